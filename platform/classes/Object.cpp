@@ -1,0 +1,46 @@
+// Object.cpp - TObject and TPersistent.
+#include "platform/classes/Object.h"
+
+#include "platform/classes/ClassUtils_p.h"
+#include "platform/classes/TypeRegistry.h"
+
+using namespace classes_detail;
+
+REGISTER_CLASS(TObject) {}
+
+TObject::~TObject() = default;
+
+TClass TObject::ClassType() const { return ClassInfo(); }
+
+String TObject::ClassName() const { return ClassType()->Name(); }
+
+bool TObject::InheritsFrom(TClass AClass) const { return ClassType()->InheritsFrom(AClass); }
+
+// --- TPersistent --------------------------------------------------------------------------------
+
+REGISTER_CLASS(TPersistent) {}
+
+void TPersistent::Assign(TPersistent* Source) {
+  if (!Source) AssignError(nullptr);
+  Source->AssignTo(this);
+}
+
+void TPersistent::AssignTo(TPersistent* Dest) { Dest->AssignError(this); }
+
+void TPersistent::AssignError(const TPersistent* Source) const {
+  String SourceName = Source ? Source->ClassName() : String(u"nil");
+  throw EConvertError(FormatMsg(u"Cannot assign a %s to a %s", {SourceName, ClassName()}));
+}
+
+void TPersistent::DefineProperties(TFiler*) {}
+
+TPersistent* TPersistent::GetOwner() const { return nullptr; }
+
+String TPersistent::GetNamePath() const {
+  String Result = ClassName();
+  if (TPersistent* Owner = GetOwner()) {
+    String OwnerPath = Owner->GetNamePath();
+    if (!OwnerPath.empty()) Result = OwnerPath + u"." + Result;
+  }
+  return Result;
+}
