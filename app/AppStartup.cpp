@@ -1,0 +1,72 @@
+// AppStartup.cpp - the libraries' starts and ends and the creation of the program's windows.
+#include "app/AppStartup.h"
+
+#include "app/ABOUT.h"
+#include "app/DM_MAIN.h"
+#include "app/SA_Find.h"
+#include "app/SA_Main.h"
+#include "app/SA_OrdAdd.h"
+#include "app/SD_LKMRec.h"
+#include "app/SD_NewMat.h"
+#include "platform/classes/Filer.h"
+#include "platform/controls/ActnList.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/Mask.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/db/DBRegister.h"
+#include "platform/dbctrls/DBCtrls.h"
+#include "platform/graphics/Graphics.h"
+
+namespace {
+int StartCount = 0;
+}  // namespace
+
+void AppStartup() {
+  if (StartCount++ > 0) return;
+  // The platform: graphics objects, the standard controls, menus and actions, datasets.
+  RegisterGraphicsClasses();
+  RegisterStdCtrlsClasses();
+  RegisterExtCtrlsClasses();
+  RegisterComCtrlsClasses();
+  RegisterButtonsClasses();
+  RegisterMaskClasses();
+  RegisterMenusClasses();
+  RegisterClasses({TActionList::ClassInfo(), TAction::ClassInfo()});
+  RegisterDBClasses();
+  RegisterDBCtrlsClasses();
+  InitControls();
+  // The application.
+  RegisterAppClasses();
+}
+
+void AppShutdown() {
+  if (StartCount == 0 || --StartCount > 0) return;
+  // Nothing of the libraries above holds resources past the process: their registrations stay.
+}
+
+void CreateAppWindows() {
+  Application->CreateForm<TSAMAIN>();
+  Application->CreateForm<TAboutBox>();
+  DM = new TDM(Application);
+  Application->CreateForm<TSDNewMat>();
+  Application->CreateForm<TSAFind>();
+  Application->CreateForm<TSAOrdAdd>();
+  Application->CreateForm<TSDLKMREC>();
+  CheckGlobalFixups();
+  DM->StartDirectory = SAMAIN->StartDirectory;
+}
+
+void DestroyAppWindows() {
+  delete SDLKMREC;
+  delete SAOrdAdd;
+  delete SAFind;
+  delete SDNewMat;
+  delete DM;
+  delete AboutBox;
+  delete SAMAIN;
+  if (Application) Application->SetMainForm(nullptr);
+}
