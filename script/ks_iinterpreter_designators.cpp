@@ -83,6 +83,7 @@ void TksDesignator::Borrow(TksDesignator* ADesignator) {
   std::swap(FItems, ADesignator->FItems);
   FFastRoutine = nullptr;
   FVarRoutine = nullptr;
+  FHelperStep = nullptr;
   FKind = ADesignator->FKind;
   FRef1 = ADesignator->FRef1;
   FRef2 = ADesignator->FRef2;
@@ -95,6 +96,7 @@ void TksDesignator::Borrow(TksDesignator* ADesignator) {
 
 Variant TksDesignator::GetValue() {
   if (FVarRoutine && !FVarRoutine->Executing()) return CallRoutineVar(FItems[0], FVarRoutine);
+  if (FHelperStep) return CallHelper(FHelperStep);
   if (FLateBindingXmlSource) BindLate();
   if (FItems.size() == 1) {
     TksDesignatorItem* Step = FItems[0];
@@ -110,6 +112,7 @@ Variant TksDesignator::GetValue() {
         return CallRoutineVar(Step, Proc);
       }
     } else if (Step->RefKind == TksDesignatorItem::rkHelper && !Step->HasVarParams) {
+      FHelperStep = Step;
       return CallHelper(Step);
     }
   }
@@ -145,6 +148,8 @@ void TksDesignator::Classify(TksDesignatorItem* Step) {
     }
     Step->PlainParams = Step->PlainParams && typeid(*P) == typeid(TksParamItem);
   }
+  Step->HostFunction = Step->RefKind == TksDesignatorItem::rkHelper &&
+                       typeid(*E) == typeid(TksMethodHelper) && E->Typ() != fvtConstructor;
   if (Step->RefKind == TksDesignatorItem::rkProc || Step->RefKind == TksDesignatorItem::rkHelper)
     PlanArguments(Step);
 }
@@ -175,6 +180,9 @@ void TksDesignator::PlanArguments(TksDesignatorItem* Step) {
     for (int j = 0; j < N; ++j)
       if (Step->ArgPlans[k].Store == Step->ArgPlans[j].Slot) Direct = false;
   Step->DirectArgs = Direct;
+  bool Slots = N <= 4;
+  for (int k = 0; Slots && k < N; ++k) Slots = Step->ArgPlans[k].Slot;
+  Step->IntArgCount = static_cast<signed char>(Slots ? N : -1);
 }
 
 namespace {
@@ -235,6 +243,24 @@ inline bool CopyStoredArguments(const TksArgPlan* Plan, int N) {
   }
   return true;
 }
+
+// The same for a host function's call. A constant's value stays in its parameter after the
+// call (bit k of Kept), so a parameter that holds it already is left as it is: the same kind
+// and the same bits are the same value, a text the same shared block.
+inline bool CopyHostArguments(const TksArgPlan* Plan, int N, std::uint32_t& Kept) {
+  for (int k = 0; k < N; ++k) {
+    const Variant& From = *Plan[k].Store;
+    Variant& To = *Plan[k].Slot;
+    if (Plan[k].Var) {
+      if (Plan[k].Var->OnGetVarValue()) return false;
+    } else {
+      if (k < 32) Kept |= std::uint32_t(1) << k;
+      if (To.VType() == From.VType() && To.Data().UInt == From.Data().UInt) continue;
+    }
+    To = From;
+  }
+  return true;
+}
 }  // namespace
 
 // All arguments are evaluated before any parameter is written (an argument may read the
@@ -262,14 +288,13 @@ inline bool TksDesignator::QuickArguments(TksDesignatorItem* Step, TksCustomVari
 // into its parameter. False, with no parameter written, when any argument is not such a value
 // or any parameter does not store its value, or the step has no plans (a macro's).
 namespace {
-[[gnu::always_inline]] inline bool IntArguments(TksDesignatorItem* Step, int Count) {
-  constexpr int kInts = 4;
-  const int N = static_cast<int>(Step->ArgPlans.size());
-  if (N > kInts || N != std::min(Count, static_cast<int>(Step->Args.size()))) return false;
+[[gnu::always_inline]] inline bool IntArguments(TksDesignatorItem* Step) {
+  const int N = Step->IntArgCount;
+  if (N < 0) return false;
   const TksArgPlan* Plan = Step->ArgPlans.data();
-  long long Ints[kInts];
+  long long Ints[4];
   for (int k = 0; k < N; ++k)
-    if (!Plan[k].Slot || !PlannedInt(Plan[k], Step->Args[k], Ints[k])) return false;
+    if (!PlannedInt(Plan[k], Step->Args[k], Ints[k])) return false;
   for (int k = 0; k < N; ++k) *Plan[k].Slot = Variant(static_cast<int>(Ints[k]));
   return true;
 }
@@ -358,11 +383,16 @@ std::uintptr_t StackLimit() {
 // One run of a routine's body, for its lifetime: counts the call, marks the routine as
 // executing and its scope as the one running (what Evaluate sees), and puts all of it back,
 // also when the body raised. Raises "Stack overflow" (a run-time error a script can catch)
-// instead of letting runaway recursion end the process.
+// instead of letting runaway recursion end the process. Entry says what the caller knows of
+// the routine's executing mark (a recursive entry finds it set), so a known one is not saved.
+template <TksProcVariable::TEntry Entry>
 class TRoutineRun {
 public:
   TRoutineRun(bool& Executing, TksScript& P)
-      : FExecuting(Executing), FSavedExecuting(Executing), FP(P), FMain(P.MainScope()) {
+      : FExecuting(Executing),
+        FSavedExecuting(Entry == TksProcVariable::eAny ? Executing : Entry == TksProcVariable::eAgain),
+        FP(P),
+        FMain(P.MainScope()) {
     if (CallDepth >= kMaxCallDepth ||
         reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < StackLimit())
       throw EStackOverflow(u"Stack overflow");
@@ -380,7 +410,7 @@ public:
     FP.FStopFlags = 0;
     FP.SetIsRunning(false);
     if (FMain) FMain->SetProgRunning(FSavedRunning);
-    FExecuting = FSavedExecuting;
+    if (Entry != TksProcVariable::eAgain) FExecuting = FSavedExecuting;
     --CallDepth;
   }
   TRoutineRun(const TRoutineRun&) = delete;
@@ -396,60 +426,75 @@ private:
 
 }  // namespace
 
-[[gnu::always_inline]] inline Variant TksProcVariable::Invoke(bool Nested) {
+template <TksProcVariable::TEntry Entry>
+[[gnu::always_inline]] inline Variant TksProcVariable::Invoke(bool NeedResult) {
   {
-    TRoutineRun Running(FExecuting, *FProgram);
+    TRoutineRun<Entry> Running(FExecuting, *FProgram);
     // Result starts Empty (a caller's Result often is already: recursion runs before it is set).
     if (FIsFunc && !FRefItem->PValue()->IsEmpty()) FRefItem->PValue()->Clear();
     FProgram->Statement()->ExecuteItems();
   }
   if (!FIsFunc) return kNullValue;
-  // Result is always a plain variable: its stored value unless a read hook is set.
+  // Result is always a plain variable: its stored value unless a read hook is set (which is
+  // asked even when the caller drops the value).
   if (FRefItem->OnGetVarValue()) return FRefItem->GetValue();
-  if (Nested) return std::move(*FRefItem->PValue());
+  if (!NeedResult) return Variant();
+  // A recursive caller restores its own Result next, so the value is moved out.
+  if (Entry == eAgain) return std::move(*FRefItem->PValue());
   return *FRefItem->PValue();
 }
 
-Variant TksProcVariable::Run() { return Invoke(false); }
+Variant TksProcVariable::Run() { return Invoke<eAny>(true); }
 
 Variant TksDesignator::CallRoutine(TksDesignatorItem* Step, TksProcVariable* Proc) {
   if (!Proc->Executing()) {
     PassRoutineArguments(Step, Proc);
     Proc->SetNeedResult(FNeedResult);
-    return Proc->Invoke(false);
+    return Proc->Invoke<TksProcVariable::eIdle>(FNeedResult);
   }
   // A routine called while it runs keeps the caller's locals aside until it returns: in a
   // frame here when they are few (the common recursion), else on the routine's own stack.
   // The frame is raw storage: the copies are made in place and moved out again, which
   // leaves every entry Empty, so nothing is left to destroy.
   constexpr size_t kFrame = 8;
-  const bool OnStack = Proc->LocalsCount() > kFrame;
+  if (Proc->LocalsCount() > kFrame) return CallRoutineDeep(Step, Proc);
   alignas(Variant) unsigned char Raw[kFrame * sizeof(Variant)];
   auto* Frame = reinterpret_cast<Variant*>(Raw);
-  if (OnStack) Proc->SaveLocals();
-  else Proc->CopyLocalsTo(Frame);
-  auto Restore = [&] {
-    if (OnStack) Proc->RestoreLocals();
-    else Proc->MoveLocalsFrom(Frame);
-  };
+  Proc->CopyLocalsTo(Frame);
   try {
     PassRoutineArguments(Step, Proc);
     Proc->SetNeedResult(FNeedResult);
-    Variant Result = Proc->Invoke(true);
-    Restore();
+    Variant Result = Proc->Invoke<TksProcVariable::eAgain>(FNeedResult);
+    Proc->PutBackLocals(Frame);
     return Result;
   } catch (...) {
-    Restore();
+    Proc->PutBackLocals(Frame);
+    throw;
+  }
+}
+
+// The same with more locals than a frame here holds: they wait on the routine's own stack.
+[[gnu::noinline]] Variant TksDesignator::CallRoutineDeep(TksDesignatorItem* Step, TksProcVariable* Proc) {
+  Proc->SaveLocals();
+  try {
+    PassRoutineArguments(Step, Proc);
+    Proc->SetNeedResult(FNeedResult);
+    Variant Result = Proc->Invoke<TksProcVariable::eAgain>(FNeedResult);
+    Proc->RestoreLocals();
+    return Result;
+  } catch (...) {
+    Proc->RestoreLocals();
     throw;
   }
 }
 
 Variant TksDesignator::CallRoutineVar(TksDesignatorItem* Step, TksProcVariable* Proc) {
-  if (!IntArguments(Step, Proc->Count())) PassPlannedArguments(Step, Proc);
+  if (!IntArguments(Step)) PassPlannedArguments(Step, Proc);
   Proc->SetNeedResult(FNeedResult);
-  Variant Result = Proc->Invoke(false);
+  Variant Result = Proc->Invoke<TksProcVariable::eIdle>(FNeedResult);
+  // A step with plans has one for every argument given, the var parameter's included.
   const int K = Step->LoneVarParam;
-  const TksArgPlan* A = K < static_cast<int>(Step->ArgPlans.size()) ? &Step->ArgPlans[K] : nullptr;
+  const TksArgPlan* A = Step->ArgPlans.empty() ? nullptr : &Step->ArgPlans[K];
   if (A && A->Back && A->Slot) {
     // The argument is a plain variable: written without the designator, converted by its
     // type as its setter would.
@@ -468,11 +513,16 @@ Variant TksDesignator::CallHelper(TksDesignatorItem* Step) {
   auto* H = static_cast<TksCustomHelper*>(Step->Ref);
   // Stored arguments (constants, plain variables) are copied across here, the common host call.
   const int N = static_cast<int>(Step->ArgPlans.size());
-  if (H->Count() && !(Step->DirectArgs && CopyStoredArguments(Step->ArgPlans.data(), N))) PassArguments(Step, H);
+  std::uint32_t Kept = 0;
+  if (H->Count() && !(Step->DirectArgs && CopyHostArguments(Step->ArgPlans.data(), N, Kept))) {
+    Kept = 0;
+    PassArguments(Step, H);
+  }
   H->SetParentRef(nullptr);
   if (!H->ParentValue().IsNull()) H->SetParentValue(kNullValue);
   H->SetProg(FProgram);
   H->SetNeedResult(FNeedResult);
+  if (Step->HostFunction) return static_cast<TksMethodHelper*>(H)->CallFunction(Kept);
   return H->GetValue();
 }
 

@@ -220,13 +220,32 @@ Variant TksMethodHelper::CallHandler(TObject* Obj, TksClassRef Class, const Stri
   return R;
 }
 
+namespace {
+const Variant kReleasedArgument = Variant::MakeNull();
+}
+
 void TksMethodHelper::ReleaseArguments() {
   // The arguments are not read after the call (var parameters are written back from their
   // own values), and keeping them would keep a caller's text shared, so that changing it in
-  // place would copy it.
-  static const Variant Null = Variant::MakeNull();
-  for (TksParamItem* P : FParams)
-    if (!P->IsVarParam()) *P->PValue() = Null;
+  // place would copy it. A constant's value may stay (CallFunction).
+  const std::uint32_t Kept = FKept;
+  FKept = 0;
+  std::uint32_t Bit = 1;
+  for (TksParamItem* P : FParams) {
+    Variant& V = *P->PValue();
+    if (!(Kept & Bit) && !P->IsVarParam() && !V.IsNull()) V = kReleasedArgument;
+    Bit <<= 1;  // none past the 32nd is kept
+  }
+}
+
+Variant TksMethodHelper::CallFunction(std::uint32_t Kept) {
+  FKept = Kept;
+  try {
+    return CallHandler(ParentObject(), FClassRef, FIndexMethod ? FGetName : FUppercaseName);
+  } catch (...) {
+    FKept = 0;
+    throw;
+  }
 }
 
 Variant TksMethodHelper::Create() {

@@ -198,9 +198,13 @@ public:
   // Runs the body with the parameters as they stand and gives the result (Null for a
   // procedure). Not virtual: calls from designators take it directly.
   Variant Run();
-  // Run's body, taken into the designators' calls (ks_iinterpreter_stmts.cpp). Nested: the
-  // caller restores Result from its frame next, so Result's value is moved out, not copied.
-  Variant Invoke(bool Nested);
+  // Run's body, taken into the designators' calls (ks_iinterpreter_designators.cpp). Entry is
+  // what the caller knows: nothing, the routine is idle, or it runs already (a recursive entry,
+  // whose caller restores Result from its frame next). Without NeedResult (and a read hook on
+  // Result) the value is not copied out.
+  enum TEntry : unsigned char { eAny, eIdle, eAgain };
+  template <TEntry Entry>
+  Variant Invoke(bool NeedResult);
   TksScript* Prog() const { return FProgram.get(); }
   bool IsFunc() const { return FIsFunc; }
   bool Executing() const { return FExecuting; }
@@ -222,6 +226,16 @@ public:
   void MoveLocalsFrom(Variant* In) {
     Variant* const* Slot = FSlots.data();
     for (Variant* const* End = Slot + FSlots.size(); Slot != End; ++Slot) **Slot = std::move(*In++);
+    if (!FStrings.empty()) MoveStringsFrom(In);
+  }
+  // The same from a raw frame, which is left as it is (nothing in it is destroyed): what the
+  // inner run left is released and the saved values take their places.
+  void PutBackLocals(Variant* In) {
+    Variant* const* Slot = FSlots.data();
+    for (Variant* const* End = Slot + FSlots.size(); Slot != End; ++Slot, ++In) {
+      (*Slot)->~Variant();
+      new (*Slot) Variant(std::move(*In));
+    }
     if (!FStrings.empty()) MoveStringsFrom(In);
   }
 

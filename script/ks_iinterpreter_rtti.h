@@ -4,6 +4,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 
 #include "script/ks_iinterpreter_objects.h"
 
@@ -100,6 +101,10 @@ public:
   void SetValue(const Variant& Value) override;
   Variant GetParam(int i);
   void SetArgValue(int i, const Variant& Value);
+  // GetValue for a host function called from a designator, which set the parameters; those
+  // whose bit is set in Kept hold a constant's value, which they keep after the call (the
+  // next call from there finds it in place), while the others let go of theirs as usual.
+  Variant CallFunction(std::uint32_t Kept);
 
   const String& Category() const { return FCategory; }
   void SetCategory(const String& Value) { FCategory = Value; }
@@ -130,6 +135,7 @@ private:
   Variant FSetValue = Variant::MakeNull();
   String FSyntax;
   Variant FVarArray;
+  std::uint32_t FKept = 0;  // CallFunction's Kept, for the call running
 };
 
 // A published event. Reading it gives the name its handler is bound to ("" for none);

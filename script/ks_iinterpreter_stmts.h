@@ -44,6 +44,11 @@ public:
   // every parameter stores what it is given, so the values are copied across in order.
   std::vector<TksArgPlan> ArgPlans;
   bool DirectArgs = false;
+  // Found with the plans: the number of arguments when there are at most four and every
+  // parameter given one stores what it is given (an integer goes straight in), else -1.
+  signed char IntArgCount = -1;
+  // Found with RefKind: Ref is a host function (a method helper, not a constructor).
+  bool HostFunction = false;
 };
 
 enum TksDesignatorKind { dkOther, dkVariable, dkStringArray, dkArray };
@@ -91,6 +96,7 @@ protected:
   static void PassRoutineArguments(TksDesignatorItem* Step, TksProcVariable* Proc);
   // The one-step call of a script routine without var parameters.
   Variant CallRoutine(TksDesignatorItem* Step, TksProcVariable* Proc);
+  Variant CallRoutineDeep(TksDesignatorItem* Step, TksProcVariable* Proc);
   // The one-step call of a script routine that is not running, with one var parameter: its
   // value is written back into the argument after the call.
   Variant CallRoutineVar(TksDesignatorItem* Step, TksProcVariable* Proc);
@@ -108,6 +114,9 @@ protected:
   TksProcVariable* FFastRoutine = nullptr;
   // The same for a one-step call with one var parameter (CallRoutineVar).
   TksProcVariable* FVarRoutine = nullptr;
+  // The step of a one-step call of a host function without var parameters, known after the
+  // first evaluation (CallHelper).
+  TksDesignatorItem* FHelperStep = nullptr;
 };
 
 class TksVariableDesignator : public TksDesignator {

@@ -321,6 +321,13 @@ TEST(ScriptFaults, RecursionRestoresLocalsAfterReturnAndAfterAnException) {
                   u"  Result := Result + s end;\r\n"
                   u"begin Out(R(2, 'a')) end."),
             "x1:10:r:x ra2");
+  // More locals than a call keeps in its own frame (eight) wait on the routine's stack instead.
+  EXPECT_EQ(H.Run(u"function Deep(n: Integer): Integer; var a, b, c, d, e, f, g, h: Integer; s: String;\r\n"
+                  u"begin a := n; b := 2 * n; c := 3 * n; d := 4 * n; e := 5 * n; f := 6 * n; g := 7 * n; h := 8 * n;\r\n"
+                  u"  s := IntToStr(n); if n > 0 then Result := Deep(n - 1) else Result := 0;\r\n"
+                  u"  Result := Result + a + b + c + d + e + f + g + h + StrToInt(s) end;\r\n"
+                  u"begin Out(Deep(3)) end."),
+            "222");
 }
 
 TEST(ScriptFaults, IntegerFastPathLeavesOverflowToTheTypedStore) {
@@ -522,6 +529,31 @@ TEST(ScriptFaults, VarCallSiteReachedIdleAndWhileItsRoutineRuns) {
                   u"begin Keep := d; x := x + d; k := k + 1; if k < 3 then Q(x, d * 10); Out(Keep) end;\r\n"
                   u"begin s := 1; k := 0; Q(s, 2); Out(s); k := 0; Q(s, 1); Out(s) end."),
             "200 20 2 223 100 10 1 334");
+}
+
+// A host function's constant arguments stay in its parameters between calls; each call still
+// sees its own: constants of other call sites, a variable's changing value, a parameter the
+// handler changed, the call after one that raised, and parameters past the 32nd.
+TEST(ScriptFaults, HostFunctionCallsSeeTheirOwnArguments) {
+  TksTestHost H;
+  H.Script->AddMethod(u"function Echo(a: Variant; b: Variant): Variant",
+                      [](TObject*, TksClassRef, const String&, TksMethodHelper* M) {
+                        const String A = VarToStr(M->GetParam(0)), B = VarToStr(M->GetParam(1));
+                        if (B == u"boom") throw Exception(u"boom");
+                        M->SetArgValue(0, Variant(String(u"changed")));
+                        return Variant(A + u"|" + B);
+                      });
+  String Syntax = u"function F33(", Args;
+  for (int i = 1; i <= 33; ++i) Syntax += (i > 1 ? u"; p" : u"p") + IntToStr(i) + u": Variant";
+  for (int i = 2; i <= 32; ++i) Args += u", " + IntToStr(i);
+  H.Script->AddMethod(Syntax + u"): Variant", [](TObject*, TksClassRef, const String&, TksMethodHelper* M) {
+    return Variant(VarToStr(M->GetParam(0)) + VarToStr(M->GetParam(32)));
+  });
+  EXPECT_EQ(H.Run(u"var k: Integer; v: Variant; begin v := 'x';\r\n"
+                  u"for k := 1 to 3 do begin Out(Echo('a', v)); Out(Echo('b', 'a')); v := k end;\r\n"
+                  u"try Echo('a', 'boom') except Out(ExceptionMessage) end; Out(Echo('a', 'c'));\r\n"
+                  u"for k := 1 to 2 do begin Out(F33('a'" + Args + u", 'z')); Out(F33('b'" + Args + u", 'y')) end end."),
+            "a|x b|a a|1 b|a a|2 b|a boom a|c az by az by");
 }
 
 TEST(ScriptFaults, RoundTruncAndFormatKeepLargeValues) {
