@@ -171,6 +171,7 @@ private:
     bool Other = false;
     int Depth = 0;
     std::bitset<128> First;
+    std::bitset<128> FirstKeyword;  // First where the next token is a reserved word
   };
   static constexpr int kMaxDepth = 200;
 
@@ -179,9 +180,14 @@ private:
     if (!New) return It->second.second ? It->second.first : FUnknown;  // busy: a cycle
     TInfo R = Compute(N);
     if (R.Depth > kMaxDepth) R.Known = false;
+    // Only an identifier cannot be a reserved word: any other token starts as it would.
+    if (N->Kind == gkChar || N->Kind == gkKeyword || N->Kind == gkNumber || N->Kind == gkString ||
+        N->Kind == gkEOL)
+      R.FirstKeyword = R.First;
     N->PickSkip = R.Known && R.Quiet && !R.Nullable;
     N->CanSkip = N->PickSkip && !R.Extended;
     N->First = R.First;
+    N->FirstKeyword = R.FirstKeyword;
     N->FirstOther = R.Other;
     N->FirstDepth = R.Depth;
     N->FirstEnters = R.Enters;
@@ -201,11 +207,13 @@ private:
       }
     if (!AnySkip) return;
     std::map<std::vector<TksGrammarNode::TPick>, uint16_t> Seen;
-    for (int Class = 0; Class <= 128; ++Class) {
+    for (int Class = 0; Class < static_cast<int>(S.PickOf.size()); ++Class) {
       std::vector<TksGrammarNode::TPick> Picks;
       for (uint32_t i = 0; i < S.Children.size(); ++i) {
         const TksGrammarNode* C = S.Children[i];
-        bool Starts = Class < 128 ? C->First[Class] : C->FirstOther;
+        bool Starts = Class < 128    ? C->First[Class]
+                      : Class == 128 ? C->FirstOther
+                                     : C->FirstKeyword[Class - 129];
         if (!C->PickSkip || Starts) Picks.push_back({i, false});
         else if (C->FirstEnters) Picks.push_back({i, true});
       }
@@ -213,6 +221,7 @@ private:
       if (New) S.PickLists.push_back(std::move(Picks));
       S.PickOf[Class] = It->second;
     }
+    for (int C = 0; C < 128; ++C) S.KeywordPicks[C] = S.PickOf[C] != S.PickOf[129 + C];
   }
 
   static void AddChar(TInfo& I, Char C) {
@@ -296,6 +305,7 @@ private:
           const TInfo& CI = Info(C);
           if (!CI.Known || CI.Nullable) return {};
           I.First |= CI.First;
+          I.FirstKeyword |= CI.FirstKeyword;
           I.Other = I.Other || CI.Other;
           I.Quiet = I.Quiet && CI.Quiet;
           I.Enters = I.Enters || CI.Enters;
@@ -327,6 +337,7 @@ private:
       const TInfo& CI = Info(C);
       if (!CI.Known) return {};
       I.First |= CI.First;
+      I.FirstKeyword |= CI.FirstKeyword;
       I.Other = I.Other || CI.Other;
       I.Quiet = I.Quiet && CI.Quiet;
       I.Enters = I.Enters || CI.Enters;
@@ -426,6 +437,9 @@ struct TksWalker {
   // The character the next token starts with at source position PeekAt (0: not read yet).
   int PeekAt = 0;
   Char Next = 0;
+  // Whether the token at ReservedAt is a reserved word (ReservedAt 0: not worked out yet).
+  int ReservedAt = 0;
+  bool NextReserved = false;
 
   // Room for the frames of an ordinary program from the start, so that a short text (a report
   // expression) does not pay for the stack growing step by step.
@@ -705,6 +719,15 @@ struct TksWalker {
     }
   }
 
+  // Whether the next token (PeekNext's) is a reserved word, worked out once per position.
+  bool NextIsReserved() {
+    if (ReservedAt != PeekAt) {
+      ReservedAt = PeekAt;
+      NextReserved = L.PeekReservedWord();
+    }
+    return NextReserved;
+  }
+
   static const TksGrammarNode* NextChildOf(TFrame& F) {
     return F.Index < F.E->ChildCount ? F.E->Children.data()[F.Index++] : nullptr;
   }
@@ -820,7 +843,9 @@ struct TksWalker {
     const TksGrammarNode* E = F.E;
     if (!E->PickLists.empty() && !TooDeep && Depth + E->PickDepth < kMaxWalkDepth) {
       PeekNext();
-      F.List = E->PickOf[Next < 128 ? Next : 128];
+      if (Next >= 128) F.List = E->PickOf[128];
+      else if (E->KeywordPicks[Next] && NextIsReserved()) F.List = E->PickOf[129 + Next];
+      else F.List = E->PickOf[Next];
       F.Phase = phPicks;
       return NextPick(F);
     }

@@ -61,8 +61,10 @@ struct TksGrammarNode {
   bool FirstEnters = false;
   int FirstDepth = 0;
   std::bitset<128> First;
+  // As First where the next token is a reserved word: an identifier cannot start there.
+  std::bitset<128> FirstKeyword;
   // Switches: the children worth trying for each class of next character (0-127, 128 for any
-  // other), in order. Touch marks a child passed over that still counts its start for the
+  // other, 129 + C for a reserved word starting with the ASCII character C), in order. Touch marks a child passed over that still counts its start for the
   // error position. Valid while the walk is at least PickDepth elements above the nesting
   // limit; PickLists is empty when no child can be passed over.
   struct TPick {
@@ -71,7 +73,9 @@ struct TksGrammarNode {
     bool operator<(const TPick& O) const { return Index != O.Index ? Index < O.Index : Touch < O.Touch; }
   };
   std::vector<std::vector<TPick>> PickLists;
-  std::array<uint16_t, 129> PickOf{};
+  std::array<uint16_t, 129 + 128> PickOf{};
+  // The characters whose pick list differs when the word they start is reserved.
+  std::bitset<128> KeywordPicks;
   int PickDepth = 0;
 };
 

@@ -61,6 +61,15 @@ public:
     FLastPosition = LP;
     return C;
   }
+  // Whether the word an identifier would be read from here is a reserved word, so that no
+  // identifier can be read; the position stays where it is.
+  bool PeekReservedWord() {
+    const int P = FPosition, LP = FLastPosition;
+    const bool Reserved = IsKeyWord(ReadWord());
+    FPosition = P;
+    FLastPosition = LP;
+    return Reserved;
+  }
   bool IsIdentStart(Char C) const { return C && !(C >= u'0' && C <= u'9') && IsIdentChar(C); }
   String GetXYPosition() const { return PositionToText(FPosition); }
   String PositionToText(int Pos) const;

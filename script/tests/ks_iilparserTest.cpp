@@ -9,15 +9,17 @@
 
 namespace {
 
-// Items separated by commas, then a full stop. An item is a number or a name; a name may carry
-// an error of its own (Named) or not (Plain). With Lead, a name is a rule whose name may follow
-// an optional '@', the error then on the '@'.
+// Items separated by commas, then a full stop. An item is a number, a name or the reserved word
+// "nil"; a name may carry an error of its own (Named) or not (Plain). With Lead, a name is a rule
+// whose name may follow an optional '@', the error then on the '@'.
 String Grammar(const char16_t* Language, const char16_t* NameAttr, bool Lead = false) {
   const String Name = Lead ? String(u"<name/>") : u"<ident add=\"node\" " + String(NameAttr) + u"/>";
   return String(u"<?xml version=\"1.0\"?><language text=\"") + Language +
-         u"\"><parser><keywords/><errors><err1 text=\"Name expected\"/></errors></parser>"
+         u"\"><parser><keywords><nil/></keywords>"
+         u"<errors><err1 text=\"Name expected\"/></errors></parser>"
          u"<types/><empty/><program><loop text=\",\"><item/></loop><char text=\".\"/></program>"
-         u"<item node=\"callstmt\"><switch><number add=\"number\"/>" + Name + u"</switch></item>"
+         u"<item node=\"callstmt\"><switch><number add=\"number\"/>" + Name +
+         u"<keyword text=\"nil\" add=\"nil\"/></switch></item>"
          u"<name><optional><char text=\"@\" add=\"addr\" " + NameAttr +
          u"/></optional><ident add=\"node\"/></name></language>";
 }
@@ -46,6 +48,13 @@ TEST(ksILParser, PassingOverAlternativesKeepsErrorsAndTheirPositions) {
       {u"LeadNamed", u"1, +.", "1:4 Name expected"},
       {u"LeadPlain", u"1, +.", "1:4 Syntax error"},
       {u"LeadPlain", u"@x, 2, y.", "ok"},
+      // A reserved word is no name: a name that records its error is still entered there.
+      {u"ItemsNamed", u"1, nil.", "1:4 Name expected"},
+      {u"ItemsPlain", u"1, Nil, nilly, nil2.", "ok"},
+      {u"ItemsPlain", u"1, nil x", "1:8 Syntax error"},
+      {u"LeadNamed", u"nil, @nil.", "1:1 Name expected"},
+      {u"LeadPlain", u"nil, @nil.", "1:7 Syntax error"},
+      {u"LeadPlain", u"x, NIL, @y.", "ok"},
   };
   for (const auto& C : kCases) {
     SCOPED_TRACE(StringToUtf8(C.Text));
