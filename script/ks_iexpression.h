@@ -23,7 +23,7 @@ struct TksNumber {
   double AsDouble() const { return IsFloat ? Float : Int; }
 };
 
-class TksExpressionNode {
+class TksExpressionNode : public TksPooled {
 public:
   // What the node is: building and typing a tree tell the kinds apart by this byte rather
   // than by a type test per node.

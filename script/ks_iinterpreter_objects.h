@@ -13,6 +13,7 @@
 #include "platform/classes/Object.h"
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Variant.h"
+#include "script/ks_ipooled.h"
 #include "script/ks_xml.h"
 
 class TksScript;
@@ -68,7 +69,7 @@ inline const void* const ksRTTIMarker = &ksRTTIMarkerObject;
 
 class TksParamItem;
 
-class TksCustomVariable {
+class TksCustomVariable : public TksPooled {
 public:
   TksCustomVariable(const String& AName, TksVarType ATyp, const String& ATypeName);
   virtual ~TksCustomVariable();

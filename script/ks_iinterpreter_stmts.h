@@ -21,7 +21,7 @@ struct TksArgPlan {
   bool BackAsIs = false;
 };
 
-class TksDesignatorItem {
+class TksDesignatorItem : public TksPooled {
 public:
   TksDesignatorItem() = default;
   ~TksDesignatorItem();
@@ -230,7 +230,7 @@ private:
   const TksCustomVariable* FRightVar = nullptr;
 };
 
-class TksStatement {
+class TksStatement : public TksPooled {
 public:
   TksStatement(TksScript* AProgram, const String& UnitName, const String& SourcePos);
   virtual ~TksStatement();
