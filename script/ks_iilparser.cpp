@@ -583,11 +583,19 @@ struct TksWalker {
     Items.push_back(D);
   }
 
+  // A token's text that views the source is kept as a view: the tree holds the source text.
   [[gnu::noinline]] void WriteAdd(const TksGrammarNode* E, std::u16string_view Tok) {
     TksSyntaxNode* X = NewItem(E->Add, L.Position());
     if (E->HasAddText) Tree.SetStaticText(X, E->AddText);
+    else if (InSource(Tok)) Tree.SetStaticText(X, Tok);
     else Tree.SetText(X, Tok);
     Items.push_back(X);
+  }
+
+  bool InSource(std::u16string_view Tok) const {
+    const auto From = reinterpret_cast<std::uintptr_t>(L.Text().data());
+    const auto At = reinterpret_cast<std::uintptr_t>(Tok.data());
+    return At >= From && At + Tok.size() * sizeof(Char) <= From + L.Text().size() * sizeof(Char);
   }
 
   // The walk keeps its own stack, one frame per element being walked: an element costs a frame
@@ -930,6 +938,7 @@ bool TksILParser::MakeILScript(const String& Text) {
     FParser->SetPosition(Start);
   }
   if (!FGrammar->Program) throw Exception(SInvalidLanguage);
+  FTree->KeepAlive(FParser->TextOwner());  // token texts view it
   bool Matched = W.Walk(FGrammar->Program);
   if (W.TooDeep) {
     Matched = false;

@@ -84,8 +84,12 @@ void TksParser::AddKeyword(const String& Word) {
 
 void TksParser::SetText(const String& Value) {
   ForgetSkips();
-  FText = Value;
-  FText += Char(0);
+  auto Source = std::make_shared<String>();
+  Source->reserve(Value.size() + 1);
+  *Source = Value;
+  *Source += Char(0);
+  FSource = std::move(Source);
+  FChars = FSource->data();
   FSize = static_cast<int>(Value.size());
   SetPosition(1);
   if (!FUseY) return;
@@ -96,7 +100,7 @@ void TksParser::SetText(const String& Value) {
 
 bool TksParser::StartsWith(int Pos, const String& S) const {
   if (S.empty() || Pos - 1 + static_cast<int>(S.size()) > FSize || At(Pos) != S[0]) return false;
-  return FText.compare(Pos - 1, S.size(), S) == 0;
+  return Text().compare(static_cast<size_t>(Pos - 1), S.size(), S) == 0;
 }
 
 bool TksParser::LineCommentAt(int Pos, const String& Marker) const {
@@ -155,7 +159,7 @@ void TksParser::SkipSpacesAndComments() {
       Closer = &FCommentBlock22;
     }
     if (!Closer) break;
-    size_t End = Closer->empty() ? String::npos : FText.find(*Closer, FPosition - 1);
+    size_t End = Closer->empty() ? String::npos : FSource->find(*Closer, FPosition - 1);
     FPosition = End == String::npos || static_cast<int>(End) >= FSize
                     ? FSize + 1
                     : static_cast<int>(End + Closer->size()) + 1;
@@ -176,7 +180,7 @@ std::u16string_view TksParser::ReadWord() {
   if (C == 0 || IsDigit(C) || !IsIdentChar(C)) return {};
   int Start = FPosition;
   while (FPosition <= FSize && IsIdentChar(At(FPosition))) ++FPosition;
-  return std::u16string_view(FText.data() + Start - 1, static_cast<size_t>(FPosition - Start));
+  return std::u16string_view(FChars + Start - 1, static_cast<size_t>(FPosition - Start));
 }
 
 bool TksParser::MatchWord(std::u16string_view Word) {
@@ -185,7 +189,7 @@ bool TksParser::MatchWord(std::u16string_view Word) {
   if (C == 0 || IsDigit(C) || !IsIdentChar(C)) return false;
   int End = FPosition;
   while (End <= FSize && IsIdentChar(At(End))) ++End;
-  const std::u16string_view Found(FText.data() + FPosition - 1, static_cast<size_t>(End - FPosition));
+  const std::u16string_view Found(FChars + FPosition - 1, static_cast<size_t>(End - FPosition));
   if (FCaseSensitive ? Found != Word : !ksSameText(Found, Word)) return false;
   FPosition = End;
   return true;
@@ -289,7 +293,7 @@ std::u16string_view TksParser::ReadNumber() {
     FPosition = Start;
     if (!ReadInteger()) return {};
   }
-  return std::u16string_view(FText.data() + Start - 1, static_cast<size_t>(FPosition - Start));
+  return std::u16string_view(FChars + Start - 1, static_cast<size_t>(FPosition - Start));
 }
 
 String TksParser::GetNumber() {
@@ -332,7 +336,7 @@ bool TksParser::ReadQuotedPiece(String& Value) {
         case u'x': {
           int H = P;
           while (IsHexDigit(At(P))) ++P;
-          if (P > H) Piece += static_cast<Char>(ParseCode(FText.substr(H - 1, P - H), true));
+          if (P > H) Piece += static_cast<Char>(ParseCode(FSource->substr(H - 1, P - H), true));
           break;
         }
         default: Piece += E;
@@ -365,7 +369,7 @@ bool TksParser::ReadCodePiece(String& Value) {
     return false;
   }
   if (Hex) DigitsAt += static_cast<int>(FHexSequence.size());
-  Value += static_cast<Char>(ParseCode(FText.substr(DigitsAt - 1, FPosition - DigitsAt), Hex));
+  Value += static_cast<Char>(ParseCode(FSource->substr(DigitsAt - 1, FPosition - DigitsAt), Hex));
   return true;
 }
 
@@ -393,7 +397,7 @@ String TksParser::GetVQString() {
     }
     ++FPosition;
   }
-  return FText.substr(Start - 1, FPosition - Start);
+  return FSource->substr(Start - 1, FPosition - Start);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -127,13 +128,16 @@ public:
   bool UseY() const { return FUseY; }
   void SetUseY(bool Value) { FUseY = Value; }
   // The source text without the sentinel.
-  std::u16string_view Text() const { return std::u16string_view(FText).substr(0, FSize); }
+  std::u16string_view Text() const { return {FChars, static_cast<size_t>(FSize)}; }
+  // Holds the source text while it is kept: views into Text() stay valid as long, whatever
+  // text the lexer reads next.
+  std::shared_ptr<const void> TextOwner() const { return FSource; }
   void SetText(const String& Value);
   int Size() const { return FSize; }
 
 private:
   Char* WritePositionText(Char* Buf, int Pos) const;
-  Char At(int Pos) const { return FText[Pos - 1]; }  // 1-based; the sentinel stops every scan
+  Char At(int Pos) const { return FChars[Pos - 1]; }  // 1-based; the sentinel stops every scan
   bool StartsWith(int Pos, const String& S) const;
   bool IsIdentChar(Char C) const { return C >= 127 || FIdentifierCharset[C]; }
   bool LineCommentAt(int Pos, const String& Marker) const;
@@ -183,7 +187,10 @@ private:
   bool FSkipEOL = true;
   bool FSkipSpace = true;
   String FStringQuotes;
-  String FText = String(1, Char(0));
+  // The source text and a sentinel (Char 0) after it, never changed once set; FChars is its
+  // first character.
+  std::shared_ptr<const String> FSource = std::make_shared<const String>(1, Char(0));
+  const Char* FChars = FSource->data();
   bool FUseY = true;
   std::vector<int> FYList{0};
   // The line entry WritePositionText found last: the walker asks mostly about nearby places.
