@@ -7,6 +7,7 @@
 #include "platform/classes/ClassUtils_p.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/TypeRegistry.h"
+#include "platform/rtl/HashSlots.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextMap.h"
 
@@ -27,7 +28,8 @@ constexpr std::size_t IndexedListSize = 16;
 }  // namespace
 
 // Each name keeps the first component in the owner's list that carries it and how many do:
-// two share a name only when a stream set it without the owner's check.
+// two share a name only when a stream set it without the owner's check. An entry holds no
+// copy of the name: the first carrier's name is its key.
 class TComponent::TNameIndex {
 public:
   explicit TNameIndex(const std::vector<TComponent*>& List) {
@@ -35,40 +37,54 @@ public:
   }
 
   TComponent* Find(std::u16string_view Name) const {
-    auto It = FMap.find(Name);
-    return It == FMap.end() ? nullptr : It->second.First;
+    const std::size_t Pos = Lookup(Name);
+    return Pos == FSlots.npos ? nullptr : FSlots[Pos].First;
   }
 
   // C has joined at the end of the list.
   void Appended(TComponent* C) {
     if (C->FName.empty()) return;
-    ++FMap.try_emplace(C->FName, TEntry{C, 0}).first->second.Count;
+    const std::size_t Pos = Lookup(C->FName);
+    if (Pos == FSlots.npos)
+      FSlots.Add(TFoldedTextHash()(C->FName), TEntry{C, 1});
+    else
+      ++FSlots[Pos].Count;
   }
 
   // C no longer carries Name; the first other carrier in List takes its place.
   void Dropped(const TComponent* C, const String& Name, const std::vector<TComponent*>& List) {
     if (Name.empty()) return;
-    auto It = FMap.find(std::u16string_view(Name));
-    if (It == FMap.end()) return;
-    if (--It->second.Count == 0) {
-      FMap.erase(It);
-      return;
-    }
-    if (It->second.First == C) It->second.First = FirstNamed(Name, List, C);
+    const std::size_t Pos = Lookup(Name);
+    if (Pos == FSlots.npos) return;
+    TEntry& Entry = FSlots[Pos];
+    if (--Entry.Count > 0 && Entry.First == C) Entry.First = FirstNamed(Name, List, C);
+    if (Entry.Count == 0 || !Entry.First) FSlots.RemoveAt(Pos);
   }
 
   // C, somewhere in List, has taken its present name.
   void Renamed(TComponent* C, const std::vector<TComponent*>& List) {
     if (C->FName.empty()) return;
-    TEntry& Entry = FMap.try_emplace(C->FName, TEntry{C, 0}).first->second;
-    if (++Entry.Count > 1) Entry.First = FirstNamed(C->FName, List, nullptr);
+    const std::size_t Pos = Lookup(C->FName);
+    if (Pos == FSlots.npos) {
+      FSlots.Add(TFoldedTextHash()(C->FName), TEntry{C, 1});
+      return;
+    }
+    TEntry& Entry = FSlots[Pos];
+    ++Entry.Count;
+    Entry.First = FirstNamed(C->FName, List, nullptr);
   }
 
 private:
   struct TEntry {
-    TComponent* First;
-    int Count;
+    TComponent* First = nullptr;
+    int Count = 0;
   };
+
+  std::size_t Lookup(std::u16string_view Name) const {
+    return FSlots.Find(TFoldedTextHash()(Name), [Name](const TEntry& E) {
+      return TSameTextEqual()(E.First->FName, Name);
+    });
+  }
 
   static TComponent* FirstNamed(std::u16string_view Name, const std::vector<TComponent*>& List,
                                 const TComponent* Except) {
@@ -77,7 +93,7 @@ private:
     return nullptr;
   }
 
-  TTextMap<TEntry> FMap;
+  THashSlots<TEntry> FSlots;
 };
 
 TComponent::TComponent(TComponent* AOwner) {

@@ -10,6 +10,7 @@
 
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
+#include "platform/rtl/HashSlots.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextMap.h"
 #include "report/core/vqrCast.h"
@@ -44,9 +45,36 @@ void vqrAbstractError() { throw EAbstractError(u"Abstract Error"); }
 // --- Name index -------------------------------------------------------------------------------
 
 // The names of the objects below the keeping object, each with the objects that carry it (more
-// than one only in a damaged file, where the tree order decides and is searched). Each object
-// remembers the name it is listed under, so a name set past SetName is found and moved.
+// than one only in a damaged file, where the tree order decides and is searched). Entries are
+// found by the folded hash of the name alone, and each object remembers the hash it is listed
+// under, so a name set past SetName is found and moved. Two names of one hash share an entry,
+// which then sends FindObject to the tree, as a shared name does: the answer stays exact.
 class TvqrComponent::TNameIndex {
+  // The objects listed under one hash: nearly always one, held without a heap block.
+  struct TCarriers {
+    TvqrComponent* First = nullptr;
+    std::unique_ptr<std::vector<TvqrComponent*>> More;  // the second and later ones
+    void Add(TvqrComponent* Obj) {
+      if (!First) {
+        First = Obj;
+        return;
+      }
+      if (!More) More = std::make_unique<std::vector<TvqrComponent*>>();
+      More->push_back(Obj);
+    }
+    void Remove(TvqrComponent* Obj) {
+      if (More) std::erase(*More, Obj);
+      if (First == Obj) {
+        First = nullptr;
+        if (More && !More->empty()) {
+          First = More->front();
+          More->erase(More->begin());
+        }
+      }
+      if (More && More->empty()) More.reset();
+    }
+  };
+
 public:
   // Obj and its descendants have joined / left the indexed tree.
   void AddTree(TvqrComponent* Obj) {
@@ -59,7 +87,9 @@ public:
   }
   // Lists Obj under its present name.
   void Refresh(TvqrComponent* Obj) {
-    if (Obj->FIndexedName == Obj->Name()) return;
+    const String& Name = Obj->Name();
+    if (Name.empty() ? !Obj->FIndexed : Obj->FIndexed && Obj->FIndexedHash == HashOf(Name))
+      return;
     Remove(Obj);
     Add(Obj);
   }
@@ -68,47 +98,39 @@ public:
   // been renamed past SetName since.
   bool Find(std::u16string_view Name, TvqrComponent*& Found) const {
     Found = nullptr;
-    auto It = FMap.find(Name);
-    if (It == FMap.end()) return true;
-    if (!It->second.More.empty() || !SameText(It->second.First->Name(), Name)) return false;
-    Found = It->second.First;
+    const std::size_t Pos = FSlots.Find(HashOf(Name), Any);
+    if (Pos == FSlots.npos) return true;
+    const TCarriers& Carriers = FSlots[Pos];
+    if (Carriers.More || !SameText(Carriers.First->Name(), Name)) return false;
+    Found = Carriers.First;
     return true;
   }
 
 private:
+  static std::size_t HashOf(std::u16string_view Name) { return TFoldedTextHash()(Name); }
+
   void Add(TvqrComponent* Obj) {
-    Obj->FIndexedName = Obj->Name();
-    if (!Obj->FIndexedName.empty()) FMap[Obj->FIndexedName].Add(Obj);
+    const String& Name = Obj->Name();
+    Obj->FIndexed = !Name.empty();
+    if (!Obj->FIndexed) return;
+    Obj->FIndexedHash = HashOf(Name);
+    const std::size_t Pos = FSlots.Find(Obj->FIndexedHash, Any);
+    if (Pos == FSlots.npos)
+      FSlots.Add(Obj->FIndexedHash, TCarriers{Obj, nullptr});
+    else
+      FSlots[Pos].Add(Obj);
   }
   void Remove(TvqrComponent* Obj) {
-    auto It = FMap.find(std::u16string_view(Obj->FIndexedName));
-    Obj->FIndexedName.clear();
-    if (It == FMap.end()) return;
-    It->second.Remove(Obj);
-    if (!It->second.First) FMap.erase(It);
+    if (!Obj->FIndexed) return;
+    Obj->FIndexed = false;
+    const std::size_t Pos = FSlots.Find(Obj->FIndexedHash, Any);
+    if (Pos == FSlots.npos) return;
+    FSlots[Pos].Remove(Obj);
+    if (!FSlots[Pos].First) FSlots.RemoveAt(Pos);
   }
 
-  // The objects listed under one name: nearly always one, held without a heap block (an empty
-  // vector allocates nothing).
-  struct TCarriers {
-    TvqrComponent* First = nullptr;
-    std::vector<TvqrComponent*> More;  // the second and later ones
-    void Add(TvqrComponent* Obj) {
-      if (!First)
-        First = Obj;
-      else
-        More.push_back(Obj);
-    }
-    void Remove(TvqrComponent* Obj) {
-      std::erase(More, Obj);
-      if (First != Obj) return;
-      First = nullptr;
-      if (More.empty()) return;
-      First = More.front();
-      More.erase(More.begin());
-    }
-  };
-  TTextMap<TCarriers> FMap;
+  static bool Any(const TCarriers&) { return true; }
+  THashSlots<TCarriers> FSlots;
 };
 
 void TvqrComponent::KeepNameIndex() {

@@ -263,7 +263,9 @@ private:
   TvqrRect FOriginalRect;
   TvqrComponent* FOriginalBand = nullptr;
   std::unique_ptr<TNameIndex> FNameIndex;
-  String FIndexedName;  // the name the index above lists the object under
+  // The hash of the name the index above lists the object under, when it lists it.
+  std::size_t FIndexedHash = 0;
+  bool FIndexed = false;
 
   static thread_local bool GDesignCreate;
 };
