@@ -341,7 +341,7 @@ void TksDesignator::PassUnplannedArguments(TksDesignatorItem* Step, TksCustomVar
 }
 
 inline void TksDesignator::PassRoutineArguments(TksDesignatorItem* Step, TksProcVariable* Proc) {
-  if (Step->ArgPlans.size() == 1) {
+  if (Step->IntArgCount == 1) {
     // A lone integer argument goes straight into its parameter.
     const TksArgPlan& A = Step->ArgPlans[0];
     long long I;
@@ -446,6 +446,11 @@ template <TksProcVariable::TEntry Entry>
 
 Variant TksProcVariable::Run() { return Invoke<eAny>(true); }
 
+inline size_t TksProcVariable::FrameSize() {
+  if (FLocalsTableSize != FProgram->Count()) FindLocals();
+  return FFrameSize;
+}
+
 Variant TksDesignator::CallRoutine(TksDesignatorItem* Step, TksProcVariable* Proc) {
   if (!Proc->Executing()) {
     PassRoutineArguments(Step, Proc);
@@ -457,7 +462,7 @@ Variant TksDesignator::CallRoutine(TksDesignatorItem* Step, TksProcVariable* Pro
   // The frame is raw storage: the copies are made in place and moved out again, which
   // leaves every entry Empty, so nothing is left to destroy.
   constexpr size_t kFrame = 8;
-  if (Proc->LocalsCount() > kFrame) return CallRoutineDeep(Step, Proc);
+  if (Proc->FrameSize() > kFrame) return CallRoutineDeep(Step, Proc);
   alignas(Variant) unsigned char Raw[kFrame * sizeof(Variant)];
   auto* Frame = reinterpret_cast<Variant*>(Raw);
   Proc->CopyLocalsTo(Frame);

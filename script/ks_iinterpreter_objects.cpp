@@ -135,6 +135,7 @@ void TksProcVariable::FindLocals() {
     else if (dynamic_cast<TksVariable*>(V) || dynamic_cast<TksParamItem*>(V)) FSlots.push_back(V->PValue());
   }
   FLocalsTableSize = FProgram->Count();
+  FFrameSize = FSlots.size() + FStrings.size();
 }
 
 void TksProcVariable::CopyStringsTo(Variant* Out) {

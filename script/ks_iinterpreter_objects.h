@@ -216,6 +216,8 @@ public:
   // The same into a caller's frame: LocalsCount values copied into Empty entries of Out, and
   // moved back from In (leaving them Empty).
   inline size_t LocalsCount();
+  // The same, kept as one count (the designators' recursive calls read it on every entry).
+  inline size_t FrameSize();
   // Inline: a recursive call runs them on every activation.
   void CopyLocalsTo(Variant* Out) {
     // The stored values themselves (a String variable's text), so restoring them neither
@@ -254,6 +256,7 @@ private:
   std::vector<Variant*> FSlots;
   std::vector<TksStringVariable*> FStrings;
   int FLocalsTableSize = -1;
+  size_t FFrameSize = 0;
   std::vector<Variant> FSavedValues;
   size_t FSavedCount = 0;
 };
