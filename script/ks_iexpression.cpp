@@ -104,25 +104,13 @@ TksDesignatorNode::TksDesignatorNode(TksDesignator* ADesignator)
   FVar = ADesignator->Kind() == dkVariable ? ADesignator->RefItem() : ADesignator;
   FType = {ADesignator->Typ(), ADesignator->TypeName()};
   FPlainVariable = ksStoresInPlace(FVar);
-}
-
-bool TksDesignatorNode::TryInt(long long& Out) {
-  if (!FPlainVariable || FVar->OnGetVarValue()) return false;
-  const Variant& V = *FVar->PValue();
-  if (V.VType() != varInteger) return false;
-  Out = V.Data().Int;
-  return true;
+  if (ADesignator->Kind() == dkArray) FElement = ADesignator;
 }
 
 bool TksDesignatorNode::TryBool(bool& Out) {
-  const Variant* V = nullptr;
-  if (FPlainVariable) {
-    if (!FVar->OnGetVarValue()) V = FVar->PValue();
-  } else if (!FDesignator->FastRoutine()) {
-    V = FDesignator->StoredValue();
-  }
+  const Variant* V = StoredRead();
   if (!V || V->VType() != varBoolean) return false;
-  Out = V->AsBoolean();
+  Out = V->Data().Int != 0;
   return true;
 }
 

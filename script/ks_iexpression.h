@@ -112,12 +112,20 @@ public:
     if (TksProcVariable* Proc = FDesignator->FastRoutine()) return FDesignator->CallRoutine(Proc);
     return FVar->GetValue();
   }
-  bool Pure() override { return FPlainVariable; }
-  bool TryInt(long long& Out) override;
+  // An array element counts as pure: the fast paths read it only where it is stored, found
+  // without running anything (TksDesignator::StoredValue), and give up otherwise.
+  bool Pure() override { return FPlainVariable || FElement; }
+  bool TryInt(long long& Out) override {
+    const Variant* V = StoredRead();
+    if (!V || V->VType() != varInteger) return false;
+    Out = V->Data().Int;
+    return true;
+  }
   // A Boolean read where it is stored: a plain variable's, or an array element's.
   bool TryBool(bool& Out) override;
   bool TryNumber(TksNumber& Out) override {
-    return FPlainVariable && !FVar->OnGetVarValue() && ReadNumber(*FVar->PValue(), Out);
+    const Variant* V = StoredRead();
+    return V && ReadNumber(*V, Out);
   }
   const Variant* Store(const TksCustomVariable*& Var) override {
     Var = FVar;
@@ -127,7 +135,14 @@ public:
   TksCustomVariable* FVar;
 
 private:
+  // Where the value read is stored: a plain variable's (no read hook) or an array element's
+  // found without running anything; null when the general path must read it.
+  const Variant* StoredRead() {
+    if (FPlainVariable) return FVar->OnGetVarValue() ? nullptr : FVar->PValue();
+    return FElement ? FElement->StoredValue() : nullptr;
+  }
   bool FPlainVariable;  // FVar is a variable or parameter whose value is its stored value
+  TksDesignator* FElement = nullptr;  // FDesignator when it reads an array element
 };
 
 class TksSetNode : public TksOperandNode {

@@ -21,7 +21,8 @@ void TksStatement::FreeAll() {
   FItems.clear();
 }
 
-void TksStatement::RunLineHook() { FProgram->NotifyRunLine(FUnitName, FSourcePos); }
+// Every statement runs it first: inline, as the common case is one test.
+inline void TksStatement::RunLineHook() { FProgram->NotifyRunLine(FUnitName, FSourcePos); }
 
 bool TksStatement::Stopped() const { return FProgram->FTerminated; }
 
@@ -65,6 +66,11 @@ void TksLeafExpression::Find(TksCustomExpression* Expression) {
     FKind = kLeaf;
     return;
   }
+  if (TksDesignatorNode* D = ksDesignatorNode(Root); D && D->FDesignator->Kind() == dkArray) {
+    FElement = D->FDesignator;
+    FKind = kElement;
+    return;
+  }
   TksOperatorNode* Op = ksOperatorNode(Root);
   if (!Op || !Op->FLeft || !Op->FRight) return;
   const Variant* L = Op->FLeft->Store(FLeftVar);
@@ -102,6 +108,9 @@ inline bool TksLeafExpression::IsTrue(TksCustomExpression* Condition) {
   // Two integers: what the tree's integer path would compare.
   if (FKind == kCompare && StoredInt(FLeft, FLeftVar, A) && StoredInt(FRight, FRightVar, B))
     return TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(FOp), A, B);
+  // A Boolean element, as the tree's Boolean path reads it.
+  if (FKind == kElement)
+    if (const Variant* V = FElement->StoredValue(); V && V->VType() == varBoolean) return V->Data().Int != 0;
   return ::IsTrue(Condition);
 }
 
@@ -145,6 +154,31 @@ inline bool TksAssignmentStmt::AssignNumber() {
   return true;
 }
 
+void TksAssignmentStmt::FindElementSource() {
+  FElementSourceKnown = true;
+  if (FRoot) {
+    FSourceStore = FRoot->Store(FSourceVar);
+  } else if (FPlainSource) {
+    FSourceStore = FExpr->PValue();
+    FSourceVar = FExpr;
+  }
+}
+
+inline bool TksAssignmentStmt::AssignElement() {
+  if (!FElementSourceKnown) FindElementSource();
+  Variant V;
+  if (FSourceStore) {
+    if (FSourceVar && FSourceVar->OnGetVarValue()) return false;
+    V = *FSourceStore;
+  } else if (long long R; FRoot && FRoot->TryInt(R)) {
+    V = Variant(static_cast<int>(R));
+  } else {
+    return false;
+  }
+  StoreValue(V);
+  return true;
+}
+
 void TksAssignmentStmt::Execute() {
   RunLineHook();
   if (Stopped()) return;
@@ -152,6 +186,9 @@ void TksAssignmentStmt::Execute() {
     // The number path stored a double last time (so it applies): tried first and alone,
     // as the paths below would store the same.
     if (AssignNumber()) return;
+  } else if (FElement) {
+    // The paths below do not apply to an element (it is no plain variable).
+    if (AssignElement()) return;
   } else if (AssignFast()) {
     return;
   }

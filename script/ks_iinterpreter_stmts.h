@@ -197,8 +197,9 @@ public:
 // ---------------------------------------------------------------------------------------------
 // Statements
 
-// An expression of one constant or plain variable, or of one operator between two of them
-// (i < n, i mod 7), the common test of loops and branches and operand of assignments: its
+// An expression of one constant, plain variable or array element, or of one operator between
+// two constants or plain variables (i < n, i mod 7), the common test of loops and branches and
+// operand of assignments: its
 // shape is found at the first use, then it is read where its operands are stored without
 // asking the tree; whatever the stores cannot give, the tree decides
 // (ks_iinterpreter_stmts.cpp).
@@ -222,8 +223,9 @@ public:
 
 private:
   void Find(TksCustomExpression* Expression);
-  enum : unsigned char { kUnknown, kOther, kLeaf, kArithmetic, kCompare } FKind = kUnknown;
+  enum : unsigned char { kUnknown, kOther, kLeaf, kArithmetic, kCompare, kElement } FKind = kUnknown;
   unsigned char FOp = 0;  // the operator (TksOperatorType)
+  TksDesignator* FElement = nullptr;  // kElement: the array element read alone
   const Variant* FLeft = nullptr;
   const Variant* FRight = nullptr;
   const TksCustomVariable* FLeftVar = nullptr;  // read hooks bar the stores; null for a constant
@@ -249,7 +251,7 @@ public:
   const String& UnitName() const { return FUnitName; }
 
 protected:
-  void RunLineHook();
+  inline void RunLineHook();
   bool Stopped() const;
   // After one pass of a loop's body: whether the loop goes on (no break, exit or Terminate).
   // An empty body reports its line on every pass, so that the host can still stop the loop.
@@ -309,6 +311,11 @@ protected:
   void StoreValue(Variant& V) {
     if (!FElement || !FElement->MoveIntoElement(V)) FVar->SetValue(V);
   }
+  // a[k] := e with e a constant, a plain variable or an integer from the fast path: its value
+  // goes to the element without the tree's Variant result. False when the general path must
+  // run (nothing was evaluated).
+  [[gnu::always_inline]] inline bool AssignElement();
+  void FindElementSource();
 
   TksCustomVariable* FVar = nullptr;
   TksCustomVariable* FExpr = nullptr;
@@ -316,6 +323,11 @@ protected:
   TksExpressionNode* FRoot = nullptr;  // the tree's root when FExpr is the tree
   TksLeafExpression FLeaves;  // FTree read without asking it, when it has such a shape
   TksArrayDesignator* FElement = nullptr;  // the target when it is an array element
+  // For an element target, found at the first run: where a constant or plain variable source
+  // is stored, with that variable (its read hook bars the store); else null.
+  bool FElementSourceKnown = false;
+  const Variant* FSourceStore = nullptr;
+  const TksCustomVariable* FSourceVar = nullptr;
   signed char FIntTarget = -1;  // unknown until the first run
   signed char FNumTarget = -1;  // unknown until the first run
   bool FPlainSource = false;    // FExpr is a plain variable read alone
