@@ -93,6 +93,13 @@ public:
 
   // A built node. Name must outlive the tree (a grammar's text, a literal, or Keep's copy).
   TksSyntaxNode* NewNode(std::u16string_view Name);
+  // The same with the name's id known (ksNodeNameOf(Name)), as grammar elements work it out.
+  TksSyntaxNode* NewNode(std::u16string_view Name, TksNodeName Id) {
+    auto* N = new (Allocate(sizeof(TksSyntaxNode))) TksSyntaxNode;
+    N->FName = Name;
+    N->FNameId = Id;
+    return N;
+  }
   void SetText(TksSyntaxNode* N, std::u16string_view Text) {
     N->FText = Keep(Text);
     N->FHasText = true;
