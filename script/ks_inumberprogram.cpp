@@ -62,7 +62,7 @@ bool TksNumberProgram::Build() {
       Right = Stack[Top];
       RightFloat = IsFloat[Top--];
     }
-    if (Top < 0 || Used >= kRegisters) return false;
+    if (Top < 0 || (Top > 0 && Used >= kRegisters)) return false;
     const bool Float = IsFloat[Top] || RightFloat || S.Op == Op::opDivFloat;
     TCode Code;
     switch (S.Op) {
@@ -76,9 +76,11 @@ bool TksNumberProgram::Build() {
         break;
       default: return false;
     }
-    TValue* Dst = &FRegs[Used++];
-    FOps.push_back({StepOf(Code, Stack[Top].Mode, Right.Mode), Stack[Top], Right, Dst});
-    Stack[Top] = {nullptr, nullptr, Dst, kReg};
+    // A result at the bottom of the stack goes to the accumulator (see TMode).
+    const bool ToAcc = Top == 0;
+    TValue* Dst = ToAcc ? nullptr : &FRegs[Used++];
+    FOps.push_back({StepOf(Code, Stack[Top].Mode, Right.Mode, ToAcc), Stack[Top], Right, Dst});
+    Stack[Top] = {nullptr, nullptr, Dst, ToAcc ? kAcc : kReg};
     IsFloat[Top] = Float;
   }
   if (Top + 1 != FValues) return false;
@@ -100,9 +102,11 @@ bool TksNumberProgram::BuildAndRun(TksNumber* Out) {
 }
 
 template <TksNumberProgram::TMode M>
-inline bool TksNumberProgram::Read(const TArg& A, double& Out) {
+inline bool TksNumberProgram::Read(const TArg& A, const TValue& Acc, double& Out) {
   if constexpr (M == kReg) {
     Out = A.Reg->D;
+  } else if constexpr (M == kAcc) {
+    Out = Acc.D;
   } else {
     const Variant& V = *A.Store;
     if (V.VType() != (M == kVarD ? varDouble : varInteger) || A.Var->OnGetVarValue()) return false;
@@ -112,9 +116,11 @@ inline bool TksNumberProgram::Read(const TArg& A, double& Out) {
 }
 
 template <TksNumberProgram::TMode M>
-inline bool TksNumberProgram::Read(const TArg& A, long long& Out) {
+inline bool TksNumberProgram::Read(const TArg& A, const TValue& Acc, long long& Out) {
   if constexpr (M == kReg) {
     Out = A.Reg->I;
+  } else if constexpr (M == kAcc) {
+    Out = Acc.I;
   } else {
     // An integer operator never reads a Double leaf (Build makes it a double operator).
     const Variant& V = *A.Store;
@@ -124,12 +130,12 @@ inline bool TksNumberProgram::Read(const TArg& A, long long& Out) {
   return true;
 }
 
-template <TksNumberProgram::TCode C, TksNumberProgram::TMode MA, TksNumberProgram::TMode MB>
-[[gnu::always_inline]] inline TksNumberProgram::TOutcome TksNumberProgram::Run(const TOp& O) {
-  TValue& Dst = *O.Dst;
+template <TksNumberProgram::TCode C, TksNumberProgram::TMode MA, TksNumberProgram::TMode MB, bool ToAcc>
+[[gnu::always_inline]] inline TksNumberProgram::TOutcome TksNumberProgram::Run(const TOp& O, TValue& Acc) {
+  TValue& Dst = ToAcc ? Acc : *O.Dst;
   if constexpr (C >= kAddD) {
     double A, B;
-    if (!Read<MA>(O.A, A) || !Read<MB>(O.B, B)) return kKindChanged;
+    if (!Read<MA>(O.A, Acc, A) || !Read<MB>(O.B, Acc, B)) return kKindChanged;
     if constexpr (C == kAddD) Dst.D = A + B;
     else if constexpr (C == kSubD) Dst.D = A - B;
     else if constexpr (C == kMulD) Dst.D = A * B;
@@ -137,7 +143,7 @@ template <TksNumberProgram::TCode C, TksNumberProgram::TMode MA, TksNumberProgra
     else Dst.D = A / B;
   } else {
     long long A, B, I;
-    if (!Read<MA>(O.A, A) || !Read<MB>(O.B, B)) return kKindChanged;
+    if (!Read<MA>(O.A, Acc, A) || !Read<MB>(O.B, Acc, B)) return kKindChanged;
     if constexpr (C == kAddI) I = A + B;
     else if constexpr (C == kSubI) I = A - B;
     else if constexpr (C == kMulI) I = A * B;
@@ -150,14 +156,17 @@ template <TksNumberProgram::TCode C, TksNumberProgram::TMode MA, TksNumberProgra
   return kDone;
 }
 
-// One case per operator and pair of operand modes.
-#define KS_STEP(C, MA, MB) \
-  case StepOf(C, MA, MB): R = Run<C, MA, MB>(O); break;
-#define KS_STEPS_B(C, MA) KS_STEP(C, MA, kReg) KS_STEP(C, MA, kVarI) KS_STEP(C, MA, kVarD)
-#define KS_STEPS(C) KS_STEPS_B(C, kReg) KS_STEPS_B(C, kVarI) KS_STEPS_B(C, kVarD)
+// One case per operator, pair of operand modes and destination. The accumulator is only
+// ever read as the left side, and a step reading it writes it again.
+#define KS_STEP(C, MA, MB, TO) \
+  case StepOf(C, MA, MB, TO): R = Run<C, MA, MB, TO>(O, Acc); break;
+#define KS_STEPS_B(C, MA, TO) KS_STEP(C, MA, kReg, TO) KS_STEP(C, MA, kVarI, TO) KS_STEP(C, MA, kVarD, TO)
+#define KS_STEPS_A(C, MA) KS_STEPS_B(C, MA, false) KS_STEPS_B(C, MA, true)
+#define KS_STEPS(C) KS_STEPS_A(C, kReg) KS_STEPS_A(C, kVarI) KS_STEPS_A(C, kVarD) KS_STEPS_B(C, kAcc, true)
 
 bool TksNumberProgram::Execute(TksNumber* Out) {
   ++FRuns;
+  TValue Acc{0, 0};
   for (const TOp& O : FOps) {
     TOutcome R;
     switch (O.Step) {
@@ -168,25 +177,26 @@ bool TksNumberProgram::Execute(TksNumber* Out) {
     if (R == kDone) continue;
     return R == kGeneral ? false : Outdated();
   }
-  if (FValues == 1 && FResult[0].Mode == kReg) {
-    // One operator's result, the common case.
-    const TValue& R = *FResult[0].Reg;
+  if (FValues == 1 && FResult[0].Mode == kAcc) {
+    // One value, an operator's result, the common case.
     Out->IsFloat = FFloatResult[0];
-    if (Out->IsFloat) Out->Float = R.D;
-    else Out->Int = static_cast<int>(R.I);
+    if (Out->IsFloat) Out->Float = Acc.D;
+    else Out->Int = static_cast<int>(Acc.I);
     return true;
   }
   for (int i = 0; i < FValues; ++i) {
     TksNumber& N = Out[i];
     const TArg& A = FResult[i];
-    // A result is an operator's register, or a comparison's side that is a leaf alone.
+    // A result is the accumulator, an operator's register, or a comparison's side that is a
+    // leaf alone.
     N.IsFloat = FFloatResult[i];
     bool Ok;
     long long I = 0;
     switch (A.Mode) {
-      case kReg: Ok = N.IsFloat ? Read<kReg>(A, N.Float) : Read<kReg>(A, I); break;
-      case kVarI: Ok = N.IsFloat ? Read<kVarI>(A, N.Float) : Read<kVarI>(A, I); break;
-      default: Ok = Read<kVarD>(A, N.Float); break;
+      case kReg: Ok = N.IsFloat ? Read<kReg>(A, Acc, N.Float) : Read<kReg>(A, Acc, I); break;
+      case kAcc: Ok = N.IsFloat ? Read<kAcc>(A, Acc, N.Float) : Read<kAcc>(A, Acc, I); break;
+      case kVarI: Ok = N.IsFloat ? Read<kVarI>(A, Acc, N.Float) : Read<kVarI>(A, Acc, I); break;
+      default: Ok = Read<kVarD>(A, Acc, N.Float); break;
     }
     if (!Ok) return Outdated();
     N.Int = static_cast<int>(I);
@@ -195,5 +205,6 @@ bool TksNumberProgram::Execute(TksNumber* Out) {
 }
 
 #undef KS_STEPS
+#undef KS_STEPS_A
 #undef KS_STEPS_B
 #undef KS_STEP

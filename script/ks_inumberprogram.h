@@ -49,24 +49,30 @@ private:
   static constexpr int kRegisters = 64;
   enum TCode : unsigned char { kAddI, kSubI, kMulI, kModI, kAddD, kSubD, kMulD, kDivD };
   // Where an operand is read: a register (a constant, filled once, or an earlier result),
-  // or a variable leaf holding an Integer or a Double, read where it is stored by the
-  // operator itself, so a leaf costs no step of its own.
-  enum TMode : unsigned char { kReg, kVarI, kVarD };
+  // a variable leaf holding an Integer or a Double, read where it is stored by the
+  // operator itself, so a leaf costs no step of its own, or the accumulator.
+  // The accumulator holds the value at the bottom of the postfix stack (the left side of a
+  // chain such as x + a - b): it stays in a machine register for the whole run, so that
+  // chain's results do not pass through memory from one step to the next.
+  enum TMode : unsigned char { kReg, kVarI, kVarD, kAcc };
   struct TArg {
     const Variant* Store;          // the leaf's stored value; null for a register
     const TksCustomVariable* Var;  // the leaf's variable, whose read hook bars Store
     const TValue* Reg;             // the register, when Store is null
     TMode Mode;
   };
-  // Dst := A op B. Step is the operator and both operands' modes in one code, so that each
-  // combination runs its own code without testing the modes.
+  // Dst (or the accumulator) := A op B. Step is the operator, both operands' modes and
+  // where the result goes in one code, so that each combination runs its own code without
+  // testing them. The right side is never the accumulator.
   struct TOp {
     unsigned char Step;
     TArg A;
     TArg B;
-    TValue* Dst;
+    TValue* Dst;  // null when the result goes to the accumulator
   };
-  static constexpr unsigned char StepOf(TCode Code, TMode A, TMode B) { return Code * 9 + A * 3 + B; }
+  static constexpr unsigned char StepOf(TCode Code, TMode A, TMode B, bool ToAcc) {
+    return ((Code * 4 + A) * 3 + B) * 2 + ToAcc;
+  }
   enum TState : signed char { kNone, kUnbuilt, kReady };
   // How a step ended: done, a leaf no longer holds its kind (or has a read hook), or the
   // general path must compute (a result beyond 32 bits, a zero divisor).
@@ -86,12 +92,12 @@ private:
     FRebuilds = FRuns >= kSettledRuns ? 1 : FRebuilds + 1;
     return false;
   }
-  template <TCode C, TMode A, TMode B>
-  static inline TOutcome Run(const TOp& O);
+  template <TCode C, TMode A, TMode B, bool ToAcc>
+  static inline TOutcome Run(const TOp& O, TValue& Acc);
   template <TMode M>
-  static inline bool Read(const TArg& A, double& Out);
+  static inline bool Read(const TArg& A, const TValue& Acc, double& Out);
   template <TMode M>
-  static inline bool Read(const TArg& A, long long& Out);
+  static inline bool Read(const TArg& A, const TValue& Acc, long long& Out);
 
   std::vector<TSource> FSource;
   std::vector<TOp> FOps;

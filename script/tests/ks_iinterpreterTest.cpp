@@ -466,6 +466,18 @@ TEST(ScriptFaults, NumberExpressionsFollowTheKindsTheirVariablesHold) {
             "2.5 5 7.5 10 8.5 10");
 }
 
+// Expressions whose left side waits while operators on their right side run, nested several
+// deep, and their values stored into Float and Variant variables (one holding text before):
+// each kind as the general operators give it, and a zero divisor deep inside raising.
+TEST(ScriptFaults, NestedNumberExpressionsKeepTheirLeftSides) {
+  TksTestHost H;
+  EXPECT_EQ(H.Run(u"var x: Extended; i, j, k: Integer; v: Variant; begin i := 7; j := 3; k := 2; x := 0.5;\r\n"
+                  u"v := i - (j - (k - i * 2)); Out(v); v := (i + j) * (k - (j * i)); Out(v); v := x + i * 0.5 - j * 0.25; Out(v);\r\n"
+                  u"v := 'text'; v := (i - j) * (k + x) - (i mod k + 1) * 2; Out(v); x := i * j + k; Out(VarType(x)); Out(x);\r\n"
+                  u"v := 'text'; v := i * j - k; Out(VarType(v)); Out(v); v := i - (j - i / (k - 2)) end."),
+            "-8 -190 3.25 6 5 23 3 19 raised EZeroDivide: Division by zero");
+}
+
 // An operator with a leaf on one side and an operator on two leaves on the other, as array
 // indexes and integer assignments use it: sides kept in order, kinds and 32-bit overflow of
 // the inner operator as the general operators give them.
