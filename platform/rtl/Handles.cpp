@@ -63,7 +63,7 @@ void THandleRegistry::Release(TObjectHandle Handle) {
   FEntries.erase(static_cast<std::uint64_t>(Handle));
 }
 
-void THandleRegistry::ReleaseObject(const void* Object) noexcept {
+void THandleRegistry::ReleaseRegistered(const void* Object) noexcept {
   auto It = FByObject.find(Object);
   if (It == FByObject.end()) return;
   FEntries.erase(It->second);
@@ -95,9 +95,4 @@ void* THandleRegistry::Find(TObjectHandle Handle) const noexcept {
 TObjectHandle THandleRegistry::HandleOf(const void* Object) const noexcept {
   auto It = FByObject.find(Object);
   return It == FByObject.end() ? TObjectHandle::Nil : TObjectHandle{It->second};
-}
-
-THandleRegistry& DefaultHandleRegistry() {
-  static THandleRegistry Registry;
-  return Registry;
 }

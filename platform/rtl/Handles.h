@@ -42,8 +42,11 @@ public:
   // Forgets the handle; later lookups of it raise "released". Raises for an unknown handle.
   void Release(TObjectHandle Handle);
   // Forgets every handle of Object (an object's destructor calls this); unknown objects are
-  // ignored, so a destructor may call it unconditionally.
-  void ReleaseObject(const void* Object) noexcept;
+  // ignored, so a destructor may call it unconditionally. While no handle is out, as when a
+  // report clears and reloads its thousands of objects, that costs one test.
+  void ReleaseObject(const void* Object) noexcept {
+    if (!FByObject.empty()) ReleaseRegistered(Object);
+  }
 
   // --- Checked lookups -------------------------------------------------------------------
   // The object of Handle, checked for existence and for type compatibility with TypeTag.
@@ -71,6 +74,7 @@ private:
     std::string TypeTag;
   };
   const TEntry& Checked(TObjectHandle Handle) const;
+  void ReleaseRegistered(const void* Object) noexcept;
 
   std::unordered_map<std::uint64_t, TEntry> FEntries;
   std::unordered_map<const void*, std::uint64_t> FByObject;
@@ -78,5 +82,9 @@ private:
   TTypeCompatibility FTypeCompatibility;
 };
 
-// The process-wide registry that scripts and reports share.
-THandleRegistry& DefaultHandleRegistry();
+// The process-wide registry that scripts and reports share. Inline, so that every object's
+// constructor and destructor reach it without a call.
+inline THandleRegistry& DefaultHandleRegistry() {
+  static THandleRegistry Registry;
+  return Registry;
+}
