@@ -87,7 +87,9 @@ private:
     if (Has(u"node")) N->Node = ksLowerCase(X->Prop(u"node"));
     N->NodeIsUses = N->Node == u"uses";
     N->NodeIsExpr = N->Node == u"expr";
+    N->NodeId = ksNodeNameOf(N->Node);
     if (Has(u"add")) N->Add = X->Prop(u"add");
+    N->AddId = ksNodeNameOf(N->Add);
     N->HasAddText = Has(u"addtext");
     if (N->HasAddText) N->AddText = X->Prop(u"addtext");
     N->HasErr = Has(u"err");
@@ -454,8 +456,11 @@ struct TksWalker {
   }
 
   // A new element at source position At; the caller adds it where it belongs.
-  TksSyntaxNode* NewItem(std::u16string_view Name, int At) {
-    TksSyntaxNode* X = Tree.NewNode(Name);
+  TksSyntaxNode* NewItem(std::u16string_view Name, int At) { return Placed(Tree.NewNode(Name), At); }
+  TksSyntaxNode* NewItem(std::u16string_view Name, TksNodeName Id, int At) {
+    return Placed(Tree.NewNode(Name, Id), At);
+  }
+  TksSyntaxNode* Placed(TksSyntaxNode* X, int At) {
     TksSyntaxTree::SetPos(X, L.LineColumnOf(At));
     return X;
   }
@@ -496,7 +501,7 @@ struct TksWalker {
     L.SkipSpaces();
     int P0 = L.Position();
     L.SetPosition(Cur);
-    TksSyntaxNode* X = NewItem(E->Node, P0);
+    TksSyntaxNode* X = NewItem(E->Node, E->NodeId, P0);
     if (E->NodeIsExpr) TksSyntaxTree::SetPos1(X, L.LineColumnOf(Cur));
     Tree.SetChildren(X, Items.data() + Mark, Items.size() - Mark);
     Items.resize(Mark);
@@ -585,7 +590,7 @@ struct TksWalker {
 
   // A token's text that views the source is kept as a view: the tree holds the source text.
   [[gnu::noinline]] void WriteAdd(const TksGrammarNode* E, std::u16string_view Tok) {
-    TksSyntaxNode* X = NewItem(E->Add, L.Position());
+    TksSyntaxNode* X = NewItem(E->Add, E->AddId, L.Position());
     if (E->HasAddText) Tree.SetStaticText(X, E->AddText);
     else if (InSource(Tok)) Tree.SetStaticText(X, Tok);
     else Tree.SetText(X, Tok);

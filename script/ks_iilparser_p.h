@@ -28,7 +28,9 @@ struct TksGrammarNode {
   String Node;        // `node`, lower-cased
   bool NodeIsUses = false;  // Node is "uses": the units it names are read in its place
   bool NodeIsExpr = false;  // Node is "expr": it keeps its end position too
+  TksNodeName NodeId = nnOther;  // ksNodeNameOf(Node)
   String Add;         // `add`
+  TksNodeName AddId = nnOther;  // ksNodeNameOf(Add)
   String AddText;     // `addtext`
   bool HasAddText = false;
   String ErrText;     // the message of `err`
