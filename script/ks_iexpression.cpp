@@ -115,6 +115,33 @@ bool TksDesignatorNode::TryBool(bool& Out) {
 }
 
 void TksOperatorNode::FindPure() {
+  FindLeaves();
+  FIntFn = IntFn();
+}
+
+template <TksOperatorType O>
+TksOperatorNode::TIntFn TksOperatorNode::IntFnFor() const {
+  switch (FLeaves) {
+    case lvArithmetic: return &LeavesInt<O>;
+    case lvLeftNested: return &LeftNestedInt<O>;
+    case lvRightNested: return &RightNestedInt<O>;
+    case lvElementLeft: return &ElementLeftInt<O>;
+    default: return &GeneralInt;
+  }
+}
+
+TksOperatorNode::TIntFn TksOperatorNode::IntFn() const {
+  // Combine computes these four; for any other operator the integer path gives up.
+  switch (FOp) {
+    case Op::opPlus: return IntFnFor<Op::opPlus>();
+    case Op::opMinus: return IntFnFor<Op::opMinus>();
+    case Op::opMul: return IntFnFor<Op::opMul>();
+    case Op::opMod: return IntFnFor<Op::opMod>();
+    default: return &GeneralInt;
+  }
+}
+
+void TksOperatorNode::FindLeaves() {
   bool Arith = FOp == Op::opPlus || FOp == Op::opMinus || FOp == Op::opMul || FOp == Op::opMod ||
                FOp == Op::opDivFloat || IsComparison(FOp);
   // A leaf on the right is read from its store by the general path too.
@@ -137,17 +164,7 @@ void TksOperatorNode::FindPure() {
   };
   if (FRightInt.Store && Leaves(FLeft)) FLeaves = lvLeftNested;
   else if (FLeftInt.Store && Leaves(FRight)) FLeaves = lvRightNested;
-}
-
-bool TksOperatorNode::TryInt(long long& Out) {
-  long long A, B;
-  switch (FLeaves) {
-    case lvArithmetic: return LeafInt(FLeftInt, A) && LeafInt(FRightInt, B) && Combine(FOp, A, B, Out);
-    case lvLeftNested: return NestedInt(FLeft, A) && LeafInt(FRightInt, B) && Combine(FOp, A, B, Out);
-    case lvRightNested: return LeafInt(FLeftInt, A) && NestedInt(FRight, B) && Combine(FOp, A, B, Out);
-    default: break;
-  }
-  return TryOperands(A, B) && Combine(FOp, A, B, Out);
+  else if (FRightInt.Store && FLeftElement) FLeaves = lvElementLeft;
 }
 
 bool TksOperatorNode::TryBool(bool& Out) {

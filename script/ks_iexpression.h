@@ -169,7 +169,9 @@ public:
     if (FPure < 0) FindPure();
     return FPure;
   }
-  bool TryInt(long long& Out) override;
+  // Through the function picked for the node's operator and shape (FIntFn), so that no pass
+  // dispatches on them.
+  bool TryInt(long long& Out) override { return FIntFn(*this, Out); }
   bool TryBool(bool& Out) override;
   bool TryNumber(TksNumber& Out) override;
   // The arithmetic operators on two numbers of which one is a double (or two integers for
@@ -278,7 +280,47 @@ private:
   // under an arithmetic operator, one side is such a leaf and the other an arithmetic
   // operator on two leaves ((i + 1) mod n, s + i mod n), whose leaves the integer path
   // reads without calling that node.
-  enum : signed char { lvNo, lvArithmetic, lvCompare, lvLeftNested, lvRightNested } FLeaves = lvNo;
+  // Or, under an arithmetic operator, the left side is an array element and the right side
+  // a leaf (a[k] + 1): the element is read where it is stored, without asking its node.
+  enum : signed char { lvNo, lvArithmetic, lvCompare, lvLeftNested, lvRightNested, lvElementLeft } FLeaves = lvNo;
+  void FindLeaves();
+  // TryInt for each shape, with the operator fixed at compile time where it is one that the
+  // integer path computes; FIntFn is the one for this node, picked with FPure.
+  using TIntFn = bool (*)(TksOperatorNode&, long long&);
+  static bool FirstInt(TksOperatorNode& N, long long& Out) {
+    N.Pure();
+    return N.FIntFn(N, Out);
+  }
+  static bool GeneralInt(TksOperatorNode& N, long long& Out) {
+    long long A, B;
+    return N.TryOperands(A, B) && Combine(N.FOp, A, B, Out);
+  }
+  template <TksOperatorType Op>
+  static bool LeavesInt(TksOperatorNode& N, long long& Out) {
+    long long A, B;
+    return LeafInt(N.FLeftInt, A) && LeafInt(N.FRightInt, B) && Combine(Op, A, B, Out);
+  }
+  template <TksOperatorType Op>
+  static bool LeftNestedInt(TksOperatorNode& N, long long& Out) {
+    long long A, B;
+    return NestedInt(N.FLeft, A) && LeafInt(N.FRightInt, B) && Combine(Op, A, B, Out);
+  }
+  template <TksOperatorType Op>
+  static bool RightNestedInt(TksOperatorNode& N, long long& Out) {
+    long long A, B;
+    return LeafInt(N.FLeftInt, A) && NestedInt(N.FRight, B) && Combine(Op, A, B, Out);
+  }
+  template <TksOperatorType Op>
+  static bool ElementLeftInt(TksOperatorNode& N, long long& Out) {
+    const Variant* E = N.FLeftElement->StoredValue();
+    long long B;
+    if (!E || E->VType() != varInteger || !LeafInt(N.FRightInt, B)) return false;
+    return Combine(Op, E->Data().Int, B, Out);
+  }
+  template <TksOperatorType Op>
+  TIntFn IntFnFor() const;
+  TIntFn IntFn() const;
+  TIntFn FIntFn = &FirstInt;
   // The value of the inner operator of lvLeftNested/lvRightNested, from its leaves.
   static bool NestedInt(const TksExpressionNode* Node, long long& Out) {
     auto* N = static_cast<const TksOperatorNode*>(Node);

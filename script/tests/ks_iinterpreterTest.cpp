@@ -513,11 +513,12 @@ TEST(ScriptFaults, ArrayElementsOnTheFastPathsMatchTheGeneralPath) {
   EXPECT_EQ(H.Run(u"var a: array[0..3] of Variant; b: array[0..2] of Integer; i, k: Integer; v: Variant;\r\n"
                   u"begin a[0] := 1.5; a[1] := 'x'; a[2] := 3; a[3] := 2147483647; i := 2;\r\n"
                   u"v := a[0] + 1; Out(v); v := a[1] + 'y'; Out(v); k := a[i] * 2 + 1; Out(k); v := a[3] + 1; Out(v);\r\n"
-                  u"b[0] := a[i]; b[1] := b[0] + a[2] - i; b[2] := i; Out(b[1] * b[2]); a[1] := a[0] * 2; Out(a[1]);\r\n"
+                  u"b[0] := a[i]; b[1] := b[0] + a[2] - i; b[2] := i; Out(b[1] * b[2]); Out(b[0] - 10); Out(b[1] mod 3);\r\n"
+                  u"a[1] := a[0] * 2; Out(a[1]);\r\n"
                   u"if a[2] > b[0] - 1 then Out('gt'); if b[i] * 2 = b[1] + 1 then Out('eq'); a[i] := a[i] + 1; Out(a[2]);\r\n"
                   u"try k := b[i + 5] + 1 except Out(ExceptionMessage) end; try b[i + 5] := k except Out(ExceptionMessage) end;\r\n"
                   u"try b[i - 3] := 4 except Out(ExceptionMessage) end end."),
-            "2.5 xy 7 2147483648 8 3 gt 4 Variant or safe array index out of bounds "
+            "2.5 xy 7 2147483648 8 -7 1 3 gt 4 Variant or safe array index out of bounds "
             "Variant or safe array index out of bounds Variant or safe array index out of bounds");
   TksTestHost J(u"JScript");
   EXPECT_EQ(J.Run(u"var a[4]; for (i = 0; i < 4; i++) a[i] = i; x = 0.5; for (i = 0; i < 3; i++) a[i + 1] = a[i] * x + a[i + 1];\r\n"
