@@ -379,7 +379,7 @@ public:
     return FlatNumber(Out);
   }
   const String& Source() const { return FSource; }
-  void SetSource(const String& Value) { FSource = Value; }
+  void SetSource(String Value) { FSource = std::move(Value); }
   void SetCurrentPos(const String& Value) { FCurPos = Value; }
 
 private:

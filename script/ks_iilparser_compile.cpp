@@ -120,7 +120,8 @@ public:
     const String Pos = E->Pos();
     auto* St = new T(S, P.FUnitName, Pos);
     List->Add(St);
-    P.FProgram->AddCodeLine(P.FUnitName, Pos);
+    if (!E->IsBuilt()) P.FProgram->AddCodeLine(P.FUnitName, Pos);
+    else if (const int Line = E->StartPoint().Y) P.FProgram->AddCodeLine(P.FUnitName, Line);
     return St;
   }
 

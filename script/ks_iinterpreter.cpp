@@ -3,6 +3,7 @@
 #include "script/ks_iinterpreter.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/classes/Component.h"
 #include "platform/classes/TypeRegistry.h"
@@ -66,9 +67,19 @@ void TksScript::Remove(TksCustomVariable* Item) {
 }
 
 TksCustomVariable* TksScript::FindLocal(const String& Name) const {
-  String Key = ksUpperCase(Name);
+  // Names are short: the upper-cased key of one is made on the stack.
+  Char Buf[32];
+  String Long;
+  std::u16string_view Key;
+  if (Name.size() <= std::size(Buf)) {
+    for (size_t i = 0; i < Name.size(); ++i) Buf[i] = ksUpChar(Name[i]);
+    Key = {Buf, Name.size()};
+  } else {
+    Long = ksUpperCase(Name);
+    Key = Long;
+  }
   auto It = std::lower_bound(FItems.begin(), FItems.end(), Key,
-                             [](const TEntry& E, const String& K) { return E.Key < K; });
+                             [](const TEntry& E, std::u16string_view K) { return std::u16string_view(E.Key) < K; });
   if (It != FItems.end() && It->Key == Key) return It->Item;
   return nullptr;
 }
@@ -454,8 +465,10 @@ bool LineOfPosition(const String& APos, int& Line) {
 }  // namespace
 
 void TksScript::AddCodeLine(const String& UnitName, const String& APos) {
-  int Line;
-  if (!LineOfPosition(APos, Line)) return;
+  if (int Line; LineOfPosition(APos, Line)) AddCodeLine(UnitName, Line);
+}
+
+void TksScript::AddCodeLine(const String& UnitName, int Line) {
   auto It = std::find_if(FUnitLines.begin(), FUnitLines.end(),
                          [&](auto& U) { return ksSameText(U.first, UnitName); });
   if (It == FUnitLines.end()) {
@@ -463,11 +476,13 @@ void TksScript::AddCodeLine(const String& UnitName, const String& APos) {
     It = FUnitLines.end() - 1;
   }
   std::vector<int>& Lines = It->second;
-  // Statements come mostly in source order: a later line goes at the end.
+  // Statements come mostly in source order: a later line goes at the end, and the line of
+  // the statement before is there already.
   if (Lines.empty() || Lines.back() < Line) {
     Lines.push_back(Line);
     return;
   }
+  if (Lines.back() == Line) return;
   auto Pos = std::lower_bound(Lines.begin(), Lines.end(), Line);
   if (*Pos != Line) Lines.insert(Pos, Line);
 }

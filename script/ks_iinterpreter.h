@@ -105,7 +105,9 @@ public:
   Variant CallFunction1(const String& Name, Variant& Params);
   Variant CallFunction2(TksProcVariable* Func, const Variant& Params);
   Variant Evaluate(const String& Expression);
+  // Records the line of a statement: from its "line:column" position, or given as a number.
   void AddCodeLine(const String& UnitName, const String& APos);
+  void AddCodeLine(const String& UnitName, int Line);
   bool IsExecutableLine(int LineN, const String& UnitName) const;
   // Every statement runs it: the common case (no handler, scope unchanged) is one test, and
   // the rest stays out of the statements' loops.

@@ -60,6 +60,9 @@ public:
   TksPoint StartPoint() const;
   TksPoint EndPoint() const;
   bool HasEndPoint() const;
+  // Whether the walker built the node (its positions are numbers), rather than copied it from
+  // the saved form (its positions are the attributes' texts, which may not be numbers).
+  bool IsBuilt() const { return FBuilt; }
 
 private:
   friend class TksSyntaxTree;
