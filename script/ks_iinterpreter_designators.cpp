@@ -465,15 +465,15 @@ Variant TksDesignator::CallRoutine(TksDesignatorItem* Step, TksProcVariable* Pro
   if (Proc->FrameSize() > kFrame) return CallRoutineDeep(Step, Proc);
   alignas(Variant) unsigned char Raw[kFrame * sizeof(Variant)];
   auto* Frame = reinterpret_cast<Variant*>(Raw);
-  Proc->CopyLocalsTo(Frame);
+  const bool ResultKept = Proc->CopyFrameTo(Frame);
   try {
     PassRoutineArguments(Step, Proc);
     Proc->SetNeedResult(FNeedResult);
     Variant Result = Proc->Invoke<TksProcVariable::eAgain>(FNeedResult);
-    Proc->PutBackLocals(Frame);
+    Proc->PutBackFrame(Frame, ResultKept);
     return Result;
   } catch (...) {
-    Proc->PutBackLocals(Frame);
+    Proc->PutBackFrame(Frame, ResultKept);
     throw;
   }
 }

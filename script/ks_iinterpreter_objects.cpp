@@ -134,6 +134,13 @@ void TksProcVariable::FindLocals() {
     if (auto* S = dynamic_cast<TksStringVariable*>(V)) FStrings.push_back(S);
     else if (dynamic_cast<TksVariable*>(V) || dynamic_cast<TksParamItem*>(V)) FSlots.push_back(V->PValue());
   }
+  // Result's value first, so that a recursive entry can leave it out when it is Empty.
+  FResultFirst = false;
+  if (FIsFunc)
+    if (auto R = std::find(FSlots.begin(), FSlots.end(), FRefItem->PValue()); R != FSlots.end()) {
+      std::rotate(FSlots.begin(), R, R + 1);
+      FResultFirst = true;
+    }
   FLocalsTableSize = FProgram->Count();
   FFrameSize = FSlots.size() + FStrings.size();
 }

@@ -231,18 +231,43 @@ public:
     for (Variant* const* End = Slot + FSlots.size(); Slot != End; ++Slot) **Slot = std::move(*In++);
     if (!FStrings.empty()) MoveStringsFrom(In);
   }
-  // The same from a raw frame, which is left as it is (nothing in it is destroyed): what the
-  // inner run left is released and the saved values take their places.
-  void PutBackLocals(Variant* In) {
+  // Into a caller's raw frame, as CopyLocalsTo, except that an Empty Result (the common case:
+  // a caller sets Result after its recursive calls) is not copied; false tells PutBackFrame.
+  bool CopyFrameTo(Variant* Out) {
     Variant* const* Slot = FSlots.data();
-    for (Variant* const* End = Slot + FSlots.size(); Slot != End; ++Slot, ++In) {
-      (*Slot)->~Variant();
-      new (*Slot) Variant(std::move(*In));
+    Variant* const* const End = Slot + FSlots.size();
+    bool ResultKept = true;
+    if (FResultFirst) {
+      ResultKept = !(*Slot)->IsEmpty();
+      if (ResultKept) new (Out) Variant(**Slot);
+      ++Slot;
+      ++Out;
     }
+    for (; Slot != End; ++Slot) new (Out++) Variant(**Slot);
+    if (!FStrings.empty()) CopyStringsTo(Out);
+    return ResultKept;
+  }
+  // Back from it: what the inner run left is released and the saved values take their places
+  // (a Result not kept is made Empty again). The frame is left as it is: nothing in it is
+  // destroyed.
+  void PutBackFrame(Variant* In, bool ResultKept) {
+    Variant* const* Slot = FSlots.data();
+    Variant* const* const End = Slot + FSlots.size();
+    if (FResultFirst) {
+      if (ResultKept) PutBack(*Slot, In);
+      else if (!(*Slot)->IsEmpty()) (*Slot)->Clear();
+      ++Slot;
+      ++In;
+    }
+    for (; Slot != End; ++Slot, ++In) PutBack(*Slot, In);
     if (!FStrings.empty()) MoveStringsFrom(In);
   }
 
 private:
+  static void PutBack(Variant* To, Variant* From) {
+    To->~Variant();
+    new (To) Variant(std::move(*From));
+  }
   void FindLocals();
   void CopyStringsTo(Variant* Out);
   void MoveStringsFrom(Variant* In);
@@ -257,6 +282,7 @@ private:
   std::vector<TksStringVariable*> FStrings;
   int FLocalsTableSize = -1;
   size_t FFrameSize = 0;
+  bool FResultFirst = false;  // FSlots[0] is Result's value
   std::vector<Variant> FSavedValues;
   size_t FSavedCount = 0;
 };

@@ -321,6 +321,14 @@ TEST(ScriptFaults, RecursionRestoresLocalsAfterReturnAndAfterAnException) {
                   u"  Result := Result + s end;\r\n"
                   u"begin Out(R(2, 'a')) end."),
             "x1:10:r:x ra2");
+  // A caller whose Result is still Empty finds it Empty again after an inner call that left
+  // its own Result set: one called as a statement, and one that raised after setting it.
+  EXPECT_EQ(H.Run(u"function F(n: Integer): Variant;\r\n"
+                  u"begin if n > 0 then begin F(n - 1); Out(VarType(Result));\r\n"
+                  u"  try F(-1) except Out(VarType(Result)) end end;\r\n"
+                  u"  if n < 0 then begin Result := 'set'; StrToInt('x') end; Result := n end;\r\n"
+                  u"begin Out(F(2)) end."),
+            "0 0 0 0 2");
   // More locals than a call keeps in its own frame (eight) wait on the routine's stack instead.
   EXPECT_EQ(H.Run(u"function Deep(n: Integer): Integer; var a, b, c, d, e, f, g, h: Integer; s: String;\r\n"
                   u"begin a := n; b := 2 * n; c := 3 * n; d := 4 * n; e := 5 * n; f := 6 * n; g := 7 * n; h := 8 * n;\r\n"
