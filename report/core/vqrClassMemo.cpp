@@ -149,7 +149,7 @@ void TvqrCustomMemoView::ApplyStyle(TvqrStyleItem* Item) {
 
 String TvqrCustomMemoView::GetComponentText() const {
   String Result = Text();
-  if (!FAllowExpressions) return Result;
+  if (!FAllowExpressions || Result.find(u'[') == String::npos) return Result;
   const std::size_t P = UpperCase(Result).find(u"[TOTALPAGES]");
   if (P != String::npos) Result.replace(P, 12, IntToStr(TotalPages));
   return Result;

@@ -184,7 +184,8 @@ void TvqrCustomMemoView::GetData() {
 }
 
 void TvqrCustomMemoView::ExtractMacros() {
-  if (!AllowExpressions()) return;
+  // Both macros start with "[": most texts have none and need no joined, upper-cased copy.
+  if (!AllowExpressions() || !FMemo.HasChar(u'[')) return;
   String T = Text();
   String Upper = UpperCase(T);
   bool Changed = false;

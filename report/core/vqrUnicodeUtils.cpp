@@ -67,6 +67,12 @@ int TvqrWideStrings::IndexOf(const String& S) const {
   return -1;
 }
 
+bool TvqrWideStrings::HasChar(Char Ch) const {
+  for (const TEntry& E : FWideStringList)
+    if (E.Str.find(Ch) != String::npos) return true;
+  return false;
+}
+
 void TvqrWideStrings::Assign(TPersistent* Source) {
   auto* Strings = dynamic_cast<TStrings*>(Source);
   if (!Strings) return TStrings::Assign(Source);

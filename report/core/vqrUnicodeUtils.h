@@ -31,6 +31,8 @@ public:
   void Clear() override;
   // Exact, case-sensitive.
   int IndexOf(const String& S) const override;
+  // Whether any string holds the character; asks without joining or copying the strings.
+  bool HasChar(Char Ch) const;
   void Assign(TPersistent* Source) override;
 
   // Every string followed by CR LF. Setting splits at CR, LF, CR LF or U+2028; a final
