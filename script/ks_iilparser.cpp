@@ -3,6 +3,7 @@
 #include "script/ks_iilparser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -355,13 +356,19 @@ private:
   TInfo FUnknown;
 };
 
+// Whether two texts are equal, compared as bytes: a grammar's text is compared on every compile,
+// and a byte compare runs many characters at a time.
+bool SameText(const String& A, const String& B) {
+  return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * sizeof(Char)) == 0;
+}
+
 }  // namespace
 
 std::shared_ptr<const TksGrammar> ksGetGrammar(const String& LangName) {
   static std::map<String, std::shared_ptr<TksGrammar>> Cache;
   const String& Source = LanguageGrammar(LangName);
   auto& Slot = Cache[ksUpperCase(LangName)];
-  if (Slot && Slot->Source == Source) return Slot;
+  if (Slot && SameText(Slot->Source, Source)) return Slot;
   auto G = std::make_shared<TksGrammar>();
   G->Name = LangName;
   G->Source = Source;
