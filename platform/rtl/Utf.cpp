@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/rtl/Types.h"
+#include "platform/rtl/Utf.h"
 
 namespace {
 
@@ -33,10 +34,17 @@ std::size_t AsciiRunEnd(std::u16string_view Text, std::size_t I) {
 }  // namespace
 
 String Utf8ToString(std::string_view Utf8) {
+  String Out;
+  AppendUtf8AsString(Out, Utf8);
+  return Out;
+}
+
+void AppendUtf8AsString(String& Out, std::string_view Utf8) {
   // Never more UTF-16 units than bytes (four bytes make two units at most): the room is made
   // once and the units written into it without a check each.
-  String Out(Utf8.size(), u'\0');
-  char16_t* P = Out.data();
+  const std::size_t Start = Out.size();
+  Out.resize(Start + Utf8.size());
+  char16_t* P = Out.data() + Start;
   std::size_t I = 0;
   const std::size_t N = Utf8.size();
   while (I < N) {
@@ -76,14 +84,20 @@ String Utf8ToString(std::string_view Utf8) {
     I += Extra + 1;
   }
   Out.resize(static_cast<std::size_t>(P - Out.data()));
-  return Out;
 }
 
 std::string StringToUtf8(std::u16string_view Text) {
+  std::string Out;
+  AppendStringAsUtf8(Out, Text);
+  return Out;
+}
+
+void AppendStringAsUtf8(std::string& Out, std::u16string_view Text) {
   // A UTF-16 unit never takes more than three bytes (a surrogate pair, two units, takes
   // four): the room is made once and the bytes written into it without a check each.
-  std::string Out(Text.size() * 3, '\0');
-  char* P = Out.data();
+  const std::size_t Start = Out.size();
+  Out.resize(Start + Text.size() * 3);
+  char* P = Out.data() + Start;
   auto Put = [&P](unsigned Byte) { *P++ = static_cast<char>(Byte); };
   for (std::size_t I = 0; I < Text.size(); ++I) {
     if (Text[I] < 0x80) {
@@ -114,5 +128,4 @@ std::string StringToUtf8(std::u16string_view Text) {
     Put(0x80 | (Code & 0x3F));
   }
   Out.resize(static_cast<std::size_t>(P - Out.data()));
-  return Out;
 }

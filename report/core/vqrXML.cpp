@@ -22,6 +22,7 @@
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Utf.h"
 #include "platform/rtl/Variant.h"
 #include "report/core/vqrUtils.h"
 
@@ -254,10 +255,10 @@ namespace {
 // Attribute names are ASCII: they are compared with ASCII case folding in place, so a name
 // is found without an upper-cased copy of the text (whose full case mapping may also change
 // the length, as for ß, and shift the position found).
-std::size_t FindAttribute(const String& Text, const String& Name) {
+std::size_t FindAttribute(std::u16string_view Text, const String& Name) {
   auto IsAscii = [](Char C) { return C < 0x80; };
   if (!std::all_of(Name.begin(), Name.end(), IsAscii)) {
-    String Haystack = AnsiUpperCase(u" " + Text);
+    String Haystack = AnsiUpperCase(String(u" ") + String(Text));
     String Needle = AnsiUpperCase(u" " + Name + u"=\"");
     return Haystack.find(Needle);
   }
@@ -274,14 +275,16 @@ std::size_t FindAttribute(const String& Text, const String& Name) {
 
 }  // namespace
 
-String TvqrXMLItem::Prop(const String& AName) const {
-  std::size_t P = FindAttribute(FText, AName);
+String XMLAttribute(std::u16string_view Text, const String& Name) {
+  std::size_t P = FindAttribute(Text, Name);
   if (P == String::npos) return {};
-  std::size_t Start = P + AName.size() + 2;
-  std::size_t End = FText.find(u'"', Start);
-  if (End == String::npos) End = FText.size();
-  return DecodeXMLValue(FText.substr(Start, End - Start));
+  std::size_t Start = P + Name.size() + 2;
+  std::size_t End = Text.find(u'"', Start);
+  if (End == String::npos) End = Text.size();
+  return DecodeXMLValue(Text.substr(Start, End - Start));
 }
+
+String TvqrXMLItem::Prop(const String& AName) const { return XMLAttribute(FText, AName); }
 
 bool TvqrXMLItem::PropExists(const String& AName) const {
   return FindAttribute(FText, AName) != String::npos;
@@ -474,6 +477,109 @@ bool TvqrXMLReader::ReadElement(TvqrXMLItem* Item, bool ReadChildren) {
   return true;
 }
 
+// --- Reading into a TvqrXMLTree ---------------------------------------------------------
+// The same reading as ReadTag and ReadElement with ReadChildren, into the tree's arrays.
+
+namespace {
+
+// Bytes of the 8-bit code page appended as text; ASCII, the usual case, is the same in both.
+void AppendAnsi(String& Out, std::string_view Bytes) {
+  if (std::all_of(Bytes.begin(), Bytes.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; }))
+    Out.append(Bytes.begin(), Bytes.end());
+  else
+    Out += AnsiToString(Bytes);
+}
+
+}  // namespace
+
+// Reads a tag into element Index, its name and text appended to the tree's buffer; false
+// (both empty) at the end of the stream.
+bool TvqrXMLReader::ReadTagInto(TvqrXMLTree& Tree, std::size_t Index) {
+  String& Chars = Tree.FChars;
+  TvqrXMLTree::TElement& E = Tree.FElements[Index];
+  E.NameStart = E.TextStart = Chars.size();
+  E.NameSize = E.TextSize = 0;
+  std::string& Tag = FTag;
+  if (!ReadTagBytes(Tag)) return false;
+  if (!Tag.empty() && Tag.back() == ' ') Tag.pop_back();
+  std::size_t Blank = Tag.find(' ');
+  std::string_view Bytes(Tag);
+  AppendAnsi(Chars, Bytes.substr(0, Blank));
+  E.NameSize = Chars.size() - E.NameStart;
+  E.TextStart = Chars.size();
+  if (Blank == std::string::npos) return true;
+  std::string_view Attr = Bytes.substr(Blank + 1);
+  if (FOldFormat)
+    AppendAnsi(Chars, Attr);
+  else
+    AppendUtf8AsString(Chars, Attr);
+  E.TextSize = Chars.size() - E.TextStart;
+  return true;
+}
+
+void TvqrXMLReader::ReadRootElement(TvqrXMLTree& Tree) {
+  FDepth = 0;
+  ReadTreeItem(Tree);
+}
+
+bool TvqrXMLReader::ReadTreeItem(TvqrXMLTree& Tree) {
+  if (FDepth > kMaxDepth) RaiseException();
+  ++FDepth;
+  bool Result = ReadTreeElement(Tree);
+  --FDepth;
+  return Result;
+}
+
+// Appends one element (and its descendants); false, the element appended holding the
+// closing tag or nothing, as ReadElement.
+bool TvqrXMLReader::ReadTreeElement(TvqrXMLTree& Tree) {
+  const std::size_t Index = Tree.FElements.size();
+  Tree.FElements.emplace_back();
+  Tree.FElements[Index].Next = Index + 1;
+  ReadTagInto(Tree, Index);
+  std::u16string_view Name = Tree.Name(Index);
+  if (Name.empty() || Name[0] == u'/') return false;
+  TvqrXMLTree::TElement& E = Tree.FElements[Index];
+  if (Name.back() == u'/') {
+    --E.NameSize;
+    return true;
+  }
+  if (E.TextSize > 0 && Tree.FChars[E.TextStart + E.TextSize - 1] == u'/') {
+    --E.TextSize;
+    return true;
+  }
+  // The text is still the last thing in the buffer, so the marker is cut out of it here,
+  // before the children's texts follow it.
+  std::size_t Marker = FindUnloadableMarker(Tree.Text(Index));
+  if (Marker != String::npos) {
+    Tree.FChars.erase(E.TextStart + Marker, 7);
+    E.TextSize -= 7;
+  }
+  for (;;) {
+    const std::size_t Child = Tree.FElements.size();
+    if (ReadTreeItem(Tree)) continue;
+    const bool Closed = IsClosingTag(Tree.Name(Child), Tree.Name(Index));
+    Tree.FChars.resize(Tree.FElements[Child].NameStart);
+    Tree.FElements.pop_back();
+    if (!Closed) RaiseException();
+    break;
+  }
+  Tree.FElements[Index].Next = Tree.FElements.size();
+  return true;
+}
+
+void TvqrXMLTree::LoadFromStream(TStream* Stream) {
+  FChars.clear();
+  FElements.clear();
+  // Never more UTF-16 units than bytes: one buffer holds every name and text.
+  const Int64 Left = Stream->Size() - Stream->Position();
+  if (Left > 0) FChars.reserve(static_cast<std::size_t>(Left));
+  TvqrXMLReader Reader(Stream);
+  Reader.ReadHeader();
+  FOldFormat = Reader.OldFormat();
+  Reader.ReadRootElement(*this);
+}
+
 // --- TvqrXMLWriter --------------------------------------------------------------------------
 
 TvqrXMLWriter::TvqrXMLWriter(TStream* Stream) : FStream(Stream) {}
@@ -489,7 +595,7 @@ void TvqrXMLWriter::Flush() {
 // Ends a line written into the buffer, and hands the buffer on once it holds enough.
 void TvqrXMLWriter::EndLine() {
   if (FAutoIndent) FBuffer += "\r\n";
-  if (FBuffer.size() > 4096) Flush();
+  if (FBuffer.size() > 4096 && !FHoldOutput) Flush();
 }
 
 void TvqrXMLWriter::WriteHeader() {
@@ -512,6 +618,31 @@ void TvqrXMLWriter::ReloadItem(TvqrXMLItem* Item, TStream* Source) {
   Item->SetText(Text);
 }
 
+void TvqrXMLWriter::WriteStartTag(std::string_view Name, std::u16string_view Text,
+                                  bool Unloadable, int Level) {
+  FBuffer.append(FAutoIndent ? static_cast<std::size_t>(Level) * 2 : 0, ' ');
+  FBuffer += '<';
+  FBuffer += Name;
+  if (!Text.empty() || Unloadable) {
+    if (Text.empty() || Text[0] != u' ') FBuffer += ' ';
+    AppendStringAsUtf8(FBuffer, Text);
+    if (Unloadable) FBuffer += " ld=\"0\"";
+  }
+}
+
+void TvqrXMLWriter::EndStartTag(bool HasChildren) {
+  FBuffer += HasChildren ? ">" : "/>";
+  EndLine();
+}
+
+void TvqrXMLWriter::WriteEndTag(std::string_view Name, int Level) {
+  FBuffer.append(FAutoIndent ? static_cast<std::size_t>(Level) * 2 : 0, ' ');
+  FBuffer += "</";
+  FBuffer += Name;
+  FBuffer += '>';
+  EndLine();
+}
+
 void TvqrXMLWriter::WriteItem(TvqrXMLItem* Item, int Level) {
   if (Item->Unloadable() && !Item->Loaded()) {
     TStream* Source = Item->SourceStream() ? Item->SourceStream() : FTempStream;
@@ -523,35 +654,18 @@ void TvqrXMLWriter::WriteItem(TvqrXMLItem* Item, int Level) {
       return;
     }
   }
-  // Written straight into the buffer, piece by piece.
-  const std::size_t Indent = FAutoIndent ? static_cast<std::size_t>(Level) * 2 : 0;
   const std::string Name = StringToAnsi(Item->Name());
-  FBuffer.append(Indent, ' ');
-  FBuffer += '<';
-  FBuffer += Name;
-  if (!Item->Text().empty() || Item->Unloadable()) {
-    if (Item->Text().empty() || Item->Text()[0] != u' ') FBuffer += ' ';
-    FBuffer += StringToUtf8(Item->Text());
-    if (Item->Unloadable()) FBuffer += " ld=\"0\"";
-  }
-  if (Item->Count() > 0) {
-    FBuffer += '>';
-    EndLine();
+  WriteStartTag(Name, Item->Text(), Item->Unloadable(), Level);
+  if (Item->Count() > 0 || Item->Value().empty()) {
+    EndStartTag(Item->Count() > 0);
+    if (Item->Count() == 0) return;
     for (int I = 0; I < Item->Count(); ++I) WriteItem(Item->Items(I), Level + 1);
-    FBuffer.append(Indent, ' ');
-    FBuffer += "</";
-    FBuffer += Name;
-    FBuffer += '>';
-  } else if (Item->Value().empty()) {
-    FBuffer += "/>";
+    WriteEndTag(Name, Level);
   } else {
     FBuffer += '>';
-    FBuffer += StringToUtf8(Item->Value());
-    FBuffer += "</";
-    FBuffer += Name;
-    FBuffer += '>';
+    AppendStringAsUtf8(FBuffer, Item->Value());
+    WriteEndTag(Name, 0);
   }
-  EndLine();
 }
 
 // --- TvqrXMLDocument ------------------------------------------------------------------------

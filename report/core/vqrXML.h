@@ -104,6 +104,41 @@ private:
   friend class TvqrXMLDocument;
 };
 
+// A whole document read at once, for a reader that walks it once from the top: the elements
+// in document order with their names and attribute texts in one shared buffer, so reading
+// makes no item, and no text, per element. What it holds is what TvqrXMLDocument reads
+// (children always loaded, the unloadable marker taken out of the text).
+class TvqrXMLTree {
+public:
+  // Reads the header and the root element from the stream's position; bad XML raises
+  // TvqrInvalidXMLException, as TvqrXMLDocument::LoadFromStream does.
+  void LoadFromStream(TStream* Stream);
+  // Elements are numbered in document order; the root is 0, its first child (if any) 1.
+  std::size_t Count() const { return FElements.size(); }
+  std::u16string_view Name(std::size_t Index) const {
+    const TElement& E = FElements[Index];
+    return std::u16string_view(FChars).substr(E.NameStart, E.NameSize);
+  }
+  std::u16string_view Text(std::size_t Index) const {
+    const TElement& E = FElements[Index];
+    return std::u16string_view(FChars).substr(E.TextStart, E.TextSize);
+  }
+  // The number after the element's last descendant: its next sibling, or the end of its
+  // parent's children (the parent's own Next). The children of I are I + 1 up to Next(I).
+  std::size_t Next(std::size_t Index) const { return FElements[Index].Next; }
+  bool OldFormat() const { return FOldFormat; }
+
+private:
+  struct TElement {
+    std::size_t NameStart = 0, NameSize = 0, TextStart = 0, TextSize = 0, Next = 0;
+  };
+  String FChars;
+  std::vector<TElement> FElements;
+  bool FOldFormat = false;
+
+  friend class TvqrXMLReader;
+};
+
 // Reads tags from a stream through a 4096-byte buffer. On destruction the stream is left
 // just after the last tag consumed.
 class TvqrXMLReader {
@@ -118,6 +153,8 @@ public:
   // Reads one element into Item (name, text and, recursively, children). Without
   // ReadChildren an element marked ld="0" keeps only its shell: not loaded, Offset at its tag.
   void ReadRootItem(TvqrXMLItem* Item, bool ReadChildren = true);
+  // Reads one element and its children into Tree, after what it holds.
+  void ReadRootElement(TvqrXMLTree& Tree);
   // The logical position: bytes consumed from the stream.
   Int64 Position() const { return FPosition; }
   void SetPosition(Int64 Value);
@@ -133,6 +170,9 @@ private:
   void SkipComment();
   bool ReadItem(TvqrXMLItem* Item, bool ReadChildren);
   bool ReadElement(TvqrXMLItem* Item, bool ReadChildren);
+  bool ReadTagInto(TvqrXMLTree& Tree, std::size_t Index);
+  bool ReadTreeItem(TvqrXMLTree& Tree);
+  bool ReadTreeElement(TvqrXMLTree& Tree);
 
   TStream* FStream;
   std::string FTag;  // the tag being read, kept for its capacity
@@ -156,7 +196,17 @@ public:
 
   void WriteHeader();
   void WriteRootItem(TvqrXMLItem* RootItem);
+  // An element written from its parts, without an item: the start tag (Name in the 8-bit
+  // code page, Text the attribute text as an item holds it), then ">" before children or
+  // "/>" for none, and after the children the end tag. Level is the depth, for AutoIndent.
+  void WriteStartTag(std::string_view Name, std::u16string_view Text, bool Unloadable, int Level);
+  void EndStartTag(bool HasChildren);
+  void WriteEndTag(std::string_view Name, int Level);
   void Flush();
+  // With HoldOutput nothing reaches the stream before Flush or the destructor, so a writer
+  // that fails half way can Discard what it wrote and leave the stream as it was.
+  void SetHoldOutput(bool Value) { FHoldOutput = Value; }
+  void Discard() { FBuffer.clear(); }
 
   bool AutoIndent() const { return FAutoIndent; }
   void SetAutoIndent(bool Value) { FAutoIndent = Value; }
@@ -172,6 +222,7 @@ private:
 
   TStream* FStream;
   bool FAutoIndent = false;
+  bool FHoldOutput = false;
   TStream* FTempStream = nullptr;
   std::string FBuffer;
 };
@@ -226,6 +277,8 @@ private:
 String EncodeXMLValue(const String& Str);
 // The same, appended to Out.
 void AppendEncodedXMLValue(String& Out, std::u16string_view Str);
+// The decoded value of attribute Name (case ignored) in an attribute text, empty when absent.
+String XMLAttribute(std::u16string_view Text, const String& Name);
 // Decodes &#n;, &quot;, &amp;, &lt;, &gt; in one left-to-right pass; other ampersands stay.
 String DecodeXMLValue(std::u16string_view Str);
 // A variant as attribute text (numbers, dates, strings encoded, Booleans "1"/"0").

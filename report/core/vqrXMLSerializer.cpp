@@ -264,6 +264,8 @@ struct TvqrXMLSerializer::TWriteStep {
 struct TvqrXMLSerializer::TWritePlan {
   bool IsComponent = false;
   std::vector<TWriteStep> Steps;
+  // The class name as an element's tag writes it (8-bit code page).
+  std::string XMLName;
 };
 
 // Registry records live as long as the program, so the plans may key on them; one set per
@@ -274,6 +276,7 @@ const TvqrXMLSerializer::TWritePlan& TvqrXMLSerializer::WritePlanOf(TClass Class
   TWritePlan& Plan = It->second;
   if (!Added) return Plan;
   Plan.IsComponent = Class->InheritsFrom(TvqrComponent::ClassInfo());
+  Plan.XMLName = StringToAnsi(Class->Name());
   for (const TPropInfo* Prop : Class->Properties()) {
     switch (Prop->Kind()) {
       case tkInteger:
@@ -474,23 +477,25 @@ void TvqrXMLSerializer::WriteComponent(TComponent* C) {
 void TvqrXMLSerializer::WriteRootComponent(TvqrComponent* Root, bool SaveChildren,
                                            TvqrXMLItem* XMLItem, bool Streaming) {
   if (!FOwner) FOwner = Root;
-  std::unique_ptr<TvqrXMLDocument> Doc;
-  if (!XMLItem) {
-    Doc = std::make_unique<TvqrXMLDocument>();
-    Doc->SetAutoIndent(true);
-    XMLItem = Doc->Root();
+  if (XMLItem) return FillItem(Root, XMLItem, true, SaveChildren, Streaming);
+  // A document of its own goes straight to the stream, indented, as TvqrXMLDocument writes
+  // it, without an item per object; nothing reaches the stream if writing fails.
+  TvqrXMLWriter Writer(FStream);
+  Writer.SetAutoIndent(true);
+  Writer.SetHoldOutput(true);
+  try {
+    Writer.WriteHeader();
+    WriteElement(Root, Writer, 0, SaveChildren, Streaming);
+  } catch (...) {
+    Writer.Discard();
+    throw;
   }
-  FillItem(Root, XMLItem, true, SaveChildren, Streaming);
-  if (Doc) Doc->SaveToStream(FStream);
 }
 
-void TvqrXMLSerializer::FillItem(TvqrComponent* C, TvqrXMLItem* Item, bool IsRoot,
-                                 bool SaveChildren, bool Streaming) {
-  Item->SetName(C->IsAncestor() && !Streaming ? String(u"inherited") : C->ClassName());
-  // The text grows pair by pair in a buffer kept from item to item and is copied out once at
-  // its length, rather than growing (and reallocating) a new string for every object. A call
-  // made while the buffer is in use takes a string of its own.
-  String Own;
+// The attribute text of C's element. It is built in a buffer kept from item to item, rather
+// than in a new string for every object; the caller takes it before another element is
+// filled. A call made while the buffer is being filled uses Own.
+const String& TvqrXMLSerializer::ItemText(TvqrComponent* C, bool IsRoot, String& Own) {
   const bool UseOwn = FItemTextBusy;
   String& Text = UseOwn ? Own : FItemText;
   FItemTextBusy = true;
@@ -507,14 +512,32 @@ void TvqrXMLSerializer::FillItem(TvqrComponent* C, TvqrXMLItem* Item, bool IsRoo
     if (!UseOwn) FItemTextBusy = false;
     throw;
   }
-  if (UseOwn) {
-    Item->SetText(std::move(Own));
-  } else {
-    FItemTextBusy = false;
-    Item->SetText(String(Text));
-  }
+  if (!UseOwn) FItemTextBusy = false;
+  return Text;
+}
+
+void TvqrXMLSerializer::FillItem(TvqrComponent* C, TvqrXMLItem* Item, bool IsRoot,
+                                 bool SaveChildren, bool Streaming) {
+  Item->SetName(C->IsAncestor() && !Streaming ? String(u"inherited") : C->ClassName());
+  String Own;
+  const String& Text = ItemText(C, IsRoot, Own);
+  Item->SetText(&Text == &Own ? std::move(Own) : String(Text));
   if (!SaveChildren) return;
   for (TvqrComponent* Child : C->Objects()) FillItem(Child, Item->Add(), false, true, Streaming);
+}
+
+void TvqrXMLSerializer::WriteElement(TvqrComponent* C, TvqrXMLWriter& Writer, int Level,
+                                     bool SaveChildren, bool Streaming) {
+  static const std::string kInherited = "inherited";
+  const std::string& Name =
+      C->IsAncestor() && !Streaming ? kInherited : WritePlanOf(C->ClassType()).XMLName;
+  String Own;
+  Writer.WriteStartTag(Name, ItemText(C, Level == 0, Own), false, Level);
+  const bool HasChildren = SaveChildren && !C->Objects().empty();
+  Writer.EndStartTag(HasChildren);
+  if (!HasChildren) return;
+  for (TvqrComponent* Child : C->Objects()) WriteElement(Child, Writer, Level + 1, true, Streaming);
+  Writer.WriteEndTag(Name, Level);
 }
 
 // --- Reading --------------------------------------------------------------------------------
@@ -763,53 +786,75 @@ TComponent* TvqrXMLSerializer::ReadComponent(TComponent* Root) {
 
 void TvqrXMLSerializer::ReadRootComponent(TvqrComponent* Root, TvqrXMLItem* XMLItem) {
   if (!FOwner) FOwner = Root;
-  std::unique_ptr<TvqrXMLDocument> Doc;
-  if (!XMLItem) {
-    Doc = std::make_unique<TvqrXMLDocument>();
-    Doc->LoadFromStream(FStream, false);
-    FOldFormat = Doc->OldVersion();
-    XMLItem = Doc->Root();
-  }
   std::vector<TComponent*> Read;
-  ReadItem(XMLItem, nullptr, true, Root, Read);
+  if (XMLItem) {
+    ReadItem(XMLItem, nullptr, true, Root, Read);
+  } else {
+    // A document of its own is read whole into flat arrays, without an item per element.
+    TvqrXMLTree Tree;
+    Tree.LoadFromStream(FStream);
+    FOldFormat = Tree.OldFormat();
+    ReadTreeElement(Tree, 0, nullptr, true, Root, Read);
+  }
   FixupReferences();
   for (TComponent* Obj : Read) FinishLoading(Obj);
 }
 
 void TvqrXMLSerializer::ReadItem(TvqrXMLItem* Item, TvqrComponent* Parent, bool IsFirst,
                                  TvqrComponent* Root, std::vector<TComponent*>& Read) {
-  const bool Inherited = SameAsWord(Item->Name(), u"inherited");
-  TClass Class = Inherited ? nullptr : GetClass(Item->Name());
+  TvqrComponent* Obj = ReadObject(Item->Name(), Item->Text(), Parent, IsFirst, Root, Read);
+  if (!Obj) return;
+  for (int I = 0; I < Item->Count(); ++I) ReadItem(Item->Items(I), Obj, false, Root, Read);
+}
+
+void TvqrXMLSerializer::ReadTreeElement(const TvqrXMLTree& Tree, std::size_t Index,
+                                        TvqrComponent* Parent, bool IsFirst, TvqrComponent* Root,
+                                        std::vector<TComponent*>& Read) {
+  TvqrComponent* Obj = ReadObject(Tree.Name(Index), Tree.Text(Index), Parent, IsFirst, Root, Read);
+  if (!Obj) return;
+  for (std::size_t I = Index + 1; I < Tree.Next(Index); I = Tree.Next(I))
+    ReadTreeElement(Tree, I, Obj, false, Root, Read);
+}
+
+// The object an element describes, found by name or created, with the element's attributes
+// applied; nullptr when the element and its subtree are to be skipped.
+TvqrComponent* TvqrXMLSerializer::ReadObject(std::u16string_view ElementName,
+                                             std::u16string_view Text, TvqrComponent* Parent,
+                                             bool IsFirst, TvqrComponent* Root,
+                                             std::vector<TComponent*>& Read) {
+  const bool Inherited = SameAsWord(ElementName, u"inherited");
+  FClassName.assign(ElementName);
+  TClass Class = Inherited ? nullptr : GetClass(FClassName);
   if (!Inherited && !Class) {
-    AddError(StringTable()->Get(u"xrCantFindClass") + u" " + Item->Name());
-    return;
+    AddError(StringTable()->Get(u"xrCantFindClass") + u" " + String(ElementName));
+    return nullptr;
   }
   TvqrComponent* Obj = Root;
   if (!IsFirst) {
-    String Name = LeadingName(Item->Text());
-    if (Name.empty()) Name = Item->Prop(u"Name");
+    String Name = LeadingName(Text);
+    if (Name.empty()) Name = XMLAttribute(Text, u"Name");
     Obj = FOwner ? vqrAs<TvqrComponent>(FOwner->FindComponent(Name)) : nullptr;
     if (!Obj && !Name.empty())
       if (auto* OwnerComp = vqrAs<TvqrComponent>(FOwner)) Obj = OwnerComp->FindObject(Name);
     if (!Obj) {
-      if (Inherited) return;
+      if (Inherited) return nullptr;
       try {
         TComponent* Created = Class->CreateComponent(Parent);
         Obj = vqrAs<TvqrComponent>(Created);
         if (!Obj) {
           delete Created;
-          AddError(StringTable()->Get(u"xrCantFindClass") + u" " + Item->Name());
-          return;
+          AddError(StringTable()->Get(u"xrCantFindClass") + u" " + String(ElementName));
+          return nullptr;
         }
       } catch (const Exception& E) {
         // An abstract or unsuitable class: reported, its subtree skipped, the load goes on.
         AddError(E.Message());
-        return;
+        return nullptr;
       }
     }
   }
   Obj->SetIsLoading(true);
-  XMLToObj(Item->Text(), Obj);
+  ApplyText(Text, Obj);
   Read.push_back(Obj);
-  for (int I = 0; I < Item->Count(); ++I) ReadItem(Item->Items(I), Obj, false, Root, Read);
+  return Obj;
 }

@@ -30,6 +30,8 @@ class TReader;
 class TStream;
 class TvqrComponent;
 class TvqrXMLItem;
+class TvqrXMLTree;
+class TvqrXMLWriter;
 
 // A text object (a memo view) exposes its text to the serializer through this interface:
 // it is written as ` Text="..."` (without the final line break) and read from Text, x and u.
@@ -124,10 +126,18 @@ private:
   void ApplyValue(TReadTarget& Target, std::u16string_view Name, std::u16string_view Value);
   void ApplyGeneral(TPersistent* Obj, const TPropInfo* Prop, std::u16string_view Value);
   void ReadDefinedProperties(TPersistent* Obj, const String& Hex);
+  const String& ItemText(TvqrComponent* C, bool IsRoot, String& Own);
   void FillItem(TvqrComponent* C, TvqrXMLItem* Item, bool IsRoot, bool SaveChildren,
                 bool Streaming);
+  void WriteElement(TvqrComponent* C, TvqrXMLWriter& Writer, int Level, bool SaveChildren,
+                    bool Streaming);
   void ReadItem(TvqrXMLItem* Item, TvqrComponent* Parent, bool IsFirst, TvqrComponent* Root,
                 std::vector<TComponent*>& Read);
+  void ReadTreeElement(const TvqrXMLTree& Tree, std::size_t Index, TvqrComponent* Parent,
+                       bool IsFirst, TvqrComponent* Root, std::vector<TComponent*>& Read);
+  TvqrComponent* ReadObject(std::u16string_view ElementName, std::u16string_view Text,
+                            TvqrComponent* Parent, bool IsFirst, TvqrComponent* Root,
+                            std::vector<TComponent*>& Read);
   void FixupReferences();
   void AddError(const String& Msg);
 
@@ -148,4 +158,6 @@ private:
   // The attribute text of the item being filled, kept between items.
   String FItemText;
   bool FItemTextBusy = false;
+  // The class name of the element being read, kept for its room.
+  String FClassName;
 };

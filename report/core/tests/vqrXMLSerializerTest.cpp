@@ -327,3 +327,43 @@ TEST_F(VqrSerializer, ComponentStringsAndTrees) {
   EXPECT_EQ(Read->Objects().size(), 1u);
   EXPECT_FALSE(Read->IsLoading());
 }
+
+// A tree written straight to a stream is byte for byte the document filled item by item and
+// saved, and reads back as that document does.
+TEST_F(VqrSerializer, TreeWrittenToAStreamIsTheSavedDocument) {
+  auto* A = new TSerTestView(&Report);
+  A->SetName(u"A");
+  A->SetParent(&Report);
+  A->SetCount(2);
+  A->SetCaption(u"Цена \"за\" кг\r\n€ 𝄞");
+  auto* B = new TSerTestView(&Report);
+  B->SetName(u"B");
+  B->SetParent(A);
+  B->SetLink(A);
+  auto* C = new TSerTestView(&Report);
+  C->SetName(u"C");
+  C->SetParent(&Report);
+  C->SetAncestorFlag(true);
+  for (bool SaveChildren : {true, false})
+    for (bool Streaming : {false, true}) {
+      TStringStream Direct{std::string_view()};
+      TvqrXMLSerializer(&Direct).WriteRootComponent(&Report, SaveChildren, nullptr, Streaming);
+      TvqrXMLDocument Doc;
+      Doc.SetAutoIndent(true);
+      TvqrXMLSerializer(nullptr).WriteRootComponent(&Report, SaveChildren, Doc.Root(), Streaming);
+      TStringStream Saved{std::string_view()};
+      Doc.SaveToStream(&Saved);
+      EXPECT_EQ(Direct.Bytes(), Saved.Bytes()) << SaveChildren << Streaming;
+      if (!SaveChildren || !Streaming) continue;
+
+      TvqrReport FromStream(nullptr), FromItems(nullptr);
+      Direct.SetPosition(0);
+      TvqrXMLSerializer(&Direct).ReadRootComponent(&FromStream);
+      TvqrXMLSerializer(nullptr).ReadRootComponent(&FromItems, Doc.Root());
+      TStringStream Again{std::string_view()}, AgainItems{std::string_view()};
+      TvqrXMLSerializer(&Again).WriteRootComponent(&FromStream);
+      TvqrXMLSerializer(&AgainItems).WriteRootComponent(&FromItems);
+      EXPECT_EQ(Again.Bytes(), Saved.Bytes());
+      EXPECT_EQ(AgainItems.Bytes(), Saved.Bytes());
+    }
+}

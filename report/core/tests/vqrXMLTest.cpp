@@ -144,6 +144,73 @@ TEST(VqrXMLDocument, ParsingCases) {
   EXPECT_THROW(Load(Doc, kHeader + "<a><b x=\"1\"/><c>"), TvqrInvalidXMLException);
 }
 
+namespace {
+
+// The tree of an item as text: name, attribute text and children, nested in brackets.
+std::string Shape(const TvqrXMLItem* Item) {
+  std::string Out = ToUtf8(Item->Name()) + "|" + ToUtf8(Item->Text()) + "[";
+  for (int I = 0; I < Item->Count(); ++I) Out += Shape(Item->Items(I));
+  return Out + "]";
+}
+
+std::string Shape(const TvqrXMLTree& Tree, std::size_t Index) {
+  std::string Out = ToUtf8(Tree.Name(Index)) + "|" + ToUtf8(Tree.Text(Index)) + "[";
+  for (std::size_t I = Index + 1; I < Tree.Next(Index); I = Tree.Next(I)) Out += Shape(Tree, I);
+  return Out + "]";
+}
+
+}  // namespace
+
+// The flat tree must read every document exactly as the item tree does, and fail where it fails.
+TEST(VqrXMLTree, ReadsWhatTheDocumentReads) {
+  std::string TooDeep, DeepEnough;
+  for (int I = 0; I < 1002; ++I) TooDeep += "<e>";
+  for (int I = 0; I < 900; ++I) DeepEnough += "<e>";
+  for (int I = 0; I < 900; ++I) DeepEnough += "</e>";
+  const std::string Cases[] = {
+      kHeader + "<a/>",
+      kHeader + "<a x=\"1\" y=\"&#34;\"/>",
+      kHeader + "<a/ x=\"1\">",
+      kHeader + "<a></A>",
+      kHeader + "<!-- c --><a><!--x-y--><b/><!-- --></a>",
+      kHeader + "<a> text <b/> more </a>",
+      kHeader + "<a n=\"1\"><b n=\"2\"><c/><d n=\"Цвет\"/></b><e/></a>",
+      kHeader + "<a ld=\"0\" n=\"1\"><b LD=\"0\"/><c n=\"2\" Ld=\"0\"><d/></c></a>",
+      kHeader + "<a   x=\"1\"  ><b  /></a  >",
+      kHeader + "</a>",
+      kHeader,
+      kHeader + "<\xC0\xC1 x=\"1\"/>",
+      "<?xml version=\"1.0\"?><r t=\"\xC0&#200;\"><s u=\"\xD6\"/></r>",
+      kHeader + DeepEnough,
+      kHeader + "<a></b>",
+      kHeader + "<a <b/>",
+      kHeader + "<a x=\"1\"",
+      kHeader + "<a><b x=\"1\"/><c>",
+      kHeader + "<a>< b/></a>",
+      kHeader + TooDeep,
+      "<a/>",
+  };
+  for (const std::string& Body : Cases) {
+    TvqrXMLDocument Doc;
+    std::string Expected = "throws";
+    try {
+      Load(Doc, Body);
+      Expected = Shape(Doc.Root()) + (Doc.OldVersion() ? " old" : "");
+    } catch (const TvqrInvalidXMLException&) {
+    }
+    TvqrXMLTree Tree;
+    std::string Got = "throws";
+    try {
+      TStringStream In{std::string_view(Body)};
+      Tree.LoadFromStream(&In);
+      Got = Shape(Tree, 0) + (Tree.OldFormat() ? " old" : "");
+      EXPECT_EQ(Tree.Next(0), Tree.Count()) << Body.substr(0, 80);
+    } catch (const TvqrInvalidXMLException&) {
+    }
+    EXPECT_EQ(Got, Expected) << Body.substr(0, 80);
+  }
+}
+
 TEST(VqrXMLDocument, OldFormatReadsEightBitAttributes) {
   TvqrXMLDocument Doc;
   Load(Doc, "<?xml version=\"1.0\"?><r t=\"\xC0&#200;\"/>");
