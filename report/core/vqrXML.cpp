@@ -66,11 +66,17 @@ void AppendCodePoint(String& Out, Int64 Code) {
 bool DecodeNumericReference(std::u16string_view S, std::size_t& Index, String& Out) {
   std::size_t Semicolon = S.find(u';', Index + 2);
   if (Semicolon == std::u16string_view::npos) return false;
-  String Digits(S.substr(Index + 2, Semicolon - Index - 2));
+  std::u16string_view Digits = S.substr(Index + 2, Semicolon - Index - 2);
   bool AllDigits = !Digits.empty() && Digits.size() <= 9 &&
                    std::all_of(Digits.begin(), Digits.end(),
                                [](Char C) { return C >= u'0' && C <= u'9'; });
-  Int64 Code = AllDigits ? StrToInt64(Digits) : StrToInt(Digits);
+  // Up to nine plain digits, the written form, are summed here; anything else goes through
+  // the platform's conversion and its error.
+  Int64 Code = 0;
+  if (AllDigits)
+    for (Char C : Digits) Code = Code * 10 + (C - u'0');
+  else
+    Code = StrToInt(String(Digits));
   AppendCodePoint(Out, Code);
   Index = Semicolon + 1;
   return true;
