@@ -33,12 +33,12 @@
 #include <valgrind/memcheck.h>
 #else
 #define KS_POOL_UNREPORTED 1
-#define VALGRIND_CREATE_MEMPOOL_EXT(Pool, Redzone, Zeroed, Flags)
-#define VALGRIND_MEMPOOL_ALLOC(Pool, Addr, Size)
-#define VALGRIND_MALLOCLIKE_BLOCK(Addr, Size, Redzone, Zeroed)
-#define VALGRIND_FREELIKE_BLOCK(Addr, Redzone)
-#define VALGRIND_MAKE_MEM_DEFINED(Addr, Size)
-#define VALGRIND_MAKE_MEM_NOACCESS(Addr, Size)
+#define VALGRIND_CREATE_MEMPOOL_EXT(Pool, Redzone, Zeroed, Flags) ((void)0)
+#define VALGRIND_MEMPOOL_ALLOC(Pool, Addr, Size) ((void)0)
+#define VALGRIND_MALLOCLIKE_BLOCK(Addr, Size, Redzone, Zeroed) ((void)0)
+#define VALGRIND_FREELIKE_BLOCK(Addr, Redzone) ((void)0)
+#define VALGRIND_MAKE_MEM_DEFINED(Addr, Size) ((void)0)
+#define VALGRIND_MAKE_MEM_NOACCESS(Addr, Size) ((void)0)
 #endif
 
 #ifndef KS_POOL_OFF
