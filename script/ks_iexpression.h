@@ -378,6 +378,19 @@ public:
     if (FFlatState == kFlatNo) return FNode && FNode->TryNumber(Out);
     return FlatNumber(Out);
   }
+  // TryNumber's value stored into Slot, a plain variable's: a Double when the value is one
+  // or FloatSlot is set, else an Integer; IsFloat tells which the value was. A built number
+  // program stores it itself. False, with Slot untouched, when TryNumber would be false.
+  bool AssignNumber(Variant& Slot, bool FloatSlot, bool& IsFloat) {
+    if (FFlatState == kFlatYes && FFlatCompare == TksOperatorType::opNone && FNumbers.RunInto(Slot, FloatSlot, IsFloat))
+      return true;
+    TksNumber N;
+    if (FFlatState == kFlatNo ? !FNode || !FNode->TryNumber(N) : !FlatNumber(N)) return false;
+    IsFloat = N.IsFloat;
+    if (FloatSlot || N.IsFloat) Slot.SetDouble(N.AsDouble());
+    else Slot.SetInteger(N.Int);
+    return true;
+  }
   const String& Source() const { return FSource; }
   void SetSource(String Value) { FSource = std::move(Value); }
   void SetCurrentPos(const String& Value) { FCurPos = Value; }

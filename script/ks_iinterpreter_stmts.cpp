@@ -145,12 +145,10 @@ void TksAssignmentStmt::Optimize() {
 }
 
 inline bool TksAssignmentStmt::AssignNumber() {
-  TksNumber N;
-  if (!FTree->TryNumber(N)) return false;
-  FFloatSeen = N.IsFloat;
+  bool IsFloat;
   // A Float variable keeps a double whatever is assigned; a Variant keeps the kind.
-  if (FVar->Typ() == fvtFloat || N.IsFloat) StoreFloat(N.AsDouble());
-  else *FVar->PValue() = Variant(N.Int);
+  if (!FTree->AssignNumber(*FVar->PValue(), FVar->Typ() == fvtFloat, IsFloat)) return false;
+  FFloatSeen = IsFloat;
   return true;
 }
 

@@ -83,7 +83,8 @@ bool TksNumberProgram::Build() {
     Stack[Top] = {nullptr, nullptr, Dst, ToAcc ? kAcc : kReg};
     IsFloat[Top] = Float;
   }
-  if (Top + 1 != FValues) return false;
+  // One value is always an operator's result, held in the accumulator.
+  if (Top + 1 != FValues || (FValues == 1 && Stack[0].Mode != kAcc)) return false;
   for (int i = 0; i < FValues; ++i) {
     FResult[i] = Stack[i];
     FFloatResult[i] = IsFloat[i];
@@ -91,14 +92,14 @@ bool TksNumberProgram::Build() {
   return true;
 }
 
-bool TksNumberProgram::BuildAndRun(TksNumber* Out) {
+bool TksNumberProgram::Rebuild() {
   if (FRebuilds >= kMaxRebuilds || !Build()) {
     Clear();
     return false;
   }
   FState = kReady;
   FRuns = 0;
-  return Execute(Out);
+  return true;
 }
 
 template <TksNumberProgram::TMode M>
@@ -164,9 +165,8 @@ template <TksNumberProgram::TCode C, TksNumberProgram::TMode MA, TksNumberProgra
 #define KS_STEPS_A(C, MA) KS_STEPS_B(C, MA, false) KS_STEPS_B(C, MA, true)
 #define KS_STEPS(C) KS_STEPS_A(C, kReg) KS_STEPS_A(C, kVarI) KS_STEPS_A(C, kVarD) KS_STEPS_B(C, kAcc, true)
 
-bool TksNumberProgram::Execute(TksNumber* Out) {
+bool TksNumberProgram::Steps(TValue& Acc) {
   ++FRuns;
-  TValue Acc{0, 0};
   for (const TOp& O : FOps) {
     TOutcome R;
     switch (O.Step) {
@@ -177,7 +177,24 @@ bool TksNumberProgram::Execute(TksNumber* Out) {
     if (R == kDone) continue;
     return R == kGeneral ? false : Outdated();
   }
-  if (FValues == 1 && FResult[0].Mode == kAcc) {
+  return true;
+}
+
+// The value goes from the accumulator to the slot without passing through memory between,
+// so a chain such as x := x + ... run again and again waits on nothing but its arithmetic.
+bool TksNumberProgram::ExecuteInto(Variant& Slot, bool FloatSlot, bool& IsFloat) {
+  TValue Acc{0, 0};
+  if (FValues != 1 || !Steps(Acc)) return false;
+  IsFloat = FFloatResult[0];
+  if (IsFloat || FloatSlot) Slot.SetDouble(Acc.D);
+  else Slot.SetInteger(static_cast<int>(Acc.I));
+  return true;
+}
+
+bool TksNumberProgram::Execute(TksNumber* Out) {
+  TValue Acc{0, 0};
+  if (!Steps(Acc)) return false;
+  if (FValues == 1) {
     // One value, an operator's result, the common case.
     Out->IsFloat = FFloatResult[0];
     if (Out->IsFloat) Out->Float = Acc.D;

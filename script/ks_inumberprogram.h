@@ -34,9 +34,13 @@ public:
   // The values into Out as TksNumber (Values of them); false when a leaf holds another kind
   // than the program was built for, a result leaves 32 bits or a divisor is zero: the caller
   // then takes its general path. A program whose leaves keep changing kind is given up.
-  bool Run(TksNumber* Out) {
-    if (FState == kReady) return Execute(Out);
-    return FState == kUnbuilt && BuildAndRun(Out);
+  bool Run(TksNumber* Out) { return Ready() && Execute(Out); }
+  // For a program of one value: runs it as Run would and stores the value straight into
+  // Slot, the plain variable assigned: a Double when the value is one or FloatSlot is set,
+  // else an Integer. IsFloat tells whether the value was a double. False, with Slot
+  // untouched, when Run would give false.
+  bool RunInto(Variant& Slot, bool FloatSlot, bool& IsFloat) {
+    return Ready() && ExecuteInto(Slot, FloatSlot, IsFloat);
   }
 
 private:
@@ -84,8 +88,13 @@ private:
   static constexpr unsigned kSettledRuns = 64;
 
   bool Build();
-  bool BuildAndRun(TksNumber* Out);
+  // Built for the kinds the leaves hold now, unless given up.
+  bool Ready() { return FState == kReady || (FState == kUnbuilt && Rebuild()); }
+  bool Rebuild();
+  // The steps into Acc; false as Run.
+  [[gnu::always_inline]] inline bool Steps(TValue& Acc);
   bool Execute(TksNumber* Out);
+  bool ExecuteInto(Variant& Slot, bool FloatSlot, bool& IsFloat);
   // A leaf changed kind (or gained a read hook): built again at the next run.
   bool Outdated() {
     FState = kUnbuilt;

@@ -138,13 +138,17 @@ public:
     }
     return *this;
   }
+  // The source is taken before this value's block is released: a source that lives in that
+  // block (an element of this array) is read while it still exists, and a moved-from
+  // temporary is written straight into the slot instead of through memory. A move into
+  // itself keeps the value (the emptied slot owns nothing to release).
   Variant& operator=(Variant&& Other) noexcept {
-    if (this != &Other) {
-      if (OwnsBlock()) Release();
-      FType = Other.FType;
-      FData = Other.FData;
-      Other.FType = varEmpty;
-    }
+    const TVarType Type = Other.FType;
+    const TData Data = Other.FData;
+    Other.FType = varEmpty;
+    if (OwnsBlock()) Release();
+    FType = Type;
+    FData = Data;
     return *this;
   }
   ~Variant() { if (OwnsBlock()) Release(); }
@@ -160,6 +164,18 @@ public:
   }
   bool IsHandle() const noexcept { return FType == varObjectHandle; }
   void Clear() noexcept { *this = Variant(); }
+  // The same as assigning Variant(Value), written in place: a slot that already holds that
+  // kind is overwritten without the release test.
+  void SetInteger(int Value) noexcept {
+    if (FType != varInteger && OwnsBlock()) Release();
+    FType = varInteger;
+    FData.Int = Value;
+  }
+  void SetDouble(double Value) noexcept {
+    if (FType != varDouble && OwnsBlock()) Release();
+    FType = varDouble;
+    FData.Double = Value;
+  }
 
   // --- Conversions (VariantConvert.cpp) --------------------------------------------------
   // Floats round to the nearest integer, halves to even; Boolean True is -1.

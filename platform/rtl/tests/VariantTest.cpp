@@ -377,6 +377,21 @@ TEST(VariantOps, CopiesAndMovesKeepStringsAlive) {
   EXPECT_TRUE(B.IsEmpty());
   C = C;  // self-assignment keeps the value
   EXPECT_EQ(C.StringRef().size(), 100u);
+  Variant& Self = C;
+  C = std::move(Self);  // and so does moving into itself
+  EXPECT_EQ(C.StringRef().size(), 100u);
+  // Moving an element of the array a Variant holds into that Variant: the element is taken
+  // before the array is released.
+  Variant Arr = VarArrayCreate(0, 1, varVariant);
+  Arr[0] = String(50, u'y');
+  Arr = std::move(Arr[0]);
+  EXPECT_EQ(Arr.StringRef(), String(50, u'y'));
+  // The in-place setters release what the slot held.
+  Arr.SetDouble(0.5);
+  EXPECT_EQ(VarType(Arr), varDouble);
+  C.SetInteger(7);
+  C.SetDouble(1.25);
+  EXPECT_EQ(C, 1.25);
 }
 
 TEST(VariantOps, MixedComparisons) {
