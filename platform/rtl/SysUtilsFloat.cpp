@@ -259,6 +259,31 @@ String FloatToStr(Extended Value) { return FloatToStr(Value, FormatSettings); }
 
 namespace {
 
+// The text of N / 10^Fraction: N's digits with the separator put in, leading zeros of the
+// fraction written and its trailing zeros dropped.
+void AppendShortDecimal(UInt64 N, int Fraction, bool Negative, Char Separator, String& Out) {
+  char Digits[24];
+  char* End = std::to_chars(Digits, Digits + sizeof Digits, N).ptr;
+  const int Whole = static_cast<int>(End - Digits) - Fraction;
+  while (Fraction > 0 && End[-1] == '0') { --End; --Fraction; }
+  // At most a sign, 20 digits, a separator and 19 leading zeros.
+  Char Text[48];
+  Char* P = Text;
+  if (Negative) *P++ = u'-';
+  const char* D = Digits;
+  if (Whole <= 0) {
+    *P++ = u'0';
+  } else {
+    for (const char* W = Digits + Whole; D < W; ++D) *P++ = static_cast<Char>(*D);
+  }
+  if (Fraction > 0) {
+    *P++ = Separator;
+    for (int Zero = Whole; Zero < 0; ++Zero) *P++ = u'0';
+    for (; D < End; ++D) *P++ = static_cast<Char>(*D);
+  }
+  Out.assign(Text, P);
+}
+
 // The general text of a value that is a decimal of at most 15 digits lying between 1E-4 and
 // 1E15, the kind of value forms and reports hold (positions, sizes, prices), found without
 // the shortest-digits search. Value is N / 10^k for the fewest fraction digits k whose
@@ -269,31 +294,19 @@ namespace {
 bool ShortDecimalText(Extended Value, Char Separator, String& Out) {
   const Extended Magnitude = std::fabs(Value);
   if (!(Magnitude >= 1e-4L && Magnitude < 1e15L)) return false;
-  constexpr UInt64 kLimit = 1000000000000000ULL;  // 10^15: 15 digits at most
+  constexpr Extended kLimit = 1e15L;  // 15 digits at most
   Extended Scale = 1;
-  UInt64 Power = 1;
-  for (int Fraction = 0; Fraction <= 19; ++Fraction, Scale *= 10, Power *= 10) {
+  for (int Fraction = 0; Fraction <= 19; ++Fraction, Scale *= 10) {
     const Extended Scaled = Magnitude * Scale;
-    if (Scaled >= static_cast<Extended>(kLimit)) return false;
-    const UInt64 N = static_cast<UInt64>(Scaled + 0.5L);
-    if (static_cast<Extended>(N) / Scale != Magnitude) continue;
-    // At most a sign, 15 digits and a separator: built in place, then copied out once.
-    char Digits[24];
-    char* End = std::to_chars(Digits, Digits + sizeof Digits, N / Power).ptr;
-    Char Text[40];
-    Char* P = Text;
-    if (Value < 0) *P++ = u'-';
-    for (const char* D = Digits; D < End; ++D) *P++ = static_cast<Char>(*D);
-    UInt64 Rest = N % Power;
-    if (Rest != 0) {
-      *P++ = Separator;
-      // Leading zeros of the fraction are written; the last digit written is not zero.
-      for (UInt64 Unit = Power / 10; Rest != 0; Unit /= 10) {
-        *P++ = static_cast<Char>(u'0' + Rest / Unit);
-        Rest %= Unit;
-      }
-    }
-    Out.assign(Text, P);
+    if (Scaled >= kLimit) return false;
+    // The nearest whole number, without a conversion to an integer: adding 2^63 leaves no
+    // fraction bits. Exact halves, where this rounds to even, are ruled out just below.
+    const Extended Near = (Scaled + 0x1p63L) - 0x1p63L;
+    // Near / Scale can only give Magnitude back when Scaled lies within a few units of its
+    // last place; most steps are ruled out here without the long division.
+    if (std::fabs(Scaled - Near) > Near * 0x1p-56L) continue;
+    if (Near / Scale != Magnitude) continue;
+    AppendShortDecimal(static_cast<UInt64>(Near), Fraction, Value < 0, Separator, Out);
     return true;
   }
   return false;

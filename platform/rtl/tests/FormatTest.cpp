@@ -125,6 +125,11 @@ TEST(FloatToStr, FifteenDigitsGeneralFormat) {
       {1e15, "1E15"},
       {1e-5, "1E-5"},
       {0.0001, "0,0001"},
+      {0.00012L, "0,00012"},                // leading zeros of the fraction, none after it
+      {-0.005L, "-0,005"},
+      {1200.0L, "1200"},
+      {12.3L, "12,3"},
+      {99999999999999.9L, "99999999999999,9"},
       {1.5e300, "1,5E300"},
       {0.1L, "0,1"},                        // an Extended that is no double rounds to 15 too
       {718.1107L, "718,1107"},              // its nearest double's digits read back as it
