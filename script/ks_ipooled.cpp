@@ -1,7 +1,8 @@
 // ks_ipooled.cpp - the blocks of TksPooled objects.
 //
-// Blocks come in sizes of 16, 32, ..., 512 bytes; larger objects go to the general heap. Each
-// thread keeps a list of freed blocks per size and the rest of its current slab, so taking and
+// Blocks come in sizes of 16, 32, ..., 2048 bytes, so that an expression with its number
+// program (about 1.5 KB) is one of them; larger objects go to the general heap. Each thread
+// keeps a list of freed blocks per size and the rest of its current slab, so taking and
 // freeing a block needs no lock. A block freed on another thread than the one that took it
 // joins the freeing thread's list. When a thread ends, its lists and slab rest are kept for
 // the next thread that starts taking blocks. Slabs are mapped from the system and kept for the
@@ -45,7 +46,7 @@
 namespace {
 
 constexpr std::size_t kGrain = 16;
-constexpr std::size_t kSizes = 32;
+constexpr std::size_t kSizes = 128;
 constexpr std::size_t kLargest = kSizes * kGrain;
 constexpr std::size_t kSlabSize = 256 * 1024;
 
