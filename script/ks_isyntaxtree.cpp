@@ -19,6 +19,35 @@ namespace {
 constexpr size_t kBlockSize = 64 * 1024;
 constexpr size_t kAlign = alignof(std::max_align_t);
 
+// Full-size blocks a thread's freed trees leave for its next tree. Without them each compile
+// hands its blocks back to the general heap at the end, the heap's top is trimmed, and the next
+// compile faults the same pages in again, which costs more than building the tree. At most
+// kSpareBlocks are kept per thread; they are freed when the thread ends.
+constexpr size_t kSpareBlocks = 64;
+thread_local bool tSpareGone = false;  // the thread's list is destroyed: free blocks at once
+struct TSpareBlocks {
+  std::vector<std::unique_ptr<char[]>> Blocks;
+  ~TSpareBlocks() { tSpareGone = true; }
+};
+thread_local TSpareBlocks tSpare;
+
+std::unique_ptr<char[]> TakeBlock() {
+  if (!tSpareGone && !tSpare.Blocks.empty()) {
+    std::unique_ptr<char[]> Block = std::move(tSpare.Blocks.back());
+    tSpare.Blocks.pop_back();
+    return Block;
+  }
+  return std::unique_ptr<char[]>(new char[kBlockSize]);  // not zero-filled: every piece is written
+}
+
+void LeaveBlocks(std::vector<std::unique_ptr<char[]>>& Blocks) {
+  if (tSpareGone) return;
+  for (auto& Block : Blocks) {
+    if (tSpare.Blocks.size() >= kSpareBlocks) break;
+    tSpare.Blocks.push_back(std::move(Block));
+  }
+}
+
 // Appends name="value", the value escaped, after a blank when Out holds attributes already.
 void AppendAttr(String& Out, std::u16string_view Name, std::u16string_view Value) {
   if (!Out.empty()) Out += u' ';
@@ -147,17 +176,17 @@ TksPoint TksSyntaxNode::EndPoint() const {
 // TksSyntaxTree
 
 TksSyntaxTree::TksSyntaxTree() = default;
-TksSyntaxTree::~TksSyntaxTree() = default;
+TksSyntaxTree::~TksSyntaxTree() { LeaveBlocks(FBlocks); }
 
 void* TksSyntaxTree::Allocate(size_t Bytes) {
   Bytes = (Bytes + kAlign - 1) & ~(kAlign - 1);
   if (Bytes > FLeft) {
     if (Bytes > kBlockSize / 4) {
       // A large piece gets a block of its own, so the current block's rest is not wasted.
-      FBlocks.emplace_back(new char[Bytes]);
-      return FBlocks.back().get();
+      FLargePieces.emplace_back(new char[Bytes]);
+      return FLargePieces.back().get();
     }
-    FBlocks.emplace_back(new char[kBlockSize]);  // not zero-filled: every piece is written
+    FBlocks.push_back(TakeBlock());
     FNext = FBlocks.back().get();
     FLeft = kBlockSize;
   }

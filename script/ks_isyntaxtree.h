@@ -141,7 +141,8 @@ private:
   };
   TNameSeen FNamesSeen[64];
 
-  std::vector<std::unique_ptr<char[]>> FBlocks;
+  std::vector<std::unique_ptr<char[]>> FBlocks;       // full-size blocks
+  std::vector<std::unique_ptr<char[]>> FLargePieces;  // pieces too large for a block
   char* FNext = nullptr;
   size_t FLeft = 0;
   TksSyntaxNode* FRoot = nullptr;
