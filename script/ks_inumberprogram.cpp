@@ -78,8 +78,13 @@ bool TksNumberProgram::Build() {
     }
     // A result at the bottom of the stack goes to the accumulator (see TMode).
     const bool ToAcc = Top == 0;
+    if (ToAcc && !S.Store && FuseProduct(Code, Stack[0], Right)) {
+      Stack[0] = {nullptr, nullptr, nullptr, kAcc};
+      IsFloat[0] = true;
+      continue;
+    }
     TValue* Dst = ToAcc ? nullptr : &FRegs[Used++];
-    FOps.push_back({StepOf(Code, Stack[Top].Mode, Right.Mode, ToAcc), Stack[Top], Right, Dst});
+    FOps.push_back({StepOf(Code, Stack[Top].Mode, Right.Mode, ToAcc), Stack[Top], Right, {}, Dst});
     Stack[Top] = {nullptr, nullptr, Dst, ToAcc ? kAcc : kReg};
     IsFloat[Top] = Float;
   }
@@ -89,6 +94,16 @@ bool TksNumberProgram::Build() {
     FResult[i] = Stack[i];
     FFloatResult[i] = IsFloat[i];
   }
+  return true;
+}
+
+bool TksNumberProgram::FuseProduct(TCode Code, const TArg& Left, const TArg& Right) {
+  if ((Code != kAddD && Code != kSubD) || FOps.empty() || Right.Mode != kReg) return false;
+  TOp& Last = FOps.back();
+  // The product's sides are never the accumulator: it holds the bottom of the stack only.
+  if (Last.Dst != Right.Reg || Last.A.Mode == kAcc || Last.Step != StepOf(kMulD, Last.A.Mode, Last.B.Mode, false))
+    return false;
+  Last = {ProductStepOf(Code == kSubD, Left.Mode, Last.A.Mode, Last.B.Mode), Left, Last.A, Last.B, nullptr};
   return true;
 }
 
@@ -103,7 +118,7 @@ bool TksNumberProgram::Rebuild() {
 }
 
 template <TksNumberProgram::TMode M>
-inline bool TksNumberProgram::Read(const TArg& A, const TValue& Acc, double& Out) {
+[[gnu::always_inline]] inline bool TksNumberProgram::Read(const TArg& A, const TValue& Acc, double& Out) {
   if constexpr (M == kReg) {
     Out = A.Reg->D;
   } else if constexpr (M == kAcc) {
@@ -117,7 +132,7 @@ inline bool TksNumberProgram::Read(const TArg& A, const TValue& Acc, double& Out
 }
 
 template <TksNumberProgram::TMode M>
-inline bool TksNumberProgram::Read(const TArg& A, const TValue& Acc, long long& Out) {
+[[gnu::always_inline]] inline bool TksNumberProgram::Read(const TArg& A, const TValue& Acc, long long& Out) {
   if constexpr (M == kReg) {
     Out = A.Reg->I;
   } else if constexpr (M == kAcc) {
@@ -157,6 +172,29 @@ template <TksNumberProgram::TCode C, TksNumberProgram::TMode MA, TksNumberProgra
   return kDone;
 }
 
+namespace {
+// The value as a double in a register: an expression using it is not contracted into a
+// fused multiply-add, which would round once where the separate operators round twice.
+inline double Rounded(double D) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  asm("" : "+x"(D));
+#else
+  volatile double V = D;
+  D = V;
+#endif
+  return D;
+}
+}  // namespace
+
+template <bool Sub, TksNumberProgram::TMode MA, TksNumberProgram::TMode MB, TksNumberProgram::TMode MC>
+[[gnu::always_inline]] inline TksNumberProgram::TOutcome TksNumberProgram::RunProduct(const TOp& O, TValue& Acc) {
+  double A, B, C;
+  if (!Read<MB>(O.B, Acc, B) || !Read<MC>(O.C, Acc, C) || !Read<MA>(O.A, Acc, A)) return kKindChanged;
+  const double P = Rounded(B * C);
+  Acc.D = Sub ? A - P : A + P;
+  return kDone;
+}
+
 // One case per operator, pair of operand modes and destination. The accumulator is only
 // ever read as the left side, and a step reading it writes it again.
 #define KS_STEP(C, MA, MB, TO) \
@@ -164,6 +202,11 @@ template <TksNumberProgram::TCode C, TksNumberProgram::TMode MA, TksNumberProgra
 #define KS_STEPS_B(C, MA, TO) KS_STEP(C, MA, kReg, TO) KS_STEP(C, MA, kVarI, TO) KS_STEP(C, MA, kVarD, TO)
 #define KS_STEPS_A(C, MA) KS_STEPS_B(C, MA, false) KS_STEPS_B(C, MA, true)
 #define KS_STEPS(C) KS_STEPS_A(C, kReg) KS_STEPS_A(C, kVarI) KS_STEPS_A(C, kVarD) KS_STEPS_B(C, kAcc, true)
+#define KS_PRODUCT(S, MA, MB, MC) \
+  case ProductStepOf(S, MA, MB, MC): R = RunProduct<S, MA, MB, MC>(O, Acc); break;
+#define KS_PRODUCTS_C(S, MA, MB) KS_PRODUCT(S, MA, MB, kReg) KS_PRODUCT(S, MA, MB, kVarI) KS_PRODUCT(S, MA, MB, kVarD)
+#define KS_PRODUCTS_B(S, MA) KS_PRODUCTS_C(S, MA, kReg) KS_PRODUCTS_C(S, MA, kVarI) KS_PRODUCTS_C(S, MA, kVarD)
+#define KS_PRODUCTS(S) KS_PRODUCTS_B(S, kReg) KS_PRODUCTS_B(S, kVarI) KS_PRODUCTS_B(S, kVarD) KS_PRODUCTS_B(S, kAcc)
 
 bool TksNumberProgram::Steps(TValue& Acc) {
   ++FRuns;
@@ -172,6 +215,7 @@ bool TksNumberProgram::Steps(TValue& Acc) {
     switch (O.Step) {
       KS_STEPS(kAddI) KS_STEPS(kSubI) KS_STEPS(kMulI) KS_STEPS(kModI)
       KS_STEPS(kAddD) KS_STEPS(kSubD) KS_STEPS(kMulD) KS_STEPS(kDivD)
+      KS_PRODUCTS(false) KS_PRODUCTS(true)
       default: R = kGeneral;
     }
     if (R == kDone) continue;
@@ -221,6 +265,10 @@ bool TksNumberProgram::Execute(TksNumber* Out) {
   return true;
 }
 
+#undef KS_PRODUCTS
+#undef KS_PRODUCTS_B
+#undef KS_PRODUCTS_C
+#undef KS_PRODUCT
 #undef KS_STEPS
 #undef KS_STEPS_A
 #undef KS_STEPS_B

@@ -68,14 +68,22 @@ private:
   // Dst (or the accumulator) := A op B. Step is the operator, both operands' modes and
   // where the result goes in one code, so that each combination runs its own code without
   // testing them. The right side is never the accumulator.
+  // A double product added to or taken from a value at the bottom of the stack (x + a * b,
+  // the accumulator then x - c * d) is one step: the accumulator := A op (B * C), the product
+  // rounded to a double first, as the two steps it replaces round it.
   struct TOp {
-    unsigned char Step;
+    unsigned short Step;
     TArg A;
     TArg B;
+    TArg C;       // the product's right side, in a step with a product
     TValue* Dst;  // null when the result goes to the accumulator
   };
-  static constexpr unsigned char StepOf(TCode Code, TMode A, TMode B, bool ToAcc) {
+  static constexpr unsigned short StepOf(TCode Code, TMode A, TMode B, bool ToAcc) {
     return ((Code * 4 + A) * 3 + B) * 2 + ToAcc;
+  }
+  static constexpr unsigned short ProductStepOf(bool Sub, TMode A, TMode B, TMode C) {
+    // Above every StepOf code.
+    return (((kDivD * 4 + kAcc) * 3 + kVarD) * 2 + 2) + ((Sub * 4 + A) * 3 + B) * 3 + C;
   }
   enum TState : signed char { kNone, kUnbuilt, kReady };
   // How a step ended: done, a leaf no longer holds its kind (or has a read hook), or the
@@ -103,6 +111,11 @@ private:
   }
   template <TCode C, TMode A, TMode B, bool ToAcc>
   static inline TOutcome Run(const TOp& O, TValue& Acc);
+  template <bool Sub, TMode A, TMode B, TMode C>
+  static inline TOutcome RunProduct(const TOp& O, TValue& Acc);
+  // Turns the last step, a double product into a register, and the addition or subtraction
+  // reading it into the accumulator into one step; false when they are not such a pair.
+  bool FuseProduct(TCode Code, const TArg& Left, const TArg& Right);
   template <TMode M>
   static inline bool Read(const TArg& A, const TValue& Acc, double& Out);
   template <TMode M>

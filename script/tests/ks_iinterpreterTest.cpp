@@ -486,6 +486,32 @@ TEST(ScriptFaults, NestedNumberExpressionsKeepTheirLeftSides) {
             "-8 -190 3.25 6 5 23 3 19 raised EZeroDivide: Division by zero");
 }
 
+// A product added to or taken from the value before it (x + a * b, then - c * d) is rounded
+// before the addition, as two separate statements round it (several of these differ when
+// multiplied and added with one rounding); other kinds keep what the separate operators
+// give, and a leaf that changes kind between runs is read as the general operators read it.
+TEST(ScriptFaults, ProductsAddedToAValueRoundAsSeparateSteps) {
+  TksTestHost H;
+  EXPECT_EQ(H.Run(u"var x, d, w, t: Extended; i, j, k: Integer; v, n: Variant;\r\n"
+                  u"procedure Check(Name: String); begin if v <> w then Out(Name + ' differs'); Out(v) end;\r\n"
+                  u"begin x := 0.1; d := 0.3; i := 7; j := 3;\r\n"
+                  u"v := x + i * 0.1; t := i * 0.1; w := x + t; Check('a');\r\n"
+                  u"v := x - d * d; t := d * d; w := x - t; Check('b');\r\n"
+                  u"v := i + d * 3; t := d * 3; w := i + t; Check('c');\r\n"
+                  u"v := 0.7 - i * d; t := i * d; w := 0.7 - t; Check('d');\r\n"
+                  u"v := x + i * 0.1 - j * d; t := i * 0.1; w := x + t; t := j * d; w := w - t; Check('e');\r\n"
+                  u"v := i * j - x * d; t := x * d; w := i * j; w := w - t; Check('f');\r\n"
+                  u"v := (x + d) - d * 1e16; t := d * 1e16; w := x + d; w := w - t; Check('g');\r\n"
+                  u"v := i + j * 2; Out(VarType(v)); Out(v); v := x + i * j; Out(v); t := d * d; if x - d * d = x - t then Out('eq');\r\n"
+                  u"n := 2; for k := 1 to 3 do begin if k = 2 then n := 2.5; if k = 3 then n := '4'; v := x - n * d; Out(v) end end."),
+            "0.8 0.01 7.9 -1.4 -0.0999999999999999 20.97 -3E15 3 13 21.1 eq -0.5 -0.65 -1.1");
+  TksTestHost J(u"JScript");
+  EXPECT_EQ(J.Run(u"x = 0; y = 0; for (i = 1; i <= 30; i++) for (j = 1; j <= 30; j++) x = x + i * 0.1 - j * 0.3;\r\n"
+                  u"for (i = 1; i <= 30; i++) for (j = 1; j <= 30; j++) { t = i * 0.1; y = y + t; t = j * 0.3; y = y - t; }\r\n"
+                  u"if (x != y) Out(\"differs\"); Out(x);"),
+            "-2790");
+}
+
 // An operator with a leaf on one side and an operator on two leaves on the other, as array
 // indexes and integer assignments use it: sides kept in order, kinds and 32-bit overflow of
 // the inner operator as the general operators give them.
