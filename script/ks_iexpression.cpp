@@ -104,7 +104,7 @@ TksDesignatorNode::TksDesignatorNode(TksDesignator* ADesignator)
   FVar = ADesignator->Kind() == dkVariable ? ADesignator->RefItem() : ADesignator;
   FType = {ADesignator->Typ(), ADesignator->TypeName()};
   FPlainVariable = ksStoresInPlace(FVar);
-  if (ADesignator->Kind() == dkArray) FElement = ADesignator;
+  if (ADesignator->Kind() == dkArray) FElement = dynamic_cast<TksArrayDesignator*>(ADesignator);
 }
 
 bool TksDesignatorNode::TryBool(bool& Out) {
@@ -147,7 +147,7 @@ void TksOperatorNode::FindLeaves() {
   // A leaf on the right is read from its store by the general path too.
   if (FRight) FRightStore.Store = FRight->Store(FRightStore.Var);
   if (auto* D = ksDesignatorNode(FLeft); D && D->FDesignator->Kind() == dkArray)
-    FLeftElement = D->FDesignator;
+    FLeftElement = dynamic_cast<TksArrayDesignator*>(D->FDesignator);
   FPure = Arith && !FStrCat && FLeft && FRight && FLeft->Pure() && FRight->Pure();
   if (!FPure) return;
   FLeftInt.Store = FLeft->Store(FLeftInt.Var);
@@ -265,7 +265,7 @@ Variant TksOperatorNode::Eval() {
   // right side, nothing runs between the two reads, so an array element on the left is read
   // where it is stored too.
   const bool FromStore = FRightStore.Store && !(FRightStore.Var && FRightStore.Var->OnGetVarValue());
-  const Variant* LStore = FromStore && FLeftElement ? FLeftElement->StoredValue() : nullptr;
+  const Variant* LStore = FromStore && FLeftElement ? FLeftElement->DirectElement(false) : nullptr;
   const Variant LValue = LStore ? Variant() : FLeft->Eval();
   const Variant& L = LStore ? *LStore : LValue;
   const Variant RValue = FromStore ? Variant() : FRight ? FRight->Eval() : Variant::MakeNull();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "script/ks_iinterpreter.h"
@@ -139,10 +140,10 @@ private:
   // found without running anything; null when the general path must read it.
   const Variant* StoredRead() {
     if (FPlainVariable) return FVar->OnGetVarValue() ? nullptr : FVar->PValue();
-    return FElement ? FElement->StoredValue() : nullptr;
+    return FElement ? FElement->DirectElement(false) : nullptr;
   }
   bool FPlainVariable;  // FVar is a variable or parameter whose value is its stored value
-  TksDesignator* FElement = nullptr;  // FDesignator when it reads an array element
+  TksArrayDesignator* FElement = nullptr;  // FDesignator when it reads an array element
 };
 
 class TksSetNode : public TksOperandNode {
@@ -312,7 +313,7 @@ private:
   }
   template <TksOperatorType Op>
   static bool ElementLeftInt(TksOperatorNode& N, long long& Out) {
-    const Variant* E = N.FLeftElement->StoredValue();
+    const Variant* E = N.FLeftElement->DirectElement(false);
     long long B;
     if (!E || E->VType() != varInteger || !LeafInt(N.FRightInt, B)) return false;
     return Combine(Op, E->Data().Int, B, Out);
@@ -330,7 +331,7 @@ private:
   TIntOperand FLeftInt, FRightInt;  // found with FPure
   TIntOperand FRightStore;          // found with FPure, whether the node is pure or not
   // Found with FPure: the left operand reads an array element (its designator), else null.
-  TksDesignator* FLeftElement = nullptr;
+  TksArrayDesignator* FLeftElement = nullptr;
 };
 
 // The node as an operator, a designator or a set node; null for any other node (or null).
@@ -437,3 +438,19 @@ private:
   String FSource;
   String FCurPos;
 };
+
+inline Variant* TksArrayDesignator::DirectElement(bool ForWrite) {
+  if (!FRefInPlace) return nullptr;
+  if (!FIndexKnown) FindIndex();
+  long long I;
+  if (FIndexStore && !(FIndexVar && FIndexVar->OnGetVarValue())) {
+    if (FIndexStore->VType() != varInteger) return nullptr;
+    I = FIndexStore->Data().Int;
+  } else if (FIndexRoot ? !FIndexRoot->TryInt(I) : !FIndex || !FIndex->TryInt(I)) {
+    return nullptr;
+  }
+  Variant& Arr = *FRefItem->PValue();
+  if (!Arr.IsArray()) return nullptr;
+  const int Index = static_cast<int>(I);
+  return ForWrite ? &Arr[Index] : const_cast<Variant*>(&std::as_const(Arr)[Index]);
+}

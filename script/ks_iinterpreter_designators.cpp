@@ -617,22 +617,6 @@ void TksArrayDesignator::FindIndex() {
   }
 }
 
-inline Variant* TksArrayDesignator::DirectElement(bool ForWrite) {
-  if (!FRefInPlace) return nullptr;
-  if (!FIndexKnown) FindIndex();
-  long long I;
-  if (FIndexStore && !(FIndexVar && FIndexVar->OnGetVarValue())) {
-    if (FIndexStore->VType() != varInteger) return nullptr;
-    I = FIndexStore->Data().Int;
-  } else if (FIndexRoot ? !FIndexRoot->TryInt(I) : !FIndex || !FIndex->TryInt(I)) {
-    return nullptr;
-  }
-  Variant& Arr = *FRefItem->PValue();
-  if (!Arr.IsArray()) return nullptr;
-  const int Index = static_cast<int>(I);
-  return ForWrite ? &Arr[Index] : const_cast<Variant*>(&std::as_const(Arr)[Index]);
-}
-
 const Variant* TksArrayDesignator::StoredValue() { return DirectElement(false); }
 
 Variant TksArrayDesignator::GetValue() {

@@ -67,8 +67,8 @@ void TksLeafExpression::Find(TksCustomExpression* Expression) {
     return;
   }
   if (TksDesignatorNode* D = ksDesignatorNode(Root); D && D->FDesignator->Kind() == dkArray) {
-    FElement = D->FDesignator;
-    FKind = kElement;
+    FElement = dynamic_cast<TksArrayDesignator*>(D->FDesignator);
+    if (FElement) FKind = kElement;
     return;
   }
   TksOperatorNode* Op = ksOperatorNode(Root);
@@ -110,7 +110,7 @@ inline bool TksLeafExpression::IsTrue(TksCustomExpression* Condition) {
     return TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(FOp), A, B);
   // A Boolean element, as the tree's Boolean path reads it.
   if (FKind == kElement)
-    if (const Variant* V = FElement->StoredValue(); V && V->VType() == varBoolean) return V->Data().Int != 0;
+    if (const Variant* V = FElement->DirectElement(false); V && V->VType() == varBoolean) return V->Data().Int != 0;
   return ::IsTrue(Condition);
 }
 
@@ -142,6 +142,7 @@ void TksAssignmentStmt::Optimize() {
   FPlainSource = FExpr != FExpression && ksStoresInPlace(FExpr);
   FIntegerSlot = ksIntegerSlot(FVar);
   if (FDesignator->Kind() == dkArray) FElement = dynamic_cast<TksArrayDesignator*>(FDesignator);
+  if (FElement) FRun = &FirstElementRun;
 }
 
 inline bool TksAssignmentStmt::AssignNumber() {
@@ -152,44 +153,63 @@ inline bool TksAssignmentStmt::AssignNumber() {
   return true;
 }
 
-void TksAssignmentStmt::FindElementSource() {
-  FElementSourceKnown = true;
-  if (FRoot) {
-    FSourceStore = FRoot->Store(FSourceVar);
-  } else if (FPlainSource) {
-    FSourceStore = FExpr->PValue();
-    FSourceVar = FExpr;
+void TksAssignmentStmt::FirstElementRun(TksAssignmentStmt& S) {
+  if (S.FRoot) {
+    S.FSourceStore = S.FRoot->Store(S.FSourceVar);
+  } else if (S.FPlainSource) {
+    S.FSourceStore = S.FExpr->PValue();
+    S.FSourceVar = S.FExpr;
   }
+  S.FRun = S.FSourceStore ? &ElementFromStore : S.FRoot ? &ElementFromInteger : &ElementGeneral;
+  S.FRun(S);
 }
 
-inline bool TksAssignmentStmt::AssignElement() {
-  if (!FElementSourceKnown) FindElementSource();
-  Variant V;
-  if (FSourceStore) {
-    if (FSourceVar && FSourceVar->OnGetVarValue()) return false;
-    V = *FSourceStore;
-  } else if (long long R; FRoot && FRoot->TryInt(R)) {
-    V = Variant(static_cast<int>(R));
-  } else {
-    return false;
-  }
-  StoreValue(V);
-  return true;
+void TksAssignmentStmt::ElementFromStore(TksAssignmentStmt& S) {
+  S.RunLineHook();
+  if (S.Stopped()) return;
+  // Copied straight into the element. An array source (the target's own array, say) takes
+  // the general path, which copies it before the element is found, so that the write then
+  // unshares the target instead of storing the array inside itself.
+  const Variant& Source = *S.FSourceStore;
+  if (!(S.FSourceVar && S.FSourceVar->OnGetVarValue()) && !Source.IsArray())
+    if (Variant* E = S.FElement->DirectElement(true)) {
+      *E = Variant(Source);  // a copy moved in: no temporary in memory, as with copy-assigning
+      return;
+    }
+  S.AssignGeneral();
 }
 
-void TksAssignmentStmt::Execute() {
-  RunLineHook();
-  if (Stopped()) return;
-  if (FFloatSeen) {
+void TksAssignmentStmt::ElementFromInteger(TksAssignmentStmt& S) {
+  S.RunLineHook();
+  if (S.Stopped()) return;
+  long long R;
+  if (!S.FRoot->TryInt(R)) return S.AssignGeneral();
+  if (Variant* E = S.FElement->DirectElement(true)) E->SetInteger(static_cast<int>(R));
+  else S.FVar->SetValue(Variant(static_cast<int>(R)));
+}
+
+void TksAssignmentStmt::ElementGeneral(TksAssignmentStmt& S) {
+  S.RunLineHook();
+  if (S.Stopped()) return;
+  S.AssignGeneral();
+}
+
+void TksAssignmentStmt::Execute() { FRun(*this); }
+
+void TksAssignmentStmt::VariableRun(TksAssignmentStmt& S) {
+  S.RunLineHook();
+  if (S.Stopped()) return;
+  if (S.FFloatSeen) {
     // The number path stored a double last time (so it applies): tried first and alone,
     // as the paths below would store the same.
-    if (AssignNumber()) return;
-  } else if (FElement) {
-    // The paths below do not apply to an element (it is no plain variable).
-    if (AssignElement()) return;
-  } else if (AssignFast()) {
+    if (S.AssignNumber()) return;
+  } else if (S.AssignFast()) {
     return;
   }
+  S.AssignGeneral();
+}
+
+void TksAssignmentStmt::AssignGeneral() {
   if (FRoot) {
     Variant V = FRoot->Eval();
     // An Integer into a plain Integer or Variant variable is stored as it is (the typed

@@ -143,12 +143,13 @@ public:
   // store it there as it is (one index into an array stored in place); false, with Value
   // untouched, when SetValue must run.
   bool MoveIntoElement(Variant& Value);
-
-private:
   // The element of a one-index access to an array stored in place, found without the helper
   // when the index is an integer the fast path gives; null otherwise. Taken into each
-  // caller, as each element read or write runs it.
+  // caller, as each element read or write runs it (defined in ks_iexpression.h, which
+  // knows the index's tree). ForWrite unshares the array first.
   [[gnu::always_inline]] inline Variant* DirectElement(bool ForWrite);
+
+private:
   void FindIndex();
   // The lone index expression, and where its value is stored when it is a constant or a
   // plain variable (then read without a call; FIndexVar's read hook, when set, bars that).
@@ -225,7 +226,7 @@ private:
   void Find(TksCustomExpression* Expression);
   enum : unsigned char { kUnknown, kOther, kLeaf, kArithmetic, kCompare, kElement } FKind = kUnknown;
   unsigned char FOp = 0;  // the operator (TksOperatorType)
-  TksDesignator* FElement = nullptr;  // kElement: the array element read alone
+  TksArrayDesignator* FElement = nullptr;  // kElement: the array element read alone
   const Variant* FLeft = nullptr;
   const Variant* FRight = nullptr;
   const TksCustomVariable* FLeftVar = nullptr;  // read hooks bar the stores; null for a constant
@@ -311,11 +312,21 @@ protected:
   void StoreValue(Variant& V) {
     if (!FElement || !FElement->MoveIntoElement(V)) FVar->SetValue(V);
   }
-  // a[k] := e with e a constant, a plain variable or an integer from the fast path: its value
-  // goes to the element without the tree's Variant result. False when the general path must
-  // run (nothing was evaluated).
-  [[gnu::always_inline]] inline bool AssignElement();
-  void FindElementSource();
+  // What follows the fast paths: the tree's (or the lone variable's) value through the
+  // general store. Out of line, so that the fast paths run without its frame.
+  [[gnu::noinline]] void AssignGeneral();
+  // Execute runs through a function picked for the target (FRun): a plain variable's, or for
+  // an array element one picked at its first run for the shape of the source: a constant or
+  // plain variable is copied straight into the element, an integer from the fast path written
+  // there; whatever the element or the source cannot give that way goes to AssignGeneral
+  // (nothing was evaluated). Each runs with the frame its own path needs.
+  using TRun = void (*)(TksAssignmentStmt&);
+  static void VariableRun(TksAssignmentStmt& S);
+  static void FirstElementRun(TksAssignmentStmt& S);
+  static void ElementFromStore(TksAssignmentStmt& S);
+  static void ElementFromInteger(TksAssignmentStmt& S);
+  static void ElementGeneral(TksAssignmentStmt& S);
+  TRun FRun = &VariableRun;
 
   TksCustomVariable* FVar = nullptr;
   TksCustomVariable* FExpr = nullptr;
@@ -325,7 +336,6 @@ protected:
   TksArrayDesignator* FElement = nullptr;  // the target when it is an array element
   // For an element target, found at the first run: where a constant or plain variable source
   // is stored, with that variable (its read hook bars the store); else null.
-  bool FElementSourceKnown = false;
   const Variant* FSourceStore = nullptr;
   const TksCustomVariable* FSourceVar = nullptr;
   signed char FIntTarget = -1;  // unknown until the first run

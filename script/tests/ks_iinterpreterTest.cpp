@@ -560,6 +560,26 @@ TEST(ScriptFaults, ArrayElementsOnTheFastPathsMatchTheGeneralPath) {
             "4.25 t 1.5 3.5");
 }
 
+// An element assigned a constant or plain variable takes the value straight from its store,
+// and one assigned an integer expression the integer: every kind over every kind, a text
+// shared and then changed, an index that is no integer or out of range, and the array
+// itself, which the element keeps as it was.
+TEST(ScriptFaults, ElementStoresMatchTheGeneralPath) {
+  TksTestHost H;
+  EXPECT_EQ(H.Run(u"var a: array[0..2] of Variant; t: String; v, w: Variant; d: Extended; i: Integer; b: Boolean;\r\n"
+                  u"begin t := 'ab'; a[0] := t; t := t + 'c'; Out(a[0]); Out(t); a[0] := 7; Out(a[0] + 1);\r\n"
+                  u"d := 1.5; a[1] := d; Out(a[1]); a[1] := 'x'; a[1] := True; if a[1] then Out('t'); b := False; a[1] := b;\r\n"
+                  u"if a[1] then Out('f'); a[2] := 'y'; i := 2; a[i] := i * 3 + 1; Out(a[2] + 1); a[0] := 'z'; a[0] := i; Out(a[0] + 1);\r\n"
+                  u"v := 1.0; a[v] := 5; Out(a[1]); v := '2'; a[v] := 6; Out(a[2]); i := 3;\r\n"
+                  u"try a[i] := t except Out(ExceptionMessage) end; try a[i] := i + 1 except Out(ExceptionMessage) end;\r\n"
+                  u"a[0] := 5; w := a; a[1] := a; a[0] := 9; v := a[1]; Out(v[0]); Out(w[0]); Out(a[0]) end."),
+            "ab abc 8 1.5 t 8 3 5 6 Variant or safe array index out of bounds Variant or safe array index out of bounds 5 5 9");
+  TksTestHost J(u"JScript");
+  EXPECT_EQ(J.Run(u"var a[8]; for (i = 2; i < 8; i++) a[i] = true; for (i = 2; i < 8; i++) if (a[i]) { j = i + i;\r\n"
+                  u"while (j < 8) { a[j] = false; j = j + i; } } s = 0; for (i = 2; i < 8; i++) if (a[i]) s = s * 10 + i; Out(s);"),
+            "2357");
+}
+
 // A call with one var parameter writes it back after the routine ran, whatever the other
 // arguments are; a function's result is kept apart from it.
 TEST(ScriptFaults, OneVarParameterIsWrittenBack) {
@@ -695,6 +715,9 @@ TEST(ScriptHooks, GetVarValueReplacesReadsOnEveryPath) {
   EXPECT_EQ(H.Run(u"var a: array[0..40] of Integer; i: Integer; b: Boolean; begin a[30] := 7; i := 3; Out(a[i]); "
                   u"b := False; if b then Out('b') end."),
             "7 b");
+  // Elements assigned a hooked variable, alone or in an integer expression.
+  EXPECT_EQ(H.Run(u"var a: array[0..1] of Integer; i: Integer; begin i := 3; a[0] := i; a[1] := i + 1; Out(a[0]); Out(a[1]) end."),
+            "30 31");
   H.Script->AddVariable(u"Host", u"Integer", Variant(4));
   EXPECT_EQ(H.Run(u"begin Out(Host) end."), "4");
 }
