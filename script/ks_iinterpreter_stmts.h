@@ -2,6 +2,7 @@
 // statements of a compiled program (ks_iinterpreter_stmts.cpp).
 #pragma once
 
+#include "script/ks_iinlinelist.h"
 #include "script/ks_iinterpreter_objects.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -103,7 +104,7 @@ protected:
   // The one-step call of a host function or method helper without var parameters.
   Variant CallHelper(TksDesignatorItem* Step);
 
-  std::vector<TksDesignatorItem*> FItems;  // owned
+  TksInlineList<TksDesignatorItem*, 3> FItems;  // owned
   TksDesignatorKind FKind = dkOther;
   TksScript* FMainProg;
   TksScript* FProgram;
