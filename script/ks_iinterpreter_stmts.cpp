@@ -458,13 +458,13 @@ void TksForStmt::Execute() {
   TksStatement* const Only = LoneItem();
   if (!FDown) {
     for (long long V = B; V <= E; ++V) {
-      *Slot = Variant(static_cast<int>(V));
+      Slot->SetInteger(static_cast<int>(V));
       if (!RunPassOf(Only)) break;
       P.FContinueCalled = false;
     }
   } else {
     for (long long V = B; V >= E; --V) {
-      *Slot = Variant(static_cast<int>(V));
+      Slot->SetInteger(static_cast<int>(V));
       if (!RunPassOf(Only)) break;
       P.FContinueCalled = false;
     }
@@ -493,7 +493,7 @@ void TksVbForStmt::Execute() {
     const long long Last = E.Data().Int, By = Step.Data().Int;
     TksStatement* const Only = LoneItem();
     for (long long I = V.Data().Int; Down ? I >= Last : I <= Last; I += By) {
-      *Slot = Variant(static_cast<int>(I));
+      Slot->SetInteger(static_cast<int>(I));
       if (!RunPassOf(Only)) break;
       P.FContinueCalled = false;
     }
@@ -599,7 +599,7 @@ bool TksCppForStmt::RunCountedWhile() {
       Step.ExecuteCall();
       return false;
     }
-    Slot = Variant(static_cast<int>(Next));
+    Slot.SetInteger(static_cast<int>(Next));
     // The test: nothing ran since the step, so the counter holds Next.
     long long Limit;
     if (!StoredInt(Bound, BoundVar, Limit)) return false;
