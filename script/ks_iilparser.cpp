@@ -35,6 +35,11 @@ TksGrammarKind KindOf(const String& LowName) {
   return It == Kinds.end() ? gkRuleRef : It->second;
 }
 
+bool IsToken(TksGrammarKind K) {
+  return K == gkChar || K == gkKeyword || K == gkIdent || K == gkNumber || K == gkString ||
+         K == gkVQString || K == gkEOL;
+}
+
 class TksGrammarBuilder {
 public:
   explicit TksGrammarBuilder(TksGrammar& G) : FG(G) {}
@@ -70,6 +75,7 @@ public:
       N->PlainRef = Bare && N->Kind == gkRuleRef && N->Ref && N->Children.empty();
       N->Wrapper = Bare && N->Kind == gkRule && N->Children.size() == 1 &&
                    N->Children[0]->Kind != gkLoop;
+      N->Leaf = IsToken(N->Kind) && N->Node.empty() && N->Children.empty();
     }
     auto It = FRules.find(u"PROGRAM");
     FG.Program = It == FRules.end() ? nullptr : It->second;
@@ -659,7 +665,10 @@ struct TksWalker {
       TStep S = Done(false);
       bool Pop = false;  // S ends the top frame (else E was not entered and fails at once)
       if (const int Levels = EnterAll(E)) {
-        if (E->OptionalFirstCanSkip && PassesOverFirst(E)) {
+        if (E->Leaf) {
+          S = Done(WalkLeaf(E));
+          Depth -= Levels;
+        } else if (E->OptionalFirstCanSkip && PassesOverFirst(E)) {
           Depth -= Levels;
           S = Done(true);
         } else {
@@ -822,6 +831,22 @@ struct TksWalker {
         return EndPass(F, true);
     }
     return Done(false);
+  }
+
+  // A leaf token element, walked as its frame would be: the token read, its addition written,
+  // or on failure its error recorded and the position back at its start.
+  [[gnu::noinline]] bool WalkLeaf(const TksGrammarNode* E) {
+    const int Start = L.Position();
+    String Own;
+    std::u16string_view Tok;
+    if (!ReadToken(E, Tok, Own)) {
+      RecordError(E, Start);
+      L.SetPosition(Start);
+      return false;
+    }
+    if (L.Position() > Furthest) Furthest = L.Position();
+    if (!E->Add.empty()) WriteAdd(E, Tok);
+    return true;
   }
 
   // The token lives here, whose frame only a token element pays.

@@ -46,6 +46,8 @@ struct TksGrammarNode {
   // (anything but a loop): walking it is walking that part one level deeper, once the rule's
   // start has counted as read for the error position.
   bool Wrapper = false;
+  // A token element with no node and no parts: walked without a frame of its own.
+  bool Leaf = false;
   std::vector<TksGrammarNode*> Children;
   uint32_t ChildCount = 0;  // Children.size(), kept where the walker reads it with the node
   // Lookahead: when CanSkip, the element fails without recording an error unless the next

@@ -68,6 +68,66 @@ TEST(ksILParser, PassingOverAlternativesKeepsErrorsAndTheirPositions) {
   }
 }
 
+// Statements "name := value" separated by ';', then a full stop. With Framed, every token
+// element carries a part that matches empty text, so that it is walked as an element with parts
+// rather than as a bare token.
+String TokenGrammar(const char16_t* Language, bool Framed) {
+  auto T = [Framed](const char16_t* Element) {
+    return u"<" + String(Element) + (Framed ? u"><empty/></" + String(Element).substr(0, String(Element).find(u' ')) + u">" : String(u"/>"));
+  };
+  return String(u"<?xml version=\"1.0\"?><language text=\"") + Language +
+         u"\"><parser><keywords><nil/></keywords><errors><err1 text=\"Name expected\"/>"
+         u"<err2 text=\"'=' expected\"/><err3 text=\"Value expected\"/><err4 text=\"'&#62;' expected\"/>"
+         u"</errors></parser><types/><empty/>"
+         u"<program><loop text=\";\"><stmt/></loop>" + T(u"char text=\".\"") + u"</program>"
+         u"<stmt node=\"assignstmt\">" + T(u"ident add=\"ident\" err=\"err1\" term=\"1\"") +
+         T(u"char text=\":\"") + T(u"char text=\"=\" skip=\"0\" err=\"err2\"") +
+         u"<value err=\"err3\"/></stmt>"
+         u"<value><switch>" + T(u"number add=\"number\"") + T(u"string add=\"string\"") +
+         T(u"keyword text=\"nil\" add=\"nil\" addtext=\"null\"") +
+         u"<sequence>" + T(u"char text=\"&#60;\"") + T(u"vqstring") +
+         T(u"char text=\"&#62;\" err=\"err4\"") + u"</sequence>" + T(u"char text=\"-\" add=\"op\"") +
+         T(u"ident add=\"node\"") + u"</switch></value></language>";
+}
+
+// Token elements without parts are walked without a frame of their own: each text gives the
+// same tree, or the same error at the same position, as through the general walk.
+TEST(ksILParser, BareTokensReadAsTokensWithParts) {
+  RegisterLanguageGrammar(u"TokensBare", TokenGrammar(u"TokensBare", false));
+  RegisterLanguageGrammar(u"TokensFramed", TokenGrammar(u"TokensFramed", true));
+  const struct {
+    const char16_t* Text;
+    const char* Expected;  // "ok" or "<pos> <message>"
+  } kCases[] = {
+      {u"a := 1; b := 'x'#65; c := NIL; d := <e.\"F\">; g := h; i := -.", "ok"},
+      {u"a := 1 ;\r\n  b:=2\r\n.", "ok"},
+      {u"a = 1.", "1:3 Syntax error"},
+      {u"a : = 1.", "1:5 '=' expected"},
+      {u"a := ;", "1:6 Value expected"},
+      {u"a := 1; nil := 2.", "1:9 Syntax error"},
+      {u"1 := 2.", "1:1 Name expected"},
+      {u"a := <b\r\n", "3:1 '>' expected"},
+      {u"a := 'open.", "1:6 Value expected"},
+      {u"a := 1 b := 2.", "1:8 Syntax error"},
+      {u"a := 1;", "ok"},
+      {u"", "2:1 Name expected"},
+  };
+  for (const auto& C : kCases) {
+    SCOPED_TRACE(StringToUtf8(C.Text));
+    std::string Trees[2], Results[2];
+    for (int Framed = 0; Framed < 2; ++Framed) {
+      TksTestHost H(Framed ? u"TokensFramed" : u"TokensBare");
+      H.Script->SetText(C.Text);
+      Results[Framed] = H.Script->GetILCode(Trees[Framed])
+                            ? "ok"
+                            : StringToUtf8(H.Script->ErrorPos()) + " " + StringToUtf8(H.Script->ErrorMsg());
+    }
+    EXPECT_EQ(Results[0], C.Expected);
+    EXPECT_EQ(Results[1], C.Expected);
+    EXPECT_EQ(Trees[0], Trees[1]);
+  }
+}
+
 }  // namespace
 
 TEST(ksILParser, ExecutableLinesAreTheLinesHoldingStatements) {
