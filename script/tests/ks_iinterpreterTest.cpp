@@ -512,6 +512,17 @@ TEST(ScriptFaults, ProductsAddedToAValueRoundAsSeparateSteps) {
             "-2790");
 }
 
+// A loop counter whose variable held text or an array before the loop takes the counter's
+// integers in its place, what it held released, in each language's counted loop.
+TEST(ScriptFaults, LoopCountersReplaceWhatTheirVariablesHeld) {
+  TksTestHost H;
+  EXPECT_EQ(H.Run(u"var v: Variant; a: array[0..1] of String; begin v := 'te' + 'xt'; for v := 1 to 2 do Out(v); a[1] := 'x'; v := a;\r\n"
+                  u"for v := 3 downto 2 do Out(v) end."),
+            "1 2 3 2");
+  TksTestHost B(u"BasicScript");
+  EXPECT_EQ(B.Run(u"v = \"te\" + \"xt\"\r\nFor v = 1 To 2\r\n  Out(v)\r\nNext"), "1 2");
+}
+
 // An operator with a leaf on one side and an operator on two leaves on the other, as array
 // indexes and integer assignments use it: sides kept in order, kinds and 32-bit overflow of
 // the inner operator as the general operators give them.
