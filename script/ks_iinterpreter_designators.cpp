@@ -277,7 +277,7 @@ inline bool TksDesignator::QuickArguments(TksDesignatorItem* Step, TksCustomVari
   while (Given < N && PlannedInt(Plan[Given], Step->Args[Given], Ints[Given])) ++Given;
   if (Given < N) return false;
   for (int k = 0; k < N; ++k) {
-    if (Plan[k].Slot) *Plan[k].Slot = Variant(static_cast<int>(Ints[k]));
+    if (Plan[k].Slot) Plan[k].Slot->SetInteger(static_cast<int>(Ints[k]));
     else E->ParamAt(k)->SetValue(Variant(static_cast<int>(Ints[k])));
   }
   return true;
@@ -295,7 +295,7 @@ namespace {
   long long Ints[4];
   for (int k = 0; k < N; ++k)
     if (!PlannedInt(Plan[k], Step->Args[k], Ints[k])) return false;
-  for (int k = 0; k < N; ++k) *Plan[k].Slot = Variant(static_cast<int>(Ints[k]));
+  for (int k = 0; k < N; ++k) Plan[k].Slot->SetInteger(static_cast<int>(Ints[k]));
   return true;
 }
 }  // namespace
@@ -346,7 +346,7 @@ inline void TksDesignator::PassRoutineArguments(TksDesignatorItem* Step, TksProc
     const TksArgPlan& A = Step->ArgPlans[0];
     long long I;
     if (A.Slot && PlannedInt(A, Step->Args[0], I)) {
-      *A.Slot = Variant(static_cast<int>(I));
+      A.Slot->SetInteger(static_cast<int>(I));
       return;
     }
   }
@@ -367,17 +367,25 @@ constexpr int kMaxCallDepth = 1000;
 // a call is refused while less than this much of it is left.
 constexpr std::uintptr_t kStackReserve = 1 << 20;
 
-std::uintptr_t StackLimit() {
-  static thread_local const std::uintptr_t Limit = [] {
-    pthread_attr_t Attr;
-    void* Low = nullptr;
-    size_t Size = 0;
-    if (pthread_getattr_np(pthread_self(), &Attr) != 0) return std::uintptr_t(0);
-    pthread_attr_getstack(&Attr, &Low, &Size);
-    pthread_attr_destroy(&Attr);
-    return reinterpret_cast<std::uintptr_t>(Low) + kStackReserve;
-  }();
-  return Limit;
+// The lowest frame address a call may start from on this thread. It reads as the highest
+// address until the thread's first call has found it, so that one compare per call asks both.
+thread_local std::uintptr_t StackLimit = UINTPTR_MAX;
+
+[[gnu::noinline, gnu::cold]] std::uintptr_t FindStackLimit() {
+  pthread_attr_t Attr;
+  void* Low = nullptr;
+  size_t Size = 0;
+  StackLimit = 0;  // no limit known
+  if (pthread_getattr_np(pthread_self(), &Attr) != 0) return StackLimit;
+  pthread_attr_getstack(&Attr, &Low, &Size);
+  pthread_attr_destroy(&Attr);
+  StackLimit = reinterpret_cast<std::uintptr_t>(Low) + kStackReserve;
+  return StackLimit;
+}
+
+inline bool StackExhausted() {
+  const auto Frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  return Frame < StackLimit && (StackLimit != UINTPTR_MAX || Frame < FindStackLimit());
 }
 
 // One run of a routine's body, for its lifetime: counts the call, marks the routine as
@@ -393,8 +401,7 @@ public:
         FSavedExecuting(Entry == TksProcVariable::eAny ? Executing : Entry == TksProcVariable::eAgain),
         FP(P),
         FMain(P.MainScope()) {
-    if (CallDepth >= kMaxCallDepth ||
-        reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < StackLimit())
+    if (CallDepth >= kMaxCallDepth || StackExhausted())
       throw EStackOverflow(u"Stack overflow");
     ++CallDepth;
     Executing = true;
@@ -505,7 +512,7 @@ Variant TksDesignator::CallRoutineVar(TksDesignatorItem* Step, TksProcVariable* 
     // type as its setter would.
     const Variant& V = *A->Slot;
     if (V.VType() == varInteger && (A->BackAsIs || A->Back->Typ() == fvtInt))
-      *A->Back->PValue() = Variant(static_cast<int>(V.Data().Int));  // no reference to take
+      A->Back->PValue()->SetInteger(static_cast<int>(V.Data().Int));
     else if (A->BackAsIs) *A->Back->PValue() = V;
     else A->Back->SetValue(V);
   } else {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +118,37 @@ TEST(ksLimits, CallDepthIsARunTimeError) {
   EXPECT_EQ(Again.Run(u"function D(n: Integer): Integer; begin if n = 0 then Result := 0 "
                       u"else Result := D(n - 1) + 1 end; begin Out(D(900)) end."),
             "900");
+}
+
+// The native stack is watched on the thread that runs the script: on a thread of its own
+// (its stack far from the first thread's) a deep but bounded recursion still runs, and a
+// runaway one still stops with the script's error.
+TEST(ksLimits, CallDepthOnAThreadOfItsOwn) {
+  struct TRun {
+    String Source;
+    std::string Got;
+  } Runs[] = {
+      {u"function D(n: Integer): Integer; begin if n = 0 then Result := 0 "
+       u"else Result := D(n - 1) + 1 end; begin Out(D(900)) end.", ""},
+      {u"procedure P; begin P end; begin P end.", ""},
+  };
+  for (TRun& R : Runs) {
+    pthread_attr_t Attr;
+    pthread_attr_init(&Attr);
+    pthread_attr_setstacksize(&Attr, 8 << 20);
+    pthread_t Thread;
+    auto Body = [](void* Arg) -> void* {
+      auto* Run = static_cast<TRun*>(Arg);
+      TksTestHost H;
+      Run->Got = H.Run(Run->Source);
+      return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&Thread, &Attr, Body, &R), 0);
+    pthread_join(Thread, nullptr);
+    pthread_attr_destroy(&Attr);
+  }
+  EXPECT_EQ(Runs[0].Got, "900");
+  EXPECT_EQ(Runs[1].Got, " raised EStackOverflow: Stack overflow");
 }
 
 // A host stops an endless loop through the run-line hook and Terminate, as the report engine
