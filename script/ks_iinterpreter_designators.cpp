@@ -466,12 +466,29 @@ Variant TksDesignator::CallRoutine(TksDesignatorItem* Step, TksProcVariable* Pro
   }
   // A routine called while it runs keeps the caller's locals aside until it returns: in a
   // frame here when they are few (the common recursion), else on the routine's own stack.
-  // The frame is raw storage: the copies are made in place and moved out again, which
-  // leaves every entry Empty, so nothing is left to destroy.
+  // The frame is raw storage: the copies are made in place and their bits put back, so
+  // nothing in it is destroyed.
   constexpr size_t kFrame = 8;
   if (Proc->FrameSize() > kFrame) return CallRoutineDeep(Step, Proc);
   alignas(Variant) unsigned char Raw[kFrame * sizeof(Variant)];
   auto* Frame = reinterpret_cast<Variant*>(Raw);
+  if (!Proc->LeanFrame()) return CallRoutineFramed(Step, Proc, Frame);
+  const bool ResultKept = Proc->CopyLeanFrameTo(Frame);
+  try {
+    PassRoutineArguments(Step, Proc);
+    Proc->SetNeedResult(FNeedResult);
+    Variant Result = Proc->Invoke<TksProcVariable::eAgain>(FNeedResult);
+    Proc->PutBackLeanFrame(Frame, ResultKept);
+    return Result;
+  } catch (...) {
+    Proc->PutBackLeanFrame(Frame, ResultKept);
+    throw;
+  }
+}
+
+// The same with String variables among the locals, or for a procedure.
+[[gnu::noinline]] Variant TksDesignator::CallRoutineFramed(TksDesignatorItem* Step, TksProcVariable* Proc,
+                                                         Variant* Frame) {
   const bool ResultKept = Proc->CopyFrameTo(Frame);
   try {
     PassRoutineArguments(Step, Proc);

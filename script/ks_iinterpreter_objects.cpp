@@ -143,6 +143,7 @@ void TksProcVariable::FindLocals() {
     }
   FLocalsTableSize = FProgram->Count();
   FFrameSize = FSlots.size() + FStrings.size();
+  FLeanFrame = FResultFirst && FStrings.empty();
 }
 
 void TksProcVariable::CopyStringsTo(Variant* Out) {

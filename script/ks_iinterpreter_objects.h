@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <cstring>
 #include <new>
 #include <typeinfo>
 #include <utility>
@@ -263,10 +264,32 @@ public:
     if (!FStrings.empty()) MoveStringsFrom(In);
   }
 
+  // The same for a function whose locals hold no String variable (LeanFrame()), the common
+  // recursion: its slots are the whole frame, Result's first.
+  bool CopyLeanFrameTo(Variant* Out) {
+    Variant* const* Slot = FSlots.data();
+    Variant* const* const End = Slot + FSlots.size();
+    const bool ResultKept = !(*Slot)->IsEmpty();
+    if (ResultKept) new (Out) Variant(**Slot);
+    for (++Slot, ++Out; Slot != End; ++Slot) new (Out++) Variant(**Slot);
+    return ResultKept;
+  }
+  void PutBackLeanFrame(Variant* In, bool ResultKept) {
+    Variant* const* Slot = FSlots.data();
+    Variant* const* const End = Slot + FSlots.size();
+    if (ResultKept) PutBack(*Slot, In);
+    else if (!(*Slot)->IsEmpty()) (*Slot)->Clear();
+    for (++Slot, ++In; Slot != End; ++Slot, ++In) PutBack(*Slot, In);
+  }
+  // Found with FrameSize: CopyLeanFrameTo and PutBackLeanFrame serve.
+  bool LeanFrame() const { return FLeanFrame; }
+
 private:
-  static void PutBack(Variant* To, Variant* From) {
+  // The frame's bits are the value (it owns the reference the copy took); the frame is raw
+  // storage that is never destroyed, so it is left as it is.
+  static void PutBack(Variant* To, const Variant* From) {
     To->~Variant();
-    new (To) Variant(std::move(*From));
+    std::memcpy(static_cast<void*>(To), From, sizeof(Variant));
   }
   void FindLocals();
   void CopyStringsTo(Variant* Out);
@@ -283,6 +306,7 @@ private:
   int FLocalsTableSize = -1;
   size_t FFrameSize = 0;
   bool FResultFirst = false;  // FSlots[0] is Result's value
+  bool FLeanFrame = false;    // Result first, no String variables
   std::vector<Variant> FSavedValues;
   size_t FSavedCount = 0;
 };

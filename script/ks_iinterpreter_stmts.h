@@ -98,6 +98,7 @@ protected:
   // The one-step call of a script routine without var parameters.
   Variant CallRoutine(TksDesignatorItem* Step, TksProcVariable* Proc);
   Variant CallRoutineDeep(TksDesignatorItem* Step, TksProcVariable* Proc);
+  Variant CallRoutineFramed(TksDesignatorItem* Step, TksProcVariable* Proc, Variant* Frame);
   // The one-step call of a script routine that is not running, with one var parameter: its
   // value is written back into the argument after the call.
   Variant CallRoutineVar(TksDesignatorItem* Step, TksProcVariable* Proc);

@@ -338,6 +338,24 @@ TEST(ScriptFaults, RecursionRestoresLocalsAfterReturnAndAfterAnException) {
             "222");
 }
 
+TEST(ScriptFaults, RecursiveCallsKeepLocalsWithAndWithoutStringVariables) {
+  // The same function with and without a String variable among its locals (a function
+  // without one keeps only its plain slots aside): the caller's Result set before the inner
+  // call, a Variant holding a text, a parameter changed after it, and an inner call that
+  // raised all come back as they were.
+  const String Body =
+      u"begin v := 'v' + IntToStr(n); Result := n * 100; if n = 0 then StrToInt('deep');\r\n"
+      u"  try Out(R(n - 1)) except Out('caught ' + VarToStr(v) + ' ' + VarToStr(Result)) end;\r\n"
+      u"  n := n + 1; Result := Result + n end;\r\n"
+      u"begin Out(R(2)) end.";
+  for (const char16_t* Locals : {u"var v: Variant;", u"var v: Variant; pad: String;"}) {
+    TksTestHost H;
+    EXPECT_EQ(H.Run(u"function R(n: Integer): Variant; " + String(Locals) + u"\r\n" + Body),
+              "caught v1 100 102 203")
+        << String(Locals).size();
+  }
+}
+
 TEST(ScriptFaults, IntegerFastPathLeavesOverflowToTheTypedStore) {
   TksTestHost H;
   EXPECT_EQ(H.Run(u"var i, j: Integer; v: Variant; begin i := 2147483647; v := i + 1; Out(v); j := -5 mod 3; Out(j); "
