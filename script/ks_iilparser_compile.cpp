@@ -1,5 +1,6 @@
 // ks_iilparser_compile.cpp - TksILParser, second half: the program-tree compiler that turns
 // declarations, statements, expressions and designators into run-time objects.
+#include <array>
 #include <exception>
 #include <iterator>
 #include <memory>
@@ -660,22 +661,44 @@ public:
   }
 
   // ---- Expressions ----
-  void AddExprChildren(TksExpression* X, TksSyntaxNode* E, TksScript* S) {
+  // An operator's text in lower case. A one-character operator the walker read, the most
+  // common, is a shared text; others are lowered into FOpText.
+  const String& OperatorText(const TksSyntaxNode* C) {
+    static const auto kOneChar = [] {
+      std::array<String, 128> Texts;
+      for (size_t c = 0; c < Texts.size(); ++c) Texts[c] = String(1, static_cast<Char>(c));
+      return Texts;
+    }();
+    const std::u16string_view Built = C->IsBuilt() ? C->BuiltText() : std::u16string_view();
+    if (Built.size() == 1 && Built[0] < 128 && !(Built[0] >= u'A' && Built[0] <= u'Z')) return kOneChar[Built[0]];
+    FOpText = C->Text();
+    for (Char& Ch : FOpText)
+      if (Ch >= u'A' && Ch <= u'Z') Ch = static_cast<Char>(Ch + 32);
+      else if (Ch >= 128) {
+        FOpText = ksLowerCase(FOpText);
+        break;
+      }
+    return FOpText;
+  }
+
+  // Pos is the position last given to X (a new expression's is empty), so that an unchanged
+  // one is not given again.
+  void AddExprChildren(TksExpression* X, TksSyntaxNode* E, TksScript* S, const String*& Pos) {
     int N = E->Count();
     for (int i = 0; i < N; ++i) {
       TksSyntaxNode* C = E->Items(i);
       SetPos(C);
       const TksNodeName Name = C->NameId();
       // Only operators keep their position: the type check reports an operator's.
-      X->SetCurrentPos(Name != nnOp ? kNoPos : FOpPositions ? C->Pos() : C->HasPos() ? kSomePos : kNoPos);
+      if (Name == nnOp && FOpPositions) {
+        X->SetCurrentPos(C->Pos());
+        Pos = nullptr;
+      } else if (const String& P = Name == nnOp && C->HasPos() ? kSomePos : kNoPos; &P != Pos) {
+        X->SetCurrentPos(P);
+        Pos = &P;
+      }
       if (Name == nnOp) {
-        String T = C->Text();
-        for (Char& Ch : T)
-          if (Ch >= u'A' && Ch <= u'Z') Ch = static_cast<Char>(Ch + 32);
-          else if (Ch >= 128) {
-            T = ksLowerCase(T);
-            break;
-          }
+        const String& T = OperatorText(C);
         if (i == N - 1 && T != u")") continue;
         X->AddOperator(T);
       } else if (Name == nnNumber || Name == nnString) {
@@ -687,7 +710,7 @@ public:
       } else if (Name == nnNew) {
         X->AddDesignator(P.DoDesignator(C->Items(0), S, emCreate));
       } else if (Name == nnExpr) {
-        AddExprChildren(X, C, S);
+        AddExprChildren(X, C, S, Pos);
       }
     }
   }
@@ -697,7 +720,8 @@ public:
     const String Pos = E->Pos();
     TExprNodesGuard Guard(ExprNodeCount(E));
     auto X = std::make_unique<TksExpression>(S);
-    AddExprChildren(X.get(), E, S);
+    const String* XPos = &kNoPos;
+    AddExprChildren(X.get(), E, S, XPos);
     String Bad = X->Finalize();
     if (!Bad.empty() && !FOpPositions) {
       // Operators were given a stand-in for their position, as the texts are needed only
@@ -705,7 +729,8 @@ public:
       X = std::make_unique<TksExpression>(S);
       FOpPositions = true;
       try {
-        AddExprChildren(X.get(), E, S);
+        XPos = &kNoPos;
+        AddExprChildren(X.get(), E, S, XPos);
       } catch (...) {
         FOpPositions = false;
         throw;
@@ -733,6 +758,7 @@ public:
 
   TksILParser& P;
   bool FOpPositions = false;  // operators are given their position texts (see BuildExpression)
+  String FOpText;             // see OperatorText
 };
 
 // ---- Designators ----------------------------------------------------------------------------

@@ -58,18 +58,21 @@ void TksDesignator::Finalize() {
   }
   FIsReadOnly = Last->IsReadOnly();
   TksCustomVariable* E0 = FItems[0]->Ref;
-  bool PlainVar = dynamic_cast<TksVariable*>(E0) || dynamic_cast<TksParamItem*>(E0);
+  // Most designators start with a plain variable, whose class one comparison tells.
+  const bool ExactVariable = typeid(*E0) == typeid(TksVariable);
+  const bool Variable = ExactVariable || dynamic_cast<TksVariable*>(E0);
+  bool PlainVar = Variable || dynamic_cast<TksParamItem*>(E0);
   FKind = dkOther;
   if (FLateBindingXmlSource) return;  // the shape is known only once bound
   if (FItems.size() == 1 && PlainVar && FItems[0]->Args.empty()) {
     FKind = dkVariable;
     FRefItem = E0;
-  } else if (FItems.size() == 2 && dynamic_cast<TksStringVariable*>(E0) &&
+  } else if (FItems.size() == 2 && !ExactVariable && dynamic_cast<TksStringVariable*>(E0) &&
              FItems[1]->Args.size() == 1 && dynamic_cast<TksStringHelper*>(FItems[1]->Ref)) {
     FKind = dkStringArray;
     FRefItem = E0;
     FRef1 = FItems[1]->Args[0];
-  } else if (FItems.size() == 2 && dynamic_cast<TksVariable*>(E0) && E0->Typ() == fvtArray &&
+  } else if (FItems.size() == 2 && Variable && E0->Typ() == fvtArray &&
              dynamic_cast<TksArrayHelper*>(FItems[1]->Ref)) {
     FKind = dkArray;
     FRefItem = E0;

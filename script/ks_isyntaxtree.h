@@ -51,6 +51,8 @@ public:
   // The value of an attribute ("text", "pos", "pos1", "unit", ...); empty when absent.
   String Prop(std::u16string_view AName) const;
   String Text() const;
+  // The text of a node the walker built, without a copy (empty when it has none).
+  std::u16string_view BuiltText() const { return FText; }
   bool HasText() const;
   // The start position as "line:column"; empty when the node has none.
   String Pos() const;

@@ -128,6 +128,40 @@ TEST(ksILParser, BareTokensReadAsTokensWithParts) {
   }
 }
 
+// Operators, symbols and words in any case, give the same program whether their texts come
+// from the source as the walker read it or from the saved program tree read back.
+TEST(ksILParser, OperatorsReadTheSameFromSourceAndFromTheSavedTree) {
+  const struct {
+    const char16_t* Language;
+    const char16_t* Text;
+    const char* Expected;
+  } kCases[] = {
+      {u"PascalScript",
+       u"var i, j: Integer; b: Boolean; s: String;\r\nbegin i := 7; j := -(i - 10) * 2 + 1; "
+       u"b := (i > 3) AND NOT (j <= 2) Or (i <> j) xor False; s := 'a' + 'B';\r\n"
+       u"Out(j); Out(b); Out(i DIV 2); Out(i Mod 4); Out(i shl 2); Out(i SHR 1); Out(i / 2); "
+       u"Out(s); Out(i >= 7); Out(i < j); Out(i = 7); Out(2 in [1, 2]) end.",
+       "7 True 3 3 28 3 3.5 aB True False True True"},
+      {u"JScript",
+       u"var i = 9, j = 4; Out(i % j); Out((i > j) && !(i == j) || (i != 3)); Out(i - j * (2 + 1)); "
+       u"Out(-i / 2);",
+       "1 True -3 -4.5"},
+  };
+  for (const auto& C : kCases) {
+    SCOPED_TRACE(StringToUtf8(C.Text));
+    TksTestHost FromSource(C.Language);
+    EXPECT_EQ(FromSource.Run(C.Text), C.Expected);
+    TksTestHost Saving(C.Language);
+    Saving.Script->SetText(C.Text);
+    std::string Tree;
+    ASSERT_TRUE(Saving.Script->GetILCode(Tree)) << StringToUtf8(Saving.Script->ErrorMsg());
+    TksTestHost FromTree(C.Language);
+    ASSERT_TRUE(FromTree.Script->SetILCode(Tree)) << StringToUtf8(FromTree.Script->ErrorMsg());
+    FromTree.Script->Execute();
+    EXPECT_EQ(StringToUtf8(FromTree.Output), C.Expected);
+  }
+}
+
 }  // namespace
 
 TEST(ksILParser, ExecutableLinesAreTheLinesHoldingStatements) {
@@ -173,6 +207,9 @@ TEST(ksILParser, IllTypedOperatorsAreReportedAtTheirPosition) {
        u"var b: Boolean; begin b := F(b < True) end.", "2:33 Incompatible types"},
       {u"var b: Boolean; begin if (b < True) or b then b := True end.", "1:30 Incompatible types"},
       {u"var b: Boolean; begin b := (b = True) and b end.", "ok"},
+      // After brackets, operands and well-typed operators, nested in two levels of brackets.
+      {u"var b: Boolean; i: Integer; begin i := (i + 1) * (2 - (3 + (b < True))) end.", "1:64 Incompatible types"},
+      {u"var s: String; i: Integer; begin i := -(i) + (i * 2) DIV 1 - s end.", "1:61 Incompatible types"},
   };
   for (const auto& C : kCases) {
     SCOPED_TRACE(StringToUtf8(C.Text));
