@@ -38,6 +38,11 @@ bool InheritsFromName(const TObject* Obj, const String& ClassName) {
 
 using namespace vqrclass_detail;
 
+const String& vqrEmptyText() {
+  static const String Empty;
+  return Empty;
+}
+
 bool FloatsDiffer(Extended A, Extended B) { return std::abs(A - B) > 0.0001L; }
 
 void vqrAbstractError() { throw EAbstractError(u"Abstract Error"); }
@@ -379,7 +384,7 @@ void TvqrComponent::CreateUniqueName() {
 }
 
 String TvqrComponent::BaseName() const {
-  if (!FBaseName.empty()) return FBaseName;
+  if (const String& Set = FTexts.Get(txBaseName); !Set.empty()) return Set;
   String Result = ClassName();
   auto RemoveFirst = [&Result](std::u16string_view Part) {
     std::size_t P = Result.find(Part);

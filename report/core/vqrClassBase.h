@@ -20,6 +20,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"
 #include "report/core/vqrClassOptions.h"
+#include "report/core/vqrClassRareTexts.h"
 #include "report/core/vqrXMLSerializer.h"
 
 class TStream;
@@ -158,8 +159,8 @@ public:
   void SetGroupIndex(int Value) { FGroupIndex = Value; }
   TvqrRestrictions Restrictions() const { return FRestrictions; }
   void SetRestrictions(TvqrRestrictions Value) { FRestrictions = Value; }
-  const String& Description() const { return FDescription; }
-  void SetDescription(const String& Value) { FDescription = Value; }
+  const String& Description() const { return FTexts.Get(txDescription); }
+  void SetDescription(const String& Value) { FTexts.Set(txDescription, Value); }
 
   // --- Names --------------------------------------------------------------------------------
   // Raises the string table's "prDupl" for a name another object of the report has, and
@@ -170,9 +171,9 @@ public:
   void CreateUniqueName();
   // The stem of generated names: the class name without "Tvqr" and "View" unless set.
   String BaseName() const;
-  void SetBaseName(const String& Value) { FBaseName = Value; }
-  const String& AliasName() const { return FAliasName; }
-  void SetAliasName(const String& Value) { FAliasName = Value; }
+  void SetBaseName(const String& Value) { FTexts.Set(txBaseName, Value); }
+  const String& AliasName() const { return FTexts.Get(txAliasName); }
+  void SetAliasName(const String& Value) { FTexts.Set(txAliasName, Value); }
   virtual String GetDescription() const;
 
   // --- State --------------------------------------------------------------------------------
@@ -243,28 +244,29 @@ private:
   // The index of the nearest ancestor (or this object) that keeps one.
   TNameIndex* IndexAbove() const;
 
+  enum { txDescription, txAliasName, txBaseName, txCount };
+
   // Every component has one: held in the object, not allocated apart (mutable: the getter
   // hands it out from a const component).
   mutable TFont FFont;
   std::vector<TvqrComponent*> FObjects;
   TvqrComponent* FParent = nullptr;
+  // The 16-byte values together, then the rest by size: no padding between small fields.
   Extended FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
-  bool FParentFont = false;
-  int FGroupIndex = 0;
-  bool FIsDesigning = false, FIsLoading = false, FIsPrinting = false, FIsWriting = false;
-  TvqrRestrictions FRestrictions;
-  bool FVisible = true;
-  String FDescription;
-  bool FAncestor = false;
-  TvqrComponentStyle FComponentStyle{csPreviewVisible};
-  String FAliasName;
-  String FBaseName;
-  TvqrComponent* FOriginalComponent = nullptr;
   TvqrRect FOriginalRect;
+  TvqrComponent* FOriginalComponent = nullptr;
   TvqrComponent* FOriginalBand = nullptr;
   std::unique_ptr<TNameIndex> FNameIndex;
   // The hash of the name the index above lists the object under, when it lists it.
   std::size_t FIndexedHash = 0;
+  TvqrRareTexts<txCount> FTexts;
+  int FGroupIndex = 0;
+  TvqrRestrictions FRestrictions;
+  TvqrComponentStyle FComponentStyle{csPreviewVisible};
+  bool FParentFont = false;
+  bool FIsDesigning = false, FIsLoading = false, FIsPrinting = false, FIsWriting = false;
+  bool FVisible = true;
+  bool FAncestor = false;
   bool FIndexed = false;
 
   static thread_local bool GDesignCreate;
@@ -299,16 +301,20 @@ public:
   virtual String GetComponentText() const { return String(); }
   virtual TvqrRect GetRealBounds() const;
 
-  const TvqrNotifyEvent& OnAfterData() const { return FOnAfterData; }
-  void SetOnAfterData(const TvqrNotifyEvent& Value) { FOnAfterData = Value; }
-  const TvqrNotifyEvent& OnAfterPrint() const { return FOnAfterPrint; }
-  void SetOnAfterPrint(const TvqrNotifyEvent& Value) { FOnAfterPrint = Value; }
-  const TvqrNotifyEvent& OnBeforePrint() const { return FOnBeforePrint; }
-  void SetOnBeforePrint(const TvqrNotifyEvent& Value) { FOnBeforePrint = Value; }
-  const TvqrPreviewClickEvent& OnPreviewClick() const { return FOnPreviewClick; }
-  void SetOnPreviewClick(const TvqrPreviewClickEvent& Value) { FOnPreviewClick = Value; }
-  const TvqrPreviewClickEvent& OnPreviewDblClick() const { return FOnPreviewDblClick; }
-  void SetOnPreviewDblClick(const TvqrPreviewClickEvent& Value) { FOnPreviewDblClick = Value; }
+  const TvqrNotifyEvent& OnAfterData() const { return FEvents.Get(evAfterData); }
+  void SetOnAfterData(const TvqrNotifyEvent& Value) { FEvents.Set(evAfterData, Value); }
+  const TvqrNotifyEvent& OnAfterPrint() const { return FEvents.Get(evAfterPrint); }
+  void SetOnAfterPrint(const TvqrNotifyEvent& Value) { FEvents.Set(evAfterPrint, Value); }
+  const TvqrNotifyEvent& OnBeforePrint() const { return FEvents.Get(evBeforePrint); }
+  void SetOnBeforePrint(const TvqrNotifyEvent& Value) { FEvents.Set(evBeforePrint, Value); }
+  const TvqrPreviewClickEvent& OnPreviewClick() const { return FEvents.Get(evPreviewClick); }
+  void SetOnPreviewClick(const TvqrPreviewClickEvent& Value) {
+    FEvents.Set(evPreviewClick, Value);
+  }
+  const TvqrPreviewClickEvent& OnPreviewDblClick() const { return FEvents.Get(evPreviewDblClick); }
+  void SetOnPreviewDblClick(const TvqrPreviewClickEvent& Value) {
+    FEvents.Set(evPreviewDblClick, Value);
+  }
 
   Extended ShiftAmount() const { return FShiftAmount; }
   void SetShiftAmount(Extended Value) { FShiftAmount = Value; }
@@ -316,8 +322,9 @@ public:
   std::vector<TvqrReportComponent*>& ShiftChildren() { return FShiftChildren; }
 
 private:
-  TvqrNotifyEvent FOnAfterData, FOnAfterPrint, FOnBeforePrint;
-  TvqrPreviewClickEvent FOnPreviewClick, FOnPreviewDblClick;
+  enum { evAfterData, evAfterPrint, evBeforePrint, evPreviewClick, evPreviewDblClick, evCount };
+  // The script procedures' names.
+  TvqrRareTexts<evCount> FEvents;
   Extended FShiftAmount = 0;
   std::vector<TvqrReportComponent*> FShiftChildren;
 };

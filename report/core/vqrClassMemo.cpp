@@ -135,8 +135,25 @@ void TvqrCustomMemoView::Notification(TComponent* AComponent, TOperation Operati
   if (Operation == opRemove && AComponent == FFlowTo) FFlowTo = nullptr;
 }
 
+namespace {
+const String& DefaultDelimiters() {
+  static const String Default = u"[,]";
+  return Default;
+}
+}  // namespace
+
+const String& TvqrCustomMemoView::ExpressionDelimiters() const {
+  return FOwnDelimiters ? FTexts.Get(txDelimiters) : DefaultDelimiters();
+}
+
+void TvqrCustomMemoView::SetExpressionDelimiters(const String& Value) {
+  const bool Own = Value != DefaultDelimiters();
+  FTexts.Set(txDelimiters, Own ? Value : vqrEmptyText());
+  FOwnDelimiters = Own;
+}
+
 void TvqrCustomMemoView::SetStyle(const String& Value) {
-  FStyle = Value;
+  FTexts.Set(txStyle, Value);
   if (TvqrReport* R = Report()) ApplyStyle(R->Styles()->Find(Value));
 }
 

@@ -47,8 +47,8 @@ public:
   void SetClipped(bool Value) { FClipped = Value; }
   TvqrFormat* DisplayFormat() const { return &FDisplayFormat; }
   void SetDisplayFormat(TvqrFormat* Value) { FDisplayFormat.Assign(Value); }
-  const String& ExpressionDelimiters() const { return FExpressionDelimiters; }
-  void SetExpressionDelimiters(const String& Value) { FExpressionDelimiters = Value; }
+  const String& ExpressionDelimiters() const;
+  void SetExpressionDelimiters(const String& Value);
   TvqrCustomMemoView* FlowTo() const { return FFlowTo; }
   void SetFlowTo(TvqrCustomMemoView* Value);
   bool FirstParaBreak() const { return FFirstParaBreak; }
@@ -76,7 +76,7 @@ public:
   void SetRTLReading(bool Value) { FRTLReading = Value; }
   // Writing the name applies that style of the report's style sheet; a name the sheet lacks
   // is stored as it is.
-  const String& Style() const { return FStyle; }
+  const String& Style() const { return FTexts.Get(txStyle); }
   void SetStyle(const String& Value);
   bool SuppressRepeated() const { return FSuppressRepeated; }
   void SetSuppressRepeated(bool Value) { FSuppressRepeated = Value; }
@@ -95,7 +95,7 @@ public:
 
   // --- stored rules -------------------------------------------------------------------------
   bool IsCharSpacingStored() const { return FCharSpacing != 0; }
-  bool IsExpressionDelimitersStored() const { return FExpressionDelimiters != u"[,]"; }
+  bool IsExpressionDelimitersStored() const { return FOwnDelimiters; }
   bool IsGapXStored() const { return FGapX != 2; }
   bool IsGapYStored() const { return FGapY != 1; }
   bool IsLineSpacingStored() const { return FLineSpacing != 2; }
@@ -154,32 +154,37 @@ private:
   // The lines, the display format and the highlight are held in the object, not allocated
   // apart (every text object has them; mutable: the published getters hand them out from a
   // const object).
+  // The style name, and the expression delimiters when FOwnDelimiters says they are not
+  // the default "[,]".
+  enum { txStyle, txDelimiters, txCount };
+
   mutable TvqrWideStrings FMemo;
+  mutable TvqrFormat FDisplayFormat;
+  mutable TvqrHighlight FHighlight;
+  // The 16-byte values together, then the rest by size: no padding between small fields.
+  Extended FCharSpacing = 0;
+  Extended FGapX = 2, FGapY = 1;
+  Extended FLineSpacing = 2;
+  Extended FParagraphGap = 0;
+  Variant FValue;
+  TvqrCustomMemoView* FFlowTo = nullptr;
+  TvqrRareTexts<txCount> FTexts;
+  int FRotation = 0;
+  TvqrHAlign FHAlign = haLeft;
+  TvqrVAlign FVAlign = vaTop;
+  bool FOwnDelimiters = false;
   bool FAllowExpressions = true;
   bool FAllowHTMLTags = false;
   bool FAutoWidth = false;
-  Extended FCharSpacing = 0;
   bool FClipped = true;
-  mutable TvqrFormat FDisplayFormat;
-  String FExpressionDelimiters = u"[,]";
-  TvqrCustomMemoView* FFlowTo = nullptr;
   mutable bool FFirstParaBreak = false;
   mutable bool FLastParaBreak = false;
-  Extended FGapX = 2, FGapY = 1;
-  TvqrHAlign FHAlign = haLeft;
   bool FHideZeros = false;
-  mutable TvqrHighlight FHighlight;
-  Extended FLineSpacing = 2;
-  Extended FParagraphGap = 0;
-  int FRotation = 0;
   bool FRTLReading = false;
-  String FStyle;
   bool FSuppressRepeated = false;
   bool FUnderlines = false;
   bool FUseDefaultCharset = false;
-  TvqrVAlign FVAlign = vaTop;
   bool FWordBreak = false, FWordWrap = true, FWysiwyg = true;
-  Variant FValue;
 };
 
 class TvqrMemoView : public TvqrCustomMemoView {

@@ -264,14 +264,14 @@ void TvqrView::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TvqrView::BeforePrint() {
   inherited::BeforePrint();
-  FSavedTagStr = FTagStr;
-  FSavedURL = FURL;
+  FTexts.Set(txSavedTagStr, FTagStr);
+  FTexts.Set(txSavedURL, URL());
 }
 
 void TvqrView::AfterPrint() {
   inherited::AfterPrint();
-  FTagStr = FSavedTagStr;
-  FURL = FSavedURL;
+  FTagStr = FTexts.Get(txSavedTagStr);
+  SetURL(FTexts.Get(txSavedURL));
 }
 
 String TvqrView::GetDescription() const { return ClassName(); }
@@ -288,7 +288,7 @@ String TvqrView::ViewDiff(TvqrComponent* AComponent) const {
   if (FCursor != Ref->FCursor) AddAttr(Out, u"Cursor", IntToStr(FCursor));
   if (FPrintable != Ref->FPrintable) AddAttr(Out, u"Printable", BoolText(FPrintable));
   if (FTagStr != Ref->FTagStr) AddAttr(Out, u"TagStr", EncodeXMLValue(FTagStr));
-  if (FURL != Ref->FURL) AddAttr(Out, u"URL", EncodeXMLValue(FURL));
+  if (URL() != Ref->URL()) AddAttr(Out, u"URL", EncodeXMLValue(URL()));
   return Out;
 }
 

@@ -106,13 +106,13 @@ private:
   // Held in the frame itself (every view has a frame: four allocations fewer per view). The
   // published getters hand out a line to change from a const frame, hence mutable.
   mutable TvqrFrameLine FLeftLine{this}, FTopLine{this}, FRightLine{this}, FBottomLine{this};
-  TColor FColor = 0;
-  bool FDropShadow = false;
   Extended FShadowWidth = 4;
+  Extended FWidth = 1;
+  TColor FColor = 0;
   TColor FShadowColor = 0;
   TvqrFrameStyle FStyle = fsSolid;
   TvqrFrameTypes FTyp;
-  Extended FWidth = 1;
+  bool FDropShadow = false;
 };
 
 // =============================================================================================
@@ -197,10 +197,10 @@ public:
   void SetShiftMode(TvqrShiftMode Value) { FShiftMode = Value; }
   const String& TagStr() const { return FTagStr; }
   void SetTagStr(const String& Value) { FTagStr = Value; }
-  const String& URL() const { return FURL; }
-  void SetURL(const String& Value) { FURL = Value; }
-  const String& Hint() const { return FHint; }
-  void SetHint(const String& Value) { FHint = Value; }
+  const String& URL() const { return FTexts.Get(txURL); }
+  void SetURL(const String& Value) { FTexts.Set(txURL, Value); }
+  const String& Hint() const { return FTexts.Get(txHint); }
+  void SetHint(const String& Value) { FTexts.Set(txHint, Value); }
   bool ShowHint() const { return FShowHint; }
   void SetShowHint(bool Value) { FShowHint = Value; }
   bool PlainText() const { return FPlainText; }
@@ -247,19 +247,21 @@ private:
   void StampDots(int AX, int AY, int AX1, int AY1, int W, TColor LineColor,
                  TvqrFrameStyle Style);
 
-  TvqrAlign FAlign = baNone;
-  TBrushStyle FBrushStyle = bsSolid;
-  TColor FColor = clNone;
-  int FCursor = 0;
-  String FDataField;
-  TvqrDataSetRef FDataSet;
+  enum { txURL, txHint, txSavedTagStr, txSavedURL, txCount };
+
   // Every view has one: held in the view, not allocated apart (mutable: the published getter
   // hands it out from a const view).
   mutable TvqrFrame FFrame;
-  bool FPrintable = true;
+  String FDataField;
+  String FTagStr;
+  TvqrDataSetRef FDataSet;
+  TvqrRareTexts<txCount> FTexts;
+  TColor FColor = clNone;
+  int FCursor = 0;
+  TvqrAlign FAlign = baNone;
+  TBrushStyle FBrushStyle = bsSolid;
   TvqrShiftMode FShiftMode = smAlways;
-  String FTagStr, FSavedTagStr, FURL, FSavedURL;
-  String FHint;
+  bool FPrintable = true;
   bool FShowHint = false;
   bool FPlainText = false;
 };

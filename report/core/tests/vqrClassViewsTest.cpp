@@ -1,6 +1,6 @@
 // vqrClassViewsTest.cpp - views drawn on the recording canvas (thick lines, frame ends, shapes,
 // arrows, pictures), the picture format sniffing, frame-line Diff texts and the text object's
-// Diff.
+// Diff, and the rarely set texts held apart from the object.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SysUtils.h"
 #include "report/core/vqrClass.h"
 
 namespace {
@@ -279,4 +280,111 @@ TEST(vqrMemoStyle, AStyleGivesColourFontAndFrame) {
   Memo->SetStyle(u"нет такого");
   EXPECT_EQ(Memo->Style(), u"нет такого");
   EXPECT_EQ(Memo->Color(), clYellow);
+}
+
+// Texts most objects leave empty are held apart, in a block allocated at the first value:
+// each reads back as last set whatever else was set before or after it, and a reference to
+// one stays right while the others are set.
+TEST(vqrRareTexts, EachTextReadsBackAsLastSet) {
+  using TGet = const String& (*)(TvqrMemoView&);
+  using TSet = void (*)(TvqrMemoView&, const String&);
+  struct TCase {
+    const char* Name;
+    TGet Get;
+    TSet Set;
+  };
+  const TCase Cases[] = {
+      {"Description", [](TvqrMemoView& M) -> const String& { return M.Description(); },
+       [](TvqrMemoView& M, const String& V) { M.SetDescription(V); }},
+      {"AliasName", [](TvqrMemoView& M) -> const String& { return M.AliasName(); },
+       [](TvqrMemoView& M, const String& V) { M.SetAliasName(V); }},
+      {"OnAfterData", [](TvqrMemoView& M) -> const String& { return M.OnAfterData(); },
+       [](TvqrMemoView& M, const String& V) { M.SetOnAfterData(V); }},
+      {"OnAfterPrint", [](TvqrMemoView& M) -> const String& { return M.OnAfterPrint(); },
+       [](TvqrMemoView& M, const String& V) { M.SetOnAfterPrint(V); }},
+      {"OnBeforePrint", [](TvqrMemoView& M) -> const String& { return M.OnBeforePrint(); },
+       [](TvqrMemoView& M, const String& V) { M.SetOnBeforePrint(V); }},
+      {"OnPreviewClick", [](TvqrMemoView& M) -> const String& { return M.OnPreviewClick(); },
+       [](TvqrMemoView& M, const String& V) { M.SetOnPreviewClick(V); }},
+      {"OnPreviewDblClick",
+       [](TvqrMemoView& M) -> const String& { return M.OnPreviewDblClick(); },
+       [](TvqrMemoView& M, const String& V) { M.SetOnPreviewDblClick(V); }},
+      {"Hint", [](TvqrMemoView& M) -> const String& { return M.Hint(); },
+       [](TvqrMemoView& M, const String& V) { M.SetHint(V); }},
+      {"URL", [](TvqrMemoView& M) -> const String& { return M.URL(); },
+       [](TvqrMemoView& M, const String& V) { M.SetURL(V); }},
+      {"Style", [](TvqrMemoView& M) -> const String& { return M.Style(); },
+       [](TvqrMemoView& M, const String& V) { M.SetStyle(V); }},
+  };
+  // Each other text gets a value of its own, so two texts sharing a slot would show.
+  auto OtherValue = [](std::size_t I) {
+    return u"другое значение " + IntToStr(static_cast<int>(I));
+  };
+  const std::size_t N = std::size(Cases);
+  for (std::size_t I = 0; I < N; ++I) {
+    const TCase& C = Cases[I];
+    SCOPED_TRACE(C.Name);
+    TvqrMemoView Memo(nullptr);
+    EXPECT_EQ(C.Get(Memo), u"");
+    C.Set(Memo, u"");  // empty on an empty object: still empty
+    EXPECT_EQ(C.Get(Memo), u"");
+    C.Set(Memo, u"первое значение, длиннее строки в объекте");
+    const String& Held = C.Get(Memo);
+    for (std::size_t J = 0; J < N; ++J)
+      if (J != I) Cases[J].Set(Memo, OtherValue(J));
+    EXPECT_EQ(Held, u"первое значение, длиннее строки в объекте");
+    C.Set(Memo, C.Get(Memo));  // set from its own reference
+    EXPECT_EQ(C.Get(Memo), u"первое значение, длиннее строки в объекте");
+    C.Set(Memo, u"");
+    EXPECT_EQ(C.Get(Memo), u"");
+    for (std::size_t J = 0; J < N; ++J) {
+      if (J != I) {
+        EXPECT_EQ(Cases[J].Get(Memo), OtherValue(J)) << Cases[J].Name;
+      }
+    }
+  }
+
+  TvqrMemoView Named(nullptr);
+  EXPECT_EQ(Named.BaseName(), u"Memo");
+  Named.SetBaseName(u"Текст");
+  EXPECT_EQ(Named.BaseName(), u"Текст");
+  Named.SetBaseName(u"");
+  EXPECT_EQ(Named.BaseName(), u"Memo");
+}
+
+TEST(vqrRareTexts, ExpressionDelimitersAreStoredOnlyWhenNotTheDefault) {
+  TvqrMemoView Memo(nullptr);
+  EXPECT_EQ(Memo.ExpressionDelimiters(), u"[,]");
+  EXPECT_FALSE(Memo.IsExpressionDelimitersStored());
+  const struct {
+    const char16_t* Value;
+    bool Stored;
+  } Cases[] = {{u"", true}, {u"<%,%>", true}, {u"[,]", false}, {u"[,", true}, {u"[,]", false}};
+  for (const auto& C : Cases) {
+    Memo.SetExpressionDelimiters(C.Value);
+    EXPECT_EQ(Memo.ExpressionDelimiters(), C.Value);
+    EXPECT_EQ(Memo.IsExpressionDelimitersStored(), C.Stored) << StringToUtf8(C.Value);
+  }
+  Memo.SetExpressionDelimiters(u"<,>");
+  Memo.SetExpressionDelimiters(Memo.ExpressionDelimiters());
+  EXPECT_EQ(Memo.ExpressionDelimiters(), u"<,>");
+}
+
+// A run changes TagStr and URL and puts back what they were, empty or not.
+TEST(vqrRareTexts, APrintRestoresTagStrAndURL) {
+  const struct {
+    const char16_t* Tag;
+    const char16_t* URL;
+  } Cases[] = {{u"", u""}, {u"метка", u""}, {u"", u"http://x/[Поле]"}, {u"a", u"b"}};
+  for (const auto& C : Cases) {
+    TvqrShapeView View(nullptr);
+    View.SetTagStr(C.Tag);
+    View.SetURL(C.URL);
+    View.BeforePrint();
+    View.SetTagStr(u"значение при печати");
+    View.SetURL(u"http://напечатано");
+    View.AfterPrint();
+    EXPECT_EQ(View.TagStr(), C.Tag);
+    EXPECT_EQ(View.URL(), C.URL);
+  }
 }
