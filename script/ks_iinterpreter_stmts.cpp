@@ -35,8 +35,18 @@ bool TksStatement::PassEnded() {
 void TksStatement::Execute() { ExecuteItems(); }
 
 inline bool TksStatement::RunPassOf(TksStatement* Only) {
-  if (!Only) return RunPass();
   TksScript& P = *FProgram;
+  if (!Only) {
+    // Two or more statements: RunPass's list walk without asking the count again; any flag
+    // ends the pass, and the loop goes on after a continue alone.
+    if (FItems.empty()) return RunPass();
+    if (P.FTerminated) return false;
+    for (TksStatement* S : FItems) {
+      S->Execute();
+      if (P.FStopFlags) return !(P.FBreakCalled || P.FExitCalled || P.FTerminated);
+    }
+    return true;
+  }
   if (!P.FTerminated) Only->Execute();
   return !P.FStopFlags || !(P.FBreakCalled || P.FExitCalled || P.FTerminated);
 }
@@ -94,6 +104,8 @@ void TksLeafExpression::Find(TksCustomExpression* Expression) {
 }
 
 namespace {
+constexpr unsigned char OpCode(TksOperatorType Op) { return static_cast<unsigned char>(Op); }
+
 // A stored operand as an integer, unless it is none or a read hook must be asked.
 inline bool StoredInt(const Variant* Store, const TksCustomVariable* Var, long long& Out) {
   if (Store->VType() != varInteger || (Var && Var->OnGetVarValue())) return false;
@@ -112,6 +124,16 @@ inline bool TksLeafExpression::IsTrue(TksCustomExpression* Condition) {
   if (FKind == kElement)
     if (const Variant* V = FElement->DirectElement(false); V && V->VType() == varBoolean) return V->Data().Int != 0;
   return ::IsTrue(Condition);
+}
+
+inline bool TksLeafExpression::IsComparison(TksCustomExpression* Condition, unsigned char& Op) {
+  if (FKind == kUnknown) Find(Condition);
+  Op = FOp;
+  return FKind == kCompare;
+}
+
+inline bool TksLeafExpression::ComparedInts(long long& A, long long& B) const {
+  return StoredInt(FLeft, FLeftVar, A) && StoredInt(FRight, FRightVar, B);
 }
 
 inline bool TksLeafExpression::TryInt(TksExpression* Tree, long long& Out) {
@@ -435,12 +457,40 @@ void TksWhileStmt::Execute() {
   RunLineHook();
   if (Stopped()) return;
   TksScript& P = *FProgram;
-  TksStatement* const Only = LoneItem();
-  while (FTest.IsTrue(FCondition)) {
-    if (!RunPassOf(Only)) break;
-    P.FContinueCalled = false;
+  using enum TksOperatorType;
+  unsigned char Op;
+  if (FTest.IsComparison(FCondition, Op)) {
+    switch (static_cast<TksOperatorType>(Op)) {
+      case opGreat: RunCompared<OpCode(opGreat)>(); break;
+      case opLess: RunCompared<OpCode(opLess)>(); break;
+      case opLessEq: RunCompared<OpCode(opLessEq)>(); break;
+      case opGreatEq: RunCompared<OpCode(opGreatEq)>(); break;
+      case opNonEq: RunCompared<OpCode(opNonEq)>(); break;
+      default: RunCompared<OpCode(opEq)>(); break;
+    }
+  } else {
+    TksStatement* const Only = LoneItem();
+    while (FTest.IsTrue(FCondition)) {
+      if (!RunPassOf(Only)) break;
+      P.FContinueCalled = false;
+    }
   }
   P.FBreakCalled = false;
+}
+
+template <unsigned char Op>
+void TksWhileStmt::RunCompared() {
+  TksScript& P = *FProgram;
+  TksStatement* const Only = LoneItem();
+  for (;;) {
+    // Two stored integers are compared here; anything else, as the tree decides.
+    long long A, B;
+    const bool Go = FTest.ComparedInts(A, B)
+                        ? TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(Op), A, B)
+                        : ::IsTrue(FCondition);
+    if (!Go || !RunPassOf(Only)) return;
+    P.FContinueCalled = false;
+  }
 }
 
 TksForStmt::~TksForStmt() {
@@ -552,10 +602,6 @@ void TksCppForStmt::FindCounter() {
   if (FCounter && FCounterStep && FTest.CounterTest(FCounter, FCounterOp, FBound, FBoundVar))
     FCounterState = kCounterYes;
 }
-
-namespace {
-constexpr unsigned char OpCode(TksOperatorType Op) { return static_cast<unsigned char>(Op); }
-}  // namespace
 
 bool TksCppForStmt::RunCounted() {
   // The test's operator picks the loop, so no pass dispatches on it.

@@ -212,6 +212,12 @@ public:
   inline bool IsTrue(TksCustomExpression* Condition);
   // The value as the tree's integer path gives it (TksExpressionNode::TryInt).
   inline bool TryInt(TksExpression* Tree, long long& Out);
+  // Whether Condition compares two constants or plain variables, with the operator
+  // (TksOperatorType); the shape is found at the first use.
+  inline bool IsComparison(TksCustomExpression* Condition, unsigned char& Op);
+  // Such a comparison's two sides when both are stored integers (no read hook asked), as
+  // the tree's integer path would compare them; false otherwise.
+  inline bool ComparedInts(long long& A, long long& B) const;
   // For a comparison of Counter's stored value with a constant or variable: the operator
   // (TksOperatorType), and where the other side is stored with its variable (null for a
   // constant). False for any other shape, or before the first use.
@@ -458,6 +464,10 @@ public:
   TksCustomExpression* FCondition = nullptr;
 
 private:
+  // The loop for a condition comparing two stored values, the operator fixed, so that no
+  // pass dispatches on the condition's shape or operator.
+  template <unsigned char Op>
+  void RunCompared();
   TksLeafExpression FTest;
 };
 

@@ -609,6 +609,24 @@ TEST(ScriptFaults, ElementStoresMatchTheGeneralPath) {
             "2357");
 }
 
+// While loops comparing two stored values: every operator, sides that are no integers (a
+// double, a text), and bodies of several statements cut short by break, continue and exit.
+TEST(ScriptFaults, WhileLoopsOnStoredComparisonsFollowTheirBodies) {
+  TksTestHost H;
+  EXPECT_EQ(H.Run(u"procedure P; var i: Integer; begin i := 0; while i < 10 do begin i := i + 1; if i = 3 then Exit end; Out('no') end;\r\n"
+                  u"var i, n: Integer; v: Variant; begin n := 3; i := 0; while i < n do begin i := i + 1; Out(i) end;\r\n"
+                  u"while i > 0 do begin i := i - 1; if i = 1 then Break end; Out(i);\r\n"
+                  u"while i <= n do begin i := i + 1; if i = 2 then Continue; Out(i) end;\r\n"
+                  u"while i >= 3 do begin i := i - 2; Out(i) end; while i <> 5 do begin i := i + 1; i := i + 0 end; Out(i);\r\n"
+                  u"while i = 5 do begin i := 6; Out('eq') end; v := 0; while v < 2 do begin v := v + 0.5; Out(v) end;\r\n"
+                  u"v := 'a'; while v < 'ab' do begin v := v + 'b'; Out(v) end; P end."),
+            "1 2 3 1 3 4 2 5 eq 0.5 1 1.5 2 ab");
+  TksTestHost J(u"JScript");
+  EXPECT_EQ(J.Run(u"i = 0; n = 4; while (i < n) { i++; if (i == 2) continue; Out(i); } while (i != 0) { i--; if (i == 1) break; }\r\n"
+                  u"Out(i);"),
+            "1 3 4 1");
+}
+
 // A call with one var parameter writes it back after the routine ran, whatever the other
 // arguments are; a function's result is kept apart from it.
 TEST(ScriptFaults, OneVarParameterIsWrittenBack) {
