@@ -223,14 +223,32 @@ private:
         bool Starts = Class < 128    ? C->First[Class]
                       : Class == 128 ? C->FirstOther
                                      : C->FirstKeyword[Class - 129];
-        if (!C->PickSkip || Starts) Picks.push_back({i, false});
-        else if (C->FirstEnters) Picks.push_back({i, true});
+        if (!C->PickSkip || Starts) Picks.push_back({i, false, Class < 128 ? SecondOf(*C, Char(Class)) : Char(0)});
+        else if (C->FirstEnters) Picks.push_back({i, true, 0});
       }
       auto [It, New] = Seen.try_emplace(Picks, static_cast<uint16_t>(S.PickLists.size()));
       if (New) S.PickLists.push_back(std::move(Picks));
       S.PickOf[Class] = It->second;
     }
     for (int C = 0; C < 128; ++C) S.KeywordPicks[C] = S.PickOf[C] != S.PickOf[129 + C];
+  }
+
+  // The second character of a sequence that starts with two characters, the first First
+  // (read after blanks) and the second right after it, neither writing anything nor recording
+  // an error: where the second does not follow, walking the sequence only reads First, fails at
+  // the second and puts the position back. 0 for any other element.
+  static Char SecondOf(const TksGrammarNode& S, Char First) {
+    auto IsChar = [](const TksGrammarNode* C) {
+      return C->Leaf && C->Kind == gkChar && C->HasText && C->Text.size() == 1 && !C->HasErr;
+    };
+    if (S.Kind != gkSequence || !S.Node.empty() || !S.Add.empty() || S.HasErr || !S.PickSkip ||
+        S.Children.size() < 2)
+      return 0;
+    const TksGrammarNode* A = S.Children[0];
+    const TksGrammarNode* B = S.Children[1];
+    if (!IsChar(A) || A->NoSkip || !A->Add.empty() || A->Text[0] != First) return 0;
+    if (!IsChar(B) || !B->NoSkip) return 0;
+    return B->Text[0];
   }
 
   static void AddChar(TInfo& I, Char C) {
@@ -902,6 +920,15 @@ struct TksWalker {
     const std::vector<TksGrammarNode::TPick>& Picks = F.E->PickLists[F.List];
     while (F.Index < Picks.size()) {
       const TksGrammarNode::TPick& P = Picks[F.Index++];
+      if (P.Second && !TooDeep) {
+        // The sequence would read the next token's first character and fail at the one after
+        // it: only that position counts as read.
+        const int After = L.PeekTokenPosition() + 1;
+        if (L.CharAt(After) != P.Second) {
+          if (After > Furthest) Furthest = After;
+          continue;
+        }
+      }
       if (!P.Touch) return Call(F.E->Children[P.Index]);
       if (!TooDeep && F.Start > Furthest) Furthest = F.Start;
     }

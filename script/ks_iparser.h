@@ -62,6 +62,17 @@ public:
     FLastPosition = LP;
     return C;
   }
+  // Where the next token starts, after white space and comments; the position stays.
+  int PeekTokenPosition() {
+    const int P = FPosition, LP = FLastPosition;
+    SkipSpaces();
+    const int R = FPosition;
+    FPosition = P;
+    FLastPosition = LP;
+    return R;
+  }
+  // The character at a position up to one past the text's end (0 there).
+  Char CharAt(int Pos) const { return Pos >= 1 && Pos <= FSize + 1 ? At(Pos) : Char(0); }
   // Whether the word an identifier would be read from here is a reserved word, so that no
   // identifier can be read; the position stays where it is.
   bool PeekReservedWord() {

@@ -162,6 +162,68 @@ TEST(ksILParser, OperatorsReadTheSameFromSourceAndFromTheSavedTree) {
   }
 }
 
+// Comparisons "name op name" separated by ';', then a full stop. The operators of two
+// characters are sequences of two characters, the second without blanks before it; with Framed
+// their first character carries a part that matches empty text, so that each sequence is
+// entered rather than passed over by the character after the first. Without Lone, '<' and '>'
+// alone are no operators.
+String PairGrammar(const char16_t* Language, bool Framed, bool Lone) {
+  auto Pair = [Framed](const char16_t* First, const char16_t* Second) {
+    return u"<sequence><char text=\"" + String(First) + (Framed ? u"\"><empty/></char>" : u"\"/>") +
+           u"<char text=\"" + Second + u"\" skip=\"0\" add=\"op\" addtext=\"" + First + Second +
+           u"\"/></sequence>";
+  };
+  return String(u"<?xml version=\"1.0\"?><language text=\"") + Language +
+         u"\"><parser><keywords/><errors><err1 text=\"Name expected\"/></errors></parser>"
+         u"<types/><empty/><program><loop text=\";\"><cmp/></loop><char text=\".\"/></program>"
+         u"<cmp node=\"cmp\"><ident add=\"ident\"/><op/><ident add=\"ident\" err=\"err1\"/></cmp>"
+         u"<op><switch>" + Pair(u"&#62;", u"=") + Pair(u"&#60;", u"&#62;") + Pair(u"&#60;", u"=") +
+         (Lone ? u"<char text=\"&#62;\" add=\"op\"/><char text=\"&#60;\" add=\"op\"/>" : u"") +
+         u"<char text=\"=\" add=\"op\"/></switch></op></language>";
+}
+
+// A switch passes over a sequence of two characters by the character after the first: each
+// text gives the same tree, or the same error at the same position, as entering the sequence.
+TEST(ksILParser, PairsOfCharactersPassedOverByTheSecond) {
+  RegisterLanguageGrammar(u"PairsBare", PairGrammar(u"PairsBare", false, true));
+  RegisterLanguageGrammar(u"PairsFramed", PairGrammar(u"PairsFramed", true, true));
+  RegisterLanguageGrammar(u"PairsOnlyBare", PairGrammar(u"PairsOnlyBare", false, false));
+  RegisterLanguageGrammar(u"PairsOnlyFramed", PairGrammar(u"PairsOnlyFramed", true, false));
+  const struct {
+    bool Lone;
+    const char16_t* Text;
+    const char* Expected;  // "ok" or "<pos> <message>"
+  } kCases[] = {
+      {true, u"a < b; c <> d; e <= f; g > h; i >= j; k = l.", "ok"},
+      {true, u"a<b;c<>d;e<=f;g>h;i>=j.", "ok"},
+      {true, u"a < > b.", "1:5 Name expected"},
+      {true, u"a <\r\n= b.", "2:1 Name expected"},
+      {true, u"a <{x}= b.", "1:7 Name expected"},
+      {true, u"a <", "2:1 Name expected"},
+      {true, u"a", "ok"},
+      {false, u"a <> b; c <= d; e >= f.", "ok"},
+      {false, u"a < b.", "1:5 Syntax error"},
+      {false, u"a <", "ok"},
+      {false, u"a >x.", "1:4 Syntax error"},
+      {false, u"a = b; c <x.", "1:11 Syntax error"},
+  };
+  for (const auto& C : kCases) {
+    SCOPED_TRACE(StringToUtf8(C.Text));
+    std::string Trees[2], Results[2];
+    for (int Framed = 0; Framed < 2; ++Framed) {
+      TksTestHost H(C.Lone ? (Framed ? u"PairsFramed" : u"PairsBare")
+                           : (Framed ? u"PairsOnlyFramed" : u"PairsOnlyBare"));
+      H.Script->SetText(C.Text);
+      Results[Framed] = H.Script->GetILCode(Trees[Framed])
+                            ? "ok"
+                            : StringToUtf8(H.Script->ErrorPos()) + " " + StringToUtf8(H.Script->ErrorMsg());
+    }
+    EXPECT_EQ(Results[0], C.Expected);
+    EXPECT_EQ(Results[1], C.Expected);
+    EXPECT_EQ(Trees[0], Trees[1]);
+  }
+}
+
 }  // namespace
 
 TEST(ksILParser, ExecutableLinesAreTheLinesHoldingStatements) {
