@@ -601,8 +601,8 @@ TEST(ScriptFaults, ElementStoresMatchTheGeneralPath) {
                   u"if a[1] then Out('f'); a[2] := 'y'; i := 2; a[i] := i * 3 + 1; Out(a[2] + 1); a[0] := 'z'; a[0] := i; Out(a[0] + 1);\r\n"
                   u"v := 1.0; a[v] := 5; Out(a[1]); v := '2'; a[v] := 6; Out(a[2]); i := 3;\r\n"
                   u"try a[i] := t except Out(ExceptionMessage) end; try a[i] := i + 1 except Out(ExceptionMessage) end;\r\n"
-                  u"a[0] := 5; w := a; a[1] := a; a[0] := 9; v := a[1]; Out(v[0]); Out(w[0]); Out(a[0]) end."),
-            "ab abc 8 1.5 t 8 3 5 6 Variant or safe array index out of bounds Variant or safe array index out of bounds 5 5 9");
+                  u"a[0] := 5; w := a; a[1] := a; a[0] := 9; v := a[1]; Out(v[0]); Out(v[1]); Out(w[0]); Out(a[0]) end."),
+            "ab abc 8 1.5 t 8 3 5 6 Variant or safe array index out of bounds Variant or safe array index out of bounds 5 5 5 9");
   TksTestHost J(u"JScript");
   EXPECT_EQ(J.Run(u"var a[8]; for (i = 2; i < 8; i++) a[i] = true; for (i = 2; i < 8; i++) if (a[i]) { j = i + i;\r\n"
                   u"while (j < 8) { a[j] = false; j = j + i; } } s = 0; for (i = 2; i < 8; i++) if (a[i]) s = s * 10 + i; Out(s);"),
