@@ -461,6 +461,11 @@ inline size_t TksProcVariable::FrameSize() {
   return FFrameSize;
 }
 
+inline bool TksProcVariable::LeanFrame() {
+  if (FLocalsTableSize != FProgram->Count()) FindLocals();
+  return FLeanFrame;
+}
+
 Variant TksDesignator::CallRoutine(TksDesignatorItem* Step, TksProcVariable* Proc) {
   if (!Proc->Executing()) {
     PassRoutineArguments(Step, Proc);
@@ -471,22 +476,23 @@ Variant TksDesignator::CallRoutine(TksDesignatorItem* Step, TksProcVariable* Pro
   // frame here when they are few (the common recursion), else on the routine's own stack.
   // The frame is raw storage: the copies are made in place and their bits put back, so
   // nothing in it is destroyed.
-  constexpr size_t kFrame = 8;
-  if (Proc->FrameSize() > kFrame) return CallRoutineDeep(Step, Proc);
+  constexpr size_t kFrame = TksProcVariable::kFrameSlots;
   alignas(Variant) unsigned char Raw[kFrame * sizeof(Variant)];
   auto* Frame = reinterpret_cast<Variant*>(Raw);
-  if (!Proc->LeanFrame()) return CallRoutineFramed(Step, Proc, Frame);
-  const bool ResultKept = Proc->CopyLeanFrameTo(Frame);
-  try {
-    PassRoutineArguments(Step, Proc);
-    Proc->SetNeedResult(FNeedResult);
-    Variant Result = Proc->Invoke<TksProcVariable::eAgain>(FNeedResult);
-    Proc->PutBackLeanFrame(Frame, ResultKept);
-    return Result;
-  } catch (...) {
-    Proc->PutBackLeanFrame(Frame, ResultKept);
-    throw;
+  if (!Proc->LeanFrame()) {
+    if (Proc->FrameSize() > kFrame) return CallRoutineDeep(Step, Proc);
+    return CallRoutineFramed(Step, Proc, Frame);
   }
+  // Put back once the result is made (in the caller's place), also when the call raised.
+  struct TPutBack {
+    TksProcVariable* Proc;
+    Variant* Frame;
+    bool ResultKept;
+    ~TPutBack() { Proc->PutBackLeanFrame(Frame, ResultKept); }
+  } const Back{Proc, Frame, Proc->CopyLeanFrameTo(Frame)};
+  PassRoutineArguments(Step, Proc);
+  Proc->SetNeedResult(FNeedResult);
+  return Proc->Invoke<TksProcVariable::eAgain>(FNeedResult);
 }
 
 // The same with String variables among the locals, or for a procedure.

@@ -143,7 +143,7 @@ void TksProcVariable::FindLocals() {
     }
   FLocalsTableSize = FProgram->Count();
   FFrameSize = FSlots.size() + FStrings.size();
-  FLeanFrame = FResultFirst && FStrings.empty();
+  FLeanFrame = FResultFirst && FStrings.empty() && FFrameSize <= kFrameSlots;
 }
 
 void TksProcVariable::CopyStringsTo(Variant* Out) {

@@ -281,8 +281,10 @@ public:
     else if (!(*Slot)->IsEmpty()) (*Slot)->Clear();
     for (++Slot, ++In; Slot != End; ++Slot, ++In) PutBack(*Slot, In);
   }
-  // Found with FrameSize: CopyLeanFrameTo and PutBackLeanFrame serve.
-  bool LeanFrame() const { return FLeanFrame; }
+  // Whether CopyLeanFrameTo and PutBackLeanFrame serve, with at most kFrameSlots values:
+  // what a recursive call keeps aside in a frame of its own.
+  static constexpr size_t kFrameSlots = 8;
+  inline bool LeanFrame();
 
 private:
   // The frame's bits are the value (it owns the reference the copy took); the frame is raw
@@ -306,7 +308,7 @@ private:
   int FLocalsTableSize = -1;
   size_t FFrameSize = 0;
   bool FResultFirst = false;  // FSlots[0] is Result's value
-  bool FLeanFrame = false;    // Result first, no String variables
+  bool FLeanFrame = false;    // Result first, no String variables, kFrameSlots at most
   std::vector<Variant> FSavedValues;
   size_t FSavedCount = 0;
 };

@@ -340,15 +340,17 @@ TEST(ScriptFaults, RecursionRestoresLocalsAfterReturnAndAfterAnException) {
 
 TEST(ScriptFaults, RecursiveCallsKeepLocalsWithAndWithoutStringVariables) {
   // The same function with and without a String variable among its locals (a function
-  // without one keeps only its plain slots aside): the caller's Result set before the inner
-  // call, a Variant holding a text, a parameter changed after it, and an inner call that
-  // raised all come back as they were.
+  // without one keeps only its plain slots aside, up to eight): the caller's Result set
+  // before the inner call, a Variant holding a text, a parameter changed after it, and an
+  // inner call that raised all come back as they were.
   const String Body =
       u"begin v := 'v' + IntToStr(n); Result := n * 100; if n = 0 then StrToInt('deep');\r\n"
       u"  try Out(R(n - 1)) except Out('caught ' + VarToStr(v) + ' ' + VarToStr(Result)) end;\r\n"
       u"  n := n + 1; Result := Result + n end;\r\n"
       u"begin Out(R(2)) end.";
-  for (const char16_t* Locals : {u"var v: Variant;", u"var v: Variant; pad: String;"}) {
+  for (const char16_t* Locals :
+       {u"var v: Variant;", u"var v: Variant; pad: String;",
+        u"var v: Variant; a, b, c, d, e, f, g, h, i, j, k, l, m, o, p, q, w, x, y, z: Integer;"}) {
     TksTestHost H;
     EXPECT_EQ(H.Run(u"function R(n: Integer): Variant; " + String(Locals) + u"\r\n" + Body),
               "caught v1 100 102 203")
