@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "platform/classes/Component.h"
 #include "platform/classes/TypeRegistry.h"
@@ -300,22 +301,32 @@ void TksScript::SetText(const String& Text) {
     size_t E = Text.find(u'\n', From);
     String L = Text.substr(From, E == String::npos ? String::npos : E - From);
     if (!L.empty() && L.back() == u'\r') L.pop_back();
-    FLines.push_back(L);
+    FLines.push_back(std::move(L));
     if (E == String::npos) break;
     From = E + 1;
   }
+}
+
+String TksScript::JoinedLines() const {
+  // Sized once and written in place: a program of a thousand lines is a few hundred
+  // kilobytes, which appending line by line would move through several ever larger blocks.
+  size_t Size = 0;
+  for (const String& L : FLines) Size += L.size() + 2;
+  String Text(Size, u'\0');
+  Char* Out = Text.data();
+  for (const String& L : FLines) {
+    Out = std::copy(L.begin(), L.end(), Out);
+    *Out++ = u'\r';
+    *Out++ = u'\n';
+  }
+  return Text;
 }
 
 bool TksScript::CompileTree(bool Save, std::string* Out) {
   FErrorMsg.clear();
   TksILParser P(this);
   P.SelectLanguage(FSyntaxType);
-  String Text;
-  for (const String& L : FLines) {
-    Text += L;
-    Text += u"\r\n";
-  }
-  if (P.MakeILScript(Text)) {
+  if (P.MakeILScript(JoinedLines())) {
     if (Save) *Out = P.SaveILText();
     else P.ParseILScript();
   }

@@ -203,6 +203,8 @@ private:
   void FreeEntry(size_t Index);
   void ResetStatement();
   bool CompileTree(bool Save, std::string* Out);
+  // The source lines, each ended with CR LF, as they are compiled.
+  String JoinedLines() const;
 
   const void* FAddedBy = nullptr;
   String FErrorMsg;

@@ -249,6 +249,34 @@ TEST(ksILParser, ExecutableLinesAreTheLinesHoldingStatements) {
   EXPECT_EQ(Lines, "-2 4 9 12 ");
 }
 
+// A text is kept as its lines and compiled as they are joined again: line ends of either
+// kind, blank lines, a last line with or without its end, and lines given one by one all
+// put a statement and an error on the line and column they stand on.
+TEST(ksILParser, LinesCompileWhereTheyStand) {
+  const struct {
+    const char16_t* Text;
+    const char* Expected;  // the run's output, or the error
+  } kCases[] = {
+      {u"begin\nOut(1);\r\n\r\n  Out(2)\nend.", "1 2"},
+      {u"begin\n\n\n  Out(1) +\r\nend.\r\n", "error 4:10: ';' expected"},
+      {u"var s: String;\r\nbegin\r\n  s := 'a';\n  Out(Length(s)); Out(s + 1)\nend.", "error 4:26: Incompatible types"},
+      {u"\r\n\n begin Out(3) end.", "3"},
+  };
+  for (const auto& C : kCases) {
+    SCOPED_TRACE(StringToUtf8(C.Text));
+    TksTestHost H;
+    EXPECT_EQ(H.Run(C.Text), C.Expected);
+  }
+  TksTestHost H;
+  H.Script->Lines() = {u"begin", u"", u"  Out(4);", u"  Out(5)", u"end."};
+  ASSERT_TRUE(H.Script->Compile()) << StringToUtf8(H.Script->ErrorMsg());
+  H.Script->Execute();
+  EXPECT_EQ(StringToUtf8(H.Output), "4 5");
+  EXPECT_TRUE(H.Script->IsExecutableLine(3, String()));
+  EXPECT_TRUE(H.Script->IsExecutableLine(4, String()));
+  EXPECT_FALSE(H.Script->IsExecutableLine(2, String()));
+}
+
 TEST(ksILParser, NumberLiteralsKeepTheirValueAndKind) {
   TksTestHost H;
   EXPECT_EQ(H.Run(u"begin Out(007); Out(123456789); Out(2147483647 + 1); Out(4294967296 div 2); "
