@@ -124,17 +124,25 @@ void TksParser::SkipSpaces() {
 
 void TksParser::NoteMarkStarts() {
   FMarkStartCount = 0;
-  for (const String* M : {&FSkiPChar, &FCommentLine1, &FCommentLine2, &FCommentBlock11, &FCommentBlock21})
-    if (!M->empty()) FMarkStarts[FMarkStartCount++] = (*M)[0];
+  FAsciiMarkStarts.reset();
+  for (const String* M : {&FSkiPChar, &FCommentLine1, &FCommentLine2, &FCommentBlock11, &FCommentBlock21}) {
+    if (M->empty()) continue;
+    FMarkStarts[FMarkStartCount++] = (*M)[0];
+    if ((*M)[0] < 128) FAsciiMarkStarts.set((*M)[0]);
+  }
 }
 
 void TksParser::SkipSpacesAndComments() {
   for (;;) {
-    while (FPosition <= FSize) {
-      Char C = At(FPosition);
-      if (C > 32 || (C == 13 && !FSkipEOL)) break;
-      ++FPosition;
+    // Blanks counted in a local: the loop then keeps the position in a register.
+    int P = FPosition;
+    const bool StopAtCR = !FSkipEOL;
+    while (P <= FSize) {
+      const Char C = At(P);
+      if (C > 32 || (C == 13 && StopAtCR)) break;
+      ++P;
     }
+    FPosition = P;
     if (FPosition <= FSize && !MayStartMark(At(FPosition))) break;
     if (!FSkiPChar.empty() && FPosition <= FSize && At(FPosition) == FSkiPChar[0]) {
       ++FPosition;

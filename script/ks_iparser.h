@@ -157,9 +157,10 @@ private:
     FSkips.fill({});
     FMarkStartCount = -1;
   }
-  // Whether C may begin the skip character or a comment marker.
+  // Whether C may begin the skip character or a comment marker: one bit test for ASCII.
   bool MayStartMark(Char C) {
     if (FMarkStartCount < 0) NoteMarkStarts();
+    if (C < 128) return FAsciiMarkStarts[C];
     for (int i = 0; i < FMarkStartCount; ++i)
       if (FMarkStarts[i] == C) return true;
     return false;
@@ -219,5 +220,6 @@ private:
   // The first characters of the skip character and the comment markers, so that the blanks
   // before most tokens end without a comparison per marker; -1: not known since they changed.
   std::array<Char, 5> FMarkStarts{};
+  std::bitset<128> FAsciiMarkStarts;  // the same, those below 128
   int FMarkStartCount = -1;
 };

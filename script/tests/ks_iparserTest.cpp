@@ -124,6 +124,34 @@ TEST(ksParser, RememberedSkipsFollowChangedSettings) {
   EXPECT_EQ(L.GetWord(), u"v");
 }
 
+// Marker characters below 128 are looked up in a table, others compared one by one: either way
+// blanks end where a marker does not start, and markers of either kind are skipped.
+TEST(ksParser, CommentMarkersOfAnyCharacterAreSkipped) {
+  const struct {
+    const char16_t* Line;   // line comment marker
+    const char16_t* Block;  // block comment opener and closer
+    const char16_t* Text;
+    int After;  // position after the skip
+  } kCases[] = {
+      {u"//", u"{,}", u"  // c\n {b} x", 13},
+      {u"//", u"{,}", u" /x", 2},
+      {u"//", u"{,}", u" \u00abx\u00bb y", 2},
+      {u"\u00a7", u"\u00ab,\u00bb", u" \u00a7 c\n \u00abb\u00bb x", 11},
+      {u"\u00a7", u"\u00ab,\u00bb", u" {b} x", 2},
+      {u"\u00a7", u"\u00ab,\u00bb", u" \u00a8 x", 2},
+      {u"\u00a7", u"(*,*)", u" (* c *)\u00a7\n\u00a7\n x", 14},
+  };
+  for (const auto& C : kCases) {
+    SCOPED_TRACE(StringToUtf8(C.Text));
+    TksParser L;
+    L.SetCommentLine1(C.Line);
+    L.SetCommentBlock1(C.Block);
+    L.SetText(C.Text);
+    L.SkipSpaces();
+    EXPECT_EQ(L.Position(), C.After);
+  }
+}
+
 TEST(ksXML, ReadingRules) {
   TksXMLDocument D;
   D.LoadFromString("<?xml version=\"1.0\" encoding=\"UTF-8\"?><R a=\"1\">text<!-- c --><x></X><y b=\"2\"/></r>");
