@@ -2,6 +2,8 @@
 #include "script/ks_iparser.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/rtl/Exceptions.h"
 #include "script/ks_itools.h"
@@ -94,8 +96,28 @@ void TksParser::SetText(const String& Value) {
   SetPosition(1);
   if (!FUseY) return;
   FYList.assign(1, 0);
-  for (int i = 0; i < FSize; ++i)
-    if (Value[i] == u'\n') FYList.push_back(i + 1);
+  NoteLineStarts(Value);
+}
+
+// Four characters are tested at a time for a line feed: a block without one costs a few
+// instructions, and only a block with one (or a borrow across a lane above one) is looked at
+// character by character.
+void TksParser::NoteLineStarts(const String& Value) {
+  constexpr std::uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
+  constexpr std::uint64_t kFeeds = kOnes * u'\n';
+  const Char* S = Value.data();
+  const size_t N = Value.size();
+  size_t i = 0;
+  for (; i + 4 <= N; i += 4) {
+    std::uint64_t V;
+    std::memcpy(&V, S + i, sizeof V);
+    V ^= kFeeds;
+    if (((V - kOnes) & ~V & kHigh) == 0) continue;
+    for (size_t k = i; k < i + 4; ++k)
+      if (S[k] == u'\n') FYList.push_back(static_cast<int>(k) + 1);
+  }
+  for (; i < N; ++i)
+    if (S[i] == u'\n') FYList.push_back(static_cast<int>(i) + 1);
 }
 
 bool TksParser::StartsWith(int Pos, const String& S) const {

@@ -148,6 +148,7 @@ public:
 
 private:
   Char* WritePositionText(Char* Buf, int Pos) const;
+  void NoteLineStarts(const String& Value);
   Char At(int Pos) const { return FChars[Pos - 1]; }  // 1-based; the sentinel stops every scan
   bool StartsWith(int Pos, const String& S) const;
   bool IsIdentChar(Char C) const { return C >= 127 || FIdentifierCharset[C]; }

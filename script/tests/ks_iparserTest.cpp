@@ -1,6 +1,8 @@
 // ks_iparserTest.cpp - the lexer's token requests, and the XML layer's reading rules.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/rtl/Exceptions.h"
 #include "script/ks_iparser.h"
 #include "script/ks_xml.h"
@@ -81,6 +83,33 @@ TEST(ksParser, PositionsAskedInAnyOrderGiveTheirLineAndColumn) {
   L.SetText(u"x\ny");
   EXPECT_EQ(L.PositionToText(3), u"2:1");
   EXPECT_EQ(L.PositionToText(1), u"1:1");
+}
+
+// Line feeds are found four characters at a time: a feed in any place of a block, feeds side
+// by side, and characters that differ from a feed in one bit or byte give the lines that
+// counting the feeds one by one gives.
+TEST(ksParser, LineStartsAreFoundInEveryPlace) {
+  std::vector<String> Texts = {u"\n\u000b\u010a\n\u0a0a\u800a\n\n\n\uffff\u0000x\n", u"\n", u"abc", u""};
+  for (size_t At = 0; At < 9; ++At) {
+    String T(13, u'a');
+    T[At] = u'\n';
+    T[12 - At] = u'\n';
+    Texts.push_back(T);
+  }
+  for (const String& T : Texts) {
+    TksParser L;
+    L.SetText(T);
+    int Line = 1, LineStart = 0;
+    for (int Pos = 1; Pos <= static_cast<int>(T.size()) + 1; ++Pos) {
+      const TksPoint Pt = L.LineColumnOf(Pos);
+      EXPECT_EQ(Pt.Y, Line) << StringToUtf8(T) << " at " << Pos;
+      EXPECT_EQ(Pt.X, Pos - LineStart) << StringToUtf8(T) << " at " << Pos;
+      if (Pos <= static_cast<int>(T.size()) && T[Pos - 1] == u'\n') {
+        ++Line;
+        LineStart = Pos;
+      }
+    }
+  }
 }
 
 TEST(ksParser, RememberedSkipsFollowChangedSettings) {
