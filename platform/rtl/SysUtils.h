@@ -127,6 +127,9 @@ enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 // General format, 15 significant digits: "0.3", "1234.5", "1E20", "1.5E-7"; "INF", "-INF", "NAN".
 String FloatToStr(Extended Value);
 String FloatToStr(Extended Value, const TFormatSettings& FS);
+// FloatToStr's text appended to Out, for writers putting many values into one text.
+void AppendFloatToStr(String& Out, Extended Value);
+void AppendFloatToStr(String& Out, Extended Value, const TFormatSettings& FS);
 // Precision = significant digits (max 18); Digits = minimum exponent digits (ffGeneral,
 // ffExponent) or decimals (ffFixed, ffNumber, ffCurrency).
 String FloatToStrF(Extended Value, TFloatFormat Format, int Precision, int Digits);

@@ -259,8 +259,8 @@ String FloatToStr(Extended Value) { return FloatToStr(Value, FormatSettings); }
 
 namespace {
 
-// The text of N / 10^Fraction: N's digits with the separator put in, leading zeros of the
-// fraction written and its trailing zeros dropped.
+// Appends the text of N / 10^Fraction: N's digits with the separator put in, leading zeros
+// of the fraction written and its trailing zeros dropped.
 void AppendShortDecimal(UInt64 N, int Fraction, bool Negative, Char Separator, String& Out) {
   char Digits[24];
   char* End = std::to_chars(Digits, Digits + sizeof Digits, N).ptr;
@@ -281,7 +281,7 @@ void AppendShortDecimal(UInt64 N, int Fraction, bool Negative, Char Separator, S
     for (int Zero = Whole; Zero < 0; ++Zero) *P++ = u'0';
     for (; D < End; ++D) *P++ = static_cast<Char>(*D);
   }
-  Out.assign(Text, P);
+  Out.append(Text, P);
 }
 
 // The general text of a value that is a decimal of at most 15 digits lying between 1E-4 and
@@ -290,7 +290,7 @@ void AppendShortDecimal(UInt64 N, int Fraction, bool Negative, Char Separator, S
 // nearest N, divided back, gives exactly Value: that decimal reads back as Value, and no
 // other decimal of as few digits does (two of them lie 10^-k apart, far more than the
 // rounding interval), so it is the shortest text and FloatToStr's 15 digits leave it
-// unchanged. False for any other value.
+// unchanged; it is appended to Out. False, with Out untouched, for any other value.
 bool ShortDecimalText(Extended Value, Char Separator, String& Out) {
   const Extended Magnitude = std::fabs(Value);
   if (!(Magnitude >= 1e-4L && Magnitude < 1e15L)) return false;
@@ -315,10 +315,20 @@ bool ShortDecimalText(Extended Value, Char Separator, String& Out) {
 }  // namespace
 
 String FloatToStr(Extended Value, const TFormatSettings& FS) {
-  if (Value == 0) return u"0";  // either sign: the general form drops a zero's sign
-  String Short;
-  if (ShortDecimalText(Value, FS.DecimalSeparator, Short)) return Short;
-  return FormatDecimal(MakeDecimal(Value), ffGeneral, 15, 0, FS);
+  String Text;
+  AppendFloatToStr(Text, Value, FS);
+  return Text;
+}
+
+void AppendFloatToStr(String& Out, Extended Value) { AppendFloatToStr(Out, Value, FormatSettings); }
+
+void AppendFloatToStr(String& Out, Extended Value, const TFormatSettings& FS) {
+  if (Value == 0) {
+    Out += u'0';  // either sign: the general form drops a zero's sign
+    return;
+  }
+  if (ShortDecimalText(Value, FS.DecimalSeparator, Out)) return;
+  Out += FormatDecimal(MakeDecimal(Value), ffGeneral, 15, 0, FS);
 }
 
 String FloatToStrF(Extended Value, TFloatFormat Format, int Precision, int Digits) {

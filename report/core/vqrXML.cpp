@@ -592,8 +592,22 @@ TvqrXMLWriter::TvqrXMLWriter(TStream* Stream) : FStream(Stream) {}
 
 TvqrXMLWriter::~TvqrXMLWriter() { Flush(); }
 
+namespace {
+// The size of the last document held whole on this thread (at most kHeldRoomLimit): the
+// next one, most often the same template saved again, gets its room at once rather than by
+// doubling, each doubling a copy of all written so far.
+thread_local std::size_t LastHeldSize = 0;
+constexpr std::size_t kHeldRoomLimit = std::size_t{1} << 26;
+}  // namespace
+
+void TvqrXMLWriter::SetHoldOutput(bool Value) {
+  FHoldOutput = Value;
+  if (Value) FBuffer.reserve(FBuffer.size() + LastHeldSize);
+}
+
 void TvqrXMLWriter::Flush() {
   if (FBuffer.empty()) return;
+  if (FHoldOutput) LastHeldSize = std::min(FBuffer.size(), kHeldRoomLimit);
   FStream->WriteBuffer(FBuffer.data(), static_cast<Int64>(FBuffer.size()));
   FBuffer.clear();
 }

@@ -205,7 +205,7 @@ public:
   void Flush();
   // With HoldOutput nothing reaches the stream before Flush or the destructor, so a writer
   // that fails half way can Discard what it wrote and leave the stream as it was.
-  void SetHoldOutput(bool Value) { FHoldOutput = Value; }
+  void SetHoldOutput(bool Value);
   void Discard() { FBuffer.clear(); }
 
   bool AutoIndent() const { return FAutoIndent; }

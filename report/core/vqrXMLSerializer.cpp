@@ -19,6 +19,7 @@
 #include "report/core/vqrXMLSerializer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -44,19 +45,57 @@
 
 namespace {
 
+// A per-thread map of what is worked out once per class (or type), with the last classes
+// looked up held in a few slots in front of it: a template's objects come as a handful of
+// classes in turn (a memo, its font, frame, frame lines and format), and a slot compare
+// costs far less than hashing into the map. Map nodes never move, so the slots may point
+// into it.
+template <class TKey, class TValue>
+class TClassCache {
+public:
+  // Key's value; Make(Key, Value) fills a new one the first time.
+  template <class TMake>
+  TValue& Get(TKey Key, TMake&& Make) {
+    const auto Bits = reinterpret_cast<std::uintptr_t>(Key);
+    TSlot& Slot = FSlots[((Bits >> 4) ^ (Bits >> 10)) % kSlots];
+    if (Slot.Key == Key && Slot.Value) return *Slot.Value;
+    auto [It, Added] = FAll.try_emplace(Key);
+    if (Added) {
+      try {
+        Make(Key, It->second);
+      } catch (...) {
+        FAll.erase(It);
+        throw;
+      }
+    }
+    Slot = {Key, &It->second};
+    return It->second;
+  }
+
+private:
+  static constexpr std::size_t kSlots = 16;
+  struct TSlot {
+    TKey Key = nullptr;
+    TValue* Value = nullptr;
+  };
+  TSlot FSlots[kSlots];
+  std::unordered_map<TKey, TValue> FAll;
+};
+
 // Obj's text interface. Whether a class implements it, and where the interface lies inside
 // the object, depend only on the object's dynamic type (the layout of a complete object is
 // fixed by its type), so the cross-cast is made once per type and its offset reused.
 IvqrSerializedText* SerializedTextOf(TObject* Obj) {
   if (!Obj) return nullptr;
   constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
-  thread_local std::unordered_map<const std::type_info*, std::ptrdiff_t> Offsets;
-  auto [It, Added] = Offsets.try_emplace(&typeid(*Obj), kNone);
-  if (Added)
-    if (auto* Text = dynamic_cast<IvqrSerializedText*>(Obj))
-      It->second = reinterpret_cast<char*>(Text) - reinterpret_cast<char*>(Obj);
-  if (It->second == kNone) return nullptr;
-  return reinterpret_cast<IvqrSerializedText*>(reinterpret_cast<char*>(Obj) + It->second);
+  thread_local TClassCache<const std::type_info*, std::ptrdiff_t> Offsets;
+  const std::ptrdiff_t Offset =
+      Offsets.Get(&typeid(*Obj), [Obj](const std::type_info*, std::ptrdiff_t& New) {
+        auto* Text = dynamic_cast<IvqrSerializedText*>(Obj);
+        New = Text ? reinterpret_cast<char*>(Text) - reinterpret_cast<char*>(Obj) : kNone;
+      });
+  if (Offset == kNone) return nullptr;
+  return reinterpret_cast<IvqrSerializedText*>(reinterpret_cast<char*>(Obj) + Offset);
 }
 
 // Sets a report component's IsWriting (or IsLoading) for the life of the guard.
@@ -97,15 +136,28 @@ void AppendPair(String& Out, const String& Add, std::u16string_view Name, std::u
   *P = u'"';
 }
 
-// The same with the value encoded on the way.
-void AppendEncodedPair(String& Out, const String& Add, std::u16string_view Name,
-                       std::u16string_view Value) {
-  Out.reserve(Out.size() + Add.size() + Name.size() + Value.size() + 4);
+// Appends ` <Add><Name>="`, for a value written straight after it and the closing quote.
+void AppendPairStart(String& Out, const String& Add, std::u16string_view Name,
+                     std::size_t ValueSize) {
+  Out.reserve(Out.size() + Add.size() + Name.size() + ValueSize + 4);
   Out += u' ';
   Out += Add;
   Out += Name;
   Out += u"=\"";
+}
+
+// The same with the value encoded on the way.
+void AppendEncodedPair(String& Out, const String& Add, std::u16string_view Name,
+                       std::u16string_view Value) {
+  AppendPairStart(Out, Add, Name, Value.size());
   AppendEncodedXMLValue(Out, Value);
+  Out += u'"';
+}
+
+// A float's pair, its text (FloatToStr's) made in place.
+void AppendFloatPair(String& Out, const String& Add, std::u16string_view Name, Extended Value) {
+  AppendPairStart(Out, Add, Name, 24);
+  AppendFloatToStr(Out, Value);
   Out += u'"';
 }
 
@@ -126,10 +178,20 @@ void WriteDefinedPropertyData(TPersistent* Obj, TComponent* Root, TMemoryStream&
   Writer.WriteDefinedProperties(Obj);
 }
 
-String OrdinalText(const TPropInfo* Prop, Int64 Value) {
-  if (Prop->Kind() != tkEnumeration) return IntToStr(Value);
-  if (Prop->EnumType() == EnumInfoOf(static_cast<bool*>(nullptr))) return Value ? u"1" : u"0";
-  return Prop->EnumType()->ValueName(static_cast<int>(Value));
+// An ordinal's pair: an enumeration by its value name ("1" / "0" for a Boolean), any other
+// ordinal in decimal, its digits made without a string.
+void AppendOrdinalPair(String& Out, const String& Add, std::u16string_view Name,
+                       const TPropInfo* Prop, Int64 Value) {
+  if (Prop->Kind() == tkEnumeration) {
+    if (Prop->EnumType() == EnumInfoOf(static_cast<bool*>(nullptr)))
+      return AppendPair(Out, Add, Name, Value ? u"1" : u"0");
+    return AppendPair(Out, Add, Name, Prop->EnumType()->ValueName(static_cast<int>(Value)));
+  }
+  char Digits[24];
+  const char* End = std::to_chars(Digits, Digits + sizeof Digits, Value).ptr;
+  Char Text[24];
+  std::copy(static_cast<const char*>(Digits), End, Text);
+  AppendPair(Out, Add, Name, std::u16string_view(Text, static_cast<std::size_t>(End - Digits)));
 }
 
 // The published property of that name (case ignored), through an index per class built on
@@ -150,24 +212,15 @@ const TPropInfo* PublishedProperty(TClass Class, std::u16string_view Name) {
     std::vector<std::size_t> Successor;
     std::size_t Last = 0;
   };
-  thread_local std::unordered_map<TClass, TIndex> Indexes;
-  thread_local TClass LastClass = nullptr;
-  thread_local TIndex* LastIndex = nullptr;
-  if (Class != LastClass) {
-    auto [It, Added] = Indexes.try_emplace(Class);
-    TIndex& New = It->second;
-    if (Added) {
-      for (const TPropInfo* Prop : Class->Properties())
-        if (New.Positions.try_emplace(Prop->Name(), New.Ordered.size()).second)
-          New.Ordered.push_back(Prop);
-      for (std::size_t I = 1; I <= New.Ordered.size(); ++I) New.Successor.push_back(I);
-      New.Successor.push_back(0);
-      New.Last = New.Ordered.size();
-    }
-    LastClass = Class;
-    LastIndex = &New;
-  }
-  TIndex& Index = *LastIndex;
+  thread_local TClassCache<TClass, TIndex> Indexes;
+  TIndex& Index = Indexes.Get(Class, [](TClass Of, TIndex& New) {
+    for (const TPropInfo* Prop : Of->Properties())
+      if (New.Positions.try_emplace(Prop->Name(), New.Ordered.size()).second)
+        New.Ordered.push_back(Prop);
+    for (std::size_t I = 1; I <= New.Ordered.size(); ++I) New.Successor.push_back(I);
+    New.Successor.push_back(0);
+    New.Last = New.Ordered.size();
+  });
   std::size_t& Next = Index.Successor[Index.Last];
   if (Next < Index.Ordered.size()) {
     const String& Expected = Index.Ordered[Next]->Name();
@@ -271,47 +324,45 @@ struct TvqrXMLSerializer::TWritePlan {
 // Registry records live as long as the program, so the plans may key on them; one set per
 // thread.
 const TvqrXMLSerializer::TWritePlan& TvqrXMLSerializer::WritePlanOf(TClass Class) {
-  thread_local std::unordered_map<TClass, TWritePlan> Plans;
-  auto [It, Added] = Plans.try_emplace(Class);
-  TWritePlan& Plan = It->second;
-  if (!Added) return Plan;
-  Plan.IsComponent = Class->InheritsFrom(TvqrComponent::ClassInfo());
-  Plan.XMLName = StringToAnsi(Class->Name());
-  for (const TPropInfo* Prop : Class->Properties()) {
-    switch (Prop->Kind()) {
-      case tkInteger:
-      case tkChar:
-      case tkEnumeration:
-      case tkSet:
-        Plan.Steps.push_back({Prop, TWriteStep::Ordinal});
-        break;
-      case tkFloat:
-        Plan.Steps.push_back({Prop, TWriteStep::Float});
-        break;
-      case tkString:
-        Plan.Steps.push_back({Prop, TWriteStep::Text});
-        break;
-      case tkVariant:
-        Plan.Steps.push_back({Prop, TWriteStep::VariantValue});
-        break;
-      case tkClass: {
-        const TClass Declared = Prop->PropClass();
-        if (Declared && Declared->InheritsFrom(TvqrWideStrings::ClassInfo())) break;
-        const TClass Strings = TStrings::ClassInfo();
-        TWriteStep::TAction Action = TWriteStep::AnyObject;
-        if (IsComponentClass(Declared))
-          Action = TWriteStep::Reference;
-        else if (Declared && Declared->InheritsFrom(TPersistent::ClassInfo()) &&
-                 !Declared->InheritsFrom(Strings) && !Strings->InheritsFrom(Declared))
-          Action = TWriteStep::Object;
-        Plan.Steps.push_back({Prop, Action});
-        break;
+  thread_local TClassCache<TClass, TWritePlan> Plans;
+  return Plans.Get(Class, [](TClass Of, TWritePlan& Plan) {
+    Plan.IsComponent = Of->InheritsFrom(TvqrComponent::ClassInfo());
+    Plan.XMLName = StringToAnsi(Of->Name());
+    for (const TPropInfo* Prop : Of->Properties()) {
+      switch (Prop->Kind()) {
+        case tkInteger:
+        case tkChar:
+        case tkEnumeration:
+        case tkSet:
+          Plan.Steps.push_back({Prop, TWriteStep::Ordinal});
+          break;
+        case tkFloat:
+          Plan.Steps.push_back({Prop, TWriteStep::Float});
+          break;
+        case tkString:
+          Plan.Steps.push_back({Prop, TWriteStep::Text});
+          break;
+        case tkVariant:
+          Plan.Steps.push_back({Prop, TWriteStep::VariantValue});
+          break;
+        case tkClass: {
+          const TClass Declared = Prop->PropClass();
+          if (Declared && Declared->InheritsFrom(TvqrWideStrings::ClassInfo())) break;
+          const TClass Strings = TStrings::ClassInfo();
+          TWriteStep::TAction Action = TWriteStep::AnyObject;
+          if (IsComponentClass(Declared))
+            Action = TWriteStep::Reference;
+          else if (Declared && Declared->InheritsFrom(TPersistent::ClassInfo()) &&
+                   !Declared->InheritsFrom(Strings) && !Strings->InheritsFrom(Declared))
+            Action = TWriteStep::Object;
+          Plan.Steps.push_back({Prop, Action});
+          break;
+        }
+        default:
+          break;
       }
-      default:
-        break;
     }
-  }
-  return Plan;
+  });
 }
 
 void TvqrXMLSerializer::AppendObjXML(String& Out, TPersistent* Obj, const String& Add,
@@ -347,13 +398,13 @@ void TvqrXMLSerializer::WriteProperty(TPersistent* Obj, const TWriteStep& Step, 
       Int64 V = Prop->GetOrd(Obj);
       bool Write = AncProp ? V != AncProp->GetOrd(Ancestor)
                            : !Prop->HasDefault() || V != Prop->Default();
-      if (All || Write) AppendPair(Out, Add, Name, OrdinalText(Prop, V));
+      if (All || Write) AppendOrdinalPair(Out, Add, Name, Prop, V);
       break;
     }
     case TWriteStep::Float: {
       Extended V = Prop->GetFloat(Obj);
       bool Write = !AncProp || std::fabs(V - AncProp->GetFloat(Ancestor)) >= 0.000001L;
-      if (All || Write) AppendPair(Out, Add, Name, FloatToStr(V));
+      if (All || Write) AppendFloatPair(Out, Add, Name, V);
       break;
     }
     case TWriteStep::Text: {
@@ -433,12 +484,15 @@ void TvqrXMLSerializer::WriteDefinedProperties(TPersistent* Obj, const String& A
                                                TPersistent* Ancestor, String& Out) {
   // One stream serves object after object (most define nothing); a call made while it is in
   // use (a DefineProperties writer reaching this serializer again) takes a stream of its own.
+  // Its writer is kept with it; one that failed half way is dropped, as its state may be
+  // left changed.
   std::unique_ptr<TMemoryStream> Own;
   bool* Busy = nullptr;
   if (FDefinedDataBusy) {
     Own = std::make_unique<TMemoryStream>();
   } else {
     if (!FDefinedData) FDefinedData = std::make_unique<TMemoryStream>();
+    if (!FDefinedWriter) FDefinedWriter = std::make_unique<TWriter>(FDefinedData.get());
     Busy = &FDefinedDataBusy;
     *Busy = true;
   }
@@ -450,7 +504,17 @@ void TvqrXMLSerializer::WriteDefinedProperties(TPersistent* Obj, const String& A
   } Release{Busy};
   TMemoryStream& Data = Own ? *Own : *FDefinedData;
   Data.SetSize(0);
-  WriteDefinedPropertyData(Obj, FOwner, Data);
+  if (Own) {
+    WriteDefinedPropertyData(Obj, FOwner, Data);
+  } else {
+    try {
+      FDefinedWriter->SetRoot(FOwner);
+      FDefinedWriter->WriteDefinedProperties(Obj);
+    } catch (...) {
+      FDefinedWriter.reset();
+      throw;
+    }
+  }
   if (Data.Size() == 0) return;
   if (Ancestor) {
     TMemoryStream AncData;

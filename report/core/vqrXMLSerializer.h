@@ -28,6 +28,7 @@ class TMemoryStream;
 class TPropInfo;
 class TReader;
 class TStream;
+class TWriter;
 class TvqrComponent;
 class TvqrXMLItem;
 class TvqrXMLTree;
@@ -154,6 +155,7 @@ private:
   std::size_t FPrefixDepth = 0;
   // The stream each object's defined properties are written to, kept between objects.
   std::unique_ptr<TMemoryStream> FDefinedData;
+  std::unique_ptr<TWriter> FDefinedWriter;
   bool FDefinedDataBusy = false;
   // The attribute text of the item being filled, kept between items.
   String FItemText;

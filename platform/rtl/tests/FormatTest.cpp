@@ -140,7 +140,13 @@ TEST(FloatToStr, FifteenDigitsGeneralFormat) {
       {static_cast<Extended>(INFINITY), "INF"},
       {-static_cast<Extended>(INFINITY), "-INF"},
   };
-  for (const auto& C : Cases) EXPECT_EQ(ToUtf8(FloatToStr(C.Value, Ru())), C.Out) << C.Out;
+  for (const auto& C : Cases) {
+    EXPECT_EQ(ToUtf8(FloatToStr(C.Value, Ru())), C.Out) << C.Out;
+    // The appending form adds the same text after what is there.
+    String Text = u"Left=\"";
+    AppendFloatToStr(Text, C.Value, Ru());
+    EXPECT_EQ(ToUtf8(Text), std::string("Left=\"") + C.Out) << C.Out;
+  }
 }
 
 // FloatToStr finds short decimals without the shortest-digits search; the text must be the

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "platform/classes/Filer.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
@@ -366,4 +369,41 @@ TEST_F(VqrSerializer, TreeWrittenToAStreamIsTheSavedDocument) {
       EXPECT_EQ(Again.Bytes(), Saved.Bytes());
       EXPECT_EQ(AgainItems.Bytes(), Saved.Bytes());
     }
+}
+
+// What the writer and the reader work out per class is kept for the classes last met; objects
+// of more classes than that, with their sub-objects, in turn and in changing order, must
+// write and read as they do in any other order.
+TEST_F(VqrSerializer, ManyClassesInTurnWriteAndReadAlike) {
+  const char16_t* Names[] = {
+      u"TvqrMemoView",    u"TvqrSysMemoView",  u"TvqrLineView",    u"TvqrPictureView",
+      u"TvqrShapeView",   u"TvqrMasterData",   u"TvqrDetailData",  u"TvqrPageHeader",
+      u"TvqrPageFooter",  u"TvqrGroupHeader",  u"TvqrGroupFooter", u"TvqrReportTitle",
+      u"TvqrReportSummary", u"TvqrChild",      u"TvqrHeader",      u"TvqrFooter",
+      u"TSerTestView",
+  };
+  constexpr std::size_t N = std::size(Names);
+  std::vector<TvqrComponent*> Objects;
+  for (std::size_t I = 0; I < N; ++I) {
+    auto* C = dynamic_cast<TvqrComponent*>(GetClass(Names[I])->CreateComponent(&Report));
+    ASSERT_TRUE(C) << StringToUtf8(Names[I]);
+    C->SetLeft(static_cast<Extended>(I) + 0.25L);
+    C->SetWidth(static_cast<Extended>(10 * I) + 1.5L);
+    Objects.push_back(C);
+  }
+  TvqrXMLSerializer S;
+  S.SetOwner(&Report);
+  std::vector<String> Texts;
+  for (TvqrComponent* C : Objects) Texts.push_back(S.ObjToXML(C));
+  for (std::size_t Round = 0; Round < 3; ++Round)
+    for (std::size_t K = 0; K < N; ++K) {
+      const std::size_t I = Round == 0 ? N - 1 - K : (K * (Round == 1 ? 7 : 5)) % N;
+      SCOPED_TRACE(StringToUtf8(Names[I]));
+      ASSERT_EQ(StringToUtf8(S.ObjToXML(Objects[I])), StringToUtf8(Texts[I]));
+      auto* Copy = dynamic_cast<TvqrComponent*>(GetClass(Names[I])->CreateComponent(&Report));
+      S.XMLToObj(Texts[I], Copy);
+      EXPECT_EQ(Copy->Left(), static_cast<Extended>(I) + 0.25L);
+      EXPECT_EQ(StringToUtf8(S.ObjToXML(Copy)), StringToUtf8(Texts[I]));
+    }
+  EXPECT_EQ(S.Errors()->Count(), 0);
 }
