@@ -45,6 +45,8 @@ TObjectHandle THandleRegistry::Register(void* Object, std::string_view TypeTag) 
   const std::uint64_t Handle = FNext++;
   FEntries.emplace(Handle, TEntry{Object, std::string(TypeTag)});
   FByObject.emplace(Object, Handle);
+  const std::size_t Bit = FilterBit(Object);
+  FFilter[Bit / 64] |= std::uint64_t{1} << (Bit % 64);
   return TObjectHandle{Handle};
 }
 
@@ -61,6 +63,11 @@ void THandleRegistry::Release(TObjectHandle Handle) {
   const TEntry& Entry = Checked(Handle);
   FByObject.erase(Entry.Object);
   FEntries.erase(static_cast<std::uint64_t>(Handle));
+  ForgetIfEmpty();
+}
+
+void THandleRegistry::ForgetIfEmpty() noexcept {
+  if (FByObject.empty()) FFilter.fill(0);
 }
 
 void THandleRegistry::ReleaseRegistered(const void* Object) noexcept {
@@ -68,6 +75,7 @@ void THandleRegistry::ReleaseRegistered(const void* Object) noexcept {
   if (It == FByObject.end()) return;
   FEntries.erase(It->second);
   FByObject.erase(It);
+  ForgetIfEmpty();
 }
 
 void* THandleRegistry::Lookup(TObjectHandle Handle, std::string_view TypeTag) const {

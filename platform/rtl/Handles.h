@@ -12,6 +12,7 @@
 // user-interface thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -43,9 +44,10 @@ public:
   void Release(TObjectHandle Handle);
   // Forgets every handle of Object (an object's destructor calls this); unknown objects are
   // ignored, so a destructor may call it unconditionally. While no handle is out, as when a
-  // report clears and reloads its thousands of objects, that costs one test.
+  // report clears and reloads its thousands of objects, that costs one test; while a few
+  // are, nearly always one more (a bit of the filter below) and no search.
   void ReleaseObject(const void* Object) noexcept {
-    if (!FByObject.empty()) ReleaseRegistered(Object);
+    if (!FByObject.empty() && MaybeRegistered(Object)) ReleaseRegistered(Object);
   }
 
   // --- Checked lookups -------------------------------------------------------------------
@@ -75,6 +77,20 @@ private:
   };
   const TEntry& Checked(TObjectHandle Handle) const;
   void ReleaseRegistered(const void* Object) noexcept;
+  // A filter of the registered objects' addresses: a clear bit means the object was never
+  // registered since the registry last emptied. Bits are set on registering and cleared
+  // only when the last handle goes, so a set bit may be stale: the search decides then.
+  static constexpr std::size_t FilterBits = 1024;
+  static std::size_t FilterBit(const void* Object) noexcept {
+    const auto Address = reinterpret_cast<std::uintptr_t>(Object);
+    return static_cast<std::size_t>((std::uint64_t{Address} * 0x9E3779B97F4A7C15ull) >> 54);
+  }
+  bool MaybeRegistered(const void* Object) const noexcept {
+    const std::size_t Bit = FilterBit(Object);
+    return (FFilter[Bit / 64] >> (Bit % 64)) & 1;
+  }
+  void ForgetIfEmpty() noexcept;
+  std::array<std::uint64_t, FilterBits / 64> FFilter{};
 
   std::unordered_map<std::uint64_t, TEntry> FEntries;
   std::unordered_map<const void*, std::uint64_t> FByObject;

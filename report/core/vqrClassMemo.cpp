@@ -107,7 +107,6 @@ REGISTER_CLASS(TvqrSysMemoView) { MemoProps(Class, false); }
 
 TvqrCustomMemoView::TvqrCustomMemoView(TComponent* AOwner)
     : TvqrStretcheable(AOwner) {
-  SetParentFont(true);
   SetvqComponentStyle(vqComponentStyle() - TvqrComponentStyle{csDefaultDiff});
 }
 

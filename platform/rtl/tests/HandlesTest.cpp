@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/rtl/Exceptions.h"
 
 namespace {
@@ -40,6 +42,32 @@ TEST(Handles, RegisterLookupRelease) {
   Registry.ReleaseObject(&List);
   Registry.ReleaseObject(&List);  // harmless twice
   EXPECT_EQ(Registry.Count(), 1u);
+}
+
+// Releasing an object searches only when the address filter may hold it: with a few objects
+// registered and with so many that every filter bit is set, releasing other objects keeps
+// every handle, releasing a registered one drops exactly its own, and after the registry has
+// emptied a new registration is found again.
+TEST(Handles, ReleasingAnObjectDropsItsOwnHandlesOnly) {
+  static char Memory[8192];
+  for (const std::size_t Registered : {std::size_t{3}, std::size_t{40}, std::size_t{4000}}) {
+    SCOPED_TRACE(Registered);
+    THandleRegistry Registry;
+    std::vector<TObjectHandle> Handles;
+    // Even addresses are registered, odd ones are not (their filter bits are often set).
+    for (std::size_t I = 0; I < Registered; ++I)
+      Handles.push_back(Registry.Register(&Memory[2 * I], "T"));
+    for (std::size_t I = 0; I < 4096; ++I) Registry.ReleaseObject(&Memory[2 * I + 1]);
+    EXPECT_EQ(Registry.Count(), Registered);
+    for (std::size_t I = 0; I < Registered; I += 2) Registry.ReleaseObject(&Memory[2 * I]);
+    for (std::size_t I = 0; I < Registered; ++I)
+      EXPECT_EQ(Registry.IsValid(Handles[I]), I % 2 == 1) << I;
+    for (std::size_t I = 1; I < Registered; I += 2) Registry.ReleaseObject(&Memory[2 * I]);
+    EXPECT_EQ(Registry.Count(), 0u);
+    const TObjectHandle Again = Registry.Register(&Memory[1], "T");
+    Registry.ReleaseObject(&Memory[1]);
+    EXPECT_FALSE(Registry.IsValid(Again));
+  }
 }
 
 TEST(Handles, BadHandlesRaiseClearErrors) {

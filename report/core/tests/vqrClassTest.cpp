@@ -213,6 +213,14 @@ TEST(vqrComponentFont, NewObjectsFollowTheParentFont) {
   EXPECT_EQ(Alone.Font()->Color(), 0);
   EXPECT_EQ(Alone.Font()->Charset(), 1);
   EXPECT_TRUE(Alone.ParentFont());
+
+  TvqrMasterData Band(nullptr);
+  Band.Font()->SetName(u"Times New Roman");
+  Band.Font()->SetSize(14);
+  auto* Under = new TvqrMemoView(&Band);
+  EXPECT_EQ(Under->Font()->Name(), u"Times New Roman");
+  EXPECT_EQ(Under->Font()->Size(), 14);
+  EXPECT_TRUE(Under->ParentFont());
 }
 
 TEST(vqrComponentFont, ABandFontChangeRunsDownAndADirectChangeEndsParentFont) {
