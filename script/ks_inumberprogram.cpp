@@ -1,6 +1,7 @@
 // ks_inumberprogram.cpp - building and running the typed form of a pure number expression.
 #include "script/ks_inumberprogram.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "script/ks_iexpression.h"
@@ -28,6 +29,11 @@ void TksNumberProgram::Clear() {
 // float division.
 bool TksNumberProgram::Build() {
   FOps.clear();
+  const int Need = std::min<int>(static_cast<int>(FSource.size()), kRegisters);
+  if (FRegCount < Need) {
+    FRegs.reset(new TValue[Need]);
+    FRegCount = Need;
+  }
   TArg Stack[kDepth];
   bool IsFloat[kDepth];
   int Top = -1, Used = 0;
@@ -39,7 +45,7 @@ bool TksNumberProgram::Build() {
       A = {S.Store, S.Var, nullptr, Float ? kVarD : kVarI};
       return true;
     }
-    if (Used >= kRegisters) return false;
+    if (Used >= FRegCount) return false;
     TValue& R = FRegs[Used++];
     R.I = Float ? 0 : S.Store->Data().Int;
     R.D = Float ? S.Store->Data().Double : static_cast<double>(R.I);
@@ -62,7 +68,7 @@ bool TksNumberProgram::Build() {
       Right = Stack[Top];
       RightFloat = IsFloat[Top--];
     }
-    if (Top < 0 || (Top > 0 && Used >= kRegisters)) return false;
+    if (Top < 0 || (Top > 0 && Used >= FRegCount)) return false;
     const bool Float = IsFloat[Top] || RightFloat || S.Op == Op::opDivFloat;
     TCode Code;
     switch (S.Op) {

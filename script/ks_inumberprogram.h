@@ -3,6 +3,7 @@
 // itself, with one kind test each, so a run computes without converting every value.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/rtl/Variant.h"
@@ -125,7 +126,11 @@ private:
   std::vector<TOp> FOps;
   TArg FResult[2] = {};
   bool FFloatResult[2] = {false, false};
-  TValue FRegs[kRegisters];  // constants stay from the build; results each run
+  // Constants stay from the build; results each run. Taken at the first build, sized to the
+  // source (each step takes at most one register), so an expression that never runs a number
+  // program does not carry them.
+  std::unique_ptr<TValue[]> FRegs;
+  int FRegCount = 0;
   TState FState = kNone;
   int FValues = 1;
   int FRebuilds = 0;
