@@ -68,6 +68,23 @@ TEST(ksILParser, PassingOverAlternativesKeepsErrorsAndTheirPositions) {
   }
 }
 
+// Walks Text in Language: "ok" or "<pos> <message>", with the program tree in Tree.
+std::string Walked(const String& Language, const char16_t* Text, std::string& Tree) {
+  TksTestHost H(Language);
+  H.Script->SetText(Text);
+  return H.Script->GetILCode(Tree) ? "ok"
+                                   : StringToUtf8(H.Script->ErrorPos()) + " " + StringToUtf8(H.Script->ErrorMsg());
+}
+
+// Text gives Expected in both languages, and the same program tree.
+void ExpectSameWalk(const String& Bare, const String& Framed, const char16_t* Text, const char* Expected) {
+  SCOPED_TRACE(StringToUtf8(Text));
+  std::string Trees[2];
+  EXPECT_EQ(Walked(Bare, Text, Trees[0]), Expected);
+  EXPECT_EQ(Walked(Framed, Text, Trees[1]), Expected);
+  EXPECT_EQ(Trees[0], Trees[1]);
+}
+
 // Statements "name := value" separated by ';', then a full stop. With Framed, every token
 // element carries a part that matches empty text, so that it is walked as an element with parts
 // rather than as a bare token.
@@ -112,20 +129,7 @@ TEST(ksILParser, BareTokensReadAsTokensWithParts) {
       {u"a := 1;", "ok"},
       {u"", "2:1 Name expected"},
   };
-  for (const auto& C : kCases) {
-    SCOPED_TRACE(StringToUtf8(C.Text));
-    std::string Trees[2], Results[2];
-    for (int Framed = 0; Framed < 2; ++Framed) {
-      TksTestHost H(Framed ? u"TokensFramed" : u"TokensBare");
-      H.Script->SetText(C.Text);
-      Results[Framed] = H.Script->GetILCode(Trees[Framed])
-                            ? "ok"
-                            : StringToUtf8(H.Script->ErrorPos()) + " " + StringToUtf8(H.Script->ErrorMsg());
-    }
-    EXPECT_EQ(Results[0], C.Expected);
-    EXPECT_EQ(Results[1], C.Expected);
-    EXPECT_EQ(Trees[0], Trees[1]);
-  }
+  for (const auto& C : kCases) ExpectSameWalk(u"TokensBare", u"TokensFramed", C.Text, C.Expected);
 }
 
 // Operators, symbols and words in any case, give the same program whether their texts come
@@ -207,21 +211,9 @@ TEST(ksILParser, PairsOfCharactersPassedOverByTheSecond) {
       {false, u"a >x.", "1:4 Syntax error"},
       {false, u"a = b; c <x.", "1:11 Syntax error"},
   };
-  for (const auto& C : kCases) {
-    SCOPED_TRACE(StringToUtf8(C.Text));
-    std::string Trees[2], Results[2];
-    for (int Framed = 0; Framed < 2; ++Framed) {
-      TksTestHost H(C.Lone ? (Framed ? u"PairsFramed" : u"PairsBare")
-                           : (Framed ? u"PairsOnlyFramed" : u"PairsOnlyBare"));
-      H.Script->SetText(C.Text);
-      Results[Framed] = H.Script->GetILCode(Trees[Framed])
-                            ? "ok"
-                            : StringToUtf8(H.Script->ErrorPos()) + " " + StringToUtf8(H.Script->ErrorMsg());
-    }
-    EXPECT_EQ(Results[0], C.Expected);
-    EXPECT_EQ(Results[1], C.Expected);
-    EXPECT_EQ(Trees[0], Trees[1]);
-  }
+  for (const auto& C : kCases)
+    ExpectSameWalk(C.Lone ? u"PairsBare" : u"PairsOnlyBare", C.Lone ? u"PairsFramed" : u"PairsOnlyFramed",
+                   C.Text, C.Expected);
 }
 
 }  // namespace
