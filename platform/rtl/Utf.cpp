@@ -9,10 +9,14 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-// The end of the run of ASCII units that starts at I: eight bytes (four UTF-16 units) are
-// tested at once, then the rest one by one.
+// The end of the run of ASCII units that starts at I: sixteen bytes are tested at once, then
+// eight, then the rest one by one.
 std::size_t AsciiRunEnd(std::string_view Text, std::size_t I) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  for (std::uint64_t Word[2]; I + 16 <= Text.size(); I += 16) {
+    std::memcpy(Word, Text.data() + I, 16);
+    if ((Word[0] | Word[1]) & kHighBits) break;
+  }
   for (std::uint64_t Word; I + 8 <= Text.size(); I += 8) {
     std::memcpy(&Word, Text.data() + I, 8);
     if (Word & kHighBits) break;
@@ -23,12 +27,23 @@ std::size_t AsciiRunEnd(std::string_view Text, std::size_t I) {
 
 std::size_t AsciiRunEnd(std::u16string_view Text, std::size_t I) {
   constexpr std::uint64_t kHighBits = 0xFF80FF80FF80FF80ull;
+  for (std::uint64_t Word[2]; I + 8 <= Text.size(); I += 8) {
+    std::memcpy(Word, Text.data() + I, 16);
+    if ((Word[0] | Word[1]) & kHighBits) break;
+  }
   for (std::uint64_t Word; I + 4 <= Text.size(); I += 4) {
     std::memcpy(&Word, Text.data() + I, 8);
     if (Word & kHighBits) break;
   }
   while (I < Text.size() && Text[I] < 0x80) ++I;
   return I;
+}
+
+// Writes the N ASCII units at From as bytes at To and returns the end. A plain loop, which
+// the compiler widens to many units a step.
+char* NarrowAscii(char* To, const char16_t* From, std::size_t N) {
+  for (std::size_t K = 0; K < N; ++K) To[K] = static_cast<char>(From[K]);
+  return To + N;
 }
 
 }  // namespace
@@ -52,7 +67,9 @@ void AppendUtf8AsString(String& Out, std::string_view Utf8) {
     if (Lead < 0x80) {
       // Most text is ASCII: a whole run is widened at once.
       const std::size_t End = AsciiRunEnd(Utf8, I);
-      for (; I < End; ++I) *P++ = static_cast<char16_t>(Utf8[I]);
+      for (std::size_t K = I; K < End; ++K) P[K - I] = static_cast<unsigned char>(Utf8[K]);
+      P += End - I;
+      I = End;
       continue;
     }
     int Extra = 0;
@@ -93,17 +110,20 @@ std::string StringToUtf8(std::u16string_view Text) {
 }
 
 void AppendStringAsUtf8(std::string& Out, std::u16string_view Text) {
-  // A UTF-16 unit never takes more than three bytes (a surrogate pair, two units, takes
-  // four): the room is made once and the bytes written into it without a check each.
+  // The leading ASCII run takes a byte a unit, and after it a UTF-16 unit never takes more
+  // than three bytes (a surrogate pair, two units, takes four): the room is made once and
+  // the bytes written into it without a check each. Most texts are ASCII throughout, so
+  // their room is their length and no more is zero-filled than is written.
   const std::size_t Start = Out.size();
-  Out.resize(Start + Text.size() * 3);
-  char* P = Out.data() + Start;
+  const std::size_t Lead = AsciiRunEnd(Text, 0);
+  Out.resize(Start + Lead + (Text.size() - Lead) * 3);
+  char* P = NarrowAscii(Out.data() + Start, Text.data(), Lead);
   auto Put = [&P](unsigned Byte) { *P++ = static_cast<char>(Byte); };
-  for (std::size_t I = 0; I < Text.size(); ++I) {
+  for (std::size_t I = Lead; I < Text.size(); ++I) {
     if (Text[I] < 0x80) {
-      const std::size_t Start = I;
-      I = AsciiRunEnd(Text, I) - 1;
-      for (std::size_t K = Start; K <= I; ++K) Put(Text[K]);
+      const std::size_t End = AsciiRunEnd(Text, I);
+      P = NarrowAscii(P, Text.data() + I, End - I);
+      I = End - 1;
       continue;
     }
     char32_t Code = Text[I];

@@ -2,6 +2,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/Types.h"
+#include "platform/rtl/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(Utf, InvalidBytesBecomeReplacementCharacters) {
 // ASCII is tested several units at a time: a non-ASCII character at any place in texts of
 // every length around the word sizes still converts, both ways.
 TEST(Utf, NonAsciiAtEveryPlaceOfShortAndLongRuns) {
-  for (std::size_t Length = 1; Length <= 19; ++Length)
+  for (std::size_t Length = 1; Length <= 35; ++Length)
     for (std::size_t At = 0; At < Length; ++At) {
       String Text(Length, u'a');
       Text[At] = u'Ж';
@@ -43,7 +44,13 @@ TEST(Utf, NonAsciiAtEveryPlaceOfShortAndLongRuns) {
       Utf8.insert(0, std::string(At, 'a'));
       EXPECT_EQ(StringToUtf8(Text), Utf8) << Length << " " << At;
       EXPECT_EQ(Utf8ToString(Utf8), Text) << Length << " " << At;
+      std::string Appended = "<\xD0\x96";  // after a text already there
+      AppendStringAsUtf8(Appended, Text);
+      EXPECT_EQ(Appended, "<\xD0\x96" + Utf8) << Length << " " << At;
       Text[At] = 0x7F;  // the last ASCII unit stays ASCII
+      Utf8[At + 1] = '\x7F';
+      Utf8.erase(At, 1);
+      EXPECT_EQ(StringToUtf8(Text), Utf8) << Length << " " << At;
       EXPECT_EQ(Utf8ToString(StringToUtf8(Text)), Text) << Length << " " << At;
     }
 }
