@@ -173,6 +173,12 @@ public:
   // Through the function picked for the node's operator and shape (FIntFn), so that no pass
   // dispatches on them.
   bool TryInt(long long& Out) override { return FIntFn(*this, Out); }
+  // The function TryInt calls, for a caller that keeps it (fixed once FPure is found).
+  using TIntFn = bool (*)(TksOperatorNode&, long long&);
+  TIntFn IntPath() {
+    Pure();
+    return FIntFn;
+  }
   bool TryBool(bool& Out) override;
   bool TryNumber(TksNumber& Out) override;
   // The arithmetic operators on two numbers of which one is a double (or two integers for
@@ -287,7 +293,6 @@ private:
   void FindLeaves();
   // TryInt for each shape, with the operator fixed at compile time where it is one that the
   // integer path computes; FIntFn is the one for this node, picked with FPure.
-  using TIntFn = bool (*)(TksOperatorNode&, long long&);
   static bool FirstInt(TksOperatorNode& N, long long& Out) {
     N.Pure();
     return N.FIntFn(N, Out);

@@ -171,6 +171,7 @@ void TksDesignator::PlanArguments(TksDesignatorItem* Step) {
     if (X && X->Root()) {
       A.Root = X->Root();
       A.Store = A.Root->Store(A.Var);
+      if (TksOperatorNode* Op = ksOperatorNode(A.Root)) A.RootInt = Op->IntPath();
       if (P->IsVarParam() && A.Store && A.Var && !X->IsReadOnly() && !A.Var->IsReadOnly()) {
         A.Back = const_cast<TksCustomVariable*>(A.Var);
         A.BackAsIs = typeid(*A.Var) == typeid(TksParamItem) || A.Var->Typ() == fvtVariant;
@@ -225,7 +226,10 @@ inline Variant PlannedValue(const TksArgPlan& Plan, TksCustomExpression* A) {
 // The same when it is a 32-bit integer, without a Variant; false when it is not one (nothing
 // was evaluated that matters).
 inline bool PlannedInt(const TksArgPlan& Plan, TksCustomExpression* A, long long& Out) {
-  if (!Plan.Store) return Plan.Root ? Plan.Root->TryInt(Out) : A->TryInt(Out);
+  if (!Plan.Store) {
+    if (Plan.RootInt) return Plan.RootInt(*static_cast<TksOperatorNode*>(Plan.Root), Out);
+    return Plan.Root ? Plan.Root->TryInt(Out) : A->TryInt(Out);
+  }
   if ((Plan.Var && Plan.Var->OnGetVarValue()) || Plan.Store->VType() != varInteger) return false;
   Out = Plan.Store->Data().Int;
   return true;

@@ -9,12 +9,15 @@
 // Designators, helpers, set expressions
 
 class TksExpressionNode;
+class TksOperatorNode;
 
 // How one argument of a call step reaches its parameter, found with the step's RefKind.
 struct TksArgPlan {
   const Variant* Store = nullptr;          // a constant's or plain variable's stored value
   const TksCustomVariable* Var = nullptr;  // that variable, whose read hook bars reading Store
   TksExpressionNode* Root = nullptr;       // the argument's tree, asked for an integer
+  // When Root is an operator: its integer path, called without asking the node for it.
+  bool (*RootInt)(TksOperatorNode&, long long&) = nullptr;
   Variant* Slot = nullptr;                 // the parameter's value, when it stores what it is given
   // A var parameter's argument when it is a plain writable variable: written back directly
   // (BackAsIs: stored as it is; else an Integer as it is, anything else through SetValue).

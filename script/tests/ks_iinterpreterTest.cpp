@@ -656,6 +656,30 @@ TEST(ScriptFaults, ArgumentsAreReadBeforeParametersAreWritten) {
             "2 2.5 2.5 8");
 }
 
+// An argument computed by an operator reaches its parameter as the same expression assigned
+// to a variable of the parameter's type gives it: every shape of the integer path, one that
+// leaves 32 bits, one that is no integer, and the same from inside a recursive run.
+TEST(ScriptFaults, ComputedArgumentsMatchTheGeneralPath) {
+  const char16_t* const Exprs[] = {u"i - 1", u"(i + 1) mod j", u"k - j * i", u"a[k] + 1", u"i + 2147483647",
+                                   u"x + 1", u"i div j", u"i * j - a[2]"};
+  const String Decl = u"var a: array[0..2] of Integer; i, j, k, d: Integer; x, v: Variant;\r\n"
+                      u"function ToV(n: Variant): Variant; begin Result := n end;\r\n"
+                      u"function ToI(n: Integer): Integer; begin Result := n end;\r\n"
+                      u"function Rec(n: Integer; e: Integer): Variant; begin if d > 0 then begin d := d - 1; Result := Rec(e, 0) end\r\n"
+                      u"  else Result := n end;\r\n"
+                      u"begin i := 10; j := 3; k := 1; a[1] := 5; a[2] := -4; x := 1.5;\r\n";
+  TksTestHost H;
+  for (size_t n = 0; n < std::size(Exprs); ++n) {
+    const String X = Exprs[n];
+    SCOPED_TRACE(n);
+    const std::string General = H.Run(Decl + u"v := " + X + u"; Out(v); try d := " + X + u"; Out(d) except Out('raised') end;\r\n"
+                                 u"Out(v) end.");
+    EXPECT_EQ(H.Run(Decl + u"Out(ToV(" + X + u")); try Out(ToI(" + X + u")) except Out('raised') end; d := 1;\r\n"
+                    u"Out(Rec(0, " + X + u")) end."),
+              General);
+  }
+}
+
 // Q's call of P runs first while P is idle, then from inside P: each run of P keeps its own
 // locals, and the var parameter reaches s through every level.
 TEST(ScriptFaults, VarCallSiteReachedIdleAndWhileItsRoutineRuns) {
