@@ -686,7 +686,7 @@ struct TksWalker {
         if (E->Leaf) {
           S = Done(WalkLeaf(E));
           Depth -= Levels;
-        } else if (E->OptionalFirstCanSkip && PassesOverFirst(E)) {
+        } else if (E->OptionalFirstCanSkip && PassesOverFirst(E, Depth)) {
           Depth -= Levels;
           S = Done(true);
         } else {
@@ -745,11 +745,11 @@ struct TksWalker {
     return true;
   }
 
-  // Whether the first child of an optional element just entered fails at once, as entering it
-  // would: the element then matches empty text, as walking it would.
-  bool PassesOverFirst(const TksGrammarNode* E) {
+  // Whether the first child of an optional element entered at depth AtDepth fails at once, as
+  // entering it would: the element then matches empty text, as walking it would.
+  bool PassesOverFirst(const TksGrammarNode* E, int AtDepth) {
     const TksGrammarNode* C = E->Children[0];
-    if (Depth + C->FirstDepth >= kMaxWalkDepth || CanStartHere(C)) return false;
+    if (AtDepth + C->FirstDepth >= kMaxWalkDepth || CanStartHere(C)) return false;
     if (C->FirstEnters && L.Position() > Furthest) Furthest = L.Position();
     return true;
   }
@@ -779,6 +779,21 @@ struct TksWalker {
     return F.Index < F.E->ChildCount ? F.E->Children.data()[F.Index++] : nullptr;
   }
 
+  // The next child of F to walk, passing over optional children whose first part cannot start
+  // here: each would be entered one level deeper (away from the nesting limit) and match empty
+  // text at once, so it counts as matched in place.
+  [[gnu::always_inline]] const TksGrammarNode* NextWalkedChild(TFrame& F) {
+    const TksGrammarNode* C = NextChildOf(F);
+    if (C && C->OptionalFirstCanSkip) C = PassOverOptionals(F, C);
+    return C;
+  }
+
+  [[gnu::always_inline]] const TksGrammarNode* PassOverOptionals(TFrame& F, const TksGrammarNode* C) {
+    while (C && C->OptionalFirstCanSkip && !TooDeep && PassesOverFirst(C, Depth + 1))
+      C = NextChildOf(F);
+    return C;
+  }
+
   // The first step of an element just entered.
   [[gnu::always_inline]] TStep Begin(TFrame& F) {
     const TksGrammarNode* E = F.E;
@@ -799,13 +814,13 @@ struct TksWalker {
         return BeginSwitch(F);
       case gkOptional:
         F.Phase = phOptional;
-        if (const TksGrammarNode* C = NextChildOf(F)) return Call(C);
+        if (const TksGrammarNode* C = NextWalkedChild(F)) return Call(C);
         return Done(true);
       case gkLoop:
       case gkOptionalLoop:
         F.Phase = phLoop;
         F.PassStart = F.Start;
-        if (const TksGrammarNode* C = NextChildOf(F)) return Call(C);
+        if (const TksGrammarNode* C = NextWalkedChild(F)) return Call(C);
         return EndPass(F, true);
       case gkRuleRef:
         if (!E->Ref) throw Exception(SInvalidLanguage);
@@ -820,7 +835,7 @@ struct TksWalker {
     switch (F.Phase) {
       case phChildren:
         if (!Result) return FinishElement(F, false);
-        if (const TksGrammarNode* C = NextChildOf(F)) return Call(C);
+        if (const TksGrammarNode* C = NextWalkedChild(F)) return Call(C);
         return FinishElement(F, true);
       case phRef:
         return OwnPartDone(F, Result, kNoToken);
@@ -841,11 +856,11 @@ struct TksWalker {
           L.SetPosition(F.Start);
           return Done(true);
         }
-        if (const TksGrammarNode* C = NextChildOf(F)) return Call(C);
+        if (const TksGrammarNode* C = NextWalkedChild(F)) return Call(C);
         return Done(true);
       case phLoop:
         if (!Result) return EndPass(F, false);
-        if (const TksGrammarNode* C = NextChildOf(F)) return Call(C);
+        if (const TksGrammarNode* C = NextWalkedChild(F)) return Call(C);
         return EndPass(F, true);
     }
     return Done(false);
@@ -884,7 +899,7 @@ struct TksWalker {
     if (!E->Add.empty()) WriteAdd(E, Tok);
     F.Phase = phChildren;
     F.Index = 0;
-    if (const TksGrammarNode* C = NextChildOf(F)) return Call(C);
+    if (const TksGrammarNode* C = NextWalkedChild(F)) return Call(C);
     return FinishElement(F, true);
   }
 

@@ -216,6 +216,50 @@ TEST(ksILParser, PairsOfCharactersPassedOverByTheSecond) {
                    C.Text, C.Expected);
 }
 
+// Statements of a name and optional parts, separated by ';', then a full stop. With Framed,
+// every optional part begins with a part that matches empty text, so that it is entered rather
+// than passed over where its first part cannot start.
+String OptionalGrammar(const char16_t* Language, bool Framed) {
+  const String Lead = Framed ? u"<optional/>" : u"";
+  auto O = [&Lead](const String& Parts) { return u"<optional>" + Lead + Parts + u"</optional>"; };
+  return String(u"<?xml version=\"1.0\"?><language text=\"") + Language +
+         u"\"><parser><keywords/><errors><err1 text=\"Name expected\"/><err2 text=\"']' expected\"/>"
+         u"<err3 text=\"Value expected\"/></errors></parser><types/><empty/>"
+         u"<program><loop text=\";\"><stmt/></loop><char text=\".\"/></program>"
+         u"<stmt node=\"stmt\"><ident add=\"ident\" err=\"err1\"/>" + O(u"<char text=\"@\" add=\"addr\"/>") +
+         O(u"<sequence><char text=\"[\"/><ident add=\"index\" err=\"err1\"/><char text=\"]\" err=\"err2\"/>"
+           u"</sequence>") +
+         u"<optionalloop>" + Lead + u"<char text=\"^\" add=\"deref\"/></optionalloop>" +
+         O(u"<loop>" + O(u"<char text=\"!\" add=\"bang\"/>") + u"<char text=\"#\" add=\"hash\"/></loop>") +
+         O(O(u"<char text=\"~\" add=\"not\"/>") + u"<char text=\"=\" add=\"eq\"/><number add=\"number\" err=\"err3\"/>") +
+         u"</stmt></language>";
+}
+
+// An optional part whose first part cannot start is passed over by the element walking it:
+// each text gives the same tree, or the same error at the same position, as entering it.
+TEST(ksILParser, OptionalPartsPassedOverInPlace) {
+  RegisterLanguageGrammar(u"OptionalBare", OptionalGrammar(u"OptionalBare", false));
+  RegisterLanguageGrammar(u"OptionalFramed", OptionalGrammar(u"OptionalFramed", true));
+  const struct {
+    const char16_t* Text;
+    const char* Expected;  // "ok" or "<pos> <message>"
+  } kCases[] = {
+      {u"a; b@; c[d]; e^^; f!#!##; g~=1; h=2; i@[j]^!#~=3.", "ok"},
+      {u"a\r\n @\r\n [b] ^ #.", "ok"},
+      {u"a [ .", "1:5 Name expected"},
+      {u"a [b.", "1:5 ']' expected"},
+      {u"a [b] ^ @.", "1:9 Syntax error"},
+      {u"a !.", "1:4 Syntax error"},
+      {u"a # !.", "ok"},
+      {u"a ~ 1.", "1:5 Syntax error"},
+      {u"a = x.", "1:5 Value expected"},
+      {u"a; .", "1:4 Name expected"},
+      {u"a", "ok"},
+      {u"", "2:1 Name expected"},
+  };
+  for (const auto& C : kCases) ExpectSameWalk(u"OptionalBare", u"OptionalFramed", C.Text, C.Expected);
+}
+
 }  // namespace
 
 TEST(ksILParser, ExecutableLinesAreTheLinesHoldingStatements) {
