@@ -17,6 +17,8 @@
 #include "report/core/vqrXML.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -34,8 +36,11 @@ const char16_t kInvalidFormat[] = u"Invalid file format";
 // recursive reader, writer and serializer far inside an 8 MB stack, sanitizers included.
 constexpr int kMaxDepth = 1000;
 
+// Line feed, carriage return, '"', '&', '<' and '>': all below 64, so one bit mask tells them.
 bool IsEncodedChar(Char C) {
-  return C == 10 || C == 13 || C == u'"' || C == u'&' || C == u'<' || C == u'>';
+  constexpr std::uint64_t kEncoded = (1ull << 10) | (1ull << 13) | (1ull << u'"') |
+                                     (1ull << u'&') | (1ull << u'<') | (1ull << u'>');
+  return C < 64 && ((kEncoded >> C) & 1);
 }
 
 bool StartsAt(std::u16string_view S, std::size_t Index, std::u16string_view What) {
@@ -43,8 +48,10 @@ bool StartsAt(std::u16string_view S, std::size_t Index, std::u16string_view What
 }
 
 void AppendReference(String& Out, unsigned Code) {
+  char Digits[12];
+  const char* End = std::to_chars(Digits, Digits + sizeof Digits, Code).ptr;
   Out += u"&#";
-  Out += IntToStr(Code);
+  for (const char* D = Digits; D < End; ++D) Out += static_cast<Char>(*D);
   Out += u';';
 }
 

@@ -33,6 +33,8 @@ TEST(VqrXMLValues, EncodeAndDecode) {
       {u"\"x\" & <y>", u"&#34;x&#34; &#38; &#60;y&#62;"},
       {u"Краска ' / é", u"Краска ' / é"},
       {u"&", u"&#38;"},
+      // 64 or 256 above a character written as a reference
+      {u"JMbf|~\x10A\x40D\x0A0A", u"JMbf|~\x10A\x40D\x0A0A"},
       {u"0123456789012345678901234567890123456789&", u"0123456789012345678901234567890123456789&#38;"},
   };
   for (const auto& C : Cases) {
