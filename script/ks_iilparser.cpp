@@ -527,12 +527,8 @@ struct TksWalker {
       Truncate(Mark);
       return;
     }
-    int Cur = L.Position();
-    L.SetPosition(Start);
-    L.SkipSpaces();
-    int P0 = L.Position();
-    L.SetPosition(Cur);
-    TksSyntaxNode* X = NewItem(E->Node, E->NodeId, P0);
+    const int Cur = L.Position();
+    TksSyntaxNode* X = NewItem(E->Node, E->NodeId, L.TokenStartFrom(Start));
     if (E->NodeIsExpr) TksSyntaxTree::SetPos1(X, L.LineColumnOf(Cur));
     Tree.SetChildren(X, Items.data() + Mark, Items.size() - Mark);
     Items.resize(Mark);

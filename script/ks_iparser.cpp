@@ -144,6 +144,16 @@ void TksParser::SkipSpaces() {
   FSkips[From & (FSkips.size() - 1)] = {From, FPosition};
 }
 
+int TksParser::SkipFrom(int From) {
+  const int P = FPosition, LP = FLastPosition;
+  FPosition = From;
+  SkipSpaces();
+  const int R = FPosition;
+  FPosition = P;
+  FLastPosition = LP;
+  return R;
+}
+
 void TksParser::NoteMarkStarts() {
   FMarkStartCount = 0;
   FAsciiMarkStarts.reset();

@@ -63,13 +63,12 @@ public:
     return C;
   }
   // Where the next token starts, after white space and comments; the position stays.
-  int PeekTokenPosition() {
-    const int P = FPosition, LP = FLastPosition;
-    SkipSpaces();
-    const int R = FPosition;
-    FPosition = P;
-    FLastPosition = LP;
-    return R;
+  int PeekTokenPosition() { return SkipFrom(FPosition); }
+  // Where a token read from position From would start, after white space and comments; the
+  // position stays. A skip made before from there is not made again.
+  int TokenStartFrom(int From) {
+    const TSkip& Known = FSkips[From & (FSkips.size() - 1)];
+    return Known.From == From ? Known.To : SkipFrom(From);
   }
   // The character at a position up to one past the text's end (0 there).
   Char CharAt(int Pos) const { return Pos >= 1 && Pos <= FSize + 1 ? At(Pos) : Char(0); }
@@ -154,6 +153,7 @@ private:
   bool IsIdentChar(Char C) const { return C >= 127 || FIdentifierCharset[C]; }
   bool LineCommentAt(int Pos, const String& Marker) const;
   void SkipSpacesAndComments();
+  int SkipFrom(int From);
   void ForgetSkips() {
     FSkips.fill({});
     FMarkStartCount = -1;

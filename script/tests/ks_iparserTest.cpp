@@ -195,3 +195,39 @@ TEST(ksXML, ReadingRules) {
   D.SetAutoIndent(true);
   EXPECT_EQ(D.SaveToString(), "<?xml version=\"1.0\"?>\r\n<a>\r\n  <b c=\"1\">\r\n    <d/>\r\n  </b>\r\n</a>\r\n");
 }
+
+// A token's start asked from any position, with no skip remembered there, with one remembered
+// there and with one remembered at a position sharing its slot, is where skipping from there
+// ends; the position stays.
+TEST(ksParser, TokenStartsFromAnyPositionMatchSkipping) {
+  String Text = u"a  { x }\r\n (* y *)// z\r\n  b";
+  while (Text.size() < 140) Text += u" {c}  d\t";
+  TksParser L;
+  L.SetText(Text);
+  const int Size = static_cast<int>(Text.size());
+  std::vector<int> Skipped(static_cast<size_t>(Size) + 2);
+  for (int From = 1; From <= Size + 1; ++From) {
+    L.SetPosition(From);
+    L.SkipSpaces();
+    Skipped[static_cast<size_t>(From)] = L.Position();
+  }
+  for (int Pass = 0; Pass < 3; ++Pass) {
+    for (int From = 1; From <= Size + 1; ++From) {
+      SCOPED_TRACE(testing::Message() << "pass " << Pass << " from " << From);
+      L.SetText(Text);
+      if (Pass == 1) {
+        L.SetPosition(From);
+        L.SkipSpaces();
+      } else if (Pass == 2 && From + 64 <= Size) {
+        L.SetPosition(From + 64);
+        L.SkipSpaces();
+      }
+      L.SetPosition(7);
+      EXPECT_EQ(L.TokenStartFrom(From), Skipped[static_cast<size_t>(From)]);
+      EXPECT_EQ(L.Position(), 7);
+      if (From == 7) {
+        EXPECT_EQ(L.PeekTokenPosition(), Skipped[7]);
+      }
+    }
+  }
+}
