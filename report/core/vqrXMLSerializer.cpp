@@ -59,17 +59,20 @@ public:
     const auto Bits = reinterpret_cast<std::uintptr_t>(Key);
     TSlot& Slot = FSlots[((Bits >> 4) ^ (Bits >> 10)) % kSlots];
     if (Slot.Key == Key && Slot.Value) return *Slot.Value;
+    // Make may fill other entries and rehash the map: a reference to the element stays valid
+    // then, an iterator does not.
     auto [It, Added] = FAll.try_emplace(Key);
+    TValue& Value = It->second;
     if (Added) {
       try {
-        Make(Key, It->second);
+        Make(Key, Value);
       } catch (...) {
-        FAll.erase(It);
+        FAll.erase(Key);
         throw;
       }
     }
-    Slot = {Key, &It->second};
-    return It->second;
+    Slot = {Key, &Value};
+    return Value;
   }
 
 private:
