@@ -201,7 +201,7 @@ void AppendOrdinalPair(String& Out, const String& Add, std::u16string_view Name,
 // first use; the first of two names that differ only in case wins, as in the class's list.
 // Objects of a class are written alike, so their attributes come in the same order each
 // time: each class remembers which property followed each one last time and first tries
-// that one by exact name; only a miss hashes the name.
+// that one by exact name, then the last one found again; only a miss hashes the name.
 // Registry records live as long as the program, so the index may key on them. One index per
 // thread: reading needs no lock.
 const TPropInfo* PublishedProperty(TClass Class, std::u16string_view Name) {
@@ -224,15 +224,19 @@ const TPropInfo* PublishedProperty(TClass Class, std::u16string_view Name) {
     New.Successor.push_back(0);
     New.Last = New.Ordered.size();
   });
+  auto Named = [&Index, Name](std::size_t Position) {
+    if (Position >= Index.Ordered.size()) return false;
+    const String& Expected = Index.Ordered[Position]->Name();
+    return Expected.size() == Name.size() &&
+           std::memcmp(Expected.data(), Name.data(), Name.size() * sizeof(Char)) == 0;
+  };
   std::size_t& Next = Index.Successor[Index.Last];
-  if (Next < Index.Ordered.size()) {
-    const String& Expected = Index.Ordered[Next]->Name();
-    if (Expected.size() == Name.size() &&
-        std::memcmp(Expected.data(), Name.data(), Name.size() * sizeof(Char)) == 0) {
-      Index.Last = Next;
-      return Index.Ordered[Next];
-    }
+  if (Named(Next)) {
+    Index.Last = Next;
+    return Index.Ordered[Next];
   }
+  // The same name again (Font.Name, then Font.Size): the successor stays the one after it.
+  if (Named(Index.Last)) return Index.Ordered[Index.Last];
   auto Found = Index.Positions.find(Name);
   if (Found == Index.Positions.end()) return nullptr;
   Next = Found->second;

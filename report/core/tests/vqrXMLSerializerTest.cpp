@@ -225,6 +225,8 @@ TEST_F(VqrSerializer, NamesAreFoundInAnyOrderAndCaseAcrossObjects) {
       {u"COUNT=\"4\" caption=\"d\" frame.TYP=\"4\" aLiGn=\"staCenter\"", 4, staCenter, u"d", 4},
       {u"Count=\"5\" Nothing=\"1\" Count=\"6\" Caption=\"e\" Caption=\"f\"", 6, staLeft, u"f", 0},
       {u"Caption=\"g\" Frame.Style=\"x\" Frame.Typ=\"7\" Count=\"7\"", 7, staLeft, u"g", 7},
+      {u"Frame.Typ=\"8\" Frame.Style=\"y\" Caption=\"h\" CAPTION=\"i\" Count=\"8\"", 8, staLeft, u"i", 8},
+      {u"Count=\"9\" Count=\"10\" Align=\"staRight\" Align=\"staCenter\" frame.Typ=\"9\"", 10, staCenter, u"", 9},
   };
   TvqrXMLSerializer S;
   for (const TCase& C : Cases) {
