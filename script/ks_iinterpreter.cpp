@@ -522,6 +522,7 @@ void TksScript::RefreshScope() {
       FRunLineOwner = S;
       break;
     }
+  FQuietGeneration = FRunLineOwner ? 0 : FScopeGeneration;
 }
 
 void TksScript::AssignGlobal(const String& Name, const Variant& Value) {

@@ -112,7 +112,7 @@ public:
   // Every statement runs it: the common case (no handler, scope unchanged) is one test, and
   // the rest stays out of the statements' loops.
   void NotifyRunLine(const String& UnitName, const String& SourcePos) {
-    if (FRunLineOwner || FScopeGeneration != FScopeGenerationNow.load(std::memory_order_relaxed))
+    if (FQuietGeneration != FScopeGenerationNow.load(std::memory_order_relaxed))
       ReportRunLine(UnitName, SourcePos);
   }
   void AssignGlobal(const String& Name, const Variant& Value);
@@ -193,7 +193,8 @@ private:
   void TerminateAll();
   // Scope lookups are cached per script and found again only after any script's parent,
   // main-program flag or run-line handler changed (each change moves a process-wide count).
-  static void ScopeChanged() { FScopeGenerationNow.fetch_add(1, std::memory_order_relaxed); }
+  // The count moves by two from one, so that it is never 0 (see FQuietGeneration).
+  static void ScopeChanged() { FScopeGenerationNow.fetch_add(2, std::memory_order_relaxed); }
   void RefreshScope();
   [[gnu::noinline]] void ReportRunLine(const String& UnitName, const String& SourcePos);
   static inline std::atomic<unsigned> FScopeGenerationNow{1};
@@ -236,6 +237,9 @@ private:
   unsigned FScopeGeneration = 0;
   TksScript* FMainScope = nullptr;
   TksScript* FRunLineOwner = nullptr;  // the nearest script with a run-line handler
+  // FScopeGeneration while no run-line handler is in scope, else 0 (never a generation): the
+  // one word NotifyRunLine compares.
+  unsigned FQuietGeneration = 0;
 };
 
 inline void TksStatement::ExecuteItems() {

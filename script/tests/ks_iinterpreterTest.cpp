@@ -814,6 +814,40 @@ TEST(ScriptHooks, RunLineReportsEachStatementAndCanTerminate) {
   EXPECT_EQ(H.Output, u"p 1 p 1");
 }
 
+// A handler found up the scope chain, set and cleared while the program runs: each statement
+// after a change reports to the handler in scope then, and none once it is gone.
+TEST(ScriptHooks, RunLineFollowsHandlersSetUpTheScopeWhileRunning) {
+  TksTestHost H;
+  TksScript Parent;
+  H.Script->SetParent(&Parent);
+  std::vector<std::string> Lines;
+  auto Watch = [&](TksScript* Sender, const String&, const String& Pos) {
+    Lines.push_back((Sender == H.Script.get() ? "" : "other ") + StringToUtf8(Pos));
+  };
+  H.Script->AddMethod(u"procedure Watch", [&](TObject*, TksClassRef, const String&, TksMethodHelper*) {
+    Parent.SetOnRunLine(Watch);
+    return Variant(0);
+  });
+  H.Script->AddMethod(u"procedure Quiet", [&](TObject*, TksClassRef, const String&, TksMethodHelper*) {
+    Parent.SetOnRunLine(nullptr);
+    return Variant(0);
+  });
+  const String Text = u"begin\r\n  Out(1);\r\n  Watch;\r\n  Out(2);\r\n  Quiet;\r\n  Out(3)\r\nend.";
+  EXPECT_EQ(H.Run(Text), "1 2 3");
+  EXPECT_THAT(Lines, testing::ElementsAre("4:3", "5:3"));
+  // Set before the run, it sees every statement up to Quiet.
+  Lines.clear();
+  Parent.SetOnRunLine(Watch);
+  EXPECT_EQ(H.Run(Text), "1 2 3");
+  EXPECT_THAT(Lines, testing::ElementsAre("2:3", "3:3", "4:3", "5:3"));
+  // Out of the parent's scope, its handler is never asked.
+  Lines.clear();
+  Parent.SetOnRunLine(Watch);
+  H.Script->SetParent(nullptr);
+  H.Script->Execute();
+  EXPECT_TRUE(Lines.empty());
+}
+
 // The step of a C-like for loop (run without the statement list) still reports its line on
 // every pass, and a Terminate there ends the loop before the next test.
 TEST(ScriptHooks, CLikeForStepReportsItsLineAndStops) {
