@@ -3,6 +3,8 @@
 #include "script/ks_iinterpreter.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -294,17 +296,57 @@ void TksScript::AddRTTI() {
 
 // ---- Compiling and running ------------------------------------------------------------------
 
+namespace {
+
+// The index of the first line feed in S[From, N), or N. Four characters are tested at a time:
+// a script's lines are tens of characters long.
+size_t NextLineFeed(const Char* S, size_t N, size_t From) {
+  constexpr std::uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
+  size_t i = From;
+  for (; i + 4 <= N; i += 4) {
+    std::uint64_t V;
+    std::memcpy(&V, S + i, sizeof V);
+    V ^= kOnes * u'\n';
+    if ((V - kOnes) & ~V & kHigh) break;  // a lane that was a line feed is zero now
+  }
+  for (; i < N; ++i)
+    if (S[i] == u'\n') return i;
+  return N;
+}
+
+}  // namespace
+
 void TksScript::SetText(const String& Text) {
+  // Each line is ended with CR LF as JoinedLines() would end it: a line feed gets a carriage
+  // return unless one stands before it, and the last line gets its end (a carriage return
+  // left there is taken as its start). A text with CR LF ends is copied whole.
   FLines.clear();
+  FText.clear();
+  FText.reserve(Text.size() + 2);
+  const Char* S = Text.data();
+  const size_t N = Text.size();
+  size_t From = 0;  // where the part not yet copied starts
+  for (size_t i = NextLineFeed(S, N, 0); i < N; i = NextLineFeed(S, N, i + 1)) {
+    if (i > 0 && S[i - 1] == u'\r') continue;
+    FText.append(S + From, i - From);
+    FText += u'\r';
+    From = i;
+  }
+  FText.append(S + From, N - From);
+  if (N == 0 || S[N - 1] != u'\r') FText += u'\r';
+  FText += u'\n';
+  FTextHeld = true;
+}
+
+void TksScript::SplitText() {
+  std::vector<String> Lines;
   size_t From = 0;
-  while (From <= Text.size()) {
-    size_t E = Text.find(u'\n', From);
-    String L = Text.substr(From, E == String::npos ? String::npos : E - From);
-    if (!L.empty() && L.back() == u'\r') L.pop_back();
-    FLines.push_back(std::move(L));
-    if (E == String::npos) break;
+  for (size_t E = FText.find(u'\n'); E != String::npos; E = FText.find(u'\n', From)) {
+    Lines.emplace_back(FText, From, E - 1 - From);  // without its CR LF
     From = E + 1;
   }
+  FLines = std::move(Lines);
+  DropText();
 }
 
 String TksScript::JoinedLines() const {
@@ -326,7 +368,9 @@ bool TksScript::CompileTree(bool Save, std::string* Out) {
   FErrorMsg.clear();
   TksILParser P(this);
   P.SelectLanguage(FSyntaxType);
-  if (P.MakeILScript(JoinedLines())) {
+  String Joined;
+  if (!FTextHeld) Joined = JoinedLines();
+  if (P.MakeILScript(FTextHeld ? FText : Joined)) {
     if (Save) *Out = P.SaveILText();
     else P.ParseILScript();
   }

@@ -131,8 +131,14 @@ public:
   bool IsRunning() const { return FIsRunning; }
   void SetIsRunning(bool Value) { FIsRunning = Value; }
   // The source text, one entry per line; joined with CR LF for compiling.
-  std::vector<String>& Lines() { return FLines; }
-  void SetLines(const std::vector<String>& Value) { FLines = Value; }
+  std::vector<String>& Lines() {
+    if (FTextHeld) SplitText();
+    return FLines;
+  }
+  void SetLines(const std::vector<String>& Value) {
+    FLines = Value;
+    DropText();
+  }
   void SetText(const String& Text);
   bool MainProg() const { return FMainProg; }
   void SetMainProg(bool Value) {
@@ -204,8 +210,15 @@ private:
   void FreeEntry(size_t Index);
   void ResetStatement();
   bool CompileTree(bool Save, std::string* Out);
-  // The source lines, each ended with CR LF, as they are compiled.
+  // The source lines, each ended with CR LF, as they are compiled (from FLines).
   String JoinedLines() const;
+  // SetText keeps its text in that joined form, and the lines are made from it only when
+  // asked for: most scripts are set and compiled, never edited line by line.
+  void SplitText();
+  void DropText() {
+    FText = String();
+    FTextHeld = false;
+  }
 
   const void* FAddedBy = nullptr;
   String FErrorMsg;
@@ -216,6 +229,8 @@ private:
   std::vector<std::unique_ptr<TksRTTIModule>> FModules;
   bool FIsRunning = false;
   std::vector<String> FLines;
+  String FText;             // the joined lines while FTextHeld (FLines is then empty)
+  bool FTextHeld = false;
   bool FMainProg = false;
   TksGetUnitEvent FOnGetILUnit;
   TksGetUnitEvent FOnGetUnit;
