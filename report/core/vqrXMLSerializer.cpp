@@ -121,45 +121,40 @@ private:
   bool FOld = false;
 };
 
-// Appends ` <Add><Name>="<Value>"` to Out: the room made once, the pieces copied into it.
-void AppendPair(String& Out, const String& Add, std::u16string_view Name, std::u16string_view Value) {
+// Appends ` <Add><Name>="` to Out, for a value written straight after it and the closing
+// quote: the room made once, the pieces copied into it. ExtraRoom more units are made in the
+// same step, for the caller to fill from the pointer returned.
+Char* AppendPairStart(String& Out, const String& Add, std::u16string_view Name,
+                      std::size_t ExtraRoom = 0) {
   const std::size_t Start = Out.size();
-  Out.resize(Start + Add.size() + Name.size() + Value.size() + 4);
+  Out.resize(Start + Add.size() + Name.size() + 3 + ExtraRoom);
   Char* P = Out.data() + Start;
-  auto Put = [&P](std::u16string_view Piece) {
-    std::char_traits<Char>::copy(P, Piece.data(), Piece.size());
-    P += Piece.size();
-  };
   *P++ = u' ';
-  Put(Add);
-  Put(Name);
+  P = std::char_traits<Char>::copy(P, Add.data(), Add.size()) + Add.size();
+  P = std::char_traits<Char>::copy(P, Name.data(), Name.size()) + Name.size();
   *P++ = u'=';
   *P++ = u'"';
-  Put(Value);
-  *P = u'"';
+  return P;
 }
 
-// Appends ` <Add><Name>="`, for a value written straight after it and the closing quote.
-void AppendPairStart(String& Out, const String& Add, std::u16string_view Name,
-                     std::size_t ValueSize) {
-  Out.reserve(Out.size() + Add.size() + Name.size() + ValueSize + 4);
-  Out += u' ';
-  Out += Add;
-  Out += Name;
-  Out += u"=\"";
+// Appends ` <Add><Name>="<Value>"` to Out.
+void AppendPair(String& Out, const String& Add, std::u16string_view Name, std::u16string_view Value) {
+  Char* P = AppendPairStart(Out, Add, Name, Value.size() + 1);
+  std::char_traits<Char>::copy(P, Value.data(), Value.size());
+  P[Value.size()] = u'"';
 }
 
 // The same with the value encoded on the way.
 void AppendEncodedPair(String& Out, const String& Add, std::u16string_view Name,
                        std::u16string_view Value) {
-  AppendPairStart(Out, Add, Name, Value.size());
+  AppendPairStart(Out, Add, Name);
   AppendEncodedXMLValue(Out, Value);
   Out += u'"';
 }
 
 // A float's pair, its text (FloatToStr's) made in place.
 void AppendFloatPair(String& Out, const String& Add, std::u16string_view Name, Extended Value) {
-  AppendPairStart(Out, Add, Name, 24);
+  AppendPairStart(Out, Add, Name);
   AppendFloatToStr(Out, Value);
   Out += u'"';
 }
