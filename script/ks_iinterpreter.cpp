@@ -422,6 +422,7 @@ bool TksScript::Run() {
 
 void TksScript::TerminateAll() {
   FExitCalled = FTerminated = true;
+  FQuietGeneration = 0;
   for (auto& E : FItems)
     if (auto* P = dynamic_cast<TksProcVariable*>(E.Item)) P->Prog()->TerminateAll();
 }
@@ -551,6 +552,9 @@ bool TksScript::IsExecutableLine(int LineN, const String& UnitName) const {
 void TksScript::ReportRunLine(const String& UnitName, const String& SourcePos) {
   if (FScopeGeneration != FScopeGenerationNow.load(std::memory_order_relaxed)) RefreshScope();
   if (FRunLineOwner) FRunLineOwner->FOnRunLine(this, UnitName, SourcePos);
+  // A handler that changed the scope left FScopeGeneration behind: the next statement comes
+  // back here.
+  FQuietGeneration = FRunLineOwner || FTerminated ? 0 : FScopeGeneration;
 }
 
 void TksScript::RefreshScope() {
@@ -566,7 +570,6 @@ void TksScript::RefreshScope() {
       FRunLineOwner = S;
       break;
     }
-  FQuietGeneration = FRunLineOwner ? 0 : FScopeGeneration;
 }
 
 void TksScript::AssignGlobal(const String& Name, const Variant& Value) {

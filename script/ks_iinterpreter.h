@@ -115,6 +115,13 @@ public:
     if (FQuietGeneration != FScopeGenerationNow.load(std::memory_order_relaxed))
       ReportRunLine(UnitName, SourcePos);
   }
+  // NotifyRunLine, then whether the statement goes on: false once the script is terminated.
+  // Still one test in the common case, as a terminated script keeps FQuietGeneration at 0.
+  bool RunLineGoesOn(const String& UnitName, const String& SourcePos) {
+    if (FQuietGeneration == FScopeGenerationNow.load(std::memory_order_relaxed)) return true;
+    ReportRunLine(UnitName, SourcePos);
+    return !FTerminated;
+  }
   void AssignGlobal(const String& Name, const Variant& Value);
 
   // --- Properties ---
@@ -252,8 +259,9 @@ private:
   unsigned FScopeGeneration = 0;
   TksScript* FMainScope = nullptr;
   TksScript* FRunLineOwner = nullptr;  // the nearest script with a run-line handler
-  // FScopeGeneration while no run-line handler is in scope, else 0 (never a generation): the
-  // one word NotifyRunLine compares.
+  // FScopeGeneration while no run-line handler is in scope and the script is not terminated,
+  // else 0 (never a generation): the one word NotifyRunLine compares. Set by ReportRunLine
+  // and cleared by TerminateAll.
   unsigned FQuietGeneration = 0;
 };
 
@@ -284,8 +292,7 @@ inline bool TksStatement::RunPass() {
 }
 
 inline void TksCallStmt::Execute() {
-  FProgram->NotifyRunLine(FUnitName, FSourcePos);
-  if (FProgram->FTerminated) return;
+  if (!FProgram->RunLineGoesOn(FUnitName, FSourcePos)) return;
   if (!FSlotVar) {
     if (FModificator.empty()) {
       FDesignator->SetNeedResult(false);

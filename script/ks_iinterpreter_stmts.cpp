@@ -24,6 +24,8 @@ void TksStatement::FreeAll() {
 // Every statement runs it first: inline, as the common case is one test.
 inline void TksStatement::RunLineHook() { FProgram->NotifyRunLine(FUnitName, FSourcePos); }
 
+inline bool TksStatement::Starts() { return FProgram->RunLineGoesOn(FUnitName, FSourcePos); }
+
 bool TksStatement::Stopped() const { return FProgram->FTerminated; }
 
 bool TksStatement::PassEnded() {
@@ -187,8 +189,7 @@ void TksAssignmentStmt::FirstElementRun(TksAssignmentStmt& S) {
 }
 
 void TksAssignmentStmt::ElementFromStore(TksAssignmentStmt& S) {
-  S.RunLineHook();
-  if (S.Stopped()) return;
+  if (!S.Starts()) return;
   // Copied straight into the element. An array source (the target's own array, say) takes
   // the general path, which copies it before the element is found, so that the write then
   // unshares the target instead of storing the array inside itself.
@@ -202,8 +203,7 @@ void TksAssignmentStmt::ElementFromStore(TksAssignmentStmt& S) {
 }
 
 void TksAssignmentStmt::ElementFromInteger(TksAssignmentStmt& S) {
-  S.RunLineHook();
-  if (S.Stopped()) return;
+  if (!S.Starts()) return;
   long long R;
   if (!S.FRoot->TryInt(R)) return S.AssignGeneral();
   if (Variant* E = S.FElement->DirectElement(true)) E->SetInteger(static_cast<int>(R));
@@ -211,16 +211,14 @@ void TksAssignmentStmt::ElementFromInteger(TksAssignmentStmt& S) {
 }
 
 void TksAssignmentStmt::ElementGeneral(TksAssignmentStmt& S) {
-  S.RunLineHook();
-  if (S.Stopped()) return;
+  if (!S.Starts()) return;
   S.AssignGeneral();
 }
 
 void TksAssignmentStmt::Execute() { FRun(*this); }
 
 void TksAssignmentStmt::VariableRun(TksAssignmentStmt& S) {
-  S.RunLineHook();
-  if (S.Stopped()) return;
+  if (!S.Starts()) return;
   if (S.FFloatSeen) {
     // The number path stored a double last time (so it applies): tried first and alone,
     // as the paths below would store the same.
@@ -296,8 +294,7 @@ bool TksAssignmentStmt::StoreInteger(long long Value) {
 // general Variant operations; anything else (and a result beyond 32 bits, which the typed
 // store rejects) takes the general path.
 void TksAssignPlusStmt::Execute() {
-  RunLineHook();
-  if (Stopped()) return;
+  if (!Starts()) return;
   long long Cur, R;
   if (IntegerInPlace(Cur, R) && StoreInteger(Cur + R)) return;
   ExecuteOther();
@@ -364,8 +361,7 @@ bool TksAssignPlusStmt::AppendInPlace() {
 }
 
 void TksAssignMinusStmt::Execute() {
-  RunLineHook();
-  if (Stopped()) return;
+  if (!Starts()) return;
   long long Cur, R;
   if (IntegerInPlace(Cur, R) && StoreInteger(Cur - R)) return;
   if (double X, Y; FloatInPlace(X, Y)) return StoreFloat(X - Y);
@@ -373,8 +369,7 @@ void TksAssignMinusStmt::Execute() {
 }
 
 void TksAssignMulStmt::Execute() {
-  RunLineHook();
-  if (Stopped()) return;
+  if (!Starts()) return;
   long long Cur, R;
   if (IntegerInPlace(Cur, R) && StoreInteger(Cur * R)) return;
   if (double X, Y; FloatInPlace(X, Y)) return StoreFloat(X * Y);
@@ -382,8 +377,7 @@ void TksAssignMulStmt::Execute() {
 }
 
 void TksAssignDivStmt::Execute() {
-  RunLineHook();
-  if (Stopped()) return;
+  if (!Starts()) return;
   if (double X, Y; FloatInPlace(X, Y) && Y != 0) return StoreFloat(X / Y);
   FVar->SetValue(FVar->GetValue() / FExpr->GetValue());
 }
@@ -409,8 +403,7 @@ TksIfStmt::TksIfStmt(TksScript* AProgram, const String& UnitName, const String& 
 TksIfStmt::~TksIfStmt() { delete FCondition; }
 
 void TksIfStmt::Execute() {
-  RunLineHook();
-  if (Stopped()) return;
+  if (!Starts()) return;
   if (FTest.IsTrue(FCondition)) ExecuteItems();
   else FElseStmt->ExecuteItems();
 }
@@ -425,8 +418,7 @@ TksCaseStmt::~TksCaseStmt() { delete FCondition; }
 
 void TksCaseStmt::Execute() {
   Variant V = FCondition->GetValue();
-  RunLineHook();
-  if (Stopped()) return;
+  if (!Starts()) return;
   for (TksStatement* S : FItems) {
     auto* Sel = static_cast<TksCaseSelector*>(S);
     if (Sel->Check(V)) {
@@ -440,8 +432,7 @@ void TksCaseStmt::Execute() {
 TksRepeatStmt::~TksRepeatStmt() { delete FCondition; }
 
 void TksRepeatStmt::Execute() {
-  RunLineHook();
-  if (Stopped()) return;
+  if (!Starts()) return;
   TksScript& P = *FProgram;
   for (;;) {
     if (!RunPass()) break;
@@ -660,8 +651,7 @@ TksTryStmt::TksTryStmt(TksScript* AProgram, const String& UnitName, const String
       FExceptStmt(std::make_unique<TksStatement>(AProgram, UnitName, SourcePos)) {}
 
 void TksTryStmt::Execute() {
-  RunLineHook();
-  if (Stopped()) return;
+  if (!Starts()) return;
   TksScript& P = *FProgram;
   if (FIsExcept) {
     try {

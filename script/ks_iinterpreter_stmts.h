@@ -265,6 +265,8 @@ public:
 protected:
   inline void RunLineHook();
   bool Stopped() const;
+  // RunLineHook, then whether the statement runs (false once the script is terminated).
+  inline bool Starts();
   // After one pass of a loop's body: whether the loop goes on (no break, exit or Terminate).
   // An empty body reports its line on every pass, so that the host can still stop the loop.
   bool PassEnded();

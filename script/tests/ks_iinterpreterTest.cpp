@@ -848,6 +848,33 @@ TEST(ScriptHooks, RunLineFollowsHandlersSetUpTheScopeWhileRunning) {
   EXPECT_TRUE(Lines.empty());
 }
 
+// A handler that terminates the script at a statement's line notice: that statement, of any
+// kind, does not run, nor anything after it.
+TEST(ScriptHooks, TerminateAtTheLineNoticeStopsEveryStatementKind) {
+  TksTestHost H;
+  H.Script->AddMethod(u"function Probe: Integer", [&](TObject*, TksClassRef, const String&, TksMethodHelper*) {
+    H.Output += u"ran ";
+    return Variant(1);
+  });
+  H.Script->SetOnRunLine([](TksScript* Sender, const String&, const String& Pos) {
+    if (Pos.rfind(u"3:", 0) == 0) Sender->Terminate();
+  });
+  const char16_t* const kStatements[] = {
+      u"x := Probe", u"a[1] := Probe", u"a[x] := Probe + 1", u"x := x + Probe", u"x := x - Probe",
+      u"x := x * Probe", u"f := f / Probe", u"if Probe = 1 then x := 2", u"repeat x := 2 until Probe = 1",
+      u"try Probe finally x := 2 end", u"Probe",
+  };
+  // (A case statement reads its selector before its line notice.)
+  EXPECT_EQ(H.Run(u"var x: Integer;\r\nbegin x := 1;\r\ncase Probe of 1: x := 2 end;\r\nOut(x) end."), "ran ");
+  for (const char16_t* Statement : kStatements)
+    EXPECT_EQ(H.Run(String(u"var x: Integer; f: Double; a: array[0..1] of Integer;\r\nbegin x := 1; f := 1; a[1] := 0;\r\n") +
+                    Statement + u";\r\nOut(x) end."),
+              "")
+        << StringToUtf8(Statement);
+  // Inside a loop whose body is that statement alone.
+  EXPECT_EQ(H.Run(u"var i, x: Integer;\r\nbegin for i := 1 to 3 do\r\nx := Probe;\r\nOut(x) end."), "");
+}
+
 // The step of a C-like for loop (run without the statement list) still reports its line on
 // every pass, and a Terminate there ends the loop before the next test.
 TEST(ScriptHooks, CLikeForStepReportsItsLineAndStops) {
