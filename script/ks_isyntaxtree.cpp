@@ -17,7 +17,6 @@ static_assert(std::is_trivially_destructible_v<TksSyntaxNode>,
 namespace {
 
 constexpr size_t kBlockSize = 64 * 1024;
-constexpr size_t kAlign = alignof(std::max_align_t);
 
 // Full-size blocks a thread's freed trees leave for its next tree. Without them each compile
 // hands its blocks back to the general heap at the end, the heap's top is trimmed, and the next
@@ -142,7 +141,7 @@ int TksSyntaxNode::Find(std::u16string_view AName) const {
 }
 
 String TksSyntaxNode::Prop(std::u16string_view AName) const {
-  if (!FBuilt) return ksXMLProp(FRaw, AName);
+  if (!FBuilt) return ksXMLProp(FText, AName);
   if (ksSameText(AName, u"text")) return FHasText ? String(FText) : String();
   if (ksSameText(AName, u"pos")) return PointText(FPos);
   if (ksSameText(AName, u"pos1")) return PointText(FPos1);
@@ -150,26 +149,26 @@ String TksSyntaxNode::Prop(std::u16string_view AName) const {
 }
 
 String TksSyntaxNode::Text() const {
-  if (!FBuilt) return ksXMLProp(FRaw, u"text");
+  if (!FBuilt) return ksXMLProp(FText, u"text");
   return FHasText ? String(FText) : String();
 }
 
-bool TksSyntaxNode::HasText() const { return FBuilt ? FHasText : ksXMLPropExists(FRaw, u"text"); }
+bool TksSyntaxNode::HasText() const { return FBuilt ? FHasText : ksXMLPropExists(FText, u"text"); }
 
-String TksSyntaxNode::Pos() const { return FBuilt ? PointText(FPos) : ksXMLProp(FRaw, u"pos"); }
+String TksSyntaxNode::Pos() const { return FBuilt ? PointText(FPos) : ksXMLProp(FText, u"pos"); }
 
-bool TksSyntaxNode::HasRawPos() const { return !ksXMLProp(FRaw, u"pos").empty(); }
+bool TksSyntaxNode::HasRawPos() const { return !ksXMLProp(FText, u"pos").empty(); }
 
 TksPoint TksSyntaxNode::StartPoint() const {
-  return FBuilt ? FPos : PositionToPoint(ksXMLProp(FRaw, u"pos"));
+  return FBuilt ? FPos : PositionToPoint(ksXMLProp(FText, u"pos"));
 }
 
 bool TksSyntaxNode::HasEndPoint() const {
-  return FBuilt ? FPos1.Y != 0 : !ksXMLProp(FRaw, u"pos1").empty();
+  return FBuilt ? FPos1.Y != 0 : !ksXMLProp(FText, u"pos1").empty();
 }
 
 TksPoint TksSyntaxNode::EndPoint() const {
-  return FBuilt ? FPos1 : PositionToPoint(ksXMLProp(FRaw, u"pos1"));
+  return FBuilt ? FPos1 : PositionToPoint(ksXMLProp(FText, u"pos1"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -178,18 +177,15 @@ TksPoint TksSyntaxNode::EndPoint() const {
 TksSyntaxTree::TksSyntaxTree() = default;
 TksSyntaxTree::~TksSyntaxTree() { LeaveBlocks(FBlocks); }
 
-void* TksSyntaxTree::Allocate(size_t Bytes) {
-  Bytes = (Bytes + kAlign - 1) & ~(kAlign - 1);
-  if (Bytes > FLeft) {
-    if (Bytes > kBlockSize / 4) {
-      // A large piece gets a block of its own, so the current block's rest is not wasted.
-      FLargePieces.emplace_back(new char[Bytes]);
-      return FLargePieces.back().get();
-    }
-    FBlocks.push_back(TakeBlock());
-    FNext = FBlocks.back().get();
-    FLeft = kBlockSize;
+void* TksSyntaxTree::AllocateFresh(size_t Bytes) {
+  if (Bytes > kBlockSize / 4) {
+    // A large piece gets a block of its own, so the current block's rest is not wasted.
+    FLargePieces.emplace_back(new char[Bytes]);
+    return FLargePieces.back().get();
   }
+  FBlocks.push_back(TakeBlock());
+  FNext = FBlocks.back().get();
+  FLeft = kBlockSize;
   void* P = FNext;
   FNext += Bytes;
   FLeft -= Bytes;
@@ -219,7 +215,7 @@ TksSyntaxNode* TksSyntaxTree::NewNode(std::u16string_view Name) {
 
 TksSyntaxNode* TksSyntaxTree::NewRawNode(std::u16string_view Name, std::u16string_view Attributes) {
   TksSyntaxNode* N = NewNode(Keep(Name));
-  N->FRaw = Keep(Attributes);
+  N->FText = Keep(Attributes);
   N->FBuilt = false;
   return N;
 }
@@ -252,7 +248,7 @@ TksSyntaxNode* TksSyntaxTree::FromXML(const TksXMLItem* X) {
 }
 
 String TksSyntaxTree::AttributeText(const TksSyntaxNode* N) {
-  if (!N->FBuilt) return String(N->FRaw);
+  if (!N->FBuilt) return String(N->FText);
   String A;
   if (N->FHasText) AppendAttr(A, u"text", N->FText);
   if (N->FPos.Y) AppendPointAttr(A, u"pos", N->FPos);

@@ -52,7 +52,7 @@ public:
   String Prop(std::u16string_view AName) const;
   String Text() const;
   // The text of a node the walker built, without a copy (empty when it has none).
-  std::u16string_view BuiltText() const { return FText; }
+  std::u16string_view BuiltText() const { return FBuilt ? FText : std::u16string_view(); }
   bool HasText() const;
   // The start position as "line:column"; empty when the node has none.
   String Pos() const;
@@ -73,8 +73,9 @@ private:
   [[noreturn]] static void ChildOutOfRange();
 
   std::u16string_view FName;
-  std::u16string_view FText;  // the "text" value of a built node, decoded
-  std::u16string_view FRaw;   // the attribute text of a node copied from the saved form
+  // A built node's "text" value, decoded; the raw attribute text of a node copied from the
+  // saved form.
+  std::u16string_view FText;
   TksPoint FPos;              // "pos" of a built node (Y = 0: none)
   TksPoint FPos1;             // "pos1" of a built node (Y = 0: none)
   bool FBuilt = true;
@@ -131,7 +132,20 @@ public:
   static String AttributeText(const TksSyntaxNode* N);
 
 private:
-  void* Allocate(size_t Bytes);
+  // Pieces are aligned for a node and a pointer: a whole word, not more.
+  static constexpr size_t kPieceAlign = alignof(TksSyntaxNode*);
+  static_assert(alignof(TksSyntaxNode) <= kPieceAlign);
+  // A piece of the current block; a new block (or a piece of its own) only when it is full.
+  void* Allocate(size_t Bytes) {
+    Bytes = (Bytes + kPieceAlign - 1) & ~(kPieceAlign - 1);
+    if (Bytes > FLeft) [[unlikely]]
+      return AllocateFresh(Bytes);
+    void* P = FNext;
+    FNext += Bytes;
+    FLeft -= Bytes;
+    return P;
+  }
+  void* AllocateFresh(size_t Bytes);
   // The id of a name, remembered by where its text is: nodes of one grammar element share
   // their name's text, which outlives the tree, so a place seen before has the same text.
   TksNodeName NameIdOf(std::u16string_view Name);

@@ -49,6 +49,7 @@ TEST(ksSyntaxTree, BuiltNodesAnswerAsTheirSavedFormAndItsCopy) {
     const TksSyntaxNode* S = R->Items(0)->Items(0);
     EXPECT_EQ(S->Text(), u"'a \"b\" & <c>\r\n'");
     EXPECT_EQ(S->Prop(u"TEXT"), S->Text());
+    EXPECT_EQ(S->BuiltText(), R == Root ? S->Text() : String());
     EXPECT_TRUE(S->HasText());
     EXPECT_EQ(S->Pos(), u"12:7");
     EXPECT_EQ(R->Items(0)->Prop(u"pos1"), u"13:21");
