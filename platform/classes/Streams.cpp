@@ -154,28 +154,42 @@ void TMemoryStream::SetCapacity(Int64 NewCapacity) {
   Reallocate(std::max(NewCapacity, FSize));
 }
 
+// Growth by half the capacity at least, so that writing a large stream in small pieces
+// copies it a few times, not once per 8 KB.
+void TMemoryStream::Reserve(Int64 NewSize) {
+  if (NewSize <= FCapacity) return;
+  const Int64 Wanted = std::max(NewSize, FCapacity + FCapacity / 2);
+  Reallocate((Wanted + kMemoryDelta - 1) / kMemoryDelta * kMemoryDelta);
+}
+
+// A gap between the end and From (left by seeking past the end) reads as zeros, never as
+// stale memory.
+void TMemoryStream::ZeroGapTo(Int64 From) {
+  if (From > FSize)
+    std::memset(static_cast<Byte*>(FMemory) + FSize, 0, static_cast<std::size_t>(From - FSize));
+}
+
 void TMemoryStream::SetSize(Int64 NewSize) {
   if (NewSize < 0) NewSize = 0;
-  // Growth by half the capacity at least, so that writing a large stream in small pieces
-  // copies it a few times, not once per 8 KB.
-  if (NewSize > FCapacity) {
-    const Int64 Wanted = std::max(NewSize, FCapacity + FCapacity / 2);
-    Reallocate((Wanted + kMemoryDelta - 1) / kMemoryDelta * kMemoryDelta);
-  }
-  // A gap left by seeking past the end reads as zeros, never as stale memory.
-  if (NewSize > FSize)
-    std::memset(static_cast<Byte*>(FMemory) + FSize, 0, static_cast<std::size_t>(NewSize - FSize));
+  Reserve(NewSize);
+  ZeroGapTo(NewSize);
   FSize = NewSize;
   if (FPosition > NewSize) FPosition = NewSize;
 }
 
+// A write that needs more memory grows the stream through SetSize (a descendant chooses the
+// growth); within the capacity only a gap before the position is zeroed, the written bytes
+// are copied over the rest.
 Int64 TMemoryStream::Write(const void* Buffer, Int64 Count) {
   if (Count <= 0 || FPosition < 0) return 0;
   const Int64 End = FPosition + Count;
-  if (End > FSize) {
+  if (End > FCapacity) {
     const Int64 Pos = FPosition;
     SetSize(End);
     FPosition = Pos;
+  } else if (End > FSize) {
+    ZeroGapTo(FPosition);
+    FSize = End;
   }
   std::memcpy(static_cast<Byte*>(FMemory) + FPosition, Buffer, static_cast<std::size_t>(Count));
   FPosition = End;

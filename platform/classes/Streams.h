@@ -112,6 +112,8 @@ public:
 
 private:
   void Reallocate(Int64 NewCapacity);
+  void Reserve(Int64 NewSize);
+  void ZeroGapTo(Int64 From);
 
   Int64 FCapacity = 0;
 };

@@ -48,6 +48,23 @@ TEST(MemoryStream, WriteSeekReadRoundTrip) {
   EXPECT_EQ(S.Memory(), nullptr);
 }
 
+// After shrinking, the old bytes stay in the kept memory: a write past the new end must show
+// zeros in the gap, and bytes written over the old ones must read back as written.
+TEST(MemoryStream, GapAfterShrinkingReadsAsZeros) {
+  TMemoryStream S;
+  S.WriteBuffer("ABCDEFGHIJ", 10);
+  S.SetSize(2);
+  S.SetPosition(5);
+  S.WriteBuffer("xy", 2);
+  EXPECT_EQ(S.Size(), 7);
+  EXPECT_EQ(std::string(static_cast<char*>(S.Memory()), 7), std::string("AB\0\0\0xy", 7));
+  S.SetSize(9);
+  EXPECT_EQ(std::string(static_cast<char*>(S.Memory()) + 7, 2), std::string(2, '\0'));
+  S.SetPosition(8);
+  S.WriteBuffer("z", 1);
+  EXPECT_EQ(std::string(static_cast<char*>(S.Memory()), 9), std::string("AB\0\0\0xy\0z", 9));
+}
+
 TEST(MemoryStream, CapacityGrowsInBlocksAndKeepsData) {
   TMemoryStream S;
   for (int I = 0; I < 20000; ++I) S.WriteBuffer(&I, sizeof I);
