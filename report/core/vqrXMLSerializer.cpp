@@ -852,6 +852,7 @@ TComponent* TvqrXMLSerializer::ReadComponent(TComponent* Root) {
 
 void TvqrXMLSerializer::ReadRootComponent(TvqrComponent* Root, TvqrXMLItem* XMLItem) {
   if (!FOwner) FOwner = Root;
+  FClassOfName = nullptr;
   std::vector<TComponent*> Read;
   if (XMLItem) {
     ReadItem(XMLItem, nullptr, true, Root, Read);
@@ -889,8 +890,16 @@ TvqrComponent* TvqrXMLSerializer::ReadObject(std::u16string_view ElementName,
                                              bool IsFirst, TvqrComponent* Root,
                                              std::vector<TComponent*>& Read) {
   const bool Inherited = SameAsWord(ElementName, u"inherited");
-  FClassName.assign(ElementName);
-  TClass Class = Inherited ? nullptr : GetClass(FClassName);
+  // Elements of one class often follow each other: the class found for the last name is
+  // taken again while the name is the same, letter for letter.
+  TClass Class = nullptr;
+  if (!Inherited) {
+    if (!FClassOfName || ElementName != std::u16string_view(FClassName)) {
+      FClassName.assign(ElementName);
+      FClassOfName = GetClass(FClassName);
+    }
+    Class = FClassOfName;
+  }
   if (!Inherited && !Class) {
     AddError(StringTable()->Get(u"xrCantFindClass") + u" " + String(ElementName));
     return nullptr;

@@ -160,6 +160,8 @@ private:
   // The attribute text of the item being filled, kept between items.
   String FItemText;
   bool FItemTextBusy = false;
-  // The class name of the element being read, kept for its room.
+  // The class name of the last element read and its class (nullptr: none known yet); reset
+  // for each tree read.
   String FClassName;
+  TClass FClassOfName = nullptr;
 };

@@ -333,6 +333,31 @@ TEST_F(VqrSerializer, ComponentStringsAndTrees) {
   EXPECT_FALSE(Read->IsLoading());
 }
 
+// The class of an element is looked up again whenever its name is not the last one letter
+// for letter: a run of one class, a name in other letters' case, an unknown class in between.
+TEST_F(VqrSerializer, ElementsOfClassesInTurnGetTheirOwnClass) {
+  const char16_t* Classes[] = {u"TSerTestView", u"TSerTestView", u"tSERtestVIEW", u"TvqrMemoView",
+                               u"TUnknown",     u"TSerTestView", u"TUnknown",     u"TvqrMemoView"};
+  TvqrXMLDocument Doc;
+  Doc.Root()->SetName(u"TvqrReport");
+  int Number = 0;
+  for (const char16_t* Class : Classes) {
+    TvqrXMLItem* Item = Doc.Root()->Add();
+    Item->SetName(Class);
+    Item->SetText(u"Name=\"Obj" + IntToStr(++Number) + u"\"");
+  }
+  TvqrReport Target(nullptr);
+  TvqrXMLSerializer R;
+  R.ReadRootComponent(&Target, Doc.Root());
+  EXPECT_EQ(R.Errors()->Count(), 1);
+  std::vector<String> Read;
+  for (TvqrComponent* C : Target.Objects()) Read.push_back(C->Name() + u" " + C->ClassName());
+  const std::vector<String> Expected = {u"Obj1 TSerTestView", u"Obj2 TSerTestView",
+                                        u"Obj3 TSerTestView", u"Obj4 TvqrMemoView",
+                                        u"Obj6 TSerTestView", u"Obj8 TvqrMemoView"};
+  EXPECT_EQ(Read, Expected);
+}
+
 // A tree written straight to a stream is byte for byte the document filled item by item and
 // saved, and reads back as that document does.
 TEST_F(VqrSerializer, TreeWrittenToAStreamIsTheSavedDocument) {
