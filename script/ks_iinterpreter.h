@@ -63,6 +63,9 @@ public:
   void RemoveItems(const void* Owner);
   void ClearRTTI();
   int Count() const { return static_cast<int>(FItems.size()); }
+  // Count() as bytes of the table: it changes exactly when Count() does and is compared
+  // without a division (routine calls check it on every recursive entry).
+  size_t CountBytes() const { return FItems.size() * sizeof(TEntry); }
   TksCustomVariable* SymbolAt(int i) const { return FItems[i].Item; }
 
   // --- Registration ---
@@ -313,6 +316,6 @@ inline void TksCallStmt::Execute() {
 }
 
 inline size_t TksProcVariable::LocalsCount() {
-  if (FLocalsTableSize != FProgram->Count()) FindLocals();
+  if (FLocalsTableBytes != FProgram->CountBytes()) FindLocals();
   return FSlots.size() + FStrings.size();
 }

@@ -157,6 +157,26 @@ void TksDesignator::Classify(TksDesignatorItem* Step) {
     PlanArguments(Step);
 }
 
+namespace {
+// The sum or difference of two leaves read from their stores, as the operator's integer path
+// reads them (a text join is no sum).
+void PlanLeafSum(TksArgPlan& A, TksOperatorNode& Op) {
+  if (Op.FStrCat || (Op.FOp != TksOperatorType::opPlus && Op.FOp != TksOperatorType::opMinus) ||
+      !Op.FLeft || !Op.FRight)
+    return;
+  const TksCustomVariable *LeftVar, *RightVar;
+  const Variant* Left = Op.FLeft->Store(LeftVar);
+  const Variant* Right = Op.FRight->Store(RightVar);
+  if (!Left || !Right) return;
+  A.LeftStore = Left;
+  A.LeftVar = LeftVar;
+  A.RightStore = Right;
+  A.RightVar = RightVar;
+  A.Minus = Op.FOp == TksOperatorType::opMinus;
+  A.RootInt = nullptr;  // the sum is taken here instead
+}
+}  // namespace
+
 void TksDesignator::PlanArguments(TksDesignatorItem* Step) {
   TksCustomVariable* E = Step->Ref;
   if (E->IsMacro()) return;  // a macro takes its arguments' source texts
@@ -171,7 +191,10 @@ void TksDesignator::PlanArguments(TksDesignatorItem* Step) {
     if (X && X->Root()) {
       A.Root = X->Root();
       A.Store = A.Root->Store(A.Var);
-      if (TksOperatorNode* Op = ksOperatorNode(A.Root)) A.RootInt = Op->IntPath();
+      if (TksOperatorNode* Op = ksOperatorNode(A.Root)) {
+        A.RootInt = Op->IntPath();
+        PlanLeafSum(A, *Op);
+      }
       if (P->IsVarParam() && A.Store && A.Var && !X->IsReadOnly() && !A.Var->IsReadOnly()) {
         A.Back = const_cast<TksCustomVariable*>(A.Var);
         A.BackAsIs = typeid(*A.Var) == typeid(TksParamItem) || A.Var->Typ() == fvtVariant;
@@ -223,11 +246,27 @@ inline Variant PlannedValue(const TksArgPlan& Plan, TksCustomExpression* A) {
   return A->GetValue();
 }
 
+// A planned sum of two leaves when both hold integers, no read hook bars them and it stays
+// within 32 bits (the operator's integer path would give the same, or give up as well).
+inline bool LeafSum(const TksArgPlan& Plan, long long& Out) {
+  const Variant& L = *Plan.LeftStore;
+  const Variant& R = *Plan.RightStore;
+  if (L.VType() != varInteger || R.VType() != varInteger || (Plan.LeftVar && Plan.LeftVar->OnGetVarValue()) ||
+      (Plan.RightVar && Plan.RightVar->OnGetVarValue()))
+    return false;
+  const long long B = R.Data().Int;
+  const long long V = L.Data().Int + (Plan.Minus ? -B : B);
+  if (V < INT32_MIN || V > INT32_MAX) return false;
+  Out = V;
+  return true;
+}
+
 // The same when it is a 32-bit integer, without a Variant; false when it is not one (nothing
 // was evaluated that matters).
 inline bool PlannedInt(const TksArgPlan& Plan, TksCustomExpression* A, long long& Out) {
   if (!Plan.Store) {
     if (Plan.RootInt) return Plan.RootInt(*static_cast<TksOperatorNode*>(Plan.Root), Out);
+    if (Plan.RightStore) return LeafSum(Plan, Out);
     return Plan.Root ? Plan.Root->TryInt(Out) : A->TryInt(Out);
   }
   if ((Plan.Var && Plan.Var->OnGetVarValue()) || Plan.Store->VType() != varInteger) return false;
@@ -440,12 +479,12 @@ private:
 
 }  // namespace
 
-template <TksProcVariable::TEntry Entry>
+template <TksProcVariable::TEntry Entry, bool ResultEmpty>
 [[gnu::always_inline]] inline Variant TksProcVariable::Invoke(bool NeedResult) {
   {
     TRoutineRun<Entry> Running(FExecuting, *FProgram);
     // Result starts Empty (a caller's Result often is already: recursion runs before it is set).
-    if (FIsFunc && !FRefItem->PValue()->IsEmpty()) FRefItem->PValue()->Clear();
+    if (!ResultEmpty && FIsFunc && !FRefItem->PValue()->IsEmpty()) FRefItem->PValue()->Clear();
     FProgram->Statement()->ExecuteItems();
   }
   if (!FIsFunc) return kNullValue;
@@ -461,19 +500,18 @@ template <TksProcVariable::TEntry Entry>
 Variant TksProcVariable::Run() { return Invoke<eAny>(true); }
 
 inline size_t TksProcVariable::FrameSize() {
-  if (FLocalsTableSize != FProgram->Count()) FindLocals();
+  if (FLocalsTableBytes != FProgram->CountBytes()) FindLocals();
   return FFrameSize;
 }
 
 inline bool TksProcVariable::LeanFrame() {
-  if (FLocalsTableSize != FProgram->Count()) FindLocals();
+  if (FLocalsTableBytes != FProgram->CountBytes()) FindLocals();
   return FLeanFrame;
 }
 
 Variant TksDesignator::CallRoutine(TksDesignatorItem* Step, TksProcVariable* Proc) {
   if (!Proc->Executing()) {
     PassRoutineArguments(Step, Proc);
-    Proc->SetNeedResult(FNeedResult);
     return Proc->Invoke<TksProcVariable::eIdle>(FNeedResult);
   }
   // A routine called while it runs keeps the caller's locals aside until it returns: in a
@@ -493,9 +531,18 @@ Variant TksDesignator::CallRoutine(TksDesignatorItem* Step, TksProcVariable* Pro
     Variant* Frame;
     bool ResultKept;
     ~TPutBack() { Proc->PutBackLeanFrame(Frame, ResultKept); }
-  } const Back{Proc, Frame, Proc->CopyLeanFrameTo(Frame)};
+  };
+  long long I;
+  const TksArgPlan* A = Step->ArgPlans.data();
+  if (Step->IntArgCount == 1 && (A->RightStore ? LeafSum(*A, I) : PlannedInt(*A, Step->Args[0], I))) {
+    // The common recursion: a lone integer argument, read before anything is kept aside (it
+    // runs nothing), so Result's value can go into the frame and leave Result Empty.
+    const TPutBack Back{Proc, Frame, Proc->MoveLeanFrameTo(Frame)};
+    A->Slot->SetInteger(static_cast<int>(I));
+    return Proc->Invoke<TksProcVariable::eAgain, true>(FNeedResult);
+  }
+  const TPutBack Back{Proc, Frame, Proc->CopyLeanFrameTo(Frame)};
   PassRoutineArguments(Step, Proc);
-  Proc->SetNeedResult(FNeedResult);
   return Proc->Invoke<TksProcVariable::eAgain>(FNeedResult);
 }
 
@@ -505,7 +552,6 @@ Variant TksDesignator::CallRoutine(TksDesignatorItem* Step, TksProcVariable* Pro
   const bool ResultKept = Proc->CopyFrameTo(Frame);
   try {
     PassRoutineArguments(Step, Proc);
-    Proc->SetNeedResult(FNeedResult);
     Variant Result = Proc->Invoke<TksProcVariable::eAgain>(FNeedResult);
     Proc->PutBackFrame(Frame, ResultKept);
     return Result;
@@ -520,7 +566,6 @@ Variant TksDesignator::CallRoutine(TksDesignatorItem* Step, TksProcVariable* Pro
   Proc->SaveLocals();
   try {
     PassRoutineArguments(Step, Proc);
-    Proc->SetNeedResult(FNeedResult);
     Variant Result = Proc->Invoke<TksProcVariable::eAgain>(FNeedResult);
     Proc->RestoreLocals();
     return Result;
@@ -532,7 +577,6 @@ Variant TksDesignator::CallRoutine(TksDesignatorItem* Step, TksProcVariable* Pro
 
 Variant TksDesignator::CallRoutineVar(TksDesignatorItem* Step, TksProcVariable* Proc) {
   if (!IntArguments(Step)) PassPlannedArguments(Step, Proc);
-  Proc->SetNeedResult(FNeedResult);
   Variant Result = Proc->Invoke<TksProcVariable::eIdle>(FNeedResult);
   // A step with plans has one for every argument given, the var parameter's included.
   const int K = Step->LoneVarParam;

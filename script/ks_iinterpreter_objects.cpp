@@ -141,7 +141,7 @@ void TksProcVariable::FindLocals() {
       std::rotate(FSlots.begin(), R, R + 1);
       FResultFirst = true;
     }
-  FLocalsTableSize = FProgram->Count();
+  FLocalsTableBytes = FProgram->CountBytes();
   FFrameSize = FSlots.size() + FStrings.size();
   FLeanFrame = FResultFirst && FStrings.empty() && FFrameSize <= kFrameSlots;
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <typeinfo>
@@ -203,9 +204,9 @@ public:
   // Run's body, taken into the designators' calls (ks_iinterpreter_designators.cpp). Entry is
   // what the caller knows: nothing, the routine is idle, or it runs already (a recursive entry,
   // whose caller restores Result from its frame next). Without NeedResult (and a read hook on
-  // Result) the value is not copied out.
+  // Result) the value is not copied out. ResultEmpty: the caller has left Result Empty.
   enum TEntry : unsigned char { eAny, eIdle, eAgain };
-  template <TEntry Entry>
+  template <TEntry Entry, bool ResultEmpty = false>
   Variant Invoke(bool NeedResult);
   TksScript* Prog() const { return FProgram.get(); }
   bool IsFunc() const { return FIsFunc; }
@@ -274,6 +275,15 @@ public:
     for (++Slot, ++Out; Slot != End; ++Slot) new (Out++) Variant(**Slot);
     return ResultKept;
   }
+  // The same, with Result's value moved into the frame (Result is left Empty).
+  bool MoveLeanFrameTo(Variant* Out) {
+    Variant* const* Slot = FSlots.data();
+    Variant* const* const End = Slot + FSlots.size();
+    const bool ResultKept = !(*Slot)->IsEmpty();
+    if (ResultKept) new (Out) Variant(std::move(**Slot));
+    for (++Slot, ++Out; Slot != End; ++Slot) new (Out++) Variant(**Slot);
+    return ResultKept;
+  }
   void PutBackLeanFrame(Variant* In, bool ResultKept) {
     Variant* const* Slot = FSlots.data();
     Variant* const* const End = Slot + FSlots.size();
@@ -305,7 +315,7 @@ private:
   // stack, FSavedCount entries in use, so a deep recursion allocates only while it grows.
   std::vector<Variant*> FSlots;
   std::vector<TksStringVariable*> FStrings;
-  int FLocalsTableSize = -1;
+  size_t FLocalsTableBytes = SIZE_MAX;  // FProgram->CountBytes() when they were found
   size_t FFrameSize = 0;
   bool FResultFirst = false;  // FSlots[0] is Result's value
   bool FLeanFrame = false;    // Result first, no String variables, kFrameSlots at most

@@ -18,6 +18,13 @@ struct TksArgPlan {
   TksExpressionNode* Root = nullptr;       // the argument's tree, asked for an integer
   // When Root is an operator: its integer path, called without asking the node for it.
   bool (*RootInt)(TksOperatorNode&, long long&) = nullptr;
+  // When Root adds or subtracts two leaves (n - 1, i + j): their stores and variables, so
+  // that the sum is taken here (RightStore then set, RootInt not, Minus for a difference).
+  const Variant* LeftStore = nullptr;
+  const TksCustomVariable* LeftVar = nullptr;
+  const Variant* RightStore = nullptr;
+  const TksCustomVariable* RightVar = nullptr;
+  bool Minus = false;
   Variant* Slot = nullptr;                 // the parameter's value, when it stores what it is given
   // A var parameter's argument when it is a plain writable variable: written back directly
   // (BackAsIs: stored as it is; else an Integer as it is, anything else through SetValue).
