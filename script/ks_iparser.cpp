@@ -2,6 +2,7 @@
 #include "script/ks_iparser.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -86,6 +87,7 @@ void TksParser::AddKeyword(const String& Word) {
 
 void TksParser::SetText(const String& Value) {
   ForgetSkips();
+  FLineFrom = FLineTo = 0;
   auto Source = std::make_shared<String>();
   Source->reserve(Value.size() + 1);
   *Source = Value;
@@ -133,7 +135,7 @@ bool TksParser::LineCommentAt(int Pos, const String& Marker) const {
   return !IsIdentChar(Marker.back()) || After > FSize || !IsIdentChar(At(After));
 }
 
-void TksParser::SkipSpaces() {
+void TksParser::SkipKnownOrFull() {
   const int From = FPosition;
   const TSkip& Known = FSkips[From & (FSkips.size() - 1)];
   if (Known.From == From) {
@@ -162,6 +164,8 @@ void TksParser::NoteMarkStarts() {
     FMarkStarts[FMarkStartCount++] = (*M)[0];
     if ((*M)[0] < 128) FAsciiMarkStarts.set((*M)[0]);
   }
+  static const std::bitset<128> kPastSpace = ~std::bitset<128>() << 33;
+  FPlainStarts = kPastSpace & ~FAsciiMarkStarts;
 }
 
 void TksParser::SkipSpacesAndComments() {
@@ -457,21 +461,17 @@ Char* WriteDecimal(Char* Out, int V) {
 
 }  // namespace
 
-// Writes "line:column" of Pos into Buf (room for 24) and returns its end.
-TksPoint TksParser::LineColumnOf(int Pos) const {
+TksPoint TksParser::LineColumnOfOtherLine(int Pos) const {
   // Line is the index of the first line start at or after Pos.
-  int Line;
-  const size_t H = FLineHint;
-  if (H < FYList.size() && FYList[H] < Pos && (H + 1 == FYList.size() || FYList[H + 1] >= Pos)) {
-    Line = static_cast<int>(H) + 1;
-  } else {
-    Line = static_cast<int>(std::lower_bound(FYList.begin(), FYList.end(), Pos) - FYList.begin());
-    if (Line > 0) FLineHint = static_cast<size_t>(Line) - 1;
-  }
+  const int Line = static_cast<int>(std::lower_bound(FYList.begin(), FYList.end(), Pos) - FYList.begin());
   if (Line == 0) return {Pos, 1};  // before any line feed can only happen at position 0
-  return {Pos - FYList[Line - 1], Line};
+  FLineFrom = FYList[static_cast<size_t>(Line) - 1];
+  FLineTo = static_cast<size_t>(Line) < FYList.size() ? FYList[static_cast<size_t>(Line)] : INT_MAX;
+  FLineNumber = Line;
+  return {Pos - FLineFrom, Line};
 }
 
+// Writes "line:column" of Pos into Buf (room for 24) and returns its end.
 Char* TksParser::WritePositionText(Char* Buf, int Pos) const {
   TksPoint Pt = LineColumnOf(Pos);
   Char* End = WriteDecimal(Buf, Pt.Y);

@@ -32,7 +32,13 @@ public:
 
   void Clear();
   void ConstructCharset(const String& S);
-  void SkipSpaces();
+  void SkipSpaces() {
+    if (const int To = QuickSkip(FPosition)) {
+      FPosition = FLastPosition = To;
+      return;
+    }
+    SkipKnownOrFull();
+  }
   bool GetEOL();
   String GetWord() { return String(ReadWord()); }
   // GetWord's, GetIdent's and GetNumber's text as written, a view into the source text (valid
@@ -67,6 +73,7 @@ public:
   // Where a token read from position From would start, after white space and comments; the
   // position stays. A skip made before from there is not made again.
   int TokenStartFrom(int From) {
+    if (const int To = QuickSkip(From)) return To;
     const TSkip& Known = FSkips[From & (FSkips.size() - 1)];
     return Known.From == From ? Known.To : SkipFrom(From);
   }
@@ -87,7 +94,10 @@ public:
   // Appends the same "line:column" text to Out, without a String of its own.
   void AppendPositionText(String& Out, int Pos) const;
   // The line (Y) and column (X) of a position, as PositionToText writes them.
-  TksPoint LineColumnOf(int Pos) const;
+  TksPoint LineColumnOf(int Pos) const {
+    if (Pos > FLineFrom && Pos <= FLineTo) return {Pos - FLineFrom, FLineNumber};
+    return LineColumnOfOtherLine(Pos);
+  }
   int GetPlainPosition(TksPoint Pt) const;
 
   bool CaseSensitive() const { return FCaseSensitive; }
@@ -147,16 +157,27 @@ public:
 
 private:
   Char* WritePositionText(Char* Buf, int Pos) const;
+  TksPoint LineColumnOfOtherLine(int Pos) const;
   void NoteLineStarts(const String& Value);
   Char At(int Pos) const { return FChars[Pos - 1]; }  // 1-based; the sentinel stops every scan
   bool StartsWith(int Pos, const String& S) const;
   bool IsIdentChar(Char C) const { return C >= 127 || FIdentifierCharset[C]; }
   bool LineCommentAt(int Pos, const String& Marker) const;
   void SkipSpacesAndComments();
+  void SkipKnownOrFull();
   int SkipFrom(int From);
   void ForgetSkips() {
     FSkips.fill({});
     FMarkStartCount = -1;
+    FPlainStarts.reset();
+  }
+  // Where the blanks and comments from From end when that is plain to see: at most one space,
+  // then a character that may start neither a comment nor the skip character. 0 otherwise.
+  // Most tokens are found so, without a loop or the table of skips made.
+  int QuickSkip(int From) const {
+    Char C = At(From);
+    if (C == u' ') C = At(++From);
+    return C < 128 && FPlainStarts[C] ? From : 0;
   }
   // Whether C may begin the skip character or a comment marker: one bit test for ASCII.
   bool MayStartMark(Char C) {
@@ -206,8 +227,11 @@ private:
   const Char* FChars = FSource->data();
   bool FUseY = true;
   std::vector<int> FYList{0};
-  // The line entry WritePositionText found last: the walker asks mostly about nearby places.
-  mutable size_t FLineHint = 0;
+  // The line LineColumnOf found last, as the positions it covers: (FLineFrom, FLineTo]. The
+  // walker asks mostly about places on the same line.
+  mutable int FLineFrom = 0;
+  mutable int FLineTo = 0;
+  mutable int FLineNumber = 0;
   bool FSpecStrChar = false;
   // Skips already made, by start position in a small direct-mapped table: the grammar walker
   // tries its alternatives from one position, and each would skip the same blanks and
@@ -222,5 +246,8 @@ private:
   // before most tokens end without a comparison per marker; -1: not known since they changed.
   std::array<Char, 5> FMarkStarts{};
   std::bitset<128> FAsciiMarkStarts;  // the same, those below 128
+  // The ASCII characters past the space that are none of those: a skip stops at them. Empty
+  // while the marks are not known.
+  std::bitset<128> FPlainStarts;
   int FMarkStartCount = -1;
 };

@@ -231,3 +231,61 @@ TEST(ksParser, TokenStartsFromAnyPositionMatchSkipping) {
     }
   }
 }
+
+// A skip ends at the first character after one space without the full scan when that character
+// can start no comment marker and not the skip character. From every position of texts in three
+// lexer setups, it must end where the full scan does (forced by a setting set again, which
+// forgets all that was worked out).
+TEST(ksParser, QuickSkipsEndWhereTheFullScanEnds) {
+  const struct {
+    const char16_t* LineComment;
+    const char16_t* BlockComment;
+    const char16_t* SkipChar;
+    bool SkipEOL;
+    const char16_t* Text;
+  } kCases[] = {
+      {u"//", u"{,}", u"", true, u"a := b; { c } // d\r\n  x (* y *) / z //\r\n{"},
+      {u"//", u"/*,*/", u"", true, u"a = b / c; /* d */ e // f\n /g\t h  \r\n i"},
+      {u"rem", u"{,}", u"_", false, u"a = 1 _\r\n + 2 rem c\r\n r rem\r\n _ x ' y"},
+  };
+  for (const auto& C : kCases) {
+    SCOPED_TRACE(StringToUtf8(C.Text));
+    TksParser Quick, Full;
+    for (TksParser* L : {&Quick, &Full}) {
+      L->SetCommentLine1(C.LineComment);
+      L->SetCommentBlock1(C.BlockComment);
+      L->SetSkiPChar(C.SkipChar);
+      L->SetSkipEOL(C.SkipEOL);
+      L->SetText(C.Text);
+      L->SkipSpaces();
+    }
+    const int Size = Quick.Size();
+    for (int From = 1; From <= Size + 1; ++From) {
+      SCOPED_TRACE(From);
+      Full.SetSkipEOL(C.SkipEOL);
+      Full.SetPosition(From);
+      Full.SkipSpaces();
+      Quick.SetPosition(From);
+      EXPECT_EQ(Quick.TokenStartFrom(From), Full.Position());
+      EXPECT_EQ(Quick.PeekTokenStart(), Quick.CharAt(Full.Position()));
+      Quick.SkipSpaces();
+      EXPECT_EQ(Quick.Position(), Full.Position());
+    }
+  }
+}
+
+// The line found last answers positions on the same line at once: after any position, each
+// position must give what a lexer asked about it first gives.
+TEST(ksParser, LineOfThePositionBeforeDoesNotCarryOver) {
+  const String Text = u"ab\ncd\n\nefg\n";
+  const int Past = static_cast<int>(Text.size()) + 1;
+  for (int Before = 0; Before <= Past; ++Before)
+    for (int Pos = 0; Pos <= Past; ++Pos) {
+      TksParser Asked, Fresh;
+      Asked.SetText(Text);
+      Fresh.SetText(Text);
+      Asked.LineColumnOf(Before);
+      const TksPoint A = Asked.LineColumnOf(Pos), F = Fresh.LineColumnOf(Pos);
+      EXPECT_TRUE(A.X == F.X && A.Y == F.Y) << Before << " then " << Pos;
+    }
+}
