@@ -200,32 +200,45 @@ void AppendOrdinalPair(String& Out, const String& Add, std::u16string_view Name,
 // Registry records live as long as the program, so the index may key on them. One index per
 // thread: reading needs no lock.
 const TPropInfo* PublishedProperty(TClass Class, std::u16string_view Name) {
+  // A position's name lies in the index's own buffer, beside the other names of the class,
+  // so the guesses are checked without reaching into the registry's records.
+  struct TEntry {
+    std::uint32_t Offset = 0;
+    std::uint32_t Size = UINT32_MAX;  // the start, which has no name
+    // The position found after this one the last time; the class's order at first.
+    std::size_t Successor = 0;
+  };
   struct TIndex {
     TTextMap<std::size_t> Positions;
     // The properties in the class's order, a name that loses to an earlier one differing
     // only in case left out (its lookups hash to the winner).
     std::vector<const TPropInfo*> Ordered;
-    // For each position, and for the start (the last entry), the position found after it
-    // the last time; the class's order at first.
-    std::vector<std::size_t> Successor;
+    String Names;
+    // One per position, and the start last.
+    std::vector<TEntry> Entries;
     std::size_t Last = 0;
   };
   thread_local TClassCache<TClass, TIndex> Indexes;
   TIndex& Index = Indexes.Get(Class, [](TClass Of, TIndex& New) {
-    for (const TPropInfo* Prop : Of->Properties())
-      if (New.Positions.try_emplace(Prop->Name(), New.Ordered.size()).second)
-        New.Ordered.push_back(Prop);
-    for (std::size_t I = 1; I <= New.Ordered.size(); ++I) New.Successor.push_back(I);
-    New.Successor.push_back(0);
+    for (const TPropInfo* Prop : Of->Properties()) {
+      if (!New.Positions.try_emplace(Prop->Name(), New.Ordered.size()).second) continue;
+      New.Ordered.push_back(Prop);
+      New.Entries.push_back({static_cast<std::uint32_t>(New.Names.size()),
+                             static_cast<std::uint32_t>(Prop->Name().size()), New.Ordered.size()});
+      New.Names += Prop->Name();
+    }
+    New.Entries.push_back({});
     New.Last = New.Ordered.size();
   });
   auto Named = [&Index, Name](std::size_t Position) {
-    if (Position >= Index.Ordered.size()) return false;
-    const String& Expected = Index.Ordered[Position]->Name();
-    return Expected.size() == Name.size() &&
-           std::memcmp(Expected.data(), Name.data(), Name.size() * sizeof(Char)) == 0;
+    const TEntry& Entry = Index.Entries[Position];
+    if (Entry.Size != Name.size()) return false;
+    const Char* Expected = Index.Names.data() + Entry.Offset;
+    for (std::size_t I = 0; I < Name.size(); ++I)
+      if (Expected[I] != Name[I]) return false;
+    return true;
   };
-  std::size_t& Next = Index.Successor[Index.Last];
+  std::size_t& Next = Index.Entries[Index.Last].Successor;
   if (Named(Next)) {
     Index.Last = Next;
     return Index.Ordered[Next];
