@@ -397,6 +397,11 @@ public:
     else Slot.SetInteger(N.Int);
     return true;
   }
+  // The built number program AssignNumber runs first, for a loop that runs it pass after
+  // pass itself (TksNumberProgram::RunLoop); null when the tree has none.
+  TksNumberProgram* AssignProgram() {
+    return FFlatState == kFlatYes && FFlatCompare == TksOperatorType::opNone ? &FNumbers : nullptr;
+  }
   const String& Source() const { return FSource; }
   void SetSource(String Value) { FSource = std::move(Value); }
   void SetCurrentPos(const String& Value) { FCurPos = Value; }

@@ -9,6 +9,7 @@
 // Designators, helpers, set expressions
 
 class TksExpressionNode;
+class TksNumberProgram;
 class TksOperatorNode;
 
 // How one argument of a call step reaches its parameter, found with the step's RefKind.
@@ -296,6 +297,13 @@ public:
   ~TksAssignmentStmt() override;
   void Execute() override;
   void Optimize();
+  // For a loop whose whole body this statement is: the number program Execute runs first
+  // now, with the target's store and whether it keeps a double (a Float variable); null when
+  // Execute would take another path first (an element target, a value last computed another
+  // way). A pass whose value the program cannot give runs AssignNoticed.
+  TksNumberProgram* LoopProgram(Variant*& Slot, bool& FloatSlot);
+  // Execute after its line notice and Terminate test.
+  void AssignNoticed();
   TksDesignator* FDesignator = nullptr;
   TksCustomExpression* FExpression = nullptr;
 

@@ -232,12 +232,28 @@ bool TksNumberProgram::Steps(TValue& Acc) {
 
 // The value goes from the accumulator to the slot without passing through memory between,
 // so a chain such as x := x + ... run again and again waits on nothing but its arithmetic.
+bool TksNumberProgram::Store(const TValue& Acc, Variant& Slot, bool FloatSlot) const {
+  const bool IsFloat = FFloatResult[0];
+  if (IsFloat || FloatSlot) Slot.SetDouble(Acc.D);
+  else Slot.SetInteger(static_cast<int>(Acc.I));
+  return IsFloat;
+}
+
 bool TksNumberProgram::ExecuteInto(Variant& Slot, bool FloatSlot, bool& IsFloat) {
   TValue Acc{0, 0};
   if (FValues != 1 || !Steps(Acc)) return false;
-  IsFloat = FFloatResult[0];
-  if (IsFloat || FloatSlot) Slot.SetDouble(Acc.D);
-  else Slot.SetInteger(static_cast<int>(Acc.I));
+  IsFloat = Store(Acc, Slot, FloatSlot);
+  return true;
+}
+
+// Each pass asks Ready and runs the steps as RunInto does, so a leaf changing kind (or
+// gaining a read hook) in a line notice's handler is seen at that very pass.
+bool TksNumberProgram::RunLoop(Variant& Slot, bool FloatSlot, TPass Pass, void* Loop) {
+  while (Pass(Loop)) {
+    TValue Acc{0, 0};
+    if (!Ready() || FValues != 1 || !Steps(Acc)) return false;
+    Store(Acc, Slot, FloatSlot);
+  }
   return true;
 }
 

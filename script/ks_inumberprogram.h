@@ -43,6 +43,14 @@ public:
   bool RunInto(Variant& Slot, bool FloatSlot, bool& IsFloat) {
     return Ready() && ExecuteInto(Slot, FloatSlot, IsFloat);
   }
+  // A loop whose whole body assigns this program's value to a plain variable runs its
+  // passes here. Pass(Loop) ends the previous pass and readies the next one as the loop and
+  // the assignment would (the counter, the stop flags, the line notice), false when the loop
+  // is over; the value then goes into Slot as RunInto stores it. True when Pass ended the
+  // loop; false when a pass's value needs the general path: Pass readied that pass, and
+  // nothing of its value was stored.
+  using TPass = bool (*)(void* Loop);
+  bool RunLoop(Variant& Slot, bool FloatSlot, TPass Pass, void* Loop);
 
 private:
   // A value: an integer result keeps its double beside it, so an operator on doubles reads
@@ -104,6 +112,8 @@ private:
   [[gnu::always_inline]] inline bool Steps(TValue& Acc);
   bool Execute(TksNumber* Out);
   bool ExecuteInto(Variant& Slot, bool FloatSlot, bool& IsFloat);
+  // The accumulator's value into Slot, as RunInto stores it; whether it is a double.
+  [[gnu::always_inline]] inline bool Store(const TValue& Acc, Variant& Slot, bool FloatSlot) const;
   // A leaf changed kind (or gained a read hook): built again at the next run.
   bool Outdated() {
     FState = kUnbuilt;

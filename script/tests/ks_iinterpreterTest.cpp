@@ -919,6 +919,90 @@ TEST(ScriptHooks, CLikeForStepReportsItsLineAndStops) {
   EXPECT_THAT(Lines, testing::ElementsAre("1:1", "2:1", "2:6", "4:3", "3:3", "4:3", "3:3"));
 }
 
+// A loop whose whole body is one number assignment runs its passes without the statement
+// calls between. Each case runs that loop and the same loop with a second statement in its
+// body, which keeps the statement calls, and both must give the same: values, kinds, errors,
+// the line notices of the body, and what a line handler does at the N-th notice of the body
+// (line 3): Terminate, a variable given another kind or a read hook, the counter or the
+// bound moved.
+struct TNumberLoopCase {
+  const char16_t* Language;
+  const char16_t* Head;  // the loop's header; Pascal's "do", JScript's ")" close it
+  const char16_t* Body;
+  int At;                // the notice of the body at which Act runs; 0: never
+  int Act;               // 0 Terminate, 1 d := 'x', 2 x := 7, 3 read hook on d, 4 i := 25, 5 n := 3
+};
+
+std::string RunNumberLoop(const TNumberLoopCase& C, bool Alone) {
+  const String L = C.Language;
+  const String Before = L == u"PascalScript" ? u"var x, d, n, k: Variant; i: Integer; y: Extended; begin x := 0.5; y := 1; d := 0.25; n := 30;\r\n"
+                        : L == u"BasicScript" ? u"x = 0.5 : y = 1 : d = 0.25 : n = 30\r\n"
+                                              : u"x = 0.5; y = 1; d = 0.25; n = 30;\r\n";
+  String Text = Before + C.Head;
+  if (L == u"PascalScript") Text += Alone ? String(u"\r\n  ") + C.Body + u"\r\n" : String(u" begin\r\n  ") + C.Body + u";\r\nk := 0 end";
+  else if (L == u"BasicScript") Text += String(u"\r\n  ") + C.Body + (Alone ? u"\r\n" : u"\r\nk = 0\r\n") + u"Next";
+  else Text += Alone ? String(u"\r\n  ") + C.Body + u";" : String(u" {\r\n  ") + C.Body + u";\r\nk = 0; }";
+  Text += L == u"PascalScript" ? u"; Out(x); Out(VarType(x)); Out(y); Out(i) end." : L == u"BasicScript" ? u"\r\nOut(x)\r\nOut(y)\r\nOut(i)" : u"\r\nOut(x); Out(y); Out(i);";
+  TksTestHost H(L);
+  int Seen = 0;
+  H.Script->SetOnRunLine([&](TksScript* Sender, const String&, const String& Pos) {
+    if (Pos.rfind(u"3:", 0) != 0 || ++Seen != C.At) return;
+    switch (C.Act) {
+      case 0: Sender->Terminate(); break;
+      case 1: Sender->Find(u"d")->SetValue(Variant(u"x")); break;
+      case 2: Sender->Find(u"x")->SetValue(Variant(7)); break;
+      case 3:
+        Sender->Find(u"d")->SetOnGetVarValue([](const String&, TksVarType, const Variant&) { return Variant(10); });
+        break;
+      case 4: Sender->Find(u"i")->SetValue(Variant(25)); break;
+      default: Sender->Find(u"n")->SetValue(Variant(3)); break;
+    }
+  });
+  std::string Out = H.Run(Text);
+  // What the loop left, also after a Terminate.
+  for (const char16_t* Name : {u"x", u"y", u"i"}) Out += " " + StringToUtf8(VarToStr(H.Script->Find(Name)->GetValue()));
+  return Out + " | " + std::to_string(Seen);
+}
+
+TEST(ScriptHooks, LoopsOfOneNumberAssignmentMatchTheGeneralPath) {
+  const TNumberLoopCase Cases[] = {
+      {u"PascalScript", u"for i := 1 to 30 do", u"x := x + i * 0.5 - d * i", 0, 0},
+      {u"PascalScript", u"for i := 30 downto -3 do", u"y := y * 0.5 + i", 0, 0},
+      {u"PascalScript", u"for i := 1 to 30 do", u"x := i * d + x - 0.125", 5, 0},
+      {u"PascalScript", u"for i := 1 to 30 do", u"x := i * d + x - 0.125", 5, 1},
+      {u"PascalScript", u"for i := 1 to 30 do", u"x := i * d + x - 0.125", 5, 2},
+      {u"PascalScript", u"for i := 1 to 30 do", u"x := 0.5 - d * i + x", 5, 3},
+      {u"PascalScript", u"for i := 1 to 30 do", u"x := i * d + x - 0.125", 5, 4},
+      {u"PascalScript", u"for i := 1 to 30 do", u"y := y * 1 + 1 / (i - 7) * d", 0, 0},
+      {u"PascalScript", u"for i := 1 to 30 do", u"x := x + i * 1000000000 * 3 + d", 0, 0},
+      {u"PascalScript", u"for i := 1 to 30 do", u"n := i * d + n - 1", 2, 1},
+      {u"BasicScript", u"For i = 1 To n Step 3", u"x = x + i * 0.5 - d * i", 0, 0},
+      {u"BasicScript", u"For i = 30 To 1 Step -4", u"x = x * 0.5 + i * d", 3, 1},
+      {u"BasicScript", u"For i = 1 To 30 Step 0", u"x = d * 2 + x - 0.25", 40, 0},
+      {u"BasicScript", u"For i = 1 To 30", u"y = i * d - y", 4, 4},
+      {u"JScript", u"for (i = 0; i < n; i++)", u"x = x + i * 0.5 - d * i", 0, 0},
+      {u"JScript", u"for (i = 30; i >= 0; i--)", u"y = y * 0.75 + i * d", 0, 0},
+      {u"JScript", u"for (i = 0; i < n; i++)", u"x = i * d + x - 0.125", 6, 0},
+      {u"JScript", u"for (i = 0; i < n; i++)", u"x = i * d + x - 0.125", 6, 1},
+      {u"JScript", u"for (i = 0; i < n; i++)", u"x = i * d + x - 0.125", 6, 2},
+      {u"JScript", u"for (i = 0; i < n; i++)", u"x = i * d + x - 0.125", 6, 3},
+      {u"JScript", u"for (i = 0; i < n; i++)", u"x = i * d + x - 0.125", 6, 4},
+      {u"JScript", u"for (i = 0; i < n; i++)", u"x = i * d + x - 0.125", 6, 5},
+      {u"JScript", u"for (i = 0; i <= 30; i++)", u"i = d * 2 + i - 0.25", 0, 0},
+      {u"JScript", u"for (i = 0; i < n; i++)", u"n = n * 1 - d * 2", 0, 0},
+      {u"JScript", u"for (i = 2147483640; i < 2147483650.5; i++)", u"x = d * 2 + x - 0.125", 0, 0},
+      {u"JScript", u"for (i = 0; i < n; i++)", u"x = 1 / (i - 3) * d + x", 0, 0},
+  };
+  for (const TNumberLoopCase& C : Cases) {
+    const std::string General = RunNumberLoop(C, false);
+    EXPECT_EQ(RunNumberLoop(C, true), General) << StringToUtf8(C.Head) << " " << StringToUtf8(C.Body) << " at " << C.At;
+  }
+  // Spot checks that the cases compute what they claim.
+  EXPECT_EQ(RunNumberLoop(Cases[0], true), "116.75 5 1 30 116.75 1 30 | 30");
+  EXPECT_EQ(RunNumberLoop(Cases[15], true), "0.5 2.99558009326829 -1 0.5 2.99558009326829 -1 | 31");
+  EXPECT_EQ(RunNumberLoop(Cases[2], true), " 2.5 1 5 | 5");
+}
+
 TEST(ScriptHooks, TerminateFromTheHostStopsRoutinesLoopsAndTheProgram) {
   TksTestHost H;
   H.Script->AddMethod(u"procedure Stop", [&](TObject*, TksClassRef, const String&, TksMethodHelper*) {
