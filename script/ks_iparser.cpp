@@ -222,9 +222,11 @@ std::u16string_view TksParser::ReadWord() {
   if (FSkipSpace) SkipSpaces();
   Char C = At(FPosition);
   if (C == 0 || IsDigit(C) || !IsIdentChar(C)) return {};
-  int Start = FPosition;
-  while (FPosition <= FSize && IsIdentChar(At(FPosition))) ++FPosition;
-  return std::u16string_view(FChars + Start - 1, static_cast<size_t>(FPosition - Start));
+  const int Start = FPosition;
+  int P = Start + 1;  // counted in a local, kept in a register
+  while (P <= FSize && IsIdentChar(At(P))) ++P;
+  FPosition = P;
+  return std::u16string_view(FChars + Start - 1, static_cast<size_t>(P - Start));
 }
 
 bool TksParser::MatchWord(std::u16string_view Word) {
@@ -249,7 +251,10 @@ bool TksParser::IsKeyWord(std::u16string_view S) const {
   // Words equal to a keyword, with or without case, start with the same upper-cased character
   // and are as long: most identifiers are told apart by that alone.
   if (S.empty()) return false;
-  Char C = ksUpChar(S[0]);
+  // Upper-cased as ksUpChar does, which takes no character past 127 below 128.
+  Char C = S[0];
+  if (C >= u'a' && C <= u'z') C = static_cast<Char>(C - 32);
+  else if (C >= 128) C = ksUpChar(C);
   if (C < FKeywordLengths.size()) {
     if (!(FKeywordLengths[C] & LengthBit(S.size()))) return false;
     if (!FKeywordRangesKnown) NoteKeywordRanges();
@@ -446,17 +451,19 @@ String TksParser::GetVQString() {
 
 namespace {
 
-// Writes V (not negative) in decimal at Out and gives the position after it.
+// Writes V (0 when negative) in decimal at Out and gives the position after it. The digits are
+// counted first and written from the last, in place.
 Char* WriteDecimal(Char* Out, int V) {
-  Char Digits[12];
-  int N = 0;
   unsigned U = V < 0 ? 0u : static_cast<unsigned>(V);
+  int N = 1;
+  for (unsigned Rest = U; Rest >= 10; Rest /= 10) ++N;
+  Char* const End = Out + N;
+  Char* P = End;
   do {
-    Digits[N++] = static_cast<Char>(u'0' + U % 10);
+    *--P = static_cast<Char>(u'0' + U % 10);
     U /= 10;
   } while (U);
-  while (N) *Out++ = Digits[--N];
-  return Out;
+  return End;
 }
 
 }  // namespace

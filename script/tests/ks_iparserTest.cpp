@@ -1,10 +1,12 @@
 // ks_iparserTest.cpp - the lexer's token requests, and the XML layer's reading rules.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
 #include "script/ks_iparser.h"
+#include "script/ks_itools.h"
 #include "script/ks_xml.h"
 
 TEST(ksParser, TokensAsTheWalkerAsksForThem) {
@@ -288,4 +290,38 @@ TEST(ksParser, LineOfThePositionBeforeDoesNotCarryOver) {
       const TksPoint A = Asked.LineColumnOf(Pos), F = Fresh.LineColumnOf(Pos);
       EXPECT_TRUE(A.X == F.X && A.Y == F.Y) << Before << " then " << Pos;
     }
+}
+
+// A word's first character is upper-cased in place when it is ASCII: words starting with each
+// character around the letters, and past 127, must be reserved exactly where comparing with every
+// reserved word, ignoring case, finds them.
+TEST(ksParser, ReservedWordsFoundAsBySearchingAll) {
+  const std::vector<String> Words = {u"@at", u"Abc", u"zed", u"[b", u"`q", u"{c", u"_u",
+                                     u"\u00e9t\u00e9", u"\u00c0x", u"\u0430\u0431", u"\u00ff"};
+  TksParser L;
+  for (const String& W : Words) L.AddKeyword(W);
+  std::vector<String> Asked = Words;
+  for (const String& W : Words) {
+    for (Char C : {u'@', u'A', u'Z', u'[', u'`', u'a', u'z', u'{', u'_', u'\u00c9', u'\u00e0',
+                   u'\u0410', u'\u0178'}) {
+      String V = W;
+      V[0] = C;
+      Asked.push_back(V);
+    }
+  }
+  for (const String& W : Asked) {
+    bool Any = false;
+    for (const String& K : Words) Any = Any || ksSameText(K, W);
+    EXPECT_EQ(L.IsKeyWord(W), Any) << StringToUtf8(W);
+  }
+}
+
+// Positions are written digit by digit from the last: every count of digits, as a decimal text.
+TEST(ksParser, PositionTextsHaveTheirNumbersInDecimal) {
+  for (int V : {0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 123456, 1000000000, 2147483647}) {
+    const std::string D = std::to_string(V);
+    EXPECT_EQ(StringToUtf8(ksLineColumnText({V, 7})), "7:" + D);
+    EXPECT_EQ(StringToUtf8(ksLineColumnText({3, V})), D + ":3");
+  }
+  EXPECT_EQ(StringToUtf8(ksLineColumnText({-4, 2})), "2:0");
 }
