@@ -72,16 +72,20 @@ public:
   }
   const TksSyntaxNode* Of(const TksDesignatorItem* Step) const {
     for (size_t i = 0; i < FCount; ++i)
-      if (FSmall[i].first == Step) return FSmall[i].second;
+      if (FSmall[i].Step == Step) return FSmall[i].X;
     for (auto& [S, X] : FMore)
       if (S == Step) return X;
     return nullptr;
   }
 
 private:
-  std::pair<const TksDesignatorItem*, const TksSyntaxNode*> FSmall[6];
+  struct TStep {
+    const TksDesignatorItem* Step;
+    const TksSyntaxNode* X;
+  };
+  TStep FSmall[6];  // the first FCount are set; the rest is never read
   size_t FCount = 0;
-  std::vector<std::pair<const TksDesignatorItem*, const TksSyntaxNode*>> FMore;
+  std::vector<TStep> FMore;
 };
 
 }  // namespace
@@ -682,22 +686,22 @@ public:
   }
 
   // Pos is the position last given to X (a new expression's is empty), so that an unchanged
-  // one is not given again.
+  // one is not given again. Only an operator is given its own: the type check reports only
+  // an operator's, and the operands take whatever position is current, never read.
   void AddExprChildren(TksExpression* X, TksSyntaxNode* E, TksScript* S, const String*& Pos) {
     int N = E->Count();
     for (int i = 0; i < N; ++i) {
       TksSyntaxNode* C = E->Items(i);
       SetPos(C);
       const TksNodeName Name = C->NameId();
-      // Only operators keep their position: the type check reports an operator's.
-      if (Name == nnOp && FOpPositions) {
-        X->SetCurrentPos(C->Pos());
-        Pos = nullptr;
-      } else if (const String& P = Name == nnOp && C->HasPos() ? kSomePos : kNoPos; &P != Pos) {
-        X->SetCurrentPos(P);
-        Pos = &P;
-      }
       if (Name == nnOp) {
+        if (FOpPositions) {
+          X->SetCurrentPos(C->Pos());
+          Pos = nullptr;
+        } else if (const String& P = C->HasPos() ? kSomePos : kNoPos; &P != Pos) {
+          X->SetCurrentPos(P);
+          Pos = &P;
+        }
         const String& T = OperatorText(C);
         if (i == N - 1 && T != u")") continue;
         X->AddOperator(T);

@@ -75,11 +75,20 @@ TksCustomVariable* TksScript::FindLocal(const String& Name) const {
   String Long;
   std::u16string_view Key;
   if (Name.size() <= std::size(Buf)) {
-    for (size_t i = 0; i < Name.size(); ++i) Buf[i] = ksUpChar(Name[i]);
+    for (size_t i = 0; i < Name.size(); ++i) {
+      const Char C = Name[i];
+      Buf[i] = C >= 128 ? ksUpChar(C) : C >= u'a' && C <= u'z' ? static_cast<Char>(C - 32) : C;
+    }
     Key = {Buf, Name.size()};
   } else {
     Long = ksUpperCase(Name);
     Key = Long;
+  }
+  if (FItems.size() <= kScannedTable) {
+    // A routine's or a program's own few names: the first equal key, as the search finds.
+    for (const TEntry& E : FItems)
+      if (E.Key.size() == Key.size() && std::u16string_view(E.Key) == Key) return E.Item;
+    return nullptr;
   }
   auto It = std::lower_bound(FItems.begin(), FItems.end(), Key,
                              [](const TEntry& E, std::u16string_view K) { return std::u16string_view(E.Key) < K; });

@@ -57,6 +57,8 @@ public:
   void Remove(TksCustomVariable* Item);
   TksCustomVariable* Find(const String& Name) const;
   TksCustomVariable* FindLocal(const String& Name) const;
+  // Tables of up to this many names are looked through in order rather than searched.
+  static constexpr size_t kScannedTable = 8;
   TksClassVariable* FindClass(const String& Name) const;
   void Clear();
   void ClearItems(const void* Owner);

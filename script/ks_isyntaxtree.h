@@ -78,11 +78,11 @@ private:
   std::u16string_view FText;
   TksPoint FPos;              // "pos" of a built node (Y = 0: none)
   TksPoint FPos1;             // "pos1" of a built node (Y = 0: none)
+  TksSyntaxNode** FItems = nullptr;
+  int FCount = 0;
   bool FBuilt = true;
   bool FHasText = false;
   mutable TksNodeName FNameId = nnUnknown;
-  TksSyntaxNode** FItems = nullptr;
-  int FCount = 0;
 };
 
 class TksSyntaxTree {
@@ -134,7 +134,7 @@ public:
 private:
   // Pieces are aligned for a node and a pointer: a whole word, not more.
   static constexpr size_t kPieceAlign = alignof(TksSyntaxNode*);
-  static_assert(alignof(TksSyntaxNode) <= kPieceAlign);
+  static_assert(alignof(TksSyntaxNode) <= kPieceAlign && sizeof(TksSyntaxNode) <= 64);
   // A piece of the current block; a new block (or a piece of its own) only when it is full.
   void* Allocate(size_t Bytes) {
     Bytes = (Bytes + kPieceAlign - 1) & ~(kPieceAlign - 1);
