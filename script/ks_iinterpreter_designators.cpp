@@ -537,6 +537,16 @@ Variant TksDesignator::CallRoutine(TksDesignatorItem* Step, TksProcVariable* Pro
   if (Step->IntArgCount == 1 && (A->RightStore ? LeafSum(*A, I) : PlannedInt(*A, Step->Args[0], I))) {
     // The common recursion: a lone integer argument, read before anything is kept aside (it
     // runs nothing), so Result's value can go into the frame and leave Result Empty.
+    if (A->Slot == Proc->PairSlot()) {
+      // Result and the parameter are all the locals.
+      struct TPairBack {
+        TksProcVariable* Proc;
+        Variant* Frame;
+        bool ResultKept;
+        ~TPairBack() { Proc->PutBackPairFrame(Frame, ResultKept); }
+      } const Back{Proc, Frame, Proc->MovePairFrameTo(Frame, A->Slot, static_cast<int>(I))};
+      return Proc->Invoke<TksProcVariable::eAgain, true>(FNeedResult);
+    }
     const TPutBack Back{Proc, Frame, Proc->MoveLeanFrameTo(Frame)};
     A->Slot->SetInteger(static_cast<int>(I));
     return Proc->Invoke<TksProcVariable::eAgain, true>(FNeedResult);

@@ -144,6 +144,7 @@ void TksProcVariable::FindLocals() {
   FLocalsTableBytes = FProgram->CountBytes();
   FFrameSize = FSlots.size() + FStrings.size();
   FLeanFrame = FResultFirst && FStrings.empty() && FFrameSize <= kFrameSlots;
+  FPairSlot = FLeanFrame && FSlots.size() == 2 ? FSlots[1] : nullptr;
 }
 
 void TksProcVariable::CopyStringsTo(Variant* Out) {

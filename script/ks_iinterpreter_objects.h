@@ -291,6 +291,25 @@ public:
     else if (!(*Slot)->IsEmpty()) (*Slot)->Clear();
     for (++Slot, ++In; Slot != End; ++Slot, ++In) PutBack(*Slot, In);
   }
+  // The same for a lean frame of Result and one parameter whose slot is Param (PairSlot()),
+  // the common recursion: the parameter's value goes into the frame as it is, and the
+  // parameter takes Value. Out and In hold two values.
+  bool MovePairFrameTo(Variant* Out, Variant* Param, int Value) {
+    Variant* const R = FSlots[0];
+    const bool ResultKept = !R->IsEmpty();
+    if (ResultKept) new (Out) Variant(std::move(*R));
+    std::memcpy(static_cast<void*>(Out + 1), Param, sizeof(Variant));
+    new (Param) Variant(Value);  // its reference went with the bits
+    return ResultKept;
+  }
+  void PutBackPairFrame(Variant* In, bool ResultKept) {
+    Variant* const R = FSlots[0];
+    if (ResultKept) PutBack(R, In);
+    else if (!R->IsEmpty()) R->Clear();
+    PutBack(FSlots[1], In + 1);
+  }
+  // The parameter's slot of such a frame (found with LeanFrame()), else null.
+  const Variant* PairSlot() const { return FPairSlot; }
   // Whether CopyLeanFrameTo and PutBackLeanFrame serve, with at most kFrameSlots values:
   // what a recursive call keeps aside in a frame of its own.
   static constexpr size_t kFrameSlots = 8;
@@ -319,6 +338,7 @@ private:
   size_t FFrameSize = 0;
   bool FResultFirst = false;  // FSlots[0] is Result's value
   bool FLeanFrame = false;    // Result first, no String variables, kFrameSlots at most
+  Variant* FPairSlot = nullptr;
   std::vector<Variant> FSavedValues;
   size_t FSavedCount = 0;
 };

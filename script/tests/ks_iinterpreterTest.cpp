@@ -682,32 +682,34 @@ TEST(ScriptFaults, ComputedArgumentsMatchTheGeneralPath) {
 
 // A recursive call's lone argument that adds or subtracts two leaves (the routine's own
 // parameter, Result, globals, constants) reaches the parameter as the same sum assigned to a
-// variable first, for both parameter types and under a read hook.
+// variable first, for both parameter types, a caller's parameter holding a text, and under a
+// read hook; each caller finds its parameter as it was after the call.
 TEST(ScriptFaults, RecursiveSumArgumentsMatchTheGeneralPath) {
-  const char16_t* const Sums[] = {u"n - 1", u"n + i", u"i - n", u"Result - n", u"n + 2147483647", u"x + n", u"s + n"};
+  const char16_t* const Sums[] = {u"n - 1", u"n + i", u"i - n", u"i + d", u"Result - n", u"n + 2147483647", u"x + n", u"s + n"};
   for (bool Hooked : {false, true})
     for (const char16_t* T : {u"Integer", u"Variant"})
-      for (const char16_t* X : Sums) {
-        SCOPED_TRACE(StringToUtf8(String(T) + u" " + X + (Hooked ? u" hooked" : u"")));
-        TksTestHost H;
-        if (Hooked)
-          H.Script->SetOnGetVarValue([](const String& Name, TksVarType, const Variant& Old) {
-            return Name == u"i" ? Variant(Old.AsInteger() * 10) : Variant::MakeNull();
-          });
-        const String Decl = u"var d, i: Integer; x: Variant; s: String;\r\n"
-                            u"function F(n: " + String(T) + u"): Variant; begin Result := 10;\r\n"
-                            u"  if d > 0 then begin d := d - 1; Result := F(" + X + u") end else Result := n end;\r\n"
-                            u"function G(n: " + String(T) + u"): Variant; var t: Variant; begin Result := 10;\r\n"
-                            u"  if d > 0 then begin d := d - 1; t := " + X + u"; Result := G(t) end else Result := n end;\r\n"
-                            u"begin i := 3; x := 1.5; s := '7'; d := 3; try Out(";
-        const std::string Sum = H.Run(Decl + u"F(2)) except Out('raised') end end.");
-        EXPECT_EQ(Sum, H.Run(Decl + u"G(2)) except Out('raised') end end."));
-        if (String(X) == u"n - 1") {
-          EXPECT_EQ(Sum, "-1");
-        } else if (String(X) == u"n + i") {
-          EXPECT_EQ(Sum, Hooked ? "92" : "11");
+      for (const char16_t* Start : {u"2", u"'ab'"})
+        for (const char16_t* X : Sums) {
+          SCOPED_TRACE(StringToUtf8(String(T) + u" " + Start + u" " + X + (Hooked ? u" hooked" : u"")));
+          TksTestHost H;
+          if (Hooked)
+            H.Script->SetOnGetVarValue([](const String& Name, TksVarType, const Variant& Old) {
+              return Name == u"i" ? Variant(Old.AsInteger() * 10) : Variant::MakeNull();
+            });
+          const String Decl = u"var d, i: Integer; x: Variant; s: String;\r\n"
+                              u"function F(n: " + String(T) + u"): Variant; begin Result := 10;\r\n"
+                              u"  if d > 0 then begin d := d - 1; Result := F(" + X + u"); Out(n) end else Result := n end;\r\n"
+                              u"function G(n: " + String(T) + u"): Variant; var t: Variant; begin Result := 10;\r\n"
+                              u"  if d > 0 then begin d := d - 1; t := " + X + u"; Result := G(t); Out(n) end else Result := n end;\r\n"
+                              u"begin i := 3; x := 1.5; s := '7'; d := 3; try Out(";
+          const std::string Sum = H.Run(Decl + u"F(" + Start + u")) except Out('raised') end end.");
+          EXPECT_EQ(Sum, H.Run(Decl + u"G(" + Start + u")) except Out('raised') end end."));
+          if (String(X) == u"n - 1" && String(Start) == u"2") {
+            EXPECT_EQ(Sum, "0 1 2 -1");
+          } else if (String(X) == u"i + d" && String(T) == u"Variant" && String(Start) == u"'ab'") {
+            EXPECT_EQ(Sum, Hooked ? "31 32 ab 30" : "4 5 ab 3");
+          }
         }
-      }
 }
 
 // Q's call of P runs first while P is idle, then from inside P: each run of P keeps its own
