@@ -222,7 +222,8 @@ bool TksNumberProgram::Steps(TValue& Acc) {
       KS_STEPS(kAddI) KS_STEPS(kSubI) KS_STEPS(kMulI) KS_STEPS(kModI)
       KS_STEPS(kAddD) KS_STEPS(kSubD) KS_STEPS(kMulD) KS_STEPS(kDivD)
       KS_PRODUCTS(false) KS_PRODUCTS(true)
-      default: R = kGeneral;
+      // Build makes no other code: the switch needs no range test.
+      default: __builtin_unreachable();
     }
     if (R == kDone) continue;
     return R == kGeneral ? false : Outdated();
@@ -249,9 +250,10 @@ bool TksNumberProgram::ExecuteInto(Variant& Slot, bool FloatSlot, bool& IsFloat)
 // Each pass asks Ready and runs the steps as RunInto does, so a leaf changing kind (or
 // gaining a read hook) in a line notice's handler is seen at that very pass.
 bool TksNumberProgram::RunLoop(Variant& Slot, bool FloatSlot, TPass Pass, void* Loop) {
+  if (FValues != 1) return !Pass(Loop);
   while (Pass(Loop)) {
     TValue Acc{0, 0};
-    if (!Ready() || FValues != 1 || !Steps(Acc)) return false;
+    if (!Ready() || !Steps(Acc)) return false;
     Store(Acc, Slot, FloatSlot);
   }
   return true;
