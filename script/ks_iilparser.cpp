@@ -756,10 +756,12 @@ struct TksWalker {
   }
 
   void PeekNext() {
-    if (PeekAt != L.Position()) {
-      PeekAt = L.Position();
-      Next = L.PeekTokenStart();
-    }
+    if (PeekAt != L.Position()) PeekMoved();
+  }
+  // Out of line: the walk asks again at the same position far more often than at a new one.
+  [[gnu::noinline]] void PeekMoved() {
+    PeekAt = L.Position();
+    Next = L.PeekTokenStart();
   }
 
   // Whether the next token (PeekNext's) is a reserved word, worked out once per position.

@@ -61,6 +61,7 @@ public:
   // The character the next token starts with, after white space and comments (0 at the end);
   // the position stays where it is.
   Char PeekTokenStart() {
+    if (const int To = QuickSkip(FPosition)) return At(To);
     const int P = FPosition, LP = FLastPosition;
     SkipSpaces();
     const Char C = At(FPosition);
