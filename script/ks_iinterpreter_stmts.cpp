@@ -8,6 +8,7 @@
 #include "platform/rtl/Variants.h"
 #include "script/ks_iexpression.h"
 #include "script/ks_iinterpreter.h"
+#include "script/ks_inumberloop.h"
 
 // ---- Statements -----------------------------------------------------------------------------
 
@@ -485,9 +486,9 @@ void TksWhileStmt::RunCompared() {
 }
 
 // ---- Loops whose whole body is a number assignment ------------------------------------------
-// Such a loop hands its passes to the assignment's number program (TksNumberProgram::RunLoop):
-// a pass function does, in the general order, what the loop and the statement do around the
-// program's steps, so the passes run without the statement calls between.
+// Such a loop hands its passes to the assignment's number program (TksNumberProgram::RunLoop,
+// with the loop's part in ks_inumberloop.h), so the passes run without the statement calls
+// between.
 
 TksNumberProgram* TksAssignmentStmt::LoopProgram(Variant*& Slot, bool& FloatSlot) {
   // FFloatSeen: Execute runs the number path first, and it gave a value last time.
@@ -505,11 +506,6 @@ void TksAssignmentStmt::AssignNoticed() {
 }
 
 namespace {
-// After a pass of a loop's body: whether the loop goes on (as RunPassOf tells it).
-inline bool PassGoesOn(const TksScript& P) {
-  return !P.FStopFlags || !(P.FBreakCalled || P.FExitCalled || P.FTerminated);
-}
-
 // The loop's lone body as an assignment whose number program the loop may run itself, with
 // the program and the target's store; null otherwise, and when the target is the counter or
 // the bound the loop reads again on each pass.
@@ -521,38 +517,11 @@ TksAssignmentStmt* NumberBody(const TksScript& P, TksStatement* Only, const Vari
   return Numbers && Slot != Counter && Slot != Bound ? Body : nullptr;
 }
 
-// A loop counted from V by By while it has not passed Last, the counter stored before each
-// pass: Pascal's for and BasicScript's integer For.
-struct TCountedLoop {
-  TksScript* P;
-  Variant* Counter;
-  const TksStatement* Body;
-  long long V, Last, By;
-  bool Down;
-  bool Started = false;
-};
-
-bool CountedPass(void* Loop) {
-  TCountedLoop& L = *static_cast<TCountedLoop*>(Loop);
-  TksScript& P = *L.P;
-  if (L.Started) {
-    if (!PassGoesOn(P)) return false;
-    P.FContinueCalled = false;
-    L.V += L.By;
-  }
-  L.Started = true;
-  if (L.Down ? L.V < L.Last : L.V > L.Last) return false;
-  L.Counter->SetInteger(static_cast<int>(L.V));
-  // RunPassOf runs the body unless terminated; the body reports its line, then stops if
-  // terminated; either way the loop then ends.
-  return !P.FTerminated && P.RunLineGoesOn(L.Body->UnitName(), L.Body->SourcePos());
-}
-
 // Runs a counted loop's passes from L.V through its body's number program. A body that has
 // none yet (it gets it at its first run) runs its first pass the general way and is looked
 // at again. False when the loop ended; else the general loop goes on from L.V, a value the
 // counter takes (a 32-bit integer). Out of line, so that the general loop keeps its registers.
-[[gnu::noinline]] bool RunCountedNumbers(TCountedLoop& L, TksStatement* Only) {
+[[gnu::noinline]] bool RunCountedNumbers(TksCountedLoop& L, TksStatement* Only) {
   TksScript& P = *L.P;
   for (bool First = true;; First = false) {
     TksNumberProgram* Numbers;
@@ -561,7 +530,7 @@ bool CountedPass(void* Loop) {
     TksAssignmentStmt* Body = NumberBody(P, Only, L.Counter, nullptr, Numbers, Target, FloatTarget);
     if (Body) {
       L.Body = Body;
-      if (Numbers->RunLoop(*Target, FloatTarget, &CountedPass, &L)) return false;
+      if (Numbers->RunLoop(*Target, FloatTarget, L)) return false;
       // The pass the program could not give, on the general path.
       Body->AssignNoticed();
     } else {
@@ -570,7 +539,7 @@ bool CountedPass(void* Loop) {
       L.Counter->SetInteger(static_cast<int>(L.V));
       if (!P.FTerminated) Only->Execute();
     }
-    if (!PassGoesOn(P)) return false;
+    if (!ksPassGoesOn(P)) return false;
     P.FContinueCalled = false;
     L.V += L.By;
     if (L.Down ? L.V < L.Last : L.V > L.Last) return false;
@@ -592,7 +561,7 @@ void TksForStmt::Execute() {
   TksScript& P = *FProgram;
   Variant* Slot = FVariable->PValue();
   TksStatement* const Only = LoneItem();
-  TCountedLoop L{&P, Slot, nullptr, B, E, FDown ? -1 : 1, FDown};
+  TksCountedLoop L{&P, Slot, nullptr, B, E, FDown ? -1 : 1, FDown};
   if (!RunCountedNumbers(L, Only)) {
     P.FBreakCalled = false;
     return;
@@ -634,7 +603,7 @@ void TksVbForStmt::Execute() {
     // counter cannot leave 32 bits while the loop goes on, as the end is a 32-bit value.
     const long long Last = E.Data().Int, By = Step.Data().Int;
     TksStatement* const Only = LoneItem();
-    TCountedLoop L{&P, Slot, nullptr, V.Data().Int, Last, By, Down};
+    TksCountedLoop L{&P, Slot, nullptr, V.Data().Int, Last, By, Down};
     if (!RunCountedNumbers(L, Only)) {
       P.FBreakCalled = false;
       return;
@@ -713,56 +682,6 @@ bool TksCppForStmt::RunCounted() {
   }
 }
 
-namespace {
-// A C-like counted loop after a pass: the step (i++ and the like) then the test, as
-// RunCountedWhile runs them. Ended tells, when a pass function gives false, whether the
-// loop is over, or goes on at the general test (the general step ran, or the bound is no
-// stored integer).
-struct TCLikeLoop {
-  TksScript* P;
-  TksCallStmt* Step;
-  TksCustomVariable* Counter;
-  const Variant* Bound;
-  const TksCustomVariable* BoundVar;
-  const TksStatement* Body;
-  long long By;
-  bool Started = false;
-  bool Ended = true;
-};
-
-// A read hook, another kind or a result beyond 32 bits: the step the general way.
-bool GeneralStep(TCLikeLoop& L) {
-  L.Step->ExecuteCall();
-  L.Ended = false;
-  return false;
-}
-
-template <unsigned char Op>
-bool CLikePass(void* Loop) {
-  TCLikeLoop& L = *static_cast<TCLikeLoop*>(Loop);
-  TksScript& P = *L.P;
-  if (L.Started) {
-    if (!PassGoesOn(P)) return false;
-    P.FContinueCalled = false;
-  }
-  L.Started = true;
-  if (!P.RunLineGoesOn(L.Step->UnitName(), L.Step->SourcePos())) return false;
-  Variant& Slot = *L.Counter->PValue();
-  if (L.Counter->OnGetVarValue() || Slot.VType() != varInteger) return GeneralStep(L);
-  const long long Next = Slot.Data().Int + L.By;
-  if (Next < INT32_MIN || Next > INT32_MAX) return GeneralStep(L);
-  Slot.SetInteger(static_cast<int>(Next));
-  long long Limit;
-  if (!StoredInt(L.Bound, L.BoundVar, Limit)) {
-    L.Ended = false;
-    return false;
-  }
-  if (!TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(Op), Next, Limit)) return false;
-  // The pass, as in CountedPass.
-  return !P.FTerminated && P.RunLineGoesOn(L.Body->UnitName(), L.Body->SourcePos());
-}
-}  // namespace
-
 template <unsigned char Op>
 bool TksCppForStmt::RunCountedWhile() {
   // What stays the same through the loop is read once: the statements, the counter's store
@@ -784,11 +703,11 @@ bool TksCppForStmt::RunCountedWhile() {
   // The step's line notice is the loop's script's (as the body's).
   TksAssignmentStmt* Body = &StepProgram == &P ? NumberBody(P, Only, &Slot, Bound, Numbers, Target, FloatTarget) : nullptr;
   if (Body) {
-    TCLikeLoop L{&P, &Step, &Counter, Bound, BoundVar, Body, By};
-    if (Numbers->RunLoop(*Target, FloatTarget, &CLikePass<Op>, &L)) return L.Ended;
+    TksCLikeLoop L{&P, &Step, &Counter, Bound, BoundVar, Body, By, TksCLikeLoop::OutcomesOf(static_cast<TksOperatorType>(Op))};
+    if (Numbers->RunLoop(*Target, FloatTarget, L)) return L.Ended;
     // The pass the program could not give, on the general path; then the general loop.
     Body->AssignNoticed();
-    if (!PassGoesOn(P)) return true;
+    if (!ksPassGoesOn(P)) return true;
     P.FContinueCalled = false;
   }
   for (;;) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "script/ks_iexpression.h"
+#include "script/ks_inumberloop.h"
 
 using Op = TksOperatorType;
 
@@ -249,15 +250,30 @@ bool TksNumberProgram::ExecuteInto(Variant& Slot, bool FloatSlot, bool& IsFloat)
 
 // Each pass asks Ready and runs the steps as RunInto does, so a leaf changing kind (or
 // gaining a read hook) in a line notice's handler is seen at that very pass.
-bool TksNumberProgram::RunLoop(Variant& Slot, bool FloatSlot, TPass Pass, void* Loop) {
-  if (FValues != 1) return !Pass(Loop);
-  while (Pass(Loop)) {
-    TValue Acc{0, 0};
-    if (!Ready() || !Steps(Acc)) return false;
-    Store(Acc, Slot, FloatSlot);
+template <class TLoop>
+bool TksNumberProgram::RunLoop(Variant& Slot, bool FloatSlot, TLoop& Loop) {
+  // The loop's state in a copy of its own, which nothing else can reach: it stays in
+  // registers through the passes.
+  TLoop L = Loop;
+  bool Ended = true;
+  if (FValues != 1) {
+    Ended = !L.Next();
+  } else {
+    while (L.Next()) {
+      TValue Acc{0, 0};
+      if (!Ready() || !Steps(Acc)) {
+        Ended = false;
+        break;
+      }
+      Store(Acc, Slot, FloatSlot);
+    }
   }
-  return true;
+  Loop = L;
+  return Ended;
 }
+
+template bool TksNumberProgram::RunLoop(Variant&, bool, TksCountedLoop&);
+template bool TksNumberProgram::RunLoop(Variant&, bool, TksCLikeLoop&);
 
 bool TksNumberProgram::Execute(TksNumber* Out) {
   TValue Acc{0, 0};

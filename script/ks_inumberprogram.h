@@ -44,13 +44,13 @@ public:
     return Ready() && ExecuteInto(Slot, FloatSlot, IsFloat);
   }
   // A loop whose whole body assigns this program's value to a plain variable runs its
-  // passes here. Pass(Loop) ends the previous pass and readies the next one as the loop and
+  // passes here. Loop.Next() ends the previous pass and readies the next one as the loop and
   // the assignment would (the counter, the stop flags, the line notice), false when the loop
-  // is over; the value then goes into Slot as RunInto stores it. True when Pass ended the
-  // loop; false when a pass's value needs the general path: Pass readied that pass, and
-  // nothing of its value was stored.
-  using TPass = bool (*)(void* Loop);
-  bool RunLoop(Variant& Slot, bool FloatSlot, TPass Pass, void* Loop);
+  // is over; the value then goes into Slot as RunInto stores it. True when Next ended the
+  // loop; false when a pass's value needs the general path: Next readied that pass, and
+  // nothing of its value was stored. Made for the loops of ks_inumberloop.h.
+  template <class TLoop>
+  bool RunLoop(Variant& Slot, bool FloatSlot, TLoop& Loop);
 
 private:
   // A value: an integer result keeps its double beside it, so an operator on doubles reads
