@@ -470,6 +470,9 @@ struct TksWalker {
   // The character the next token starts with at source position PeekAt (0: not read yet).
   int PeekAt = 0;
   Char Next = 0;
+  // The text of a token that is made rather than viewed in the source, kept until the next
+  // token is read: the element that read it writes it first.
+  String MadeToken;
   // Whether the token at ReservedAt is a reserved word (ReservedAt 0: not worked out yet).
   int ReservedAt = 0;
   bool NextReserved = false;
@@ -868,9 +871,8 @@ struct TksWalker {
   // or on failure its error recorded and the position back at its start.
   [[gnu::noinline]] bool WalkLeaf(const TksGrammarNode* E) {
     const int Start = L.Position();
-    String Own;
     std::u16string_view Tok;
-    if (!ReadToken(E, Tok, Own)) {
+    if (!ReadToken(E, Tok, MadeToken)) {
       RecordError(E, Start);
       L.SetPosition(Start);
       return false;
@@ -880,11 +882,9 @@ struct TksWalker {
     return true;
   }
 
-  // The token lives here, whose frame only a token element pays.
   [[gnu::noinline]] TStep WalkToken(TFrame& F) {
-    String Own;
     std::u16string_view Tok;
-    const bool Result = ReadToken(F.E, Tok, Own);
+    const bool Result = ReadToken(F.E, Tok, MadeToken);
     return OwnPartDone(F, Result, Tok);
   }
 
