@@ -6,6 +6,8 @@
 #include "report/core/vqrClass.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <set>
 
 #include "platform/classes/Streams.h"
@@ -148,6 +150,100 @@ TvqrComponent::TNameIndex* TvqrComponent::IndexAbove() const {
   for (const TvqrComponent* Obj = this; Obj; Obj = Obj->FParent)
     if (Obj->FNameIndex) return Obj->FNameIndex.get();
   return nullptr;
+}
+
+// --- Object blocks ----------------------------------------------------------------------------
+
+namespace {
+
+// Freed object blocks by size. A report uses objects of a few sizes, so the lists are few and
+// searched in turn; each keeps at most MaxKept blocks, the rest go back to the heap.
+class TObjectBlocks {
+public:
+  ~TObjectBlocks() { Release(); }
+
+  // A kept block of Size bytes, or nullptr.
+  void* Take(std::size_t Size) {
+    TList* List = Find(Size);
+    if (!List || List->Free.empty()) return nullptr;
+    void* Block = List->Free.back();
+    List->Free.pop_back();
+    return Block;
+  }
+
+  void Give(void* Block, std::size_t Size) noexcept {
+    TList* List = Find(Size);
+    try {
+      if (!List) List = &FLists.emplace_back(TList{Size, {}});
+      if (List->Free.size() < MaxKept) return List->Free.push_back(Block);
+    } catch (...) {
+      // No room to keep it: it goes back to the heap.
+    }
+    std::free(Block);
+  }
+
+  void Release() {
+    for (TList& List : FLists)
+      for (void* Block : List.Free) std::free(Block);
+    FLists.clear();
+  }
+
+private:
+  static constexpr std::size_t MaxKept = 8192;
+  struct TList {
+    std::size_t Size;
+    std::vector<void*> Free;
+  };
+
+  TList* Find(std::size_t Size) {
+    for (TList& List : FLists)
+      if (List.Size == Size) return &List;
+    return nullptr;
+  }
+
+  std::vector<TList> FLists;
+};
+
+// The thread's lists, made at first use. Objects may still be freed after the thread's own
+// objects have gone (by static owners at exit): their blocks then go back to the heap.
+thread_local TObjectBlocks* GObjectBlocks = nullptr;
+thread_local bool GObjectBlocksEnded = false;
+
+struct TObjectBlocksKeeper {
+  ~TObjectBlocksKeeper() {
+    delete GObjectBlocks;
+    GObjectBlocks = nullptr;
+    GObjectBlocksEnded = true;
+  }
+};
+
+TObjectBlocks* ObjectBlocks() {
+  if (!GObjectBlocks && !GObjectBlocksEnded) {
+    thread_local TObjectBlocksKeeper Keeper;
+    GObjectBlocks = new TObjectBlocks;
+  }
+  return GObjectBlocks;
+}
+
+}  // namespace
+
+void* TvqrComponent::operator new(std::size_t Size) {
+  if (TObjectBlocks* Blocks = ObjectBlocks())
+    if (void* Block = Blocks->Take(Size)) return Block;
+  if (void* Block = std::malloc(Size)) return Block;
+  throw std::bad_alloc();
+}
+
+void TvqrComponent::operator delete(void* Block, std::size_t Size) noexcept {
+  if (!Block) return;
+  if (GObjectBlocks)
+    GObjectBlocks->Give(Block, Size);
+  else
+    std::free(Block);
+}
+
+void vqrReleaseObjectBlocks() {
+  if (GObjectBlocks) GObjectBlocks->Release();
 }
 
 // --- Construction -----------------------------------------------------------------------------

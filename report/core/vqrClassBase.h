@@ -89,6 +89,9 @@ struct TvqrDataSetRef {
   void Removed(const TComponent* AComponent);
 };
 
+// Frees the blocks kept for new report objects on this thread (a thread's end frees them too).
+void vqrReleaseObjectBlocks();
+
 // =============================================================================================
 // TvqrComponent
 // =============================================================================================
@@ -102,6 +105,12 @@ public:
   // views.
   template <class T>
   static T* DesignCreate(TComponent* AOwner, Word Flags = 0);
+
+  // The memory of a freed object is kept, by size, for the next object of that size on the
+  // same thread: a template load frees its objects and makes the same ones again, and the
+  // general heap would hand them blocks among its other allocations, split and merged anew.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Block, std::size_t Size) noexcept;
 
   // --- Tree ---------------------------------------------------------------------------------
   TvqrComponent* Parent() const { return FParent; }

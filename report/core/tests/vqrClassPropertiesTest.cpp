@@ -1,5 +1,6 @@
 // vqrClassPropertiesTest.cpp - every published property of every report class survives a
-// template save and reload: what a run's template restore (DestroyForms) relies on.
+// template save and reload: what a run's template restore (DestroyForms) relies on; an object
+// made in the kept block of a freed one reads as a new one.
 #include <gtest/gtest.h>
 
 #include "platform/classes/Streams.h"
@@ -111,5 +112,36 @@ TEST(vqrPublishedProperties, EveryClassRoundTripsEveryProperty) {
     Report.LoadFromStream(&In);
     EXPECT_EQ(Report.Errors()->Count(), 0) << StringToUtf8(Report.Errors()->Text());
     EXPECT_EQ(StringToUtf8(SaveText(Report)), StringToUtf8(First));
+  }
+}
+
+// A freed object's block is kept for the next object of its size: one made there must not
+// show anything of the old object's values.
+TEST(vqrObjectBlocks, AnObjectMadeInAFreedObjectsBlockReadsAsANewOne) {
+  TFormatSettingsScope Russian(TFormatSettings::Russian());
+  RegisterReportClasses();
+  for (TClass Class : vqrReportClassList()) {
+    if (!Class->InheritsFrom(TvqrComponent::ClassInfo()) || Class == TvqrReport::ClassInfo())
+      continue;
+    SCOPED_TRACE(StringToUtf8(Class->Name()));
+    vqrReleaseObjectBlocks();
+    TvqrReport Report(nullptr);
+    auto* Data = new TvqrDataPage(&Report);
+    Data->SetName(u"Data");
+    auto* Page = new TvqrReportPage(&Report);
+    Page->SetName(u"Page1");
+    auto* Band = new TvqrMasterData(Page);
+    Band->SetName(u"MasterData1");
+    TvqrComponent* Old = Place(Class, Report, Data, Page, Band);
+    ASSERT_NE(Old, nullptr);
+    Old->SetName(u"Object1");
+    const String New = SaveText(Report);
+    SetEveryProperty(Old);
+    void* Block = dynamic_cast<void*>(Old);
+    delete Old;
+    TvqrComponent* Again = Place(Class, Report, Data, Page, Band);
+    EXPECT_EQ(dynamic_cast<void*>(Again), Block) << "the freed block is used again";
+    Again->SetName(u"Object1");
+    EXPECT_EQ(StringToUtf8(SaveText(Report)), StringToUtf8(New));
   }
 }
