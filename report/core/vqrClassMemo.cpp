@@ -125,8 +125,13 @@ void TvqrCustomMemoView::SetFlowTo(TvqrCustomMemoView* Value) {
   if (Value) Value->FreeNotification(this);
 }
 
+TvqrHighlight* TvqrCustomMemoView::Highlight() const {
+  if (!FHighlight) FHighlight = std::make_unique<TvqrHighlight>();
+  return FHighlight.get();
+}
+
 bool TvqrCustomMemoView::IsHighlightStored() const {
-  return !Trim(FHighlight.Condition()).empty();
+  return FHighlight && !Trim(FHighlight->Condition()).empty();
 }
 
 void TvqrCustomMemoView::Notification(TComponent* AComponent, TOperation Operation) {
@@ -183,8 +188,8 @@ String TvqrCustomMemoView::Diff(TvqrComponent* AComponent) const {
     if (FloatsDiffer(FGapX, Ref->FGapX)) AddAttr(Out, u"GapX", FloatToStr(FGapX));
     if (FloatsDiffer(FGapY, Ref->FGapY)) AddAttr(Out, u"GapY", FloatToStr(FGapY));
     if (FHAlign != Ref->FHAlign) AddAttr(Out, u"HAlign", IntToStr(static_cast<int>(FHAlign)));
-    if (FHighlight.Active() != Ref->FHighlight.Active())
-      AddAttr(Out, u"Highlight.Active", BoolText(FHighlight.Active()));
+    if (HighlightActive() != Ref->HighlightActive())
+      AddAttr(Out, u"Highlight.Active", BoolText(HighlightActive()));
     if (FloatsDiffer(FLineSpacing, Ref->FLineSpacing))
       AddAttr(Out, u"LineSpacing", FloatToStr(FLineSpacing));
     if (FUseDefaultCharset != Ref->FUseDefaultCharset)

@@ -63,8 +63,11 @@ public:
   void SetHAlign(TvqrHAlign Value) { FHAlign = Value; }
   bool HideZeros() const { return FHideZeros; }
   void SetHideZeros(bool Value) { FHideZeros = Value; }
-  TvqrHighlight* Highlight() const { return &FHighlight; }
-  void SetHighlight(TvqrHighlight* Value) { FHighlight.Assign(Value); }
+  // Made at the first call: until then the object reads as having the default highlight.
+  TvqrHighlight* Highlight() const;
+  void SetHighlight(TvqrHighlight* Value) { Highlight()->Assign(Value); }
+  // Highlight()->Active() without making the highlight.
+  bool HighlightActive() const { return FHighlight && FHighlight->Active(); }
   Extended LineSpacing() const { return FLineSpacing; }
   void SetLineSpacing(Extended Value) { FLineSpacing = Value; }
   Extended ParagraphGap() const { return FParagraphGap; }
@@ -151,16 +154,17 @@ private:
                        Extended AOffsetX, Extended AOffsetY);
   Extended GapSum(bool Horizontal) const;
 
-  // The lines, the display format and the highlight are held in the object, not allocated
-  // apart (every text object has them; mutable: the published getters hand them out from a
-  // const object).
+  // The lines and the display format are held in the object, not allocated apart (every
+  // text object has them; mutable: the published getters hand them out from a const object).
+  // Few objects have a highlight condition, so the highlight is allocated when first asked
+  // for.
   // The style name, and the expression delimiters when FOwnDelimiters says they are not
   // the default "[,]".
   enum { txStyle, txDelimiters, txCount };
 
   mutable TvqrWideStrings FMemo;
   mutable TvqrFormat FDisplayFormat;
-  mutable TvqrHighlight FHighlight;
+  mutable std::unique_ptr<TvqrHighlight> FHighlight;
   // The 16-byte values together, then the rest by size: no padding between small fields.
   Extended FCharSpacing = 0;
   Extended FGapX = 2, FGapY = 1;

@@ -165,9 +165,11 @@ void TvqrCustomMemoView::GetData() {
                                 [this](const String& E) { return EvaluateBracketExpression(E); }));
   }
   vqrSetLocalValue(R, Value());
-  Highlight()->SetActive(false);
-  if (!Highlight()->Condition().empty())
-    Highlight()->SetActive(VarSameValue(vqrCalc(R, Highlight()->Condition()), Variant(true)));
+  if (FHighlight) {
+    FHighlight->SetActive(false);
+    if (!FHighlight->Condition().empty())
+      FHighlight->SetActive(VarSameValue(vqrCalc(R, FHighlight->Condition()), Variant(true)));
+  }
   if (SuppressRepeated()) {
     String T = Text();
     if (LastValue.IsNull() || VarToStr(LastValue) != T)

@@ -258,7 +258,7 @@ void TvqrPreviewPages::ExportPage(TvqrCustomExportFilter* Filter, int I) {
 void TvqrPreviewPages::PrepareForExport(TvqrComponent* Obj, int TotalPages) {
   auto* Memo = vqrAs<TvqrCustomMemoView>(Obj);
   if (!Memo) return;
-  if (Memo->Highlight()->Active()) Memo->SetFont(Memo->Highlight()->Font());
+  if (Memo->HighlightActive()) Memo->SetFont(Memo->Highlight()->Font());
   Memo->TotalPages = TotalPages;
   Memo->CopyNo = 1;
   Memo->ExtractMacros();  // a filter reads the text, so "[TotalPages#]" is filled in first

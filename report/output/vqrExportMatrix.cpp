@@ -127,8 +127,8 @@ int TvqrIEMatrix::StyleOfView(TvqrView* Obj, int Kind) {
   S->Color = Obj->Color();
   if (Kind == okText) {
     auto* Memo = static_cast<TvqrCustomMemoView*>(Obj);
-    TvqrHighlight* H = Memo->Highlight();
-    const bool Lit = H->Active() && H->Font();
+    const bool Lit = Memo->HighlightActive();
+    TvqrHighlight* H = Lit ? Memo->Highlight() : nullptr;
     S->Font->Assign(Lit ? H->Font() : Memo->Font());
     S->Color = Lit ? H->Color() : Memo->Color();
     if (DotMatrix) S->Font->SetSize(9);

@@ -248,7 +248,7 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
   TvqrDrawTextLock Shared;
   TFont* Font = M->Font();
   TColor Color = M->Color();
-  if (M->Highlight()->Active()) {
+  if (M->HighlightActive()) {
     Font = M->Highlight()->Font();
     Color = M->Highlight()->Color();
   }

@@ -1,6 +1,7 @@
 // vqrClassViewsTest.cpp - views drawn on the recording canvas (thick lines, frame ends, shapes,
 // arrows, pictures), the picture format sniffing, frame-line Diff texts and the text object's
-// Diff, and the rarely set texts held apart from the object.
+// Diff, the rarely set texts held apart from the object and the highlight made when first
+// asked for.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -386,5 +387,58 @@ TEST(vqrRareTexts, APrintRestoresTagStrAndURL) {
     View.AfterPrint();
     EXPECT_EQ(View.TagStr(), C.Tag);
     EXPECT_EQ(View.URL(), C.URL);
+  }
+}
+
+// A text object makes its highlight only when asked for it; until then it must read, store,
+// save and differ exactly as one whose default highlight has been made.
+TEST(vqrMemoHighlight, AHighlightNotYetMadeActsAsTheDefaultOne) {
+  RegisterReportClasses();
+  auto SavedText = [](TvqrMemoView& Memo) {
+    TMemoryStream S;
+    Memo.SaveToStream(&S);
+    return std::string(static_cast<const char*>(S.Memory()), static_cast<std::size_t>(S.Size()));
+  };
+  TvqrMemoView Untouched(nullptr), Made(nullptr);
+  Made.Highlight();
+  EXPECT_FALSE(Untouched.IsHighlightStored());
+  EXPECT_FALSE(Untouched.HighlightActive());
+  EXPECT_EQ(Untouched.Diff(&Made), Made.Diff(&Untouched));
+  EXPECT_EQ(Untouched.Diff(&Made).find(u"Highlight"), String::npos);
+  EXPECT_EQ(SavedText(Untouched), SavedText(Made));
+  TvqrHighlight* H = Untouched.Highlight();
+  EXPECT_EQ(H, Untouched.Highlight());
+  EXPECT_FALSE(H->Active());
+  EXPECT_EQ(H->Color(), clNone);
+  EXPECT_EQ(H->Condition(), u"");
+  EXPECT_EQ(H->Font()->Name(), u"Arial");
+  EXPECT_EQ(H->Font()->Size(), 10);
+  EXPECT_EQ(H->Font()->Color(), 255);
+
+  const struct {
+    const char16_t* Condition;
+    bool Active, Stored;
+    const char16_t* Diff;  // the highlight's part of Diff against an untouched object
+  } Cases[] = {{u"", false, false, nullptr},
+               {u"   ", true, false, u" Highlight.Active=\"1\""},
+               {u"[ds.\"AMT\"] > 1", false, true, nullptr},
+               {u"[ds.\"AMT\"] > 1", true, true, u" Highlight.Active=\"1\""}};
+  for (const auto& C : Cases) {
+    TvqrMemoView Fresh(nullptr), Set(nullptr);
+    Set.Highlight()->SetCondition(C.Condition);
+    Set.Highlight()->SetActive(C.Active);
+    EXPECT_EQ(Set.IsHighlightStored(), C.Stored) << StringToUtf8(C.Condition);
+    EXPECT_EQ(Set.HighlightActive(), C.Active);
+    const String D = Set.Diff(&Fresh);
+    EXPECT_EQ(D.find(u"Highlight.Active") != String::npos, C.Diff != nullptr);
+    if (C.Diff) {
+      EXPECT_NE(D.find(C.Diff), String::npos) << StringToUtf8(D);
+      EXPECT_NE(Fresh.Diff(&Set).find(u" Highlight.Active=\"0\""), String::npos);
+    }
+    TvqrMemoView Copy(nullptr);
+    Copy.SetHighlight(Set.Highlight());
+    EXPECT_FALSE(Copy.HighlightActive()) << "Assign copies all but Active";
+    Copy.Highlight()->SetActive(C.Active);
+    EXPECT_EQ(SavedText(Copy), SavedText(Set));
   }
 }

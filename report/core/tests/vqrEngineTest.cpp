@@ -389,6 +389,31 @@ TEST_F(EngineTest, ObjectOverFollowsLinksAndTogglesDrillDown) {
   EXPECT_EQ(Report->DrillState()->Count(), 0);
 }
 
+// The condition is evaluated per record and the prepared object carries the result; an
+// object without a condition never has one.
+TEST_F(EngineTest, AHighlightConditionIsEvaluatedPerRecord) {
+  Fill({{u"A", u"a", 1}, {u"A", u"b", 2}, {u"A", u"c", 3}});
+  auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
+  Data->SetDataSet(Adapter);
+  Memo(Data, u"Memo1", u"[ds.\"NAME\"]")->Highlight()->SetCondition(u"<ds.\"AMT\"> > 1");
+  TvqrMemoView* Plain = Memo(Data, u"Memo2", u"[ds.\"AMT\"]", 300);
+  ASSERT_TRUE(Prepare()) << ToUtf8(Report->Errors()->Text());
+  std::vector<String> Lit;
+  TvqrXMLItem* PageItem = Store()->PagesItem()->Items(0);
+  if (!PageItem->Loaded()) Store()->XMLDocument()->LoadItem(PageItem);
+  std::function<void(TvqrXMLItem*)> Walk = [&](TvqrXMLItem* Item) {
+    for (int I = 0; I < Item->Count(); ++I) {
+      TvqrXMLItem* Child = Item->Items(I);
+      if (Child->PropExists(u"u"))
+        Lit.push_back(Child->Prop(u"u") + u":" + Child->Prop(u"Highlight.Active"));
+      Walk(Child);
+    }
+  };
+  Walk(PageItem);
+  EXPECT_EQ(Lit, (std::vector<String>{u"a:", u"1:", u"b:1", u"2:", u"c:1", u"3:"}));
+  EXPECT_FALSE(Plain->IsHighlightStored());
+}
+
 TEST_F(EngineTest, DataValuesHoldingBracketsPrintLiterally) {
   Fill({{u"A", u"[1+1] <Page#>", 1}});
   auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
