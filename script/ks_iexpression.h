@@ -450,13 +450,11 @@ private:
 };
 
 inline Variant* TksArrayDesignator::DirectElement(bool ForWrite) {
-  if (!FRefInPlace) return nullptr;
-  if (!FIndexKnown) FindIndex();
   long long I;
-  if (FIndexStore && !(FIndexVar && FIndexVar->OnGetVarValue())) {
+  if (FIndexWay == kIndexStored && !(FIndexVar && FIndexVar->OnGetVarValue())) {
     if (FIndexStore->VType() != varInteger) return nullptr;
     I = FIndexStore->Data().Int;
-  } else if (FIndexRoot ? !FIndexRoot->TryInt(I) : !FIndex || !FIndex->TryInt(I)) {
+  } else if (FIndexWay == kIndexTree ? !FIndexRoot->TryInt(I) : !OtherIndex(I)) {
     return nullptr;
   }
   Variant& Arr = *FRefItem->PValue();

@@ -285,6 +285,14 @@ inline void TksStatement::ExecuteItems() {
   }
 }
 
+inline void TksStatement::ExecuteBranch() {
+  if (FItems.size() == 1) {
+    if (!FProgram->FTerminated) FItems[0]->Execute();
+  } else if (!FItems.empty()) {
+    ExecuteItems();
+  }
+}
+
 inline bool TksStatement::RunPass() {
   TksScript& P = *FProgram;
   if (FItems.size() == 1) {

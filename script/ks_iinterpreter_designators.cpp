@@ -699,12 +699,30 @@ void TksStringDesignator::SetValue(const Variant& Value) {
 }
 
 void TksArrayDesignator::FindIndex() {
-  FIndexKnown = true;
-  if (FRef2->Args.size() != 1) return;
+  FIndexWay = kIndexNone;
+  if (!FRefInPlace || FRef2->Args.size() != 1) return;
   FIndex = FRef2->Args[0];
+  FIndexWay = kIndexExpression;
   if (auto* X = dynamic_cast<TksExpression*>(FIndex)) {
     FIndexRoot = X->Root();
-    if (FIndexRoot) FIndexStore = FIndexRoot->Store(FIndexVar);
+    if (FIndexRoot) {
+      FIndexStore = FIndexRoot->Store(FIndexVar);
+      FIndexWay = FIndexStore ? kIndexStored : kIndexTree;
+    }
+  }
+}
+
+bool TksArrayDesignator::OtherIndex(long long& I) {
+  if (FIndexWay == kIndexUnknown) FindIndex();
+  switch (FIndexWay) {
+    case kIndexStored:
+      if (FIndexVar && FIndexVar->OnGetVarValue()) return FIndexRoot->TryInt(I);
+      if (FIndexStore->VType() != varInteger) return false;
+      I = FIndexStore->Data().Int;
+      return true;
+    case kIndexTree: return FIndexRoot->TryInt(I);
+    case kIndexExpression: return FIndex && FIndex->TryInt(I);
+    default: return false;
   }
 }
 

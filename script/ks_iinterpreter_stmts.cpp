@@ -197,7 +197,7 @@ void TksAssignmentStmt::ElementFromStore(TksAssignmentStmt& S) {
   const Variant& Source = *S.FSourceStore;
   if (!(S.FSourceVar && S.FSourceVar->OnGetVarValue()) && !Source.IsArray())
     if (Variant* E = S.FElement->DirectElement(true)) {
-      *E = Variant(Source);  // a copy moved in: no temporary in memory, as with copy-assigning
+      *E = Source;
       return;
     }
   S.AssignGeneral();
@@ -406,7 +406,7 @@ TksIfStmt::~TksIfStmt() { delete FCondition; }
 void TksIfStmt::Execute() {
   if (!Starts()) return;
   if (FTest.IsTrue(FCondition)) ExecuteItems();
-  else FElseStmt->ExecuteItems();
+  else FElseStmt->ExecuteBranch();
 }
 
 TksCaseSelector::~TksCaseSelector() { delete FSetExpression; }

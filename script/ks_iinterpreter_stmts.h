@@ -164,11 +164,18 @@ public:
 
 private:
   void FindIndex();
+  // DirectElement's index for every way but a tree's or a hook-free store's (and its first
+  // run, which finds the way); false when there is no such index.
+  [[gnu::noinline]] bool OtherIndex(long long& I);
+  // How DirectElement finds the index, known at its first run: where it is stored, from its
+  // tree, from the expression, or not at all (the array is not stored in place, or the access
+  // has more than one index).
+  enum : unsigned char { kIndexUnknown, kIndexNone, kIndexStored, kIndexTree, kIndexExpression };
+  unsigned char FIndexWay = kIndexUnknown;
   // The lone index expression, and where its value is stored when it is a constant or a
   // plain variable (then read without a call; FIndexVar's read hook, when set, bars that).
   // FIndexRoot is its tree's top node, asked directly for the integer rather than through
   // the expression (null when the index is no tree).
-  bool FIndexKnown = false;
   TksCustomExpression* FIndex = nullptr;
   TksExpressionNode* FIndexRoot = nullptr;
   const Variant* FIndexStore = nullptr;
@@ -262,6 +269,8 @@ public:
   virtual void Execute();
   // The items in order, stopping after one that breaks, continues, exits or terminates.
   inline void ExecuteItems();
+  // The same for a branch, which is often empty: no test of the flags then.
+  inline void ExecuteBranch();
   void Add(TksStatement* Item) { FItems.push_back(Item); }
   int Count() const { return static_cast<int>(FItems.size()); }
   TksStatement* Items(int i) const { return FItems[i]; }

@@ -131,11 +131,16 @@ public:
   Variant(Variant&& Other) noexcept : FType(Other.FType), FData(Other.FData) {
     Other.FType = varEmpty;
   }
+  // The source's reference is taken before this value's block is released, so that a source
+  // held in that block (an element of this array), or this value itself, stays alive; a
+  // scalar is copied without a temporary.
   Variant& operator=(const Variant& Other) noexcept {
-    if (this != &Other) {
-      Variant Copy(Other);
-      *this = std::move(Copy);
-    }
+    if (Other.OwnsBlock()) Other.AddRef();
+    const TVarType Type = Other.FType;
+    const TData Data = Other.FData;
+    if (OwnsBlock()) Release();
+    FType = Type;
+    FData = Data;
     return *this;
   }
   // The source is taken before this value's block is released: a source that lives in that

@@ -386,6 +386,18 @@ TEST(VariantOps, CopiesAndMovesKeepStringsAlive) {
   Arr[0] = String(50, u'y');
   Arr = std::move(Arr[0]);
   EXPECT_EQ(Arr.StringRef(), String(50, u'y'));
+  // Copying one into it, a text or a number, and an array into itself: the same.
+  for (const Variant& Element : {Variant(String(40, u'z')), Variant(2.5)}) {
+    Variant Holder = VarArrayCreate(0, 0, varVariant);
+    Holder[0] = Element;
+    Holder = std::as_const(Holder)[0];
+    EXPECT_EQ(Holder, Element);
+    Holder = VarArrayCreate(0, 0, varVariant);
+    Holder[0] = Element;
+    const Variant& Same = Holder;
+    Holder = Same;
+    EXPECT_EQ(Holder[0], Element);
+  }
   // The in-place setters release what the slot held.
   Arr.SetDouble(0.5);
   EXPECT_EQ(VarType(Arr), varDouble);
