@@ -169,9 +169,17 @@ public:
            Source->GetFullTypeName() + u"'");
   }
 
-  void Assign(TksSyntaxNode* E, TksScript* S, TksStatement* List) {
+  // Returns: the assignment of a "return X", made one statement with the exit that follows.
+  template <class T>
+  TksAssignmentStmt* NewAssign(TksSyntaxNode* E, TksScript* S, TksStatement* List, bool Returns) {
+    if (Returns) return NewStmt<TksReturnStmt<T>>(E, S, List);
+    return NewStmt<T>(E, S, List);
+  }
+
+  void Assign(TksSyntaxNode* E, TksScript* S, TksStatement* List, bool Returns = false) {
     // BasicScript's Set wraps a whole assignment.
-    if (E->Count() == 1 && E->Items(0)->Is(nnAssignStmt)) return Assign(E->Items(0), S, List);
+    if (E->Count() == 1 && E->Items(0)->Is(nnAssignStmt))
+      return Assign(E->Items(0), S, List, Returns);
     SetPos(E);
     std::unique_ptr<TksDesignator> D(P.DoDesignator(E->Items(0), S));
     int Next = 1;
@@ -190,11 +198,11 @@ public:
     }
     TksAssignmentStmt* St;
     switch (Mod.empty() ? u' ' : Mod[0]) {
-      case u'+': St = NewStmt<TksAssignPlusStmt>(E, S, List); break;
-      case u'-': St = NewStmt<TksAssignMinusStmt>(E, S, List); break;
-      case u'*': St = NewStmt<TksAssignMulStmt>(E, S, List); break;
-      case u'/': St = NewStmt<TksAssignDivStmt>(E, S, List); break;
-      default: St = NewStmt<TksAssignmentStmt>(E, S, List);
+      case u'+': St = NewAssign<TksAssignPlusStmt>(E, S, List, Returns); break;
+      case u'-': St = NewAssign<TksAssignMinusStmt>(E, S, List, Returns); break;
+      case u'*': St = NewAssign<TksAssignMulStmt>(E, S, List, Returns); break;
+      case u'/': St = NewAssign<TksAssignDivStmt>(E, S, List, Returns); break;
+      default: St = NewAssign<TksAssignmentStmt>(E, S, List, Returns);
     }
     St->FDesignator = D.release();
     St->FExpression = X.release();
@@ -363,7 +371,9 @@ public:
       TksSyntaxNode* N = T.NewRawNode(u"node", u"text=\"Result\" " + Pos);
       T.SetChildren(D, &N, 1);
       T.InsertChild(E, 0, D);
-      Assign(E, S, List);
+      // The exit's line is the assignment's, already counted as a code line.
+      Assign(E, S, List, true);
+      return;
     }
     NewStmt<TksExitStmt>(E, S, List);
   }

@@ -778,6 +778,20 @@ void TksExitStmt::Execute() {
   FProgram->FExitCalled = true;
 }
 
+template <class Assign>
+void TksReturnStmt<Assign>::Execute() {
+  Assign::Execute();
+  TksScript& P = *this->FProgram;
+  if (P.FStopFlags) return;
+  this->RunLineHook();
+  P.FExitCalled = true;
+}
+template class TksReturnStmt<TksAssignmentStmt>;
+template class TksReturnStmt<TksAssignPlusStmt>;
+template class TksReturnStmt<TksAssignMinusStmt>;
+template class TksReturnStmt<TksAssignMulStmt>;
+template class TksReturnStmt<TksAssignDivStmt>;
+
 TksWithStmt::~TksWithStmt() { delete FDesignator; }
 
 void TksWithStmt::Execute() {

@@ -578,6 +578,20 @@ public:
   using TksStatement::TksStatement;
   void Execute() override;
 };
+// "return X": an assignment to Result of the kind Assign (any of the forms above), then the
+// exit, in one statement. It runs as the two did in a list: the exit (with its own line
+// notice) only when the assignment left every stop flag clear.
+template <class Assign>
+class TksReturnStmt final : public Assign {
+public:
+  using Assign::Assign;
+  void Execute() override;
+};
+extern template class TksReturnStmt<TksAssignmentStmt>;
+extern template class TksReturnStmt<TksAssignPlusStmt>;
+extern template class TksReturnStmt<TksAssignMinusStmt>;
+extern template class TksReturnStmt<TksAssignMulStmt>;
+extern template class TksReturnStmt<TksAssignDivStmt>;
 
 class TksWithStmt : public TksStatement {
 public:

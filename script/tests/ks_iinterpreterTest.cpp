@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/Handles.h"
 #include "platform/rtl/SysUtils.h"
@@ -919,6 +921,51 @@ TEST(ScriptHooks, CLikeForStepReportsItsLineAndStops) {
   });
   EXPECT_EQ(H.Run(u"n = 0;\r\nfor (i = 0; i < 5;\r\n  i++)\r\n  Out(i);\r\nOut(\"no\");"), "0 1");
   EXPECT_THAT(Lines, testing::ElementsAre("1:1", "2:1", "2:6", "4:3", "3:3", "4:3", "3:3"));
+}
+
+// "return X" runs as one statement. Each program runs as written and with every "return X;"
+// spelled out as "{ Result = X; return; }", the assignment and the exit as two statements,
+// and both must give the same output, errors and lines reported; then again with a handler
+// that terminates the script at the N-th line notice, for every N up to the last.
+TEST(ScriptHooks, ReturnWithAValueMatchesAssignmentThenExit) {
+  const std::pair<const char16_t*, const char16_t*> kPrograms[] = {
+      {u"JScript", u"function F(n) { if (n < 2) return n;\r\n  return F(n - 1) + F(n - 2); }\r\nOut(F(6));"},
+      {u"JScript", u"function F(n) { var i = 0;\r\n  while (true) { i++;\r\n    for (j = 0; j < 3; j++) if (i * j > n) return i * 10 + j; } }\r\nOut(F(4)); Out(F(0));"},
+      {u"JScript", u"function F(n) { try { Out(\"t\");\r\n  return n + 1; Out(\"no\"); }\r\n  finally { Out(Result); Result = Result * 10; }\r\n  return 0; }\r\nOut(F(2));"},
+      {u"JScript", u"function F(n) { Result = 5;\r\n  if (n > 1) return Result + n;\r\n  if (n > 0) return Result - n;\r\n  return Result * 3; }\r\nOut(F(2)); Out(F(1)); Out(F(0));"},
+      {u"JScript", u"function F(n) { Result = 6.0;\r\n  return Result / n; }\r\nOut(F(4));"},
+      {u"JScript", u"function P(n) { if (n > 0) { Out(n);\r\n  return; }\r\n  Out(\"z\"); }\r\nP(1); P(0);"},
+      {u"JScript", u"function F(s) { return s + \"!\"; }\r\nfunction G(n) { return F(\"a\") + F(n); }\r\nOut(G(\"b\"));"},
+      {u"JScript", u"function F(n) { var a = [1, 2];\r\n  return a[n]; }\r\nOut(F(1)); Out(F(7));"},
+      {u"D++Ividaz", u"int F(int n) { if (n < 2) return n;\r\n  return F(n - 1) + F(n - 2); }\r\n{ Out(F(6)); }"},
+      {u"D++Ividaz", u"int F(int n) { for (int i = 0; i < 9; i++) { try {\r\n  if (i > n) return i; }\r\n  finally { Out(i); } } }\r\n{ Out(F(1)); }"},
+  };
+  auto Pair = [](const char16_t* Text) {
+    return Utf8ToString(std::regex_replace(StringToUtf8(Text), std::regex("return ([^;]+);"), "{ Result = $1; return; }"));
+  };
+  for (const auto& [Language, Text] : kPrograms) {
+    TksTestHost H(Language);
+    std::vector<std::string> Lines;
+    int StopAt = 0;
+    H.Script->SetOnRunLine([&](TksScript* Sender, const String&, const String& Pos) {
+      Lines.push_back(StringToUtf8(Pos.substr(0, Pos.find(u':'))));
+      if (static_cast<int>(Lines.size()) == StopAt) Sender->Terminate();
+    });
+    auto Run = [&](const String& Source) {
+      Lines.clear();
+      std::string Out = H.Run(Source);
+      for (const std::string& L : Lines) Out += " " + L;
+      return Out;
+    };
+    const std::string Whole = Run(Text);
+    const size_t Notices = Lines.size();
+    EXPECT_EQ(Whole, Run(Pair(Text))) << StringToUtf8(Text);
+    for (StopAt = 1; StopAt <= static_cast<int>(Notices); ++StopAt)
+      EXPECT_EQ(Run(Text), Run(Pair(Text))) << StringToUtf8(Text) << " stopped at " << StopAt;
+  }
+  TksTestHost J(u"JScript");
+  EXPECT_EQ(J.Run(kPrograms[2].second), "t 3 30");
+  EXPECT_EQ(J.Run(kPrograms[3].second), "7 4 15");
 }
 
 // A loop whose whole body is one number assignment runs its passes without the statement
