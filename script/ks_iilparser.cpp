@@ -168,6 +168,7 @@ public:
                                 !N->Children.empty() && N->Children[0]->CanSkip;
     for (auto& N : G.Nodes)
       if (N->Kind == gkSwitch || N->Kind == gkOptionalSwitch) BuildPicks(*N);
+    for (auto& N : G.Nodes) BuildChain(*N);
   }
 
 private:
@@ -203,6 +204,28 @@ private:
     auto& Slot = FInfos[N];
     Slot = {R, true};
     return Slot.first;
+  }
+
+  static void BuildChain(TksGrammarNode& N) {
+    N.ChainFirst.set();
+    const TksGrammarNode* E = &N;
+    for (int Levels = 1; Levels <= kMaxDepth; ++Levels) {
+      if (E->CanSkip) {
+        N.ChainCanSkip = true;
+        N.ChainFirst &= E->First;
+        N.ChainFirstOther = N.ChainFirstOther && E->FirstOther;
+      }
+      if (E->PlainRef) {
+        E = E->Ref;
+      } else if (E->Wrapper) {
+        N.ChainWrapper = true;
+        E = E->Children[0];
+      } else {
+        N.ChainEnd = E;
+        N.ChainLevels = Levels;
+        return;
+      }
+    }
   }
 
   // A switch's children by next character: what the walk would enter, and the passed-over
@@ -710,6 +733,24 @@ struct TksWalker {
   // its rule does, and a wrapper as its part does once its start counts as read.
   // Gives the levels entered, with E moved to the element to walk; 0 when it cannot be entered.
   [[gnu::always_inline]] int EnterAll(const TksGrammarNode*& E) {
+    // Where no level on the way reaches the nesting limit or can be passed over, the levels are
+    // entered at once.
+    const int Levels = E->ChainLevels;
+    if (Levels && Depth + Levels <= DepthLimit && (!E->ChainCanSkip || CanStartAll(E))) {
+      Depth += Levels;
+      if (E->ChainWrapper && L.Position() > Furthest) Furthest = L.Position();
+      E = E->ChainEnd;
+      return Levels;
+    }
+    return EnterEach(E);
+  }
+
+  bool CanStartAll(const TksGrammarNode* E) {
+    PeekNext();
+    return Next < 128 ? E->ChainFirst[Next] : E->ChainFirstOther;
+  }
+
+  [[gnu::noinline]] int EnterEach(const TksGrammarNode*& E) {
     int Levels = 0;
     for (;;) {
       if (!Enter(E)) {

@@ -46,6 +46,18 @@ struct TksGrammarNode {
   // (anything but a loop): walking it is walking that part one level deeper, once the rule's
   // start has counted as read for the error position.
   bool Wrapper = false;
+  // The element that following plain references and wrappers from here comes to, and the
+  // levels entered on the way, this element's and the end's included (0: the references run in
+  // a cycle). ChainWrapper: a wrapper is passed on the way. ChainFirst, ChainFirstOther: the
+  // characters that every element on the way that can be passed over (ChainCanSkip: there is
+  // one) can start with; where the next token starts with one of them, the whole way is
+  // entered at once.
+  const TksGrammarNode* ChainEnd = nullptr;
+  int ChainLevels = 0;
+  bool ChainWrapper = false;
+  bool ChainCanSkip = false;
+  bool ChainFirstOther = true;
+  std::bitset<128> ChainFirst;
   // A token element with no node and no parts: walked without a frame of its own.
   bool Leaf = false;
   std::vector<TksGrammarNode*> Children;

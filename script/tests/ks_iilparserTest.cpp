@@ -260,6 +260,76 @@ TEST(ksILParser, OptionalPartsPassedOverInPlace) {
   for (const auto& C : kCases) ExpectSameWalk(u"OptionalBare", u"OptionalFramed", C.Text, C.Expected);
 }
 
+// Names, then sums of products of numbers, names and bracketed sums, reached through rules that
+// only name another rule and references with nothing of their own. With Framed, each such rule
+// and reference carries a part that matches empty text, so that it is walked level by level
+// rather than entered at once.
+String ChainGrammar(const char16_t* Language, bool Framed) {
+  const String Empty = Framed ? u"<optional/>" : u"";
+  auto Ref = [&Empty, Framed](const char16_t* Name) {
+    return Framed ? u"<" + String(Name) + u">" + Empty + u"</" + Name + u">" : u"<" + String(Name) + u"/>";
+  };
+  return String(u"<?xml version=\"1.0\"?><language text=\"") + Language +
+         u"\"><parser><keywords><nil/></keywords><errors><err2 text=\"')' expected\"/>"
+         u"</errors></parser><types/><empty/>"
+         u"<program><loop text=\";\"><stmt/></loop><char text=\".\"/></program>"
+         u"<stmt node=\"stmt\"><loop text=\",\">" + Ref(u"name") + u"</loop><char text=\"=\"/><value/></stmt>"
+         u"<value>" + Ref(u"expr") + Empty + u"</value>"
+         u"<expr>" + Ref(u"sum") + Empty + u"</expr>"
+         u"<sum node=\"expr\"><loop text=\"+\">" + Ref(u"prod") + u"</loop></sum>"
+         u"<prod><loop text=\"*\">" + Ref(u"factor") + u"</loop></prod>"
+         u"<factor>" + Ref(u"atom") + Empty + u"</factor>"
+         u"<atom>" + Ref(u"operand") + Empty + u"</atom>"
+         u"<operand><switch><number add=\"number\"/>" + Ref(u"name") + Ref(u"paren") + Ref(u"negate") +
+         u"</switch>" + Empty + u"</operand>"
+         u"<paren><char text=\"(\"/>" + Ref(u"expr") + u"<char text=\")\" err=\"err2\"/></paren>"
+         u"<name><ident add=\"name\"/>" + Empty + u"</name>"
+         u"<negate><char text=\"-\" add=\"neg\"/>" + Ref(u"operand") + u"</negate>"
+         u"</language>";
+}
+
+// A way of rules and references entered at once gives the same tree, or the same error at the
+// same position, as entering it level by level: on every kind of failure on the way, and with
+// the nesting limit reached at each of its levels.
+TEST(ksILParser, ReferencesEnteredAtOnceAsLevelByLevel) {
+  RegisterLanguageGrammar(u"ChainBare", ChainGrammar(u"ChainBare", false));
+  RegisterLanguageGrammar(u"ChainFramed", ChainGrammar(u"ChainFramed", true));
+  const struct {
+    const char16_t* Text;
+    const char* Expected;  // "ok" or "<pos> <message>"
+  } kCases[] = {
+      {u"a = 1; b, c = x * (2 + y) * -3; d = ((4)).", "ok"},
+      {u"a = 1; b = .", "1:12 Syntax error"},
+      {u"a = x * (y z) .", "1:12 ')' expected"},
+      {u"a = (1 + 2;", "1:11 ')' expected"},
+      {u"a = (;", "1:6 Syntax error"},
+      {u"a = -\r\n  @", "2:3 Syntax error"},
+      {u"a = 1 * * 2.", "1:9 Syntax error"},
+      {u"a = 1 b.", "1:7 Syntax error"},
+      // A reserved word is no name: the way after the separator is entered and fails there.
+      {u"a = 1 * nil.", "1:9 Syntax error"},
+      {u"a, nil = 1.", "1:4 Syntax error"},
+  };
+  for (const auto& C : kCases) ExpectSameWalk(u"ChainBare", u"ChainFramed", C.Text, C.Expected);
+  // A bracket is 17 levels deeper and a minus 5: the limit is reached at every level of the way
+  // to the innermost number or name, or not at all.
+  auto Deep = [](size_t Brackets, size_t Minuses, const char16_t* Inner) {
+    return u"a = " + String(Minuses, u'-') + String(Brackets, u'(') + Inner + String(Brackets, u')') + u".";
+  };
+  for (size_t Brackets = 169; Brackets < 176; ++Brackets)
+    for (size_t Form = 0; Form < 34; ++Form) {
+      const String Text = Deep(Brackets, Form / 2, Form % 2 ? u"x" : u"1");
+      std::string Trees[2];
+      const std::string Bare = Walked(u"ChainBare", Text.c_str(), Trees[0]);
+      EXPECT_EQ(Bare, Walked(u"ChainFramed", Text.c_str(), Trees[1])) << Brackets << " " << Form;
+      EXPECT_EQ(Trees[0], Trees[1]) << Brackets << " " << Form;
+    }
+  // The limit reached exactly at the innermost number or name.
+  std::string Tree;
+  EXPECT_EQ(Walked(u"ChainBare", Deep(171, 14, u"x").c_str(), Tree), "1:190 Nesting too deep");
+  EXPECT_EQ(Walked(u"ChainBare", Deep(172, 11, u"1").c_str(), Tree), "1:188 Nesting too deep");
+}
+
 }  // namespace
 
 TEST(ksILParser, ExecutableLinesAreTheLinesHoldingStatements) {
