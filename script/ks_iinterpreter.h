@@ -120,6 +120,11 @@ public:
     if (FQuietGeneration != FScopeGenerationNow.load(std::memory_order_relaxed))
       ReportRunLine(UnitName, SourcePos);
   }
+  // Whether a statement's line notice has nothing to do (no handler in scope, not
+  // terminated): the test a fast path that must make no call runs before RunLineGoesOn.
+  bool RunsQuietly() const {
+    return FQuietGeneration == FScopeGenerationNow.load(std::memory_order_relaxed);
+  }
   // NotifyRunLine, then whether the statement goes on: false once the script is terminated.
   // Still one test in the common case, as a terminated script keeps FQuietGeneration at 0.
   bool RunLineGoesOn(const String& UnitName, const String& SourcePos) {

@@ -189,7 +189,30 @@ void TksAssignmentStmt::FirstElementRun(TksAssignmentStmt& S) {
   S.FRun(S);
 }
 
+namespace {
+// A kind copied as it stands, with no block to share or release: what the common element
+// store copies and overwrites.
+inline bool PlainScalar(TVarType T) { return T < varOleStr || T == varBoolean; }
+}  // namespace
+
 void TksAssignmentStmt::ElementFromStore(TksAssignmentStmt& S) {
+  // The common store (no notice to make, a hook-free plain source, a stored index, scalars on
+  // both sides) makes no call but tail calls, and so runs without a frame; anything else
+  // takes the full path below.
+  if (S.FProgram->RunsQuietly() && !(S.FSourceVar && S.FSourceVar->OnGetVarValue()))
+    if (Variant* E = S.FElement->StoredIndexElement()) {
+      // The kinds are read after the element is found (its array's count is an ordered
+      // read), so that the copy knows neither side has a block.
+      const Variant& Source = *S.FSourceStore;
+      if (PlainScalar(Source.VType()) && PlainScalar(E->VType())) {
+        *E = Source;
+        return;
+      }
+    }
+  ElementFromStoreNoticed(S);
+}
+
+void TksAssignmentStmt::ElementFromStoreNoticed(TksAssignmentStmt& S) {
   if (!S.Starts()) return;
   // Copied straight into the element. An array source (the target's own array, say) takes
   // the general path, which copies it before the element is found, so that the write then

@@ -161,6 +161,17 @@ public:
   // caller, as each element read or write runs it (defined in ks_iexpression.h, which
   // knows the index's tree). ForWrite unshares the array first.
   [[gnu::always_inline]] inline Variant* DirectElement(bool ForWrite);
+  // DirectElement for a write whose index is a stored Integer with no read hook, to an array
+  // no other value shares; null, with nothing run, for anything else. It makes no call, so
+  // that a caller's fast path needs no frame.
+  Variant* StoredIndexElement() const {
+    if (FIndexWay != kIndexStored || (FIndexVar && FIndexVar->OnGetVarValue()) ||
+        FIndexStore->VType() != varInteger)
+      return nullptr;
+    Variant::TArrayRep* Rep = FRefItem->PValue()->ArrayRep();
+    if (!Rep || Rep->Refs.load(std::memory_order_acquire) != 1) return nullptr;
+    return Rep->At(static_cast<int>(FIndexStore->Data().Int));
+  }
 
 private:
   void FindIndex();
@@ -361,6 +372,7 @@ protected:
   static void VariableRun(TksAssignmentStmt& S);
   static void FirstElementRun(TksAssignmentStmt& S);
   static void ElementFromStore(TksAssignmentStmt& S);
+  [[gnu::noinline]] static void ElementFromStoreNoticed(TksAssignmentStmt& S);
   static void ElementFromInteger(TksAssignmentStmt& S);
   static void ElementGeneral(TksAssignmentStmt& S);
   TRun FRun = &VariableRun;

@@ -613,6 +613,55 @@ TEST(ScriptFaults, ElementStoresMatchTheGeneralPath) {
             "2357");
 }
 
+// A constant or plain variable stored into an element at a stored index: each case runs
+// quietly and again with a run-line handler in scope, which takes every store through the
+// full path, and both give the same. Scalars of each kind over each other and over a text,
+// a text over a scalar, an index that is no integer, out of range or read through a hook, a
+// hooked source, and an array shared with another variable, which keeps its own elements.
+TEST(ScriptFaults, ScalarElementStoresMatchTheFullPath) {
+  struct Case {
+    const char16_t* Program;
+    const char* Expected;
+  };
+  const Case kCases[] = {
+      {u"var a: array[0..2] of Variant; i: Integer; d: Extended; b: Boolean; t: String;\r\n"
+       u"begin i := 1; a[i] := True; if a[i] then Out('t'); a[i] := 7; Out(a[1] + 1); d := 2.5; a[i] := d;\r\n"
+       u"Out(a[1] * 2); b := False; a[i] := b; if a[i] then Out('x') else Out('f'); t := 'ab'; a[i] := t;\r\n"
+       u"t := t + 'c'; Out(a[1]); a[i] := 4; Out(a[1] + 1) end.",
+       "t 8 5 f ab 5"},
+      {u"var a: array[0..2] of Integer; i: Integer; v: Variant;\r\n"
+       u"begin v := 1.0; a[v] := 5; Out(a[1]); v := '2'; a[v] := 6; Out(a[2]); i := 3;\r\n"
+       u"try a[i] := 9 except Out(ExceptionMessage) end; i := -1; try a[i] := 9 except Out(ExceptionMessage) end;\r\n"
+       u"Out(a[0] + a[1] + a[2]) end.",
+       "5 6 Variant or safe array index out of bounds Variant or safe array index out of bounds 11"},
+      {u"var a: array[0..2] of Integer; w: Variant; i: Integer;\r\n"
+       u"begin i := 0; a[i] := 5; w := a; a[i] := 9; Out(w[0]); Out(a[0]); i := 1; w[1] := 3; a[i] := 4; Out(w[1]); Out(a[1]) end.",
+       "5 9 3 4"},
+      {u"var a: array[0..1] of Integer; i: Integer;\r\nprocedure P(x: Variant); begin a[i] := 9; Out(x[0]); Out(a[0]) end;\r\n"
+       u"function F: Variant; begin Result := a; a[i] := 8 end;\r\n"
+       u"begin i := 0; a[i] := 5; P(a); Out(F[0]); Out(a[0]) end.",
+       "5 9 9 8"},
+      {u"var a: array[0..40] of Integer; h, k: Integer;\r\nbegin h := 3; k := 2; a[h] := 7; a[k] := h; Out(a[3] + 1); Out(a[30]); Out(a[2]) end.",
+       "1 7 30"},
+  };
+  for (const Case& C : kCases) {
+    for (bool Handler : {false, true}) {
+      TksTestHost H;
+      H.Script->SetOnGetVarValue([](const String& Name, TksVarType, const Variant& Old) {
+        return Name == u"h" ? Variant(Old.AsInteger() * 10) : Variant::MakeNull();
+      });
+      if (Handler) H.Script->SetOnRunLine([](TksScript*, const String&, const String&) {});
+      EXPECT_EQ(H.Run(C.Program), C.Expected) << StringToUtf8(C.Program) << (Handler ? " (handler)" : "");
+    }
+  }
+  // The JScript sieve over a shared array: the copy keeps its elements.
+  TksTestHost J(u"JScript");
+  EXPECT_EQ(J.Run(u"var a[8]; for (i = 2; i < 8; i++) a[i] = true; b = a; for (i = 2; i < 8; i++) if (a[i]) { j = i + i;\r\n"
+                  u"while (j < 8) { a[j] = false; j = j + i; } } s = 0; t = 0; for (i = 2; i < 8; i++) { if (a[i]) s = s * 10 + i;\r\n"
+                  u"if (b[i]) t = t + 1; } Out(s); Out(t);"),
+            "2357 6");
+}
+
 // While loops comparing two stored values: every operator, sides that are no integers (a
 // double, a text), and bodies of several statements cut short by break, continue and exit.
 TEST(ScriptFaults, WhileLoopsOnStoredComparisonsFollowTheirBodies) {
