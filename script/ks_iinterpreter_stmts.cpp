@@ -139,6 +139,17 @@ inline bool TksLeafExpression::ComparedInts(long long& A, long long& B) const {
   return StoredInt(FLeft, FLeftVar, A) && StoredInt(FRight, FRightVar, B);
 }
 
+inline bool TksLeafExpression::StoredIntValue(long long& Out) const {
+  long long A, B;
+  switch (FKind) {
+    case kLeaf: return StoredInt(FLeft, FLeftVar, Out);
+    case kArithmetic:
+      return StoredInt(FLeft, FLeftVar, A) && StoredInt(FRight, FRightVar, B) &&
+             TksOperatorNode::Combine(static_cast<TksOperatorType>(FOp), A, B, Out);
+    default: return false;
+  }
+}
+
 inline bool TksLeafExpression::TryInt(TksExpression* Tree, long long& Out) {
   if (FKind == kUnknown) Find(Tree);
   long long A, B;
@@ -318,6 +329,24 @@ bool TksAssignmentStmt::StoreInteger(long long Value) {
 // general Variant operations; anything else (and a result beyond 32 bits, which the typed
 // store rejects) takes the general path.
 void TksAssignPlusStmt::Execute() {
+  // The common sum (no notice to make, an Integer variable with no read hook plus an operand
+  // read from its stores, the sum in 32 bits) makes no call but a tail call to the full path
+  // for every other case, and so runs without a frame.
+  long long R;
+  if (FProgram->RunsQuietly() && FIntTarget > 0 && FLeaves.StoredIntValue(R) && !FVar->OnGetVarValue()) {
+    Variant& Slot = *FVar->PValue();
+    if (Slot.VType() == varInteger) {
+      const long long Sum = Slot.Data().Int + R;
+      if (Sum >= INT32_MIN && Sum <= INT32_MAX) {
+        Slot = Variant(static_cast<int>(Sum));
+        return;
+      }
+    }
+  }
+  ExecuteNoticed();
+}
+
+void TksAssignPlusStmt::ExecuteNoticed() {
   if (!Starts()) return;
   long long Cur, R;
   if (IntegerInPlace(Cur, R) && StoreInteger(Cur + R)) return;

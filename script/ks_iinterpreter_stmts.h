@@ -241,6 +241,10 @@ public:
   inline bool IsTrue(TksCustomExpression* Condition);
   // The value as the tree's integer path gives it (TksExpressionNode::TryInt).
   inline bool TryInt(TksExpression* Tree, long long& Out);
+  // The same when the expression is a constant or plain variable, or one operator between
+  // two, read from their stores: false for any other shape (and before the first use) or
+  // when the stores cannot give it, with nothing run. It makes no call.
+  inline bool StoredIntValue(long long& Out) const;
   // Whether Condition compares two constants or plain variables, with the operator
   // (TksOperatorType); the shape is found at the first use.
   inline bool IsComparison(TksCustomExpression* Condition, unsigned char& Op);
@@ -403,6 +407,8 @@ private:
   // Everything but the integer in-place sum, kept out of line so that the sum runs without
   // the general path's frame.
   [[gnu::noinline]] void ExecuteOther();
+  // Execute but for the frameless sum.
+  [[gnu::noinline]] void ExecuteNoticed();
   // s := s + x on a String variable, x a constant or plain variable holding text: appended
   // in place. False when the general path must run (nothing was evaluated).
   bool AppendInPlace();

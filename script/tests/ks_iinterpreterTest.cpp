@@ -618,12 +618,30 @@ TEST(ScriptFaults, ElementStoresMatchTheGeneralPath) {
 // full path, and both give the same. Scalars of each kind over each other and over a text,
 // a text over a scalar, an index that is no integer, out of range or read through a hook, a
 // hooked source, and an array shared with another variable, which keeps its own elements.
+namespace {
+struct QuietCase {
+  const char16_t* Program;
+  const char* Expected;
+};
+
+// Runs each case quietly and again with a run-line handler in scope, which takes every
+// statement through its full path; a read hook multiplies the variable h by ten.
+void ExpectQuietAndNoticedAlike(std::initializer_list<QuietCase> Cases) {
+  for (const QuietCase& C : Cases) {
+    for (bool Handler : {false, true}) {
+      TksTestHost H;
+      H.Script->SetOnGetVarValue([](const String& Name, TksVarType, const Variant& Old) {
+        return Name == u"h" ? Variant(Old.AsInteger() * 10) : Variant::MakeNull();
+      });
+      if (Handler) H.Script->SetOnRunLine([](TksScript*, const String&, const String&) {});
+      EXPECT_EQ(H.Run(C.Program), C.Expected) << StringToUtf8(C.Program) << (Handler ? " (handler)" : "");
+    }
+  }
+}
+}  // namespace
+
 TEST(ScriptFaults, ScalarElementStoresMatchTheFullPath) {
-  struct Case {
-    const char16_t* Program;
-    const char* Expected;
-  };
-  const Case kCases[] = {
+  ExpectQuietAndNoticedAlike({
       {u"var a: array[0..2] of Variant; i: Integer; d: Extended; b: Boolean; t: String;\r\n"
        u"begin i := 1; a[i] := True; if a[i] then Out('t'); a[i] := 7; Out(a[1] + 1); d := 2.5; a[i] := d;\r\n"
        u"Out(a[1] * 2); b := False; a[i] := b; if a[i] then Out('x') else Out('f'); t := 'ab'; a[i] := t;\r\n"
@@ -643,23 +661,31 @@ TEST(ScriptFaults, ScalarElementStoresMatchTheFullPath) {
        "5 9 9 8"},
       {u"var a: array[0..40] of Integer; h, k: Integer;\r\nbegin h := 3; k := 2; a[h] := 7; a[k] := h; Out(a[3] + 1); Out(a[30]); Out(a[2]) end.",
        "1 7 30"},
-  };
-  for (const Case& C : kCases) {
-    for (bool Handler : {false, true}) {
-      TksTestHost H;
-      H.Script->SetOnGetVarValue([](const String& Name, TksVarType, const Variant& Old) {
-        return Name == u"h" ? Variant(Old.AsInteger() * 10) : Variant::MakeNull();
-      });
-      if (Handler) H.Script->SetOnRunLine([](TksScript*, const String&, const String&) {});
-      EXPECT_EQ(H.Run(C.Program), C.Expected) << StringToUtf8(C.Program) << (Handler ? " (handler)" : "");
-    }
-  }
+  });
   // The JScript sieve over a shared array: the copy keeps its elements.
   TksTestHost J(u"JScript");
   EXPECT_EQ(J.Run(u"var a[8]; for (i = 2; i < 8; i++) a[i] = true; b = a; for (i = 2; i < 8; i++) if (a[i]) { j = i + i;\r\n"
                   u"while (j < 8) { a[j] = false; j = j + i; } } s = 0; t = 0; for (i = 2; i < 8; i++) { if (a[i]) s = s * 10 + i;\r\n"
                   u"if (b[i]) t = t + 1; } Out(s); Out(t);"),
             "2357 6");
+}
+
+// x := x + e with e a constant, plain variable or one operator between two, quietly and with
+// a handler: an Integer or Variant target, a sum past 32 bits, a target holding a double or
+// text, an operand that is a double or a zero divisor, and a hooked target or operand.
+TEST(ScriptFaults, InPlaceSumsOfStoredOperandsMatchTheFullPath) {
+  ExpectQuietAndNoticedAlike({
+      {u"var i, j, k: Integer; v: Variant; d: Extended;\r\n"
+       u"begin i := 5; j := 2; j := j + i; j := j + i * 3; j := j + i mod 3; j := j + 7; Out(j); v := 4; v := v + i; Out(v);\r\n"
+       u"v := 1.5; v := v + i; Out(v); v := 'a'; v := v + 'b'; Out(v); d := 0.5; v := 3; v := v + d; Out(v);\r\n"
+       u"k := 2147483640; v := k; v := v + i * 2; Out(v); k := k + i; Out(k); k := k + i - 2; Out(k) end.",
+       "31 9 6.5 ab 3.5 2147483650 2147483645 "
+       "raised EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Integer)"},
+      {u"var i, j: Integer; begin i := 0; j := 2; try j := j + j mod i except Out(ExceptionMessage) end; Out(j);\r\n"
+       u"i := 2147483647; try i := i + j except Out(ExceptionMessage) end; Out(i) end.",
+       "Division by zero 2 Overflow while converting variant of type (Int64) into type (Integer) 2147483647"},
+      {u"var h, j: Integer; begin h := 2; j := 1; j := j + h; Out(j); h := h + j; Out(h) end.", "21 410"},
+  });
 }
 
 // While loops comparing two stored values: every operator, sides that are no integers (a
