@@ -132,6 +132,9 @@ public:
     ReportRunLine(UnitName, SourcePos);
     return !FTerminated;
   }
+  // Whether line notices pass with nothing run: no handler in scope, not terminated. While
+  // they do, no script or host code runs between a loop's passes but the loop's own.
+  bool RunLinesQuiet() const { return FQuietGeneration == FScopeGenerationNow.load(std::memory_order_relaxed); }
   void AssignGlobal(const String& Name, const Variant& Value);
 
   // --- Properties ---

@@ -60,6 +60,9 @@ struct TksCLikeLoop {
   unsigned Outcomes;
   bool Started = false;
   bool Ended = true;
+  // The counter's and the bound's kinds and read hooks were checked, and no line notice ran
+  // a handler since: only the loop has touched them (the body's target is neither).
+  bool Checked = false;
 
   static unsigned OutcomesOf(TksOperatorType Op) {
     unsigned Bits = 0;
@@ -74,18 +77,26 @@ struct TksCLikeLoop {
       P->FContinueCalled = false;
     }
     Started = true;
-    if (!P->RunLineGoesOn(Step->UnitName(), Step->SourcePos())) return false;
+    if (!P->RunLinesQuiet()) {
+      Checked = false;
+      if (!P->RunLineGoesOn(Step->UnitName(), Step->SourcePos())) return false;
+    }
     Variant& Slot = *Counter->PValue();
-    if (Counter->OnGetVarValue() || Slot.VType() != varInteger) return GeneralStep(Step, Ended);
+    if (!Checked && (Counter->OnGetVarValue() || Slot.VType() != varInteger)) return GeneralStep(Step, Ended);
     const long long To = Slot.Data().Int + By;
     if (To < INT32_MIN || To > INT32_MAX) return GeneralStep(Step, Ended);
     Slot.SetInteger(static_cast<int>(To));
-    if (Bound->VType() != varInteger || (BoundVar && BoundVar->OnGetVarValue())) {
-      Ended = false;
-      return false;
+    if (!Checked) {
+      if (Bound->VType() != varInteger || (BoundVar && BoundVar->OnGetVarValue())) {
+        Ended = false;
+        return false;
+      }
+      Checked = true;
     }
     const long long Limit = Bound->Data().Int;
     if (!(Outcomes >> ((To >= Limit) + (To > Limit)) & 1)) return false;
+    if (P->RunLinesQuiet()) return true;
+    Checked = false;
     return ksBodyStarts(*P, *Body);
   }
 

@@ -1048,16 +1048,19 @@ TEST(ScriptHooks, ReturnWithAValueMatchesAssignmentThenExit) {
 // body, which keeps the statement calls, and both must give the same: values, kinds, errors,
 // the line notices of the body, and what a line handler does at the N-th notice of the body
 // (line 3): Terminate, a variable given another kind or a read hook, the counter or the
-// bound moved.
+// bound moved. Without a handler the C-like loop checks its counter and bound only once; the
+// cases with no act also run so, against the general path.
 struct TNumberLoopCase {
   const char16_t* Language;
   const char16_t* Head;  // the loop's header; Pascal's "do", JScript's ")" close it
   const char16_t* Body;
   int At;                // the notice of the body at which Act runs; 0: never
-  int Act;               // 0 Terminate, 1 d := 'x', 2 x := 7, 3 read hook on d, 4 i := 25, 5 n := 3
+  // 0 Terminate, 1 d := 'x', 2 x := 7, 3 read hook on d, 4 i := 25, 5 n := 3, 6 read hook on
+  // i, 7 read hook on n, 8 n := 3.5, 9 i := 2.5
+  int Act;
 };
 
-std::string RunNumberLoop(const TNumberLoopCase& C, bool Alone) {
+std::string RunNumberLoop(const TNumberLoopCase& C, bool Alone, bool Quiet = false) {
   const String L = C.Language;
   const String Before = L == u"PascalScript" ? u"var x, d, n, k: Variant; i: Integer; y: Extended; begin x := 0.5; y := 1; d := 0.25; n := 30;\r\n"
                         : L == u"BasicScript" ? u"x = 0.5 : y = 1 : d = 0.25 : n = 30\r\n"
@@ -1069,7 +1072,8 @@ std::string RunNumberLoop(const TNumberLoopCase& C, bool Alone) {
   Text += L == u"PascalScript" ? u"; Out(x); Out(VarType(x)); Out(y); Out(i) end." : L == u"BasicScript" ? u"\r\nOut(x)\r\nOut(y)\r\nOut(i)" : u"\r\nOut(x); Out(y); Out(i);";
   TksTestHost H(L);
   int Seen = 0;
-  H.Script->SetOnRunLine([&](TksScript* Sender, const String&, const String& Pos) {
+  const auto Hook = [](const String&, TksVarType, const Variant&) { return Variant(40); };
+  if (!Quiet) H.Script->SetOnRunLine([&](TksScript* Sender, const String&, const String& Pos) {
     if (Pos.rfind(u"3:", 0) != 0 || ++Seen != C.At) return;
     switch (C.Act) {
       case 0: Sender->Terminate(); break;
@@ -1079,7 +1083,11 @@ std::string RunNumberLoop(const TNumberLoopCase& C, bool Alone) {
         Sender->Find(u"d")->SetOnGetVarValue([](const String&, TksVarType, const Variant&) { return Variant(10); });
         break;
       case 4: Sender->Find(u"i")->SetValue(Variant(25)); break;
-      default: Sender->Find(u"n")->SetValue(Variant(3)); break;
+      case 5: Sender->Find(u"n")->SetValue(Variant(3)); break;
+      case 6: Sender->Find(u"i")->SetOnGetVarValue(Hook); break;
+      case 7: Sender->Find(u"n")->SetOnGetVarValue(Hook); break;
+      case 8: Sender->Find(u"n")->SetValue(Variant(3.5)); break;
+      default: Sender->Find(u"i")->SetValue(Variant(2.5)); break;
     }
   });
   std::string Out = H.Run(Text);
@@ -1116,10 +1124,18 @@ TEST(ScriptHooks, LoopsOfOneNumberAssignmentMatchTheGeneralPath) {
       {u"JScript", u"for (i = 0; i < n; i++)", u"n = n * 1 - d * 2", 0, 0},
       {u"JScript", u"for (i = 2147483640; i < 2147483650.5; i++)", u"x = d * 2 + x - 0.125", 0, 0},
       {u"JScript", u"for (i = 0; i < n; i++)", u"x = 1 / (i - 3) * d + x", 0, 0},
+      {u"JScript", u"for (i = 0; i < n; i++)", u"x = i * d + x - 0.125", 6, 6},
+      {u"JScript", u"for (i = 0; i < n; i++)", u"x = i * d + x - 0.125", 6, 7},
+      {u"JScript", u"for (i = 0; i < n; i++)", u"x = i * d + x - 0.125", 6, 8},
+      {u"JScript", u"for (i = 0; i < n; i++)", u"x = i * d + x - 0.125", 6, 9},
+      {u"JScript", u"for (i = 10; i > -n; i--)", u"y = y * 0.5 + i * d", 0, 0},
   };
   for (const TNumberLoopCase& C : Cases) {
     const std::string General = RunNumberLoop(C, false);
     EXPECT_EQ(RunNumberLoop(C, true), General) << StringToUtf8(C.Head) << " " << StringToUtf8(C.Body) << " at " << C.At;
+    if (C.At == 0) {
+      EXPECT_EQ(RunNumberLoop(C, true, true), RunNumberLoop(C, false, true)) << StringToUtf8(C.Head) << " " << StringToUtf8(C.Body);
+    }
   }
   // Spot checks that the cases compute what they claim.
   EXPECT_EQ(RunNumberLoop(Cases[0], true), "116.75 5 1 30 116.75 1 30 | 30");
