@@ -36,6 +36,12 @@ public:
     for (TComponent* C : List) Appended(C);
   }
 
+  // Lists List's components alone, keeping the memory of the slots.
+  void Refill(const std::vector<TComponent*>& List) {
+    FSlots.Clear();
+    for (TComponent* C : List) Appended(C);
+  }
+
   TComponent* Find(std::u16string_view Name) const {
     const std::size_t Pos = Lookup(Name);
     return Pos == FSlots.npos ? nullptr : FSlots[Pos].First;
@@ -182,6 +188,19 @@ TComponent* TComponent::FindComponent(const String& AName) const {
   for (TComponent* Item : FComponents)
     if (SameText(Item->FName, AName)) return Item;
   return nullptr;
+}
+
+void TComponent::FreeingMany(const std::function<void()>& Work) {
+  struct TRefill {
+    TComponent* Self;
+    std::unique_ptr<TNameIndex> Index;
+    ~TRefill() {
+      if (!Index || Self->FNameIndex) return;  // none kept, or a search built one meanwhile
+      Index->Refill(Self->FComponents);
+      Self->FNameIndex = std::move(Index);
+    }
+  } Refill{this, std::move(FNameIndex)};
+  Work();
 }
 
 // --- Name -----------------------------------------------------------------------------------------

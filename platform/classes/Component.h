@@ -113,6 +113,9 @@ protected:
                               const String& NewName);
   // Sets the name without checks (the reader uses it while loading).
   void ChangeName(const String& NewName);
+  // Runs Work, which frees many owned components, without keeping the index of their names up
+  // one by one: the index is set aside and afterwards filled again with the components left.
+  void FreeingMany(const std::function<void()>& Work);
 
   TComponentState FComponentState;
 

@@ -88,6 +88,7 @@ public:
     Add(Obj);
     for (TvqrComponent* Child : Obj->FObjects) AddTree(Child);
   }
+  void Clear() { FSlots.Clear(); }
   void RemoveTree(TvqrComponent* Obj) {
     Remove(Obj);
     for (TvqrComponent* Child : Obj->FObjects) RemoveTree(Child);
@@ -144,6 +145,22 @@ void TvqrComponent::KeepNameIndex() {
   if (FNameIndex) return;
   FNameIndex = std::make_unique<TNameIndex>();
   for (TvqrComponent* Child : FObjects) FNameIndex->AddTree(Child);
+}
+
+void TvqrComponent::ClearDroppingNameIndexes() {
+  FreeingMany([this] {
+    struct TRefill {
+      TvqrComponent* Self;
+      std::unique_ptr<TNameIndex> Index;
+      ~TRefill() {
+        if (!Index || Self->FNameIndex) return;
+        Index->Clear();
+        for (TvqrComponent* Child : Self->FObjects) Index->AddTree(Child);
+        Self->FNameIndex = std::move(Index);
+      }
+    } Refill{this, std::move(FNameIndex)};
+    TvqrComponent::Clear();
+  });
 }
 
 TvqrComponent::TNameIndex* TvqrComponent::IndexAbove() const {

@@ -245,6 +245,9 @@ protected:
   // Makes FindObject answer from an index of the descendants' names, kept by SetParent and
   // SetName (the report keeps one).
   void KeepNameIndex();
+  // Runs Clear without keeping the name indexes object by object: both (this object's and,
+  // as owner, its components') are set aside and filled again with what is left.
+  void ClearDroppingNameIndexes();
 
 private:
   class TNameIndex;

@@ -160,7 +160,7 @@ void TvqrReport::ClearObjects() {
     ~TScope() { Slot = Outer; }
   } Scope{FClearSurvivors, FClearSurvivors};
   FClearSurvivors = &Survivors;
-  TvqrComponent::Clear();
+  ClearDroppingNameIndexes();
 }
 
 void TvqrReport::LinkEngineAndPages() {

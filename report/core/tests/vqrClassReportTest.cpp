@@ -500,3 +500,47 @@ TEST(vqrReportLookups, DataSourceNamesAliasesAndSettingsStores) {
   std::unique_ptr<TCustomIniFile> File(F.Report.GetIniFile());
   EXPECT_NE(dynamic_cast<TIniFile*>(File.get()), nullptr);
 }
+
+// Clearing a large report sets its name indexes aside and fills them again with the objects
+// that stay (inherited ones and owned components outside the tree). Every name must then be
+// answered as a plain search of the tree and of the owned list answers it, and the freed
+// names must be free again.
+TEST(vqrReportClear, NamesAreAnsweredAsBySearchAfterAClearOfAManyObjectReport) {
+  TReportFixture F;
+  for (TComponent* Kept : std::initializer_list<TComponent*>{F.Page, F.Band, F.Memo1})
+    Kept->SetAncestor(true);
+  auto* Outside = new TComponent(&F.Report);
+  Outside->SetName(u"Outside1");
+  for (int I = 3; I <= 40; ++I) (new TvqrMemoView(F.Band))->SetName(u"Memo" + IntToStr(I));
+  ASSERT_NE(F.Report.FindComponent(u"Memo40"), nullptr);  // the owned list is indexed by now
+  F.Report.Clear();
+
+  auto TreeSearch = [&F](const String& Name) -> TvqrComponent* {
+    for (TvqrComponent* Obj : F.Report.AllObjects())
+      if (SameText(Obj->Name(), Name)) return Obj;
+    return nullptr;
+  };
+  auto ListSearch = [&F](const String& Name) -> TComponent* {
+    for (int I = 0; I < F.Report.ComponentCount(); ++I)
+      if (SameText(F.Report.Components(I)->Name(), Name)) return F.Report.Components(I);
+    return nullptr;
+  };
+  const std::vector<String> Names = {u"Page1", u"MasterData1", u"Memo1", u"MEMO1", u"Memo2",
+                                     u"Memo3", u"Memo40", u"Outside1", u"outside1", u"Nothing"};
+  for (const String& Name : Names) {
+    SCOPED_TRACE(StringToUtf8(Name));
+    EXPECT_EQ(F.Report.FindObject(Name), TreeSearch(Name));
+    EXPECT_EQ(F.Report.FindComponent(Name), ListSearch(Name));
+  }
+  EXPECT_NE(F.Report.FindObject(u"Memo1"), nullptr);  // the inherited chain stays
+  EXPECT_EQ(F.Report.FindObject(u"Memo40"), nullptr);
+  EXPECT_EQ(F.Report.FindComponent(u"Outside1"), Outside);
+
+  // A freed name is free for a new object; a kept one is still refused.
+  auto* Page = new TvqrReportPage(&F.Report);
+  Page->SetName(u"Memo40");
+  EXPECT_EQ(F.Report.FindObject(u"memo40"), Page);
+  EXPECT_EQ(F.Report.FindComponent(u"memo40"), Page);
+  EXPECT_THROW(Page->SetName(u"Memo1"), Exception);
+  EXPECT_THROW(Page->SetName(u"Outside1"), Exception);
+}
