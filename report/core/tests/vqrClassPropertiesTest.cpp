@@ -68,18 +68,32 @@ String SaveText(TvqrReport& Report) {
   return Stream.DataString();
 }
 
-// Puts an object of Class where the model expects such objects.
-TvqrComponent* Place(TClass Class, TvqrReport& Report, TvqrDataPage* Data, TvqrReportPage* Page,
-                     TvqrBand* Band) {
-  TComponent* Parent = Band;
-  if (Class->InheritsFrom(TvqrPage::ClassInfo()))
-    Parent = &Report;
-  else if (Class->InheritsFrom(TvqrBand::ClassInfo()))
-    Parent = Page;
-  else if (Class->InheritsFrom(TvqrDialogComponent::ClassInfo()))
-    Parent = Data;
-  return dynamic_cast<TvqrComponent*>(Class->CreateComponent(Parent));
-}
+// A report with a data page, a report page and a master band: somewhere to put an object of
+// every class.
+struct TReportWithPlaces {
+  TvqrReport Report{nullptr};
+  TvqrDataPage* Data = new TvqrDataPage(&Report);
+  TvqrReportPage* Page = new TvqrReportPage(&Report);
+  TvqrBand* Band = new TvqrMasterData(Page);
+
+  TReportWithPlaces() {
+    Data->SetName(u"Data");
+    Page->SetName(u"Page1");
+    Band->SetName(u"MasterData1");
+  }
+
+  // Puts an object of Class where the model expects such objects.
+  TvqrComponent* Place(TClass Class) {
+    TComponent* Parent = Band;
+    if (Class->InheritsFrom(TvqrPage::ClassInfo()))
+      Parent = &Report;
+    else if (Class->InheritsFrom(TvqrBand::ClassInfo()))
+      Parent = Page;
+    else if (Class->InheritsFrom(TvqrDialogComponent::ClassInfo()))
+      Parent = Data;
+    return dynamic_cast<TvqrComponent*>(Class->CreateComponent(Parent));
+  }
+};
 
 }  // namespace
 
@@ -89,16 +103,9 @@ TEST(vqrPublishedProperties, EveryClassRoundTripsEveryProperty) {
   for (TClass Class : vqrReportClassList()) {
     if (!Class->InheritsFrom(TvqrComponent::ClassInfo())) continue;
     SCOPED_TRACE(StringToUtf8(Class->Name()));
-    TvqrReport Report(nullptr);
-    auto* Data = new TvqrDataPage(&Report);
-    Data->SetName(u"Data");
-    auto* Page = new TvqrReportPage(&Report);
-    Page->SetName(u"Page1");
-    auto* Band = new TvqrMasterData(Page);
-    Band->SetName(u"MasterData1");
-    TvqrComponent* Obj = Class == TvqrReport::ClassInfo()
-                             ? &Report
-                             : Place(Class, Report, Data, Page, Band);
+    TReportWithPlaces Places;
+    TvqrReport& Report = Places.Report;
+    TvqrComponent* Obj = Class == TvqrReport::ClassInfo() ? &Report : Places.Place(Class);
     ASSERT_NE(Obj, nullptr);
     if (Obj != &Report) Obj->SetName(u"Object1");
     SetEveryProperty(Obj);
@@ -125,21 +132,16 @@ TEST(vqrObjectBlocks, AnObjectMadeInAFreedObjectsBlockReadsAsANewOne) {
       continue;
     SCOPED_TRACE(StringToUtf8(Class->Name()));
     vqrReleaseObjectBlocks();
-    TvqrReport Report(nullptr);
-    auto* Data = new TvqrDataPage(&Report);
-    Data->SetName(u"Data");
-    auto* Page = new TvqrReportPage(&Report);
-    Page->SetName(u"Page1");
-    auto* Band = new TvqrMasterData(Page);
-    Band->SetName(u"MasterData1");
-    TvqrComponent* Old = Place(Class, Report, Data, Page, Band);
+    TReportWithPlaces Places;
+    TvqrReport& Report = Places.Report;
+    TvqrComponent* Old = Places.Place(Class);
     ASSERT_NE(Old, nullptr);
     Old->SetName(u"Object1");
     const String New = SaveText(Report);
     SetEveryProperty(Old);
     void* Block = dynamic_cast<void*>(Old);
     delete Old;
-    TvqrComponent* Again = Place(Class, Report, Data, Page, Band);
+    TvqrComponent* Again = Places.Place(Class);
     EXPECT_EQ(dynamic_cast<void*>(Again), Block) << "the freed block is used again";
     Again->SetName(u"Object1");
     EXPECT_EQ(StringToUtf8(SaveText(Report)), StringToUtf8(New));
