@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -402,8 +403,13 @@ public:
   TksNumberProgram* AssignProgram() {
     return FFlatState == kFlatYes && FFlatCompare == TksOperatorType::opNone ? &FNumbers : nullptr;
   }
-  const String& Source() const { return FSource; }
-  void SetSource(String Value) { FSource = std::move(Value); }
+  // The expression's text as written. It views the compiled source, which the expression
+  // keeps alive through Owner, and is made only when asked (few expressions ever are).
+  String Source() const { return String(FSourceText); }
+  void SetSource(std::shared_ptr<const void> Owner, std::u16string_view Text) {
+    FSourceOwner = std::move(Owner);
+    FSourceText = Text;
+  }
   void SetCurrentPos(const String& Value) { FCurPos = Value; }
 
 private:
@@ -445,7 +451,8 @@ private:
   TksExpressionNode* FCurNode;
   TksExpressionNode* FNode;  // owned root
   TksScript* FScript;
-  String FSource;
+  std::shared_ptr<const void> FSourceOwner;
+  std::u16string_view FSourceText;
   String FCurPos;
 };
 

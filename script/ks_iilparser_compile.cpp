@@ -757,17 +757,19 @@ public:
       Fail(SIncompatibleTypes);
     }
     X->SetSourcePos(Pos);
-    X->SetSource(SourceText(E, Pos));
+    if (const std::u16string_view Text = SourceText(E, Pos); !Text.empty())
+      X->SetSource(P.FParser->TextOwner(), Text);
     return X.release();
   }
 
-  // The source between the expression's start position A and its end (attribute pos1).
-  String SourceText(TksSyntaxNode* E, const String& A) {
+  // The source between the expression's start position A and its end (attribute pos1), as a
+  // view of the parser's text.
+  std::u16string_view SourceText(TksSyntaxNode* E, const String& A) {
     if (A.empty() || !E->HasEndPoint() || P.FParser->Size() == 0) return {};
     int From = P.FParser->GetPlainPosition(E->StartPoint());
     int To = P.FParser->GetPlainPosition(E->EndPoint());
     if (From < 1 || To < From) return {};
-    return String(P.FParser->Text().substr(From - 1, To - From));
+    return P.FParser->Text().substr(From - 1, To - From);
   }
 
   TksILParser& P;

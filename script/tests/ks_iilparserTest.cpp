@@ -416,3 +416,37 @@ TEST(ksILParser, IllTypedOperatorsAreReportedAtTheirPosition) {
     EXPECT_EQ(Got, C.Expected);
   }
 }
+
+// A macro function is given its arguments as written. The texts view the compiled source, so
+// they must still read right once the script's text was replaced and other scripts compiled.
+TEST(ksILParser, MacroArgumentsReadAsWrittenAfterTheSourceIsGone) {
+  const struct {
+    const char16_t* Language;
+    const char16_t* Text;
+    const char* Expected;
+  } kCases[] = {
+      {u"PascalScript", u"begin SUM(a + 1, (a * 2)) end.", "a + 1|(a * 2)"},
+      {u"PascalScript", u"begin SUM(a +\r\n  1, 'x,y') end.", "a +\r\n  1|'x,y'"},
+      {u"PascalScript", u"begin SUM(a, a { note } - 3) end.", "a|a { note } - 3"},
+      {u"JScript", u"SUM(a*2,\n a);", "a*2|a"},
+  };
+  for (const auto& C : kCases) {
+    SCOPED_TRACE(StringToUtf8(C.Text));
+    TksTestHost H(C.Language);
+    String Seen;
+    H.Script->AddVariable(u"a", u"Variant", Variant(1));
+    H.Script->AddMethod(u"macrofunction SUM(X: Variant; Y: Variant = 0): Variant",
+                        [&](void*, TksClassRef, const String&, TksMethodHelper* M) {
+                          Seen = M->GetParam(0).AsString() + u"|" + M->GetParam(1).AsString();
+                          return Variant(0);
+                        });
+    H.Script->SetText(C.Text);
+    ASSERT_TRUE(H.Script->Compile()) << StringToUtf8(H.Script->ErrorMsg());
+    H.Script->SetText(String(400, u'#'));
+    TksTestHost Other;
+    EXPECT_EQ(Other.Run(u"var s: String; begin s := 'abcdefghijklmnop' + 'qrstuvwxyz'; Out(s) end."),
+              "abcdefghijklmnopqrstuvwxyz");
+    H.Script->Execute();
+    EXPECT_EQ(StringToUtf8(Seen), C.Expected);
+  }
+}
