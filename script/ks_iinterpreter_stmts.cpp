@@ -139,6 +139,20 @@ inline bool TksLeafExpression::ComparedInts(long long& A, long long& B) const {
   return StoredInt(FLeft, FLeftVar, A) && StoredInt(FRight, FRightVar, B);
 }
 
+inline bool TksLeafExpression::StoredTruth(bool& Out) const {
+  if (FKind == kElement) {
+    // As IsTrue reads it: only a Boolean.
+    const Variant* V = FElement->StoredIndexRead();
+    if (!V || V->VType() != varBoolean) return false;
+    Out = V->Data().Int != 0;
+    return true;
+  }
+  long long A, B;
+  if (FKind != kCompare || !ComparedInts(A, B)) return false;
+  Out = TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(FOp), A, B);
+  return true;
+}
+
 inline bool TksLeafExpression::StoredIntValue(long long& Out) const {
   long long A, B;
   switch (FKind) {
@@ -456,10 +470,26 @@ TksIfStmt::TksIfStmt(TksScript* AProgram, const String& UnitName, const String& 
 TksIfStmt::~TksIfStmt() { delete FCondition; }
 
 void TksIfStmt::Execute() {
+  // The common test (no notice to make, a Boolean element or two integers compared, read from
+  // their stores) makes no call, and the branch runs through a tail call; every other case
+  // tail-calls the full path, so the statement runs without a frame.
+  bool Go;
+  if (FProgram->RunsQuietly() && FTest.StoredTruth(Go)) return RunBranch(Go ? *this : *FElseStmt);
+  ExecuteNoticed();
+}
+
+void TksIfStmt::ExecuteNoticed() {
   if (!Starts()) return;
   if (FTest.IsTrue(FCondition)) ExecuteItems();
   else FElseStmt->ExecuteBranch();
 }
+
+inline void TksIfStmt::RunBranch(TksStatement& Branch) {
+  if (Branch.Count() != 1) return Branch.Count() ? RunList(Branch) : void();
+  if (!Branch.Prog()->FTerminated) Branch.Items(0)->Execute();
+}
+
+void TksIfStmt::RunList(TksStatement& Branch) { Branch.ExecuteItems(); }
 
 TksCaseSelector::~TksCaseSelector() { delete FSetExpression; }
 

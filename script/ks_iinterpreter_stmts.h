@@ -164,16 +164,19 @@ public:
   // DirectElement for a write whose index is a stored Integer with no read hook, to an array
   // no other value shares; null, with nothing run, for anything else. It makes no call, so
   // that a caller's fast path needs no frame.
-  Variant* StoredIndexElement() const {
+  Variant* StoredIndexElement() const { return StoredIndexAt(true); }
+  // The same for a read: the array may be shared.
+  const Variant* StoredIndexRead() const { return StoredIndexAt(false); }
+
+private:
+  Variant* StoredIndexAt(bool Unshared) const {
     if (FIndexWay != kIndexStored || (FIndexVar && FIndexVar->OnGetVarValue()) ||
         FIndexStore->VType() != varInteger)
       return nullptr;
     Variant::TArrayRep* Rep = FRefItem->PValue()->ArrayRep();
-    if (!Rep || Rep->Refs.load(std::memory_order_acquire) != 1) return nullptr;
+    if (!Rep || (Unshared && Rep->Refs.load(std::memory_order_acquire) != 1)) return nullptr;
     return Rep->At(static_cast<int>(FIndexStore->Data().Int));
   }
-
-private:
   void FindIndex();
   // DirectElement's index for every way but a tree's or a hook-free store's (and its first
   // run, which finds the way); false when there is no such index.
@@ -251,6 +254,10 @@ public:
   // Such a comparison's two sides when both are stored integers (no read hook asked), as
   // the tree's integer path would compare them; false otherwise.
   inline bool ComparedInts(long long& A, long long& B) const;
+  // The truth of a condition read from its stores: a Boolean array element at a stored index
+  // (TksArrayDesignator::StoredIndexRead), or a comparison of two stored integers; false for
+  // any other shape (and before the first use) or value, with nothing run. It makes no call.
+  inline bool StoredTruth(bool& Out) const;
   // For a comparison of Counter's stored value with a constant or variable: the operator
   // (TksOperatorType), and where the other side is stored with its variable (null for a
   // constant). False for any other shape, or before the first use.
@@ -474,6 +481,12 @@ public:
   std::unique_ptr<TksStatement> FElseStmt;
 
 private:
+  // Execute but for the test read from its stores, which runs without a frame.
+  [[gnu::noinline]] void ExecuteNoticed();
+  // A branch's statements as ExecuteBranch runs them: a lone statement through a tail call,
+  // a longer list out of line, so that the caller needs no frame.
+  static void RunBranch(TksStatement& Branch);
+  [[gnu::noinline]] static void RunList(TksStatement& Branch);
   TksLeafExpression FTest;
 };
 

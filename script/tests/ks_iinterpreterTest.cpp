@@ -626,10 +626,10 @@ struct QuietCase {
 
 // Runs each case quietly and again with a run-line handler in scope, which takes every
 // statement through its full path; a read hook multiplies the variable h by ten.
-void ExpectQuietAndNoticedAlike(std::initializer_list<QuietCase> Cases) {
+void ExpectQuietAndNoticedAlike(std::initializer_list<QuietCase> Cases, const String& Language = u"PascalScript") {
   for (const QuietCase& C : Cases) {
     for (bool Handler : {false, true}) {
-      TksTestHost H;
+      TksTestHost H(Language);
       H.Script->SetOnGetVarValue([](const String& Name, TksVarType, const Variant& Old) {
         return Name == u"h" ? Variant(Old.AsInteger() * 10) : Variant::MakeNull();
       });
@@ -686,6 +686,38 @@ TEST(ScriptFaults, InPlaceSumsOfStoredOperandsMatchTheFullPath) {
        "Division by zero 2 Overflow while converting variant of type (Int64) into type (Integer) 2147483647"},
       {u"var h, j: Integer; begin h := 2; j := 1; j := j + h; Out(j); h := h + j; Out(h) end.", "21 410"},
   });
+}
+
+// An if testing an array element or comparing two stored values, quietly and with a handler:
+// elements of each kind (only a Boolean is read from its store), an index that is no integer,
+// out of range or hooked, a shared array, comparisons of every operator with an integer, a
+// double, a text or a hooked side, and branches of several statements or none, cut short by
+// break, continue and exit.
+TEST(ScriptFaults, IfOnStoredTestsMatchesTheFullPath) {
+  // Each if runs twice at least: its first run finds the test's shape on the full path.
+  ExpectQuietAndNoticedAlike({
+      {u"var a: array[0..3] of Variant; i, k, h, r: Integer; v, w: Variant;\r\n"
+       u"procedure P; begin i := 0; while i < 4 do begin if a[i] then begin Out('x'); Exit; Out('no') end; i := i + 1 end end;\r\n"
+       u"begin a[0] := False; a[1] := True; a[2] := 2; a[3] := 0.0; for i := 0 to 3 do if a[i] then Out(i) else Out('-');\r\n"
+       u"k := 0; for i := 0 to 3 do begin if a[i] then begin k := k + 1; if i = 2 then Break; Out(k) end else Continue; Out('c') end;\r\n"
+       u"P; Out(i); for i := 0 to 1 do if a[i] then begin end else Out('e'); w := a;\r\n"
+       u"for r := 0 to 1 do begin v := 1.0 + r; if a[v] then Out('v'); h := r; try if a[h] then Out('h') except Out('hk') end;\r\n"
+       u"a[1] := r = 0; if w[1] then Out('w'); i := 4 - r; try if a[i] then Out('i') except Out('ik') end end end.",
+       "- 1 2 - 1 c x 1 e v w ik v hk w"},
+      {u"var i, n, h, r: Integer; d: Extended; t: String;\r\n"
+       u"begin n := 2; t := 'b';\r\n"
+       u"for i := 0 to 3 do begin if i < n then Out('lt'); if i > n then Out('gt'); if i <= n then Out('le');\r\n"
+       u"if i >= n then Out('ge'); if i = n then Out('eq') else Out('ne'); if i <> n then Out('ne2') end;\r\n"
+       u"for r := 0 to 1 do begin d := 1.5 + r; h := r; if d < n then Out('d'); if t > 'a' then Out('t'); t := 'a';\r\n"
+       u"if h < 5 then Out('h<5') else Out('h>=5'); if n > h then Out('n>h') else Out('n<=h') end end.",
+       "lt le ne ne2 lt le ne ne2 le ge eq gt ge ne ne2 d t h<5 n>h h>=5 n<=h"},
+  });
+  ExpectQuietAndNoticedAlike({
+      {u"var a[8]; for (i = 2; i < 8; i++) a[i] = true; for (i = 2; i < 8; i++) if (a[i]) { j = i + i;\r\n"
+       u"while (j < 8) { a[j] = false; j = j + i; } } s = 0; for (i = 2; i < 8; i++) if (a[i]) s++; Out(s);\r\n"
+       u"for (i = 0; i < 8; i++) { if (i == 5) break; if (i != 2) continue; Out(i); } Out(i);",
+       "4 2 5"},
+  }, u"JScript");
 }
 
 // While loops comparing two stored values: every operator, sides that are no integers (a
