@@ -451,18 +451,40 @@ String TksParser::GetVQString() {
 
 namespace {
 
-// Writes V (0 when negative) in decimal at Out and gives the position after it. The digits are
-// counted first and written from the last, in place.
-Char* WriteDecimal(Char* Out, int V) {
-  unsigned U = V < 0 ? 0u : static_cast<unsigned>(V);
+// "00" to "99": two digits are written per division.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+unsigned NonNegative(int V) { return V < 0 ? 0u : static_cast<unsigned>(V); }
+
+int DecimalDigits(unsigned U) {
   int N = 1;
-  for (unsigned Rest = U; Rest >= 10; Rest /= 10) ++N;
-  Char* const End = Out + N;
-  Char* P = End;
-  do {
-    *--P = static_cast<Char>(u'0' + U % 10);
-    U /= 10;
-  } while (U);
+  for (; U >= 10000; U /= 10000) N += 4;
+  return N + (U >= 10) + (U >= 100) + (U >= 1000);
+}
+
+// Writes U in decimal so that its last digit stands just before End.
+void WriteDigitsBefore(Char* End, unsigned U) {
+  for (; U >= 100; U /= 100) {
+    const unsigned R = (U % 100) * 2;
+    *--End = static_cast<Char>(kDigitPairs[R + 1]);
+    *--End = static_cast<Char>(kDigitPairs[R]);
+  }
+  if (U >= 10) {
+    *--End = static_cast<Char>(kDigitPairs[U * 2 + 1]);
+    *--End = static_cast<Char>(kDigitPairs[U * 2]);
+  } else {
+    *--End = static_cast<Char>(u'0' + U);
+  }
+}
+
+// Writes V (0 when negative) in decimal at Out and gives the position after it.
+Char* WriteDecimal(Char* Out, int V) {
+  const unsigned U = NonNegative(V);
+  Char* const End = Out + DecimalDigits(U);
+  WriteDigitsBefore(End, U);
   return End;
 }
 
@@ -488,11 +510,14 @@ Char* TksParser::WritePositionText(Char* Buf, int Pos) const {
 
 void ksAppendLineColumn(String& Out, TksPoint Pt) { Out += ksLineColumnText(Pt); }
 
+// Written in place in the result, whose short text needs no heap.
 String ksLineColumnText(TksPoint Pt) {
-  Char Buf[24];
-  Char* End = WriteDecimal(Buf, Pt.Y);
-  *End++ = u':';
-  return String(Buf, static_cast<size_t>(WriteDecimal(End, Pt.X) - Buf));
+  const unsigned Y = NonNegative(Pt.Y), X = NonNegative(Pt.X);
+  const int YDigits = DecimalDigits(Y);
+  String R(static_cast<size_t>(YDigits + 1 + DecimalDigits(X)), u':');
+  WriteDigitsBefore(R.data() + YDigits, Y);
+  WriteDigitsBefore(R.data() + R.size(), X);
+  return R;
 }
 
 String TksParser::PositionToText(int Pos) const {

@@ -316,9 +316,10 @@ TEST(ksParser, ReservedWordsFoundAsBySearchingAll) {
   }
 }
 
-// Positions are written digit by digit from the last: every count of digits, as a decimal text.
+// Positions are written two digits at a time from the last: every count of digits, as a decimal text.
 TEST(ksParser, PositionTextsHaveTheirNumbersInDecimal) {
-  for (int V : {0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 123456, 1000000000, 2147483647}) {
+  for (int V : {0, 1, 9, 10, 11, 42, 99, 100, 101, 999, 1000, 1001, 9999, 10000, 10001, 99999,
+                100000, 123456, 9999999, 10000000, 99999999, 100000000, 1000000000, 2147483647}) {
     const std::string D = std::to_string(V);
     EXPECT_EQ(StringToUtf8(ksLineColumnText({V, 7})), "7:" + D);
     EXPECT_EQ(StringToUtf8(ksLineColumnText({3, V})), D + ":3");

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "script/ks_xml.h"
 #include "script/tests/ks_TestHost.h"
@@ -82,6 +83,19 @@ TEST(ksSyntaxTree, InsertedChildAndLargeTextsKeepTheirPlace) {
   T.SetText(B, u"small");
   EXPECT_EQ(A->Text(), Big);
   EXPECT_EQ(B->Text(), u"small");
+}
+
+// Short child lists are copied one by one, longer ones at once: every count keeps its order.
+TEST(ksSyntaxTree, ChildrenKeepTheirOrderAtEveryCount) {
+  TksSyntaxTree T;
+  std::vector<TksSyntaxNode*> Kids;
+  for (int i = 0; i < 7; ++i) Kids.push_back(T.NewNode(u"k"));
+  for (size_t N = 0; N <= Kids.size(); ++N) {
+    TksSyntaxNode* P = T.NewNode(u"p");
+    T.SetChildren(P, Kids.data(), N);
+    ASSERT_EQ(P->Count(), static_cast<int>(N));
+    for (size_t i = 0; i < N; ++i) EXPECT_EQ(P->Items(static_cast<int>(i)), Kids[i]) << N << " " << i;
+  }
 }
 
 // A saved tree is outside data: its element names may be in any case, cut short, longer or
