@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <malloc.h>
 #include <string>
 
 extern "C" {
@@ -242,9 +243,21 @@ void BM_Duktape(benchmark::State& State, const TProgram* P) {
   duk_destroy_heap(Ctx);
 }
 
+// Pages given back to the system and touched again cost a page fault each, and on a virtual
+// machine a fault can take 10-80 us: a program whose large blocks went back between runs was
+// timed by that cost, which followed the machine's load and, through malloc's self-adjusting
+// mmap threshold, whichever programs had run before it in the process (Duktape's sieve 24 or
+// 45-110 ms, its string program 0.17 or 1.6 s). A fixed threshold and no trimming keep freed
+// blocks for the next run, the same for every engine.
+void KeepFreedMemory() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFreedMemory();
   // SCRIPT_BENCH_NO_CHECK=1 skips the check, so that a profile shows only the benchmarks run.
   if (!std::getenv("SCRIPT_BENCH_NO_CHECK")) CheckAll();
   for (const TProgram& P : kPrograms) {
