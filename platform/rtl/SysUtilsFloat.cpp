@@ -4,7 +4,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
 
 #include "platform/rtl/SysUtils_p.h"
 
@@ -312,6 +316,64 @@ bool ShortDecimalText(Extended Value, Char Separator, String& Out) {
   return false;
 }
 
+// The texts ShortDecimalText made last, by value and separator. A template's floats are a few
+// values over and over (a column's left edge, a row's height, frame widths), so a repeated
+// value is found here and copied, without the search. Slots are chosen by the value's bits;
+// a slot keeps one text and a new value in it replaces the old.
+class TShortTextCache {
+public:
+  // Appends Value's text to Out when a slot holds it.
+  bool Append(Extended Value, Char Separator, String& Out) const {
+    const TKey Key = KeyOf(Value, Separator);
+    const TSlot& Slot = FSlots[SlotOf(Key)];
+    if (Slot.Size == 0 || !(Slot.Key == Key)) return false;
+    Out.append(Slot.Text, Slot.Size);
+    return true;
+  }
+  // Keeps Text (the end of Out from Start) as Value's text.
+  void Keep(Extended Value, Char Separator, const String& Out, std::size_t Start) {
+    const std::size_t Size = Out.size() - Start;
+    if (Size > kMaxText) return;
+    const TKey Key = KeyOf(Value, Separator);
+    TSlot& Slot = FSlots[SlotOf(Key)];
+    Slot.Key = Key;
+    std::char_traits<Char>::copy(Slot.Text, Out.data() + Start, Size);
+    Slot.Size = static_cast<unsigned char>(Size);
+  }
+
+private:
+  // A sign, 15 digits, a separator and four leading zeros: 22 units at most.
+  static constexpr std::size_t kMaxText = 23;
+  static constexpr std::size_t kSlots = 64;
+  // The value's significand, its sign and exponent, and the separator.
+  struct TKey {
+    UInt64 Significand = 0;
+    std::uint16_t SignExponent = 0;
+    Char Separator = 0;
+    bool operator==(const TKey&) const = default;
+  };
+  struct TSlot {
+    TKey Key;
+    unsigned char Size = 0;  // 0: empty
+    Char Text[kMaxText] = {};
+  };
+  static TKey KeyOf(Extended Value, Char Separator) {
+    static_assert(std::numeric_limits<Extended>::digits == 64, "an 80-bit extended value");
+    TKey Key;
+    unsigned char Bytes[sizeof(Extended)];
+    std::memcpy(Bytes, &Value, sizeof Bytes);
+    std::memcpy(&Key.Significand, Bytes, 8);
+    std::memcpy(&Key.SignExponent, Bytes + 8, 2);
+    Key.Separator = Separator;
+    return Key;
+  }
+  static std::size_t SlotOf(const TKey& Key) {
+    const UInt64 Mixed = (Key.Significand ^ Key.SignExponent) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::size_t>(Mixed >> 58) % kSlots;
+  }
+  TSlot FSlots[kSlots];
+};
+
 }  // namespace
 
 String FloatToStr(Extended Value, const TFormatSettings& FS) {
@@ -322,13 +384,26 @@ String FloatToStr(Extended Value, const TFormatSettings& FS) {
 
 void AppendFloatToStr(String& Out, Extended Value) { AppendFloatToStr(Out, Value, FormatSettings); }
 
-void AppendFloatToStr(String& Out, Extended Value, const TFormatSettings& FS) {
+namespace {
+
+constinit thread_local TShortTextCache ShortTexts;
+
+// AppendFloatToStr for a value whose text is not kept: made, and kept when short.
+[[gnu::noinline]] void AppendNewFloatText(String& Out, Extended Value, const TFormatSettings& FS) {
   if (Value == 0) {
     Out += u'0';  // either sign: the general form drops a zero's sign
     return;
   }
-  if (ShortDecimalText(Value, FS.DecimalSeparator, Out)) return;
+  const std::size_t Start = Out.size();
+  if (ShortDecimalText(Value, FS.DecimalSeparator, Out))
+    return ShortTexts.Keep(Value, FS.DecimalSeparator, Out, Start);
   Out += FormatDecimal(MakeDecimal(Value), ffGeneral, 15, 0, FS);
+}
+
+}  // namespace
+
+void AppendFloatToStr(String& Out, Extended Value, const TFormatSettings& FS) {
+  if (!ShortTexts.Append(Value, FS.DecimalSeparator, Out)) AppendNewFloatText(Out, Value, FS);
 }
 
 String FloatToStrF(Extended Value, TFloatFormat Format, int Precision, int Digits) {

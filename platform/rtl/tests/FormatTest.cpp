@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,35 @@ TEST(FloatToStr, ShortDecimalsGiveTheGeneralRoutinesText) {
     Check(std::ldexp(static_cast<Extended>(Random() | 1), static_cast<int>(Upto(140)) - 100));
     Check(static_cast<Extended>(static_cast<Int64>(Random()) >> Upto(63)));
     Check(static_cast<Extended>(Mantissa) * 0.1L / Power);
+  }
+}
+
+// Texts of values met before come from a store of recent texts: a value given again, between
+// others that take its place, and under another decimal separator must get the general text.
+TEST(FloatToStr, RepeatedValuesGiveTheGeneralRoutinesTextUnderEitherSeparator) {
+  const TFormatSettings Dot = TFormatSettings::Invariant();
+  std::vector<Extended> Values = {71.811L, 22.6772L, std::nextafter(22.6772L, 0.0L),
+                                  std::nextafter(22.6772L, 100.0L), 143.622L, 1.0L, 0.5L, 1e-4L,
+                                  -0.000123456789012345L, 999999999999999.0L, 0.1L + 0.2L, 1.0L / 3,
+                                  1e15L, 1.5e300L};
+  for (std::size_t I = 0, N = Values.size(); I < N; ++I) Values.push_back(-Values[I]);
+  // Enough other values between the rounds to take every place in the store.
+  std::vector<Extended> Others;
+  for (int I = 1; I <= 500; ++I) Others.push_back(I / 8.0L + 1000);
+  for (int Round = 0; Round < 4; ++Round) {
+    const TFormatSettings& FS = Round % 2 == 0 ? Ru() : Dot;
+    for (Extended Value : Values) {
+      for (int Again = 0; Again < 2; ++Again) {
+        String Text = u"x";
+        AppendFloatToStr(Text, Value, FS);
+        ASSERT_EQ(ToUtf8(Text), "x" + ToUtf8(FloatToStrF(Value, ffGeneral, 15, 0, FS)))
+            << static_cast<double>(Value) << " round " << Round;
+      }
+    }
+    if (Round == 2) {
+      for (Extended Value : Others)
+        ASSERT_EQ(ToUtf8(FloatToStr(Value, Dot)), ToUtf8(FloatToStrF(Value, ffGeneral, 15, 0, Dot)));
+    }
   }
 }
 
