@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -119,12 +120,26 @@ public:
     P.FProgRoot = Saved;
   }
 
+  // The list a new statement joins: List, or the else part of an if at its end that takes
+  // the statements after it (TksIfStmt::FollowersList). One level only, so that guard clauses
+  // in a row do not nest ever deeper.
+  static TksStatement* JoinedList(TksStatement* List) {
+    if (!List->Count()) return List;
+    TksStatement* Else = List->Items(List->Count() - 1)->FollowersList();
+    return Else ? Else : List;
+  }
+
   template <class T>
   T* NewStmt(TksSyntaxNode* E, TksScript* S, TksStatement* List) {
     SetPos(E);
     const String Pos = E->Pos();
     auto* St = new T(S, P.FUnitName, Pos);
-    List->Add(St);
+    TksStatement* Into = JoinedList(List);
+    // An exit right after an exit or return (BasicScript's end of a routine after its last
+    // Return) is never reached: the statement before it keeps it, and does not run it.
+    if constexpr (std::is_same_v<T, TksExitStmt>)
+      if (Into->Count() && Into->Items(Into->Count() - 1)->AlwaysStops()) Into = Into->Items(Into->Count() - 1);
+    Into->Add(St);
     if (!E->IsBuilt()) P.FProgram->AddCodeLine(P.FUnitName, Pos);
     else if (const int Line = E->StartPoint().Y) P.FProgram->AddCodeLine(P.FUnitName, Line);
     return St;

@@ -1,6 +1,7 @@
 // ks_iinterpreter_stmts.cpp - ks_iinterpreter: the statement classes. (Designators and
 // routine calls are in ks_iinterpreter_designators.cpp.)
 #include <cstdint>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -491,6 +492,14 @@ inline void TksIfStmt::RunBranch(TksStatement& Branch) {
 
 void TksIfStmt::RunList(TksStatement& Branch) { Branch.ExecuteItems(); }
 
+TksStatement* TksIfStmt::FollowersList() {
+  if (!FTakesFollowers) {
+    if (!FElseStmt->Count() && Count() && FItems.back()->AlwaysStops()) FTakesFollowers = true;
+    else return nullptr;
+  }
+  return FElseStmt.get();
+}
+
 TksCaseSelector::~TksCaseSelector() { delete FSetExpression; }
 
 TksCaseStmt::TksCaseStmt(TksScript* AProgram, const String& UnitName, const String& SourcePos)
@@ -862,7 +871,17 @@ void TksExitStmt::Execute() {
 
 template <class Assign>
 void TksReturnStmt<Assign>::Execute() {
-  Assign::Execute();
+  if constexpr (std::is_same_v<Assign, TksAssignmentStmt>) {
+    // Result is a plain variable: VariableRun's steps, without the call through FRun.
+    if (this->FRun != &TksAssignmentStmt::VariableRun) {
+      this->FRun(*this);
+    } else {
+      if (!this->Starts()) return;
+      if (!(this->FFloatSeen ? this->AssignNumber() : this->AssignFast())) this->AssignGeneral();
+    }
+  } else {
+    Assign::Execute();
+  }
   TksScript& P = *this->FProgram;
   if (P.FStopFlags) return;
   this->RunLineHook();

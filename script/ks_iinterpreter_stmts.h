@@ -300,6 +300,12 @@ public:
   TksScript* Prog() const { return FProgram; }
   const String& SourcePos() const { return FSourcePos; }
   const String& UnitName() const { return FUnitName; }
+  // Whether every run of the statement leaves a stop flag set (an exit or a return), so that
+  // nothing after it in its list runs.
+  virtual bool AlwaysStops() const { return false; }
+  // Where the compiler puts the statements that follow this one in its list: here null, they
+  // follow it (see TksIfStmt).
+  virtual TksStatement* FollowersList() { return nullptr; }
 
 protected:
   inline void RunLineHook();
@@ -477,6 +483,11 @@ public:
   TksIfStmt(TksScript* AProgram, const String& UnitName, const String& SourcePos);
   ~TksIfStmt() override;
   void Execute() override;
+  // Without an else, when the then part ends in an exit or return, the else part: it runs
+  // exactly where the list would go on after the if (a condition cannot leave a flag but
+  // Terminate set, which stops both), so "if (c) return x; return y;" runs as one if/else.
+  // Once chosen, every later follower goes there too.
+  TksStatement* FollowersList() override;
   TksCustomExpression* FCondition = nullptr;
   std::unique_ptr<TksStatement> FElseStmt;
 
@@ -488,6 +499,7 @@ private:
   static void RunBranch(TksStatement& Branch);
   [[gnu::noinline]] static void RunList(TksStatement& Branch);
   TksLeafExpression FTest;
+  bool FTakesFollowers = false;
 };
 
 class TksCaseSelector : public TksStatement {
@@ -608,6 +620,7 @@ class TksExitStmt : public TksStatement {
 public:
   using TksStatement::TksStatement;
   void Execute() override;
+  bool AlwaysStops() const override { return true; }
 };
 // "return X": an assignment to Result of the kind Assign (any of the forms above), then the
 // exit, in one statement. It runs as the two did in a list: the exit (with its own line
@@ -617,6 +630,7 @@ class TksReturnStmt final : public Assign {
 public:
   using Assign::Assign;
   void Execute() override;
+  bool AlwaysStops() const override { return true; }
 };
 extern template class TksReturnStmt<TksAssignmentStmt>;
 extern template class TksReturnStmt<TksAssignPlusStmt>;

@@ -1030,6 +1030,30 @@ TEST(ScriptHooks, CLikeForStepReportsItsLineAndStops) {
   EXPECT_THAT(Lines, testing::ElementsAre("1:1", "2:1", "2:6", "4:3", "3:3", "4:3", "3:3"));
 }
 
+// Runs Text and Other in Language: both must give the same output, errors and lines reported,
+// also with a handler that terminates the script at the N-th line notice, for every N up to
+// the last.
+void ExpectSameRuns(const String& Language, const String& Text, const String& Other) {
+  TksTestHost H(Language);
+  std::vector<std::string> Lines;
+  int StopAt = 0;
+  H.Script->SetOnRunLine([&](TksScript* Sender, const String&, const String& Pos) {
+    Lines.push_back(StringToUtf8(Pos.substr(0, Pos.find(u':'))));
+    if (static_cast<int>(Lines.size()) == StopAt) Sender->Terminate();
+  });
+  auto Run = [&](const String& Source) {
+    Lines.clear();
+    std::string Out = H.Run(Source);
+    for (const std::string& L : Lines) Out += " " + L;
+    return Out;
+  };
+  const std::string Whole = Run(Text);
+  const size_t Notices = Lines.size();
+  EXPECT_EQ(Whole, Run(Other)) << StringToUtf8(Text);
+  for (StopAt = 1; StopAt <= static_cast<int>(Notices); ++StopAt)
+    EXPECT_EQ(Run(Text), Run(Other)) << StringToUtf8(Text) << " stopped at " << StopAt;
+}
+
 // "return X" runs as one statement. Each program runs as written and with every "return X;"
 // spelled out as "{ Result = X; return; }", the assignment and the exit as two statements,
 // and both must give the same output, errors and lines reported; then again with a handler
@@ -1050,29 +1074,59 @@ TEST(ScriptHooks, ReturnWithAValueMatchesAssignmentThenExit) {
   auto Pair = [](const char16_t* Text) {
     return Utf8ToString(std::regex_replace(StringToUtf8(Text), std::regex("return ([^;]+);"), "{ Result = $1; return; }"));
   };
-  for (const auto& [Language, Text] : kPrograms) {
-    TksTestHost H(Language);
-    std::vector<std::string> Lines;
-    int StopAt = 0;
-    H.Script->SetOnRunLine([&](TksScript* Sender, const String&, const String& Pos) {
-      Lines.push_back(StringToUtf8(Pos.substr(0, Pos.find(u':'))));
-      if (static_cast<int>(Lines.size()) == StopAt) Sender->Terminate();
-    });
-    auto Run = [&](const String& Source) {
-      Lines.clear();
-      std::string Out = H.Run(Source);
-      for (const std::string& L : Lines) Out += " " + L;
-      return Out;
-    };
-    const std::string Whole = Run(Text);
-    const size_t Notices = Lines.size();
-    EXPECT_EQ(Whole, Run(Pair(Text))) << StringToUtf8(Text);
-    for (StopAt = 1; StopAt <= static_cast<int>(Notices); ++StopAt)
-      EXPECT_EQ(Run(Text), Run(Pair(Text))) << StringToUtf8(Text) << " stopped at " << StopAt;
-  }
+  for (const auto& [Language, Text] : kPrograms) ExpectSameRuns(Language, Text, Pair(Text));
   TksTestHost J(u"JScript");
   EXPECT_EQ(J.Run(kPrograms[2].second), "t 3 30");
   EXPECT_EQ(J.Run(kPrograms[3].second), "7 4 15");
+}
+
+// After "if (c) ... return/exit" without an else, the statements that follow run from the
+// if's else part. Each program runs with "@" dropped, and with "@" made a statement after the
+// exit on the same line (never reached, but the then part no longer ends in an exit, so the
+// statements stay in their list); both must give the same output, errors and lines reported,
+// also with a handler that terminates the script at the N-th line notice, for every N.
+TEST(ScriptHooks, StatementsAfterAnIfThatReturnsMatchTheirList) {
+  struct TCase {
+    const char16_t* Language;
+    const char16_t* Dead;
+    const char16_t* Text;
+  };
+  const TCase kCases[] = {
+      {u"JScript", u"; Dead = 1", u"function F(n, &c) { c++; if (n < 2) { return n@; }\r\n  return F(n - 1, c) + F(n - 2, c); }\r\nc = 0; Out(F(6, c)); Out(c);"},
+      {u"JScript", u"; Dead = 1",
+       u"function G(n) { if (n < 0) { return \"neg\"@; }\r\n  if (n == 0) { Out(\"z\"); return \"zero\"@; } else { }\r\n"
+       u"  var t = n * 2; Out(t); if (n == 3) { Out(\"three\"); }\r\n  if (n > 5) { return \"big\"@; }\r\n  if (n == 4) { return; }\r\n  return t; }\r\n"
+       u"Out(G(-1)); Out(G(0)); Out(G(3)); Out(G(4)); Out(G(9));"},
+      {u"JScript", u"; Dead = 1",
+       u"function H(n) { for (i = 0; i < 5; i++) { if (i == n) { return i * 10@; } Out(i); }\r\n"
+       u"  try { if (n > 7) { return -1@; } Out(\"t\"); } finally { Out(\"f\"); }\r\n"
+       u"  while (n > 0) { n--; if (n == 6) { return n@; } Out(n); }\r\n  return -2; }\r\n"
+       u"Out(H(2)); Out(H(5)); Out(H(9)); Out(H(8));"},
+      {u"JScript", u"; Dead = 1",
+       u"function E(n) { var a = [1, 2]; if (n > 1) { return a[n + 5]@; }\r\n  Out(n); return E(n + 1); }\r\n"
+       u"try { Out(E(0)); } except { Out(ExceptionMessage); }\r\nOut(\"after\"); Out(E(3));"},
+      {u"PascalScript", u"; Dead := 1",
+       u"var Dead, c: Integer;\r\nfunction F(n: Integer; var c: Integer): Integer; begin c := c + 1;\r\n"
+       u"  if n < 2 then begin Result := n; Exit@ end;\r\n  Result := F(n - 1, c) + F(n - 2, c) end;\r\n"
+       u"procedure P(n: Integer); begin if n > 2 then begin Out('p'); Exit@ end; Out(n);\r\n"
+       u"  if n = 1 then begin Exit@ end else; Out(n * 2) end;\r\n"
+       u"begin c := 0; Out(F(6, c)); Out(c); P(3); P(2); P(1) end."},
+      {u"D++Ividaz", u"; Dead = 1",
+       u"int Dead;\r\nint F(int n) { if (n < 2) { return n@; }\r\n  return F(n - 1) + F(n - 2); }\r\n"
+       u"int G(int n) { for (int i = 0; i < 9; i++) { try {\r\n  if (i > n) { return i@; } Out(i); }\r\n  finally { Out(-i); } } }\r\n"
+       u"{ Out(F(7)); Out(G(1)); }"},
+      {u"BasicScript", u" : Dead = 1",
+       u"Function F(n)\r\n  If n < 2 Then\r\n    Return n@\r\n  End If\r\n  Return F(n - 1) + F(n - 2)@\r\nEnd Function\r\n"
+       u"Sub P(n)\r\n  If n > 1 Then\r\n    Out(n)\r\n    Return@\r\n  End If\r\n  Out(-n)\r\nEnd Sub\r\nOut(F(6))\r\nP(2)\r\nP(1)"},
+  };
+  auto With = [](const char16_t* Text, const char16_t* Dead) {
+    return Utf8ToString(std::regex_replace(StringToUtf8(Text), std::regex("@"), StringToUtf8(Dead)));
+  };
+  for (const TCase& C : kCases) ExpectSameRuns(C.Language, With(C.Text, u""), With(C.Text, C.Dead));
+  TksTestHost J(u"JScript");
+  EXPECT_EQ(J.Run(With(kCases[1].Text, u"")), "neg z zero 6 three 6 8  18 big");
+  TksTestHost B(u"BasicScript");
+  EXPECT_EQ(B.Run(With(kCases[6].Text, u"")), "8 2 -1");
 }
 
 // A loop whose whole body is one number assignment runs its passes without the statement
