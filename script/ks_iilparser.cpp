@@ -642,7 +642,8 @@ struct TksWalker {
   }
 
   // A token's text that views the source is kept as a view: the tree holds the source text.
-  [[gnu::noinline]] void WriteAdd(const TksGrammarNode* E, std::u16string_view Tok) {
+  [[gnu::noinline]] void WriteAdd(const TksGrammarNode* E, std::u16string_view Tok) { WriteAddHere(E, Tok); }
+  [[gnu::always_inline]] void WriteAddHere(const TksGrammarNode* E, std::u16string_view Tok) {
     TksSyntaxNode* X = NewItem(E->Add, E->AddId, L.Position());
     if (E->HasAddText) Tree.SetStaticText(X, E->AddText);
     else if (InSource(Tok)) Tree.SetStaticText(X, Tok);
@@ -706,7 +707,7 @@ struct TksWalker {
       bool Pop = false;  // S ends the top frame (else E was not entered and fails at once)
       if (const int Levels = EnterAll(E)) {
         if (E->Leaf) {
-          S = Done(WalkLeaf(E));
+          S = Done(E->Add.empty() ? WalkLeaf(E) : WalkAddingLeaf(E));
           Depth -= Levels;
         } else if (E->OptionalFirstCanSkip && PassesOverFirst(E, Depth)) {
           Depth -= Levels;
@@ -910,7 +911,11 @@ struct TksWalker {
 
   // A leaf token element, walked as its frame would be: the token read, its addition written,
   // or on failure its error recorded and the position back at its start.
-  [[gnu::noinline]] bool WalkLeaf(const TksGrammarNode* E) {
+  // A leaf with an addition has its own copy, with the addition written in its body.
+  [[gnu::noinline]] bool WalkLeaf(const TksGrammarNode* E) { return WalkLeafHere<false>(E); }
+  [[gnu::noinline]] bool WalkAddingLeaf(const TksGrammarNode* E) { return WalkLeafHere<true>(E); }
+  template <bool Adds>
+  [[gnu::always_inline]] bool WalkLeafHere(const TksGrammarNode* E) {
     const int Start = L.Position();
     std::u16string_view Tok;
     if (!ReadToken(E, Tok, MadeToken)) {
@@ -919,7 +924,7 @@ struct TksWalker {
       return false;
     }
     if (L.Position() > Furthest) Furthest = L.Position();
-    if (!E->Add.empty()) WriteAdd(E, Tok);
+    if (Adds) WriteAddHere(E, Tok);
     return true;
   }
 
