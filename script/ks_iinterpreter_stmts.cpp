@@ -343,22 +343,23 @@ bool TksAssignmentStmt::StoreInteger(long long Value) {
 // The in-place forms: an Integer variable and an integer operand are computed without the
 // general Variant operations; anything else (and a result beyond 32 bits, which the typed
 // store rejects) takes the general path.
+inline bool TksAssignmentStmt::CombineQuietly(bool Minus) {
+  long long R;
+  if (!FProgram->RunsQuietly() || FIntTarget <= 0 || !FLeaves.StoredIntValue(R) || FVar->OnGetVarValue())
+    return false;
+  Variant& Slot = *FVar->PValue();
+  if (Slot.VType() != varInteger) return false;
+  const long long V = Minus ? Slot.Data().Int - R : Slot.Data().Int + R;
+  if (V < INT32_MIN || V > INT32_MAX) return false;
+  Slot = Variant(static_cast<int>(V));
+  return true;
+}
+
 void TksAssignPlusStmt::Execute() {
   // The common sum (no notice to make, an Integer variable with no read hook plus an operand
   // read from its stores, the sum in 32 bits) makes no call but a tail call to the full path
   // for every other case, and so runs without a frame.
-  long long R;
-  if (FProgram->RunsQuietly() && FIntTarget > 0 && FLeaves.StoredIntValue(R) && !FVar->OnGetVarValue()) {
-    Variant& Slot = *FVar->PValue();
-    if (Slot.VType() == varInteger) {
-      const long long Sum = Slot.Data().Int + R;
-      if (Sum >= INT32_MIN && Sum <= INT32_MAX) {
-        Slot = Variant(static_cast<int>(Sum));
-        return;
-      }
-    }
-  }
-  ExecuteNoticed();
+  if (!CombineQuietly(false)) ExecuteNoticed();
 }
 
 void TksAssignPlusStmt::ExecuteNoticed() {
@@ -429,6 +430,11 @@ bool TksAssignPlusStmt::AppendInPlace() {
 }
 
 void TksAssignMinusStmt::Execute() {
+  // As the sum: the common difference runs without a frame.
+  if (!CombineQuietly(true)) ExecuteNoticed();
+}
+
+void TksAssignMinusStmt::ExecuteNoticed() {
   if (!Starts()) return;
   long long Cur, R;
   if (IntegerInPlace(Cur, R) && StoreInteger(Cur - R)) return;

@@ -357,6 +357,10 @@ protected:
   bool IntegerInPlace(long long& Current, long long& Operand);
   // Stores Value into the target; false when it does not fit 32 bits.
   bool StoreInteger(long long Value);
+  // x := x + e (or x - e, Minus) with no notice to make, x an Integer variable with no read
+  // hook and e read from its stores (TksLeafExpression::StoredIntValue), the result in 32
+  // bits: stored in place. False, with nothing run, for anything else. It makes no call.
+  inline bool CombineQuietly(bool Minus);
   // The number fast path applies: the target is a plain Float or Variant variable (writable)
   // and the expression pure, so integers and doubles are computed without Variant operations.
   bool NumberTarget() {
@@ -445,6 +449,10 @@ class TksAssignMinusStmt : public TksAssignmentStmt {
 public:
   using TksAssignmentStmt::TksAssignmentStmt;
   void Execute() override;
+
+private:
+  // Execute but for the frameless difference.
+  [[gnu::noinline]] void ExecuteNoticed();
 };
 class TksAssignMulStmt : public TksAssignmentStmt {
 public:

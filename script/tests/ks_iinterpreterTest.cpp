@@ -622,17 +622,21 @@ namespace {
 struct QuietCase {
   const char16_t* Program;
   const char* Expected;
+  // A read hook multiplies the variable h by ten. Once set, every variable has it, and no
+  // fast path reads a variable's store: cases without it run the fast paths.
+  bool Hooked = false;
 };
 
 // Runs each case quietly and again with a run-line handler in scope, which takes every
-// statement through its full path; a read hook multiplies the variable h by ten.
+// statement through its full path.
 void ExpectQuietAndNoticedAlike(std::initializer_list<QuietCase> Cases, const String& Language = u"PascalScript") {
   for (const QuietCase& C : Cases) {
     for (bool Handler : {false, true}) {
       TksTestHost H(Language);
-      H.Script->SetOnGetVarValue([](const String& Name, TksVarType, const Variant& Old) {
-        return Name == u"h" ? Variant(Old.AsInteger() * 10) : Variant::MakeNull();
-      });
+      if (C.Hooked)
+        H.Script->SetOnGetVarValue([](const String& Name, TksVarType, const Variant& Old) {
+          return Name == u"h" ? Variant(Old.AsInteger() * 10) : Variant::MakeNull();
+        });
       if (Handler) H.Script->SetOnRunLine([](TksScript*, const String&, const String&) {});
       EXPECT_EQ(H.Run(C.Program), C.Expected) << StringToUtf8(C.Program) << (Handler ? " (handler)" : "");
     }
@@ -660,7 +664,7 @@ TEST(ScriptFaults, ScalarElementStoresMatchTheFullPath) {
        u"begin i := 0; a[i] := 5; P(a); Out(F[0]); Out(a[0]) end.",
        "5 9 9 8"},
       {u"var a: array[0..40] of Integer; h, k: Integer;\r\nbegin h := 3; k := 2; a[h] := 7; a[k] := h; Out(a[3] + 1); Out(a[30]); Out(a[2]) end.",
-       "1 7 30"},
+       "1 7 30", true},
   });
   // The JScript sieve over a shared array: the copy keeps its elements.
   TksTestHost J(u"JScript");
@@ -684,7 +688,27 @@ TEST(ScriptFaults, InPlaceSumsOfStoredOperandsMatchTheFullPath) {
       {u"var i, j: Integer; begin i := 0; j := 2; try j := j + j mod i except Out(ExceptionMessage) end; Out(j);\r\n"
        u"i := 2147483647; try i := i + j except Out(ExceptionMessage) end; Out(i) end.",
        "Division by zero 2 Overflow while converting variant of type (Int64) into type (Integer) 2147483647"},
-      {u"var h, j: Integer; begin h := 2; j := 1; j := j + h; Out(j); h := h + j; Out(h) end.", "21 410"},
+      {u"var h, j: Integer; begin h := 2; j := 1; j := j + h; Out(j); h := h + j; Out(h) end.", "21 410", true},
+  });
+}
+
+// x := x - e the same way, each statement run twice (its first run finds its shape): an
+// Integer or Variant target, a difference past 32 bits, a target holding a double or text,
+// a zero divisor, and a hooked target or operand.
+TEST(ScriptFaults, InPlaceDifferencesOfStoredOperandsMatchTheFullPath) {
+  ExpectQuietAndNoticedAlike({
+      {u"var i, j, k, r: Integer; v: Variant;\r\n"
+       u"begin i := 5; j := 100; for r := 0 to 1 do begin j := j - i; j := j - i * 3; j := j - i mod 3; j := j - 7 end; Out(j);\r\n"
+       u"for r := 0 to 1 do begin v := 4; v := v - i; Out(v); v := 1.5; v := v - i; Out(v) end;\r\n"
+       u"k := -2147483640; for r := 0 to 1 do begin v := k; v := v - i * 2; Out(v) end;\r\n"
+       u"for r := 0 to 1 do begin k := k - i; Out(k) end end.",
+       "42 -1 -3.5 -1 -3.5 -2147483650 -2147483650 -2147483645 "
+       "raised EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Integer)"},
+      {u"var i, j, r: Integer; v: Variant; begin i := 0; j := 2; for r := 0 to 1 do try j := j - j mod i except Out(ExceptionMessage) end;\r\n"
+       u"for r := 0 to 1 do begin v := 'a'; try v := v - i except Out('t') end end; Out(j) end.",
+       "Division by zero Division by zero t t 2"},
+      {u"var h, j, r: Integer; begin h := 2; j := 100; for r := 0 to 1 do begin j := j - h; Out(j); h := h - j; Out(h) end end.",
+       "80 -600 680 -12800", true},
   });
 }
 
@@ -701,16 +725,22 @@ TEST(ScriptFaults, IfOnStoredTestsMatchesTheFullPath) {
        u"begin a[0] := False; a[1] := True; a[2] := 2; a[3] := 0.0; for i := 0 to 3 do if a[i] then Out(i) else Out('-');\r\n"
        u"k := 0; for i := 0 to 3 do begin if a[i] then begin k := k + 1; if i = 2 then Break; Out(k) end else Continue; Out('c') end;\r\n"
        u"P; Out(i); for i := 0 to 1 do if a[i] then begin end else Out('e'); w := a;\r\n"
-       u"for r := 0 to 1 do begin v := 1.0 + r; if a[v] then Out('v'); h := r; try if a[h] then Out('h') except Out('hk') end;\r\n"
+       u"for r := 0 to 1 do begin v := 1.0 + r; if a[v] then Out('v');\r\n"
        u"a[1] := r = 0; if w[1] then Out('w'); i := 4 - r; try if a[i] then Out('i') except Out('ik') end end end.",
-       "- 1 2 - 1 c x 1 e v w ik v hk w"},
+       "- 1 2 - 1 c x 1 e v w ik v w"},
+      {u"var a: array[0..3] of Boolean; h, r: Integer;\r\n"
+       u"begin a[1] := True; for r := 0 to 1 do begin h := r; try if a[h] then Out('h') except Out('hk') end end end.",
+       "hk", true},
       {u"var i, n, h, r: Integer; d: Extended; t: String;\r\n"
        u"begin n := 2; t := 'b';\r\n"
        u"for i := 0 to 3 do begin if i < n then Out('lt'); if i > n then Out('gt'); if i <= n then Out('le');\r\n"
        u"if i >= n then Out('ge'); if i = n then Out('eq') else Out('ne'); if i <> n then Out('ne2') end;\r\n"
        u"for r := 0 to 1 do begin d := 1.5 + r; h := r; if d < n then Out('d'); if t > 'a' then Out('t'); t := 'a';\r\n"
        u"if h < 5 then Out('h<5') else Out('h>=5'); if n > h then Out('n>h') else Out('n<=h') end end.",
-       "lt le ne ne2 lt le ne ne2 le ge eq gt ge ne ne2 d t h<5 n>h h>=5 n<=h"},
+       "lt le ne ne2 lt le ne ne2 le ge eq gt ge ne ne2 d t h<5 n>h h<5 n>h"},
+      {u"var n, h, r: Integer; begin n := 2; for r := 0 to 1 do begin h := r;\r\n"
+       u"if h < 5 then Out('h<5') else Out('h>=5'); if n > h then Out('n>h') else Out('n<=h') end end.",
+       "h<5 n>h h>=5 n<=h", true},
   });
   ExpectQuietAndNoticedAlike({
       {u"var a[8]; for (i = 2; i < 8; i++) a[i] = true; for (i = 2; i < 8; i++) if (a[i]) { j = i + i;\r\n"
