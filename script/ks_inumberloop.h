@@ -3,6 +3,7 @@
 // program's steps on every pass, in the order the statements would do it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "script/ks_iexpression.h"
@@ -28,6 +29,8 @@ struct TksCountedLoop {
   long long V, Last, By;
   bool Down;
   bool Started = false;
+  // Whether Next's line notices ran no handler (see TksCLikeLoop::Calm).
+  bool Calm = false;
 
   // Ends the previous pass and readies the next; false when the loop is over.
   [[gnu::always_inline]] bool Next() {
@@ -39,7 +42,9 @@ struct TksCountedLoop {
     Started = true;
     if (Down ? V < Last : V > Last) return false;
     Counter->SetInteger(static_cast<int>(V));
-    return ksBodyStarts(*P, *Body);
+    // Quiet notices leave the script running (a terminated script's are never quiet).
+    Calm = P->RunLinesQuiet();
+    return Calm || ksBodyStarts(*P, *Body);
   }
 };
 
@@ -63,6 +68,14 @@ struct TksCLikeLoop {
   // The counter's and the bound's kinds and read hooks were checked, and no line notice ran
   // a handler since: only the loop has touched them (the body's target is neither).
   bool Checked = false;
+  // Whether the line notices of the last Next ran no handler: then nothing but the loop and
+  // the body's store has run since the pass before, and the variables kept their kinds and
+  // read hooks unless the store changed its target's kind.
+  bool Calm = false;
+  // While Calm: the counter's value, and how many more steps are known to keep the test
+  // true and the counter within 32 bits (the bound cannot change between calm notices).
+  long long Value = 0;
+  long long Ahead = 0;
 
   static unsigned OutcomesOf(TksOperatorType Op) {
     unsigned Bits = 0;
@@ -72,12 +85,24 @@ struct TksCLikeLoop {
   }
 
   [[gnu::always_inline]] bool Next() {
-    if (Started) {
+    // After a calm pass nothing has run since the last test of the stop flags but the body's
+    // number assignment, which sets none: the test is not made again.
+    if (Started && !Calm) {
       if (!ksPassGoesOn(*P)) return false;
       P->FContinueCalled = false;
     }
     Started = true;
-    if (!P->RunLinesQuiet()) {
+    Calm = P->RunLinesQuiet();
+    if (Calm && Ahead) {
+      // The step, the test known to hold; the body's notice is as quiet as the step's, as
+      // nothing ran in between.
+      --Ahead;
+      Value += By;
+      Counter->PValue()->SetInteger(static_cast<int>(Value));
+      return true;
+    }
+    Ahead = 0;
+    if (!Calm) {
       Checked = false;
       if (!P->RunLineGoesOn(Step->UnitName(), Step->SourcePos())) return false;
     }
@@ -95,9 +120,32 @@ struct TksCLikeLoop {
     }
     const long long Limit = Bound->Data().Int;
     if (!(Outcomes >> ((To >= Limit) + (To > Limit)) & 1)) return false;
-    if (P->RunLinesQuiet()) return true;
+    if (P->RunLinesQuiet()) {
+      Value = To;
+      Ahead = StepsAhead(To, Limit, By, Outcomes);
+      return true;
+    }
+    Calm = false;
     Checked = false;
     return ksBodyStarts(*P, *Body);
+  }
+
+  // How many more steps of By from To, a value the test holds true for, keep it true and
+  // the counter within 32 bits.
+  static long long StepsAhead(long long To, long long Limit, long long By, unsigned Outcomes) {
+    long long Last = INT32_MAX;
+    if (By < 0) {
+      // Counting down is counting up from -To against -Limit, below and above swapped.
+      Last = -static_cast<long long>(INT32_MIN);
+      To = -To;
+      Limit = -Limit;
+      By = -By;
+      Outcomes = (Outcomes & 2) | (Outcomes >> 2 & 1) | (Outcomes << 2 & 4);
+    }
+    // The last value up to which the test holds for every value from To on.
+    if (To < Limit && !(Outcomes & 2)) Last = std::min(Last, Limit - 1);
+    else if (To <= Limit && !(Outcomes & 4)) Last = std::min(Last, Limit);
+    return Last > To ? (Last - To) / By : 0;
   }
 
 private:

@@ -30,6 +30,7 @@ void TksNumberProgram::Clear() {
 // float division.
 bool TksNumberProgram::Build() {
   FOps.clear();
+  FTarget = nullptr;
   const int Need = std::min<int>(static_cast<int>(FSource.size()), kRegisters);
   if (FRegCount < Need) {
     FRegs.reset(new TValue[Need]);
@@ -114,6 +115,20 @@ bool TksNumberProgram::FuseProduct(TCode Code, const TArg& Left, const TArg& Rig
   return true;
 }
 
+void TksNumberProgram::SetTarget(const Variant* Slot) {
+  for (TOp& O : FOps) {
+    if (O.A.Mode == kTarget) {
+      O.A.Mode = kVarD;
+      O.Step -= TargetShift(O.Step);
+    }
+    if (O.A.Mode == kVarD && O.A.Store == Slot) {
+      O.A.Mode = kTarget;
+      O.Step += TargetShift(O.Step);
+    }
+  }
+  FTarget = Slot;
+}
+
 bool TksNumberProgram::Rebuild() {
   if (FRebuilds >= kMaxRebuilds || !Build()) {
     Clear();
@@ -124,21 +139,25 @@ bool TksNumberProgram::Rebuild() {
   return true;
 }
 
-template <TksNumberProgram::TMode M>
-[[gnu::always_inline]] inline bool TksNumberProgram::Read(const TArg& A, const TValue& Acc, double& Out) {
+template <TksNumberProgram::TMode M, bool Checked>
+[[gnu::always_inline]] inline bool TksNumberProgram::Read(const TArg& A, const TValue& Acc, double& Out,
+                                                          double Target) {
   if constexpr (M == kReg) {
     Out = A.Reg->D;
   } else if constexpr (M == kAcc) {
     Out = Acc.D;
+  } else if constexpr (M == kTarget && !Checked) {
+    Out = Target;
   } else {
     const Variant& V = *A.Store;
-    if (V.VType() != (M == kVarD ? varDouble : varInteger) || A.Var->OnGetVarValue()) return false;
-    Out = M == kVarD ? V.Data().Double : static_cast<double>(V.Data().Int);
+    const bool IsInt = M == kVarI;
+    if (Checked && (V.VType() != (IsInt ? varInteger : varDouble) || A.Var->OnGetVarValue())) return false;
+    Out = IsInt ? static_cast<double>(V.Data().Int) : V.Data().Double;
   }
   return true;
 }
 
-template <TksNumberProgram::TMode M>
+template <TksNumberProgram::TMode M, bool Checked>
 [[gnu::always_inline]] inline bool TksNumberProgram::Read(const TArg& A, const TValue& Acc, long long& Out) {
   if constexpr (M == kReg) {
     Out = A.Reg->I;
@@ -147,18 +166,18 @@ template <TksNumberProgram::TMode M>
   } else {
     // An integer operator never reads a Double leaf (Build makes it a double operator).
     const Variant& V = *A.Store;
-    if (M == kVarD || V.VType() != varInteger || A.Var->OnGetVarValue()) return false;
+    if (M == kVarD || M == kTarget || (Checked && (V.VType() != varInteger || A.Var->OnGetVarValue()))) return false;
     Out = V.Data().Int;
   }
   return true;
 }
 
-template <TksNumberProgram::TCode C, TksNumberProgram::TMode MA, TksNumberProgram::TMode MB, bool ToAcc>
-[[gnu::always_inline]] inline TksNumberProgram::TOutcome TksNumberProgram::Run(const TOp& O, TValue& Acc) {
+template <TksNumberProgram::TCode C, TksNumberProgram::TMode MA, TksNumberProgram::TMode MB, bool ToAcc, bool Checked>
+[[gnu::always_inline]] inline TksNumberProgram::TOutcome TksNumberProgram::Run(const TOp& O, TValue& Acc, double Target) {
   TValue& Dst = ToAcc ? Acc : *O.Dst;
   if constexpr (C >= kAddD) {
     double A, B;
-    if (!Read<MA>(O.A, Acc, A) || !Read<MB>(O.B, Acc, B)) return kKindChanged;
+    if (!Read<MA, Checked>(O.A, Acc, A, Target) || !Read<MB, Checked>(O.B, Acc, B)) return kKindChanged;
     if constexpr (C == kAddD) Dst.D = A + B;
     else if constexpr (C == kSubD) Dst.D = A - B;
     else if constexpr (C == kMulD) Dst.D = A * B;
@@ -166,7 +185,7 @@ template <TksNumberProgram::TCode C, TksNumberProgram::TMode MA, TksNumberProgra
     else Dst.D = A / B;
   } else {
     long long A, B, I;
-    if (!Read<MA>(O.A, Acc, A) || !Read<MB>(O.B, Acc, B)) return kKindChanged;
+    if (!Read<MA, Checked>(O.A, Acc, A) || !Read<MB, Checked>(O.B, Acc, B)) return kKindChanged;
     if constexpr (C == kAddI) I = A + B;
     else if constexpr (C == kSubI) I = A - B;
     else if constexpr (C == kMulI) I = A * B;
@@ -193,10 +212,11 @@ inline double Rounded(double D) {
 }
 }  // namespace
 
-template <bool Sub, TksNumberProgram::TMode MA, TksNumberProgram::TMode MB, TksNumberProgram::TMode MC>
-[[gnu::always_inline]] inline TksNumberProgram::TOutcome TksNumberProgram::RunProduct(const TOp& O, TValue& Acc) {
+template <bool Sub, TksNumberProgram::TMode MA, TksNumberProgram::TMode MB, TksNumberProgram::TMode MC, bool Checked>
+[[gnu::always_inline]] inline TksNumberProgram::TOutcome TksNumberProgram::RunProduct(const TOp& O, TValue& Acc, double Target) {
   double A, B, C;
-  if (!Read<MB>(O.B, Acc, B) || !Read<MC>(O.C, Acc, C) || !Read<MA>(O.A, Acc, A)) return kKindChanged;
+  if (!Read<MB, Checked>(O.B, Acc, B) || !Read<MC, Checked>(O.C, Acc, C) || !Read<MA, Checked>(O.A, Acc, A, Target))
+    return kKindChanged;
   const double P = Rounded(B * C);
   Acc.D = Sub ? A - P : A + P;
   return kDone;
@@ -205,23 +225,26 @@ template <bool Sub, TksNumberProgram::TMode MA, TksNumberProgram::TMode MB, TksN
 // One case per operator, pair of operand modes and destination. The accumulator is only
 // ever read as the left side, and a step reading it writes it again.
 #define KS_STEP(C, MA, MB, TO) \
-  case StepOf(C, MA, MB, TO): R = Run<C, MA, MB, TO>(O, Acc); break;
+  case StepOf(C, MA, MB, TO): R = Run<C, MA, MB, TO, Checked>(O, Acc, Target); break;
 #define KS_STEPS_B(C, MA, TO) KS_STEP(C, MA, kReg, TO) KS_STEP(C, MA, kVarI, TO) KS_STEP(C, MA, kVarD, TO)
 #define KS_STEPS_A(C, MA) KS_STEPS_B(C, MA, false) KS_STEPS_B(C, MA, true)
 #define KS_STEPS(C) KS_STEPS_A(C, kReg) KS_STEPS_A(C, kVarI) KS_STEPS_A(C, kVarD) KS_STEPS_B(C, kAcc, true)
+#define KS_STEPS_D(C) KS_STEPS(C) KS_STEPS_A(C, kTarget)
 #define KS_PRODUCT(S, MA, MB, MC) \
-  case ProductStepOf(S, MA, MB, MC): R = RunProduct<S, MA, MB, MC>(O, Acc); break;
+  case ProductStepOf(S, MA, MB, MC): R = RunProduct<S, MA, MB, MC, Checked>(O, Acc, Target); break;
 #define KS_PRODUCTS_C(S, MA, MB) KS_PRODUCT(S, MA, MB, kReg) KS_PRODUCT(S, MA, MB, kVarI) KS_PRODUCT(S, MA, MB, kVarD)
 #define KS_PRODUCTS_B(S, MA) KS_PRODUCTS_C(S, MA, kReg) KS_PRODUCTS_C(S, MA, kVarI) KS_PRODUCTS_C(S, MA, kVarD)
-#define KS_PRODUCTS(S) KS_PRODUCTS_B(S, kReg) KS_PRODUCTS_B(S, kVarI) KS_PRODUCTS_B(S, kVarD) KS_PRODUCTS_B(S, kAcc)
+#define KS_PRODUCTS(S) \
+  KS_PRODUCTS_B(S, kReg) KS_PRODUCTS_B(S, kVarI) KS_PRODUCTS_B(S, kVarD) KS_PRODUCTS_B(S, kAcc) KS_PRODUCTS_B(S, kTarget)
 
-bool TksNumberProgram::Steps(TValue& Acc) {
-  ++FRuns;
+template <bool Checked>
+bool TksNumberProgram::Steps(TValue& Acc, double Target) {
+  if (Checked) ++FRuns;
   for (const TOp& O : FOps) {
     TOutcome R;
     switch (O.Step) {
       KS_STEPS(kAddI) KS_STEPS(kSubI) KS_STEPS(kMulI) KS_STEPS(kModI)
-      KS_STEPS(kAddD) KS_STEPS(kSubD) KS_STEPS(kMulD) KS_STEPS(kDivD)
+      KS_STEPS_D(kAddD) KS_STEPS_D(kSubD) KS_STEPS_D(kMulD) KS_STEPS_D(kDivD)
       KS_PRODUCTS(false) KS_PRODUCTS(true)
       // Build makes no other code: the switch needs no range test.
       default: __builtin_unreachable();
@@ -248,8 +271,11 @@ bool TksNumberProgram::ExecuteInto(Variant& Slot, bool FloatSlot, bool& IsFloat)
   return true;
 }
 
-// Each pass asks Ready and runs the steps as RunInto does, so a leaf changing kind (or
-// gaining a read hook) in a line notice's handler is seen at that very pass.
+// A pass after a line notice that ran a handler asks Ready and runs the steps as RunInto
+// does, so a leaf changing kind (or gaining a read hook) in the handler is seen at that very
+// pass. Between calm notices only the loop's counter (an Integer kept one) and the target's
+// store change, so once such a checked pass has stored without changing the target's kind,
+// the passes up to the next handler skip the leaves' tests.
 template <class TLoop>
 bool TksNumberProgram::RunLoop(Variant& Slot, bool FloatSlot, TLoop& Loop) {
   // The loop's state in a copy of its own, which nothing else can reach: it stays in
@@ -259,14 +285,37 @@ bool TksNumberProgram::RunLoop(Variant& Slot, bool FloatSlot, TLoop& Loop) {
   if (FValues != 1) {
     Ended = !L.Next();
   } else {
+    bool Sure = false;
+    unsigned Unchecked = 0;  // runs not yet counted in FRuns
+    double Target = 0;       // the value the last pass stored, when the target is a Double
     while (L.Next()) {
+      if (Sure && L.Calm) {
+        TValue Acc{0, 0};
+        ++Unchecked;
+        if (!Steps<false>(Acc, Target)) {
+          Ended = false;
+          break;
+        }
+        Store(Acc, Slot, FloatSlot);
+        Target = Acc.D;
+        continue;
+      }
+      FRuns += Unchecked;
+      Unchecked = 0;
       TValue Acc{0, 0};
       if (!Ready() || !Steps(Acc)) {
         Ended = false;
         break;
       }
+      const TVarType Kind = Slot.VType();
       Store(Acc, Slot, FloatSlot);
+      Sure = Slot.VType() == Kind;
+      // A Double store is Acc.D; an Integer one leaves the leaves at Slot as they are.
+      const Variant* Want = Slot.VType() == varDouble ? &Slot : nullptr;
+      if (FTarget != Want) SetTarget(Want);
+      Target = Acc.D;
     }
+    FRuns += Unchecked;
   }
   Loop = L;
   return Ended;
@@ -310,6 +359,7 @@ bool TksNumberProgram::Execute(TksNumber* Out) {
 #undef KS_PRODUCTS_C
 #undef KS_PRODUCT
 #undef KS_STEPS
+#undef KS_STEPS_D
 #undef KS_STEPS_A
 #undef KS_STEPS_B
 #undef KS_STEP

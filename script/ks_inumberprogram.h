@@ -67,7 +67,11 @@ private:
   // The accumulator holds the value at the bottom of the postfix stack (the left side of a
   // chain such as x + a - b): it stays in a machine register for the whole run, so that
   // chain's results do not pass through memory from one step to the next.
-  enum TMode : unsigned char { kReg, kVarI, kVarD, kAcc };
+  // A Double leaf that is the left side of its operator and the variable a loop assigns the
+  // value to (x in x := x + ...) is the target (see SetTarget): read as any Double leaf,
+  // except in the loop's unchecked passes, which take the value the pass before stored from
+  // a machine register, so that x's chain from pass to pass does not pass through memory.
+  enum TMode : unsigned char { kReg, kVarI, kVarD, kAcc, kTarget };
   struct TArg {
     const Variant* Store;          // the leaf's stored value; null for a register
     const TksCustomVariable* Var;  // the leaf's variable, whose read hook bars Store
@@ -88,11 +92,17 @@ private:
     TValue* Dst;  // null when the result goes to the accumulator
   };
   static constexpr unsigned short StepOf(TCode Code, TMode A, TMode B, bool ToAcc) {
-    return ((Code * 4 + A) * 3 + B) * 2 + ToAcc;
+    return ((Code * 5 + A) * 3 + B) * 2 + ToAcc;
   }
+  // Above every StepOf code.
+  static constexpr unsigned short kFirstProduct = ((kDivD * 5 + kTarget) * 3 + kVarD) * 2 + 2;
   static constexpr unsigned short ProductStepOf(bool Sub, TMode A, TMode B, TMode C) {
-    // Above every StepOf code.
-    return (((kDivD * 4 + kAcc) * 3 + kVarD) * 2 + 2) + ((Sub * 4 + A) * 3 + B) * 3 + C;
+    return kFirstProduct + ((Sub * 5 + A) * 3 + B) * 3 + C;
+  }
+  // How far a step's code moves when its left side, a Double leaf, becomes the target.
+  static constexpr unsigned short TargetShift(unsigned short Step) {
+    return Step >= kFirstProduct ? ProductStepOf(false, kTarget, kReg, kReg) - ProductStepOf(false, kVarD, kReg, kReg)
+                                 : StepOf(kAddD, kTarget, kReg, false) - StepOf(kAddD, kVarD, kReg, false);
   }
   enum TState : signed char { kNone, kUnbuilt, kReady };
   // How a step ended: done, a leaf no longer holds its kind (or has a read hook), or the
@@ -108,8 +118,13 @@ private:
   // Built for the kinds the leaves hold now, unless given up.
   bool Ready() { return FState == kReady || (FState == kUnbuilt && Rebuild()); }
   bool Rebuild();
-  // The steps into Acc; false as Run.
-  [[gnu::always_inline]] inline bool Steps(TValue& Acc);
+  // The steps into Acc; false as Run. Unchecked, the variable leaves are read without their
+  // kind and read hook tests, which a checked run made and nothing has changed since, and
+  // the target is Target.
+  template <bool Checked = true>
+  [[gnu::always_inline]] inline bool Steps(TValue& Acc, double Target = 0);
+  // Makes the Double leaves at Slot the target (see kTarget), those elsewhere plain leaves.
+  void SetTarget(const Variant* Slot);
   bool Execute(TksNumber* Out);
   bool ExecuteInto(Variant& Slot, bool FloatSlot, bool& IsFloat);
   // The accumulator's value into Slot, as RunInto stores it; whether it is a double.
@@ -120,20 +135,21 @@ private:
     FRebuilds = FRuns >= kSettledRuns ? 1 : FRebuilds + 1;
     return false;
   }
-  template <TCode C, TMode A, TMode B, bool ToAcc>
-  static inline TOutcome Run(const TOp& O, TValue& Acc);
-  template <bool Sub, TMode A, TMode B, TMode C>
-  static inline TOutcome RunProduct(const TOp& O, TValue& Acc);
+  template <TCode C, TMode A, TMode B, bool ToAcc, bool Checked>
+  static inline TOutcome Run(const TOp& O, TValue& Acc, double Target);
+  template <bool Sub, TMode A, TMode B, TMode C, bool Checked>
+  static inline TOutcome RunProduct(const TOp& O, TValue& Acc, double Target);
   // Turns the last step, a double product into a register, and the addition or subtraction
   // reading it into the accumulator into one step; false when they are not such a pair.
   bool FuseProduct(TCode Code, const TArg& Left, const TArg& Right);
-  template <TMode M>
-  static inline bool Read(const TArg& A, const TValue& Acc, double& Out);
-  template <TMode M>
+  template <TMode M, bool Checked = true>
+  static inline bool Read(const TArg& A, const TValue& Acc, double& Out, double Target = 0);
+  template <TMode M, bool Checked = true>
   static inline bool Read(const TArg& A, const TValue& Acc, long long& Out);
 
   std::vector<TSource> FSource;
   std::vector<TOp> FOps;
+  const Variant* FTarget = nullptr;  // whose leaves are the target in FOps
   TArg FResult[2] = {};
   bool FFloatResult[2] = {false, false};
   // Constants stay from the build; results each run. Taken at the first build, sized to the

@@ -1164,8 +1164,9 @@ TEST(ScriptHooks, StatementsAfterAnIfThatReturnsMatchTheirList) {
 // body, which keeps the statement calls, and both must give the same: values, kinds, errors,
 // the line notices of the body, and what a line handler does at the N-th notice of the body
 // (line 3): Terminate, a variable given another kind or a read hook, the counter or the
-// bound moved. Without a handler the C-like loop checks its counter and bound only once; the
-// cases with no act also run so, against the general path.
+// bound moved. Without a handler the loops check the variables only once; the cases with no
+// act also run so, against the general path, and the others with a handler that acts once
+// and then leaves the script's scope, so that the passes after it run unchecked again.
 struct TNumberLoopCase {
   const char16_t* Language;
   const char16_t* Head;  // the loop's header; Pascal's "do", JScript's ")" close it
@@ -1176,7 +1177,9 @@ struct TNumberLoopCase {
   int Act;
 };
 
-std::string RunNumberLoop(const TNumberLoopCase& C, bool Alone, bool Quiet = false) {
+enum class TLoopNotices { Handler, None, HandlerLeaving };
+
+std::string RunNumberLoop(const TNumberLoopCase& C, bool Alone, TLoopNotices Notices = TLoopNotices::Handler) {
   const String L = C.Language;
   const String Before = L == u"PascalScript" ? u"var x, d, n, k: Variant; i: Integer; y: Extended; begin x := 0.5; y := 1; d := 0.25; n := 30;\r\n"
                         : L == u"BasicScript" ? u"x = 0.5 : y = 1 : d = 0.25 : n = 30\r\n"
@@ -1186,11 +1189,15 @@ std::string RunNumberLoop(const TNumberLoopCase& C, bool Alone, bool Quiet = fal
   else if (L == u"BasicScript") Text += String(u"\r\n  ") + C.Body + (Alone ? u"\r\n" : u"\r\nk = 0\r\n") + u"Next";
   else Text += Alone ? String(u"\r\n  ") + C.Body + u";" : String(u" {\r\n  ") + C.Body + u";\r\nk = 0; }";
   Text += L == u"PascalScript" ? u"; Out(x); Out(VarType(x)); Out(y); Out(i) end." : L == u"BasicScript" ? u"\r\nOut(x)\r\nOut(y)\r\nOut(i)" : u"\r\nOut(x); Out(y); Out(i);";
+  TksScript Parent;
   TksTestHost H(L);
   int Seen = 0;
   const auto Hook = [](const String&, TksVarType, const Variant&) { return Variant(40); };
-  if (!Quiet) H.Script->SetOnRunLine([&](TksScript* Sender, const String&, const String& Pos) {
+  TksScript& Watcher = Notices == TLoopNotices::HandlerLeaving ? Parent : *H.Script;
+  if (&Watcher == &Parent) H.Script->SetParent(&Parent);
+  if (Notices != TLoopNotices::None) Watcher.SetOnRunLine([&](TksScript* Sender, const String&, const String& Pos) {
     if (Pos.rfind(u"3:", 0) != 0 || ++Seen != C.At) return;
+    if (&Watcher == &Parent) Sender->SetParent(nullptr);
     switch (C.Act) {
       case 0: Sender->Terminate(); break;
       case 1: Sender->Find(u"d")->SetValue(Variant(u"x")); break;
@@ -1245,18 +1252,56 @@ TEST(ScriptHooks, LoopsOfOneNumberAssignmentMatchTheGeneralPath) {
       {u"JScript", u"for (i = 0; i < n; i++)", u"x = i * d + x - 0.125", 6, 8},
       {u"JScript", u"for (i = 0; i < n; i++)", u"x = i * d + x - 0.125", 6, 9},
       {u"JScript", u"for (i = 10; i > -n; i--)", u"y = y * 0.5 + i * d", 0, 0},
+      // Counted ahead: each test against 32-bit ends, the target as a register, a target
+      // turning from Integer to Double, an Integer target.
+      {u"JScript", u"for (i = 2147483630; i <= 2147483647; i++)", u"x = x + i * 0.5 - d * i", 0, 0},
+      {u"JScript", u"for (i = -2147483630; i >= -2147483648; i--)", u"x = x - i * 0.5 + d", 0, 0},
+      {u"JScript", u"for (i = 2147483630; i != 2147483645; i++)", u"x = d * (x + 1) - i * 0.5", 0, 0},
+      {u"JScript", u"for (i = -5; i != 7; i++)", u"x = x * 0.5 + x * d", 0, 0},
+      {u"JScript", u"for (i = 40; i > 3; i--)", u"x = d * i - x", 0, 0},
+      {u"JScript", u"for (i = 5; i == 5; i++)", u"x = x + i * 0.5", 0, 0},
+      {u"JScript", u"for (i = 3; i < 20; i++)", u"y = y + i * 0.5", 0, 0},
+      {u"JScript", u"for (i = 3; i < 20; i++)", u"y = y + i * 2", 0, 0},
+      {u"JScript", u"for (i = 3; i < 20; i++)", u"y = y + i * 0.5", 5, 2},
+      {u"JScript", u"for (i = 0; i < n; i++)", u"x = x + i * 0.5 - d * i", 6, 3},
+      {u"JScript", u"for (i = 0; i < n; i++)", u"x = x + i * 0.5 - d * i", 6, 5},
+      {u"JScript", u"for (i = 0; i < n; i++)", u"x = x + i * 0.5 - d * i", 6, 8},
+      {u"PascalScript", u"for i := 1 to 30 do", u"y := y + i * 2", 0, 0},
+      {u"PascalScript", u"for i := 2147483630 to 2147483647 do", u"x := x + i * 0.5 - d * i", 0, 0},
+      {u"PascalScript", u"for i := 1 to 30 do", u"x := x + i * 0.5 - d * i", 5, 2},
+      {u"BasicScript", u"For i = 1 To 30", u"y = y + i * 0.5", 7, 1},
   };
   for (const TNumberLoopCase& C : Cases) {
     const std::string General = RunNumberLoop(C, false);
     EXPECT_EQ(RunNumberLoop(C, true), General) << StringToUtf8(C.Head) << " " << StringToUtf8(C.Body) << " at " << C.At;
     if (C.At == 0) {
-      EXPECT_EQ(RunNumberLoop(C, true, true), RunNumberLoop(C, false, true)) << StringToUtf8(C.Head) << " " << StringToUtf8(C.Body);
+      EXPECT_EQ(RunNumberLoop(C, true, TLoopNotices::None), RunNumberLoop(C, false, TLoopNotices::None))
+          << StringToUtf8(C.Head) << " " << StringToUtf8(C.Body);
+    } else {
+      EXPECT_EQ(RunNumberLoop(C, true, TLoopNotices::HandlerLeaving), RunNumberLoop(C, false, TLoopNotices::HandlerLeaving))
+          << StringToUtf8(C.Head) << " " << StringToUtf8(C.Body) << " leaving at " << C.At;
     }
   }
   // Spot checks that the cases compute what they claim.
   EXPECT_EQ(RunNumberLoop(Cases[0], true), "116.75 5 1 30 116.75 1 30 | 30");
   EXPECT_EQ(RunNumberLoop(Cases[15], true), "0.5 2.99558009326829 -1 0.5 2.99558009326829 -1 | 31");
   EXPECT_EQ(RunNumberLoop(Cases[2], true), " 2.5 1 5 | 5");
+}
+
+// A loop entered again after its target was given another kind: its program is built anew
+// for an Integer target, and the pass that stores a Double there has the next pass check
+// the leaves again.
+TEST(ScriptHooks, NumberLoopsEnteredAgainAfterTheirTargetChangedKind) {
+  const std::pair<const char16_t*, const char16_t*> kPrograms[] = {
+      {u"PascalScript", u"var x: Variant; i, j: Integer; begin for j := 1 to 4 do begin x := 7;\r\n"
+                        u"for i := 1 to 6 do x := x + i * 0.5 end; Out(x) end."},
+      {u"JScript", u"for (j = 0; j < 4; j++) { x = 7;\r\nfor (i = 1; i <= 6; i++) x = x + i * 0.5; } Out(x);"},
+      {u"BasicScript", u"For j = 1 To 4\r\nx = 7\r\nFor i = 1 To 6\r\nx = x + i * 0.5\r\nNext\r\nNext\r\nOut(x)"},
+  };
+  for (const auto& [Language, Text] : kPrograms) {
+    TksTestHost H(Language);
+    EXPECT_EQ(H.Run(Text), "17.5") << StringToUtf8(Language);
+  }
 }
 
 TEST(ScriptHooks, TerminateFromTheHostStopsRoutinesLoopsAndTheProgram) {
