@@ -743,6 +743,12 @@ struct TksWalker {
       E = E->ChainEnd;
       return Levels;
     }
+    // A head that cannot start here fails as Enter would fail it, without the level-by-level
+    // loop (at the nesting limit, the loop notes it).
+    if (E->CanSkip && Depth < DepthLimit && Depth + E->FirstDepth < kMaxWalkDepth && !CanStartHere(E)) {
+      if (E->FirstEnters && L.Position() > Furthest) Furthest = L.Position();
+      return 0;
+    }
     return EnterEach(E);
   }
 
