@@ -434,6 +434,29 @@ inline bool StackExhausted() {
   return Frame < StackLimit && (StackLimit != UINTPTR_MAX || Frame < FindStackLimit());
 }
 
+// A routine's executing mark for one run of its body: set, and put back as it was (known to be
+// clear on an idle entry). A recursive entry finds it set and leaves it so: nothing is kept.
+template <TksProcVariable::TEntry Entry>
+class TExecutingMark {
+public:
+  explicit TExecutingMark(bool& Executing)
+      : FExecuting(Executing), FSaved(Entry == TksProcVariable::eAny && Executing) {
+    Executing = true;
+  }
+  ~TExecutingMark() { FExecuting = FSaved; }
+  TExecutingMark(const TExecutingMark&) = delete;
+  TExecutingMark& operator=(const TExecutingMark&) = delete;
+
+private:
+  bool& FExecuting;
+  const bool FSaved;
+};
+template <>
+class TExecutingMark<TksProcVariable::eAgain> {
+public:
+  explicit TExecutingMark(bool&) {}
+};
+
 // One run of a routine's body, for its lifetime: counts the call, marks the routine as
 // executing and its scope as the one running (what Evaluate sees), and puts all of it back,
 // also when the body raised. Raises "Stack overflow" (a run-time error a script can catch)
@@ -442,15 +465,10 @@ inline bool StackExhausted() {
 template <TksProcVariable::TEntry Entry>
 class TRoutineRun {
 public:
-  TRoutineRun(bool& Executing, TksScript& P)
-      : FExecuting(Executing),
-        FSavedExecuting(Entry == TksProcVariable::eAny ? Executing : Entry == TksProcVariable::eAgain),
-        FP(P),
-        FMain(P.MainScope()) {
+  TRoutineRun(bool& Executing, TksScript& P) : FMark(Executing), FP(P), FMain(P.MainScope()) {
     if (CallDepth >= kMaxCallDepth || StackExhausted())
       throw EStackOverflow(u"Stack overflow");
     ++CallDepth;
-    Executing = true;
     if (FMain) {
       FSavedRunning = FMain->ProgRunning();
       FMain->SetProgRunning(&P);
@@ -463,15 +481,14 @@ public:
     FP.FStopFlags = 0;
     FP.SetIsRunning(false);
     if (FMain) FMain->SetProgRunning(FSavedRunning);
-    if (Entry != TksProcVariable::eAgain) FExecuting = FSavedExecuting;
     --CallDepth;
   }
   TRoutineRun(const TRoutineRun&) = delete;
   TRoutineRun& operator=(const TRoutineRun&) = delete;
 
 private:
-  bool& FExecuting;
-  const bool FSavedExecuting;
+  // First, so that a call refused below puts the mark back too.
+  [[no_unique_address]] TExecutingMark<Entry> FMark;
   TksScript& FP;
   TksScript* const FMain;
   TksScript* FSavedRunning = nullptr;
