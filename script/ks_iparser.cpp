@@ -243,7 +243,7 @@ bool TksParser::MatchWord(std::u16string_view Word) {
 
 std::u16string_view TksParser::ReadIdent() {
   std::u16string_view W = ReadWord();
-  if (!W.empty() && IsKeyWord(W)) return {};
+  if (!W.empty() && MayBeKeyWord(W) && IsKeyWord(W)) return {};
   return W;
 }
 

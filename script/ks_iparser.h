@@ -52,6 +52,14 @@ public:
   bool MatchWord(std::u16string_view Word);
   String GetIdent() { return String(ReadIdent()); }
   bool IsKeyWord(std::u16string_view S) const;
+  // IsKeyWord's first test, made without a call: false where no keyword starts with the
+  // (upper-cased ASCII) first character of S, not empty, and is as long.
+  bool MayBeKeyWord(std::u16string_view S) const {
+    Char C = S[0];
+    if (C >= 128) return true;
+    if (C >= u'a' && C <= u'z') C = static_cast<Char>(C - 32);
+    return FKeywordLengths[C] & LengthBit(S.size());
+  }
   String GetChar();
   // GetChar's character itself, 0 where GetChar gives an empty text.
   Char GetPunctuation();
@@ -84,7 +92,8 @@ public:
   // identifier can be read; the position stays where it is.
   bool PeekReservedWord() {
     const int P = FPosition, LP = FLastPosition;
-    const bool Reserved = IsKeyWord(ReadWord());
+    const std::u16string_view W = ReadWord();
+    const bool Reserved = !W.empty() && MayBeKeyWord(W) && IsKeyWord(W);
     FPosition = P;
     FLastPosition = LP;
     return Reserved;

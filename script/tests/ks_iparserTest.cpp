@@ -313,6 +313,13 @@ TEST(ksParser, ReservedWordsFoundAsBySearchingAll) {
     bool Any = false;
     for (const String& K : Words) Any = Any || ksSameText(K, W);
     EXPECT_EQ(L.IsKeyWord(W), Any) << StringToUtf8(W);
+    // Read from a text, a whole word is an identifier exactly where it is not reserved.
+    L.SetText(W);
+    if (L.ReadWord().size() != W.size()) continue;
+    L.SetPosition(1);
+    EXPECT_EQ(L.ReadIdent().empty(), Any) << StringToUtf8(W);
+    L.SetPosition(1);
+    EXPECT_EQ(L.PeekReservedWord(), Any) << StringToUtf8(W);
   }
 }
 
