@@ -878,13 +878,10 @@ void TksExitStmt::Execute() {
 template <class Assign>
 void TksReturnStmt<Assign>::Execute() {
   if constexpr (std::is_same_v<Assign, TksAssignmentStmt>) {
-    // Result is a plain variable: VariableRun's steps, without the call through FRun.
-    if (this->FRun != &TksAssignmentStmt::VariableRun) {
-      this->FRun(*this);
-    } else {
-      if (!this->Starts()) return;
-      if (!(this->FFloatSeen ? this->AssignNumber() : this->AssignFast())) this->AssignGeneral();
-    }
+    // Result is a plain variable, never an element (FRun is VariableRun): its steps, without
+    // the call through FRun.
+    if (!this->Starts()) return;
+    if (!(this->FFloatSeen ? this->AssignNumber() : this->AssignFast())) this->AssignGeneral();
   } else {
     Assign::Execute();
   }
