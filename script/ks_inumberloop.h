@@ -32,11 +32,16 @@ struct TksCountedLoop {
   // Whether Next's line notices ran no handler (see TksCLikeLoop::Calm).
   bool Calm = false;
 
-  // Ends the previous pass and readies the next; false when the loop is over.
-  [[gnu::always_inline]] bool Next() {
+  // Ends the previous pass and readies the next; false when the loop is over. Flush runs
+  // before a line notice that may run a handler.
+  template <class TFlush>
+  [[gnu::always_inline]] bool Next(const TFlush& Flush) {
     if (Started) {
-      if (!ksPassGoesOn(*P)) return false;
-      P->FContinueCalled = false;
+      // As TksCLikeLoop: after a calm pass the stop flags are as the last test left them.
+      if (!Calm) {
+        if (!ksPassGoesOn(*P)) return false;
+        P->FContinueCalled = false;
+      }
       V += By;
     }
     Started = true;
@@ -44,7 +49,9 @@ struct TksCountedLoop {
     Counter->SetInteger(static_cast<int>(V));
     // Quiet notices leave the script running (a terminated script's are never quiet).
     Calm = P->RunLinesQuiet();
-    return Calm || ksBodyStarts(*P, *Body);
+    if (Calm) return true;
+    Flush();
+    return ksBodyStarts(*P, *Body);
   }
 };
 
@@ -84,7 +91,9 @@ struct TksCLikeLoop {
     return Bits;
   }
 
-  [[gnu::always_inline]] bool Next() {
+  // As TksCountedLoop::Next; Flush also runs before the general step.
+  template <class TFlush>
+  [[gnu::always_inline]] bool Next(const TFlush& Flush) {
     // After a calm pass nothing has run since the last test of the stop flags but the body's
     // number assignment, which sets none: the test is not made again.
     if (Started && !Calm) {
@@ -101,6 +110,7 @@ struct TksCLikeLoop {
       Counter->PValue()->SetInteger(static_cast<int>(Value));
       return true;
     }
+    Flush();
     Ahead = 0;
     if (!Calm) {
       Checked = false;

@@ -116,7 +116,11 @@ bool TksNumberProgram::FuseProduct(TCode Code, const TArg& Left, const TArg& Rig
 }
 
 void TksNumberProgram::SetTarget(const Variant* Slot) {
+  FTargetAlone = true;
   for (TOp& O : FOps) {
+    const bool Product = O.Step >= kFirstProduct;
+    if (O.B.Store == Slot || (Product && O.C.Store == Slot) || (O.A.Store == Slot && O.A.Mode == kVarI))
+      FTargetAlone = false;
     if (O.A.Mode == kTarget) {
       O.A.Mode = kVarD;
       O.Step -= TargetShift(O.Step);
@@ -238,9 +242,9 @@ template <bool Sub, TksNumberProgram::TMode MA, TksNumberProgram::TMode MB, TksN
   KS_PRODUCTS_B(S, kReg) KS_PRODUCTS_B(S, kVarI) KS_PRODUCTS_B(S, kVarD) KS_PRODUCTS_B(S, kAcc) KS_PRODUCTS_B(S, kTarget)
 
 template <bool Checked>
-bool TksNumberProgram::Steps(TValue& Acc, double Target) {
-  if (Checked) ++FRuns;
-  for (const TOp& O : FOps) {
+TksNumberProgram::TOutcome TksNumberProgram::RunOps(const TOp* Op, const TOp* End, TValue& Acc, double Target) {
+  do {
+    const TOp& O = *Op;
     TOutcome R;
     switch (O.Step) {
       KS_STEPS(kAddI) KS_STEPS(kSubI) KS_STEPS(kMulI) KS_STEPS(kModI)
@@ -249,10 +253,19 @@ bool TksNumberProgram::Steps(TValue& Acc, double Target) {
       // Build makes no other code: the switch needs no range test.
       default: __builtin_unreachable();
     }
-    if (R == kDone) continue;
-    return R == kGeneral ? false : Outdated();
-  }
-  return true;
+    if (R != kDone) return R;
+  } while (++Op != End);
+  return kDone;
+}
+
+template <bool Checked>
+bool TksNumberProgram::Steps(TValue& Acc, double Target) {
+  if (Checked) ++FRuns;
+  // No steps: a comparison of two leaves.
+  if (FOps.empty()) return true;
+  const TOutcome R = RunOps<Checked>(FOps.data(), FOps.data() + FOps.size(), Acc, Target);
+  if (R == kKindChanged) Outdated();
+  return R == kDone;
 }
 
 // The value goes from the accumulator to the slot without passing through memory between,
@@ -283,23 +296,38 @@ bool TksNumberProgram::RunLoop(Variant& Slot, bool FloatSlot, TLoop& Loop) {
   TLoop L = Loop;
   bool Ended = true;
   if (FValues != 1) {
-    Ended = !L.Next();
+    Ended = !L.Next([] {});
   } else {
     bool Sure = false;
     unsigned Unchecked = 0;  // runs not yet counted in FRuns
     double Target = 0;       // the value the last pass stored, when the target is a Double
-    while (L.Next()) {
+    const TOp* Ops = nullptr;  // FOps, which stay while Sure
+    const TOp* OpsEnd = nullptr;
+    // While only the program's target leaves read the target (FTargetAlone), a calm pass's
+    // value waits in Target: it is stored before anything else may read it (Flush): a line
+    // notice that may run a handler, the loop's general step, and after the loop (the
+    // general path of the assignment, the statements after).
+    bool Defer = false;
+    bool Pending = false;
+    const auto Flush = [&] {
+      if (Pending) Slot.SetDouble(Target);
+      Pending = false;
+    };
+    while (L.Next(Flush)) {
       if (Sure && L.Calm) {
         TValue Acc{0, 0};
         ++Unchecked;
-        if (!Steps<false>(Acc, Target)) {
+        // A program of one value has a step at least (see Build).
+        if (RunOps<false>(Ops, OpsEnd, Acc, Target) != kDone) {
           Ended = false;
           break;
         }
-        Store(Acc, Slot, FloatSlot);
         Target = Acc.D;
+        if (Defer) Pending = true;
+        else Store(Acc, Slot, FloatSlot);
         continue;
       }
+      Flush();
       FRuns += Unchecked;
       Unchecked = 0;
       TValue Acc{0, 0};
@@ -313,8 +341,12 @@ bool TksNumberProgram::RunLoop(Variant& Slot, bool FloatSlot, TLoop& Loop) {
       // A Double store is Acc.D; an Integer one leaves the leaves at Slot as they are.
       const Variant* Want = Slot.VType() == varDouble ? &Slot : nullptr;
       if (FTarget != Want) SetTarget(Want);
+      Defer = Want && FTargetAlone;
       Target = Acc.D;
+      Ops = FOps.data();
+      OpsEnd = Ops + FOps.size();
     }
+    Flush();
     FRuns += Unchecked;
   }
   Loop = L;

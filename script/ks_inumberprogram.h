@@ -44,11 +44,12 @@ public:
     return Ready() && ExecuteInto(Slot, FloatSlot, IsFloat);
   }
   // A loop whose whole body assigns this program's value to a plain variable runs its
-  // passes here. Loop.Next() ends the previous pass and readies the next one as the loop and
-  // the assignment would (the counter, the stop flags, the line notice), false when the loop
-  // is over; the value then goes into Slot as RunInto stores it. True when Next ended the
-  // loop; false when a pass's value needs the general path: Next readied that pass, and
-  // nothing of its value was stored. Made for the loops of ks_inumberloop.h.
+  // passes here. Loop.Next(Flush) ends the previous pass and readies the next one as the
+  // loop and the assignment would (the counter, the stop flags, the line notice), false when
+  // the loop is over; the value then goes into Slot as RunInto stores it, or waits until
+  // Flush. True when Next ended the loop; false when a pass's value needs the general path:
+  // Next readied that pass, and nothing of its value was stored. Made for the loops of
+  // ks_inumberloop.h.
   template <class TLoop>
   bool RunLoop(Variant& Slot, bool FloatSlot, TLoop& Loop);
 
@@ -123,6 +124,9 @@ private:
   // the target is Target.
   template <bool Checked = true>
   [[gnu::always_inline]] inline bool Steps(TValue& Acc, double Target = 0);
+  // The steps from Op to End (one at least) into Acc, as Steps runs them.
+  template <bool Checked>
+  [[gnu::always_inline]] static inline TOutcome RunOps(const TOp* Op, const TOp* End, TValue& Acc, double Target);
   // Makes the Double leaves at Slot the target (see kTarget), those elsewhere plain leaves.
   void SetTarget(const Variant* Slot);
   bool Execute(TksNumber* Out);
@@ -150,6 +154,7 @@ private:
   std::vector<TSource> FSource;
   std::vector<TOp> FOps;
   const Variant* FTarget = nullptr;  // whose leaves are the target in FOps
+  bool FTargetAlone = false;         // no other leaf reads FTarget
   TArg FResult[2] = {};
   bool FFloatResult[2] = {false, false};
   // Constants stay from the build; results each run. Taken at the first build, sized to the

@@ -1270,6 +1270,10 @@ TEST(ScriptHooks, LoopsOfOneNumberAssignmentMatchTheGeneralPath) {
       {u"PascalScript", u"for i := 2147483630 to 2147483647 do", u"x := x + i * 0.5 - d * i", 0, 0},
       {u"PascalScript", u"for i := 1 to 30 do", u"x := x + i * 0.5 - d * i", 5, 2},
       {u"BasicScript", u"For i = 1 To 30", u"y = y + i * 0.5", 7, 1},
+      // The general path after calm passes whose target waited in a register.
+      {u"JScript", u"for (i = 0; i < n; i++)", u"x = x - i * 0.5 + d / (i - 5)", 0, 0},
+      {u"JScript", u"for (i = 0; i < 60; i++)", u"x = x - d + (i - 20) * 100000000", 0, 0},
+      {u"PascalScript", u"for i := 1 to 30 do", u"x := x * 0.5 - d / (i - 9)", 0, 0},
   };
   for (const TNumberLoopCase& C : Cases) {
     const std::string General = RunNumberLoop(C, false);
