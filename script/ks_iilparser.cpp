@@ -557,8 +557,13 @@ struct TksWalker {
     TksSyntaxNode* X = NewItem(E->Node, E->NodeId, L.TokenStartFrom(Start));
     if (E->NodeIsExpr) TksSyntaxTree::SetPos1(X, L.LineColumnOf(Cur));
     Tree.SetChildren(X, Items.data() + Mark, Items.size() - Mark);
-    Items.resize(Mark);
-    Items.push_back(X);
+    // X takes its children's place in the list.
+    if (Items.size() == Mark) {
+      Items.push_back(X);
+    } else {
+      Items[Mark] = X;
+      Items.resize(Mark + 1);
+    }
   }
 
   void EmitUses(size_t Mark) {
