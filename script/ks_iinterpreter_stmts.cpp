@@ -143,8 +143,8 @@ inline bool TksLeafExpression::ComparedInts(long long& A, long long& B) const {
 inline bool TksLeafExpression::StoredTruth(bool& Out) const {
   if (FKind == kElement) {
     // As IsTrue reads it: only a Boolean.
-    const Variant* V = FElement->StoredIndexRead();
-    if (!V || V->VType() != varBoolean) return false;
+    const Variant* V;
+    if (!FElement->StoredIndexRead(V) || V->VType() != varBoolean) return false;
     Out = V->Data().Int != 0;
     return true;
   }
@@ -226,7 +226,7 @@ void TksAssignmentStmt::ElementFromStore(TksAssignmentStmt& S) {
   // both sides) makes no call but tail calls, and so runs without a frame; anything else
   // takes the full path below.
   if (S.FProgram->RunsQuietly() && !(S.FSourceVar && S.FSourceVar->OnGetVarValue()))
-    if (Variant* E = S.FElement->StoredIndexElement()) {
+    if (Variant* E; S.FElement->StoredIndexElement(E)) {
       // The kinds are read after the element is found (its array's count is an ordered
       // read), so that the copy knows neither side has a block.
       const Variant& Source = *S.FSourceStore;
@@ -481,19 +481,29 @@ void TksIfStmt::Execute() {
   // their stores) makes no call, and the branch runs through a tail call; every other case
   // tail-calls the full path, so the statement runs without a frame.
   bool Go;
-  if (FProgram->RunsQuietly() && FTest.StoredTruth(Go)) return RunBranch(Go ? *this : *FElseStmt);
+  if (FProgram->RunsQuietly() && FTest.StoredTruth(Go)) {
+    if (Go) return RunBranch(FThen, *this);
+    // No else, the common if: one test.
+    if (!FElse.Empty) RunBranch(FElse, *FElseStmt);
+    return;
+  }
   ExecuteNoticed();
 }
 
 void TksIfStmt::ExecuteNoticed() {
+  FThen.Find(*this);
+  FElse.Find(*FElseStmt);
   if (!Starts()) return;
   if (FTest.IsTrue(FCondition)) ExecuteItems();
   else FElseStmt->ExecuteBranch();
 }
 
-inline void TksIfStmt::RunBranch(TksStatement& Branch) {
-  if (Branch.Count() != 1) return Branch.Count() ? RunList(Branch) : void();
-  if (!Branch.Prog()->FTerminated) Branch.Items(0)->Execute();
+inline void TksIfStmt::RunBranch(const TBranch& Found, TksStatement& Branch) {
+  if (Found.Only) {
+    if (!Branch.Prog()->FTerminated) Found.Only->Execute();
+  } else if (!Found.Empty) {
+    RunList(Branch);
+  }
 }
 
 void TksIfStmt::RunList(TksStatement& Branch) { Branch.ExecuteItems(); }

@@ -162,20 +162,30 @@ public:
   // knows the index's tree). ForWrite unshares the array first.
   [[gnu::always_inline]] inline Variant* DirectElement(bool ForWrite);
   // DirectElement for a write whose index is a stored Integer with no read hook, to an array
-  // no other value shares; null, with nothing run, for anything else. It makes no call, so
+  // no other value shares; false, with nothing run, for anything else. It makes no call, so
   // that a caller's fast path needs no frame.
-  Variant* StoredIndexElement() const { return StoredIndexAt(true); }
+  bool StoredIndexElement(Variant*& E) const { return StoredIndexAt(true, E); }
   // The same for a read: the array may be shared.
-  const Variant* StoredIndexRead() const { return StoredIndexAt(false); }
+  bool StoredIndexRead(const Variant*& E) const {
+    Variant* At;
+    if (!StoredIndexAt(false, At)) return false;
+    E = At;
+    return true;
+  }
 
 private:
-  Variant* StoredIndexAt(bool Unshared) const {
+  // A flag rather than a null element, so that callers test the index once.
+  bool StoredIndexAt(bool Unshared, Variant*& E) const {
     if (FIndexWay != kIndexStored || (FIndexVar && FIndexVar->OnGetVarValue()) ||
         FIndexStore->VType() != varInteger)
-      return nullptr;
+      return false;
     Variant::TArrayRep* Rep = FRefItem->PValue()->ArrayRep();
-    if (!Rep || (Unshared && Rep->Refs.load(std::memory_order_acquire) != 1)) return nullptr;
-    return Rep->At(static_cast<int>(FIndexStore->Data().Int));
+    if (!Rep || (Unshared && Rep->Refs.load(std::memory_order_acquire) != 1)) return false;
+    // As TArrayRep::At.
+    const std::size_t Off = static_cast<std::size_t>(static_cast<int>(FIndexStore->Data().Int) - static_cast<Int64>(Rep->Low));
+    if (Off >= Rep->Items.size()) return false;
+    E = Rep->Items.data() + Off;
+    return true;
   }
   void FindIndex();
   // DirectElement's index for every way but a tree's or a hook-free store's (and its first
@@ -502,11 +512,22 @@ public:
 private:
   // Execute but for the test read from its stores, which runs without a frame.
   [[gnu::noinline]] void ExecuteNoticed();
+  // A branch as found at the first run (statements stay once compiled): its lone statement,
+  // or whether it has none; before, and for a longer list, neither.
+  struct TBranch {
+    TksStatement* Only = nullptr;
+    bool Empty = false;
+    void Find(const TksStatement& List) {
+      Only = List.Count() == 1 ? List.Items(0) : nullptr;
+      Empty = List.Count() == 0;
+    }
+  };
   // A branch's statements as ExecuteBranch runs them: a lone statement through a tail call,
   // a longer list out of line, so that the caller needs no frame.
-  static void RunBranch(TksStatement& Branch);
+  static void RunBranch(const TBranch& Found, TksStatement& Branch);
   [[gnu::noinline]] static void RunList(TksStatement& Branch);
   TksLeafExpression FTest;
+  TBranch FThen, FElse;
   bool FTakesFollowers = false;
 };
 
