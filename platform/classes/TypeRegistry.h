@@ -25,9 +25,11 @@
 #pragma once
 
 #include <any>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -78,6 +80,26 @@ private:
   friend class TClassBuilder;
 };
 
+// A getter or stored predicate kept as plain bytes with a function made for its type, for walks
+// that read the same properties of thousands of objects (the report's serializer): a copy
+// kept beside the walk's own data is called directly, without reaching into the property's
+// record or through its std::function. Empty when the callable does not fit (the record's
+// own access still works then).
+template <class R>
+class TDirectReader {
+public:
+  explicit operator bool() const { return FRead != nullptr; }
+  R operator()(const TObject* Instance) const { return FRead(FCallable, Instance); }
+
+private:
+  static constexpr std::size_t kSize = 16;  // a member function pointer
+  alignas(std::max_align_t) unsigned char FCallable[kSize] = {};
+  R (*FRead)(const void* Callable, const TObject* Instance) = nullptr;
+
+  template <class T>
+  friend class TClassBuilder;
+};
+
 // One published property. Typed access raises EPropertyError when the kind does not fit or
 // the property has no setter.
 class TPropInfo {
@@ -106,6 +128,11 @@ public:
   const String& DefaultStr() const { return FDefaultStr; }
   // The stored condition: true when there is none.
   bool IsStored(const TObject* Instance) const { return !FStored || FStored(Instance); }
+  bool HasStoredCondition() const { return static_cast<bool>(FStored); }
+  // Direct forms of the stored condition and of GetOrd (ordinal and set properties), each
+  // giving what they give (see TDirectReader).
+  const TDirectReader<bool>& StoredReader() const { return FStoredReader; }
+  const TDirectReader<Int64>& OrdReader() const { return FOrdReader; }
   // Names an integer property's values may go by in a stream ("clBtnFace" for a colour,
   // "DEFAULT_CHARSET" for a character set); empty when it has none.
   std::span<const TIdentMapEntry> Idents() const { return FIdents; }
@@ -158,6 +185,8 @@ private:
   String FDefaultStr;
   std::function<bool(const TObject*)> FStored;
   std::span<const TIdentMapEntry> FIdents;
+  TDirectReader<bool> FStoredReader;
+  TDirectReader<Int64> FOrdReader;
 
   std::function<Int64(const TObject*)> FGetOrd;
   std::function<void(TObject*, Int64)> FSetOrd;
@@ -396,12 +425,16 @@ public:
   // (bool IsFontStored() const).
   TClassBuilder& Stored(bool Value) {
     FLast->FStored = [Value](const TObject*) { return Value; };
+    KeepDirect(FLast->FStoredReader, Value, [](const bool& Constant, const TObject*) { return Constant; });
     return *this;
   }
   template <class P>
   TClassBuilder& Stored(P Predicate) {
     static_assert(std::is_invocable_r_v<bool, P, const T&>, "a stored predicate returns bool");
     FLast->FStored = [Predicate](const TObject* Obj) { return std::invoke(Predicate, Self(Obj)); };
+    KeepDirect(FLast->FStoredReader, Predicate, [](const P& Test, const TObject* Obj) -> bool {
+      return std::invoke(Test, Self(Obj));
+    });
     return *this;
   }
 
@@ -467,11 +500,34 @@ private:
 
   void CheckNewName(const String& Name, bool IsMethod) const;
 
+  // Makes Reader call Read (a captureless lambda) on a copy of Callable when the copy fits in
+  // it; empties Reader otherwise.
+  template <class R, class C, class Read>
+  static void KeepDirect(TDirectReader<R>& Reader, const C& Callable, Read) {
+    if constexpr (sizeof(C) <= TDirectReader<R>::kSize &&
+                  alignof(C) <= alignof(std::max_align_t) && std::is_trivially_copyable_v<C>) {
+      new (Reader.FCallable) C(Callable);
+      Reader.FRead = [](const void* Kept, const TObject* Obj) -> R {
+        return Read{}(*static_cast<const C*>(Kept), Obj);
+      };
+    } else {
+      Reader.FRead = nullptr;
+    }
+  }
+
   template <class V, TTypeKind Kind, class G, class S>
   void Bind(TPropInfo& Prop, G Getter, S Setter) {
     constexpr bool Writable = !std::is_same_v<S, std::nullptr_t>;
     if constexpr (Writable)
       static_assert(std::is_invocable_v<S, T&, V>, "the setter takes the getter's type");
+    if constexpr (Kind == tkInteger || Kind == tkInt64 || Kind == tkChar || Kind == tkEnumeration)
+      KeepDirect(Prop.FOrdReader, Getter, [](const G& Get, const TObject* Obj) {
+        return static_cast<Int64>(static_cast<V>(std::invoke(Get, Self(Obj))));
+      });
+    if constexpr (Kind == tkSet)
+      KeepDirect(Prop.FOrdReader, Getter, [](const G& Get, const TObject* Obj) {
+        return static_cast<Int64>(static_cast<V>(std::invoke(Get, Self(Obj))).Bits());
+      });
     auto Get = [Getter](const TObject* Obj) -> V { return std::invoke(Getter, Self(Obj)); };
     if constexpr (Kind == tkInteger || Kind == tkInt64 || Kind == tkChar || Kind == tkEnumeration) {
       Prop.FGetOrd = [Get](const TObject* Obj) { return static_cast<Int64>(Get(Obj)); };

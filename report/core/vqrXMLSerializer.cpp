@@ -322,8 +322,24 @@ struct TvqrXMLSerializer::TWriteStep {
     Object,     // a persistent object that cannot be a string list: its own properties
     AnyObject,  // anything else: its kind is looked at when written
   };
+  TWriteStep(const TPropInfo* AProp, TAction AAction)
+      : Prop(AProp), Action(AAction), HasStoredCondition(AProp->HasStoredCondition()),
+        Stored(AProp->StoredReader()) {
+    if (Action != Ordinal) return;
+    HasDefault = Prop->HasDefault();
+    Default = Prop->Default();
+    GetOrd = Prop->OrdReader();
+  }
   const TPropInfo* Prop;
   TAction Action;
+  // What the walk needs of the property for most steps, kept here beside the other steps
+  // rather than read from the property's record: whether it has a stored condition, its
+  // direct form, an ordinal's declared default and direct getter.
+  bool HasStoredCondition;
+  TDirectReader<bool> Stored;
+  bool HasDefault = false;
+  Int64 Default = 0;
+  TDirectReader<Int64> GetOrd;
 };
 
 // The steps of a class in the order of its published properties, without the ones never
@@ -389,8 +405,20 @@ void TvqrXMLSerializer::AppendObjXML(String& Out, TPersistent* Obj, const String
   if (Comp && !Ancestor && FOnGetAncestor) FOnGetAncestor(Comp->Name(), Ancestor);
   TWritingGuard AncestorGuard(Ancestor ? vqrAs<TvqrComponent>(Ancestor) : nullptr);
 
-  for (const TWriteStep& Step : Plan.Steps)
-    if (Step.Prop->IsStored(Obj)) WriteProperty(Obj, Step, Add, Ancestor, Out);
+  // Most steps are ordinals written against their default: they are done here, the rest by
+  // WriteProperty.
+  const bool All = FSerializeDefaultValues;
+  for (const TWriteStep& Step : Plan.Steps) {
+    if (Step.HasStoredCondition && !(Step.Stored ? Step.Stored(Obj) : Step.Prop->IsStored(Obj)))
+      continue;
+    if (Step.Action != TWriteStep::Ordinal || Ancestor || !Step.GetOrd) {
+      WriteProperty(Obj, Step, Add, Ancestor, Out);
+      continue;
+    }
+    const Int64 V = Step.GetOrd(Obj);
+    if (All || !Step.HasDefault || V != Step.Default)
+      AppendOrdinalPair(Out, Add, Step.Prop->Name(), Step.Prop, V);
+  }
 
   if (auto* Text = SerializedTextOf(Obj)) {
     auto* AncestorText = SerializedTextOf(Ancestor);
