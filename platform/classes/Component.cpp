@@ -42,25 +42,26 @@ public:
     for (TComponent* C : List) Appended(C);
   }
 
-  TComponent* Find(std::u16string_view Name) const {
-    const std::size_t Pos = Lookup(Name);
+  TComponent* Find(std::u16string_view Name, std::size_t Hash) const {
+    const std::size_t Pos = Lookup(Name, Hash);
     return Pos == FSlots.npos ? nullptr : FSlots[Pos].First;
   }
 
   // C has joined at the end of the list.
   void Appended(TComponent* C) {
     if (C->FName.empty()) return;
-    const std::size_t Pos = Lookup(C->FName);
+    const std::size_t Pos = Lookup(C->FName, C->FNameHash);
     if (Pos == FSlots.npos)
-      FSlots.Add(TFoldedTextHash()(C->FName), TEntry{C, 1});
+      FSlots.Add(C->FNameHash, TEntry{C, 1});
     else
       ++FSlots[Pos].Count;
   }
 
-  // C no longer carries Name; the first other carrier in List takes its place.
-  void Dropped(const TComponent* C, const String& Name, const std::vector<TComponent*>& List) {
+  // C no longer carries Name, of hash Hash; the first other carrier in List takes its place.
+  void Dropped(const TComponent* C, const String& Name, std::size_t Hash,
+               const std::vector<TComponent*>& List) {
     if (Name.empty()) return;
-    const std::size_t Pos = Lookup(Name);
+    const std::size_t Pos = Lookup(Name, Hash);
     if (Pos == FSlots.npos) return;
     TEntry& Entry = FSlots[Pos];
     if (--Entry.Count > 0 && Entry.First == C) Entry.First = FirstNamed(Name, List, C);
@@ -70,9 +71,9 @@ public:
   // C, somewhere in List, has taken its present name.
   void Renamed(TComponent* C, const std::vector<TComponent*>& List) {
     if (C->FName.empty()) return;
-    const std::size_t Pos = Lookup(C->FName);
+    const std::size_t Pos = Lookup(C->FName, C->FNameHash);
     if (Pos == FSlots.npos) {
-      FSlots.Add(TFoldedTextHash()(C->FName), TEntry{C, 1});
+      FSlots.Add(C->FNameHash, TEntry{C, 1});
       return;
     }
     TEntry& Entry = FSlots[Pos];
@@ -86,8 +87,8 @@ private:
     int Count = 0;
   };
 
-  std::size_t Lookup(std::u16string_view Name) const {
-    return FSlots.Find(TFoldedTextHash()(Name), [Name](const TEntry& E) {
+  std::size_t Lookup(std::u16string_view Name, std::size_t Hash) const {
+    return FSlots.Find(Hash, [Name](const TEntry& E) {
       return TSameTextEqual()(E.First->FName, Name);
     });
   }
@@ -169,7 +170,8 @@ void TComponent::Remove(TComponent* AComponent) {
   auto It = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
   if (It == FComponents.rend()) return;
   FComponents.erase(std::next(It).base());
-  if (FNameIndex) FNameIndex->Dropped(AComponent, AComponent->FName, FComponents);
+  if (FNameIndex)
+    FNameIndex->Dropped(AComponent, AComponent->FName, AComponent->FNameHash, FComponents);
 }
 
 void TComponent::DestroyComponents() {
@@ -181,10 +183,14 @@ void TComponent::DestroyComponents() {
 }
 
 TComponent* TComponent::FindComponent(const String& AName) const {
+  return AName.empty() ? nullptr : FindComponent(AName, NameHashOf(AName));
+}
+
+TComponent* TComponent::FindComponent(const String& AName, std::size_t AHash) const {
   if (AName.empty()) return nullptr;
   if (!FNameIndex && FComponents.size() >= IndexedListSize)
     FNameIndex = std::make_unique<TNameIndex>(FComponents);
-  if (FNameIndex) return FNameIndex->Find(AName);
+  if (FNameIndex) return FNameIndex->Find(AName, AHash);
   for (TComponent* Item : FComponents)
     if (SameText(Item->FName, AName)) return Item;
   return nullptr;
@@ -216,10 +222,13 @@ void TComponent::SetName(const String& NewName) {
   ChangeName(NewName);
 }
 
+std::size_t TComponent::NameHashOf(std::u16string_view AName) { return TFoldedTextHash()(AName); }
+
 void TComponent::ChangeName(const String& NewName) {
   TNameIndex* Index = FOwner ? FOwner->FNameIndex.get() : nullptr;
-  if (Index) Index->Dropped(this, FName, FOwner->FComponents);
+  if (Index) Index->Dropped(this, FName, FNameHash, FOwner->FComponents);
   FName = NewName;
+  FNameHash = NewName.empty() ? 0 : NameHashOf(NewName);
   if (Index) Index->Renamed(this, FOwner->FComponents);
 }
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/classes/Object.h"
@@ -54,9 +55,15 @@ public:
   // The owned component of that name (case ignored; the first in the list when a stream
   // gave two the same name), or nullptr. A long list is searched through a name index.
   TComponent* FindComponent(const String& AName) const;
+  // The same, given NameHashOf(AName): a reader asking several lists for one name works its
+  // hash out once.
+  TComponent* FindComponent(const String& AName, std::size_t AHash) const;
 
   // --- Name and tag -------------------------------------------------------------------------
   const String& Name() const { return FName; }
+  // The hash the name indexes file a name under (case ignored); NameHash is Name's.
+  static std::size_t NameHashOf(std::u16string_view AName);
+  std::size_t NameHash() const { return FNameHash; }
   // Raises EComponentError "'%s' is not a valid component name" or "A component named %s
   // already exists" (among the owner's components).
   virtual void SetName(const String& NewName);
@@ -132,6 +139,7 @@ private:
   // Insert, Remove and ChangeName; a reordering of the list drops it.
   mutable std::unique_ptr<TNameIndex> FNameIndex;
   String FName;
+  std::size_t FNameHash = 0;
   int FTag = 0;
   TComponentStyle FComponentStyle{csInheritable};
 

@@ -60,10 +60,11 @@ public:
     --FCount;
   }
 
+  // Takes out every entry and keeps the array: an index emptied and filled again to the same
+  // size (a report cleared and loaded again) grows no more.
   void Clear() {
-    FSlots.clear();
-    FMask = 0;
-    FShift = 64;
+    if (FCount == 0) return;
+    for (TSlot& Slot : FSlots) Slot = TSlot();
     FCount = 0;
   }
 

@@ -96,17 +96,20 @@ public:
   // Lists Obj under its present name.
   void Refresh(TvqrComponent* Obj) {
     const String& Name = Obj->Name();
-    if (Name.empty() ? !Obj->FIndexed : Obj->FIndexed && Obj->FIndexedHash == HashOf(Name))
+    if (Name.empty()) {
+      Remove(Obj);
       return;
+    }
+    if (Obj->FIndexed && Obj->FIndexedHash == Obj->NameHash()) return;
     Remove(Obj);
-    Add(Obj);
+    AddUnder(Obj);
   }
 
   // False when the tree must be searched: two objects carry the name, or the one listed has
   // been renamed past SetName since.
-  bool Find(std::u16string_view Name, TvqrComponent*& Found) const {
+  bool Find(std::u16string_view Name, std::size_t Hash, TvqrComponent*& Found) const {
     Found = nullptr;
-    const std::size_t Pos = FSlots.Find(HashOf(Name), Any);
+    const std::size_t Pos = FSlots.Find(Hash, Any);
     if (Pos == FSlots.npos) return true;
     const TCarriers& Carriers = FSlots[Pos];
     if (Carriers.More || !SameText(Carriers.First->Name(), Name)) return false;
@@ -115,13 +118,14 @@ public:
   }
 
 private:
-  static std::size_t HashOf(std::u16string_view Name) { return TFoldedTextHash()(Name); }
-
   void Add(TvqrComponent* Obj) {
-    const String& Name = Obj->Name();
-    Obj->FIndexed = !Name.empty();
-    if (!Obj->FIndexed) return;
-    Obj->FIndexedHash = HashOf(Name);
+    Obj->FIndexed = false;
+    if (!Obj->Name().empty()) AddUnder(Obj);
+  }
+  // Lists Obj, which has a name, under the name's hash.
+  void AddUnder(TvqrComponent* Obj) {
+    Obj->FIndexed = true;
+    Obj->FIndexedHash = Obj->NameHash();
     const std::size_t Pos = FSlots.Find(Obj->FIndexedHash, Any);
     if (Pos == FSlots.npos)
       FSlots.Add(Obj->FIndexedHash, TCarriers{Obj, nullptr});
@@ -358,8 +362,12 @@ TvqrReport* TvqrComponent::Report() const {
 // Depth first, each object before its children, as AllObjects lists them; stops at the first
 // match without building the list.
 TvqrComponent* TvqrComponent::FindObject(const String& AName) const {
+  return FindObject(AName, FNameIndex ? NameHashOf(AName) : 0);
+}
+
+TvqrComponent* TvqrComponent::FindObject(const String& AName, std::size_t AHash) const {
   TvqrComponent* Found = nullptr;
-  if (FNameIndex && FNameIndex->Find(AName, Found)) return Found;
+  if (FNameIndex && FNameIndex->Find(AName, AHash, Found)) return Found;
   for (TvqrComponent* Child : FObjects) {
     if (SameText(Child->Name(), AName)) return Child;
     if (TvqrComponent* Found = Child->FindObject(AName)) return Found;

@@ -128,6 +128,8 @@ public:
   // The first object of AllObjects named AName (ASCII case ignored), or nullptr. A report
   // answers from its name index.
   TvqrComponent* FindObject(const String& AName) const;
+  // The same, given NameHashOf(AName).
+  TvqrComponent* FindObject(const String& AName, std::size_t AHash) const;
   // Resolves a data-source name against the report's lists (DataSet is the one bound now):
   // with the global list in use, its first data source of that user name that belongs to no
   // other report (DataSet when none does); otherwise the report's EnabledDataSets entry.

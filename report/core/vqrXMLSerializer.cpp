@@ -949,9 +949,10 @@ TvqrComponent* TvqrXMLSerializer::ReadObject(std::u16string_view ElementName,
   if (!IsFirst) {
     String Name = LeadingName(Text);
     if (Name.empty()) Name = XMLAttribute(Text, u"Name");
-    Obj = FOwner ? vqrAs<TvqrComponent>(FOwner->FindComponent(Name)) : nullptr;
+    const std::size_t Hash = TComponent::NameHashOf(Name);
+    Obj = FOwner ? vqrAs<TvqrComponent>(FOwner->FindComponent(Name, Hash)) : nullptr;
     if (!Obj && !Name.empty())
-      if (auto* OwnerComp = vqrAs<TvqrComponent>(FOwner)) Obj = OwnerComp->FindObject(Name);
+      if (auto* OwnerComp = vqrAs<TvqrComponent>(FOwner)) Obj = OwnerComp->FindObject(Name, Hash);
     if (!Obj) {
       if (Inherited) return nullptr;
       try {

@@ -63,4 +63,12 @@ TEST(HashSlots, AgreesWithAMapThroughGrowthAndRemovals) {
   for (const auto& [Hash, Id] : Reference) EXPECT_NE(FindId(Slots, Hash, Id), Slots.npos);
   Slots.Clear();
   EXPECT_EQ(FindId(Slots, Reference.begin()->first, Reference.begin()->second), Slots.npos);
+  EXPECT_EQ(Slots.Count(), 0u);
+  // Filled again after the clear, each entry is found once and nothing from before.
+  for (const auto& [Hash, Id] : Reference) Slots.Add(Hash, TItem{Id + NextId});
+  EXPECT_EQ(Slots.Count(), Reference.size());
+  for (const auto& [Hash, Id] : Reference) {
+    EXPECT_EQ(FindId(Slots, Hash, Id), Slots.npos);
+    EXPECT_NE(FindId(Slots, Hash, Id + NextId), Slots.npos);
+  }
 }

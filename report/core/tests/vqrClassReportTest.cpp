@@ -544,3 +544,44 @@ TEST(vqrReportClear, NamesAreAnsweredAsBySearchAfterAClearOfAManyObjectReport) {
   EXPECT_THROW(Page->SetName(u"Memo1"), Exception);
   EXPECT_THROW(Page->SetName(u"Outside1"), Exception);
 }
+
+// A template loaded into the same report again and again empties both name indexes and fills
+// them once more; the names then read from the text, renamed objects and lookups given their
+// hash must answer as a plain search does.
+TEST(vqrReportClear, NamesAreAnsweredAsBySearchAfterEachReloadOfATemplate) {
+  TReportFixture F;
+  for (int I = 3; I <= 40; ++I) (new TvqrMemoView(F.Band))->SetName(u"Memo" + IntToStr(I));
+  TMemoryStream Stream;
+  F.Report.SaveToStream(&Stream);
+  const std::size_t ObjectCount = F.Report.AllObjects().size();
+  auto TreeSearch = [&F](const String& Name) -> TvqrComponent* {
+    for (TvqrComponent* Obj : F.Report.AllObjects())
+      if (SameText(Obj->Name(), Name)) return Obj;
+    return nullptr;
+  };
+  auto ListSearch = [&F](const String& Name) -> TComponent* {
+    for (int I = 0; I < F.Report.ComponentCount(); ++I)
+      if (SameText(F.Report.Components(I)->Name(), Name)) return F.Report.Components(I);
+    return nullptr;
+  };
+  const std::vector<String> Names = {u"Page1", u"MasterData1", u"Memo1", u"mEMO17", u"Memo40",
+                                     u"Memo41", u"Renamed", u"RENAMED", u"Memo"};
+  for (int Load = 0; Load < 3; ++Load) {
+    Stream.SetPosition(0);
+    F.Report.LoadFromStream(&Stream);
+    ASSERT_EQ(F.Report.AllObjects().size(), ObjectCount);
+    if (Load == 1) F.Report.FindObject(u"Memo17")->SetName(u"Renamed");
+    for (const String& Name : Names) {
+      SCOPED_TRACE(StringToUtf8(Name) + " load " + std::to_string(Load));
+      const std::size_t Hash = TComponent::NameHashOf(Name);
+      EXPECT_EQ(F.Report.FindObject(Name), TreeSearch(Name));
+      EXPECT_EQ(F.Report.FindObject(Name, Hash), TreeSearch(Name));
+      EXPECT_EQ(F.Report.FindComponent(Name), ListSearch(Name));
+      EXPECT_EQ(F.Report.FindComponent(Name, Hash), ListSearch(Name));
+    }
+    // Names read from the text are taken: a new object cannot have them.
+    auto* Extra = new TvqrMemoView(F.Band);
+    EXPECT_THROW(Extra->SetName(u"memo40"), Exception);
+    delete Extra;
+  }
+}
