@@ -277,13 +277,17 @@ TComponent* TvqrComponent::OwnerFor(TComponent* AOwner) {
 TvqrComponent::TvqrComponent(TComponent* AOwner)
     : TComponent(OwnerFor(AOwner)) {
   FIsDesigning = GDesignCreate;
-  FFont.SetName(u"Arial");
-  FFont.SetSize(10);
-  FFont.SetColor(0);
-  FFont.SetCharset(1);
+  auto* Comp = vqrAs<TvqrComponent>(AOwner);
+  // Under a parent the font is copied whole from the parent's below.
+  if (!Comp) {
+    FFont.SetName(u"Arial");
+    FFont.SetSize(10);
+    FFont.SetColor(0);
+    FFont.SetCharset(1);
+  }
   FFont.SetOnChange([this](TObject*) { FontChanged(); });
   SetParentFont(true);
-  if (auto* Comp = vqrAs<TvqrComponent>(AOwner)) SetParent(Comp);
+  if (Comp) SetParent(Comp);
 }
 
 // Clear keeps children inherited from an ancestor report; a parent that goes away frees

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 #include <filesystem>
 
 #include "platform/classes/Filer.h"
@@ -221,6 +223,40 @@ TEST(vqrComponentFont, NewObjectsFollowTheParentFont) {
   EXPECT_EQ(Under->Font()->Name(), u"Times New Roman");
   EXPECT_EQ(Under->Font()->Size(), 14);
   EXPECT_TRUE(Under->ParentFont());
+}
+
+// An object made under its parent takes the parent's font whole, as one made alone and then
+// moved under that parent does; the defaults of one made alone must not show through.
+TEST(vqrComponentFont, AnObjectMadeUnderAParentHasTheFontOfOneMovedThere) {
+  const std::vector<std::function<void(TFont*)>> Changes = {
+      [](TFont*) {},
+      [](TFont* F) { F->SetName(u"Courier New"); },
+      [](TFont* F) { F->SetHeight(-31); },
+      [](TFont* F) { F->SetPixelsPerInch(120); },
+      [](TFont* F) { F->SetStyle(TFontStyles{fsBold, fsItalic}); },
+      [](TFont* F) { F->SetColor(clRed); },
+      [](TFont* F) { F->SetCharset(204); },
+      [](TFont* F) { F->SetPitch(fpFixed); },
+      [](TFont* F) { F->SetOrientation(900); }};
+  auto Same = [](const TFont* A, const TFont* B) {
+    return A->Name() == B->Name() && A->Height() == B->Height() &&
+           A->PixelsPerInch() == B->PixelsPerInch() && A->Style() == B->Style() &&
+           A->Color() == B->Color() && A->Charset() == B->Charset() &&
+           A->Pitch() == B->Pitch() && A->Orientation() == B->Orientation();
+  };
+  for (std::size_t I = 0; I < Changes.size(); ++I) {
+    SCOPED_TRACE(I);
+    TvqrMasterData Band(nullptr);
+    Changes[I](Band.Font());
+    auto* Made = new TvqrMemoView(&Band);
+    auto* Moved = new TvqrMemoView(nullptr);
+    Moved->SetParent(&Band);
+    EXPECT_TRUE(Same(Made->Font(), Moved->Font()));
+    EXPECT_EQ(Made->Font()->Name(), Band.Font()->Name());
+    EXPECT_EQ(Made->ParentFont(), Moved->ParentFont());
+    Band.Font()->SetColor(clBlue);  // and both keep following it
+    EXPECT_TRUE(Same(Made->Font(), Moved->Font()));
+  }
 }
 
 TEST(vqrComponentFont, ABandFontChangeRunsDownAndADirectChangeEndsParentFont) {
