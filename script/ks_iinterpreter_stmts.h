@@ -179,8 +179,11 @@ private:
     if (FIndexWay != kIndexStored || (FIndexVar && FIndexVar->OnGetVarValue()) ||
         FIndexStore->VType() != varInteger)
       return false;
-    Variant::TArrayRep* Rep = FRefItem->PValue()->ArrayRep();
-    if (!Rep || (Unshared && Rep->Refs.load(std::memory_order_acquire) != 1)) return false;
+    // An array's block is never null: read without ArrayRep's null.
+    const Variant& Arr = *FRefItem->PValue();
+    if (!Arr.IsArray()) return false;
+    Variant::TArrayRep* Rep = Arr.Data().Arr;
+    if (Unshared && Rep->Refs.load(std::memory_order_acquire) != 1) return false;
     // As TArrayRep::At.
     const std::size_t Off = static_cast<std::size_t>(static_cast<int>(FIndexStore->Data().Int) - static_cast<Int64>(Rep->Low));
     if (Off >= Rep->Items.size()) return false;
