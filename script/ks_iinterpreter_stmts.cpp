@@ -653,6 +653,7 @@ TksAssignmentStmt* NumberBody(const TksScript& P, TksStatement* Only, const Vari
     if (Body) return true;
   }
 }
+
 }  // namespace
 
 TksForStmt::~TksForStmt() {
@@ -715,10 +716,14 @@ void TksVbForStmt::Execute() {
       P.FBreakCalled = false;
       return;
     }
-    for (long long I = static_cast<int>(L.V); Down ? I >= Last : I <= Last; I += By) {
-      Slot->SetInteger(static_cast<int>(I));
-      if (!RunPassOf(Only)) break;
-      P.FContinueCalled = false;
+    if (Only) {
+      Down ? ksRunLoneCounted<true>(P, *Slot, *Only, L.V, Last, By) : ksRunLoneCounted<false>(P, *Slot, *Only, L.V, Last, By);
+    } else {
+      for (long long I = static_cast<int>(L.V); Down ? I >= Last : I <= Last; I += By) {
+        Slot->SetInteger(static_cast<int>(I));
+        if (!RunPassOf(nullptr)) break;
+        P.FContinueCalled = false;
+      }
     }
     P.FBreakCalled = false;
     return;
@@ -816,6 +821,10 @@ bool TksCppForStmt::RunCountedWhile() {
     Body->AssignNoticed();
     if (!ksPassGoesOn(P)) return true;
     P.FContinueCalled = false;
+  }
+  if (&StepProgram == &P && Only) {
+    if (!BoundVar && Bound->VType() == varInteger) return RunLonePasses<Op, true>(*Only);
+    return RunLonePasses<Op, false>(*Only);
   }
   for (;;) {
     // The step, as the call statement runs it: its line notice, then the change in place;

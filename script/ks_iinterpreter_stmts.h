@@ -599,6 +599,11 @@ public:
   TksCustomVariable* FVariable = nullptr;
 };
 
+// The passes of Pascal's and BasicScript's counted loops whose body is one statement (in
+// ks_icountedloops.cpp).
+template <bool Down>
+void ksRunLoneCounted(TksScript& P, Variant& Slot, TksStatement& Body, long long V, long long Last, long long By);
+
 class TksCppForStmt : public TksStatement {
 public:
   TksCppForStmt(TksScript* AProgram, const String& UnitName, const String& SourcePos);
@@ -615,6 +620,12 @@ private:
   bool RunCounted();
   template <unsigned char Op>
   bool RunCountedWhile();
+  // The same passes for a lone body of the loop's own script, the usual shape: the step's
+  // line notice also says whether the script was terminated, and nothing runs between it and
+  // the body. A constant bound is read once.
+  // (In ks_icountedloops.cpp.)
+  template <unsigned char Op, bool ConstantBound>
+  bool RunLonePasses(TksStatement& Body);
   void FindCounter();
   // The step when it is one call statement (i++ and the like), run without the list walk;
   // found at the first run.

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "platform/classes/TypeRegistry.h"
@@ -1306,6 +1307,139 @@ TEST(ScriptHooks, NumberLoopsEnteredAgainAfterTheirTargetChangedKind) {
     TksTestHost H(Language);
     EXPECT_EQ(H.Run(Text), "17.5") << StringToUtf8(Language);
   }
+}
+
+// A C-like counted loop (i++ or i-- as its step, i compared with a constant or a variable)
+// and BasicScript's integer For whose body is one statement run their passes in place. Each
+// program runs with that lone body ("[B]" as "B;", BasicScript "B") and with a second
+// statement after it ("{ B; k = 0; }", BasicScript "B : k = 0", on the same line so that no
+// line moves), which keeps the general passes. Both must give the same output,
+// counter, errors and line notices (k's left out): without a handler, with the body itself
+// changing kinds, bounds and hooks, and with a handler that at the N-th notice, for every N,
+// terminates, makes the counter a text or a double, hooks the counter or the bound, moves the
+// bound or makes it a double, or puts the counter at the 32-bit edge it counts towards.
+struct TCountedLoopCase {
+  const char16_t* Language;
+  const char16_t* Text;
+  bool EveryAct;  // else only Terminate
+};
+
+// A host for the cases: Stop terminates, HookI and HookN give i and n read hooks.
+struct TCountedLoopHost : TksTestHost {
+  explicit TCountedLoopHost(const char16_t* Language) : TksTestHost(Language) {
+    Script->AddMethod(u"procedure Stop", [this](TObject*, TksClassRef, const String&, TksMethodHelper*) {
+      Script->Terminate();
+      return Variant(0);
+    });
+    Script->AddMethod(u"procedure HookI", [this](TObject*, TksClassRef, const String&, TksMethodHelper*) {
+      HookCounter(*Script);
+      return Variant(0);
+    });
+    Script->AddMethod(u"procedure HookN", [this](TObject*, TksClassRef, const String&, TksMethodHelper*) {
+      Script->Find(u"n")->SetOnGetVarValue(Four);
+      return Variant(0);
+    });
+  }
+  static Variant Four(const String&, TksVarType, const Variant&) { return Variant(4); }
+  // i reads one further on in the direction the loop counts than it holds.
+  void HookCounter(TksScript& S) {
+    S.Find(u"i")->SetOnGetVarValue([By = Up ? 1 : -1](const String&, TksVarType, const Variant& Old) {
+      return Variant(Old.AsInteger() + By);
+    });
+  }
+  bool Up = true;
+
+  // Runs Text; with At, a handler does Act at the At-th line notice. Gives the output, the
+  // counter and the notices, the one of "k = 0" left out.
+  std::string RunLoop(const String& Text, int At, int Act) {
+    const size_t KAt = Text.rfind(u"k = 0");
+    String KPos;
+    if (KAt != String::npos) {
+      const size_t LineStart = Text.rfind(u'\n', KAt);
+      const long Line = 1 + std::count(Text.begin(), Text.begin() + static_cast<long>(KAt), u'\n');
+      const size_t Column = KAt - (LineStart == String::npos ? 0 : LineStart + 1) + 1;
+      KPos = Utf8ToString(std::to_string(Line) + ":" + std::to_string(Column));
+    }
+    std::string Lines;
+    int Seen = 0;
+    Up = Text.find(u"i++") != String::npos;
+    Script->SetOnRunLine(nullptr);
+    if (At) Script->SetOnRunLine([&](TksScript* Sender, const String&, const String& Pos) {
+      if (Pos == KPos) return;
+      Lines += " " + StringToUtf8(Pos);
+      if (++Seen != At) return;
+      TksCustomVariable* N = Sender->Find(u"n");
+      switch (Act) {
+        case 0: Sender->Terminate(); break;
+        case 1: Sender->Find(u"i")->SetValue(Variant(u"9")); break;
+        case 2: Sender->Find(u"i")->SetValue(Variant(2.5)); break;
+        case 3: HookCounter(*Sender); break;
+        case 4: if (N) N->SetOnGetVarValue(Four); break;
+        case 5: if (N) N->SetValue(Variant(3)); break;
+        case 6: if (N) N->SetValue(Variant(4.5)); break;
+        default: Sender->Find(u"i")->SetValue(Variant(Up ? 2147483646 : -2147483647)); break;
+      }
+    });
+    std::string Out = Run(Text);
+    Script->SetOnRunLine(nullptr);
+    return Out + " i=" + StringToUtf8(VarToStr(Script->Find(u"i")->GetValue())) + " |" + Lines;
+  }
+};
+
+TEST(ScriptHooks, CountedLoopsOfOneStatementMatchTheGeneralPath) {
+  const TCountedLoopCase Cases[] = {
+      {u"JScript", u"n = 6; k = 1;\r\nfor (i = 0; i < n;\r\n  i++)\r\n  [Out(i)]\r\nOut(\"e\");", true},
+      {u"JScript", u"for (i = 8; i > 2; i--) [if (i == 5) continue; else { Out(i); Out(-i); }]", true},
+      {u"JScript", u"n = 9;\r\nfor (i = 1; i <= n; i++)\r\n  [if (i == 4) break; else Out(i)]", true},
+      {u"JScript", u"for (i = 0; i != 4; i++) [Out(i * 2)]", false},
+      {u"JScript", u"n = 1;\r\nfor (i = 5; i >= n; i--)\r\n  [Out(i)]", true},
+      {u"JScript", u"for (i = 0; i == 0; i++) [Out(i)]", false},
+      {u"JScript", u"for (i = 5; i >= 0; i--) [if (i == 2) i = 2.5; else Out(i)]", false},
+      {u"JScript", u"for (i = 0; i < 6; i++) [if (i == 2) i = \"9\"; else Out(i)]", false},
+      {u"JScript", u"n = 5;\r\nfor (i = 0; i < n; i++) [if (i == 2) n = \"3\"; else Out(i)]", false},
+      {u"JScript", u"n = 5;\r\nfor (i = 0; i < n; i++) [if (i == 1) n = 2.5; else Out(i)]", false},
+      {u"JScript", u"n = 9;\r\nfor (i = 0; i < n; i++) [if (i == 2) HookN(); else Out(i)]", false},
+      {u"JScript", u"for (i = 0; i < 5; i++) [if (i == 2) HookI(); else Out(i)]", false},
+      {u"JScript", u"for (i = 0; i < 5; i++) [if (i == 3) Stop(); else Out(i)]", false},
+      {u"JScript", u"for (i = 0; i < 9; i++) [i = i + 2]", false},
+      {u"JScript", u"for (i = 2147483644; i <= 2147483647; i++) [Out(i)]", false},
+      {u"JScript", u"for (i = -2147483645; i >= -2147483648; i--) [Out(i)]", false},
+      {u"JScript", u"for (i = 0.5; i < 3; i++) [Out(i)]", false},
+      {u"JScript", u"n = 2.5;\r\nfor (i = 0; i < n; i++) [Out(i)]", false},
+      {u"JScript", u"function F() { for (i = 0; i < 9; i++) [if (i == 3) return i * 10; else Out(i)]\r\n  return -1; }\r\nOut(F());", false},
+      {u"JScript", u"for (i = 0; i < 3; i++)\r\n  [for (j = 0; j < 2; j++) Out(i * 10 + j)]", true},
+      {u"JScript", u"for (i = 0; i < 4; i++) [Out(10 / (2 - i))]", false},
+      {u"D++Ividaz", u"int i, n, k; {\r\nn = 4;\r\nfor (i = 0; i < n; i++)\r\n  [Out(i)]\r\nOut(i); }", true},
+      {u"D++Ividaz", u"int i, k; {\r\nfor (i = 3; i > -2; i--) [if (i == 0) continue; else Out(i)]\r\n}", false},
+      {u"D++Ividaz", u"double i; int k; {\r\nfor (i = 0; i < 3; i++) [Out(i)]\r\n}", false},
+      {u"BasicScript", u"n = 6\r\nFor i = 0 To n\r\n  [Out(i)]\r\nNext\r\nOut(\"e\")", true},
+      {u"BasicScript", u"For i = 8 To 2 Step -2\r\n  [Out(i)]\r\nNext", true},
+      {u"BasicScript", u"For i = 1 To 5\r\n  [i = i * 2]\r\nNext\r\nOut(i)", false},
+      {u"BasicScript", u"For i = 1 To 5\r\n  [Out(10 / (3 - i))]\r\nNext", false},
+      {u"BasicScript", u"For i = 2147483645 To 2147483647\r\n  [Out(i)]\r\nNext", false},
+      {u"BasicScript", u"For i = -2147483646 To -2147483648 Step -1\r\n  [Out(i)]\r\nNext", false},
+      {u"BasicScript", u"For i = 1 To 3 Step 0\r\n  [Stop()]\r\nNext", false},
+  };
+  for (const TCountedLoopCase& C : Cases) {
+    TCountedLoopHost H(C.Language);
+    // The body starts at the same column in both.
+    const std::string Text = StringToUtf8(C.Text);
+    const bool Basic = String(C.Language) == u"BasicScript";
+    const String Lone = Utf8ToString(std::regex_replace(Text, std::regex("\\[(.*)\\]"), Basic ? "$1" : "  $1;"));
+    const String Pair = Utf8ToString(std::regex_replace(Text, std::regex("\\[(.*)\\]"), Basic ? "$1 : k = 0" : "{ $1; k = 0; }"));
+    EXPECT_EQ(H.RunLoop(Lone, 0, 0), H.RunLoop(Pair, 0, 0)) << Text;
+    const std::string Whole = H.RunLoop(Pair, 1000, 0);
+    // Each notice is one "line:column".
+    const int Notices = static_cast<int>(std::count(Whole.begin() + static_cast<long>(Whole.find('|')), Whole.end(), ':'));
+    for (int Act = 0; Act <= (C.EveryAct ? 7 : 0); ++Act)
+      for (int At = 1; At <= Notices; ++At)
+        EXPECT_EQ(H.RunLoop(Lone, At, Act), H.RunLoop(Pair, At, Act)) << Text << " act " << Act << " at " << At;
+  }
+  // Spot checks that the cases compute what they claim.
+  TCountedLoopHost J(u"JScript");
+  EXPECT_EQ(J.RunLoop(u"n = 6; k = 1;\r\nfor (i = 0; i < n;\r\n  i++)\r\n  Out(i);\r\nOut(\"e\");", 0, 0), "0 1 2 3 4 5 e i=6 |");
+  EXPECT_EQ(J.RunLoop(u"for (i = 8; i > 2; i--)   if (i == 5) continue; else { Out(i); Out(-i); };", 0, 0),
+            "8 -8 7 -7 6 -6 4 -4 3 -3 i=2 |");
 }
 
 TEST(ScriptHooks, TerminateFromTheHostStopsRoutinesLoopsAndTheProgram) {
