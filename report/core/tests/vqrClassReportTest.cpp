@@ -85,6 +85,18 @@ struct TReportFixture {
     Memo2->SetName(u"Memo2");
     Report.CheckDataPage();
   }
+
+  // The answers the name indexes must give, found by walking the tree and the owned list.
+  TvqrComponent* TreeSearch(const String& Name) {
+    for (TvqrComponent* Obj : Report.AllObjects())
+      if (SameText(Obj->Name(), Name)) return Obj;
+    return nullptr;
+  }
+  TComponent* ListSearch(const String& Name) {
+    for (int I = 0; I < Report.ComponentCount(); ++I)
+      if (SameText(Report.Components(I)->Name(), Name)) return Report.Components(I);
+    return nullptr;
+  }
 };
 
 // A text object that cannot be created again once armed (a failing reload).
@@ -515,22 +527,12 @@ TEST(vqrReportClear, NamesAreAnsweredAsBySearchAfterAClearOfAManyObjectReport) {
   ASSERT_NE(F.Report.FindComponent(u"Memo40"), nullptr);  // the owned list is indexed by now
   F.Report.Clear();
 
-  auto TreeSearch = [&F](const String& Name) -> TvqrComponent* {
-    for (TvqrComponent* Obj : F.Report.AllObjects())
-      if (SameText(Obj->Name(), Name)) return Obj;
-    return nullptr;
-  };
-  auto ListSearch = [&F](const String& Name) -> TComponent* {
-    for (int I = 0; I < F.Report.ComponentCount(); ++I)
-      if (SameText(F.Report.Components(I)->Name(), Name)) return F.Report.Components(I);
-    return nullptr;
-  };
   const std::vector<String> Names = {u"Page1", u"MasterData1", u"Memo1", u"MEMO1", u"Memo2",
                                      u"Memo3", u"Memo40", u"Outside1", u"outside1", u"Nothing"};
   for (const String& Name : Names) {
     SCOPED_TRACE(StringToUtf8(Name));
-    EXPECT_EQ(F.Report.FindObject(Name), TreeSearch(Name));
-    EXPECT_EQ(F.Report.FindComponent(Name), ListSearch(Name));
+    EXPECT_EQ(F.Report.FindObject(Name), F.TreeSearch(Name));
+    EXPECT_EQ(F.Report.FindComponent(Name), F.ListSearch(Name));
   }
   EXPECT_NE(F.Report.FindObject(u"Memo1"), nullptr);  // the inherited chain stays
   EXPECT_EQ(F.Report.FindObject(u"Memo40"), nullptr);
@@ -554,16 +556,6 @@ TEST(vqrReportClear, NamesAreAnsweredAsBySearchAfterEachReloadOfATemplate) {
   TMemoryStream Stream;
   F.Report.SaveToStream(&Stream);
   const std::size_t ObjectCount = F.Report.AllObjects().size();
-  auto TreeSearch = [&F](const String& Name) -> TvqrComponent* {
-    for (TvqrComponent* Obj : F.Report.AllObjects())
-      if (SameText(Obj->Name(), Name)) return Obj;
-    return nullptr;
-  };
-  auto ListSearch = [&F](const String& Name) -> TComponent* {
-    for (int I = 0; I < F.Report.ComponentCount(); ++I)
-      if (SameText(F.Report.Components(I)->Name(), Name)) return F.Report.Components(I);
-    return nullptr;
-  };
   const std::vector<String> Names = {u"Page1", u"MasterData1", u"Memo1", u"mEMO17", u"Memo40",
                                      u"Memo41", u"Renamed", u"RENAMED", u"Memo"};
   for (int Load = 0; Load < 3; ++Load) {
@@ -574,10 +566,10 @@ TEST(vqrReportClear, NamesAreAnsweredAsBySearchAfterEachReloadOfATemplate) {
     for (const String& Name : Names) {
       SCOPED_TRACE(StringToUtf8(Name) + " load " + std::to_string(Load));
       const std::size_t Hash = TComponent::NameHashOf(Name);
-      EXPECT_EQ(F.Report.FindObject(Name), TreeSearch(Name));
-      EXPECT_EQ(F.Report.FindObject(Name, Hash), TreeSearch(Name));
-      EXPECT_EQ(F.Report.FindComponent(Name), ListSearch(Name));
-      EXPECT_EQ(F.Report.FindComponent(Name, Hash), ListSearch(Name));
+      EXPECT_EQ(F.Report.FindObject(Name), F.TreeSearch(Name));
+      EXPECT_EQ(F.Report.FindObject(Name, Hash), F.TreeSearch(Name));
+      EXPECT_EQ(F.Report.FindComponent(Name), F.ListSearch(Name));
+      EXPECT_EQ(F.Report.FindComponent(Name, Hash), F.ListSearch(Name));
     }
     // Names read from the text are taken: a new object cannot have them.
     auto* Extra = new TvqrMemoView(F.Band);
