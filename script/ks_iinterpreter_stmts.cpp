@@ -675,7 +675,9 @@ void TksForStmt::Execute() {
     return;
   }
   const int First = static_cast<int>(L.V);
-  if (!FDown) {
+  if (Only) {
+    FDown ? ksRunLoneCounted<true>(P, *Slot, *Only, First, E, -1) : ksRunLoneCounted<false>(P, *Slot, *Only, First, E, 1);
+  } else if (!FDown) {
     for (long long V = First; V <= E; ++V) {
       Slot->SetInteger(static_cast<int>(V));
       if (!RunPassOf(Only)) break;

@@ -1309,11 +1309,12 @@ TEST(ScriptHooks, NumberLoopsEnteredAgainAfterTheirTargetChangedKind) {
   }
 }
 
-// A C-like counted loop (i++ or i-- as its step, i compared with a constant or a variable)
-// and BasicScript's integer For whose body is one statement run their passes in place. Each
-// program runs with that lone body ("[B]" as "B;", BasicScript "B") and with a second
-// statement after it ("{ B; k = 0; }", BasicScript "B : k = 0", on the same line so that no
-// line moves), which keeps the general passes. Both must give the same output,
+// A C-like counted loop (i++ or i-- as its step, i compared with a constant or a variable),
+// BasicScript's integer For and Pascal's for whose body is one statement run their passes in
+// place. Each program runs with that lone body ("[B]" as "B;", BasicScript and Pascal "B")
+// and with a second statement after it ("{ B; k = 0; }", BasicScript "B : k = 0", Pascal
+// "begin B; k := 0 end", the body at the same column so that no notice moves), which keeps
+// the general passes. Both must give the same output,
 // counter, errors and line notices (k's left out): without a handler, with the body itself
 // changing kinds, bounds and hooks, and with a handler that at the N-th notice, for every N,
 // terminates, makes the counter a text or a double, hooks the counter or the bound, moves the
@@ -1352,7 +1353,7 @@ struct TCountedLoopHost : TksTestHost {
   // Runs Text; with At, a handler does Act at the At-th line notice. Gives the output, the
   // counter and the notices, the one of "k = 0" left out.
   std::string RunLoop(const String& Text, int At, int Act) {
-    const size_t KAt = Text.rfind(u"k = 0");
+    const size_t KAt = std::min(Text.rfind(u"k = 0"), Text.rfind(u"k := 0"));
     String KPos;
     if (KAt != String::npos) {
       const size_t LineStart = Text.rfind(u'\n', KAt);
@@ -1419,14 +1420,22 @@ TEST(ScriptHooks, CountedLoopsOfOneStatementMatchTheGeneralPath) {
       {u"BasicScript", u"For i = 2147483645 To 2147483647\r\n  [Out(i)]\r\nNext", false},
       {u"BasicScript", u"For i = -2147483646 To -2147483648 Step -1\r\n  [Out(i)]\r\nNext", false},
       {u"BasicScript", u"For i = 1 To 3 Step 0\r\n  [Stop()]\r\nNext", false},
+      {u"PascalScript", u"var i, n, k: Integer;\r\nbegin n := 6;\r\nfor i := 0 to n do\r\n  [Out(i)];\r\nOut('e') end.", true},
+      {u"PascalScript", u"var i, k: Integer;\r\nbegin\r\nfor i := 8 downto 2 do\r\n  [if i = 5 then Continue else begin Out(i); Out(-i) end]\r\nend.", true},
+      {u"PascalScript", u"var i, k: Integer;\r\nbegin\r\nfor i := 1 to 9 do\r\n  [if i = 4 then Break else Out(i)];\r\nOut(i) end.", false},
+      {u"PascalScript", u"var i, k: Integer;\r\nbegin\r\nfor i := 2147483645 to 2147483647 do\r\n  [Out(i)]\r\nend.", false},
+      {u"PascalScript", u"var i, k: Integer;\r\nbegin\r\nfor i := 1 to 5 do\r\n  [if i = 3 then Stop else Out(i)]\r\nend.", false},
+      {u"PascalScript", u"var i: Variant; k: Integer;\r\nbegin\r\nfor i := 1 to 4 do\r\n  [if i = 2 then i := 'x' else Out(i)]\r\nend.", false},
   };
   for (const TCountedLoopCase& C : Cases) {
     TCountedLoopHost H(C.Language);
     // The body starts at the same column in both.
     const std::string Text = StringToUtf8(C.Text);
-    const bool Basic = String(C.Language) == u"BasicScript";
-    const String Lone = Utf8ToString(std::regex_replace(Text, std::regex("\\[(.*)\\]"), Basic ? "$1" : "  $1;"));
-    const String Pair = Utf8ToString(std::regex_replace(Text, std::regex("\\[(.*)\\]"), Basic ? "$1 : k = 0" : "{ $1; k = 0; }"));
+    const String L = C.Language;
+    const bool Basic = L == u"BasicScript", Pascal = L == u"PascalScript";
+    const String Lone = Utf8ToString(std::regex_replace(Text, std::regex("\\[(.*)\\]"), Basic ? "$1" : Pascal ? "      $1" : "  $1;"));
+    const String Pair = Utf8ToString(std::regex_replace(Text, std::regex("\\[(.*)\\]"),
+                                                        Basic ? "$1 : k = 0" : Pascal ? "begin $1; k := 0 end" : "{ $1; k = 0; }"));
     EXPECT_EQ(H.RunLoop(Lone, 0, 0), H.RunLoop(Pair, 0, 0)) << Text;
     const std::string Whole = H.RunLoop(Pair, 1000, 0);
     // Each notice is one "line:column".
