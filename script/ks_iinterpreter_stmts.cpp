@@ -7,6 +7,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
+#include "script/ks_iassigngeneral.h"
 #include "script/ks_iexpression.h"
 #include "script/ks_iinterpreter.h"
 #include "script/ks_inumberloop.h"
@@ -279,19 +280,7 @@ void TksAssignmentStmt::VariableRun(TksAssignmentStmt& S) {
   S.AssignGeneral();
 }
 
-void TksAssignmentStmt::AssignGeneral() {
-  if (FRoot) {
-    Variant V = FRoot->Eval();
-    // An Integer into a plain Integer or Variant variable is stored as it is (the typed
-    // setter would store the same).
-    if (FIntegerSlot && V.VType() == varInteger) *FVar->PValue() = std::move(V);
-    else StoreValue(V);
-    return;
-  }
-  // A plain variable's value is what it stores (its read hook aside): copied without a call.
-  Variant V = FPlainSource && !FExpr->OnGetVarValue() ? *FExpr->PValue() : FExpr->GetValue();
-  StoreValue(V);
-}
+void TksAssignmentStmt::AssignGeneral() { AssignGeneralSteps(); }
 
 inline bool TksAssignmentStmt::AssignFast() {
   // x := y, both plain, y holding an Integer: copied as it stands (what the integer path
@@ -902,14 +891,12 @@ void TksReturnStmt<Assign>::Execute() {
     // Result is a plain variable, never an element (FRun is VariableRun): its steps, without
     // the call through FRun.
     if (!this->Starts()) return;
-    if (!(this->FFloatSeen ? this->AssignNumber() : this->AssignFast())) this->AssignGeneral();
+    if (!(this->FFloatSeen ? this->AssignNumber() : this->AssignFast()))
+      return this->AssignGeneralThenExit();
   } else {
     Assign::Execute();
   }
-  TksScript& P = *this->FProgram;
-  if (P.FStopFlags) return;
-  this->RunLineHook();
-  P.FExitCalled = true;
+  this->ExitIfClear();
 }
 template class TksReturnStmt<TksAssignmentStmt>;
 template class TksReturnStmt<TksAssignPlusStmt>;

@@ -397,6 +397,16 @@ protected:
   // What follows the fast paths: the tree's (or the lone variable's) value through the
   // general store. Out of line, so that the fast paths run without its frame.
   [[gnu::noinline]] void AssignGeneral();
+  // AssignGeneral's steps (in ks_iassigngeneral.h), for a caller that adds its own after
+  // them in the same frame.
+  [[gnu::always_inline]] inline void AssignGeneralSteps();
+  // A return's end after its assignment (in ks_iassigngeneral.h): the exit, its line notice
+  // and flag, when the assignment left every stop flag clear.
+  inline void ExitIfClear();
+  // AssignGeneral, then ExitIfClear, in one frame (in ks_ireturngeneral.cpp, a unit apart so
+  // that the statements' unit keeps its inlining): "return <call>", the usual end of a
+  // recursive routine, runs with no frame of the return's own around the call.
+  [[gnu::noinline]] void AssignGeneralThenExit();
   // Execute runs through a function picked for the target (FRun): a plain variable's, or for
   // an array element one picked at its first run for the shape of the source: a constant or
   // plain variable is copied straight into the element, an integer from the fast path written

@@ -1,0 +1,27 @@
+// ks_iassigngeneral.h - an assignment's general steps and a return's exit after them, shared
+// by the statements' unit and the return's general end (ks_ireturngeneral.cpp).
+#pragma once
+
+#include "script/ks_iexpression.h"
+#include "script/ks_iinterpreter.h"
+
+inline void TksAssignmentStmt::AssignGeneralSteps() {
+  if (FRoot) {
+    Variant V = FRoot->Eval();
+    // An Integer into a plain Integer or Variant variable is stored as it is (the typed
+    // setter would store the same).
+    if (FIntegerSlot && V.VType() == varInteger) *FVar->PValue() = std::move(V);
+    else StoreValue(V);
+    return;
+  }
+  // A plain variable's value is what it stores (its read hook aside): copied without a call.
+  Variant V = FPlainSource && !FExpr->OnGetVarValue() ? *FExpr->PValue() : FExpr->GetValue();
+  StoreValue(V);
+}
+
+inline void TksAssignmentStmt::ExitIfClear() {
+  TksScript& P = *FProgram;
+  if (P.FStopFlags) return;
+  P.NotifyRunLine(FUnitName, FSourcePos);
+  P.FExitCalled = true;
+}
