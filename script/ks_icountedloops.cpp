@@ -29,7 +29,7 @@ void ksRunLoneCounted(TksScript& P, Variant& Slot, TksStatement& Body, long long
 template void ksRunLoneCounted<true>(TksScript&, Variant&, TksStatement&, long long, long long, long long);
 template void ksRunLoneCounted<false>(TksScript&, Variant&, TksStatement&, long long, long long, long long);
 
-template <unsigned char Op, bool ConstantBound>
+template <unsigned char Op, bool ConstantBound, bool TestKeepsRange>
 bool TksCppForStmt::RunLonePasses(TksStatement& Body) {
   TksScript& P = *FProgram;
   TksCallStmt& Step = *FStepCall;
@@ -37,7 +37,7 @@ bool TksCppForStmt::RunLonePasses(TksStatement& Body) {
   const String& StepPos = Step.SourcePos();
   TksCustomVariable& Counter = *FCounter;
   Variant& Slot = *Counter.PValue();
-  const int By = FCounterStep;
+  const long long By = FCounterStep;
   const Variant* const Bound = FBound;
   const TksCustomVariable* const BoundVar = FBoundVar;
   // A constant's store never changes while the script runs.
@@ -45,21 +45,35 @@ bool TksCppForStmt::RunLonePasses(TksStatement& Body) {
   for (;;) {
     // Quiet notices mean the script is not terminated; a notice that ran a handler tells.
     if (!P.RunLineGoesOn(StepUnit, StepPos)) return true;
-    // An Integer's value is a 32-bit one, so the step is a 32-bit sum.
-    int Next;
-    if (Counter.OnGetVarValue() || Slot.VType() != varInteger ||
-        __builtin_add_overflow(static_cast<int>(Slot.Data().Int), By, &Next)) {
-      // A read hook, another kind or a result beyond 32 bits: the general step.
+    if (Counter.OnGetVarValue() || Slot.VType() != varInteger) {
+      // A read hook or another kind: the general step.
       Step.ExecuteCall();
       return false;
     }
-    Slot.SetInteger(Next);
+    // An Integer's value is a 32-bit one, so the sum is exact; one beyond 32 bits takes the
+    // general step, found here or, when a passed test keeps the range, only once it failed.
+    const long long Next = Slot.Data().Int + By;
+    const bool Fits = Next >= INT32_MIN && Next <= INT32_MAX;
+    if (!TestKeepsRange && !Fits) {
+      Step.ExecuteCall();
+      return false;
+    }
+    // The counter is stored before the loop is left, as the step stores it before the test.
+    auto Leave = [&](bool Ended) {
+      if (TestKeepsRange && !Fits) {
+        Step.ExecuteCall();
+        return false;
+      }
+      Slot.SetInteger(static_cast<int>(Next));
+      return Ended;
+    };
     long long Limit = Constant;
     if (!ConstantBound) {
-      if (Bound->VType() != varInteger || (BoundVar && BoundVar->OnGetVarValue())) return false;
+      if (Bound->VType() != varInteger || (BoundVar && BoundVar->OnGetVarValue())) return Leave(false);
       Limit = Bound->Data().Int;
     }
-    if (!TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(Op), Next, Limit)) return true;
+    if (!TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(Op), Next, Limit)) return Leave(true);
+    Slot.SetInteger(static_cast<int>(Next));
     Body.Execute();
     if (P.FStopFlags) {
       if (P.FBreakCalled || P.FExitCalled || P.FTerminated) return true;
@@ -68,13 +82,26 @@ bool TksCppForStmt::RunLonePasses(TksStatement& Body) {
   }
 }
 
+template <unsigned char Op, bool ConstantBound>
+bool TksCppForStmt::RunLonePassesFor(TksStatement& Body) {
+  using enum TksOperatorType;
+  constexpr auto O = static_cast<TksOperatorType>(Op);
+  // Both sides of a passed test are 32-bit: the bound, and the step's start on the side the
+  // step moves away from.
+  const bool Up = FCounterStep > 0;
+  const bool Keeps = O == opEq || ((O == opLess || O == opLessEq) && Up) || ((O == opGreat || O == opGreatEq) && !Up);
+  if constexpr (O != opNonEq)
+    if (Keeps) return RunLonePasses<Op, ConstantBound, true>(Body);
+  return RunLonePasses<Op, ConstantBound, false>(Body);
+}
+
 namespace {
 constexpr unsigned char Code(TksOperatorType Op) { return static_cast<unsigned char>(Op); }
 }  // namespace
 
 #define KS_LONE_PASSES(Op)                                                             \
-  template bool TksCppForStmt::RunLonePasses<Code(TksOperatorType::Op), true>(TksStatement&); \
-  template bool TksCppForStmt::RunLonePasses<Code(TksOperatorType::Op), false>(TksStatement&);
+  template bool TksCppForStmt::RunLonePassesFor<Code(TksOperatorType::Op), true>(TksStatement&); \
+  template bool TksCppForStmt::RunLonePassesFor<Code(TksOperatorType::Op), false>(TksStatement&);
 KS_LONE_PASSES(opGreat)
 KS_LONE_PASSES(opLess)
 KS_LONE_PASSES(opLessEq)

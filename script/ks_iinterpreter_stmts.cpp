@@ -814,8 +814,8 @@ bool TksCppForStmt::RunCountedWhile() {
     P.FContinueCalled = false;
   }
   if (&StepProgram == &P && Only) {
-    if (!BoundVar && Bound->VType() == varInteger) return RunLonePasses<Op, true>(*Only);
-    return RunLonePasses<Op, false>(*Only);
+    if (!BoundVar && Bound->VType() == varInteger) return RunLonePassesFor<Op, true>(*Only);
+    return RunLonePassesFor<Op, false>(*Only);
   }
   for (;;) {
     // The step, as the call statement runs it: its line notice, then the change in place;

@@ -632,10 +632,13 @@ private:
   bool RunCountedWhile();
   // The same passes for a lone body of the loop's own script, the usual shape: the step's
   // line notice also says whether the script was terminated, and nothing runs between it and
-  // the body. A constant bound is read once.
+  // the body. A constant bound is read once. TestKeepsRange: a step that passes the test
+  // stays within 32 bits (i++ against < or <=, i-- against > or >=, any step against ==).
   // (In ks_icountedloops.cpp.)
-  template <unsigned char Op, bool ConstantBound>
+  template <unsigned char Op, bool ConstantBound, bool TestKeepsRange>
   bool RunLonePasses(TksStatement& Body);
+  template <unsigned char Op, bool ConstantBound>
+  bool RunLonePassesFor(TksStatement& Body);
   void FindCounter();
   // The step when it is one call statement (i++ and the like), run without the list walk;
   // found at the first run.
