@@ -293,6 +293,23 @@ inline void TksStatement::ExecuteItems() {
   }
 }
 
+inline void TksStatement::ExecuteBody() {
+  TksScript& P = *FProgram;
+  const size_t N = FItems.size();
+  if (N == 1) {
+    if (!P.FTerminated) FItems[0]->Execute();
+    return;
+  }
+  if (N == 2 && FItems[1]->FIsExit) {
+    if (P.FTerminated) return;
+    FItems[0]->Execute();
+    if (P.FStopFlags || P.RunLinesQuiet()) return;
+    FItems[1]->Execute();
+    return;
+  }
+  ExecuteItems();
+}
+
 inline void TksStatement::ExecuteBranch() {
   if (FItems.size() == 1) {
     if (!FProgram->FTerminated) FItems[0]->Execute();

@@ -502,7 +502,7 @@ template <TksProcVariable::TEntry Entry, bool ResultEmpty>
     TRoutineRun<Entry> Running(FExecuting, *FProgram);
     // Result starts Empty (a caller's Result often is already: recursion runs before it is set).
     if (!ResultEmpty && FIsFunc && !FRefItem->PValue()->IsEmpty()) FRefItem->PValue()->Clear();
-    FProgram->Statement()->ExecuteItems();
+    FProgram->Statement()->ExecuteBody();
   }
   if (!FIsFunc) return kNullValue;
   // Result is always a plain variable: its stored value unless a read hook is set (which is

@@ -306,6 +306,9 @@ public:
   inline void ExecuteItems();
   // The same for a branch, which is often empty: no test of the flags then.
   inline void ExecuteBranch();
+  // The same for a routine's body: an exit that ends it (BasicScript's End Sub) is passed
+  // over while line notices have nothing to do, as the routine's end clears its flag anyway.
+  inline void ExecuteBody();
   void Add(TksStatement* Item) { FItems.push_back(Item); }
   int Count() const { return static_cast<int>(FItems.size()); }
   TksStatement* Items(int i) const { return FItems[i]; }
@@ -339,6 +342,7 @@ protected:
   TksScript* FProgram;
   String FSourcePos;
   String FUnitName;
+  bool FIsExit = false;  // a TksExitStmt (ExecuteBody)
 };
 
 class TksAssignmentStmt : public TksStatement {
@@ -674,7 +678,10 @@ public:
 };
 class TksExitStmt : public TksStatement {
 public:
-  using TksStatement::TksStatement;
+  TksExitStmt(TksScript* AProgram, const String& UnitName, const String& SourcePos)
+      : TksStatement(AProgram, UnitName, SourcePos) {
+    FIsExit = true;
+  }
   void Execute() override;
   bool AlwaysStops() const override { return true; }
 };

@@ -675,6 +675,31 @@ TEST(ScriptFaults, ScalarElementStoresMatchTheFullPath) {
             "2357 6");
 }
 
+// A routine whose body ends in its exit (End Sub, or an Exit written last before it)
+// passes the exit over while no handler is in scope: the same results as with a handler, and
+// a handler still hears the closing line on every call.
+TEST(ScriptFaults, RoutineEndingInItsExitMatchesTheFullPath) {
+  ExpectQuietAndNoticedAlike(
+      {
+          {u"Sub Bump(ByRef x, d)\r\n  x = x + d\r\nEnd Sub\r\ns = 0\r\nFor i = 1 To 5\r\n  Bump(s, i Mod 3)\r\nNext\r\nOut(s)",
+           "6"},
+          {u"Sub Early(ByRef x)\r\n  If x > 1 Then\r\n    Exit\r\n  End If\r\n  x = x + 10\r\nEnd Sub\r\n"
+           u"a = 1\r\nb = 5\r\nEarly(a)\r\nEarly(b)\r\nOut(a)\r\nOut(b)",
+           "11 5"},
+          {u"Sub Last(ByRef x)\r\n  x = x + 1\r\n  Exit\r\nEnd Sub\r\n"
+           u"Sub Outer(ByRef x)\r\n  Last(x)\r\nEnd Sub\r\nn = 0\r\nFor i = 1 To 3\r\n  Outer(n)\r\n  n = n * 2\r\nNext\r\nOut(n)",
+           "14"},
+      },
+      u"BasicScript");
+  TksTestHost H(u"BasicScript");
+  int Closing = 0;
+  H.Script->SetOnRunLine([&](TksScript*, const String&, const String& Pos) {
+    if (Pos.rfind(u"3:", 0) == 0) ++Closing;
+  });
+  EXPECT_EQ(H.Run(u"Sub Bump(ByRef x)\r\n  x = x + 1\r\nEnd Sub\r\ns = 0\r\nBump(s)\r\nBump(s)\r\nOut(s)"), "2");
+  EXPECT_EQ(Closing, 2);
+}
+
 // x := x + e with e a constant, plain variable or one operator between two, quietly and with
 // a handler: an Integer or Variant target, a sum past 32 bits, a target holding a double or
 // text, an operand that is a double or a zero divisor, and a hooked target or operand.
