@@ -8,6 +8,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/HashSlots.h"
+#include "platform/rtl/IndexSetAside.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextMap.h"
 
@@ -197,16 +198,7 @@ TComponent* TComponent::FindComponent(const String& AName, std::size_t AHash) co
 }
 
 void TComponent::FreeingMany(const std::function<void()>& Work) {
-  struct TRefill {
-    TComponent* Self;
-    std::unique_ptr<TNameIndex> Index;
-    ~TRefill() {
-      if (!Index || Self->FNameIndex) return;  // none kept, or a search built one meanwhile
-      Index->Refill(Self->FComponents);
-      Self->FNameIndex = std::move(Index);
-    }
-  } Refill{this, std::move(FNameIndex)};
-  Work();
+  WithIndexSetAside(FNameIndex, Work, [this](TNameIndex& Index) { Index.Refill(FComponents); });
 }
 
 // --- Name -----------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/HashSlots.h"
+#include "platform/rtl/IndexSetAside.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextMap.h"
 #include "report/core/vqrCast.h"
@@ -153,17 +154,10 @@ void TvqrComponent::KeepNameIndex() {
 
 void TvqrComponent::ClearDroppingNameIndexes() {
   FreeingMany([this] {
-    struct TRefill {
-      TvqrComponent* Self;
-      std::unique_ptr<TNameIndex> Index;
-      ~TRefill() {
-        if (!Index || Self->FNameIndex) return;
-        Index->Clear();
-        for (TvqrComponent* Child : Self->FObjects) Index->AddTree(Child);
-        Self->FNameIndex = std::move(Index);
-      }
-    } Refill{this, std::move(FNameIndex)};
-    TvqrComponent::Clear();
+    WithIndexSetAside(FNameIndex, [this] { TvqrComponent::Clear(); }, [this](TNameIndex& Index) {
+      Index.Clear();
+      for (TvqrComponent* Child : FObjects) Index.AddTree(Child);
+    });
   });
 }
 
