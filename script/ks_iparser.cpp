@@ -243,20 +243,18 @@ bool TksParser::MatchWord(std::u16string_view Word) {
 
 std::u16string_view TksParser::ReadIdent() {
   std::u16string_view W = ReadWord();
-  if (!W.empty() && MayBeKeyWord(W) && IsKeyWord(W)) return {};
+  if (IsKeyWord(W)) return {};
   return W;
 }
 
-bool TksParser::IsKeyWord(std::u16string_view S) const {
+bool TksParser::SearchKeyWords(std::u16string_view S) const {
   // Words equal to a keyword, with or without case, start with the same upper-cased character
-  // and are as long: most identifiers are told apart by that alone.
-  if (S.empty()) return false;
+  // and are as long: MayBeKeyWord has told most identifiers apart by that alone.
   // Upper-cased as ksUpChar does, which takes no character past 127 below 128.
   Char C = S[0];
   if (C >= u'a' && C <= u'z') C = static_cast<Char>(C - 32);
   else if (C >= 128) C = ksUpChar(C);
   if (C < FKeywordLengths.size()) {
-    if (!(FKeywordLengths[C] & LengthBit(S.size()))) return false;
     if (!FKeywordRangesKnown) NoteKeywordRanges();
     const TKeywordRange R = FKeywordRanges[C];
     for (size_t i = R.From; i < R.To; ++i) {

@@ -51,9 +51,10 @@ public:
   // with the position after any white space skipped.
   bool MatchWord(std::u16string_view Word);
   String GetIdent() { return String(ReadIdent()); }
-  bool IsKeyWord(std::u16string_view S) const;
-  // IsKeyWord's first test, made without a call: false where no keyword starts with the
-  // (upper-cased ASCII) first character of S, not empty, and is as long.
+  // Most words are told apart from the keywords by MayBeKeyWord, without a call.
+  bool IsKeyWord(std::u16string_view S) const { return !S.empty() && MayBeKeyWord(S) && SearchKeyWords(S); }
+  // False where no keyword starts with the (upper-cased ASCII) first character of S, not
+  // empty, and is as long.
   bool MayBeKeyWord(std::u16string_view S) const {
     Char C = S[0];
     if (C >= 128) return true;
@@ -92,8 +93,7 @@ public:
   // identifier can be read; the position stays where it is.
   bool PeekReservedWord() {
     const int P = FPosition, LP = FLastPosition;
-    const std::u16string_view W = ReadWord();
-    const bool Reserved = !W.empty() && MayBeKeyWord(W) && IsKeyWord(W);
+    const bool Reserved = IsKeyWord(ReadWord());
     FPosition = P;
     FLastPosition = LP;
     return Reserved;
@@ -213,6 +213,8 @@ private:
   // For each upper-cased ASCII first character, the lengths of the keywords starting with it
   // (bit N: length N; bit 31: 31 or longer). Characters past 127 are not filtered.
   static constexpr size_t kLongWord = 31;
+  // IsKeyWord past MayBeKeyWord: the keywords of S's first character searched.
+  bool SearchKeyWords(std::u16string_view S) const;
   static std::uint32_t LengthBit(size_t Length) { return 1u << (Length < kLongWord ? Length : kLongWord); }
   std::array<std::uint32_t, 128> FKeywordLengths{};
   // For each upper-cased ASCII first character, where the keywords starting with it lie in
