@@ -82,6 +82,52 @@ bool TksCppForStmt::RunLonePasses(TksStatement& Body) {
   }
 }
 
+bool TksCppForStmt::BodyContained(TksStatement& Body) {
+  if (FContained < 0) {
+    FContained = 0;
+    if (auto* Assign = dynamic_cast<TksAssignmentStmt*>(&Body)) {
+      const TksCustomVariable* Target = Assign->ContainedTarget(FBodyVars);
+      if (Target && Target != FCounter && Target != FBoundVar) {
+        FBodyVars.push_back(Target);
+        FContained = 1;
+      }
+    }
+    if (!FContained) FBodyVars = {};
+  }
+  if (!FContained || FCounter->OnGetVarValue() || (FBoundVar && FBoundVar->OnGetVarValue())) return false;
+  for (const TksCustomVariable* V : FBodyVars)
+    if (V->OnGetVarValue()) return false;
+  return true;
+}
+
+template <unsigned char Op, bool TestKeepsRange>
+TksCppForStmt::TContained TksCppForStmt::RunContainedPasses(TksStatement& Body, long long Limit) {
+  TksScript& P = *FProgram;
+  Variant& Slot = *FCounter->PValue();
+  const long long By = FCounterStep;
+  long long V = Slot.Data().Int;
+  for (;;) {
+    // Quiet notices run no handler, so nothing but the loop and the body has run since the
+    // counter was checked; a notice that may run one is left to the checked passes.
+    if (!P.RunLinesQuiet()) return kNoticeDue;
+    const long long Next = V + By;
+    const bool Fits = Next >= INT32_MIN && Next <= INT32_MAX;
+    if (!TestKeepsRange && !Fits) return kGeneralStep;
+    if (!TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(Op), Next, Limit)) {
+      if (TestKeepsRange && !Fits) return kGeneralStep;
+      Slot.SetInteger(static_cast<int>(Next));
+      return kPassesEnded;
+    }
+    Slot.ReplaceInteger(static_cast<int>(Next));
+    V = Next;
+    Body.Execute();
+    if (P.FStopFlags) {
+      if (P.FBreakCalled || P.FExitCalled || P.FTerminated) return kPassesEnded;
+      P.FContinueCalled = false;
+    }
+  }
+}
+
 template <unsigned char Op, bool ConstantBound>
 bool TksCppForStmt::RunLonePassesFor(TksStatement& Body) {
   using enum TksOperatorType;
@@ -90,6 +136,19 @@ bool TksCppForStmt::RunLonePassesFor(TksStatement& Body) {
   // step moves away from.
   const bool Up = FCounterStep > 0;
   const bool Keeps = O == opEq || ((O == opLess || O == opLessEq) && Up) || ((O == opGreat || O == opGreatEq) && !Up);
+  if (FCounter->PValue()->VType() == varInteger && FBound->VType() == varInteger && BodyContained(Body)) {
+    const long long Limit = FBound->Data().Int;
+    TContained Left;
+    if constexpr (O != opNonEq)
+      Left = Keeps ? RunContainedPasses<Op, true>(Body, Limit) : RunContainedPasses<Op, false>(Body, Limit);
+    else
+      Left = RunContainedPasses<Op, false>(Body, Limit);
+    if (Left == kPassesEnded) return true;
+    if (Left == kGeneralStep) {
+      FStepCall->ExecuteCall();
+      return false;
+    }
+  }
   if constexpr (O != opNonEq)
     if (Keeps) return RunLonePasses<Op, ConstantBound, true>(Body);
   return RunLonePasses<Op, ConstantBound, false>(Body);

@@ -609,6 +609,25 @@ bool TksExpression::AddFlat(TksExpressionNode* Node, int Depth) {
   return true;
 }
 
+namespace {
+bool NodeReadsOnlyStores(TksExpressionNode* N, std::vector<const TksCustomVariable*>& Vars, int Depth) {
+  const TksCustomVariable* Var;
+  if (N->Store(Var)) {
+    if (Var) Vars.push_back(Var);
+    return true;
+  }
+  constexpr int kMaxDepth = 64;
+  auto* O = ksOperatorNode(N);
+  if (!O || Depth >= kMaxDepth || O->FOp == Op::opIn || O->FOp == Op::opIs || (!O->FLeft && !O->FRight)) return false;
+  return (!O->FLeft || NodeReadsOnlyStores(O->FLeft, Vars, Depth + 1)) &&
+         (!O->FRight || NodeReadsOnlyStores(O->FRight, Vars, Depth + 1));
+}
+}  // namespace
+
+bool TksExpression::ReadsOnlyStores(std::vector<const TksCustomVariable*>& Vars) const {
+  return FNode && NodeReadsOnlyStores(FNode, Vars, 0);
+}
+
 TksCustomVariable* TksExpression::SingleItem() const {
   if (auto* D = ksDesignatorNode(FNode)) return D->FVar;
   return nullptr;

@@ -369,6 +369,10 @@ public:
   String Optimize(TksDesignator* Designator);
   TksCustomVariable* SingleItem() const;
   TksExpressionNode* Root() const { return FNode; }
+  // Whether the tree is made of nothing but operators on constants and plain variables (no
+  // routine, element, property or set), adding the variables to Vars: evaluating it then
+  // runs no script or host code unless one of them has a read hook.
+  bool ReadsOnlyStores(std::vector<const TksCustomVariable*>& Vars) const;
   // The value when it is a 32-bit integer computed on the integer fast path (see
   // TksExpressionNode::TryInt); false means nothing was evaluated that matters.
   bool TryInt(long long& Out) override { return FNode && FNode->TryInt(Out); }

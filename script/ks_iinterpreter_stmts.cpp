@@ -595,6 +595,16 @@ TksNumberProgram* TksAssignmentStmt::LoopProgram(Variant*& Slot, bool& FloatSlot
   return Numbers;
 }
 
+const TksCustomVariable* TksAssignmentStmt::ContainedTarget(std::vector<const TksCustomVariable*>& Reads) const {
+  // The plain assignment and its in-place forms; a return also exits.
+  const std::type_info& T = typeid(*this);
+  const bool Assigns = T == typeid(TksAssignmentStmt) || T == typeid(TksAssignPlusStmt) ||
+                       T == typeid(TksAssignMinusStmt) || T == typeid(TksAssignMulStmt) ||
+                       T == typeid(TksAssignDivStmt);
+  if (!Assigns || FElement || !ksStoresInPlace(FVar) || !FTree || !FTree->ReadsOnlyStores(Reads)) return nullptr;
+  return FVar;
+}
+
 void TksAssignmentStmt::AssignNoticed() {
   // As VariableRun after its line notice.
   if (FFloatSeen ? AssignNumber() : AssignFast()) return;

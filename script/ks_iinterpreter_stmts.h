@@ -358,6 +358,11 @@ public:
   TksNumberProgram* LoopProgram(Variant*& Slot, bool& FloatSlot);
   // Execute after its line notice and Terminate test.
   void AssignNoticed();
+  // The target when running the statement can change no variable but the target and run no
+  // code but its own: a plain variable assigned from constants and plain variables through
+  // operators, Reads given the variables read. Null otherwise. A read hook on one of them or
+  // a line handler would still run code: the caller tests for those.
+  const TksCustomVariable* ContainedTarget(std::vector<const TksCustomVariable*>& Reads) const;
   TksDesignator* FDesignator = nullptr;
   TksCustomExpression* FExpression = nullptr;
 
@@ -643,6 +648,18 @@ private:
   bool RunLonePasses(TksStatement& Body);
   template <unsigned char Op, bool ConstantBound>
   bool RunLonePassesFor(TksStatement& Body);
+  // Whether the lone body can touch neither the counter nor the bound and run no code but its
+  // own now (TksAssignmentStmt::ContainedTarget, no read hooks): then their kinds and hooks
+  // stay as they are while line notices are quiet.
+  bool BodyContained(TksStatement& Body);
+  // How RunContainedPasses left: the loop ended, the general step must run (the counter
+  // leaves 32 bits), or a line notice may run a handler (the checked passes go on from the
+  // step's notice).
+  enum TContained : unsigned char { kPassesEnded, kGeneralStep, kNoticeDue };
+  // The passes of a loop whose body is contained, the counter and the bound's value checked
+  // once: the counter is carried from pass to pass and only stored.
+  template <unsigned char Op, bool TestKeepsRange>
+  TContained RunContainedPasses(TksStatement& Body, long long Limit);
   void FindCounter();
   // The step when it is one call statement (i++ and the like), run without the list walk;
   // found at the first run.
@@ -656,6 +673,10 @@ private:
   unsigned char FCounterOp = 0;
   const Variant* FBound = nullptr;
   const TksCustomVariable* FBoundVar = nullptr;
+  // Found at the first counted run (BodyContained): whether the lone body is contained, and
+  // the variables it reads and writes, whose read hooks each run then tests.
+  signed char FContained = -1;
+  std::vector<const TksCustomVariable*> FBodyVars;
 };
 
 class TksTryStmt : public TksStatement {

@@ -33,6 +33,7 @@
 #pragma once
 
 #include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -174,6 +175,11 @@ public:
   void SetInteger(int Value) noexcept {
     if (FType != varInteger && OwnsBlock()) Release();
     FType = varInteger;
+    FData.Int = Value;
+  }
+  // For a slot that holds an Integer: the value replaced, the kind kept.
+  void ReplaceInteger(int Value) noexcept {
+    assert(FType == varInteger);
     FData.Int = Value;
   }
   void SetDouble(double Value) noexcept {

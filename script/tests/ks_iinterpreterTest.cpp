@@ -1365,6 +1365,15 @@ struct TCountedLoopHost : TksTestHost {
       Script->Find(u"n")->SetOnGetVarValue(Four);
       return Variant(0);
     });
+    // Reading n moves the counter on: a body that reads n runs host code.
+    Script->AddMethod(u"procedure HookBump", [this](TObject*, TksClassRef, const String&, TksMethodHelper*) {
+      Script->Find(u"n")->SetOnGetVarValue([this](const String&, TksVarType, const Variant& Old) {
+        TksCustomVariable* I = Script->Find(u"i");
+        I->SetValue(Variant(I->GetValue().AsInteger() + 1));
+        return Old;
+      });
+      return Variant(0);
+    });
   }
   static Variant Four(const String&, TksVarType, const Variant&) { return Variant(4); }
   // i reads one further on in the direction the loop counts than it holds.
@@ -1439,9 +1448,22 @@ TEST(ScriptHooks, CountedLoopsOfOneStatementMatchTheGeneralPath) {
       {u"JScript", u"function F() { for (i = 0; i < 9; i++) [if (i == 3) return i * 10; else Out(i)]\r\n  return -1; }\r\nOut(F());", false},
       {u"JScript", u"for (i = 0; i < 3; i++)\r\n  [for (j = 0; j < 2; j++) Out(i * 10 + j)]", true},
       {u"JScript", u"for (i = 0; i < 4; i++) [Out(10 / (2 - i))]", false},
+      // Bodies that assign from plain variables and constants: the counter is carried from
+      // pass to pass unless the body's target is the counter or the bound, or a read hook or
+      // a routine could run code.
+      {u"JScript", u"s = 0; n = 6;\r\nfor (i = 0; i < n; i++)\r\n  [s = s + i * 2]\r\nOut(s);", true},
+      {u"JScript", u"s = 1;\r\nfor (i = 8; i >= 2; i--)\r\n  [s = s * 2 - i]\r\nOut(s);", true},
+      {u"JScript", u"n = 9;\r\nfor (i = 0; i < n; i++) [n = n - 1]\r\nOut(n);", false},
+      {u"JScript", u"for (i = 0; i != 4; i++) [s = i]\r\nOut(s);", false},
+      {u"JScript", u"n = 2147483647; s = 0;\r\nfor (i = 2147483644; i <= n; i++) [s = s - 1]\r\nOut(s);", false},
+      {u"JScript", u"for (i = -2147483645; i > -2147483648; i--) [s = i]\r\nOut(s);", false},
+      {u"JScript", u"s = 0;\r\nfor (i = 0; i < 4; i++) [s = s + 10 % (2 - i)]\r\nOut(s);", false},
+      {u"JScript", u"HookBump(); n = 1; s = 0;\r\nfor (i = 0; i < 9; i++) [s = s + n]\r\nOut(s);", false},
+      {u"JScript", u"function F(x) { i = i + 1; return x; }\r\ns = 0;\r\nfor (i = 0; i < 9; i++) [s = s + F(i)]\r\nOut(s);", false},
       {u"D++Ividaz", u"int i, n, k; {\r\nn = 4;\r\nfor (i = 0; i < n; i++)\r\n  [Out(i)]\r\nOut(i); }", true},
       {u"D++Ividaz", u"int i, k; {\r\nfor (i = 3; i > -2; i--) [if (i == 0) continue; else Out(i)]\r\n}", false},
       {u"D++Ividaz", u"double i; int k; {\r\nfor (i = 0; i < 3; i++) [Out(i)]\r\n}", false},
+      {u"D++Ividaz", u"int i, n, k, s; {\r\nn = 4; s = 0;\r\nfor (i = 0; i < n; i++)\r\n  [s = s + i]\r\nOut(s); }", true},
       {u"BasicScript", u"n = 6\r\nFor i = 0 To n\r\n  [Out(i)]\r\nNext\r\nOut(\"e\")", true},
       {u"BasicScript", u"For i = 8 To 2 Step -2\r\n  [Out(i)]\r\nNext", true},
       {u"BasicScript", u"For i = 1 To 5\r\n  [i = i * 2]\r\nNext\r\nOut(i)", false},
@@ -1478,6 +1500,8 @@ TEST(ScriptHooks, CountedLoopsOfOneStatementMatchTheGeneralPath) {
   EXPECT_EQ(J.RunLoop(u"n = 6; k = 1;\r\nfor (i = 0; i < n;\r\n  i++)\r\n  Out(i);\r\nOut(\"e\");", 0, 0), "0 1 2 3 4 5 e i=6 |");
   EXPECT_EQ(J.RunLoop(u"for (i = 8; i > 2; i--)   if (i == 5) continue; else { Out(i); Out(-i); };", 0, 0),
             "8 -8 7 -7 6 -6 4 -4 3 -3 i=2 |");
+  EXPECT_EQ(J.RunLoop(u"s = 0; n = 6;\r\nfor (i = 0; i < n; i++)\r\n    s = s + i * 2;\r\nOut(s);", 0, 0), "30 i=6 |");
+  EXPECT_EQ(J.RunLoop(u"HookBump(); n = 1; s = 0;\r\nfor (i = 0; i < 9; i++)   s = s + n;\r\nOut(s);", 0, 0), "5 i=10 |");
 }
 
 TEST(ScriptHooks, TerminateFromTheHostStopsRoutinesLoopsAndTheProgram) {
