@@ -1460,6 +1460,7 @@ TEST(ScriptHooks, CountedLoopsOfOneStatementMatchTheGeneralPath) {
       {u"JScript", u"s = 0;\r\nfor (i = 0; i < 4; i++) [s = s + 10 % (2 - i)]\r\nOut(s);", false},
       {u"JScript", u"HookBump(); n = 1; s = 0;\r\nfor (i = 0; i < 9; i++) [s = s + n]\r\nOut(s);", false},
       {u"JScript", u"function F(x) { i = i + 1; return x; }\r\ns = 0;\r\nfor (i = 0; i < 9; i++) [s = s + F(i)]\r\nOut(s);", false},
+      {u"JScript", u"function G(&x) { for (i = 0; i < 9; i++) [x = x + 2]\r\n}\r\ni = 0;\r\nG(i);", false},
       {u"D++Ividaz", u"int i, n, k; {\r\nn = 4;\r\nfor (i = 0; i < n; i++)\r\n  [Out(i)]\r\nOut(i); }", true},
       {u"D++Ividaz", u"int i, k; {\r\nfor (i = 3; i > -2; i--) [if (i == 0) continue; else Out(i)]\r\n}", false},
       {u"D++Ividaz", u"double i; int k; {\r\nfor (i = 0; i < 3; i++) [Out(i)]\r\n}", false},
