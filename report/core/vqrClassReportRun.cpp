@@ -85,6 +85,13 @@ void TvqrReport::SetPrepareScriptHook(TvqrPrepareScriptHook Hook) {
 // --- PrepareReport ----------------------------------------------------------------------------
 
 bool TvqrReport::PrepareScript() {
+  // Everything registered and compiled below belongs to the report, so that the next
+  // preparation removes it; the mark goes however this ends.
+  FScript->SetAddedBy(this);
+  struct TOwnerReset {
+    TksScript* S;
+    ~TOwnerReset() { S->SetAddedBy(nullptr); }
+  } OwnerReset{FScript.get()};
   if (PrepareScriptHook()) PrepareScriptHook()(this);
   std::vector<String> Lines;
   for (int I = 0; I < FScriptText->Count(); ++I) Lines.push_back(FScriptText->Strings(I));

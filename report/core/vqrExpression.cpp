@@ -317,12 +317,10 @@ void vqrPrepareScript(TvqrReport* Report) {
   }
   if (Report->Engine()) Report->Engine()->NotifyList()->Clear();
   Script->ClearItems(Report);
+  // The report owns what follows and, until TvqrReport::PrepareScript has compiled, what the
+  // script text declares: the next preparation's ClearItems removes both.
   Script->SetAddedBy(Report);
   Script->SetMainProg(true);
-  struct TReset {
-    TksScript* S;
-    ~TReset() { S->SetAddedBy(nullptr); }
-  } Reset{Script};
   for (TvqrComponent* Obj : Report->AllObjects()) {
     Obj->SetIsDesigning(false);
     Obj->BeforeStartReport();

@@ -133,6 +133,56 @@ TEST_F(EngineTest, PlainNamesResolveWithoutCompiling) {
   EXPECT_EQ(vqrExpressionCache(Report.get())->Count(), 0);
 }
 
+// A script that declares a variable and a band event procedure: every preparation removes
+// what the last one compiled, so the second and third runs neither fail with a redeclared
+// name nor count on from the last run.
+TEST_F(EngineTest, AReportWithAScriptPreparesAgainInEveryLanguage) {
+  struct TCase {
+    const char16_t* Language;
+    const char16_t* Script;
+  };
+  const TCase Cases[] = {
+      {u"PascalScript",
+       u"var n: Integer;\r\n"
+       u"procedure MasterData1OnBeforePrint(Sender: TvqrComponent);\r\n"
+       u"begin\r\n  n := n + 1\r\nend;\r\n"
+       u"begin\r\n  n := 0\r\nend."},
+      {u"JScript",
+       u"var n;\r\n"
+       u"function MasterData1OnBeforePrint(Sender) { n = n + 1; }\r\n"
+       u"n = 0;"},
+      {u"BasicScript",
+       u"Dim n\r\n"
+       u"Sub MasterData1OnBeforePrint(Sender)\r\n  n = n + 1\r\nEnd Sub\r\n"
+       u"n = 0"},
+  };
+  Fill({{u"A", u"a", 1}, {u"A", u"b", 2}});
+  // The data source lives outside the report, as in a data module, so that it outlives the
+  // template's reload.
+  auto* Shared = new TvqrDBDataset(Owner.get());
+  Shared->SetName(u"Rows");
+  Shared->SetUserName(u"Rows");
+  Shared->SetDataSet(Table);
+  Report->DataSets()->Clear();
+  Report->DataSets()->Add(Shared);
+  auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
+  Data->SetDataSet(Shared);
+  Data->SetOnBeforePrint(u"MasterData1OnBeforePrint");
+  Memo(Data, u"Memo1", u"[n] [Rows.\"NAME\"]");
+  for (const TCase& C : Cases) {
+    for (bool DestroyForms : {false, true}) {
+      SCOPED_TRACE(ToUtf8(C.Language) + (DestroyForms ? " DestroyForms" : ""));
+      Report->EngineOptions()->SetDestroyForms(DestroyForms);
+      Report->SetScriptLanguage(C.Language);
+      Report->ScriptText()->SetText(C.Script);
+      for (int Run = 1; Run <= 3; ++Run) {
+        ASSERT_TRUE(Prepare()) << "run " << Run << ": " << ToUtf8(Report->Errors()->Text());
+        EXPECT_EQ(Texts(0), (std::vector<String>{u"1 a", u"2 b"})) << "run " << Run;
+      }
+    }
+  }
+}
+
 TEST_F(EngineTest, GroupsFootersSeeTheOldGroupAndLinesRestart) {
   Fill({{u"A", u"a1", 10}, {u"A", u"a2", 20}, {u"B", u"b1", 1}, {u"B", u"b2", 2},
         {u"", u"p1", 100}, {u"", u"p2", 200}, {u"", u"p3", 300}});
