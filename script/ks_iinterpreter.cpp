@@ -36,6 +36,7 @@ TksScript::TksScript(TksScript* AParent)
     : FParent(AParent), FStatement(std::make_unique<TksStatement>(this, String(), String())) {}
 
 TksScript::~TksScript() {
+  UnbindEvents();
   ScopeChanged();
   FStatement.reset();
   for (size_t i = FItems.size(); i-- > 0;) delete FItems[i].Item;
@@ -119,7 +120,22 @@ void TksScript::FreeEntry(size_t Index) {
 
 void TksScript::ResetStatement() { FStatement = std::make_unique<TksStatement>(this, String(), String()); }
 
+void TksScript::KeepBoundEvent(const std::shared_ptr<TksCustomEvent>& Adapter) {
+  // Adapters an event let go of since are dropped once the list has doubled.
+  if (FBoundEvents.size() >= 16 && (FBoundEvents.size() & (FBoundEvents.size() - 1)) == 0)
+    std::erase_if(FBoundEvents, [](const std::weak_ptr<TksCustomEvent>& W) { return W.expired(); });
+  FBoundEvents.push_back(Adapter);
+}
+
+void TksScript::UnbindEvents() {
+  std::vector<std::weak_ptr<TksCustomEvent>> Bound;
+  Bound.swap(FBoundEvents);
+  for (const std::weak_ptr<TksCustomEvent>& W : Bound)
+    if (std::shared_ptr<TksCustomEvent> Adapter = W.lock()) Adapter->Unbind();
+}
+
 void TksScript::Clear() {
+  UnbindEvents();
   ResetStatement();
   for (size_t i = FItems.size(); i-- > 0;)
     if (FItems[i].Item->AddedBy() != ksRTTIMarker) FreeEntry(i);
@@ -135,6 +151,7 @@ void TksScript::RemoveItems(const void* Owner) {
 }
 
 void TksScript::ClearItems(const void* Owner) {
+  UnbindEvents();
   RemoveItems(Owner);
   ResetStatement();
   FUnitLines.clear();

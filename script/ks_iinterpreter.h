@@ -91,7 +91,7 @@ public:
   virtual void AddType(const String& TypeName, TksVarType ParentType);
   // A form, data module or frame (by its class line: "TForm", "TDataModule", "TFrame") with the
   // components it owns as members of its class, and the object under its name; any other
-  // component is ignored. A second call adds the members again (the newest is found).
+  // component is ignored. A second call appends the members again (the oldest is found).
   virtual void AddComponent(TComponent* Form);
   void AddForm(TComponent* Form) { AddComponent(Form); }
   void AddRTTI();
@@ -136,6 +136,9 @@ public:
   // they do, no script or host code runs between a loop's passes but the loop's own.
   bool RunLinesQuiet() const { return FQuietGeneration == FScopeGenerationNow.load(std::memory_order_relaxed); }
   void AssignGlobal(const String& Name, const Variant& Value);
+  // An event adapter bound by a statement of this scope: unbound when the scope is cleared or
+  // dies (TksCustomEvent::Unbind).
+  void KeepBoundEvent(const std::shared_ptr<TksCustomEvent>& Adapter);
 
   // --- Properties ---
   const void* AddedBy() const { return FAddedBy; }
@@ -217,6 +220,7 @@ private:
     TksCustomVariable* Item;
   };
   void TerminateAll();
+  void UnbindEvents();
   // Scope lookups are cached per script and found again only after any script's parent,
   // main-program flag or run-line handler changed (each change moves a process-wide count).
   // The count moves by two from one, so that it is never 0 (see FQuietGeneration).
@@ -267,6 +271,7 @@ private:
   std::vector<String> FMacros;
   // Registry names of classes added under another script name, with that name.
   std::vector<std::pair<String, String>> FClassAliases;
+  std::vector<std::weak_ptr<TksCustomEvent>> FBoundEvents;
   bool FUseClassLateBinding = false;
   bool FEvaluteRiseError = false;
   unsigned FScopeGeneration = 0;

@@ -211,20 +211,20 @@ void TksMethodHelper::SetArgValue(int i, const Variant& Value) { FParams.at(i)->
 Variant TksMethodHelper::CallHandler(TObject* Obj, TksClassRef Class, const String& Name) {
   if (!FOnCall && FOnCallNew) {
     // The new-style handler reads its arguments from the helper: nothing to copy around.
-    Variant R = FOnCallNew(Obj, Class, Name, this);
+    Variant R = ksHostCall([&] { return FOnCallNew(Obj, Class, Name, this); });
     ReleaseArguments();
     return R;
   }
   Variant R(0);
   if (FOnCall) {
     for (int i = 0; i < Count(); ++i) FVarArray[i] = FParams[i]->GetValue();
-    R = FOnCall(Obj, Class, Name, FVarArray);
+    R = ksHostCall([&] { return FOnCall(Obj, Class, Name, FVarArray); });
     for (int i = 0; i < Count(); ++i) {
       if (FParams[i]->IsVarParam()) FParams[i]->SetValue(FVarArray[i]);
       FVarArray[i] = Variant::MakeNull();
     }
   } else if (FOnCallNew) {
-    R = FOnCallNew(Obj, Class, Name, this);
+    R = ksHostCall([&] { return FOnCallNew(Obj, Class, Name, this); });
   }
   ReleaseArguments();
   return R;
@@ -302,13 +302,13 @@ void TksMethodHelper::SetValue(const Variant& Value) {
     Variant A = VarArrayCreate(0, Count(), varVariant);
     for (int i = 0; i < Count(); ++i) A[i] = FParams[i]->GetValue();
     A[Count()] = Value;
-    FOnCall(Obj, FClassRef, Name, A);
+    ksHostCall([&] { return FOnCall(Obj, FClassRef, Name, A); });
     return;
   }
   if (FOnCallNew) {
     FSetValue = Value;
     try {
-      FOnCallNew(Obj, FClassRef, Name, this);
+      ksHostCall([&] { return FOnCallNew(Obj, FClassRef, Name, this); });
     } catch (...) {
       FSetValue = Variant::MakeNull();
       throw;
@@ -328,6 +328,7 @@ TksClassVariable::TksClassVariable(TksClassRef AClass, const String& Ancestor, T
   AddParam(new TksParamItem(String(), fvtVariant, String(), true, false));
   AddPublished();
   AddFactoryMembers();
+  FAutomaticCount = FMembers.size();
 }
 
 TksClassVariable::~TksClassVariable() { DefaultHandleRegistry().ReleaseObject(this); }
@@ -379,10 +380,7 @@ TksMethodHelper* TksClassVariable::AddConstructor(const String& Syntax, TksCallM
 
 template <class T>
 void TksClassVariable::AddMember(T* Member) {
-  // A member added by hand replaces the automatic one of that name.
-  std::erase_if(FMembers, [&](const std::unique_ptr<TksCustomHelper>& Old) {
-    return ksSameText(Old->Name(), Member->Name());
-  });
+  // Members are only ever appended: a program compiled earlier may point at any of them.
   FMembers.emplace_back(Member);
 }
 
@@ -471,15 +469,18 @@ TksEventHelper* TksClassVariable::AddEvent(const String& Name, TksEventClass AEv
 }
 
 TksComponentHelper* TksClassVariable::AddComponent(TComponent* Component) {
-  // Added again on a later call, the newest member of the name is the one found.
+  // Added again on a later call, the member is appended; the oldest of the name is found.
   auto* C = new TksComponentHelper(Component);
   AddMember(C);
   return C;
 }
 
 TksCustomHelper* TksClassVariable::Find(const String& Name) const {
-  for (auto& M : FMembers)
-    if (ksSameText(M->Name(), Name)) return M.get();
+  // The oldest member added by hand, else the automatic one of the name.
+  for (size_t i = FAutomaticCount; i < FMembers.size(); ++i)
+    if (ksSameText(FMembers[i]->Name(), Name)) return FMembers[i].get();
+  for (size_t i = 0; i < FAutomaticCount; ++i)
+    if (ksSameText(FMembers[i]->Name(), Name)) return FMembers[i].get();
   if (FProgram && !FAncestor.empty()) {
     TksClassVariable* A = FProgram->FindClass(FAncestor);
     if (A && A != this) return A->Find(Name);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <any>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "platform/classes/Component.h"
@@ -128,6 +130,13 @@ TObject* ksVariantToObject(const Variant& Value, TClass Expected) {
   return Obj;
 }
 
+void ksRaiseHostFailure(const std::exception& E) {
+  if (dynamic_cast<const std::bad_alloc*>(&E)) throw EOutOfMemory(u"Out of memory");
+  if (dynamic_cast<const std::out_of_range*>(&E) || dynamic_cast<const std::length_error*>(&E))
+    throw ERangeError(u"Range check error");
+  throw EExternalException(u"Host call failed: " + Utf8ToString(E.what()));
+}
+
 // ---- Freeing from scripts ----------------------------------------------------------------------
 
 namespace {
@@ -174,8 +183,8 @@ Variant TksPropertyHelper::GetValue() {
     const TPropInfo* P = PropertyOn(Obj, FClassRef, FPropInfo);
     return P ? ReadProperty(Obj, P, FTyp) : V;
   }
-  if (FOnGetValue) V = FOnGetValue(Obj, FClassRef, FUppercaseName);
-  else if (FOnGetValueNew) V = FOnGetValueNew(Obj, FClassRef, FUppercaseName, this);
+  if (FOnGetValue) V = ksHostCall([&] { return FOnGetValue(Obj, FClassRef, FUppercaseName); });
+  else if (FOnGetValueNew) V = ksHostCall([&] { return FOnGetValueNew(Obj, FClassRef, FUppercaseName, this); });
   if (FTyp == fvtBool && !V.IsNull()) V = Variant(!(V == Variant(0)));
   return V;
 }
@@ -187,8 +196,8 @@ void TksPropertyHelper::SetValue(const Variant& Value) {
     if (const TPropInfo* P = PropertyOn(Obj, FClassRef, FPropInfo)) WriteProperty(Obj, P, FTyp, Value);
     return;
   }
-  if (FOnSetValue) FOnSetValue(ParentObject(), FClassRef, FUppercaseName, Value);
-  else if (FOnSetValueNew) FOnSetValueNew(ParentObject(), FClassRef, FUppercaseName, Value, this);
+  if (FOnSetValue) ksHostCall([&] { FOnSetValue(ParentObject(), FClassRef, FUppercaseName, Value); });
+  else if (FOnSetValueNew) ksHostCall([&] { FOnSetValueNew(ParentObject(), FClassRef, FUppercaseName, Value, this); });
 }
 
 TksEventHelper::TksEventHelper(TksClassRef AClass, const TPropInfo* AProp)
@@ -226,6 +235,8 @@ bool TksEventHelper::Bind(TObject* Obj, const TPropInfo* P, TksProcVariable* Pro
     P->SetMethod(Obj, std::any());
     throw Exception(SEventError);
   }
+  Adapter->SetProperty(P);
+  if (FProgram) FProgram->KeepBoundEvent(Adapter);
   return true;
 }
 
@@ -259,13 +270,30 @@ TksComponentHelper::TksComponentHelper(TComponent* AComponent)
 // ---- Event adapters -----------------------------------------------------------------------------
 
 TksCustomEvent::TksCustomEvent(TObject* AObject, TksProcVariable* AProc)
-    : FObject(AObject), FProc(DefaultHandleRegistry().Register(AProc, kProcTag)),
-      FProcName(AProc->Name()) {}
+    : FObject(AObject),
+      FObjectHandle(AObject ? DefaultHandleRegistry().Register(AObject, kObjectTag) : TObjectHandle::Nil),
+      FProc(DefaultHandleRegistry().Register(AProc, kProcTag)), FProcName(AProc->Name()) {}
+
+void TksCustomEvent::Unbind() {
+  FProc = TObjectHandle::Nil;
+  if (!FProperty || !DefaultHandleRegistry().Find(FObjectHandle)) return;
+  // Someone besides the caller's lock still holds the adapter: the event's handler, unless
+  // the event took another handler of that name since.
+  if (shared_from_this().use_count() <= 2) return;
+  if (!ksSameText(FProperty->GetMethodName(FObject), FProcName)) return;
+  FProperty->SetMethod(FObject, std::any());
+}
 
 bool TksCustomEvent::CallHandler(std::vector<Variant>& Args) {
-  if (FRunning) return false;
-  auto* P = static_cast<TksProcVariable*>(DefaultHandleRegistry().Lookup(FProc, kProcTag));
+  auto* P = FProc == TObjectHandle::Nil
+                ? nullptr
+                : static_cast<TksProcVariable*>(DefaultHandleRegistry().Find(FProc));
+  if (!P) return false;
   const int N = std::min(static_cast<int>(Args.size()), P->Count());
+  if (FRunning) {
+    for (int i = 0; i < N; ++i) Args[i] = P->ParamAt(i)->GetValue();
+    return true;
+  }
   for (int i = 0; i < N; ++i) P->ParamAt(i)->SetValue(Args[i]);
   struct TRunning {
     bool& Flag;

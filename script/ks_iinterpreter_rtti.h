@@ -5,7 +5,10 @@
 
 #include <any>
 #include <cstdint>
+#include <exception>
+#include <utility>
 
+#include "platform/rtl/Exceptions.h"
 #include "script/ks_iinterpreter_objects.h"
 
 class TComponent;
@@ -24,6 +27,21 @@ void ksKeepObject(TObject* Obj);
 // Marks Obj as built by a script constructor.
 void ksMarkScriptCreated(TObject* Obj);
 
+// The safety net of host calls: a standard exception (not one of the Exception classes) that
+// leaves a binding is raised again as a run-time error of the statement that made the call,
+// which the script's try ... except and its host's guard catch like any other.
+[[noreturn]] void ksRaiseHostFailure(const std::exception& E);
+template <class F>
+decltype(auto) ksHostCall(F&& Call) {
+  try {
+    return std::forward<F>(Call)();
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::exception& E) {
+    ksRaiseHostFailure(E);
+  }
+}
+
 class TksPropertyHelper;
 // New-style property handlers: the helper comes last.
 using TksGetValueNewEvent = std::function<Variant(TObject* Instance, TksClassRef ClassType,
@@ -36,9 +54,10 @@ using TksSetValueNewEvent =
 
 // Turns an event of a host object into a call of a script procedure: the adapter's handler
 // (GetMethod, an std::function of the event's own type) passes the event's arguments as the
-// procedure's parameters and copies var arguments back afterwards. The procedure is reached
-// through a handle, so an event firing after the script is gone is an EHandleError; a handler
-// that is already running is not entered again.
+// procedure's parameters and copies var arguments back afterwards. The scope that bound the
+// adapter unbinds it when it is cleared or dies; the procedure is reached through a handle,
+// so an event that fires after it is gone (say from the destructor of a form the script no
+// longer knows) does nothing. A handler that is already running is not entered again.
 class TksCustomEvent : public std::enable_shared_from_this<TksCustomEvent> {
 public:
   TksCustomEvent(TObject* AObject, TksProcVariable* AProc);
@@ -49,15 +68,24 @@ public:
   // the procedure), keeping this adapter alive.
   virtual std::any GetMethod() = 0;
   TObject* Object() const { return FObject; }
+  // The event property the adapter was installed in (TksEventHelper sets it).
+  void SetProperty(const TPropInfo* Value) { FProperty = Value; }
+  // The adapter calls nothing any more, and the event is cleared when the object still lives
+  // and still holds this adapter's handler.
+  void Unbind();
 
 protected:
   // Runs the procedure with Args as its parameters (only as many as it declares) and gives
-  // back the parameters' values afterwards; false (nothing run) while it is already running.
+  // back the parameters' values afterwards. While the procedure is running it is not run
+  // again: Args then takes the parameters' current values. False when nothing could be
+  // called (the procedure is gone): Args stays as it was.
   bool CallHandler(std::vector<Variant>& Args);
   const String& ProcName() const { return FProcName; }
 
 private:
   TObject* FObject;
+  TObjectHandle FObjectHandle;
+  const TPropInfo* FProperty = nullptr;
   TObjectHandle FProc;
   String FProcName;
   bool FRunning = false;
@@ -169,7 +197,8 @@ public:
 // A registered host class with its members: its published properties and events (sorted by
 // name), a constructor "Create" through the registry's factory (taking the owner for a
 // component, the collection for a collection item), "Free" on TObject, and what the host adds.
-// A method added by hand replaces an automatic member of the same name.
+// Members live as long as the entry. A name is found among the members added by hand first,
+// the oldest of them winning, and only then among the automatic ones.
 class TksClassVariable : public TksCustomVariable {
 public:
   // Named AName in scripts (AClass's name when empty).
@@ -232,5 +261,6 @@ private:
   TksClassRef FClassRef;
   TksCustomHelper* FDefProperty = nullptr;
   std::vector<std::unique_ptr<TksCustomHelper>> FMembers;
+  size_t FAutomaticCount = 0;  // the first members: published properties and the factory's
   TksScript* FProgram = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 
@@ -240,6 +241,10 @@ void TksXMLWriter::WriteRootItem(const TksXMLItem* Item, bool AutoIndent) {
 
 // ---------------------------------------------------------------------------------------------
 // TksXMLItem
+
+void TksXMLItem::ItemsIndexError(int Index) {
+  throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+}
 
 TksXMLItem::~TksXMLItem() {
   Clear();

@@ -41,7 +41,11 @@ public:
   int Count() const { return static_cast<int>(FItems.size()); }
   // Room for Capacity children, so that adding them does not regrow the list.
   void ReserveItems(size_t Capacity) { FItems.reserve(Capacity); }
-  TksXMLItem* Items(int Index) const { return FItems.at(Index); }
+  // EListError "List index out of bounds (%d)" outside 0..Count-1.
+  TksXMLItem* Items(int Index) const {
+    if (Index < 0 || Index >= Count()) ItemsIndexError(Index);
+    return FItems[static_cast<size_t>(Index)];
+  }
   const String& Name() const { return FName; }
   void SetName(String Value) { FName = std::move(Value); }
   const String& Text() const { return FText; }
@@ -57,6 +61,7 @@ public:
   void SetProp(const String& Index, const String& Value);
 
 private:
+  [[noreturn]] static void ItemsIndexError(int Index);
   void Unhook(TksXMLItem* Child);
 
   int FData = 0;

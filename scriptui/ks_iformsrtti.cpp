@@ -9,6 +9,7 @@
 #include "platform/controls/Messages.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 #include "script/ks_ibindings.h"
 #include "script/ks_iinterpreter.h"
@@ -52,6 +53,13 @@ const TConst kConstants[] = {
     {u"VK_F5", VK_F5}, {u"VK_F6", VK_F6}, {u"VK_F7", VK_F7}, {u"VK_F8", VK_F8}, {u"VK_F9", VK_F9},
     {u"VK_F10", VK_F10}, {u"VK_F11", VK_F11}, {u"VK_F12", VK_F12}, {u"VK_NUMLOCK", VK_NUMLOCK},
     {u"VK_SCROLL", VK_SCROLL}};
+
+// Index, checked against the list box's items.
+int ListBoxIndex(const TCustomListBox& L, int Index) {
+  if (Index < 0 || Index >= L.ItemCount())
+    throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+  return Index;
+}
 
 class TFunctions : public TksBindingModule {
 public:
@@ -129,6 +137,24 @@ private:
     Prop(
         u"ItemIndex", u"Integer", [](TObject* I) { return Variant(ksSelf<TCustomListBox>(I).ItemIndex()); },
         [](TObject* I, const Variant& V) { ksSelf<TCustomListBox>(I).SetItemIndex(V.AsInteger()); });
+    // The list box selects one item at a time: Selected[i] is whether i is the item index,
+    // and SelCount, which counts the selection of a multi-selecting list, is -1.
+    Prop(u"SelCount", u"Integer", [](TObject* I) {
+      ksSelf<TCustomListBox>(I);
+      return Variant(-1);
+    });
+    Indexed(
+        u"Selected", u"Integer", u"Boolean", false,
+        [](TObject* I, auto* H) {
+          TCustomListBox& L = ksSelf<TCustomListBox>(I);
+          return Variant(L.ItemIndex() == ListBoxIndex(L, ksIntArg(H, 0)));
+        },
+        [](TObject* I, auto* H, const Variant& V) {
+          TCustomListBox& L = ksSelf<TCustomListBox>(I);
+          const int Index = ListBoxIndex(L, ksIntArg(H, 0));
+          if (V.AsBoolean()) L.SetItemIndex(Index);
+          else if (L.ItemIndex() == Index) L.SetItemIndex(-1);
+        });
     Class(TListBox::ClassInfo(), u"TCustomListBox");
     Class(TControlScrollBar::ClassInfo(), u"TPersistent");
     Class(TScrollingWinControl::ClassInfo(), u"TWinControl");

@@ -3,6 +3,8 @@
 #include "platform/controls/Forms.h"
 
 #include <climits>
+#include <filesystem>
+#include <system_error>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -54,7 +56,16 @@ char Arg0[] = "vorenta";
 char* Argv[] = {Arg0, nullptr};
 }  // namespace
 
-TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
+namespace {
+// The running program's file, with its full path (empty where the system does not say).
+String ProgramFileName() {
+  std::error_code Error;
+  std::filesystem::path File = std::filesystem::read_symlink("/proc/self/exe", Error);
+  return Error ? String() : Utf8ToString(File.string());
+}
+}  // namespace
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner), FExeName(ProgramFileName()) {}
 
 TApplication::~TApplication() {
   DestroyComponents();

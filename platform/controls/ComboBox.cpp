@@ -59,7 +59,9 @@ REGISTER_CLASS(TCustomComboBox) {
                 &TCustomComboBox::SetDropDownCount, 8)
       .Property("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted, false)
       .Property("Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems)
-      .Property("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex, -1);
+      .Property("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex, -1)
+      .Property("OnDropDown", &TCustomComboBox::OnDropDown, &TCustomComboBox::SetOnDropDown)
+      .Property("OnCloseUp", &TCustomComboBox::OnCloseUp, &TCustomComboBox::SetOnCloseUp);
 }
 REGISTER_CLASS(TComboBox) {}
 

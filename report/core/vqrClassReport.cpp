@@ -204,7 +204,10 @@ void TvqrReport::Clear() {
 String TvqrReport::GetDescription() const { return ResText(u"obReport"); }
 
 TvqrPage* TvqrReport::Pages(int Index) const {
-  return dynamic_cast<TvqrPage*>(Objects().at(static_cast<std::size_t>(Index)));
+  const auto& List = Objects();
+  if (Index < 0 || static_cast<std::size_t>(Index) >= List.size())
+    throw EListError(Format(u"List index out of bounds (%d)", {Index}));
+  return dynamic_cast<TvqrPage*>(List[static_cast<std::size_t>(Index)]);
 }
 
 TStrings* TvqrReport::ScriptText() const {

@@ -68,6 +68,15 @@ const TScriptCase kCases[] = {
     {"xml loop refused", u"var d: TksXMLDocument; i: TksXMLItem; begin d := TksXMLDocument.Create; i := d.Root.Add; "
                          u"try i.AddItem(d.Root) except Out(ExceptionMessage) end; d.Free end.",
      "An element cannot be added below itself"},
+    {"bad indexes are list errors a script catches",
+     u"var d: TksXMLDocument; l: TStringList; t: TList; begin d := TksXMLDocument.Create; l := TStringList.Create; "
+     u"t := TList.Create; d.Root.Add; "
+     u"try Out(d.Root[1].Name) except Out(ExceptionClassName + ': ' + ExceptionMessage) end; "
+     u"try Out(d.Root.Items[-1].Name) except Out(ExceptionMessage) end; "
+     u"try Out(l[0]) except Out(ExceptionMessage) end; try t[2] := nil except Out(ExceptionMessage) end; "
+     u"d.Free; l.Free; t.Free end.",
+     "EListError: List index out of bounds (1) List index out of bounds (-1) List index out of bounds (0) "
+     "List index out of bounds (2)"},
     {"freed child is an error", u"var d: TksXMLDocument; i: TksXMLItem; begin d := TksXMLDocument.Create; i := d.Root.Add; "
                                 u"d.Free; Out(i.Name) end.",
      " raised EHandleError: "},

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <regex>
+#include <stdexcept>
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/Handles.h"
@@ -252,16 +254,53 @@ TEST(ScriptHostClasses, EventsAreAssignedByProcedureName) {
             " raised Exception: Event handler must be a procedure");
 }
 
-TEST(ScriptHostClasses, HandlerOfAFreedScriptIsAnError) {
+// An event outlives the script that bound it: the script unbinds it when it is cleared or
+// dies, and a handler kept elsewhere finds its procedure gone and does nothing.
+TEST(ScriptHostClasses, HandlerOfAFreedScriptIsUnboundAndDoesNothing) {
   TTinter Tinter(nullptr);
+  TTinter Other(nullptr);
+  TTinter::TMixedEvent Kept;
   {
     TTinterHost H;
     H.Script->AddObject(u"Tinter", &Tinter);
+    H.Script->AddObject(u"Other", &Other);
     EXPECT_EQ(H.Run(u"procedure Mixed(Sender: TObject); begin Out('mixed') end;\r\n"
-                    u"begin Tinter.OnMixed := 'Mixed'; Tinter.Mix end."),
+                    u"begin Tinter.OnMixed := 'Mixed'; Other.OnMixed := 'Mixed'; Tinter.Mix end."),
               "mixed");
+    Kept = Tinter.OnMixed();
+    // Replaced by the host: the script leaves the host's handler alone.
+    Other.SetOnMixed([](TObject*) {});
+    EXPECT_EQ(H.Run(u"begin Out(Tinter.OnMixed) end."), "");
+    EXPECT_FALSE(Tinter.OnMixed()) << "cleared with the program that bound it";
+    EXPECT_EQ(H.Run(u"procedure Mixed(Sender: TObject); begin Out('again') end;\r\n"
+                    u"begin Tinter.OnMixed := 'Mixed' end."),
+              "");
   }
-  EXPECT_THROW(Tinter.Mix(), EHandleError);
+  EXPECT_FALSE(Tinter.OnMixed());
+  EXPECT_TRUE(Other.OnMixed());
+  EXPECT_NO_THROW(Kept(&Tinter));
+  EXPECT_NO_THROW(Tinter.Mix());
+}
+
+// The safety net under the bindings: a standard exception leaving a host function or a
+// property is a run-time error of the statement, caught by the script or raised to the host.
+TEST(ScriptHostClasses, StandardExceptionsLeavingHostCallsAreRunTimeErrors) {
+  TTinterHost H;
+  H.Script->AddMethod(u"function Fail(Kind: Integer): Integer",
+                      [](TObject*, TksClassRef, const String&, TksMethodHelper* M) -> Variant {
+                        switch (M->GetParam(0).AsInteger()) {
+                          case 0: throw std::out_of_range("vector::_M_range_check");
+                          case 1: throw std::bad_alloc();
+                          default: throw std::runtime_error("disk on fire");
+                        }
+                      });
+  H.Script->FindClass(u"TTinter")->AddProperty(
+      u"Broken", u"Integer", [](TObject*, TksClassRef, const String&) -> Variant { throw std::length_error("x"); });
+  EXPECT_EQ(H.Run(u"var i: Integer; t: TTinter; begin for i := 0 to 2 do try Fail(i) except "
+                  u"Out(ExceptionClassName + ': ' + ExceptionMessage) end; t := TTinter.Create(nil); "
+                  u"try Out(t.Broken) except Out(ExceptionClassName) end; t.Free; Fail(0) end."),
+            "ERangeError: Range check error EOutOfMemory: Out of memory "
+            "EExternalException: Host call failed: disk on fire ERangeError raised ERangeError: Range check error");
 }
 
 TEST(ScriptHostClasses, BareClassNameCreatesNothing) {

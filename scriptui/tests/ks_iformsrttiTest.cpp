@@ -3,6 +3,10 @@
 // form, ShowModal ended from the script.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
@@ -154,4 +158,95 @@ TEST_F(FormsScript, AddEventNamesTheAdapter) {
   Script.FindClass(u"TButton")->AddEvent(u"OnClick", ksKeyEventClass());
   EXPECT_THROW(Run(u"procedure Click(Sender: TObject); begin end; begin ScriptForm1.Button1.OnClick := 'Click' end."),
                EPropertyError);
+}
+
+// A form outliving the script that bound its events: the script unbinds them when it dies,
+// and a handler kept elsewhere runs nothing, nor does the form's OnDestroy when it goes.
+TEST_F(FormsScript, EventsOfAScriptThatIsGoneDoNothing) {
+  auto Other = std::make_unique<TScriptForm>(nullptr);
+  Other->SetName(u"Other1");
+  TNotifyEvent Kept;
+  {
+    TksScript Own;
+    Own.AddRTTI();
+    Own.AddForm(Other.get());
+    Own.SetText(u"procedure Gone(Sender: TObject); begin ShowMessage('ran') end;\r\n"
+                u"begin Other1.OnDestroy := 'Gone'; Other1.Button1.OnClick := 'Gone' end.");
+    ASSERT_TRUE(Own.Compile()) << StringToUtf8(Own.ErrorMsg());
+    Own.Execute();
+    Kept = Other->Button1->OnClick();
+    ASSERT_TRUE(Kept);
+  }
+  EXPECT_FALSE(Other->Button1->OnClick());
+  EXPECT_FALSE(Other->OnDestroy());
+  Kept(Other->Button1);
+  Other.reset();
+  EXPECT_TRUE(Answers->Messages.empty());
+}
+
+// The handler fires again while it runs: the nested event is not run, and its var argument
+// takes the value the parameter holds at that moment.
+TEST_F(FormsScript, ARefusedNestedEventStillCopiesVarArgumentsBack) {
+  Char Nested = u'q';
+  Script.AddMethod(u"procedure Refire", [&](TObject*, TksClassRef, const String&, TksMethodHelper*) {
+    Form.Edit1->OnKeyPress()(Form.Edit1, Nested);
+    return Variant(0);
+  });
+  ASSERT_EQ(Run(u"procedure KeyPress(Sender: TObject; var Key: Char); begin Key := 'z'; Refire; Out(Key) end;\r\n"
+                u"begin ScriptForm1.Edit1.OnKeyPress := 'KeyPress' end."),
+            "");
+  Char Key = u'a';
+  Form.Edit1->OnKeyPress()(Form.Edit1, Key);
+  EXPECT_EQ(Key, u'z');
+  EXPECT_EQ(Nested, u'z');
+  EXPECT_EQ(Output, u"z");
+}
+
+// Added again (a second AddForm), a form's components are appended to its class: a program
+// compiled before still runs, and the first member of a name is the one found.
+TEST_F(FormsScript, AFormAddedAgainKeepsTheMembersAProgramUses) {
+  TksClassVariable* Class = Script.FindClass(u"TScriptForm");
+  ASSERT_NE(Class, nullptr);
+  const int Members = Class->MembersCount();
+  Script.SetText(u"begin Out(ScriptForm1.Button1.Name) end.");
+  ASSERT_TRUE(Script.Compile());
+  TScriptForm Second(nullptr);
+  Script.AddForm(&Form);
+  Script.AddForm(&Second);
+  EXPECT_EQ(Class->MembersCount(), Members + 4);
+  Script.Execute();
+  EXPECT_EQ(Output, u"Button1");
+  Output.clear();
+  Second.Button1->SetCaption(u"second");
+  Form.Button1->SetCaption(u"first");
+  EXPECT_EQ(Run(u"begin Out(ScriptForm1.Button1.Caption) end."), "first");
+}
+
+TEST_F(FormsScript, ListBoxSelectionComboBoxDropDownAndProgramFile) {
+  auto* List = new TListBox(&Form);
+  List->SetName(u"ListBox1");
+  List->SetParent(&Form);
+  List->Items()->SetText(u"a\r\nb\r\nc");
+  auto* Combo = new TComboBox(&Form);
+  Combo->SetName(u"ComboBox1");
+  Combo->SetParent(&Form);
+  Combo->Items()->SetText(u"x\r\ny");
+  Script.AddForm(&Form);
+  EXPECT_EQ(Run(u"procedure Dropped(Sender: TObject); begin Out('down') end;\r\n"
+                u"procedure Closed(Sender: TObject); begin Out('up') end;\r\n"
+                u"begin with ScriptForm1 do begin\r\n"
+                u"  Out(ListBox1.SelCount); ListBox1.Selected[1] := True; Out(ListBox1.ItemIndex);\r\n"
+                u"  Out(ListBox1.Selected[1]); Out(ListBox1.Selected[0]); ListBox1.Selected[0] := False;\r\n"
+                u"  Out(ListBox1.ItemIndex); ListBox1.Selected[1] := False; Out(ListBox1.ItemIndex);\r\n"
+                u"  try Out(ListBox1.Selected[3]) except Out(ExceptionMessage) end;\r\n"
+                u"  try ListBox1.Selected[-1] := True except Out(ExceptionMessage) end;\r\n"
+                u"  ComboBox1.OnDropDown := 'Dropped'; ComboBox1.OnCloseUp := 'Closed';\r\n"
+                u"  ComboBox1.DroppedDown := True; ComboBox1.DroppedDown := False end end."),
+            "-1 1 True False 1 -1 List index out of bounds (3) List index out of bounds (-1) down up");
+  std::error_code Error;
+  const auto Program = std::filesystem::read_symlink("/proc/self/exe", Error);
+  ASSERT_FALSE(Error);
+  Output.clear();
+  EXPECT_EQ(Run(u"begin Out(Application.ExeName) end."), Program.string());
+  EXPECT_TRUE(Program.is_absolute());
 }
