@@ -125,12 +125,13 @@ void TCustomDBGridZk::SetDataSource(TDataSource* Value) {
 }
 
 TField* TCustomDBGridZk::SelectedField() const {
-  const int I = SelectedIndex();
-  if (I < 0 || I >= static_cast<int>(FVisibleColumns.size())) return nullptr;
-  return FVisibleColumns[I]->Field();
+  TColumnZk* C = ColumnAtGridCol(Col());
+  return C ? C->Field() : nullptr;
 }
 
-int TCustomDBGridZk::SelectedIndex() const { return Col() - FIndicatorOffset; }
+int TCustomDBGridZk::SelectedIndex() const { return GridColToColumnIndex(Col()); }
+
+void TCustomDBGridZk::SetSelectedIndex(int Value) { MoveCol(Value, 0, false); }
 
 // --- option sets ----------------------------------------------------------------------------------
 
@@ -343,21 +344,36 @@ bool TCustomDBGridZk::IndicatorColVisible() { return IndicatorShown(); }
 
 // --- columns by name ------------------------------------------------------------------------------
 
-TColumnZk* TCustomDBGridZk::FindColumnByName(const String& FieldName) const {
+TColumnZk* TCustomDBGridZk::FindFieldColumn(const String& FieldName) const {
   for (int I = 0; I < FColumns->Count(); ++I)
     if (AnsiSameText(FColumns->Items(I)->FieldName(), FieldName)) return FColumns->Items(I);
   return nullptr;
 }
 
+TGridOptions TCustomDBGridZk::EffectiveGridOptions() const {
+  if (!ComponentState().Contains(csDesigning)) return TCustomGridZk::Options();
+  TGridOptions O{goColSizing};
+  if (FColumns->State() == csCustomized) {
+    O << goColMoving;
+    if (FGridRowPanel->Active()) O << goRowSizing;
+  }
+  return O;
+}
+
 TColumnZk* TCustomDBGridZk::ColumnByFieldName(const String& FieldName) const {
-  if (TColumnZk* C = FindColumnByName(FieldName)) return C;
+  if (TColumnZk* C = FindFieldColumn(FieldName)) return C;
   throw EInvalidGridOperationZk(Format(u"Имя поля '%s' не найдено", {FieldName}));
 }
 
 TColumnZk* TCustomDBGridZk::ColumnAtGridCol(int ACol) const {
   const int I = GridColToColumnIndex(ACol);
-  if (I < 0 || I >= static_cast<int>(FVisibleColumns.size())) return nullptr;
-  return FVisibleColumns[I];
+  if (I < 0 || I >= FColumns->Count()) return nullptr;
+  return FColumns->Items(I);
+}
+
+int TCustomDBGridZk::FirstVisibleGridCol() const {
+  if (FVisibleColumns.empty() || FGridRowPanel->Active()) return FIndicatorOffset;
+  return ColumnIndexToGridCol(FVisibleColumns.front()->Index());
 }
 
 // --- life cycle -----------------------------------------------------------------------------------
@@ -375,15 +391,7 @@ void TCustomDBGridZk::Loaded() {
     FColumns->EndUpdate();
     SetScrollBars(ssNone);
   }
-  FSortMarkedColumns.clear();
-  for (int I = 0; I < FColumns->Count(); ++I) {
-    TColumnZk* C = FColumns->Items(I);
-    const int N = C->Title()->SortIndex();
-    if (N <= 0) continue;
-    if (static_cast<int>(FSortMarkedColumns.size()) < N) FSortMarkedColumns.resize(N, nullptr);
-    FSortMarkedColumns[N - 1] = C;
-  }
-  std::erase(FSortMarkedColumns, nullptr);
+  SetSortMarkedColumns();
   if (DataSource()) {
     FSumList->SetDataSet(DataSource()->DataSet());
     FSumList->OwnerLoaded();
@@ -442,7 +450,7 @@ void TCustomDBGridZk::Notification(TComponent* AComponent, TOperation Operation)
 void TCustomDBGridZk::DefineProperties(TFiler* Filer) {
   TCustomGridZk::DefineProperties(Filer);
   // Columns built from the dataset are never written.
-  const bool Write = FColumns->Count() > 0 && !FColumns->State();
+  const bool Write = FColumns->State() == csCustomized;
   Filer->DefineProperty(
       u"Columns", [this](TReader* R) { ReadColumns(R); }, [this](TWriter* W) { WriteColumns(W); },
       Write);

@@ -107,6 +107,7 @@ VORENTA_ENUM(TLocateTextTreeFindRangeZk, lttInAllNodesZk, lttInExpandedNodesZk,
 
 VORENTA_ENUM(TScrollBarVisibleModeZk, sbAlwaysShowZk, sbNeverShowZk, sbAutoShowZk);
 VORENTA_ENUM(TFooterValueType, fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText);
+VORENTA_ENUM(TDBGridColumnsState, csDefault, csCustomized);
 VORENTA_ENUM(TSortMarkerZk, smNoneZk, smDownZk, smUpZk);
 VORENTA_ENUM(TTextOrientationZk, tohHorizontal, tohVertical);
 // What a stored layout restores (DBGridZkStorage.cpp).
@@ -171,9 +172,19 @@ public:
   int ImageIndex = -1;
   bool ReadOnly = false;
   TCheckBoxState CheckboxState = cbUnchecked;
+  // Paint the cell empty in the fixed colour: no value, no buttons.
+  bool BlankCell = false;
+  // The current cell keeps its own colours while the other selected cells are highlighted.
+  bool SuppressActiveCellColor = false;
+  // Whether the cell editor may open on the cell.
+  bool TextEditing = true;
+  // The painted cell's rectangle (empty outside painting).
+  const TRect& CellRect() const { return FCellRect; }
 
 private:
+  friend class TCustomDBGridZk;
   std::unique_ptr<TFont> FFont;
+  TRect FCellRect{};
 };
 
 using TGetCellParamsEventZk =
@@ -223,6 +234,9 @@ using TDBGridZkCheckButtonEvent =
 
 // --- titles ---------------------------------------------------------------------------------------
 
+// A non-owning list of columns.
+using TColumnsZkList = std::vector<TColumnZk*>;
+
 class TColumnTitleZk : public TPersistent {
   VORENTA_CLASS(TColumnTitleZk, TPersistent)
 public:
@@ -249,12 +263,21 @@ public:
   void SetImageIndex(int Value);
   TTextOrientationZk Orientation() const { return FOrientation; }
   void SetOrientation(TTextOrientationZk Value);
+  // The marker and the sort index keep the grid's SortMarkedColumns in step (not while the
+  // collection is inside BeginUpdate: the grid rebuilds the list at its end).
   TSortMarkerZk SortMarker() const { return FSortMarker; }
   void SetSortMarker(TSortMarkerZk Value);
   int SortIndex() const { return FSortIndex; }
+  // Takes an index another marked column holds by exchanging with it; any other is ignored.
   void SetSortIndex(int Value);
-  bool TitleButton() const { return FTitleButton; }
-  void SetTitleButton(bool Value) { FTitleButton = Value; }
+  // A title click's step: none, down, up, then none with KeepMulti, else down again; without
+  // KeepMulti the other columns lose their markers.
+  void SetNextSortMarkerValue(bool KeepMulti);
+  // The width the marker (and its number among several) takes in the title cell.
+  int GetSortMarkingWidth() const;
+  bool TitleButton() const;
+  void SetTitleButton(bool Value);
+  bool IsTitleButtonStored() const;
   bool EndEllipsis() const { return FEndEllipsis; }
   void SetEndEllipsis(bool Value);
   bool ToolTips() const { return FToolTips; }
@@ -279,7 +302,11 @@ private:
   bool FEndEllipsis = false;
   bool FToolTips = false;
   bool FAssignedAlignment = false, FAssignedCaption = false, FAssignedColor = false,
-       FAssignedFont = false;
+       FAssignedFont = false, FAssignedTitleButton = false;
+  bool SortBookkeepingOff() const;
+  friend class TColumnZk;
+  void LeaveSortList();
+  TColumnsZkList* SortList() const;
 };
 
 // --- footers --------------------------------------------------------------------------------------
@@ -394,6 +421,8 @@ public:
   ~TColumnZk() override;
   void Assign(TPersistent* Source) override;
   String DisplayName() const override;
+  // "Column_" + the index + "_" + FieldName: Column_2_PRICE.
+  String Name() const;
 
   TCustomDBGridZk* Grid() const;
   TField* Field() const;
@@ -583,6 +612,14 @@ public:
   TTextLayout Layout() const;
   void SetLayout(TTextLayout Value);
   bool IsLayoutStored() const;
+  // Whether text may be typed into the cell: not for check boxes and key images, until set.
+  bool TextEditing() const;
+  void SetTextEditing(bool Value);
+  bool IsTextEditingStored() const;
+  // The column's defaults in a parameter block (no row), then what OnGetCellParams makes of
+  // them: whether the cell editor may open.
+  void FillColCellParams(TColCellParamsZk* Params);
+  bool CellTextEditing();
   using TCheckDrawRequiredStateEventZk =
       std::function<void(TObject* Sender, const String& Text, bool& DrawState)>;
   const TCheckDrawRequiredStateEventZk& OnCheckDrawRequiredState() const {
@@ -708,6 +745,7 @@ private:
   TCheckDrawRequiredStateEventZk FOnCheckDrawRequiredState;
   TTextLayout FLayout = tlTop;
   bool FAssignedLayout = false;
+  bool FTextEditing = true, FAssignedTextEditing = false;
 };
 
 class TDBGridColumnZk : public TColumnZk {
@@ -727,12 +765,27 @@ public:
   TColumnZk* Add() { return static_cast<TColumnZk*>(TCollection::Add()); }
   TCustomDBGridZk* Grid() const { return FGrid; }
   TPersistent* GetOwner() const override;
-  // Whether the columns were built from the dataset (none is stored).
-  bool State() const;
-  void RebuildColumns();
+  // csCustomized when the first column is stored (defined by the user), else csDefault (built
+  // from the dataset). Setting csCustomized makes one stored column per dataset field;
+  // csDefault empties the collection, and the grid builds its default columns again.
+  TDBGridColumnsState State() const;
+  void SetState(TDBGridColumnsState Value);
+  // One stored column per field of the dataset (hidden fields too), after the existing ones or
+  // in their place.
+  void AddAllColumns(bool DeleteExisting);
+  void RebuildColumns() { AddAllColumns(true); }
   void RestoreDefaults();
+  // Whether any column's first footer has that value type.
+  bool ExistFooterValueType(TFooterValueType Value) const;
+  // By the column's Name ("Column_<index>_<field name>"), case counted; nullptr when none.
+  TColumnZk* FindColumnByName(const String& ColumnName) const;
+  void GetColumnNames(TStrings* List) const;
   void SaveToStream(TStream* S);
   void LoadFromStream(TStream* S);
+  void SaveToFile(const String& FileName);
+  void LoadFromFile(const String& FileName);
+  // Copies the columns under one layout pass of the grid.
+  void Assign(TPersistent* Source) override;
   // Lays the columns out in the grid's in-row panel (DBGridZkRowPanel.cpp).
   void RelayoutCellsInRowPanel();
   // Scales every column's in-row width by Denominator / Divisor, edges rounded.
@@ -764,8 +817,6 @@ private:
   TCustomDBGridZk* FGrid;
 };
 
-// A non-owning list of columns.
-using TColumnsZkList = std::vector<TColumnZk*>;
 
 // Defaults that columns without their own value follow.
 class TColumnDefValuesTitleZk : public TPersistent {
@@ -1199,7 +1250,9 @@ public:
   TDataSet* DataSet() const;
   int FieldCount() const { return FDataLink->FieldCount(); }
   TField* SelectedField() const;
+  // The current column's index in Columns (hidden columns counted).
   int SelectedIndex() const;
+  void SetSelectedIndex(int Value);
 
   // --- columns
   TDBGridColumnsZk* Columns() const { return FColumns.get(); }
@@ -1210,8 +1263,11 @@ public:
   void SetColumnDefValues(TColumnDefValuesZk* Value) { FColumnDefValues->Assign(Value); }
   // The column bound to a field of that name; raises when there is none.
   TColumnZk* ColumnByFieldName(const String& FieldName) const;
-  // The first column bound to a field of that name, or nullptr.
-  TColumnZk* FindColumnByName(const String& FieldName) const;
+  // The first column bound to a field of that name (case ignored), or nullptr.
+  TColumnZk* FindFieldColumn(const String& FieldName) const;
+  // The base grid's options in effect: its own at run time; while designed only column sizing,
+  // with moving for customized columns (and row sizing in an in-row panel).
+  TGridOptions EffectiveGridOptions() const;
   // The first visible column's extra width (the group indent, 18 pixels per active group
   // level while grouping works): recomputed by ExtraFirstColumnWidth; the base grid's width of
   // that column includes it, the column's own Width does not.
@@ -1225,10 +1281,16 @@ public:
   THeadTreeNode* LeafNodeOf(TColumnZk* Column) const;
   // A visible column's width in the header tree: its width in the grid, group indent included.
   int HeadTreeLeafWidth(TColumnZk* Column) const;
+  // Every column of Columns has its grid column, right of the indicator and in collection
+  // order; a hidden one keeps its place with no width. So one numbering serves the current
+  // column, the selection, painting and the keys.
   int GridColToColumnIndex(int ACol) const { return ACol - FIndicatorOffset; }
   int ColumnIndexToGridCol(int Index) const { return Index + FIndicatorOffset; }
-  // The visible column painted in grid column ACol, or nullptr.
+  // The column of grid column ACol (hidden or not), or nullptr.
   TColumnZk* ColumnAtGridCol(int ACol) const;
+  // The grid column of the first visible column; the indicator offset when none shows and
+  // while the in-row panel (whose master cell is that column) is active.
+  int FirstVisibleGridCol() const;
 
   // --- option sets and look
   TDBGridOptions Options() const { return FOptions; }
@@ -1398,6 +1460,7 @@ public:
   void StartTrackTimer(int Interval);
   void StopTrackTimer();
   void MoveCol(int DataCol, int Direction, bool Select);
+  void ClearCheckCell();
   void NextRow(bool Select);
   void PriorRow(bool Select);
   void TabToColumn(bool GoForward);
@@ -1993,6 +2056,8 @@ protected:
   void InternalLayout();
   void ApplyBaseOptions();
   void BuildVisibleColumns();
+  int FrozenGridColCount() const;
+  void LeaveHiddenCurrentColumn();
   void DefaultColumnsFromDataSet();
   void CalcRowHeights();
   int CalcIndicatorColWidth();
@@ -2167,6 +2232,7 @@ protected:
 
 private:
   friend class TGridDataLinkZk;
+  friend class TColumnTitleZk;
   friend class TDBGridInplaceEdit;
   friend class TBookmarkListZk;
   friend class TDBGridZkSelection;

@@ -40,7 +40,7 @@ bool BasicLocateGridText(TCustomDBGridZk* Grid, const String& FieldName, const S
   TDataSet* D = Grid ? Grid->DataSet() : nullptr;
   if (!D || !D->Active()) return false;
   TColumnZk* Column = FieldName.empty() ? Grid->ColumnAtGridCol(Grid->Col())
-                                        : Grid->FindColumnByName(FieldName);
+                                        : Grid->FindFieldColumn(FieldName);
   if (!Column) return false;
   const TBookmark Saved = D->GetBookmark();
   bool Found = false;

@@ -41,9 +41,9 @@ void TColumnTitleZk::Assign(TPersistent* Source) {
   FHint = S->FHint;
   FImageIndex = S->FImageIndex;
   FOrientation = S->FOrientation;
-  FSortMarker = S->FSortMarker;
-  FSortIndex = S->FSortIndex;
-  FTitleButton = S->FTitleButton;
+  SetSortIndex(S->FSortIndex);
+  SetSortMarker(S->FSortMarker);
+  SetTitleButton(S->TitleButton());
   FEndEllipsis = S->FEndEllipsis;
   FToolTips = S->FToolTips;
 }
@@ -136,12 +136,125 @@ void TColumnTitleZk::SetOrientation(TTextOrientationZk Value) {
   FOrientation = Value;
   Changed();
 }
+// --- sort markers
+
+// Streaming and batches set markers and indexes as they come; the grid rebuilds its list of
+// marked columns when the collection announces the change of all its items.
+bool TColumnTitleZk::SortBookkeepingOff() const {
+  TCollection* Owner = FColumn ? FColumn->Collection() : nullptr;
+  return !Owner || Owner->UpdateCount() > 0;
+}
+
+TColumnsZkList* TColumnTitleZk::SortList() const {
+  TCustomDBGridZk* G = GridOf(FColumn);
+  return G ? &G->FSortMarkedColumns : nullptr;
+}
+
+void TColumnTitleZk::LeaveSortList() {
+  if (TColumnsZkList* List = SortList()) std::erase(*List, FColumn);
+}
+
 void TColumnTitleZk::SetSortMarker(TSortMarkerZk Value) {
   if (Value == FSortMarker) return;
   FSortMarker = Value;
-  if (TCustomDBGridZk* G = GridOf(FColumn)) G->Invalidate();
+  if (SortBookkeepingOff()) return;
+  TCollection* Columns = FColumn->Collection();
+  TColumnsZkList* List = SortList();
+  TCustomDBGridZk* G = GridOf(FColumn);
+  auto TitleAt = [&](int I) { return static_cast<TColumnZk*>(Columns->Items(I))->Title(); };
+  if (G && G->OptionsZk().Contains(dghMultiSortMarking)) {
+    if (Value != smNoneZk && FSortIndex == 0) {
+      int Marked = 0;
+      for (int I = 0; I < Columns->Count(); ++I) Marked += TitleAt(I)->FSortIndex != 0;
+      FSortIndex = Marked + 1;
+      List->push_back(FColumn);
+    } else if (Value == smNoneZk && FSortIndex != 0) {
+      for (int I = 0; I < Columns->Count(); ++I)
+        if (TitleAt(I)->FSortIndex > FSortIndex) --TitleAt(I)->FSortIndex;
+      std::erase(*List, FColumn);
+      FSortIndex = 0;
+    }
+  } else if (Value == smNoneZk) {
+    FSortIndex = 0;
+    if (List) List->clear();
+  } else {
+    for (int I = 0; I < Columns->Count(); ++I)
+      if (TitleAt(I) != this && TitleAt(I)->FSortMarker != smNoneZk)
+        TitleAt(I)->SetSortMarker(smNoneZk);
+    FSortIndex = 1;
+    if (List) *List = {FColumn};
+  }
+  Changed();
 }
-void TColumnTitleZk::SetSortIndex(int Value) { FSortIndex = std::max(0, Value); }
+
+void TColumnTitleZk::SetSortIndex(int Value) {
+  Value = std::max(0, Value);
+  if (Value == FSortIndex) return;
+  if (SortBookkeepingOff()) {
+    FSortIndex = Value;
+    return;
+  }
+  if (FSortMarker == smNoneZk) return;
+  TCollection* Columns = FColumn->Collection();
+  for (int I = 0; I < Columns->Count(); ++I) {
+    TColumnTitleZk* Other = static_cast<TColumnZk*>(Columns->Items(I))->Title();
+    if (Other == this || Other->FSortIndex == 0 || Other->FSortIndex != Value) continue;
+    Other->FSortIndex = FSortIndex;
+    FSortIndex = Value;
+    if (TColumnsZkList* List = SortList()) {
+      auto A = std::find(List->begin(), List->end(), FColumn);
+      auto B = std::find(List->begin(), List->end(), Other->FColumn);
+      if (A != List->end() && B != List->end()) std::iter_swap(A, B);
+    }
+    Changed();
+    return;
+  }
+}
+
+void TColumnTitleZk::SetNextSortMarkerValue(bool KeepMulti) {
+  TCollection* Columns = FColumn ? FColumn->Collection() : nullptr;
+  if (!KeepMulti && Columns)
+    for (int I = 0; I < Columns->Count(); ++I) {
+      TColumnTitleZk* Other = static_cast<TColumnZk*>(Columns->Items(I))->Title();
+      if (Other != this && Other->FSortMarker != smNoneZk) Other->SetSortMarker(smNoneZk);
+    }
+  switch (FSortMarker) {
+    case smNoneZk: SetSortMarker(smDownZk); break;
+    case smDownZk: SetSortMarker(smUpZk); break;
+    case smUpZk: SetSortMarker(KeepMulti ? smNoneZk : smDownZk); break;
+  }
+}
+
+int TColumnTitleZk::GetSortMarkingWidth() const {
+  if (FSortIndex == 0) return 0;
+  int W = 16;
+  const TColumnsZkList* List = SortList();
+  if (List && List->size() >= 2) {
+    TBitmap Scratch;
+    Scratch.Canvas()->Font()->Assign(GridSortMarkerFont());
+    W += Scratch.Canvas()->TextWidth(IntToStr(FSortIndex));
+  }
+  const int C = FColumn ? FColumn->Width() : 0;
+  int R = C - 4 < W ? W - 14 : W;
+  if (C - 4 < R) R = R + 14 - W;
+  return R;
+}
+
+bool TColumnTitleZk::TitleButton() const {
+  if (FAssignedTitleButton) return FTitleButton;
+  TCustomDBGridZk* G = GridOf(FColumn);
+  return G && G->ColumnDefValues()->Title()->TitleButton();
+}
+void TColumnTitleZk::SetTitleButton(bool Value) {
+  if (FAssignedTitleButton && Value == FTitleButton) return;
+  FTitleButton = Value;
+  FAssignedTitleButton = true;
+  Changed();
+}
+bool TColumnTitleZk::IsTitleButtonStored() const {
+  TCustomDBGridZk* G = GridOf(FColumn);
+  return FAssignedTitleButton && FTitleButton != (G && G->ColumnDefValues()->Title()->TitleButton());
+}
 void TColumnTitleZk::SetEndEllipsis(bool Value) {
   if (Value == FEndEllipsis) return;
   FEndEllipsis = Value;
@@ -149,7 +262,8 @@ void TColumnTitleZk::SetEndEllipsis(bool Value) {
 }
 
 void TColumnTitleZk::RestoreDefaults() {
-  FAssignedAlignment = FAssignedCaption = FAssignedColor = FAssignedFont = false;
+  FAssignedAlignment = FAssignedCaption = FAssignedColor = FAssignedFont = FAssignedTitleButton =
+      false;
   Changed();
 }
 
@@ -287,6 +401,10 @@ TColumnZk::TColumnZk(TCollection* ACollection)
 }
 
 TColumnZk::~TColumnZk() {
+  FTitle->LeaveSortList();
+  if (auto* Owner = dynamic_cast<TDBGridColumnsZk*>(Collection());
+      Owner && Owner->UpDownBaseColumn() == this)
+    Owner->SetUpDownBaseColumn(nullptr);
   FFooters->Clear();
   FFooter.reset();
 }
@@ -295,6 +413,8 @@ TCustomDBGridZk* TColumnZk::Grid() const {
   auto* C = dynamic_cast<TDBGridColumnsZk*>(Collection());
   return C ? C->Grid() : nullptr;
 }
+
+String TColumnZk::Name() const { return u"Column_" + IntToStr(Index()) + u"_" + FFieldName; }
 
 String TColumnZk::DisplayName() const {
   return FFieldName.empty() ? TCollectionItem::DisplayName() : FFieldName;
@@ -588,6 +708,7 @@ void TColumnZk::RestoreDefaults() {
       FAssignedWidth = FAssignedWordWrap = false;
   FAssignedAlwaysShowEditButton = FAssignedAutoDropDown = FAssignedDblClickNextVal =
       FAssignedDropDownShowTitles = FAssignedDropDownSizing = FAssignedLayout = false;
+  FAssignedTextEditing = false;
   FButtonStyle = cbsAuto;
   FTitle->RestoreDefaults();
   Changed(false);
@@ -600,15 +721,36 @@ TDBGridColumnsZk::TDBGridColumnsZk(TCustomDBGridZk* Grid, TClass ColumnClass)
 
 TPersistent* TDBGridColumnsZk::GetOwner() const { return FGrid; }
 
-bool TDBGridColumnsZk::State() const {
+TDBGridColumnsState TDBGridColumnsZk::State() const {
+  return Count() > 0 && Items(0)->Stored() ? csCustomized : csDefault;
+}
+
+void TDBGridColumnsZk::SetState(TDBGridColumnsState Value) {
+  if (Value == State()) return;
+  if (Value == csCustomized) RebuildColumns();
+  else Clear();
+}
+
+bool TDBGridColumnsZk::ExistFooterValueType(TFooterValueType Value) const {
   for (int I = 0; I < Count(); ++I)
-    if (Items(I)->Stored()) return false;
-  return Count() > 0;
+    if (Items(I)->Footer()->ValueType() == Value) return true;
+  return false;
+}
+
+TColumnZk* TDBGridColumnsZk::FindColumnByName(const String& ColumnName) const {
+  for (int I = 0; I < Count(); ++I)
+    if (Items(I)->Name() == ColumnName) return Items(I);
+  return nullptr;
+}
+
+void TDBGridColumnsZk::GetColumnNames(TStrings* List) const {
+  for (int I = 0; I < Count(); ++I) List->Add(Items(I)->Name());
 }
 
 void TDBGridColumnsZk::Update(TCollectionItem* Item) {
   if (!FGrid || FGrid->ComponentState().Contains(csDestroying)) return;
   if (auto* C = dynamic_cast<TColumnZk*>(Item)) KeepFittedProportions(C);
+  else FGrid->SetSortMarkedColumns();
   FGrid->LayoutChanged();
 }
 
@@ -620,11 +762,8 @@ void TDBGridColumnsZk::KeepFittedProportions(TColumnZk* Column) {
   if (!G->AutoFitColWidths() || G->LayoutLock() > 0 || G->RowPanel()->Active() ||
       G->ComponentState().Contains(csDesigning) || G->ComponentState().Contains(csLoading))
     return;
-  const TColumnsZkList& Visible = G->VisibleColumns();
-  const auto It = std::find(Visible.begin(), Visible.end(), Column);
-  if (It == Visible.end()) return;
-  const int Col = G->IndicatorOffset() + static_cast<int>(It - Visible.begin());
-  if (Col >= G->ColCount()) return;
+  const int Col = G->ColumnIndexToGridCol(Column->Index());
+  if (!Column->Visible() || Col >= G->ColCount()) return;
   const int Shown = G->SubExtraWidth(Column, G->ColWidth(Col));
   if (Shown <= 0 || Shown == Column->Width()) return;
   const int OldInit = Column->InitWidth();
@@ -635,16 +774,22 @@ void TDBGridColumnsZk::KeepFittedProportions(TColumnZk* Column) {
   }
 }
 
-void TDBGridColumnsZk::RebuildColumns() {
-  if (!FGrid || !FGrid->DataSet()) return;
-  BeginUpdate();
-  Clear();
-  for (int I = 0; I < FGrid->DataSet()->FieldCount(); ++I) {
-    TField* F = FGrid->DataSet()->Fields()->Fields(I);
-    if (!F->Visible()) continue;
-    Add()->SetFieldName(F->FieldName());
+void TDBGridColumnsZk::AddAllColumns(bool DeleteExisting) {
+  if (!FGrid || !FGrid->DataSet()) {
+    if (DeleteExisting) Clear();
+    return;
   }
-  EndUpdate();
+  std::vector<TField*> Fields;
+  FGrid->GetDataSetFields(Fields);
+  FGrid->BeginLayout();
+  try {
+    if (DeleteExisting) Clear();
+    for (TField* F : Fields) Add()->SetFieldName(F->FieldName());
+  } catch (...) {
+    FGrid->EndLayout();
+    throw;
+  }
+  FGrid->EndLayout();
 }
 
 void TDBGridColumnsZk::RestoreDefaults() {
@@ -675,17 +820,37 @@ void TDBGridColumnsZk::SaveToStream(TStream* S) {
   WriteComponentToStream(&W, S);
 }
 
+// The columns are read into a collection of their own first: a stream that fails half-way
+// leaves these as they were.
 void TDBGridColumnsZk::LoadFromStream(TStream* S) {
+  std::unique_ptr<TDBGridColumnsZk> Read(FGrid ? FGrid->CreateColumns()
+                                                : new TDBGridColumnsZk(nullptr, ItemClass()));
   TColumnsWrapperZk W;
-  W.Columns = this;
-  BeginUpdate();
+  W.Columns = Read.get();
+  ReadComponentFromStream(S, &W);
+  Assign(Read.get());
+}
+
+void TDBGridColumnsZk::Assign(TPersistent* Source) {
+  if (!FGrid) return TCollection::Assign(Source);
+  FGrid->BeginLayout();
   try {
-    ReadComponentFromStream(S, &W);
+    TCollection::Assign(Source);
   } catch (...) {
-    EndUpdate();
+    FGrid->EndLayout();
     throw;
   }
-  EndUpdate();
+  FGrid->EndLayout();
+}
+
+void TDBGridColumnsZk::SaveToFile(const String& FileName) {
+  TFileStream S(FileName, fmCreate);
+  SaveToStream(&S);
+}
+
+void TDBGridColumnsZk::LoadFromFile(const String& FileName) {
+  TFileStream S(FileName, fmOpenRead);
+  LoadFromStream(&S);
 }
 
 // --- column defaults ------------------------------------------------------------------------------
@@ -735,7 +900,8 @@ REGISTER_CLASS(TColumnTitleZk) {
                 tohHorizontal)
       .Property("SortIndex", &TColumnTitleZk::SortIndex, &TColumnTitleZk::SetSortIndex, 0)
       .Property("SortMarker", &TColumnTitleZk::SortMarker, &TColumnTitleZk::SetSortMarker, smNoneZk)
-      .Property("TitleButton", &TColumnTitleZk::TitleButton, &TColumnTitleZk::SetTitleButton, false)
+      .Property("TitleButton", &TColumnTitleZk::TitleButton, &TColumnTitleZk::SetTitleButton)
+      .Stored(&TColumnTitleZk::IsTitleButtonStored)
       .Property("ToolTips", &TColumnTitleZk::ToolTips, &TColumnTitleZk::SetToolTips, false);
 }
 
@@ -799,6 +965,8 @@ REGISTER_CLASS(TColumnZk) {
       .Stored(&TColumnZk::IsIncrementStored)
       .Property("Layout", &TColumnZk::Layout, &TColumnZk::SetLayout)
       .Stored(&TColumnZk::IsLayoutStored)
+      .Property("TextEditing", &TColumnZk::TextEditing, &TColumnZk::SetTextEditing)
+      .Stored(&TColumnZk::IsTextEditingStored)
       .Property("MaxWidth", &TColumnZk::MaxWidth, &TColumnZk::SetMaxWidth, 0)
       .Property("MinWidth", &TColumnZk::MinWidth, &TColumnZk::SetMinWidth, 0)
       .Property("MRUList", &TColumnZk::MRUList, &TColumnZk::SetMRUList)

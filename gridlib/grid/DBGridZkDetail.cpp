@@ -155,7 +155,8 @@ bool TCustomDBGridZk::RowDetailExpanderAtMouse(int X, int Y) {
 }
 
 bool TCustomDBGridZk::InRowDetailExpander(int ACol, int ARow, int X, int Y) {
-  if (!FRowDetailPanel->Active() || ACol != FIndicatorOffset || ARow < FTitleOffset) return false;
+  if (!FRowDetailPanel->Active() || ACol != FirstVisibleGridCol() || ARow < FTitleOffset)
+    return false;
   const TRect Visible = CellScreenRect(ACol, ARow);
   TPoint Origin = Visible.TopLeft();
   if (FGridRowPanel->Active()) {

@@ -26,7 +26,7 @@ void TColumnDropDownBoxZk::SetColumns(TDBGridColumnsZk* Value) {
 
 bool TColumnDropDownBoxZk::IsColumnsStored() const {
   TDBGridColumnsZk* Own = Columns();
-  return Own && !Own->State();
+  return Own && Own->State() == csCustomized;
 }
 
 TColumnDefValuesZk* TColumnDropDownBoxZk::ColumnDefValues() const {

@@ -15,7 +15,6 @@ namespace {
 
 bool IsMemoType(TFieldType T) { return T == ftMemo || T == ftOraClob || T == ftWideMemo; }
 
-// Grid columns are the visible columns: a hidden column has none.
 TColumnZk* CurrentColumnOf(const TCustomDBGridZk* Grid) { return Grid->ColumnAtGridCol(Grid->Col()); }
 
 }  // namespace
@@ -99,7 +98,7 @@ bool TCustomDBGridZk::EditorMayShow() {
   const bool Blocked = FSelection->SelectionType() != gstNon &&
                        FOptionsZk.Contains(dghClearSelection) &&
                        SelectionTypeAllowed(gstRectangle);
-  const bool Result = C && !C->Checkboxes() && !Blocked && !FInplaceSearching;
+  const bool Result = C && C->CellTextEditing() && !Blocked && !FInplaceSearching;
   if (!Result && InplaceEditor()) InplaceEditor()->Hide();
   return Result;
 }

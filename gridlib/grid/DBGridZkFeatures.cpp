@@ -103,18 +103,16 @@ bool EscapeWaiting(TCustomDBGridZk* Grid) {
          Msg.wParam == VK_ESCAPE;
 }
 
-// The visible column the search starts in: the field's column, else the current one (the
-// leftmost scrolled-in column when whole rows are selected).
+// The position among the visible columns the search starts at: the field's column, else the
+// current one (the leftmost scrolled-in column when whole rows are selected).
 int StartColumn(TCustomDBGridZk* Grid, const String& FieldName) {
   const TColumnsZkList& Visible = Grid->VisibleColumns();
-  if (!FieldName.empty()) {
-    TColumnZk* Column = Grid->ColumnByFieldName(FieldName);
-    const auto It = std::find(Visible.begin(), Visible.end(), Column);
-    return It == Visible.end() ? -1 : static_cast<int>(It - Visible.begin());
-  }
-  if (Grid->Options().Contains(dgRowSelect))
-    return Grid->GridColToColumnIndex(Grid->LeftCol());
-  return Grid->SelectedIndex();
+  TColumnZk* Column = nullptr;
+  if (!FieldName.empty()) Column = Grid->ColumnByFieldName(FieldName);
+  else if (Grid->Options().Contains(dgRowSelect)) Column = Grid->ColumnAtGridCol(Grid->LeftCol());
+  else Column = Grid->ColumnAtGridCol(Grid->Col());
+  const auto It = std::find(Visible.begin(), Visible.end(), Column);
+  return It == Visible.end() ? -1 : static_cast<int>(It - Visible.begin());
 }
 
 // One step of the walk; false once the dataset ran past its end (or start, going up).
@@ -225,7 +223,7 @@ bool LocateGridText(TCustomDBGridZk* Grid, const String& FieldName, const String
     throw;
   }
   D->EnableControls();
-  if (Found) Grid->SetCol(Grid->ColumnIndexToGridCol(Col));
+  if (Found) Grid->SetCol(Grid->ColumnIndexToGridCol(Visible[Col]->Index()));
   return Found;
 }
 

@@ -193,13 +193,10 @@ void TInplaceFilterEditZk::KeyDown(Word& Key, TShiftState Shift) {
     case VK_DOWN:
       if ((NoShift || Shift == TShiftState{ssCtrl}) && G->DataLink()->Active()) {
         const int Index = G->STFilter()->FilterCol;
-        const TColumnsZkList& Visible = G->VisibleColumns();
         TColumnZk* Column =
             Index >= 0 && Index < G->Columns()->Count() ? G->Columns()->Items(Index) : nullptr;
-        const auto It = std::find(Visible.begin(), Visible.end(), Column);
         if (!Ctrl) G->MoveBy(G->TopDataRow() - G->CurrentDataRow());   // the record shown on top
-        if (It != Visible.end())
-          G->SetCol(G->ColumnIndexToGridCol(static_cast<int>(It - Visible.begin())));
+        if (Column && Column->Visible()) G->SetCol(G->ColumnIndexToGridCol(Index));
         G->LeaveFilterRow();
         G->SetFocus();
         return;
@@ -315,9 +312,8 @@ void TCustomDBGridZk::EnterFilterCell(int Index) {
   F->FilterCol = Index;
   F->FilterEditMode = true;
   HideCellEditor();
-  const auto It = std::find(FVisibleColumns.begin(), FVisibleColumns.end(), FColumns->Items(Index));
-  if (It != FVisibleColumns.end()) {
-    const int GridCol = ColumnIndexToGridCol(static_cast<int>(It - FVisibleColumns.begin()));
+  if (FColumns->Items(Index)->Visible()) {
+    const int GridCol = ColumnIndexToGridCol(Index);
     if (FOptions.Contains(dgRowSelect)) {
       if (GridCol >= FixedCols() && GridCol < LeftCol()) SetLeftCol(GridCol);
     } else {
@@ -501,10 +497,8 @@ TRect TitleFilterButtonRect(TCustomDBGridZk* Grid, TColumnZk* Column, TRect Cell
 TRect FilterCellClientRect(TCustomDBGridZk* Grid, TColumnZk* Column) {
   const int Row = std::max(0, Grid->TitleOffset() - 1);
   if (Grid->RowPanel()->Active()) return Grid->RowPanelTitleClientRect(Column, Row);
-  const TColumnsZkList& Visible = Grid->VisibleColumns();
-  const auto It = std::find(Visible.begin(), Visible.end(), Column);
-  if (It == Visible.end()) return TRect{};
-  return Grid->CellRect(Grid->ColumnIndexToGridCol(static_cast<int>(It - Visible.begin())), Row);
+  if (!Column->Visible()) return TRect{};
+  return Grid->CellRect(Grid->ColumnIndexToGridCol(Column->Index()), Row);
 }
 
 // Opaque and hot under the mouse or while its list is open; otherwise 30 % see-through while

@@ -102,10 +102,8 @@ void TDBGridZkFindDlg::Execute(TCustomDBGridZk* AGrid, const String& Text, const
   SetGrid(AGrid);
   FillColumnsList();
   int Selected = -1;
-  const TColumnsZkList& Columns = FGrid->VisibleColumns();
-  const int Current = FGrid->SelectedIndex();
-  if (Current >= 0 && Current < static_cast<int>(Columns.size()))
-    Selected = cbFindIn->Items()->IndexOf(Columns[Current]->Title()->Caption());
+  if (TColumnZk* Current = FGrid->ColumnAtGridCol(FGrid->Col()))
+    Selected = cbFindIn->Items()->IndexOf(Current->Title()->Caption());
   cbFindIn->SetItemIndex(Selected);
 
   FIsFirstTry = true;

@@ -142,7 +142,7 @@ void TDBGridZkDataGroupLevelZk::SetColumnName(const String& Value) {
     FLoadingColumnName = Value;
     return;
   }
-  SetColumn(Value.empty() ? nullptr : G->FindColumnByName(Value));
+  SetColumn(Value.empty() ? nullptr : G->FindFieldColumn(Value));
 }
 
 void TDBGridZkDataGroupLevelZk::ResolveLoadedColumnName() {
@@ -453,10 +453,8 @@ void TCustomDBGridZk::GroupPanelTitleMoving(int X, int Y) {
     StartRowPanelColumnDrag({}, X, Rect(L, T, L + P.Width, T + P.Height), Column->Index(), Y);
     return;
   }
-  const auto It = std::find(FVisibleColumns.begin(), FVisibleColumns.end(), Column);
-  if (It == FVisibleColumns.end()) return;
-  StartColumnMove(ColumnIndexToGridCol(static_cast<int>(It - FVisibleColumns.begin())), X, Y,
-                  CalcMetrics());
+  if (!Column->Visible()) return;
+  StartColumnMove(ColumnIndexToGridCol(Column->Index()), X, Y, CalcMetrics());
 }
 
 void TCustomDBGridZk::EndGroupPanelTitleMove(int X, int, bool Drop) {
@@ -696,11 +694,11 @@ void TCustomDBGridZk::DrawGroupedDataCell(int ACol, int ARow, TRect ARect, TGrid
     const TRect Band = Rect(ARect.Left, ARect.Top + Node->RowHeight(), ARect.Right, ARect.Bottom);
     C->Brush()->SetColor(Color());
     C->FillRect(Band);
-    if (ACol == FIndicatorOffset)
+    if (ACol == FirstVisibleGridCol())
       DrawGroupIndent(ARow - FTitleOffset, FDataGrouping->ActiveGroupLevelsCount() + 1, Band);
     ARect.Bottom = Band.Top;
   }
-  if (ACol == FIndicatorOffset) {
+  if (ACol == FirstVisibleGridCol()) {
     DrawGroupIndent(ARow - FTitleOffset, Node->Level(), ARect);
     ARect.Left = std::min(ARect.Right, ARect.Left + FExtraFirstColumnWidth);
   }
@@ -725,7 +723,7 @@ void TCustomDBGridZk::GroupRowMouseDown(const TGridCoord& Cell, int X) {
   FDataLink->UpdateRecord();
   if (Node->NodeType() == dntDataGroupZk) {
     const int ButtonLeft =
-        CellRect(FIndicatorOffset, Cell.Y).Left + GroupLevelIndentZk * (Node->Level() - 1);
+        CellRect(FirstVisibleGridCol(), Cell.Y).Left + GroupLevelIndentZk * (Node->Level() - 1);
     if (X >= ButtonLeft && X < ButtonLeft + GroupLevelIndentZk) {
       SelectGroupNode(Node, false);
       Node->SetExpanded(!Node->Expanded());

@@ -18,16 +18,16 @@ unsigned VCLDBIFClipboardFormat = 0, CsvClipboardFormat = 0, RtfClipboardFormat 
 
 namespace impexp {
 
+// The visible columns whose indexes in Columns lie from First to Last.
 TColumnsZkList VisibleColumnRange(TCustomDBGridZk* Grid, int First, int Last) {
-  const TColumnsZkList& V = Grid->VisibleColumns();
   TColumnsZkList Out;
-  for (int I = std::max(First, 0); I <= Last && I < static_cast<int>(V.size()); ++I)
-    Out.push_back(V[static_cast<std::size_t>(I)]);
+  for (TColumnZk* C : Grid->VisibleColumns())
+    if (C->Index() >= First && C->Index() <= Last) Out.push_back(C);
   return Out;
 }
 
 TColumnsZkList SelectionColumns(TCustomDBGridZk* Grid, TDBGridZkSelectionType Kind, bool Tail) {
-  const int Count = static_cast<int>(Grid->VisibleColumns().size());
+  const int Count = Grid->Columns()->Count();
   switch (Kind) {
     case gstRecordBookmarks: case gstAll: return Grid->VisibleColumns();
     case gstRectangle:

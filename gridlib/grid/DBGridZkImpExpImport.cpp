@@ -88,7 +88,8 @@ void TDBGridZkImport::ImportFromStream(TStream* AStream, bool IsImportAll) {
   if (IsImportAll) {
     FDBGridZk->Selection()->Clear();
     D->First();
-    if (!FDBGridZk->VisibleColumns().empty()) FDBGridZk->SetCol(FDBGridZk->IndicatorOffset());
+    if (!FDBGridZk->VisibleColumns().empty())
+      FDBGridZk->SetSelectedIndex(FDBGridZk->VisibleColumns().front()->Index());
     Kind = gstNon;
   }
   bool AppendMode = D->Eof();

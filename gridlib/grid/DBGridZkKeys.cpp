@@ -142,10 +142,8 @@ void TCustomDBGridZk::MoveCol(int DataCol, int Direction, bool Select) {
     if (DataCol < 0 || DataCol > Count - ContraColCount() - 1) return;
   }
   TColumnZk* Target = FColumns->Items(DataCol);
-  const auto& V = FVisibleColumns;
-  const auto It = std::find(V.begin(), V.end(), Target);
-  if (It == V.end()) return;
-  const int GridCol = FIndicatorOffset + int(It - V.begin());
+  if (!Target->Visible()) return;
+  const int GridCol = ColumnIndexToGridCol(DataCol);
   if (GridCol != Col()) {
     if (!FInColExit) {
       FInColExit = true;
@@ -190,12 +188,18 @@ bool TCustomDBGridZk::ConfirmDeleteRecords() {
 void TCustomDBGridZk::SetValueFromPrevRecord() {
   const int Index = CurrentDataRow();
   TColumnZk* C = ColumnAt(this, SelectedIndex());
-  if (Index <= 0 || !C || !C->Field() || C->ReadOnly() || !FieldIsEditable(C->Field())) return;
+  if (!FDataLink->Active() || Index <= 0 || !C || !C->CanModify(true)) return;
+  TField* F = C->Field();
   Variant Value;
-  ForDataRow(Index - 1, [&] { Value = C->Field()->Value(); });
+  String Text;
+  // A lookup column copies the record's key, not the looked-up text.
+  ForDataRow(Index - 1, [&] {
+    const bool Lookup = F->Lookup() && !F->KeyFields().empty() && F->DataSet();
+    Value = Lookup ? F->DataSet()->FieldValues(F->KeyFields()) : F->Value();
+    Text = F->AsString();
+  });
   ClearSelection();
-  FDataLink->Edit();
-  C->Field()->SetValue(Value);
+  C->UpdateDataValues(Text, Value, false);
   ShowCellEditor();
   if (InplaceEditor() && InplaceEditor()->EditorVisible()) InplaceEditor()->SelectAll();
 }
@@ -214,6 +218,15 @@ void TCustomDBGridZk::DeleteSelectionOrRecord() {
   if (!ConfirmDeleteRecords()) return;
   if (FBookmarks->Count() > 0) FBookmarks->Delete();
   else D->Delete();
+}
+
+// Delete on a check box or a key image empties the value (Null), unless the field must have one.
+void TCustomDBGridZk::ClearCheckCell() {
+  TColumnZk* C = ColumnAt(this, SelectedIndex());
+  if (FOptions.Contains(dgRowSelect) || !C || !C->Field() || C->Field()->Required()) return;
+  const TColumnZkType Type = C->GetColumnType();
+  if (Type != ctKeyImageList && Type != ctCheckboxes) return;
+  if (C->CanModify(true)) C->UpdateDataValues(String(), Variant::MakeNull(), false);
 }
 
 // --- key tables -----------------------------------------------------------------------------------
@@ -236,9 +249,7 @@ bool TCustomDBGridZk::KeyDownShortcut(Word Key, TShiftState Shift) {
   }
   if (SC == GridTitleFilterKey && STFilter()->Visible() &&
       STFilter()->Location() == stflInTitleFilterZk) {
-    const int I = SelectedIndex();
-    if (I >= 0 && I < static_cast<int>(FVisibleColumns.size()))
-      DropDownInTitleFilter(this, FVisibleColumns[I]);
+    if (TColumnZk* C = ColumnAt(this, SelectedIndex())) DropDownInTitleFilter(this, C);
     return true;
   }
   if (SC == GridFindDialogKey && FOptionsZk.Contains(dghDialogFind)) {
@@ -325,7 +336,7 @@ void TCustomDBGridZk::KeyDownCtrl(Word& Key, TShiftState Shift) {
 void TCustomDBGridZk::KeyDownPlain(Word& Key, TShiftState Shift) {
   TDataSet* D = DataSet();
   const bool ShiftMulti = Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect);
-  const bool Single = ColCount() == FIndicatorOffset + 1 || FOptions.Contains(dgRowSelect);
+  const bool Single = FVisibleColumns.size() <= 1 || FOptions.Contains(dgRowSelect);
   const bool RectAllowed = FAllowedSelections.Contains(gstRectangleAS);
   switch (Key) {
     case VK_TAB:
@@ -440,6 +451,7 @@ void TCustomDBGridZk::KeyDown(Word& Key, TShiftState Shift) {
   const Word Original = Key;
   if (Shift.Contains(ssCtrl)) KeyDownCtrl(Key, Shift);
   else KeyDownPlain(Key, Shift);
+  if (Key == VK_DELETE && !Shift.Contains(ssCtrl)) ClearCheckCell();
   if (Key != 0 && Original != VK_LEFT && Original != VK_RIGHT) return;
   if (Key != 0) {
     // Row select: the base grid scrolls the view sideways (its own step fires no event again).
@@ -490,14 +502,13 @@ void TCustomDBGridZk::WMCharZk(TMessage& Message) {
     ~TClear() { S.clear(); }
   } Clear{FCompleteKeyPress};
   TColumnZk* C = ColumnAt(this, SelectedIndex());
-  if (Ch == u' ' && C && C->Checkboxes() && !FOptions.Contains(dgRowSelect)) {
+  const TColumnZkType Type = C ? C->GetColumnType() : ctCommon;
+  if (Ch == u' ' && (Type == ctCheckboxes || Type == ctKeyImageList) &&
+      !FOptions.Contains(dgRowSelect)) {
     Char K = Ch;
     if (OnKeyPress()) OnKeyPress()(this, K);
     if (K != 0) KeyPress(K);
-    if (K == u' ' && C->Field() && FDataLink->Active() && ColumnEditable(SelectedIndex())) {
-      FDataLink->Edit();
-      C->Field()->SetAsBoolean(C->Field()->IsNull() ? true : !C->Field()->AsBoolean());
-    }
+    if (K == u' ') C->StepFieldValue(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
     return;
   }
   const bool Editable = ColumnEditable(SelectedIndex());

@@ -178,6 +178,7 @@ void TCustomDBGridZk::SyncCurrentRow() {
   if (UsesMemTableRows()) return MemTableScroll(0);
   if (!FInplaceSearchLocating) StopInplaceSearch();
   const int R = FTitleOffset + std::max(0, FDataLink->ActiveRecord());
+  bool Reload = false;
   if (R < RowCount() && R != Row()) {
     FUpdatingRows = true;
     try {
@@ -187,7 +188,12 @@ void TCustomDBGridZk::SyncCurrentRow() {
       throw;
     }
     FUpdatingRows = false;
+    Reload = true;
   }
+  // An editor left open (always shown) takes the text of the record now current, also when
+  // the record moved under it without the row changing (the view scrolled).
+  TField* F = SelectedField();
+  if (Reload || (F && F->Text() != FEditText)) InvalidateEditor();
 }
 
 // --- locks and the recalculation ------------------------------------------------------------------
@@ -226,7 +232,8 @@ void TCustomDBGridZk::BuildVisibleColumns() {
 
 void TCustomDBGridZk::DefaultColumnsFromDataSet() {
   // Columns are rebuilt from the dataset only while none was customised.
-  const bool Default = FColumns->Count() == 0 || FColumns->State();
+  bool Default = true;
+  for (int I = 0; I < FColumns->Count(); ++I) Default = Default && !FColumns->Items(I)->Stored();
   if (!Default) {
     // A customised column joined columns built from the dataset: those go.
     bool Mixed = false;
@@ -283,7 +290,7 @@ void TCustomDBGridZk::BuildFieldMap() {
     for (int I = 0; I < FColumns->Count(); ++I) FColumns->Items(I)->SetField(nullptr);
     return;
   }
-  const bool Customized = !FColumns->State();
+  const bool Customized = FColumns->State() == csCustomized;
   FDataLink->SetSparseMap(Customized);
   if (Customized) {
     for (int I = 0; I < FColumns->Count(); ++I) {
@@ -363,10 +370,8 @@ THeadTreeNode* TCustomDBGridZk::LeafNodeOf(TColumnZk* Column) const {
 }
 
 int TCustomDBGridZk::HeadTreeLeafWidth(TColumnZk* Column) const {
-  const auto It = std::find(FVisibleColumns.begin(), FVisibleColumns.end(), Column);
-  const int Col = FIndicatorOffset + static_cast<int>(It - FVisibleColumns.begin());
-  if (It == FVisibleColumns.end() || Col >= FullColCount())
-    return AddExtraWidth(Column, Column->Width());
+  const int Col = ColumnIndexToGridCol(Column->Index());
+  if (!Column->Visible() || Col >= FullColCount()) return AddExtraWidth(Column, Column->Width());
   return ColWidth(Col);
 }
 
@@ -420,17 +425,16 @@ void TCustomDBGridZk::InternalLayout() {
   FRecNoTextWidth = CalcIndicatorColWidth();
   LockPaint();
   try {
-    const int Cols = FIndicatorOffset + std::max<int>(1, FVisibleColumns.size());
+    const int Cols = FIndicatorOffset + std::max(1, FColumns->Count());
     SetContraCounts(ContraColCount(), FFooterRowCount);
     SetColCount(Cols);
-    // Frozen columns are the last fixed ones: they stay in view while the others scroll. At
-    // least one column is left to scroll.
-    const int Frozen = std::max(0, std::min(FFrozenCols, Cols - FIndicatorOffset - 1));
+    const int Frozen = FrozenGridColCount();
     SetFixedCols(FIndicatorOffset + Frozen);
     SetFrozenColCount(Frozen);
     SetDefaultRowHeight(FStdDefaultRowHeight);
     UpdateColWidths();
     if (FGridRowPanel->Active()) ApplyRowPanelColWidths();
+    LeaveHiddenCurrentColumn();
     if (IsUseMultiTitle() && FOptions.Contains(dgTitles))
       FTitleRowHeight = ClampPixels(BuildHeadTree());
     else
@@ -464,17 +468,37 @@ void TCustomDBGridZk::UpdateColWidths() {
     ~TUnlock() { --Lock; }
   } Unlock{++FLayoutLock};
   if (FIndicatorOffset > 0) SetColWidth(0, FRecNoTextWidth);
-  const int N = static_cast<int>(FVisibleColumns.size());
-  if (N == 0) {
+  if (FColumns->Count() == 0) {
     SetColWidth(FIndicatorOffset, DefaultColWidth());
     return;
   }
   ExtraFirstColumnWidth();
-  if (FAutoFitColWidths && !ComponentState().Contains(csDesigning) && !FGridRowPanel->Active())
+  if (FAutoFitColWidths && !ComponentState().Contains(csDesigning) && !FGridRowPanel->Active() &&
+      !FVisibleColumns.empty())
     FitColumnWidths();
-  for (int I = 0; I < N; ++I)
-    SetColWidth(FIndicatorOffset + I,
-                AddExtraWidth(FVisibleColumns[I], FVisibleColumns[I]->Width()));
+  // A hidden column keeps its grid column with no width (and no line).
+  const int Hidden = FOptions.Contains(dgColLines) ? -1 : 0;
+  for (int I = 0; I < FColumns->Count(); ++I) {
+    TColumnZk* C = FColumns->Items(I);
+    SetColWidth(ColumnIndexToGridCol(I), C->Visible() ? AddExtraWidth(C, C->Width()) : Hidden);
+  }
+}
+
+// A current column that was hidden (or removed) hands the focus to the first visible one.
+void TCustomDBGridZk::LeaveHiddenCurrentColumn() {
+  if (FVisibleColumns.empty()) return;
+  TColumnZk* Current = ColumnAtGridCol(Col());
+  if (Current && Current->Visible()) return;
+  SetCurrentCell(ColumnIndexToGridCol(FVisibleColumns.front()->Index()), Row(), true,
+                 !FGridRowPanel->Active(), false);
+}
+
+// The frozen columns and the hidden ones among them stay fixed; at least one visible column is
+// left to scroll.
+int TCustomDBGridZk::FrozenGridColCount() const {
+  const int Frozen = std::min<int>(FFrozenCols, static_cast<int>(FVisibleColumns.size()) - 1);
+  if (Frozen <= 0) return 0;
+  return FVisibleColumns[Frozen - 1]->Index() + 1;
 }
 
 // Shares the client width among the auto-fitted columns in proportion to their InitWidth; the
@@ -830,7 +854,8 @@ void TCustomDBGridZk::TopLeftChanged() {
 void TCustomDBGridZk::ColumnWidthsChanged() {
   // In an in-row panel the grid's one data column is the master cell, not a column's width.
   const bool Sized = !FUpdatingRows && FLayoutLock == 0 && !FGridRowPanel->Active() &&
-                     (FDataLink->Active() || !FColumns->State());
+                     (FDataLink->Active() || FColumns->Count() == 0 ||
+                      FColumns->State() == csCustomized);
   if (!Sized) {
     TCustomGridZk::ColumnWidthsChanged();
     PlaceRowDetailControl();
@@ -865,24 +890,26 @@ void TCustomDBGridZk::ColumnWidthsChanged() {
 }
 
 void TCustomDBGridZk::ClampSizedColumns() {
-  const int N = std::min<int>(FVisibleColumns.size(), ColCount() - FIndicatorOffset);
-  for (int I = 0; I < N; ++I) {
-    TColumnZk* C = FVisibleColumns[I];
-    const int W = SubExtraWidth(C, ColWidth(FIndicatorOffset + I));
+  for (TColumnZk* C : FVisibleColumns) {
+    const int GridCol = ColumnIndexToGridCol(C->Index());
+    if (GridCol >= ColCount()) break;
+    const int W = SubExtraWidth(C, ColWidth(GridCol));
     int Clamped = W;
     if (C->MaxWidth() > 0) Clamped = std::min(Clamped, C->MaxWidth());
     if (C->MinWidth() > 0) Clamped = std::max(Clamped, C->MinWidth());
-    if (Clamped != W) SetColWidth(FIndicatorOffset + I, AddExtraWidth(C, Clamped));
+    if (Clamped != W) SetColWidth(GridCol, AddExtraWidth(C, Clamped));
   }
 }
 
 bool TCustomDBGridZk::TakeSizedWidths() {
   bool Refit = false;
   const bool Fitted = FAutoFitColWidths && !ComponentState().Contains(csDesigning);
-  const int N = std::min<int>(FVisibleColumns.size(), ColCount() - FIndicatorOffset);
+  const int N = static_cast<int>(FVisibleColumns.size());
   for (int I = 0; I < N; ++I) {
     TColumnZk* C = FVisibleColumns[I];
-    const int W = SubExtraWidth(C, ColWidth(FIndicatorOffset + I));
+    const int GridCol = ColumnIndexToGridCol(C->Index());
+    if (GridCol >= ColCount()) break;
+    const int W = SubExtraWidth(C, ColWidth(GridCol));
     if (!Fitted) {
       if (W != C->Width()) C->SetWidth(W);
     } else if (W != C->Width()) {
@@ -931,10 +958,9 @@ void TCustomDBGridZk::ResizeWholeRightPart(int Index, int NewWidth) {
 
 void TCustomDBGridZk::AfterColumnMove(int FromIndex, int ToIndex) {
   const int From = GridColToColumnIndex(FromIndex), To = GridColToColumnIndex(ToIndex);
-  if (From >= 0 && To >= 0 && From < static_cast<int>(FVisibleColumns.size()) &&
-      To < static_cast<int>(FVisibleColumns.size())) {
+  if (From >= 0 && To >= 0 && From < FColumns->Count() && To < FColumns->Count()) {
     ++FLayoutLock;
-    FVisibleColumns[From]->SetIndex(FVisibleColumns[To]->Index());
+    FColumns->Items(From)->SetIndex(To);
     --FLayoutLock;
     if (FOnColumnMoved) FOnColumnMoved(this, FromIndex, ToIndex);
   }

@@ -116,7 +116,7 @@ bool TCustomDBGridZk::CellTreeElementClick(int X, int Y, bool CheckOnly) {
   if (!MemTableTreeShown()) return false;
   IMemTableZk* Table = FDataLink->MemTable();
   const TGridCoord Cell = MouseCoord(X, Y);
-  if (Cell.Y < FTitleOffset || Cell.X != FIndicatorOffset) return false;
+  if (Cell.Y < FTitleOffset || Cell.X != FirstVisibleGridCol()) return false;
   const int DataRow = Cell.Y - FTitleOffset;
   TMemoryRecordZk* Current = Table->GetRec();
   const int CurrentRow = CurrentDataRow();

@@ -85,30 +85,8 @@ void TCustomDBGridZk::SetSortMarkedColumns() {
     if (int(FSortMarkedColumns.size()) < S) FSortMarkedColumns.resize(std::size_t(S), nullptr);
     FSortMarkedColumns[std::size_t(S - 1)] = C;
   }
-}
-
-// The next marker of a title click: none, down, up, down... With KeepMulti (Ctrl and multi-sort
-// marking) the other markers stay; otherwise this column becomes the only sorted one.
-static void AdvanceSortMarker(TCustomDBGridZk* G, TColumnZk* C, bool KeepMulti) {
-  const TSortMarkerZk Next = C->Title()->SortMarker() == smDownZk ? smUpZk : smDownZk;
-  KeepMulti = KeepMulti && G->OptionsZk().Contains(dghMultiSortMarking);
-  if (!KeepMulti) {
-    for (int I = 0; I < G->Columns()->Count(); ++I) {
-      TColumnZk* O = G->Columns()->Items(I);
-      if (O != C && O->Title()->SortMarker() != smNoneZk) {
-        O->Title()->SetSortMarker(smNoneZk);
-        O->Title()->SetSortIndex(0);
-      }
-    }
-    C->Title()->SetSortIndex(1);
-  } else if (C->Title()->SortIndex() <= 0) {
-    int Max = 0;
-    for (int I = 0; I < G->Columns()->Count(); ++I)
-      Max = std::max(Max, G->Columns()->Items(I)->Title()->SortIndex());
-    C->Title()->SetSortIndex(Max + 1);
-  }
-  C->Title()->SetSortMarker(Next);
-  G->SetSortMarkedColumns();
+  // A removed column leaves a gap in the numbers, not in the list.
+  std::erase(FSortMarkedColumns, nullptr);
 }
 
 // --- presses --------------------------------------------------------------------------------------
@@ -315,9 +293,7 @@ void TCustomDBGridZk::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     return RowPanelDataMouseDown(K, Button, Shift, X, Y);
   }
   if (IsFilterRowCell(K.X, K.Y) && Button == mbLeft) {
-    const int Data = GridColToColumnIndex(K.X);
-    if (Data >= 0 && Data < static_cast<int>(FVisibleColumns.size()))
-      EnterFilterCell(FVisibleColumns[Data]->Index());
+    if (TColumnZk* C = ColumnAtGridCol(K.X)) EnterFilterCell(C->Index());
     return;
   }
   if (Button == mbLeft && K.Y == FTitleOffset - 1 && TitleFilterButtonAt(this, K.X, X, Y)) {
@@ -444,7 +420,7 @@ void TCustomDBGridZk::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
       if (C) {
         TitleBtnClick(Index, C);
         FSortMarking = Shift.Contains(ssCtrl);
-        if (FOptionsZk.Contains(dghAutoSortMarking)) AdvanceSortMarker(this, C, FSortMarking);
+        if (FOptionsZk.Contains(dghAutoSortMarking)) C->Title()->SetNextSortMarkerValue(FSortMarking);
         if (!FSortMarking) SortMarkingChanged();
         Invalidate();
       }

@@ -554,13 +554,13 @@ void TCustomDBGridZk::DrawDataCell(int ACol, int ARow, TRect ARect, TGridDrawSta
     return;
   }
   ForDataRow(DataRow, [&] {
-    if (ACol == FIndicatorOffset && MemTableTreeShown()) {
+    if (ACol == FirstVisibleGridCol() && MemTableTreeShown()) {
       DrawDataTreeElements(ACol, ARow, AState, ARect, false);
       ARect.Left += GetCellTreeElmentsAreaWidth();
     }
     PaintDataCellContent(ACol, ARow, ARect, AState, Col);
   });
-  if (IsCurrentDataRow(DataRow) && ACol == FIndicatorOffset &&
+  if (IsCurrentDataRow(DataRow) && ACol == FirstVisibleGridCol() &&
       FRowDetailPanel->Active())
     PaintRowDetailExpander(Rect(ARect.Left + 2, ARect.Top + 2, ARect.Left + 11, ARect.Top + 11),
                            FRowDetailPanel->Visible());
@@ -581,6 +581,10 @@ void TCustomDBGridZk::PaintDataCellContent(int ACol, int ARow, const TRect& ARec
     P->ReadOnly = Col->ReadOnly();
     P->CheckboxState = Col->Checkboxes() ? Col->CheckboxState() : cbUnchecked;
     P->ImageIndex = Col->GetImageIndex();
+    P->BlankCell = false;
+    P->SuppressActiveCellColor = false;
+    P->TextEditing = Col->TextEditing();
+    P->FCellRect = ARect;
     TColor Back = Col->IsColorStored() ? Col->Color() : RowColor(RecNoZk());
     DoGetCellParams(Col, P->Font(), Back, AState);
     P->Background = Back;
@@ -590,12 +594,17 @@ void TCustomDBGridZk::PaintDataCellContent(int ACol, int ARow, const TRect& ARec
     if (!Processed && Col->OnAdvDrawDataCell())
       Col->OnAdvDrawDataCell()(this, ACol, ARow, Col, AState, P, Processed);
     if (!Processed && FDefaultDrawingZk) {
-      // The selection colours go over what the events chose.
-      if (HighlightDataCellColor(GridColToColumnIndex(ACol), ARow - FTitleOffset, P->Text,
+      // The selection colours go over what the events chose (the current cell's too, unless
+      // they asked it to keep its own).
+      if (P->BlankCell && !P->SuppressActiveCellColor) P->Background = FixedColor();
+      const bool CurrentCell =
+          ARow == Row() && (ACol == this->Col() || FOptions.Contains(dgRowSelect));
+      if (!(P->SuppressActiveCellColor && CurrentCell) &&
+          HighlightDataCellColor(GridColToColumnIndex(ACol), ARow - FTitleOffset, P->Text,
                                  P->State, P->Background, P->Font()))
         P->State = P->State + TGridDrawState{gdSelected};
       bool DupAbove = false, DupBelow = false;
-      if (Col->HideDuplicates()) {
+      if (Col->HideDuplicates() && !P->BlankCell) {
         const int DataRow = ARow - FTitleOffset;
         DupBelow = SameTextAsNeighbour(Col, DataRow, P->Text, false);
         DupAbove = SameTextAsNeighbour(Col, DataRow, P->Text, true);
@@ -608,12 +617,16 @@ void TCustomDBGridZk::PaintDataCellContent(int ACol, int ARow, const TRect& ARec
       C->FillRect(ARect);
       C->Font()->Assign(P->Font());
       TRect TextR = ARect;
-      if (EditButtonsVisibleInCell(Col, ARow == Row()))
-        PaintCellEditButtons(Col, TextR, AState, ARow == Row());
-      PaintDataCellValue(Col, TextR, ACol, ARow, P);
-      DrawRequiredState(Col, P->Text, TextR, ARow == Row());
+      if (!P->BlankCell) {
+        if (EditButtonsVisibleInCell(Col, ARow == Row()))
+          PaintCellEditButtons(Col, TextR, AState, ARow == Row());
+        PaintDataCellValue(Col, TextR, ACol, ARow, P);
+        DrawRequiredState(Col, P->Text, TextR, ARow == Row());
+      }
       if (FOptions.Contains(dgRowLines)) PaintOverDuplicateLines(Col, ARect, DupAbove, DupBelow);
-      if (CellDrawn3D(ACol, ARow, P->State) && !CellDrawnThemed(ACol, ARow))
+      const bool Is3D = CellDrawn3D(ACol, ARow, P->State) ||
+                        (P->BlankCell && FOptionsZk.Contains(dghFixed3D));
+      if (Is3D && !CellDrawnThemed(ACol, ARow))
         DrawCell3DFrame(C, ARect, false, P->State.Contains(gdSelected), true,
                         !(Flat() && ThemesActive()));
     }

@@ -164,7 +164,8 @@ void TCustomDBGridZk::ApplyRowPanelColWidths() {
     if (W > 0 && FGridMasterCellWidth + G > 0) FColumns->ScaleWidths(FGridMasterCellWidth + G, W);
   }
   SetColWidth(FIndicatorOffset, FGridMasterCellWidth);
-  for (int C = FIndicatorOffset + 1; C < ColCount(); ++C) SetColWidth(C, 0);
+  const int None = FOptions.Contains(dgColLines) ? -1 : 0;
+  for (int C = FIndicatorOffset + 1; C < ColCount(); ++C) SetColWidth(C, None);
   --FLayoutLock;
 }
 
@@ -306,12 +307,11 @@ void TCustomDBGridZk::PaintRowPanelTitle(int, int ARow, TRect ARect, TGridDrawSt
   const TColor Dark = GridLineColors()->GetDarkColor();
   // The filter row under the titles repeats the titles' layout with a filter cell per column.
   const bool FilterRow = ARow == FTitleOffset - 1 && FilterRowCount() > 0;
-  for (size_t I = 0; I < FVisibleColumns.size(); ++I) {
-    TColumnZk* Column = FVisibleColumns[I];
+  for (TColumnZk* Column : FVisibleColumns) {
     TRect Cell = TitleRect(Column->RowPlacement());
     OffsetRect(Cell, ARect.Left, ARect.Top);
     CellLines(C, Cell, ARect, Dark);
-    const int ACol = FIndicatorOffset + static_cast<int>(I);
+    const int ACol = ColumnIndexToGridCol(Column->Index());
     const TGridDrawState State = RowPanelCellState(Column, ARow, AState);
     if (FilterRow) {
       DrawFilterCell(ACol, ARow, Cell, State);
@@ -349,12 +349,11 @@ void TCustomDBGridZk::PaintRowPanelData(int ACol, int ARow, TRect ARect, TGridDr
   IMemTableZk* Table = Record ? FDataLink->MemTable() : nullptr;
   if (Table) Table->InstantReadEnter(Record->DataSetRecordViewNo());
   try {
-    for (size_t I = 0; I < FVisibleColumns.size(); ++I) {
-      TColumnZk* Column = FVisibleColumns[I];
+    for (TColumnZk* Column : FVisibleColumns) {
       TRect Cell = DataRect(Column->RowPlacement());
       OffsetRect(Cell, Origin.X, Origin.Y);
       CellLines(C, Cell, ARect, Lines);
-      const int CellCol = FIndicatorOffset + static_cast<int>(I);
+      const int CellCol = ColumnIndexToGridCol(Column->Index());
       const TGridDrawState State = RowPanelCellState(Column, ARow, AState);
       if (Table) PaintDataCellContent(CellCol, ARow, Cell, State, Column);
       else DrawDataCell(CellCol, ARow, Cell, State);
@@ -371,11 +370,11 @@ void TCustomDBGridZk::PaintRowPanelFooter(int, int ARow, TRect ARect, TGridDrawS
   C->Brush()->SetColor(Color());
   C->FillRect(ARect);
   const TColor Bright = GridLineColors()->GetBrightColor();
-  for (size_t I = 0; I < FVisibleColumns.size(); ++I) {
-    TRect Cell = TitleRect(FVisibleColumns[I]->RowPlacement());
+  for (TColumnZk* Column : FVisibleColumns) {
+    TRect Cell = TitleRect(Column->RowPlacement());
     OffsetRect(Cell, ARect.Left, ARect.Top);
     CellLines(C, Cell, ARect, Bright);
-    DrawFooterCell(FIndicatorOffset + static_cast<int>(I), ARow, Cell, AState);
+    DrawFooterCell(ColumnIndexToGridCol(Column->Index()), ARow, Cell, AState);
   }
 }
 

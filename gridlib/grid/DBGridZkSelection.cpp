@@ -226,9 +226,7 @@ bool TDBGridZkSelectionCols::Contains(TColumnZk* ACol) const {
 }
 
 void TDBGridZkSelectionCols::RepaintColumn(TColumnZk* ACol) {
-  const auto& V = FGrid->VisibleColumns();
-  const auto It = std::find(V.begin(), V.end(), ACol);
-  if (It != V.end()) FGrid->InvalidateGridCol(FGrid->ColumnIndexToGridCol(int(It - V.begin())));
+  if (ACol->Visible()) FGrid->InvalidateGridCol(FGrid->ColumnIndexToGridCol(ACol->Index()));
 }
 
 void TDBGridZkSelectionCols::AddInOrder(TColumnZk* ACol) {

@@ -179,6 +179,54 @@ int TColumnZk::GetImageIndex() const {
   return I == -1 ? FNotInKeyListIndex : I;
 }
 
+// --- text editing
+
+namespace {
+bool DefaultTextEditing(const TColumnZk* C) {
+  const TColumnZkType T = C->GetColumnType();
+  return T != ctKeyImageList && T != ctCheckboxes;
+}
+}  // namespace
+
+bool TColumnZk::TextEditing() const {
+  return FAssignedTextEditing ? FTextEditing : DefaultTextEditing(this);
+}
+void TColumnZk::SetTextEditing(bool Value) {
+  const bool Loading = Grid() && Grid()->ComponentState().Contains(csLoading);
+  if (FAssignedTextEditing || Loading || Value != DefaultTextEditing(this)) {
+    FTextEditing = Value;
+    FAssignedTextEditing = true;
+  }
+  Changed(false);
+}
+bool TColumnZk::IsTextEditingStored() const {
+  return FAssignedTextEditing && FTextEditing != DefaultTextEditing(this);
+}
+
+void TColumnZk::FillColCellParams(TColCellParamsZk* Params) {
+  Params->Row = -1;
+  Params->Col = -1;
+  Params->State = TGridDrawState();
+  Params->Font()->Assign(Font());
+  Params->Background = Color();
+  Params->Alignment = Alignment();
+  Params->ImageIndex = GetImageIndex();
+  Params->Text = DisplayText();
+  Params->CheckboxState = CheckboxState();
+  Params->ReadOnly = ReadOnly();
+  Params->TextEditing = TextEditing();
+  Params->BlankCell = false;
+  Params->SuppressActiveCellColor = false;
+}
+
+bool TColumnZk::CellTextEditing() {
+  TColCellParamsZk Params;
+  FillColCellParams(&Params);
+  const bool Loading = Grid() && Grid()->ComponentState().Contains(csLoading);
+  if (!Loading && FOnGetCellParams) FOnGetCellParams(this, false, &Params);
+  return Params.TextEditing;
+}
+
 bool TColumnZk::CanModify(bool TryEdit) {
   TCustomDBGridZk* G = Grid();
   TField* F = Field();

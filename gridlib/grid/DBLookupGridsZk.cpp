@@ -869,9 +869,9 @@ void TDBLookupGridZk::SwitchColumnFitting(bool Value) {
 // their widths and initial widths, so they stay when fitting is switched off again.
 void TDBLookupGridZk::FitColumnsToClient() {
   SwitchColumnFitting(true);
-  const auto& Visible = VisibleColumns();
-  for (int I = 0; I < int(Visible.size()) && IndicatorOffset() + I < ColCount(); ++I)
-    Visible[I]->SetInitWidth(SubExtraWidth(Visible[I], ColWidth(IndicatorOffset() + I)));
+  for (TColumnZk* C : VisibleColumns())
+    if (ColumnIndexToGridCol(C->Index()) < ColCount())
+      C->SetInitWidth(SubExtraWidth(C, ColWidth(ColumnIndexToGridCol(C->Index()))));
   SwitchColumnFitting(false);
 }
 

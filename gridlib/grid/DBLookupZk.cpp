@@ -997,7 +997,7 @@ void TCustomDBLookupComboboxZk::CloseUp(bool Accept) {
   G->SetOnColumnMoved(nullptr);
   G->SetAutoFitColWidths(false);
   G->SetListSource(nullptr);
-  if (FListColumnMothed && G->Columns()->State()) {
+  if (FListColumnMothed && G->Columns()->Count() > 0 && G->Columns()->State() == csDefault) {
     FListFieldIndex = G->ListFieldIndex();
     SetListField(G->ListField());
     FDropDownBox->SpecRow()->SetCellsText(G->SpecRow()->CellsText());

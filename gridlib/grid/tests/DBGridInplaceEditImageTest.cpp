@@ -56,7 +56,7 @@ struct TImageGrid : TDBGridOnForm {
 // images only and its cells take no editor text room for them.
 TEST(DBGridInplaceEditImage, NumberValueImageStandsLeftOfTheText) {
   TImageGrid F;
-  TColumnZk* Qty = F.Grid->FindColumnByName(u"QTY");
+  TColumnZk* Qty = F.Grid->FindFieldColumn(u"QTY");
   TDBGridInplaceEdit* Edit = F.EditColumn(Qty);
   ASSERT_TRUE(Edit && Edit->EditorVisible());
   const int PlainLeft = Edit->EditTextRect().Left;
@@ -86,7 +86,7 @@ TEST(DBGridInplaceEditImage, NumberValueImageStandsLeftOfTheText) {
 // A pick-list column: the chosen entry's place in the list is the image.
 TEST(DBGridInplaceEditImage, ChosenPickListEntryBringsItsImage) {
   TImageGrid F;
-  TColumnZk* Name = F.Grid->FindColumnByName(u"NAME");
+  TColumnZk* Name = F.Grid->FindFieldColumn(u"NAME");
   for (const char16_t* S : {u"Краска", u"Лак", u"Грунт"}) Name->PickList()->Add(S);
   Name->SetImageList(&F.Images);
   Name->SetShowImageAndText(true);

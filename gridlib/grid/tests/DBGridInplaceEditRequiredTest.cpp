@@ -34,7 +34,7 @@ TEST(DBGridInplaceEditRequired, EmptyRequiredFieldUnderEditIsUnderlined) {
   TDBGridOnForm F(10, 520, 200);
   TDBGridZk* G = F.Grid;
   G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
-  TColumnZk* C = G->FindColumnByName(u"NAME");
+  TColumnZk* C = G->FindFieldColumn(u"NAME");
   ASSERT_TRUE(C);
   C->Field()->SetRequired(true);
   G->SetFocus();
@@ -96,7 +96,7 @@ int CellMarkPixels(TCustomDBGridZk* G, int ACol, int ARow) {
 TEST(DBGridInplaceEditRequired, CellOfTheRecordUnderEditIsUnderlined) {
   TDBGridOnForm F(10, 520, 200);
   TDBGridZk* G = F.Grid;
-  TColumnZk* C = G->FindColumnByName(u"NAME");
+  TColumnZk* C = G->FindFieldColumn(u"NAME");
   ASSERT_TRUE(C);
   C->Field()->SetRequired(true);
   G->ColumnDefValues()->SetHighlightRequired(true);

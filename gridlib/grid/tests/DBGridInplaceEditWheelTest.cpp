@@ -97,7 +97,7 @@ TEST(DBGridInplaceEditWheel, OpenListTakesTheWheelAndTheGridStaysPut) {
     TDBGridOnForm F(30, 520, 200);
     TDBGridZk* G = F.Grid;
     G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
-    TColumnZk* C = G->FindColumnByName(String(Case.Column, Case.Column + strlen(Case.Column)));
+    TColumnZk* C = G->FindFieldColumn(String(Case.Column, Case.Column + strlen(Case.Column)));
     ASSERT_TRUE(C);
     Case.Prepare(C);
     G->SetFocus();

@@ -19,7 +19,7 @@ struct TWrapGrid : TDBGridOnForm {
   explicit TWrapGrid(int RowLines = 3) : TDBGridOnForm(10, 520, 260) {
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
     Grid->SetRowLines(RowLines);
-    Name = Grid->FindColumnByName(u"NAME");
+    Name = Grid->FindFieldColumn(u"NAME");
     Name->SetWidth(90);
     Grid->SetFocus();
     Grid->MoveCol(Name->Index(), 0, false);
@@ -48,7 +48,7 @@ TEST(DBGridInplaceEditWrap, WrapsForWrappingColumnsInRowsOfSeveralLines) {
   };
   for (const TCase& C : Cases) {
     TWrapGrid F(C.RowLines);
-    TColumnZk* Col = F.Grid->FindColumnByName(C.Field);
+    TColumnZk* Col = F.Grid->FindFieldColumn(C.Field);
     if (C.ColumnWrap >= 0) Col->SetWordWrap(C.ColumnWrap == 1);
     F.Grid->MoveCol(Col->Index(), 0, false);
     TDBGridInplaceEdit* Edit = F.ShowEditor();

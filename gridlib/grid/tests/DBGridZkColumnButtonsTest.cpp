@@ -153,7 +153,9 @@ TEST(DBGridColumnButtons, NumberCellCalculatorTakesTheResultAndEscKeepsTheText) 
   T.Type(u"9");
   T.Key(VK_ESCAPE);
   EXPECT_FALSE(T.Edit->ListVisible());
-  EXPECT_EQ(T.Edit->Text(), u"42");
+  // The posted record's text, not the 9.
+  EXPECT_EQ(T.Edit->Text(), T.F.Set->FieldByName(u"PRICE")->Text());
+  EXPECT_EQ(T.Edit->Text(), u"42.00");
 }
 
 TEST(DBGridColumnButtons, AutoDropDownOpensTheCalculatorWithTheFirstTypedCharacter) {

@@ -86,7 +86,7 @@ TEST(DBGridEditScreen, PickListDropsDownOnTheXServer) {
   F.Form->SetCaption(u"Материалы");
   TDBGridZk* G = F.Grid;
   G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
-  TColumnZk* Name = G->FindColumnByName(u"NAME");
+  TColumnZk* Name = G->FindFieldColumn(u"NAME");
   Name->PickList()->SetCommaText(u"Краска,Лак,Грунт,Растворитель,\"Колер синий\",Шпатлёвка");
   Name->SetDropDownRows(4);
   G->SetFocus();
@@ -164,7 +164,7 @@ TEST(DBGridEditScreen, TypedKeysRepaintOnlyWhatTheyChange) {
   G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
   G->SetFocus();
   Pump();
-  G->MoveCol(G->FindColumnByName(u"NAME")->Index(), 0, false);
+  G->MoveCol(G->FindFieldColumn(u"NAME")->Index(), 0, false);
   for (const char16_t* Text : {u"О", u"х", u"р", u"а", u" ", u"ж", u"ё", u"л", u"т", u"а", u"я"}) {
     SimulateTyping(Text);
     Pump(3);

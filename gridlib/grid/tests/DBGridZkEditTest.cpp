@@ -256,10 +256,10 @@ TEST(DBGridZkEdit, PickListDropsDownChoosesAndCancels) {
   TDBGridOnForm F(5);
   TDBGridZk* G = F.Grid;
   G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
-  TColumnZk* Name = G->FindColumnByName(u"NAME");
+  TColumnZk* Name = G->FindFieldColumn(u"NAME");
   Name->PickList()->SetCommaText(u"Alpha,Beta,Gamma,Delta");
   Name->SetDropDownRows(3);
-  TColumnZk* Qty = G->FindColumnByName(u"QTY");
+  TColumnZk* Qty = G->FindFieldColumn(u"QTY");
   Qty->PickList()->SetCommaText(u"Два,Четыре,Шесть,Без ключа");
   Qty->KeyList()->SetCommaText(u"2,4,6");
   G->SetFocus();
@@ -316,7 +316,7 @@ TEST(DBGridZkEdit, RecentTextsFollowTheTypedTextAndLearnWrittenOnes) {
   TDBGridOnForm F(5);
   TDBGridZk* G = F.Grid;
   G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
-  TColumnZk* Name = G->FindColumnByName(u"NAME");
+  TColumnZk* Name = G->FindFieldColumn(u"NAME");
   TMRUListZk* MRU = Name->MRUList();
   MRU->Items()->SetCommaText(u"\"Краска белая\",\"Краска синяя\",Лак");
   MRU->SetActive(true);
@@ -363,7 +363,7 @@ TEST(DBGridZkEdit, KeyPickListTakesListTextsOnly) {
   TDBGridOnForm F(5);
   TDBGridZk* G = F.Grid;
   G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
-  TColumnZk* Qty = G->FindColumnByName(u"QTY");
+  TColumnZk* Qty = G->FindFieldColumn(u"QTY");
   Qty->PickList()->SetCommaText(u"Два,Четыре,Шесть");
   Qty->KeyList()->SetCommaText(u"2,4,6");
   G->SetFocus();

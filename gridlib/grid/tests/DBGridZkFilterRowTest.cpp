@@ -65,8 +65,8 @@ void CheckTypedFilters(TDBGridOnForm& F, TDataSet* D) {
   TDBGridZk* G = F.Grid;
   G->SetOnApplyFilter(ApplyAsDataSetFilter);
   G->STFilter()->SetVisible(true);
-  const int Name = G->FindColumnByName(u"NAME")->Index();
-  const int Price = G->FindColumnByName(u"PRICE")->Index();
+  const int Name = G->FindFieldColumn(u"NAME")->Index();
+  const int Price = G->FindFieldColumn(u"PRICE")->Index();
   G->EnterFilterCell(Name);
   ASSERT_TRUE(G->STFilter()->FilterEdit->Focused());
   Type(u"~ К%");
@@ -182,7 +182,7 @@ TEST(DBGridZkFilterList, CommandsAndTheColumnsValues) {
   EXPECT_EQ(G->Columns()->Items(1)->Title()->SortMarker(), smDownZk);
   E->CloseUp(false);
   // Another column's condition narrows the values to the records passing it.
-  G->FindColumnByName(u"PRICE")->STFilter()->SetExpressionStr(u"> 60");
+  G->FindFieldColumn(u"PRICE")->STFilter()->SetExpressionStr(u"> 60");
   E->DropDown();
   const std::vector<String> Narrowed = ListTexts(E->PopupListbox()->Items());
   EXPECT_EQ(std::vector<String>(Narrowed.begin() + 8, Narrowed.end()),

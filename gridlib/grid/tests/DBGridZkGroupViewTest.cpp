@@ -52,8 +52,8 @@ protected:
     G->HandleNeeded();
     F.Source->SetDataSet(Table);
     G->SetDataSource(F.Source);
-    G->FindColumnByName(u"CITY")->Title()->SetCaption(u"City");
-    G->FindColumnByName(u"SHOP")->Title()->SetCaption(u"Shop");
+    G->FindFieldColumn(u"CITY")->Title()->SetCaption(u"City");
+    G->FindFieldColumn(u"SHOP")->Title()->SetCaption(u"Shop");
     G->SetFocus();
   }
   TGridDataGroupLevelZk* Group(const String& FieldName) {
@@ -139,7 +139,7 @@ TEST_F(DBGridZkGroupView, DropsIntoTheGroupPanel) {
   }
 
   // A column dropped between the boxes becomes the second level and leaves the columns.
-  TColumnZk* Qty = G->FindColumnByName(u"QTY");
+  TColumnZk* Qty = G->FindFieldColumn(u"QTY");
   G->DragColumnToPanel(Qty->Index(), A.Right + 2);
   G->EndGroupPanelTitleMove(A.Right + 2, A.Top, true);
   ASSERT_EQ(G->DataGrouping()->ActiveGroupLevelsCount(), 3);
@@ -171,7 +171,7 @@ TEST_F(DBGridZkGroupView, ATitleDraggedIntoThePanelGroupsByItsColumn) {
   G->SetOptionsZk(G->OptionsZk() + TDBGridZkOptions{dghColumnMove});
   UseTestClock(true);
   AdvanceTestClock(1000);
-  TColumnZk* City = G->FindColumnByName(u"CITY");
+  TColumnZk* City = G->FindFieldColumn(u"CITY");
   const TRect Title = G->CellRect(G->ColumnIndexToGridCol(City->Index()), 0);
   const TPoint Down((Title.Left + Title.Right) / 2, (Title.Top + Title.Bottom) / 2);
   SimulateMouseDown(mbLeft, G->ClientToScreen(Down));
@@ -274,7 +274,7 @@ TEST_F(DBGridZkGroupView, LevelChangesReachSortingAndColumnsShapeTheKeys) {
   City->SetSortOrder(soDescZk);
   EXPECT_GT(Sorted, AfterAdd);
 
-  TColumnZk* Column = G->FindColumnByName(u"CITY");
+  TColumnZk* Column = G->FindFieldColumn(u"CITY");
   auto* Level = static_cast<TDBGridZkDataGroupLevelZk*>(City);
   Column->SetOnGroupGetKeyValue([](TCustomDBGridZk*, TColumnZk*, Variant& V) {
     V = Variant(VarToStr(V).substr(0, 1));  // group by the first letter
@@ -294,7 +294,7 @@ TEST_F(DBGridZkGroupView, ALevelDraggedOutDownwardsBecomesAColumnMove) {
   G->DataGrouping()->SetGroupPanelVisible(true);
   G->SetOptionsZk(G->OptionsZk() - TDBGridZkOptions{dghAutoSortMarking});
   TGridDataGroupLevelZk* Shop = Group(u"SHOP");
-  TColumnZk* Column = G->FindColumnByName(u"SHOP");
+  TColumnZk* Column = G->FindFieldColumn(u"SHOP");
   Column->SetVisible(false);
   const TRect R = Shop->GroupPanelRect();
   UseTestClock(true);
@@ -333,12 +333,12 @@ TEST_F(DBGridZkGroupView, DesignTimeWarningWithoutAMemoryTable) {
 // current record adds its height to that row.
 TEST_F(DBGridZkGroupView, InRowPanelWithGroupsAndTheDetailBand) {
   for (int I = 0; I < G->Columns()->Count(); ++I) G->Columns()->Items(I)->SetStored(true);
-  G->FindColumnByName(u"QTY")->SetInRowLinePos(1);
+  G->FindFieldColumn(u"QTY")->SetInRowLinePos(1);
   G->RowPanel()->SetActive(true);
   Group(u"CITY");
   G->DataGrouping()->GroupDataTree()->ExpandLevel(1);
-  TColumnZk* Shop = G->FindColumnByName(u"SHOP");
-  TColumnZk* Qty = G->FindColumnByName(u"QTY");
+  TColumnZk* Shop = G->FindFieldColumn(u"SHOP");
+  TColumnZk* Qty = G->FindFieldColumn(u"QTY");
   EXPECT_EQ(Qty->RowPlacement().DataCellLeft, GroupLevelIndentZk) << "starts line 1";
   EXPECT_EQ(Shop->RowPlacement().DataCellLeft, Shop->RowPlacement().Left);
   ASSERT_EQ(RowNode(2)->NodeType(), dntDataSetRecordZk);
@@ -373,7 +373,7 @@ TEST_F(DBGridZkGroupView, PanelBoxesHaveFilterButtonsAndLightUnderTheMouse) {
   G->STFilter()->SetVisible(true);
   G->STFilter()->SetLocation(stflInTitleFilterZk);
   G->SetOptionsZk(G->OptionsZk() + TDBGridZkOptions{dghAutoSortMarking});
-  G->FindColumnByName(u"CITY")->Title()->SetTitleButton(true);
+  G->FindFieldColumn(u"CITY")->Title()->SetTitleButton(true);
   TGridDataGroupLevelZk* City = Group(u"CITY");
   TRect Box = City->GroupPanelRect();
   InflateRect(Box, -1, -1);
@@ -410,12 +410,12 @@ TEST_F(DBGridZkGroupView, PanelBoxesHaveFilterButtonsAndLightUnderTheMouse) {
   EXPECT_EQ(City->SortOrder(), soDescZk);
   EXPECT_EQ(G->STFilter()->InTitleGroupLevel, nullptr);
   EXPECT_EQ(RowText(0), u"City: Odesa (1)");
-  DropDownInTitleFilter(G, G->FindColumnByName(u"CITY"), City->GroupPanelRect());
+  DropDownInTitleFilter(G, G->FindFieldColumn(u"CITY"), City->GroupPanelRect());
   G->STFilter()->InTitleGroupLevel = City;
   List->SetItemIndex(List->Items()->IndexOf(u"(Сортировка по возрастанию)"));
   CloseInTitleFilterList(G, true);
   EXPECT_EQ(City->SortOrder(), soAscZk);
-  EXPECT_EQ(G->FindColumnByName(u"CITY")->Title()->SortMarker(), smNoneZk)
+  EXPECT_EQ(G->FindFieldColumn(u"CITY")->Title()->SortMarker(), smNoneZk)
       << "the column's own marker is left alone";
 }
 
@@ -423,7 +423,7 @@ TEST_F(DBGridZkGroupView, PanelBoxesHaveFilterButtonsAndLightUnderTheMouse) {
 // in-row panel is shown, and a press on it moves there.
 TEST_F(DBGridZkGroupView, InRowPressOnARecordCutAtTheBottom) {
   for (int I = 0; I < G->Columns()->Count(); ++I) G->Columns()->Items(I)->SetStored(true);
-  G->FindColumnByName(u"QTY")->SetInRowLinePos(1);
+  G->FindFieldColumn(u"QTY")->SetInRowLinePos(1);
   G->RowPanel()->SetActive(true);
   const TRect Second = G->RowPanelCellRect(G->TopDataOffset() + 1);
   const int RowH = G->RowHeight(G->TopDataOffset() + 2);
@@ -432,7 +432,7 @@ TEST_F(DBGridZkGroupView, InRowPressOnARecordCutAtTheBottom) {
   ASSERT_GT(G->ClientHeight(), Second.Bottom + 5);
   ASSERT_LT(G->ClientHeight(), Second.Bottom + 1 + RowH) << "the third record is cut";
   SaveShot(G, "dbgrid-inrow-cut.png");
-  const TPoint In(Second.Left + G->FindColumnByName(u"SHOP")->RowPlacement().DataCellLeft + 10,
+  const TPoint In(Second.Left + G->FindFieldColumn(u"SHOP")->RowPlacement().DataCellLeft + 10,
                   Second.Bottom + 5);
   UseTestClock(true);
   AdvanceTestClock(1000);

@@ -81,7 +81,7 @@ TEST_F(DBGridZkMemTableRows, EveryViewRowIsAGridRowReadWithoutMovingTheCursor) {
   for (int Row : {0, 1, 5, 9999}) {
     G->ForDataRow(Row, [&] {
       EXPECT_EQ(G->RecNoZk(), Row + 1);
-      EXPECT_EQ(G->FindColumnByName(u"NM")->DisplayText(), u"Колер " + IntToStr(Row + 1));
+      EXPECT_EQ(G->FindFieldColumn(u"NM")->DisplayText(), u"Колер " + IntToStr(Row + 1));
     });
   }
   EXPECT_EQ(Table->RecNo(), 3) << "reading rows leaves the cursor";
@@ -112,7 +112,7 @@ TEST_F(DBGridZkMemTableRows, LookupFieldsReadThePaintedRow) {
   ASSERT_TRUE(G->UsesMemTableRows());
   for (int Row = 0; Row < 6; ++Row)
     G->ForDataRow(Row, [&] {
-      EXPECT_EQ(G->FindColumnByName(u"lvNM")->DisplayText(), String(Names[Row % 3])) << Row;
+      EXPECT_EQ(G->FindFieldColumn(u"lvNM")->DisplayText(), String(Names[Row % 3])) << Row;
     });
   EXPECT_EQ(Table->RecNo(), 1);
 }
@@ -206,7 +206,7 @@ TEST_F(DBGridZkMemTableRows, ViewEventsKeepRowsAndTheCurrentRecord) {
   Table->Post();
   EXPECT_EQ(G->RowCount(), Rows + 1);
   EXPECT_EQ(RecNoOfRow(G->Row()), Table->RecNo());
-  EXPECT_EQ(G->FindColumnByName(u"ID")->Field()->AsInteger(), 500);
+  EXPECT_EQ(G->FindFieldColumn(u"ID")->Field()->AsInteger(), 500);
 
   Table->Insert();
   Table->Cancel();

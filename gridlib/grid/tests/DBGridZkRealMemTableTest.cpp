@@ -25,14 +25,14 @@ TEST(DBGridZkRealMemTable, RowsEventsAndStripesOverTheMemoryTable) {
   F.Grid->SetEvenRowColor(clYellow);
   F.Grid->SetOddRowColor(clWhite);
   ASSERT_EQ(F.Grid->DataLink()->MemTable(), static_cast<IMemTableZk*>(Table));
-  ASSERT_NE(F.Grid->FindColumnByName(u"NM"), nullptr) << "columns follow the switched dataset";
-  EXPECT_EQ(F.Grid->FindColumnByName(u"NAME"), nullptr);
+  ASSERT_NE(F.Grid->FindFieldColumn(u"NM"), nullptr) << "columns follow the switched dataset";
+  EXPECT_EQ(F.Grid->FindFieldColumn(u"NAME"), nullptr);
 
   // Rows not current report their own record number and values while painted.
   for (int Row = 0; Row < 4; ++Row)
     F.Grid->ForDataRow(Row, [&] {
       EXPECT_EQ(F.Grid->RecNoZk(), Row + 1);
-      EXPECT_EQ(F.Grid->FindColumnByName(u"NM")->DisplayText(), u"Колер " + IntToStr(Row + 1));
+      EXPECT_EQ(F.Grid->FindFieldColumn(u"NM")->DisplayText(), u"Колер " + IntToStr(Row + 1));
       EXPECT_EQ(F.Grid->RowColor(F.Grid->RecNoZk()), Row % 2 == 1 ? clYellow : clWhite);
     });
   EXPECT_EQ(Table->RecNo(), 1) << "reading rows leaves the cursor";

@@ -21,18 +21,18 @@ protected:
     Set(u"ID", 0, 1, 100);
     Set(u"NAME", 0, 2, 50);
     Set(u"PRICE", 1, 1, 80);
-    for (const Char* Hidden : {u"QTY", u"FLAG", u"NOTE"}) G->FindColumnByName(Hidden)->SetVisible(false);
+    for (const Char* Hidden : {u"QTY", u"FLAG", u"NOTE"}) G->FindFieldColumn(Hidden)->SetVisible(false);
     G->RowPanel()->SetActive(true);
     H = G->InRowPanelLineHeight();
   }
   void Set(const String& Name, int Line, int Lines, int Width) {
-    TColumnZk* C = G->FindColumnByName(Name);
+    TColumnZk* C = G->FindFieldColumn(Name);
     C->SetInRowLinePos(Line);
     C->SetInRowLineHeight(Lines);
     C->SetWidth(Width);
   }
   const TColumnZkInRowPanelPlacement& At(const String& Name) {
-    return G->FindColumnByName(Name)->RowPlacement();
+    return G->FindFieldColumn(Name)->RowPlacement();
   }
 
   TDBGridOnForm F{5, 520, 200};
@@ -56,12 +56,12 @@ TEST_F(DBGridZkRowPanel, ColumnsStartAfterTheWidestOfTheirLines) {
   EXPECT_EQ(G->ColWidth(G->IndicatorOffset()), 232);
   EXPECT_EQ(G->RowHeight(G->TopDataOffset()), 2 * (1 + H) - 1);
   // The columns are numbered by placement: left, then top, hidden before shown.
-  EXPECT_LT(G->FindColumnByName(u"QTY")->Index(), G->FindColumnByName(u"PRICE")->Index());
-  EXPECT_LT(G->FindColumnByName(u"NAME")->Index(), G->FindColumnByName(u"QTY")->Index());
+  EXPECT_LT(G->FindFieldColumn(u"QTY")->Index(), G->FindFieldColumn(u"PRICE")->Index());
+  EXPECT_LT(G->FindFieldColumn(u"NAME")->Index(), G->FindFieldColumn(u"QTY")->Index());
 }
 
 TEST_F(DBGridZkRowPanel, ScalingKeepsEdgesInProportion) {
-  TColumnZk* P = G->FindColumnByName(u"ID");
+  TColumnZk* P = G->FindFieldColumn(u"ID");
   P->SetWidth(99);
   G->RelayoutCellsInRowPanel();
   G->Columns()->ScaleWidths(200, 300);
@@ -94,14 +94,14 @@ TEST_F(DBGridZkRowPanel, HitTestsSizingEdgesAndSnapping) {
   EXPECT_FALSE(G->RowPanelSizingStateAt(Cell.Left + 50, Cell.Top + 5, State, Index, Pos, Ofs));
 
   // A width dragged to within 3 pixels of another column's right edge snaps to it.
-  TColumnZk* Price = G->FindColumnByName(u"PRICE");
+  TColumnZk* Price = G->FindFieldColumn(u"PRICE");
   const int Line = G->Options().Contains(dgColLines) ? 1 : 0;
   const int NameEdge = Cell.Left + At(u"NAME").Left + At(u"NAME").Width - 1 + Line;
   EXPECT_EQ(G->SnapRowPanelWidth(Price, 40, NameEdge + 2), 38);
   EXPECT_EQ(G->SnapRowPanelWidth(Price, 40, NameEdge + 4), 40);
   // Fitting widens the last column of a line to the panel's width (plus one pixel).
   Set(u"QTY", 0, 1, 20);
-  TColumnZk* Qty = G->FindColumnByName(u"QTY");
+  TColumnZk* Qty = G->FindFieldColumn(u"QTY");
   Qty->SetVisible(true);
   G->RelayoutCellsInRowPanel();
   ASSERT_EQ(At(u"QTY").Left, 152);
@@ -120,7 +120,7 @@ TEST_F(DBGridZkRowPanel, TitleEdgesDraggedSizeWidthsAndLines) {
     SimulateMouseMove(G->ClientToScreen(To), Shift);
     SimulateMouseUp(mbLeft, G->ClientToScreen(To), Shift);
   };
-  TColumnZk* Id = G->FindColumnByName(u"ID");
+  TColumnZk* Id = G->FindFieldColumn(u"ID");
   Drag(Point(Cell.Left + 100, Cell.Top + 4), Point(Cell.Left + 120, Cell.Top + 4));
   EXPECT_EQ(Id->Width(), 120);
   EXPECT_EQ(At(u"NAME").Left, 121);
@@ -144,7 +144,7 @@ TEST_F(DBGridZkRowPanel, TitleEdgesDraggedSizeWidthsAndLines) {
 // A double click on a column's right edge widens it up to the panel's right end.
 TEST_F(DBGridZkRowPanel, DoubleClickOnAnEdgeFitsTheColumn) {
   Set(u"QTY", 2, 1, 20);  // alone on line 2
-  TColumnZk* Qty = G->FindColumnByName(u"QTY");
+  TColumnZk* Qty = G->FindFieldColumn(u"QTY");
   Qty->SetVisible(true);
   ASSERT_EQ(G->GridMasterCellWidth(), 232);
   const TRect T = G->RowPanelTitleClientRect(Qty);
@@ -166,7 +166,7 @@ TEST_F(DBGridZkRowPanel, DoubleClickOnAnEdgeFitsTheColumn) {
 TEST_F(DBGridZkRowPanel, PressesOnCellsAndTitleButtons) {
   UseTestClock(true);
   AdvanceTestClock(1000);
-  TColumnZk* Price = G->FindColumnByName(u"PRICE");
+  TColumnZk* Price = G->FindFieldColumn(u"PRICE");
   const TRect Row3 = G->CellRect(G->IndicatorOffset(), G->TopDataOffset() + 2);
   const auto& P = Price->RowPlacement();
   const TPoint InPrice(Row3.Left + P.DataCellLeft + 5, Row3.Top + P.Top + 3);
@@ -217,8 +217,8 @@ TEST_F(DBGridZkRowPanel, TitlesDraggedToAnotherPlace) {
     SimulateMouseUp(mbLeft, G->ClientToScreen(To));
     EXPECT_EQ(G->TCustomGridZk::GridState(), gsNormal);
   };
-  TColumnZk* Id = G->FindColumnByName(u"ID");
-  TColumnZk* Price = G->FindColumnByName(u"PRICE");
+  TColumnZk* Id = G->FindFieldColumn(u"ID");
+  TColumnZk* Price = G->FindFieldColumn(u"PRICE");
   const TRect PriceTitle = G->RowPanelTitleClientRect(Price);
   Drag(Id, Point(PriceTitle.Right + 5, PriceTitle.Top + 4));
   EXPECT_EQ(Id->InRowLinePos(), 1);
@@ -237,11 +237,11 @@ TEST_F(DBGridZkRowPanel, TitlesDraggedToAnotherPlace) {
 // scrolling every 60 ms until the end; back inside, the scrolling stops.
 TEST_F(DBGridZkRowPanel, DragRestingAtTheEdgeScrollsOnTheTimer) {
   G->SetOptionsZk(G->OptionsZk() + TDBGridZkOptions{dghColumnMove});
-  G->FindColumnByName(u"PRICE")->SetWidth(900);
+  G->FindFieldColumn(u"PRICE")->SetWidth(900);
   ASSERT_GT(G->GridMasterCellWidth(), G->ClientWidth());
   UseTestClock(true);
   AdvanceTestClock(1000);
-  const TRect T = G->RowPanelTitleClientRect(G->FindColumnByName(u"ID"));
+  const TRect T = G->RowPanelTitleClientRect(G->FindFieldColumn(u"ID"));
   const TPoint From(T.Left + 5, T.Top + 4);
   SimulateMouseDown(mbLeft, G->ClientToScreen(From));
   SimulateMouseMove(G->ClientToScreen(Point(From.X + 10, From.Y)));
@@ -258,7 +258,7 @@ TEST_F(DBGridZkRowPanel, DragRestingAtTheEdgeScrollsOnTheTimer) {
     AdvanceTestClock(60);
     Application->ProcessMessages();
   }
-  const TRect Last = G->RowPanelTitleClientRect(G->FindColumnByName(u"PRICE"));
+  const TRect Last = G->RowPanelTitleClientRect(G->FindFieldColumn(u"PRICE"));
   EXPECT_LE(Last.Right, G->ClientWidth()) << "scrolled to the end";
   EXPECT_GE(Last.Right, G->ClientWidth() - 4) << "and no further";
   SimulateMouseMove(G->ClientToScreen(Point(G->ClientWidth() / 2, From.Y)));
@@ -271,7 +271,7 @@ TEST_F(DBGridZkRowPanel, DragRestingAtTheEdgeScrollsOnTheTimer) {
   EXPECT_EQ(G->TCustomGridZk::GridState(), gsNormal);
   // Scrolled, a press still finds the column under the pointer; the column wider than the
   // view shows its start.
-  TColumnZk* Price = G->FindColumnByName(u"PRICE");
+  TColumnZk* Price = G->FindFieldColumn(u"PRICE");
   const TRect Row2 = G->RowPanelCellRect(G->TopDataOffset() + 1);
   const TPoint InPrice(Row2.Left + Price->RowPlacement().DataCellLeft + 700,
                        Row2.Top + Price->RowPlacement().Top + 3);
@@ -296,16 +296,16 @@ TEST_F(DBGridZkRowPanel, EditorCoversTheCurrentColumnsDataCell) {
                 Cell.Left + P.DataCellLeft + P.DataCellWidth, Cell.Top + P.Top + P.Height);
   };
   for (const String Name : {u"PRICE", u"NAME"}) {
-    G->MoveCol(G->FindColumnByName(Name)->Index(), 0, false);
+    G->MoveCol(G->FindFieldColumn(Name)->Index(), 0, false);
     G->ShowCellEditor();
     TInplaceEdit* Edit = G->InplaceEditor();
     ASSERT_TRUE(Edit && Edit->EditorVisible()) << StringToUtf8(Name);
     EXPECT_EQ(Edit->BoundsRect(), Expected(Name)) << StringToUtf8(Name);
-    EXPECT_EQ(Edit->Text(), G->FindColumnByName(Name)->Field()->Text()) << StringToUtf8(Name);
+    EXPECT_EQ(Edit->Text(), G->FindFieldColumn(Name)->Field()->Text()) << StringToUtf8(Name);
   }
   // A wide column far right is scrolled into view; its editor starts at the indicator.
-  G->FindColumnByName(u"PRICE")->SetWidth(900);
-  G->MoveCol(G->FindColumnByName(u"PRICE")->Index(), 0, false);
+  G->FindFieldColumn(u"PRICE")->SetWidth(900);
+  G->MoveCol(G->FindFieldColumn(u"PRICE")->Index(), 0, false);
   G->ShowCellEditor();
   EXPECT_EQ(G->SmoothPos().X, At(u"PRICE").DataCellLeft);
   const TRect E = G->InplaceEditor()->BoundsRect();
@@ -317,7 +317,7 @@ TEST_F(DBGridZkRowPanel, EditorCoversTheCurrentColumnsDataCell) {
 // cell and presses its button; a press beside the buttons only moves.
 TEST_F(DBGridZkRowPanel, EditButtonPressesReachTheEditorsButton) {
   G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
-  TColumnZk* Name = G->FindColumnByName(u"NAME");
+  TColumnZk* Name = G->FindFieldColumn(u"NAME");
   Name->SetButtonStyle(cbsEllipsis);
   Name->SetWidth(90);
   int Clicks = 0;
@@ -352,8 +352,8 @@ TEST_F(DBGridZkRowPanel, EditButtonPressesReachTheEditorsButton) {
 // In a scrolled panel the detail expander is found where it is painted: in the first column's
 // data cell, moved left by the scroll.
 TEST_F(DBGridZkRowPanel, DetailExpanderInAScrolledPanel) {
-  G->FindColumnByName(u"ID")->SetWidth(300);
-  G->FindColumnByName(u"PRICE")->SetWidth(900);
+  G->FindFieldColumn(u"ID")->SetWidth(300);
+  G->FindFieldColumn(u"PRICE")->SetWidth(900);
   G->RowDetailPanel()->SetActive(true);
   G->RowDetailPanel()->SetHeight(40);
   // A few pixels: the expander stays partly in view.
@@ -396,7 +396,7 @@ TEST_F(DBGridZkRowPanel, AutoFitScalesTheMasterCellToTheClientWidth) {
 // The filter row keeps the panel's layout: a press on a column's filter cell puts the editor
 // over it; the in-title list drops from the column's place in the title.
 TEST_F(DBGridZkRowPanel, FilterCellsAndInTitleListsFollowThePlacements) {
-  TColumnZk* Price = G->FindColumnByName(u"PRICE");
+  TColumnZk* Price = G->FindFieldColumn(u"PRICE");
   G->STFilter()->SetVisible(true);
   ASSERT_EQ(G->TopDataOffset(), 2);
   const TRect Cell = G->RowPanelTitleClientRect(Price, 1);
@@ -427,8 +427,8 @@ TEST_F(DBGridZkRowPanel, FilterCellsAndInTitleListsFollowThePlacements) {
 TEST_F(DBGridZkRowPanel, OnlyTheTitleUnderTheMouseLightsItsFilterButton) {
   G->STFilter()->SetLocation(stflInTitleFilterZk);
   G->STFilter()->SetVisible(true);
-  TColumnZk* Id = G->FindColumnByName(u"ID");
-  TColumnZk* Price = G->FindColumnByName(u"PRICE");
+  TColumnZk* Id = G->FindFieldColumn(u"ID");
+  TColumnZk* Price = G->FindFieldColumn(u"PRICE");
   const TRect In = G->NonClientInsets();
   auto Pixels = [&](TColumnZk* C) {
     TBitmap B;
@@ -457,8 +457,8 @@ TEST_F(DBGridZkRowPanel, OnlyTheTitleUnderTheMouseLightsItsFilterButton) {
 TEST_F(DBGridZkRowPanel, HotTrackingLightsTheDataCellUnderTheMouse) {
   G->SetOptionsZk(G->OptionsZk() + TDBGridZkOptions{dghHotTrack});
   const int Row = G->TopDataOffset() + 1;
-  const TRect Id = G->RowPanelDataClientRect(G->FindColumnByName(u"ID"), Row);
-  const TRect Price = G->RowPanelDataClientRect(G->FindColumnByName(u"PRICE"), Row);
+  const TRect Id = G->RowPanelDataClientRect(G->FindFieldColumn(u"ID"), Row);
+  const TRect Price = G->RowPanelDataClientRect(G->FindFieldColumn(u"PRICE"), Row);
   const TRect In = G->NonClientInsets();
   auto Back = [&](const TRect& R) {
     TBitmap B;
@@ -475,7 +475,7 @@ TEST_F(DBGridZkRowPanel, HotTrackingLightsTheDataCellUnderTheMouse) {
 TEST_F(DBGridZkRowPanel, InRowGridPicture) {
   Application->ProcessMessages();
   SaveShot(G, "dbgrid-inrow.png");
-  EXPECT_EQ(G->ColCount(), G->IndicatorOffset() + 3);
+  EXPECT_EQ(G->ColCount(), G->IndicatorOffset() + G->Columns()->Count());
 }
 
 }  // namespace

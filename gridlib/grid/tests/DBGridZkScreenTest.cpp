@@ -36,11 +36,11 @@ TEST(DBGridScreen, StyledGridOnTheXServer) {
   TDBGridZk* G = F.Grid;
   G->SetOddRowColor(TColor(0xF0E8E0));
   G->SetUseMultiTitle(true);
-  G->FindColumnByName(u"PRICE")->Title()->SetCaption(u"Товар|Цена");
-  G->FindColumnByName(u"QTY")->Title()->SetCaption(u"Товар|Кол-во");
+  G->FindFieldColumn(u"PRICE")->Title()->SetCaption(u"Товар|Цена");
+  G->FindFieldColumn(u"QTY")->Title()->SetCaption(u"Товар|Кол-во");
   G->SetFooterRowCount(1);
   G->SumList()->SetActive(true);
-  G->FindColumnByName(u"PRICE")->Footer()->SetValueType(fvtSum);
+  G->FindFieldColumn(u"PRICE")->Footer()->SetValueType(fvtSum);
   G->SetFocus();
   Pump();
   G->Perform(WM_VSCROLL, SB_PAGEDOWN, 0);

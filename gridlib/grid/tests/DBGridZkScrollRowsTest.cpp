@@ -55,7 +55,7 @@ protected:
     F.Source->SetDataSet(Table);
     G = F.Grid;
     G->SetDrawGraphicData(true);
-    return G->FindColumnByName(u"PIC");
+    return G->FindFieldColumn(u"PIC");
   }
   // A W x H bitmap filled red, as stored bytes.
   static std::string RedPicture(int W, int H) {
@@ -157,7 +157,7 @@ TEST(DBGridZkScrollRowsPlain, SmoothStepNeedsAMemoryTable) {
 TEST_F(DBGridZkScrollRows, RowsFitTheirWrappedText) {
   const String Long = u"Колер с длинным названием в три строки текста";
   Open(30, [&](int I) { return I % 3 == 0 ? Long : String(u"Охра ") + IntToStr(I); });
-  TColumnZk* Nm = G->FindColumnByName(u"NM");
+  TColumnZk* Nm = G->FindFieldColumn(u"NM");
   Nm->SetWordWrap(true);
   Nm->SetWidth(G->Canvas()->TextWidth(u"Колер с длинным") + 8);
   G->SetOptionsZk(G->OptionsZk() + TDBGridZkOptions{dghAutoFitRowHeight});
@@ -191,7 +191,7 @@ TEST_F(DBGridZkScrollRows, RowsFitTheirWrappedText) {
 TEST_F(DBGridZkScrollRows, SizingAColumnMeasuresRowsAtOnce) {
   const String Long = u"Колер с длинным названием";
   Open(6, [&](int I) { return I == 2 ? Long : String(u"Охра"); });
-  TColumnZk* Nm = G->FindColumnByName(u"NM");
+  TColumnZk* Nm = G->FindFieldColumn(u"NM");
   Nm->SetWordWrap(true);
   Nm->SetWidth(G->Canvas()->TextWidth(u"Колер с") + 8);
   G->SetOptionsZk(G->OptionsZk() + TDBGridZkOptions{dghAutoFitRowHeight});
@@ -301,7 +301,7 @@ TEST_F(DBGridZkScrollRows, SavedPositionOfAMemoryTableIsItsRecord) {
 // below only while there is one; OnGetCellParams texts count.
 TEST_F(DBGridZkScrollRows, NeighbourTextsOfAMemoryTableView) {
   Open(40, [](int I) { return String(I <= 20 ? u"Белила" : u"Охра"); });
-  TColumnZk* Nm = G->FindColumnByName(u"NM");
+  TColumnZk* Nm = G->FindFieldColumn(u"NM");
   struct TCase {
     int DataRow;
     bool Previous, Same;
@@ -326,9 +326,9 @@ TEST_F(DBGridZkScrollRows, NeighbourTextsOfAMemoryTableView) {
 // lines inside the run take the column's colour; other columns keep their texts and lines.
 TEST_F(DBGridZkScrollRows, HiddenDuplicatesShowARunOnce) {
   Open(6, [](int I) { return String(I <= 3 ? u"Белила" : u"Охра"); });
-  TColumnZk* Nm = G->FindColumnByName(u"NM");
+  TColumnZk* Nm = G->FindFieldColumn(u"NM");
   const int Col = G->ColumnIndexToGridCol(Nm->Index());
-  const int IdCol = G->ColumnIndexToGridCol(G->FindColumnByName(u"ID")->Index());
+  const int IdCol = G->ColumnIndexToGridCol(G->FindFieldColumn(u"ID")->Index());
   auto Ink = [](const TBitmap& B, const TRect& R) {
     int N = 0;
     const TColorRef Back = B.PixelRGB(R.Right - 1, R.Bottom - 1);
@@ -435,7 +435,7 @@ TEST_F(DBGridZkScrollRows, RowsFitTheirPictures) {
 
 TEST(DBGridZkScrollRowsPlain, NeighbourTextsOfTheBuffer) {
   TDBGridOnForm F(10);
-  TColumnZk* Qty = F.Grid->FindColumnByName(u"FLAG");
+  TColumnZk* Qty = F.Grid->FindFieldColumn(u"FLAG");
   F.Set->SetRecNo(4);
   const int Active = F.Grid->DataLink()->ActiveRecord();
   // FLAG alternates: no record shares its neighbours' text.

@@ -40,7 +40,7 @@ TEST(DBGridZkSqlite, QueryRowsSumsAndPostedEdits) {
     ASSERT_EQ(G->Columns()->Count(), 3);
     G->SetFooterRowCount(1);
     G->SumList()->SetActive(true);
-    TColumnZk* Price = G->FindColumnByName(u"PRICE");
+    TColumnZk* Price = G->FindFieldColumn(u"PRICE");
     Price->Footer()->SetValueType(fvtSum);
     Price->Footer()->SetDisplayFormat(u"0.0000");
     EXPECT_EQ(G->GetFooterText(Price, 0), FormatFloat(u"0.0000", 31.875));

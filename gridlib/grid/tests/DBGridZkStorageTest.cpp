@@ -56,7 +56,7 @@ protected:
     for (int I = 0; I < G->Columns()->Count(); ++I) S += G->Columns()->Items(I)->FieldName() + u" ";
     return S;
   }
-  TColumnZk* Col(const String& Name) const { return G->FindColumnByName(Name); }
+  TColumnZk* Col(const String& Name) const { return G->FindFieldColumn(Name); }
 
   TDBGridOnForm F{6, 520, 200};
   TDBGridZk* G = F.Grid;
@@ -263,7 +263,7 @@ TEST(DBGridZkFitting, WalkKeepsTheCurrentRecordOnItsScreenRow) {
   G->Perform(WM_KEYDOWN, VK_DOWN, 0);
   const int RecNo = F.Set->RecNo(), ScreenRow = G->DataLink()->ActiveRecord();
   ASSERT_NE(ScreenRow, (G->DataLink()->RecordCount() - 1) / 2) << "not the middle row";
-  G->FindColumnByName(u"NAME")->OptimizeWidth();
+  G->FindFieldColumn(u"NAME")->OptimizeWidth();
   EXPECT_EQ(F.Set->RecNo(), RecNo);
   EXPECT_EQ(G->DataLink()->ActiveRecord(), ScreenRow);
   EXPECT_EQ(G->DataRowToRecNo(0), RecNo - ScreenRow);
@@ -391,8 +391,8 @@ TEST(DBGridZkFitting, FirstColumnOfATreeViewCountsTheOutline) {
   F.Source->SetDataSet(Table);
   ASSERT_TRUE(F.Grid->MemTableTreeShown());
   TBitmap Scratch;
-  TColumnZk* Id = F.Grid->FindColumnByName(u"ID");
-  TColumnZk* UpCol = F.Grid->FindColumnByName(u"UP");
+  TColumnZk* Id = F.Grid->FindFieldColumn(u"ID");
+  TColumnZk* UpCol = F.Grid->FindFieldColumn(u"UP");
   Scratch.Canvas()->Font()->Assign(Id->Font());
   const int Digit = Scratch.Canvas()->TextWidth(u"3");
   Id->OptimizeWidth();

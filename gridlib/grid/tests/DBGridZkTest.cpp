@@ -154,11 +154,11 @@ TEST(DBGridZk, FooterSumsFollowPostsAndDeletes) {
   TDBGridZk* G = F.Grid;
   G->SetFooterRowCount(1);
   G->SumList()->SetActive(true);
-  TColumnZk* Price = G->FindColumnByName(u"PRICE");
+  TColumnZk* Price = G->FindFieldColumn(u"PRICE");
   ASSERT_NE(Price, nullptr);
   // Customised columns: the footer belongs to a stored column set.
   Price->Footer()->SetValueType(fvtSum);
-  TColumnZk* Id = G->FindColumnByName(u"ID");
+  TColumnZk* Id = G->FindFieldColumn(u"ID");
   Id->Footer()->SetValueType(fvtCount);
   EXPECT_EQ(Price->Footer()->SumItem()->SumValue.ToDouble(), 105.0);  // 10.5 * (1+2+3+4)
   EXPECT_EQ(G->GetFooterText(Id, 0), u"4");
@@ -176,7 +176,7 @@ TEST(DBGridZk, FooterOfAMissingFieldTakesNoPartAndPaintsEmpty) {
   TDBGridZk* G = F.Grid;
   G->SetFooterRowCount(1);
   G->SumList()->SetActive(true);
-  TColumnZk* Qty = G->FindColumnByName(u"QTY");
+  TColumnZk* Qty = G->FindFieldColumn(u"QTY");
   Qty->Footer()->SetFieldName(u"GONE");
   Qty->Footer()->SetValueType(fvtSum);
   EXPECT_EQ(Qty->Footer()->SumItem()->SumValue.Raw(), 0);

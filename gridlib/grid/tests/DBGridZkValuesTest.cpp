@@ -9,7 +9,7 @@ namespace {
 
 struct TValuesFixture : TDBGridOnForm {
   TValuesFixture() : TDBGridOnForm(3) {}
-  TColumnZk* Column(const String& Name) { return Grid->FindColumnByName(Name); }
+  TColumnZk* Column(const String& Name) { return Grid->FindFieldColumn(Name); }
   void Write(const String& Field, const Variant& V) {
     Set->Edit();
     Set->FieldByName(Field)->SetValue(V);
