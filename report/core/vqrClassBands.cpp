@@ -6,6 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrClass.h"
 #include "report/core/vqrClass_p.h"
+#include "report/core/vqrDMPClass.h"
 #include "report/core/vqrXML.h"
 
 using namespace vqrclass_detail;
@@ -185,6 +186,22 @@ int TvqrBand::BandOrdinal() const {
 }
 
 String TvqrBand::GetDescription() const { return ResText(u"obBand"); }
+
+namespace {
+bool OnCharacterGrid(const TvqrBand* Band) { return dynamic_cast<const TvqrDMPPage*>(Band->Page()); }
+}  // namespace
+
+void TvqrBand::SetLeft(Extended Value) {
+  TvqrReportComponent::SetLeft(OnCharacterGrid(this) ? vqrSnapToCell(Value, vq1CharX) : Value);
+}
+
+void TvqrBand::SetTop(Extended Value) {
+  TvqrReportComponent::SetTop(OnCharacterGrid(this) ? vqrSnapToCell(Value, vq1CharY) : Value);
+}
+
+void TvqrBand::SetHeight(Extended Value) {
+  TvqrReportComponent::SetHeight(OnCharacterGrid(this) ? vqrSnapToCell(Value, vq1CharY) : Value);
+}
 
 void TvqrBand::Notification(TComponent* AComponent, TOperation Operation) {
   inherited::Notification(AComponent, Operation);

@@ -49,6 +49,12 @@ public:
   // The band number the engine orders and nests by (0 for classes outside the order).
   int BandOrdinal() const;
 
+  // On a dot-matrix page the band keeps to the character grid: Left to whole cell widths,
+  // Top and Height to whole cell heights; elsewhere they are stored as given.
+  void SetLeft(Extended Value) override;
+  void SetTop(Extended Value) override;
+  void SetHeight(Extended Value) override;
+
   // Bands draw nothing.
   void Draw(TCanvas*, Extended, Extended, Extended, Extended) override {}
   String GetDescription() const override;

@@ -10,9 +10,11 @@
 #include "report/core/vqrRes.h"
 #include "report/core/vqrXML.h"
 
+Extended vqrSnapToCell(Extended Value, Extended Cell) { return Round(Value / Cell) * Cell; }
+
 namespace {
 
-Extended SnapRound(Extended V, Extended Cell) { return Round(V / Cell) * Cell; }
+Extended SnapRound(Extended V, Extended Cell) { return vqrSnapToCell(V, Cell); }
 Extended SnapTrunc(Extended V, Extended Cell) { return std::trunc(V / Cell) * Cell; }
 
 // Courier New of 12 points with the printer style's bold, italic and underline.
@@ -43,11 +45,13 @@ REGISTER_CLASS(TvqrDMPPage) {
 }
 REGISTER_CLASS(TvqrDMPMemoView) {
   Class.Property("FontStyle", &TvqrDMPMemoView::FontStyle, &TvqrDMPMemoView::SetFontStyle)
+      .Stored(&TvqrDMPMemoView::IsFontStyleStored)
       .Property("TruncOutboundText", &TvqrDMPMemoView::TruncOutboundText,
                 &TvqrDMPMemoView::SetTruncOutboundText, false);
 }
 REGISTER_CLASS(TvqrDMPLineView) {
-  Class.Property("FontStyle", &TvqrDMPLineView::FontStyle, &TvqrDMPLineView::SetFontStyle);
+  Class.Property("FontStyle", &TvqrDMPLineView::FontStyle, &TvqrDMPLineView::SetFontStyle)
+      .Stored(&TvqrDMPLineView::IsFontStyleStored);
 }
 REGISTER_CLASS(TvqrDMPCommand) {
   Class.Property("Command", &TvqrDMPCommand::Command, &TvqrDMPCommand::SetCommand);

@@ -11,6 +11,8 @@
 // The character cell: 9.6 x 17 pixels.
 constexpr Extended vq1CharX = 9.6L;
 constexpr int vq1CharY = 17;
+// Value moved to the nearest multiple of Cell (ties to even).
+Extended vqrSnapToCell(Extended Value, Extended Cell);
 
 VORENTA_ENUM(TvqrDMPFontStyle, fsxBold, fsxItalic, fsxUnderline, fsxSuperScript, fsxSubScript,
              fsxCondensed, fsxWide, fsx12cpi, fsx15cpi);
@@ -40,6 +42,8 @@ public:
   explicit TvqrDMPMemoView(TComponent* AOwner);
   TvqrDMPFontStyles FontStyle() const { return FFontStyle; }
   void SetFontStyle(TvqrDMPFontStyles Value);
+  // The style is the page's while ParentFont is set: stored only otherwise.
+  bool IsFontStyleStored() const { return !ParentFont(); }
   bool TruncOutboundText() const { return FTruncOutboundText; }
   void SetTruncOutboundText(bool Value) { FTruncOutboundText = Value; }
   void ResetFontOptions();
@@ -68,6 +72,8 @@ public:
   explicit TvqrDMPLineView(TComponent* AOwner) : TvqrLineView(AOwner) {}
   TvqrDMPFontStyles FontStyle() const { return FFontStyle; }
   void SetFontStyle(TvqrDMPFontStyles Value);
+  // The style is the page's while ParentFont is set: stored only otherwise.
+  bool IsFontStyleStored() const { return !ParentFont(); }
   void SetLeft(Extended Value) override;
   void SetTop(Extended Value) override;
   void SetWidth(Extended Value) override;

@@ -10,14 +10,52 @@
 #include "report/core/vqrExpression.h"
 #include "report/core/vqrRes.h"
 
-REGISTER_CLASS(TvqrDialogControl) {}
+REGISTER_CLASS(TvqrDialogControl) {
+  Class.Property("Left", &TvqrComponent::Left, &TvqrComponent::SetLeft)
+      .Property("Top", &TvqrComponent::Top, &TvqrComponent::SetTop)
+      .Property("Width", &TvqrComponent::Width, &TvqrComponent::SetWidth)
+      .Property("Height", &TvqrComponent::Height, &TvqrComponent::SetHeight)
+      .Property("Font", &TvqrComponent::Font, &TvqrComponent::SetFont)
+      .Stored(&TvqrComponent::IsFontStored)
+      .Property("GroupIndex", &TvqrDialogControl::GroupIndex, &TvqrDialogControl::SetGroupIndex, 0)
+      .Property("ParentFont", &TvqrComponent::ParentFont, &TvqrComponent::SetParentFont, true)
+      .Property("Enabled", &TvqrDialogControl::Enabled, &TvqrDialogControl::SetEnabled, true)
+      .Property("Hint", &TvqrDialogControl::Hint, &TvqrDialogControl::SetHint, u"")
+      .Property("ShowHint", &TvqrDialogControl::ShowHint, &TvqrDialogControl::SetShowHint, false)
+      .Property("Visible", &TvqrComponent::Visible, &TvqrComponent::SetVisible, true);
+}
+
+namespace {
+// The setter of a script event name kept in a field of the page.
+template <String TvqrDialogPage::*Field>
+void SetEventName(TvqrDialogPage& Page, const String& Value) {
+  Page.*Field = Value;
+}
+}  // namespace
+
 REGISTER_CLASS(TvqrDialogPage) {
-  Class.Property("BorderStyle", &TvqrDialogPage::BorderStyle, &TvqrDialogPage::SetBorderStyle, bsSizeable)
-      .Property("Caption", &TvqrDialogPage::Caption, &TvqrDialogPage::SetCaption)
-      .Property("Position", &TvqrDialogPage::Position, &TvqrDialogPage::SetPosition, poScreenCenter)
-      .Property("WindowState", &TvqrDialogPage::WindowState, &TvqrDialogPage::SetWindowState, wsNormal)
-      .Property("ClientWidth", &TvqrDialogPage::ClientWidth, &TvqrDialogPage::SetClientWidth)
-      .Property("ClientHeight", &TvqrDialogPage::ClientHeight, &TvqrDialogPage::SetClientHeight);
+  using P = TvqrDialogPage;
+  Class.Property("BorderStyle", &P::BorderStyle, &P::SetBorderStyle, bsSizeable)
+      .Property("Caption", &P::Caption, &P::SetCaption)
+      .Property("Color", &P::Color, &P::SetColor, clBtnFace)
+      .Property("Left", &TvqrComponent::Left, &TvqrComponent::SetLeft)
+      .Property("Top", &TvqrComponent::Top, &TvqrComponent::SetTop)
+      .Property("Width", &TvqrComponent::Width, &TvqrComponent::SetWidth)
+      .Property("Height", &TvqrComponent::Height, &TvqrComponent::SetHeight)
+      .Property("ClientWidth", &P::ClientWidth, &P::SetClientWidth)
+      .Property("ClientHeight", &P::ClientHeight, &P::SetClientHeight)
+      .Property("Position", &P::Position, &P::SetPosition, poScreenCenter)
+      .Property("WindowState", &P::WindowState, &P::SetWindowState, wsNormal)
+      .Property("OnActivate", &P::OnActivate, &SetEventName<&P::OnActivate>, u"")
+      .Property("OnClick", &P::OnClick, &SetEventName<&P::OnClick>, u"")
+      .Property("OnDeactivate", &P::OnDeactivate, &SetEventName<&P::OnDeactivate>, u"")
+      .Property("OnHide", &P::OnHide, &SetEventName<&P::OnHide>, u"")
+      .Property("OnShow", &P::OnShow, &SetEventName<&P::OnShow>, u"")
+      .Property("OnResize", &P::OnResize, &SetEventName<&P::OnResize>, u"")
+      .Property("OnKeyDown", &P::OnKeyDown, &SetEventName<&P::OnKeyDown>, u"")
+      .Property("OnKeyUp", &P::OnKeyUp, &SetEventName<&P::OnKeyUp>, u"")
+      .Property("OnKeyPress", &P::OnKeyPress, &SetEventName<&P::OnKeyPress>, u"")
+      .Property("OnCloseQuery", &P::OnCloseQuery, &SetEventName<&P::OnCloseQuery>, u"");
 }
 
 namespace {
@@ -60,6 +98,9 @@ void TvqrDialogControl::SetControl(TControl* Value) {
   delete FControl;
   FControl = Value;
   SyncBounds();
+  // Made with a report object as its owner (as a template's reader makes it), the wrapper
+  // has its parent already.
+  if (Parent()) ParentControl();
 }
 
 void TvqrDialogControl::SyncBounds() {
@@ -74,6 +115,36 @@ void TvqrDialogControl::SetCaption(const String& Value) {
 bool TvqrDialogControl::Enabled() const { return FControl && FControl->Enabled(); }
 void TvqrDialogControl::SetEnabled(bool Value) {
   if (FControl) FControl->SetEnabled(Value);
+}
+
+TColor TvqrDialogControl::Color() const { return FControl ? FControl->Color() : clBtnFace; }
+void TvqrDialogControl::SetColor(TColor Value) {
+  if (FControl) FControl->SetColor(Value);
+}
+String TvqrDialogControl::Hint() const { return FControl ? FControl->Hint() : String(); }
+void TvqrDialogControl::SetHint(const String& Value) {
+  if (FControl) FControl->SetHint(Value);
+}
+bool TvqrDialogControl::ShowHint() const { return FControl && FControl->ShowHint(); }
+void TvqrDialogControl::SetShowHint(bool Value) {
+  if (FControl) FControl->SetShowHint(Value);
+}
+bool TvqrDialogControl::TabStop() const {
+  auto* Windowed = dynamic_cast<TWinControl*>(FControl);
+  return !Windowed || Windowed->TabStop();
+}
+void TvqrDialogControl::SetTabStop(bool Value) {
+  if (auto* Windowed = dynamic_cast<TWinControl*>(FControl)) Windowed->SetTabStop(Value);
+}
+
+void TvqrDialogControl::SetParentFont(bool Value) {
+  TvqrReportComponent::SetParentFont(Value);
+  if (FControl) FControl->SetParentFont(Value);
+}
+
+void TvqrDialogControl::FontChanged() {
+  TvqrReportComponent::FontChanged();
+  if (FControl) FControl->Font()->Assign(Font());
 }
 
 void TvqrDialogControl::SetLeft(Extended Value) {
@@ -99,7 +170,12 @@ void TvqrDialogControl::SetVisible(bool Value) {
 
 void TvqrDialogControl::SetParent(TvqrComponent* Value) {
   TvqrReportComponent::SetParent(Value);
+  ParentControl();
+}
+
+void TvqrDialogControl::ParentControl() {
   if (!FControl) return;
+  TvqrComponent* Value = Parent();
   if (auto* C = dynamic_cast<TvqrDialogControl*>(Value); C && dynamic_cast<TWinControl*>(C->Control()))
     FControl->SetParent(static_cast<TWinControl*>(C->Control()));
   else if (auto* P = dynamic_cast<TvqrDialogPage*>(Value))

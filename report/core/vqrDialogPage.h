@@ -26,6 +26,20 @@ public:
   void SetCaption(const String& Value);
   bool Enabled() const;
   void SetEnabled(bool Value);
+  // Forwarded to the control: its colour, hint and hint flag; TabStop is the windowed
+  // control's own (true for other controls, which take no writes).
+  TColor Color() const;
+  void SetColor(TColor Value);
+  String Hint() const;
+  void SetHint(const String& Value);
+  bool ShowHint() const;
+  void SetShowHint(bool Value);
+  bool TabStop() const;
+  void SetTabStop(bool Value);
+  int GroupIndex() const { return FGroupIndex; }
+  void SetGroupIndex(int Value) { FGroupIndex = Value; }
+  void SetParentFont(bool Value) override;
+  void FontChanged() override;
   void SetLeft(Extended Value) override;
   void SetTop(Extended Value) override;
   void SetWidth(Extended Value) override;
@@ -48,7 +62,11 @@ public:
 
 private:
   void SyncBounds();
+  // The control's platform parent: the parent's control, the page's window, or the hidden
+  // parent form.
+  void ParentControl();
   TControl* FControl = nullptr;
+  int FGroupIndex = 0;
 };
 
 class TvqrDialogPage : public TvqrPage {

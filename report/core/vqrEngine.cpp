@@ -346,6 +346,10 @@ void TvqrEngine::RunPage() {
   else
     RunDataBands(FPage);
   FIsLastPage = true;
+  if (FPage->EndlessHeight() || FPage->EndlessWidth()) {
+    if (FPage->EndlessHeight()) SetPageHeight(PageHeight());
+    UpdateEndlessPage();
+  }
   EndPage();
   FIsLastPage = false;
 }

@@ -96,6 +96,11 @@ private:
   TvqrPreviewPages* Store() const;
 
   // --- band output and page flow (vqrEngineOutput.cpp)
+  // An endless page's size from its content: the width and height in pixels the page's last
+  // output page takes (UpdateEndlessPage gives them to the store's source page).
+  Extended EndlessPageWidth() const;
+  Extended EndlessPageHeight() const;
+  void UpdateEndlessPage();
   void OutputBand(TvqrBand* B);
   void PrepareBand(TvqrBand* B);
   void BuildShiftTree(TvqrBand* B);

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrPaperSizes.h"
 #include "report/core/vqrPreviewPages.h"
 #include "report/core/vqrUtils.h"
 
@@ -371,6 +372,16 @@ void TvqrEngine::NewPage() {
   }
   FLastBandOnPage = FCurBand;
   EndPage();
+  if (FPage && FPage->EndlessHeight() && S->Count() > 0) {
+    // The page just finished keeps its content's height; the next one grows anew. EndPage
+    // has put the footers right below the content, so CurY is past them already.
+    const int Last = S->Count() - 1;
+    TvqrReportPage* Done = S->Page(Last);
+    Done->SetPaperWidth(PageWidth() / vq01cm + FPage->LeftMargin() + FPage->RightMargin());
+    Done->SetPaperHeight(CurY / vq01cm + FPage->TopMargin() + FPage->BottomMargin());
+    Done->SetPaperSize(vqrCustomPaperCode);
+    S->ModifyPage(Last, Done);
+  }
   OpenPage();
   FLastBandOnPage = nullptr;
   if (FKeeping) {
@@ -525,6 +536,11 @@ void TvqrEngine::EndPage() {
       ~TReset() { Flag = false; }
     } Reset{FCallFromEndPage};
     ShowBand(TvqrReportSummary::ClassInfo());
+    if (FPage && FPage->EndlessHeight() && PageBand(TvqrReportSummary::ClassInfo())) {
+      // The page grows by the summary: PageHeight follows CurY, which is past it now.
+      SetPageHeight(PageHeight());
+      UpdateEndlessPage();
+    }
   }
   if (TvqrBand* Footer = PageBand(TvqrPageFooter::ClassInfo())) {
     CurY = PageHeight() - Footer->Height();
@@ -538,6 +554,22 @@ void TvqrEngine::EndPage() {
     OutputPageBand(O);
   }
   FIsFirstPage = false;
+}
+
+Extended TvqrEngine::EndlessPageWidth() const {
+  if (FPage->EndlessWidth())
+    return FPage->LeftMargin() * vq01cm + PageWidth() + FPage->RightMargin() * vq01cm;
+  return FPage->PaperWidth() * vq01cm;
+}
+
+Extended TvqrEngine::EndlessPageHeight() const {
+  if (FPage->EndlessHeight())
+    return PageHeight() + (FPage->TopMargin() + FPage->BottomMargin()) * vq01cm;
+  return FPage->PaperHeight() * vq01cm;
+}
+
+void TvqrEngine::UpdateEndlessPage() {
+  Store()->UpdatePageDimensions(FPage, EndlessPageWidth(), EndlessPageHeight());
 }
 
 void TvqrEngine::OutputPageBand(TvqrBand* F) {

@@ -8,6 +8,7 @@
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrPaperSizes.h"
 #include "report/core/vqrUtils.h"
 #include "report/core/vqrXMLSerializer.h"
 
@@ -430,7 +431,15 @@ void TvqrPreviewPages::UpdatePageDimensions(TvqrReportPage* Page, Extended Width
     if (Source->OriginalComponent() != Page) continue;
     Source->SetPaperWidth(Width / vq01cm);
     Source->SetPaperHeight(Height / vq01cm);
-    Source->SetPaperSize(256);
+    Source->SetPaperSize(vqrCustomPaperCode);
+    if (!Source->BaseName().empty()) {
+      TvqrXMLItem Base;
+      Base.SetText(Source->BaseName());
+      Base.SetProp(u"PaperSize", IntToStr(vqrCustomPaperCode));
+      Base.SetProp(u"PaperWidth", FormatFloatText(Source->PaperWidth()));
+      Base.SetProp(u"PaperHeight", FormatFloatText(Source->PaperHeight()));
+      Source->SetBaseName(Base.Text());
+    }
     return;
   }
 }

@@ -6,6 +6,9 @@
 
 #include "report/core/vqrClassAbstract.h"
 #include "report/core/vqrDsgnIntf.h"
+#include "report/core/vqrXMLSerializer.h"
+
+#include <initializer_list>
 
 namespace {
 
@@ -80,6 +83,42 @@ TEST_F(DMPFixture, PageStyleReachesObjectsAndDiffsWriteIt) {
   EXPECT_EQ(M->Diff(&Same).find(u"FontStyle"), String::npos);
   TvqrDMPMemoView Plain(nullptr);
   EXPECT_NE(M->Diff(&Plain).find(u" FontStyle=\"1\""), String::npos);
+}
+
+// Bands on a dot-matrix page keep to the grid as the objects do; on another page they stay
+// where they are put.
+TEST_F(DMPFixture, BandsSnapToTheCellsOnADotMatrixPageOnly) {
+  TvqrDMPPage Page(nullptr);
+  TvqrReportPage Plain(nullptr);
+  for (TvqrPage* P : std::initializer_list<TvqrPage*>{&Page, &Plain}) {
+    auto* Band = new TvqrMasterData(P);
+    Band->SetParent(P);
+    Band->SetBounds(15, 40, 700, 30);
+    const bool Grid = P == &Page;
+    EXPECT_NEAR(double(Band->Left()), Grid ? 19.2 : 15, 1e-9);
+    EXPECT_NEAR(double(Band->Top()), Grid ? 34 : 40, 1e-9);
+    EXPECT_NEAR(double(Band->Height()), Grid ? 34 : 30, 1e-9);
+  }
+}
+
+// A text or line that takes its page's font takes its style too: the style is stored only
+// where the object has its own.
+TEST_F(DMPFixture, FontStyleIsStoredOnlyWithoutParentFont) {
+  TvqrDMPPage Page(nullptr);
+  Page.SetFontStyle(TvqrDMPFontStyles{fsxBold});
+  auto* M = new TvqrDMPMemoView(&Page);
+  M->SetParent(&Page);
+  auto* L = new TvqrDMPLineView(&Page);
+  L->SetParent(&Page);
+  TvqrXMLSerializer Writer;
+  for (TvqrComponent* C : std::initializer_list<TvqrComponent*>{M, L}) {
+    C->SetParentFont(true);
+    EXPECT_EQ(Writer.WriteComponentStr(C).find(u"FontStyle"), String::npos) << ToUtf8(C->ClassName());
+  }
+  M->SetFontStyle(TvqrDMPFontStyles{fsxItalic});
+  L->SetFontStyle(TvqrDMPFontStyles{fsxItalic});
+  for (TvqrComponent* C : std::initializer_list<TvqrComponent*>{M, L})
+    EXPECT_NE(Writer.WriteComponentStr(C).find(u"FontStyle=\"2\""), String::npos) << ToUtf8(C->ClassName());
 }
 
 TEST_F(DMPFixture, CommandsTurnIntoCharacters) {

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <future>
 
+#include "platform/classes/Streams.h"
+#include "platform/classes/TypeRegistry.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/controls/Forms.h"
@@ -17,6 +19,14 @@
 #include "report/core/vqrClassReport.h"
 #include "report/core/vqrDMPClass.h"
 #include "script/ks_iinterpreter.h"
+
+// A dialog control a template can name.
+class TTestDialogButton : public TvqrDialogControl {
+  VORENTA_CLASS(TTestDialogButton, TvqrDialogControl)
+public:
+  explicit TTestDialogButton(TComponent* AOwner) : TvqrDialogControl(AOwner) { SetControl(new TButton(nullptr)); }
+};
+REGISTER_CLASS(TTestDialogButton) {}
 
 namespace {
 
@@ -122,6 +132,85 @@ TEST_F(DialogPageTest, ControlsAreFreedUnderTheLoadingLock) {
   delete Page;
   Loader.get();   // the lock was let go
   EXPECT_TRUE(LoaderWaited);
+}
+
+// Saved with the report and loaded again, a dialog page keeps its colour, place and event
+// names, and its controls their properties.
+TEST_F(DialogPageTest, PagesAndControlsKeepTheirPropertiesThroughSaveAndLoad) {
+  RegisterClass(TTestDialogButton::ClassInfo());
+  TvqrReport Report(nullptr);
+  auto* Page = new TvqrDialogPage(&Report);
+  Page->SetParent(&Report);
+  Page->SetName(u"Dialog1");
+  Page->SetColor(clWindow);
+  Page->SetLeft(30);
+  Page->SetTop(40);
+  Page->OnShow = u"Dialog1OnShow";
+  Page->OnCloseQuery = u"Dialog1OnCloseQuery";
+  auto* Button = new TTestDialogButton(Page);
+  Button->SetParent(Page);
+  Button->SetName(u"Button1");
+  Button->SetBounds(8, 16, 90, 24);
+  Button->SetEnabled(false);
+  Button->SetHint(u"Подсказка");
+  Button->SetShowHint(true);
+  Button->SetGroupIndex(3);
+  Button->SetVisible(false);
+  Button->Font()->SetSize(12);
+  TMemoryStream Stream;
+  Report.SaveToStream(&Stream);
+  Stream.SetPosition(0);
+  TvqrReport Loaded(nullptr);
+  Loaded.LoadFromStream(&Stream);
+  auto* P = dynamic_cast<TvqrDialogPage*>(Loaded.FindObject(u"Dialog1"));
+  ASSERT_NE(P, nullptr);
+  EXPECT_EQ(P->Color(), clWindow);
+  EXPECT_EQ(P->DialogForm()->Color(), clWindow);
+  EXPECT_EQ(P->Left(), 30);
+  EXPECT_EQ(P->Top(), 40);
+  EXPECT_EQ(P->DialogForm()->Left(), 30);
+  EXPECT_EQ(P->OnShow, u"Dialog1OnShow");
+  EXPECT_EQ(P->OnCloseQuery, u"Dialog1OnCloseQuery");
+  auto* B = dynamic_cast<TTestDialogButton*>(Loaded.FindObject(u"Button1"));
+  ASSERT_NE(B, nullptr);
+  EXPECT_EQ(B->Control()->Parent(), P->DialogForm());
+  EXPECT_EQ(B->Control()->BoundsRect(), Rect(8, 16, 98, 40));
+  EXPECT_FALSE(B->Enabled());
+  EXPECT_EQ(B->Hint(), u"Подсказка");
+  EXPECT_TRUE(B->ShowHint());
+  EXPECT_EQ(B->GroupIndex(), 3);
+  EXPECT_FALSE(B->Visible());
+  EXPECT_FALSE(B->Control()->Visible());
+  EXPECT_FALSE(B->ParentFont());
+  EXPECT_EQ(B->Control()->Font()->Size(), 12);
+}
+
+// A control takes the page's font while it follows it, and forwards its look to the control.
+TEST_F(DialogPageTest, AControlFollowsThePageFontAndForwardsItsLook) {
+  TvqrDialogPage Page(nullptr);
+  auto* Button = new TTestButtonControl(&Page);
+  Button->SetParent(&Page);
+  auto* Label = new TTestLabelControl(&Page);
+  Label->SetParent(&Page);
+  Page.Font()->SetSize(14);
+  EXPECT_TRUE(Button->ParentFont());
+  EXPECT_EQ(Button->Control()->Font()->Size(), 14);
+  Button->Font()->SetSize(9);
+  EXPECT_FALSE(Button->ParentFont());
+  EXPECT_EQ(Button->Control()->Font()->Size(), 9);
+  Button->SetParentFont(true);
+  EXPECT_EQ(Button->Control()->Font()->Size(), 14);
+  EXPECT_TRUE(Button->Control()->ParentFont());
+  Button->SetColor(clYellow);
+  Button->SetHint(u"h");
+  Button->SetShowHint(true);
+  Button->SetTabStop(false);
+  EXPECT_EQ(Button->Control()->Color(), clYellow);
+  EXPECT_EQ(Button->Control()->Hint(), u"h");
+  EXPECT_TRUE(Button->Control()->ShowHint());
+  EXPECT_FALSE(Button->TabStop());
+  Label->SetTabStop(false);
+  EXPECT_TRUE(Label->TabStop());
 }
 
 TEST_F(DialogPageTest, ShownModallyItKeepsWhereTheUserLeftIt) {

@@ -361,6 +361,40 @@ TEST_F(EngineTest, PageFooterOnTheLastPageAndOnThePageTheSummaryOverflows) {
 
 // A single line taller than the whole page cannot be split; it prints clipped on its page
 // instead of adding empty pages for ever.
+// An endless page takes its content's height: a page a group break ends, and the last one
+// with its summary, get paper code 256 and the height their bands used, the footer right
+// below the content.
+TEST_F(EngineTest, EndlessPagesTakeTheHeightOfTheirContent) {
+  Fill({{u"A", u"a", 1}, {u"A", u"b", 2}, {u"A", u"c", 3}, {u"B", u"d", 4}});
+  Page->SetEndlessHeight(true);
+  Band<TvqrPageHeader>(u"PageHeader1", 0, 40);
+  auto* Header = Band<TvqrGroupHeader>(u"GroupHeader1", 50, 20);
+  Header->SetCondition(u"ds.\"GRP\"");
+  Header->SetStartNewPage(true);
+  Band<TvqrMasterData>(u"MasterData1", 80, 40)->SetDataSet(Adapter);
+  Band<TvqrReportSummary>(u"ReportSummary1", 200, 50);
+  Memo(Band<TvqrPageFooter>(u"PageFooter1", 300, 30), u"Memo1", u"foot");
+  ASSERT_TRUE(Prepare()) << ToUtf8(Report->Errors()->Text());
+  ASSERT_EQ(Store()->Count(), 2);
+  const Extended Margins = 20;  // top and bottom, mm
+  struct TExpected {
+    Extended Content;  // pixels from the top margin to the end of the page footer
+  };
+  const TExpected Pages[] = {{40 + 20 + 3 * 40 + 30}, {40 + 20 + 40 + 50 + 30}};
+  for (int I = 0; I < 2; ++I) {
+    SCOPED_TRACE(I);
+    TvqrReportPage* P = Store()->Page(I);
+    EXPECT_EQ(P->PaperSize(), 256);
+    EXPECT_NEAR(P->PaperHeight(), Pages[I].Content / 3.77953 + Margins, 1e-6);
+    EXPECT_NEAR(P->PaperWidth(), 210, 1e-6);
+    EXPECT_EQ(Store()->PageSize(I).Y, static_cast<int>(Round(P->PaperHeight() * 3.77953)));
+  }
+  // The footer follows the content (here on the last page, after the summary).
+  TvqrComponent* Footer = Store()->Page(1)->FindObject(u"PageFooter1");
+  ASSERT_NE(Footer, nullptr);
+  EXPECT_NEAR(Footer->Top(), 40 + 20 + 40 + 50, 1e-6);
+}
+
 TEST_F(EngineTest, ALineTallerThanThePagePrintsClipped) {
   Fill({{u"A", u"a", 1}, {u"A", u"b", 2}});
   auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
