@@ -499,6 +499,20 @@ struct TksWalker {
   // Whether the token at ReservedAt is a reserved word (ReservedAt 0: not worked out yet).
   int ReservedAt = 0;
   bool NextReserved = false;
+  // Set for a second walk that only finds what the text lacks: the last keyword or character
+  // that failed at the furthest position (ExpectedAt) is ExpectedText (optional parts tried
+  // there come before what the construct needs).
+  bool NotingExpected = false;
+  int ExpectedAt = 0;
+  std::u16string_view ExpectedText;
+
+  void NoteExpected(const TksGrammarNode* E) { NoteExpectedAt(E, L.Position()); }
+  [[gnu::noinline]] void NoteExpectedAt(const TksGrammarNode* E, int At) {
+    if ((E->Kind == gkKeyword || E->Kind == gkChar) && E->HasText && At >= ExpectedAt) {
+      ExpectedAt = At;
+      ExpectedText = E->Text;
+    }
+  }
 
   // Room for the frames of an ordinary program from the start, so that a short text (a report
   // expression) does not pay for the stack growing step by step.
@@ -723,6 +737,8 @@ struct TksWalker {
           S = Begin(*Top++);
           Pop = true;
         }
+      } else if (NotingExpected) {
+        NoteExpected(E);
       }
       while (!S.Next) {
         if (Pop) Depth -= (--Top)->Levels;
@@ -932,6 +948,7 @@ struct TksWalker {
     if (!ReadToken(E, Tok, MadeToken)) {
       RecordError(E, Start);
       L.SetPosition(Start);
+      if (NotingExpected) NoteExpected(E);
       return false;
     }
     if (L.Position() > Furthest) Furthest = L.Position();
@@ -996,6 +1013,7 @@ struct TksWalker {
         const int After = L.PeekTokenPosition() + 1;
         if (L.CharAt(After) != P.Second) {
           if (After > Furthest) Furthest = After;
+          if (NotingExpected) NoteExpectedAt(F.E->Children[P.Index]->Children[1], After);
           continue;
         }
       }
@@ -1052,9 +1070,33 @@ struct TksWalker {
   }
 };
 
+namespace {
+bool BlankFrom(TksParser& L, int From) {
+  L.SetPosition(From);
+  L.SkipSpaces();
+  return L.Position() > L.Size();
+}
+
+// What a text that ended inside a construct still lacks, as "'END' expected": a second walk
+// from From notes the keyword or character that failed furthest, when that is the text's
+// end. Empty when nothing was expected there (a blank text is an empty program).
+String ExpectedAtTheEnd(TksILParser& P, TksParser& L, const TksGrammarNode* Program, int From) {
+  TksWalker W(P);
+  W.NotingExpected = true;
+  L.SetPosition(From);
+  W.Walk(Program);
+  if (W.ExpectedText.empty()) return String();
+  L.SetPosition(W.ExpectedAt);
+  L.SkipSpaces();
+  if (L.Position() <= L.Size()) return String();
+  return u"'" + ksUpperCase(String(W.ExpectedText)) + u"' expected";
+}
+}  // namespace
+
 bool TksILParser::MakeILScript(const String& Text) {
   TksWalker W(*this);
   FParser->SetText(Text);
+  int From = 1;
   if (!Text.empty() && Text[0] == u'#') {
     FParser->SetPosition(2);
     String Id = FParser->GetIdent();
@@ -1070,6 +1112,7 @@ bool TksILParser::MakeILScript(const String& Text) {
       Start = Cr == String::npos ? static_cast<int>(Text.size()) + 1 : static_cast<int>(Cr) + 3;
     }
     FParser->SetPosition(Start);
+    From = Start;
   }
   if (!FGrammar->Program) throw Exception(SInvalidLanguage);
   FTree->KeepAlive(FParser->TextOwner());  // token texts view it
@@ -1087,8 +1130,15 @@ bool TksILParser::MakeILScript(const String& Text) {
     if (FParser->Position() <= FParser->Size()) {
       W.ErrText = u"Syntax error";
       W.ErrPosText = FParser->GetXYPosition();
+    } else if (!BlankFrom(*FParser, From)) {
+      // The text ended inside a construct: an error at its end, naming what is missing where
+      // the grammar says.
+      String Expected = ExpectedAtTheEnd(*this, *FParser, FGrammar->Program, From);
+      W.ErrText = Expected.empty() ? String(u"Syntax error") : Expected;
+      FParser->SetPosition(FParser->Size() + 1);
+      W.ErrPosText = FParser->GetXYPosition();
     } else {
-      Matched = true;
+      Matched = true;  // nothing but blanks and comments: an empty program
       W.Truncate(0);
     }
   }

@@ -173,6 +173,11 @@ const TQuirkCase kFirstErrors[] = {
     {"missing next", u"BasicScript", u"For i = 1 To 2\r\n  Out(i)", "error 3:1: 'NEXT' expected"},
     {"missing to", u"BasicScript", u"For i = 1 2\r\nNext", "error 1:11: 'TO' expected"},
     {"two statements", u"BasicScript", u"a = 1 b = 2", "error 1:7: End of line expected"},
+    // A first statement left open up to the end of the text is an error there, not an empty
+    // program; a blank text is one.
+    {"unterminated with first", u"BasicScript", u"With a\r\n  Out(1)", "error 3:1: 'END' expected"},
+    {"unterminated do first", u"BasicScript", u"Do\r\n  Out(1)", "error 3:1: 'LOOP' expected"},
+    {"blank text", u"BasicScript", u"  \r\n\r\n", ""},
 };
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST(ksILParser, BareTokensReadAsTokensWithParts) {
       {u"a := <b\r\n", "3:1 '>' expected"},
       {u"a := 'open.", "1:6 Value expected"},
       {u"a := 1 b := 2.", "1:8 Syntax error"},
-      {u"a := 1;", "ok"},
+      {u"a := 1;", "2:1 '.' expected"},
       {u"", "2:1 Name expected"},
   };
   for (const auto& C : kCases) ExpectSameWalk(u"TokensBare", u"TokensFramed", C.Text, C.Expected);
@@ -204,10 +204,10 @@ TEST(ksILParser, PairsOfCharactersPassedOverByTheSecond) {
       {true, u"a <\r\n= b.", "2:1 Name expected"},
       {true, u"a <{x}= b.", "1:7 Name expected"},
       {true, u"a <", "2:1 Name expected"},
-      {true, u"a", "ok"},
+      {true, u"a", "2:1 Syntax error"},
       {false, u"a <> b; c <= d; e >= f.", "ok"},
       {false, u"a < b.", "1:5 Syntax error"},
-      {false, u"a <", "ok"},
+      {false, u"a <", "2:1 '=' expected"},
       {false, u"a >x.", "1:4 Syntax error"},
       {false, u"a = b; c <x.", "1:11 Syntax error"},
   };
@@ -254,7 +254,7 @@ TEST(ksILParser, OptionalPartsPassedOverInPlace) {
       {u"a ~ 1.", "1:5 Syntax error"},
       {u"a = x.", "1:5 Value expected"},
       {u"a; .", "1:4 Name expected"},
-      {u"a", "ok"},
+      {u"a", "2:1 '.' expected"},
       {u"", "2:1 Name expected"},
   };
   for (const auto& C : kCases) ExpectSameWalk(u"OptionalBare", u"OptionalFramed", C.Text, C.Expected);
