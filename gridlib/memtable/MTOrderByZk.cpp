@@ -1,6 +1,10 @@
 // MTOrderByZk.cpp - the ORDER BY tokenizer, parser and record comparison.
 #include "gridlib/memtable/MTOrderByZk.h"
 
+#include <cstdint>
+#include <iterator>
+#include <utility>
+
 #include "gridlib/memtable/MemTableDataZk.h"
 #include "gridlib/memtable/MemTableDataZkView.h"
 #include "platform/rtl/SysUtils.h"
@@ -130,4 +134,109 @@ int CompareRecordsByOrder(const TMemoryRecordZk* Rec1, const TMemoryRecordZk* Re
     if (C != 0) return Item.Desc ? -C : C;
   }
   return 0;
+}
+
+// --- computed order keys ----------------------------------------------------------------------------
+
+namespace {
+
+// Kinds the variants' < orders as numbers, held exactly by a double.
+bool IsNumberKey(const Variant& V) {
+  switch (V.VType()) {
+    case varSmallint: case varInteger: case varSingle: case varDouble: case varCurrency: case varDate:
+    case varShortInt: case varByte: case varWord: case varLongWord:
+      return true;
+    case varInt64: {
+      const Int64 I = V.AsInt64();
+      return I > -(Int64(1) << 53) && I < (Int64(1) << 53);
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+TOrderKeysZk::TOrderKeysZk(const TOrderByList& List, std::vector<Variant>& Keys, std::size_t Count) {
+  FColumns.resize(static_cast<std::size_t>(List.Count()));
+  for (std::size_t Item = 0; Item < FColumns.size(); ++Item) {
+    TColumn& C = FColumns[Item];
+    C.Desc = List.Items(static_cast<int>(Item)).Desc;
+    Variant* Values = Keys.data() + Item * Count;
+    bool Numbers = true, Texts = true;
+    for (std::size_t R = 0; R < Count && (Numbers || Texts); ++R) {
+      const Variant& V = Values[R];
+      if (V.IsNull() || V.IsEmpty()) continue;
+      Numbers = Numbers && IsNumberKey(V);
+      Texts = Texts && V.IsString();
+    }
+    C.Null.resize(Count);
+    for (std::size_t R = 0; R < Count; ++R) C.Null[R] = Values[R].IsNull() || Values[R].IsEmpty();
+    if (Numbers) {
+      C.Kind = kNumber;
+      C.Numbers.resize(Count);
+      for (std::size_t R = 0; R < Count; ++R) C.Numbers[R] = C.Null[R] ? 0 : Values[R].AsDouble();
+      continue;
+    }
+    C.Kind = Texts ? kText : kVariant;
+    C.Values.assign(std::make_move_iterator(Values), std::make_move_iterator(Values + Count));
+    if (Texts) {
+      C.Prefixes.resize(Count);
+      for (std::size_t R = 0; R < Count; ++R)
+        C.Prefixes[R] = C.Null[R] ? 0 : AnsiSortKeyPrefix(C.Values[R].StringRef());
+    }
+  }
+}
+
+int TOrderKeysZk::CompareColumn(const TColumn& C, std::size_t A, std::size_t B) const {
+  if (C.Null[A] || C.Null[B]) return C.Null[A] ? (C.Null[B] ? 0 : -1) : 1;
+  switch (C.Kind) {
+    case kNumber: {
+      const double X = C.Numbers[A], Y = C.Numbers[B];
+      return X < Y ? -1 : X > Y ? 1 : 0;
+    }
+    case kText: {
+      if (C.Prefixes[A] != C.Prefixes[B]) return C.Prefixes[A] < C.Prefixes[B] ? -1 : 1;
+      const std::u16string_view X = C.Values[A].StringRef(), Y = C.Values[B].StringRef();
+      const int R = AnsiCompareStr(X, Y);
+      return R != 0 ? (R < 0 ? -1 : 1) : CompareStr(X, Y) < 0 ? -1 : CompareStr(X, Y) > 0 ? 1 : 0;
+    }
+    case kVariant:
+      return CompareOrderValues(C.Values[A], C.Values[B], false);
+  }
+  return 0;
+}
+
+int TOrderKeysZk::Compare(std::size_t A, std::size_t B) const {
+  for (const TColumn& C : FColumns) {
+    const int R = CompareColumn(C, A, B);
+    if (R != 0) return C.Desc ? -R : R;
+  }
+  return 0;
+}
+
+void TOrderKeysZk::Sort(std::vector<std::uint32_t>& Rows) const {
+  if (Rows.size() < 2) return;
+  std::vector<std::pair<int, int>> Ranges{{0, static_cast<int>(Rows.size()) - 1}};
+  while (!Ranges.empty()) {
+    auto [L, R] = Ranges.back();
+    Ranges.pop_back();
+    int I;
+    do {
+      I = L;
+      int J = R;
+      const std::uint32_t P = Rows[static_cast<std::size_t>((L + R) / 2)];
+      do {
+        while (Compare(Rows[static_cast<std::size_t>(I)], P) < 0) ++I;
+        while (Compare(Rows[static_cast<std::size_t>(J)], P) > 0) --J;
+        if (I <= J) {
+          std::swap(Rows[static_cast<std::size_t>(I)], Rows[static_cast<std::size_t>(J)]);
+          ++I;
+          --J;
+        }
+      } while (I <= J);
+      if (L < J) Ranges.push_back({L, J});
+      L = I;
+    } while (I < R);
+  }
 }

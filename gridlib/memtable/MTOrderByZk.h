@@ -83,6 +83,33 @@ int CompareOrderValues(const Variant& V1, const Variant& V2, bool CaseInsensitiv
 int CompareRecordsByOrder(const TMemoryRecordZk* Rec1, const TMemoryRecordZk* Rec2,
                           const TOrderByList& List);
 
+// The values an order compares when the records do not hold them (a dataset's calculated
+// and lookup fields): computed once per record, kept item by item, numbers as doubles and
+// texts with their sort-key prefix, so a sort compares them without Variants or collation
+// calls for most pairs. Keys are given item-major: Keys[Item * Count + Row].
+class TOrderKeysZk {
+public:
+  TOrderKeysZk(const TOrderByList& List, std::vector<Variant>& Keys, std::size_t Count);
+  // Rows A and B as CompareOrderValues orders their values, item by item, descending items
+  // negated.
+  int Compare(std::size_t A, std::size_t B) const;
+  // Rows put in order (the records list's partition sort over the rows' positions).
+  void Sort(std::vector<std::uint32_t>& Rows) const;
+
+private:
+  enum TKind { kNumber, kText, kVariant };
+  struct TColumn {
+    TKind Kind = kVariant;
+    bool Desc = false;
+    std::vector<double> Numbers;
+    std::vector<std::uint64_t> Prefixes;
+    std::vector<unsigned char> Null;
+    std::vector<Variant> Values;  // texts and other kinds
+  };
+  int CompareColumn(const TColumn& C, std::size_t A, std::size_t B) const;
+  std::vector<TColumn> FColumns;
+};
+
 // One record compared with many rows by a list (a binary search for its place): its first
 // value is read out of the record once, not on every comparison. WithKey: a text first value
 // also gets its sort-key prefix, and rows whose prefixes differ from it are ordered by those.

@@ -203,10 +203,51 @@ void TRecordsViewZk::SetTreeViewRefParentFieldName(const String& Value) {
 }
 
 void TRecordsViewZk::SetSortOrder(const String& Value) {
-  if (Value == FSortOrder) return;
+  if (Value == FSortOrder && !FComputedList) return;
   FOrderByList.ParseOrderByStr(Value);  // raises with the old text and order kept
+  FComputedList.reset();
+  FOrderKeysOf = nullptr;
   FSortOrder = Value;
   Resort();
+}
+
+void TRecordsViewZk::SetComputedOrder(const String& Text, std::unique_ptr<TOrderByList> List,
+                                      TOrderKeysEventZk KeysOf) {
+  FOrderByList.Clear();
+  FComputedList = std::move(List);
+  FOrderKeysOf = std::move(KeysOf);
+  FSortOrder = Text;
+  Resort();
+}
+
+void TRecordsViewZk::SortByComputedOrder(std::vector<TMemoryRecordZk*>& Rows) const {
+  std::vector<Variant> Values;
+  FOrderKeysOf(Rows, *FComputedList, Values);
+  const TOrderKeysZk Keys(*FComputedList, Values, Rows.size());
+  std::vector<std::uint32_t> Order(Rows.size());
+  for (std::size_t I = 0; I < Order.size(); ++I) Order[I] = static_cast<std::uint32_t>(I);
+  Keys.Sort(Order);
+  std::vector<TMemoryRecordZk*> Sorted(Rows.size());
+  for (std::size_t I = 0; I < Order.size(); ++I) Sorted[I] = Rows[Order[I]];
+  Rows.swap(Sorted);
+}
+
+// Each record's values are computed once; siblings compare by their records' positions in
+// the computed keys.
+void TRecordsViewZk::SortTreeByComputedOrder() {
+  std::vector<TMemoryRecordZk*> Recs;
+  FMemoryTreeList->GetRecordsList(Recs, nullptr, true);
+  std::vector<Variant> Values;
+  FOrderKeysOf(Recs, *FComputedList, Values);
+  const TOrderKeysZk Keys(*FComputedList, Values, Recs.size());
+  std::unordered_map<const TMemoryRecordZk*, std::size_t> At;
+  for (std::size_t I = 0; I < Recs.size(); ++I) At[Recs[I]] = I;
+  FMemoryTreeList->ForgetSortOrder();
+  FMemoryTreeList->SortData(
+      [&](TBaseTreeNodeZk* A, TBaseTreeNodeZk* B, void*) {
+        return Keys.Compare(At[static_cast<TMemRecViewZk*>(A)->Rec()], At[static_cast<TMemRecViewZk*>(B)->Rec()]);
+      },
+      nullptr, true);
 }
 
 void TRecordsViewZk::SetStatusFilter(TUpdateStatusSet Value) {
@@ -217,7 +258,10 @@ void TRecordsViewZk::SetStatusFilter(TUpdateStatusSet Value) {
 
 void TRecordsViewZk::Resort() {
   if (FSortOrder.empty()) return;
-  if (FViewAsTreeList) FMemoryTreeList->SetSortOrder(FSortOrder);
+  if (FViewAsTreeList && FComputedList)
+    SortTreeByComputedOrder();
+  else if (FViewAsTreeList)
+    FMemoryTreeList->SetSortOrder(FSortOrder);
   SortData(const_cast<TRecordsViewOrderByList*>(&FOrderByList),
            [this](TMemoryRecordZk* A, TMemoryRecordZk* B, void*) { return CompareRecords(A, B); });
 }
@@ -319,7 +363,9 @@ void TRecordsViewZk::SortData(void* ParamSort, const TCompareRecords& Compare) {
     std::vector<std::uint64_t> Keys;
     const bool OwnOrder =
         ParamSort == &FOrderByList && !FOnCompareRecords && FOrderByList.Count() > 0 && MemTableData();
-    if (OwnOrder && Rows.size() > 1)
+    if (FComputedList && ParamSort == &FOrderByList)
+      SortByComputedOrder(Rows);
+    else if (OwnOrder && Rows.size() > 1)
       SortByOrderList(Rows, Keys);
     else
       SortRecordsVector(Rows, Compare, ParamSort);
@@ -339,6 +385,11 @@ void TRecordsViewZk::SortData(void* ParamSort, const TCompareRecords& Compare) {
 }
 
 int TRecordsViewZk::CompareRecords(TMemoryRecordZk* Rec1, TMemoryRecordZk* Rec2) const {
+  if (FComputedList) {
+    std::vector<Variant> Values;
+    FOrderKeysOf({Rec1, Rec2}, *FComputedList, Values);
+    return TOrderKeysZk(*FComputedList, Values, 2).Compare(0, 1);
+  }
   if (!FSortOrder.empty()) {
     auto* List = const_cast<TRecordsViewOrderByList*>(&FOrderByList);
     return FOnCompareRecords ? FOnCompareRecords(Rec1, Rec2, List) : CompareRecordsByOrder(Rec1, Rec2, FOrderByList);
@@ -347,7 +398,8 @@ int TRecordsViewZk::CompareRecords(TMemoryRecordZk* Rec1, TMemoryRecordZk* Rec2)
 }
 
 int TRecordsViewZk::KeyField() const {
-  if (FViewAsTreeList || FSortOrder.empty() || FOnCompareRecords || FOrderByList.Count() == 0) return -1;
+  if (FViewAsTreeList || FSortOrder.empty() || FOnCompareRecords || FComputedList || FOrderByList.Count() == 0)
+    return -1;
   const TMemTableDataZk* Data = MemTableData();
   const int Field = FOrderByList.Items(0).FieldIndex;
   if (!Data || Field < 0 || Field >= Data->DataStruct()->Count()) return -1;
@@ -359,7 +411,7 @@ int TRecordsViewZk::FindInsertPosition(TMemoryRecordZk* Rec, int Hint, std::uint
   // key when the rows keep keys.
   const bool Keyed = RowsKeyed();
   std::optional<TOrderProbeZk> Probe;
-  if (!FSortOrder.empty() && !FOnCompareRecords) Probe.emplace(Rec, FOrderByList, Keyed);
+  if (!FSortOrder.empty() && !FOnCompareRecords && !FComputedList) Probe.emplace(Rec, FOrderByList, Keyed);
   if (Key) *Key = Probe ? Probe->Key() : 0;
   const int N = FRows->Count();
   if (N == 0) return 0;

@@ -80,6 +80,11 @@ public:
   const String& SortOrder() const { return FSortOrder; }
   // Parses first (an error changes nothing), then re-sorts every level.
   void SetSortOrder(const String& Value);
+  // The order is the view's computed one: the tree's own text no longer applies.
+  void ForgetSortOrder() {
+    FSortOrder.clear();
+    FOrderByList.Clear();
+  }
   bool VisibleItemsObsolete() const { return FVisibleItemsObsolete; }
   void MarkObsolete() { FVisibleItemsObsolete = true; }
 
@@ -222,6 +227,9 @@ private:
 using TRecordsViewFilterEventZk = std::function<bool(TMemoryRecordZk* Rec)>;
 using TGetPrefilteredListEventZk = std::function<const std::vector<TMemoryRecordZk*>*()>;
 using TParseOrderByStrEventZk = std::function<std::unique_ptr<TOrderByList>(const String& OrderByStr)>;
+// The values of an order's items for the records given, item-major (as TOrderKeysZk takes).
+using TOrderKeysEventZk = std::function<void(const std::vector<TMemoryRecordZk*>& Recs, const TOrderByList& List,
+                                             std::vector<Variant>& Keys)>;
 
 class TRecordsViewZk : public TRecordsListNotificatorZk, public INotificatorHostZk {
   VORENTA_CLASS(TRecordsViewZk, TRecordsListNotificatorZk)
@@ -240,6 +248,11 @@ public:
   // Parses first: a parse error re-raises and keeps the old text and order.
   void SetSortOrder(const String& Value);
   const TOrderByList& OrderByList() const { return FOrderByList; }
+  // An order over values the records do not hold (a dataset's calculated or lookup fields):
+  // List's items are the dataset's positions and KeysOf computes their values, once per
+  // record for a sort. SetSortOrder goes back to the view's own order.
+  void SetComputedOrder(const String& Text, std::unique_ptr<TOrderByList> List, TOrderKeysEventZk KeysOf);
+  bool ComputedOrder() const { return FComputedList != nullptr; }
   TUpdateStatusSet StatusFilter() const { return FStatusFilter; }
   void SetStatusFilter(TUpdateStatusSet Value);
   const String& TreeViewKeyFieldName() const { return FTreeViewKeyFieldName; }
@@ -326,6 +339,8 @@ private:
   void PlainRecordMoved(TMemoryRecordZk* Item, int NewIndex);
   void ResetRowList();
   void SortByOrderList(std::vector<TMemoryRecordZk*>& Rows, std::vector<std::uint64_t>& Keys) const;
+  void SortByComputedOrder(std::vector<TMemoryRecordZk*>& Rows) const;
+  void SortTreeByComputedOrder();
   // The field whose sort-key prefixes the rows keep: the first ORDER BY item when the view
   // orders its rows itself and that field holds text; else -1.
   int KeyField() const;
@@ -341,6 +356,8 @@ private:
   int FCachedUpdatesLockCount = 0;
   bool FCatchChanged = false;
   TRecordsViewOrderByList FOrderByList{this};
+  std::unique_ptr<TOrderByList> FComputedList;
+  TOrderKeysEventZk FOrderKeysOf;
   String FSortOrder;
   String FTreeViewKeyFieldName;
   std::vector<int> FTreeViewKeyFields;

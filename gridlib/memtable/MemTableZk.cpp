@@ -22,7 +22,8 @@ TCustomMemTableZk::TCustomMemTableZk(TComponent* AOwner)
       FRecordsView(std::make_unique<TRecordsViewZk>(this)),
       FFilterExpr(std::make_unique<TDataSetExprParserZk>(this, dsptFilterZk)),
       FParams(std::make_unique<TParams>()),
-      FMasterDataLink(std::make_unique<TMasterDataLinkZk>(this)) {
+      FMasterDataLink(std::make_unique<TMasterDataLinkZk>(this)),
+      FTreeList(std::make_unique<TMemTableTreeListZk>(this)) {
   FInternMemTableData->SetName(u"MemTableData");
   TRecordsViewZk* View = FRecordsView.get();
   View->Aggregates()->Reset(false);  // aggregate fields come into use when the table opens
@@ -37,6 +38,10 @@ TCustomMemTableZk::TCustomMemTableZk(TComponent* AOwner)
   View->SetOnFetchRecords([this](int Count) { return FetchFromDriver(Count); });
   View->SetOnApplyUpdates([this](TMemTableDataZk* Data) { ApplyDataChanges(Data, -1); });
   View->SetMemTableData(FInternMemTableData.get());
+  View->MemoryTreeList()->SetOnExpandedChanging(
+      [this](TBaseTreeNodeZk* Node) { return TreeNodeExpanding(static_cast<TMemRecViewZk*>(Node)); });
+  View->MemoryTreeList()->SetOnExpandedChanged(
+      [this](TBaseTreeNodeZk* Node) { TreeNodeExpandedChanged(static_cast<TMemRecViewZk*>(Node)); });
 }
 
 TCustomMemTableZk::~TCustomMemTableZk() {
@@ -116,6 +121,8 @@ void TCustomMemTableZk::InitRecord(TRecordBuffer Buffer) {
   B.Bookmark = std::numeric_limits<std::int32_t>::min();
   B.BookmarkFlag = bfInserted;
   B.RecordNumber = -1;
+  B.NewTreeNodeExpanded = FRecordsView->MemoryTreeList()->DefaultNodeExpanded();
+  B.NewTreeNodeHasChildren = FRecordsView->MemoryTreeList()->DefaultNodeHasChildren();
 }
 
 void TCustomMemTableZk::ClearCalcFields(TRecordBuffer Buffer) {
@@ -209,6 +216,17 @@ TBookmark TCustomMemTableZk::RecNoToBookmark(int RecNo) {
   const std::int32_t N = RecNo;
   std::memcpy(Result.data(), &N, sizeof(N));
   return Result;
+}
+
+int TCustomMemTableZk::BookmarkStrToRecNo(const std::string& Bookmark) {
+  std::int32_t N = 0;
+  if (Bookmark.size() >= sizeof(N)) std::memcpy(&N, Bookmark.data(), sizeof(N));
+  return N;
+}
+
+std::string TCustomMemTableZk::RecNoToBookmarkStr(int RecNo) {
+  const std::int32_t N = RecNo;
+  return std::string(reinterpret_cast<const char*>(&N), sizeof(N));
 }
 
 void TCustomMemTableZk::GetBookmarkData(TRecordBuffer Buffer, TBookmark& Data) const {
@@ -361,7 +379,7 @@ void TCustomMemTableZk::InternalOpen() {
   InternalRefresh();
   FRecordsView->UpdateFields();
   FRecordsView->Aggregates()->Reset(true);
-  FRecordsView->SetSortOrder(FSortOrder);
+  InstallSortOrder(FSortOrder);
 }
 
 void TCustomMemTableZk::InternalClose() {
@@ -378,7 +396,14 @@ void TCustomMemTableZk::InternalClose() {
 }
 
 void TCustomMemTableZk::InternalInitFieldDefs() {
-  ViewData()->DataStruct()->BuildFieldDefsFromStruct(FieldDefs());
+  ++FInternalDefUpdate;
+  try {
+    ViewData()->DataStruct()->BuildFieldDefsFromStruct(FieldDefs());
+  } catch (...) {
+    --FInternalDefUpdate;
+    throw;
+  }
+  --FInternalDefUpdate;
 }
 
 // The framework creates no field for ftUnknown definitions: the table makes those object
@@ -423,10 +448,12 @@ void TCustomMemTableZk::CreateDataSet() {
   String AutoIncName;
   if (FieldDefs()->Count() == 0 && FieldCount() > 0) {
     AutoIncName = CheckFieldsForCreate();
+    ++FInternalDefUpdate;
     for (int I = 0; I < FieldCount(); ++I) {
       TField* F = Fields()->Fields(I);
       if (F->FieldKind() == fkData) FieldDefs()->Add(F->FieldName(), F->DataType(), F->Size(), F->Required());
     }
+    --FInternalDefUpdate;
   }
   TMemTableDataZk* Data = ViewData();
   Data->DestroyTable();
@@ -553,21 +580,3 @@ void TMemTableZk::SetAggregatesActive(bool Value) {
     Resync({});
   }
 }
-
-REGISTER_CLASS(TCustomMemTableZk) {}
-
-REGISTER_CLASS(TMemTableZk) {
-  Class.Property("AggregatesActive", &TMemTableZk::AggregatesActive, &TMemTableZk::SetAggregatesActive, false)
-      .Property("CachedUpdates", &TMemTableZk::CachedUpdates, &TMemTableZk::SetCachedUpdates, false)
-      .Property("DetailFields", &TMemTableZk::DetailFields, &TMemTableZk::SetDetailFields)
-      .Property("FetchAllOnOpen", &TMemTableZk::FetchAllOnOpen, &TMemTableZk::SetFetchAllOnOpen, false)
-      .Property("MasterDetailSide", &TMemTableZk::MasterDetailSide, &TMemTableZk::SetMasterDetailSide,
-                mdsOnSelfZk)
-      .Property("MasterFields", &TMemTableZk::MasterFields, &TMemTableZk::SetMasterFields)
-      .Property("MasterSource", &TMemTableZk::MasterSource, &TMemTableZk::SetMasterSource)
-      .Property("DataDriver", &TMemTableZk::DataDriver, &TMemTableZk::SetDataDriver)
-      .Property("ReadOnly", &TMemTableZk::ReadOnly, &TMemTableZk::SetReadOnly, false)
-      .Property("SortOrder", &TMemTableZk::SortOrder, &TMemTableZk::SetSortOrder);
-}
-
-void RegisterMemTableClasses() { RegisterClasses({TMemTableZk::ClassInfo(), TRefObjectField::ClassInfo()}); }

@@ -20,8 +20,11 @@
 #include "gridlib/toolkit/MemTableIntfZk.h"
 #include "platform/db/DataSet.h"
 
+class TAutoIncrementZk;
 class TDataDriverZk;
 class TDataSetExprParserZk;
+class TMemTableTreeListZk;
+class TOrderByList;
 class TDataSource;
 class TMemTableDataZk;
 class TMemRecViewZk;
@@ -33,6 +36,8 @@ class TUpdateErrorZk;
 class TMasterDataLinkZk;
 
 VORENTA_ENUM(TMasterDetailSideZk, mdsOnSelfZk, mdsOnProviderZk, mdsOnSelfAfterProviderZk);
+// LoadFromDataSet: rebuild the structure from the source's fields, or keep it and append.
+VORENTA_ENUM(TLoadModeZk, lmCopy, lmAppend);
 
 using TMemTableChangeFieldValueEventZk =
     std::function<void(TDataSet* MemTable, TField* Field, Variant& Value)>;
@@ -43,6 +48,9 @@ using TRecordsViewCheckMoveNodeEventZk =
                        int AppointedIndex)>;
 using TMTTreeNodeExpandingEventZk =
     std::function<void(TObject* Sender, int RecNo, bool& AllowExpansion)>;
+using TRecordsViewTreeNodeExpandingEventZk =
+    std::function<void(TObject* Sender, TMemRecViewZk* Node, bool& AllowExpansion)>;
+using TRecordsViewTreeNodeExpandedEventZk = std::function<void(TObject* Sender, TMemRecViewZk* Node)>;
 
 class TCustomMemTableZk : public TDataSet, public IMemTableZk {
   VORENTA_CLASS(TCustomMemTableZk, TDataSet)
@@ -66,6 +74,24 @@ public:
   void SetReadOnly(bool Value);
   TParams* Params() const { return FParams.get(); }
   void SetParams(TParams* Value);
+  // The data container's counter of generated values (Assign copies its settings).
+  TAutoIncrementZk* AutoIncrement() const;
+  void SetAutoIncrement(TAutoIncrementZk* Value);
+  // Field and index definitions are stored with the form only when StoreDefs is set; editing
+  // them by hand sets it.
+  bool StoreDefs() const { return FStoreDefs; }
+  void SetStoreDefs(bool Value) { FStoreDefs = Value; }
+  void SetFieldDefs(TFieldDefs* Value);
+  TIndexDefs* IndexDefsValue() const { return const_cast<TCustomMemTableZk*>(this)->IndexDefs(); }
+  void SetIndexDefs(TIndexDefs* Value);
+  bool IsDefsStored() const { return FStoreDefs; }
+  // Takes Source's field definitions (those of types the records can hold) and makes the
+  // fields from them; the table must be closed. CreateDataSet then builds the structure.
+  void CopyStructure(TDataSet* Source);
+  TMemTableTreeListZk* TreeList() const { return FTreeList.get(); }
+  // The own data container is the table's stored child (see MemTableZkStore.cpp).
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  void SetTreeList(TMemTableTreeListZk* Value);
 
   // --- editing and cached updates
   bool CachedUpdates() const;
@@ -77,8 +103,12 @@ public:
   void RefreshRecord();
   TUpdateStatus UpdateStatus() const override;
   TUpdateErrorZk* UpdateError() const;
-  // Copies up to RecordCount records (-1: all) of Source into the table; answers how many.
-  int LoadFromDataSet(TDataSet* Source, int RecordCount, bool UseCachedUpdates);
+  // Copies up to RecordCount records (<= 0: all, from the first) of Source into the table;
+  // lmCopy first rebuilds the structure from Source's fields. Answers how many were copied;
+  // a failure half way keeps the records copied so far and raises.
+  int LoadFromDataSet(TDataSet* Source, int RecordCount, TLoadModeZk Mode, bool UseCachedUpdates);
+  // The table's parameters are taken by the driver as they are: nothing to fetch.
+  void FetchParams() {}
   // Appends up to RecordCount records (-1: all) to Dest; fields Dest lacks are skipped.
   int SaveToDataSet(TDataSet* Dest, int RecordCount);
   TUpdateStatusSet StatusFilter() const;
@@ -87,6 +117,10 @@ public:
   // --- order, search, master-detail
   const String& SortOrder() const { return FSortOrder; }
   void SetSortOrder(const String& Value);
+  // Sorts the rows once by an ORDER BY text (any field of the table, calculated and lookup
+  // fields included); later changes are not kept in that order.
+  void SortByFields(const String& SortByStr) { SortByOrderString(SortByStr); }
+  virtual void SortByOrderString(const String& SortByStr);
   bool Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options) override;
   Variant Lookup(const String& KeyFields, const Variant& KeyValues,
                  const String& ResultFields) override;
@@ -97,11 +131,15 @@ public:
   const String& DetailFields() const { return FDetailFields; }
   void SetDetailFields(const String& Value);
   TMasterDetailSideZk MasterDetailSide() const { return FMasterDetailSide; }
-  void SetMasterDetailSide(TMasterDetailSideZk Value) { FMasterDetailSide = Value; }
+  // On an open detail: reopens for the provider side, refreshes for the others.
+  void SetMasterDetailSide(TMasterDetailSideZk Value);
 
   // --- bookmarks as row numbers
   static int BookmarkToRecNo(const TBookmark& Bookmark);
   static TBookmark RecNoToBookmark(int RecNo);
+  // The same for a bookmark kept as a string of its bytes.
+  static int BookmarkStrToRecNo(const std::string& Bookmark);
+  static std::string RecNoToBookmarkStr(int RecNo);
   TBookmark GetBookmark() const override;
   bool BookmarkValid(const TBookmark& Bookmark) const override;
   int CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) const override;
@@ -114,11 +152,27 @@ public:
   int TreeNodeLevel() { return GetTreeNodeLevel(); }
   bool TreeNodeExpanded() { return GetTreeNodeExpanded(); }
   void SetTreeNodeExpandedValue(bool Value);
+  bool TreeNodeHasChildren() { return GetTreeNodeHasChildren(); }
+  void SetTreeNodeHasChildren(bool Value);
+  // The node's count of visible children; -1 without a node.
+  int TreeNodeChildCount();
   TRecordsViewCheckMoveNodeEventZk OnRecordsViewCheckMoveNode() const { return FOnCheckMoveNode; }
   void SetOnRecordsViewCheckMoveNode(TRecordsViewCheckMoveNodeEventZk V) { FOnCheckMoveNode = std::move(V); }
   TMTTreeNodeExpandingEventZk OnTreeNodeExpanding() const { return FOnTreeNodeExpanding; }
   void SetOnTreeNodeExpanding(TMTTreeNodeExpandingEventZk Value) {
     FOnTreeNodeExpanding = std::move(Value);
+  }
+  TRecordsViewTreeNodeExpandingEventZk OnRecordsViewTreeNodeExpanding() const {
+    return FOnRecordsViewTreeNodeExpanding;
+  }
+  void SetOnRecordsViewTreeNodeExpanding(TRecordsViewTreeNodeExpandingEventZk Value) {
+    FOnRecordsViewTreeNodeExpanding = std::move(Value);
+  }
+  TRecordsViewTreeNodeExpandedEventZk OnRecordsViewTreeNodeExpanded() const {
+    return FOnRecordsViewTreeNodeExpanded;
+  }
+  void SetOnRecordsViewTreeNodeExpanded(TRecordsViewTreeNodeExpandedEventZk Value) {
+    FOnRecordsViewTreeNodeExpanded = std::move(Value);
   }
 
   // --- value hooks
@@ -157,6 +211,7 @@ public:
   bool MoveRecords(TBMListZk* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly) override;
   void InstantReadEnter(int RowNum) override;
   void InstantReadEnter(TMemoryRecordZk* MemRec, int RowNum);
+  void InstantReadEnter(TMemRecViewZk* RecView, int RowNum);
   void InstantReadLeave() override;
   void RegisterEventReceiver(TComponent* Receiver) override;
   void UnregisterEventReceiver(TComponent* Receiver) override;
@@ -194,6 +249,12 @@ protected:
   bool GetCanModify() const override { return !FReadOnly; }
   TDataSource* GetDataSource() const override { return MasterSource(); }
 
+  // --- the stored data and the form
+  void ReadState(TReader* Reader) override;
+  void Loaded() override;
+  void DefChanged(TObject* Sender) override;
+  void UpdateIndexDefs() override;
+
   // --- open and close
   void OpenCursor(bool InfoQuery) override;
   void InternalOpen() override;
@@ -221,6 +282,12 @@ protected:
   void SetFilterText(const String& Value) override;
   void SetOnFilterRecord(TFilterRecordEvent Value) override;
 
+  // --- order
+  // The table's ORDER BY: items hold positions in Fields, so calculated and lookup fields
+  // may be named. Raises " Field - "X" not found." and " Invalid token - "X"".
+  std::unique_ptr<TOrderByList> ParseSortOrder(const String& Text) const;
+  virtual void SortOrderChanged();
+
   // --- values and view events
   virtual bool StateRecBuf(TRecBuf*& RecBuf, bool ForWrite) const;
   virtual void BroadcastViewEvent(int RowNum, TMTViewEventTypeZk Event, int OldRowNum);
@@ -228,6 +295,15 @@ protected:
 private:
   friend class TMasterDataLinkZk;
   friend class TMemTableDataFieldValueListZk;
+  friend class TMemTableTreeListZk;
+  bool TreeNodeExpanding(TMemRecViewZk* Node);
+  void TreeNodeExpandedChanged(TMemRecViewZk* Node);
+  void ApplyNewTreeNodeState(TRecordBuffer Buffer, TMemoryRecordZk* Rec);
+  // The view's order over the table's fields, or none when the view's own (stored fields
+  // only) serves.
+  void InstallSortOrder(const String& Text);
+  void ComputeOrderKeys(const std::vector<TMemoryRecordZk*>& Recs, const TOrderByList& List,
+                        std::vector<Variant>& Keys);
   TRecBuf& RecBufOf(TRecordBuffer Buffer) const;
   TMemTableDataZk* ViewData() const;
   String CheckFieldsForCreate() const;
@@ -263,6 +339,9 @@ private:
   std::unique_ptr<TDataSetExprParserZk> FFilterExpr;
   std::unique_ptr<TParams> FParams;
   std::unique_ptr<TMasterDataLinkZk> FMasterDataLink;
+  std::unique_ptr<TMemTableTreeListZk> FTreeList;
+  bool FStoreDefs = false;
+  int FInternalDefUpdate = 0;  // the table itself is filling its definitions
   TDataDriverZk* FDataDriver = nullptr;
   TDataSet* FDataSetReader = nullptr;
   TCustomMemTableZk* FExternalMemData = nullptr;
@@ -294,7 +373,46 @@ private:
   TMemTableChangeFieldValueEventZk FOnGetFieldValue;
   TMemTableChangeFieldValueEventZk FOnSetFieldValue;
   TMTTreeNodeExpandingEventZk FOnTreeNodeExpanding;
+  TRecordsViewTreeNodeExpandingEventZk FOnRecordsViewTreeNodeExpanding;
+  TRecordsViewTreeNodeExpandedEventZk FOnRecordsViewTreeNodeExpanded;
   TRecordsViewCheckMoveNodeEventZk FOnCheckMoveNode;
+};
+
+// The table's tree settings: tree mode and the key and parent-key fields of the records
+// view's record tree, with its defaults for new nodes. Set in a form, Active takes effect
+// when the form has been read.
+class TMemTableTreeListZk : public TPersistent {
+  VORENTA_CLASS(TMemTableTreeListZk, TPersistent)
+public:
+  explicit TMemTableTreeListZk(TCustomMemTableZk* AMemTable);
+  bool Active() const;
+  void SetActive(bool Value);
+  String KeyFieldName() const;
+  void SetKeyFieldName(const String& Value);
+  String RefParentFieldName() const;
+  void SetRefParentFieldName(const String& Value);
+  bool DefaultNodeExpanded() const;
+  void SetDefaultNodeExpanded(bool Value);
+  bool DefaultNodeHasChildren() const;
+  void SetDefaultNodeHasChildren(bool Value);
+  bool FullBuildCheck() const;
+  void SetFullBuildCheck(bool Value);
+  bool FilterNodeIfParentVisible() const;
+  void SetFilterNodeIfParentVisible(bool Value);
+  void Assign(TPersistent* Source) override;
+
+  // Finds a record among every node, collapsed branches included; the found node and its
+  // ancestors are expanded and the cursor goes to it.
+  virtual bool Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options);
+  virtual void FullCollapse();
+  virtual void FullExpand();
+
+private:
+  friend class TCustomMemTableZk;
+  bool Loading() const;
+  void SetAllExpanded(bool Value);
+  TCustomMemTableZk* FMemTable;
+  bool FLoadingActive = false;
 };
 
 class TMemTableZk : public TCustomMemTableZk {

@@ -59,6 +59,7 @@ void TCustomMemTableZk::InternalAddRecord(TRecordBuffer Buffer, bool Append) {
       if (!CachedUpdates() && ViewData()->RecordsList()->HasCachedChanges()) FRecordsView->CancelUpdates();
       throw;
     }
+    ApplyNewTreeNodeState(Buffer, Rec);
     FRecordPos = FRecordsView->IndexOf(Rec);
   });
 }
@@ -219,7 +220,7 @@ int TCustomMemTableZk::FetchFromDriver(int Count) {
 
 // ===== copying ===================================================================================
 
-int TCustomMemTableZk::LoadFromDataSet(TDataSet* Source, int RecordCount, bool UseCachedUpdates) {
+int TCustomMemTableZk::LoadFromDataSet(TDataSet* Source, int RecordCount, TLoadModeZk Mode, bool UseCachedUpdates) {
   if (!Source || Source == this) return 0;
   int Copied = 0;
   const bool SourceWasActive = Source->Active();
@@ -230,6 +231,11 @@ int TCustomMemTableZk::LoadFromDataSet(TDataSet* Source, int RecordCount, bool U
     Source->Open();
     Source->CheckBrowseMode();
     Source->UpdateCursorPos();
+    if (Mode == lmCopy) {
+      Close();
+      ViewData()->DestroyTable();
+      ViewData()->DataStruct()->BuildStructFromFields(Source->Fields());
+    }
     if (!Active()) Open();
     CheckBrowseMode();
     if (RecordCount <= 0) {

@@ -469,12 +469,7 @@ void TCustomMemTableZk::SetTreeNodeExpandedValue(bool Value) {
     B->NewTreeNodeExpanded = Value;
     return;
   }
-  bool Allowed = true;
-  if (Value && !B->RecView->NodeExpanded() && FOnTreeNodeExpanding)
-    FOnTreeNodeExpanding(this, B->RecordNumber + 1, Allowed);
-  if (Allowed) {
-    B->RecView->SetNodeExpanded(Value);
-    FRecordsView->MemoryTreeList()->BuildVisibleItems();
-  }
+  B->RecView->SetNodeExpanded(Value);  // the expanding handlers may refuse
+  FRecordsView->MemoryTreeList()->BuildVisibleItems();
   Resync({});
 }

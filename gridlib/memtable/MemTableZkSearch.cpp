@@ -12,8 +12,6 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 
-namespace {
-
 bool VariantsEqualLocal(const Variant& A, const Variant& B) {
   try {
     if (A.IsArray() != B.IsArray()) return false;
@@ -27,6 +25,8 @@ bool VariantsEqualLocal(const Variant& A, const Variant& B) {
     return false;  // values that cannot be compared are not equal
   }
 }
+
+namespace {
 
 bool IsTextField(const TField* Field) {
   return Field->DataType() == ftString || Field->DataType() == ftWideString;
@@ -45,22 +45,6 @@ bool KeyValueMatches(TField* Field, const Variant& Value, TLocateOptions Options
 }
 
 }  // namespace
-
-// ===== order =====================================================================================
-
-void TCustomMemTableZk::SetSortOrder(const String& Value) {
-  if (Value == FSortOrder) return;
-  if (!Active()) {
-    FSortOrder = Value;
-    return;
-  }
-  CheckBrowseMode();
-  if (InstantReadMode()) throw Exception(MemTableText::SortInInstantRead);
-  FRecordsView->SetSortOrder(Value);  // a bad text raises with the old order kept
-  FSortOrder = Value;
-  RebuildBuffers();
-  Resync({});
-}
 
 // ===== filter ====================================================================================
 

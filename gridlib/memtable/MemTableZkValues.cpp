@@ -2,9 +2,10 @@
 // and writes in each state, the value hooks, aggregates and blob streams.
 #include "gridlib/memtable/MemTableZk.h"
 
+#include "gridlib/memtable/MemBlobStreamZk.h"
+
 #include "gridlib/memtable/MemTableDataZkView.h"
 #include "gridlib/memtable/MemTableZk_p.h"
-#include "platform/db/BlobStream.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Variants.h"
 
@@ -94,8 +95,7 @@ Variant TCustomMemTableZk::GetAggregateValue(TField* Field) const {
   return A ? A->Value() : Variant::MakeNull();
 }
 
-// The framework's blob stream: the bytes are exactly those of every other dataset, and each
-// write is stored into the field at once (so nothing waits for the stream to be freed).
+// The table's own stream: it writes the field back once, when freed.
 TStream* TCustomMemTableZk::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
-  return new TBlobStream(Field, Mode);
+  return new TMemBlobStreamZk(Field, Mode);
 }

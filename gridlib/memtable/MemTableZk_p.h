@@ -83,6 +83,10 @@ private:
   std::vector<TField*> FFields;
 };
 
+// Whether two key values are equal: arrays element by element (two empty arrays are not),
+// an array never equals a single value, values that cannot be compared are unequal.
+bool VariantsEqualLocal(const Variant& A, const Variant& B);
+
 // The texts the memory table raises.
 namespace MemTableText {
 inline constexpr const char16_t* NoData = u"MemTable don't have data.";

@@ -10,7 +10,9 @@ namespace {
 
 bool IsMemo(TFieldType Type) { return Type == ftMemo || Type == ftFmtMemo; }
 
-std::string FieldBytes(const TField* Field) {
+}  // namespace
+
+std::string BlobFieldBytes(const TField* Field) {
   if (Field->IsNull()) return {};
   if (IsMemo(Field->DataType())) return StringToUtf8(Field->AsString());
   if (Field->DataType() == ftWideMemo) {
@@ -20,7 +22,16 @@ std::string FieldBytes(const TField* Field) {
   return static_cast<const TBlobField*>(Field)->AsBytes();
 }
 
-}  // namespace
+void StoreBlobFieldBytes(TField* Field, const std::string& Bytes) {
+  if (Bytes.empty()) return Field->Clear();
+  if (IsMemo(Field->DataType())) return Field->SetAsString(Utf8ToString(Bytes));
+  if (Field->DataType() == ftWideMemo) {
+    String Text(Bytes.size() / sizeof(Char), u'\0');
+    std::memcpy(Text.data(), Bytes.data(), Text.size() * sizeof(Char));
+    return Field->SetAsString(Text);
+  }
+  static_cast<TBlobField*>(Field)->SetAsBytes(Bytes);
+}
 
 TBlobStream::TBlobStream(TField* Field, TBlobStreamMode Mode) : FField(Field), FMode(Mode) {
   TDataSet* DataSet = Field->DataSet();
@@ -36,7 +47,7 @@ TBlobStream::TBlobStream(TField* Field, TBlobStreamMode Mode) : FField(Field), F
     Store();
     return;
   }
-  const std::string Bytes = FieldBytes(Field);
+  const std::string Bytes = BlobFieldBytes(Field);
   TMemoryStream::Write(Bytes.data(), static_cast<Int64>(Bytes.size()));
   SetPosition(0);
   FLoaded = true;
@@ -56,15 +67,6 @@ void TBlobStream::SetSize(Int64 NewSize) {
 }
 
 void TBlobStream::Store() {
-  const char* Data = static_cast<const char*>(Memory());
   const auto Length = static_cast<std::size_t>(Size());
-  if (Length == 0) return FField->Clear();
-  const std::string Bytes(Data, Length);
-  if (IsMemo(FField->DataType())) return FField->SetAsString(Utf8ToString(Bytes));
-  if (FField->DataType() == ftWideMemo) {
-    String Text(Length / sizeof(Char), u'\0');
-    std::memcpy(Text.data(), Data, Text.size() * sizeof(Char));
-    return FField->SetAsString(Text);
-  }
-  static_cast<TBlobField*>(FField)->SetAsBytes(Bytes);
+  StoreBlobFieldBytes(FField, Length ? std::string(static_cast<const char*>(Memory()), Length) : std::string());
 }

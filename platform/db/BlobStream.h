@@ -13,6 +13,11 @@
 
 class TField;
 
+// A blob or memo field's value as the bytes a blob stream shows, and the value those bytes
+// give the field (no bytes: Null).
+std::string BlobFieldBytes(const TField* Field);
+void StoreBlobFieldBytes(TField* Field, const std::string& Bytes);
+
 class TBlobStream : public TMemoryStream {
 public:
   TBlobStream(TField* Field, TBlobStreamMode Mode);

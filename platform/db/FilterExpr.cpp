@@ -442,8 +442,12 @@ private:
         Unexpected();
       case tkName:
         Advance();
-        if (!T.Quoted && IsSymbol(FToken, u"(") && IsFunctionName(T.Text, false))
+        if (!T.Quoted && IsSymbol(FToken, u"(")) {
+          // A name called like a function is never a field: a misspelt function says so.
+          if (!IsFunctionName(T.Text, false))
+            DatabaseError(u"Unsupported function: " + UpperCase(T.Text), FDataSet);
           return ParseFunction(T);
+        }
         if (!T.Quoted && SameText(T.Text, u"NULL")) return MakeConst(Variant::MakeNull(), 0);
         if (!T.Quoted && SameText(T.Text, u"TRUE")) return MakeConst(Variant(true), 4);
         if (!T.Quoted && SameText(T.Text, u"FALSE")) return MakeConst(Variant(false), 4);

@@ -1,0 +1,187 @@
+// MemTableZkStoreTest.cpp - the memory table with its form: the stored data, the tree
+// settings and the definitions written as form text and read back; a damaged stored child
+// leaves no half table; copying another dataset's structure.
+#include "gridlib/memtable/MemTableZk.h"
+
+#include <gtest/gtest.h>
+
+#include "gridlib/memtable/DataDriverZk.h"
+#include "gridlib/memtable/MemTableDataZk.h"
+#include "platform/classes/Filer.h"
+#include "platform/db/ArrayDataSet.h"
+#include "platform/db/DBRegister.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/IndexDefs.h"
+#include "platform/rtl/SysUtils.h"
+
+// A form stand-in: streams the components it owns.
+class TStoreTestRoot : public TComponent {
+  VORENTA_CLASS(TStoreTestRoot, TComponent)
+public:
+  explicit TStoreTestRoot(TComponent* AOwner) : TComponent(AOwner) {}
+  void GetChildren(const TGetChildProc& Proc, TComponent*) override {
+    for (int I = 0; I < ComponentCount(); ++I) Proc(Components(I));
+  }
+};
+REGISTER_CLASS(TStoreTestRoot) {}
+
+namespace {
+
+struct TRegistered {
+  TRegistered() {
+    RegisterDBClasses();
+    RegisterMemTableDataClasses();
+    RegisterMemTableClasses();
+  }
+};
+const TRegistered Registered;
+
+TMemTableZk* MakeTable(TComponent* Owner) {
+  auto* T = new TMemTableZk(Owner);
+  T->SetName(u"MT");
+  T->FieldDefs()->Add(u"ID", ftInteger);
+  T->FieldDefs()->Add(u"PARENT_ID", ftInteger);
+  T->FieldDefs()->Add(u"NM", ftWideString, 20);
+  T->CreateDataSet();
+  T->AppendRecord({1, Variant::MakeNull(), u"корень"});
+  T->AppendRecord({3, 2, u"c"});
+  T->AppendRecord({2, 1, Variant::MakeNull()});
+  return T;
+}
+
+// Every record as "ID:PARENT_ID:NM@level" in row order.
+String Rows(TMemTableZk* T) {
+  String Result;
+  for (T->First(); !T->Eof(); T->Next()) {
+    if (!Result.empty()) Result += u' ';
+    Result += T->FieldByName(u"ID")->AsString() + u":" + T->FieldByName(u"PARENT_ID")->AsString() + u":" +
+              T->FieldByName(u"NM")->AsString() + u"@" + IntToStr(T->TreeNodeLevel());
+  }
+  return Result;
+}
+
+TEST(MemTableForm, RecordsStructureAndTreeComeBackFromFormText) {
+  struct {
+    const char* Name;
+    bool Tree;
+    bool StoreDefs;
+    const char16_t* Rows;
+  } Cases[] = {
+      {"plain", false, false, u"1::корень@-1 3:2:c@-1 2:1:@-1"},
+      {"tree mode, definitions stored", true, true, u"1::корень@1 2:1:@2 3:2:c@3"},
+  };
+  for (const auto& C : Cases) {
+    TStoreTestRoot Source(nullptr);
+    Source.SetName(u"DM");
+    TMemTableZk* T = MakeTable(&Source);
+    T->MemTableData()->AutoIncrement()->SetCurValue(-7);
+    T->SetStoreDefs(C.StoreDefs);
+    T->TreeList()->SetKeyFieldName(u"ID");
+    T->TreeList()->SetRefParentFieldName(u"PARENT_ID");
+    T->TreeList()->SetDefaultNodeExpanded(true);
+    T->TreeList()->SetActive(C.Tree);
+    const String Text = ComponentToText(&Source);
+    EXPECT_NE(Text.find(u"object MemTableData: TMemTableDataZk"), String::npos) << C.Name;
+    EXPECT_EQ(Text.find(u"FieldDefs") != String::npos, C.StoreDefs) << C.Name;
+
+    TStoreTestRoot Back(nullptr);
+    TextToComponent(Text, &Back);
+    auto* R = dynamic_cast<TMemTableZk*>(Back.FindComponent(u"MT"));
+    ASSERT_NE(R, nullptr) << C.Name;
+    ASSERT_TRUE(R->Active()) << C.Name;
+    EXPECT_EQ(R->TreeList()->Active(), C.Tree) << C.Name;
+    EXPECT_EQ(R->StoreDefs(), C.StoreDefs) << C.Name;
+    EXPECT_EQ(Rows(R), C.Rows) << C.Name;
+    TMTDataStructZk* Struct = R->MemTableData()->DataStruct();
+    ASSERT_EQ(Struct->Count(), 3) << C.Name;
+    EXPECT_EQ(Struct->DataFields(2)->FieldName(), u"NM");
+    EXPECT_EQ(Struct->DataFields(2)->DataType(), ftWideString);
+    EXPECT_EQ(Struct->DataFields(2)->Size(), 20);
+    EXPECT_EQ(R->MemTableData()->AutoIncrement()->CurValue(), -7);
+    EXPECT_EQ(R->MemTableData()->RecordsList()->Items(0)->UpdateStatus(), usUnmodified);
+  }
+}
+
+// No child for a table that takes its records elsewhere or has no structure.
+TEST(MemTableForm, DataChildOnlyForOwnStructure) {
+  TStoreTestRoot Root(nullptr);
+  Root.SetName(u"DM");
+  auto* Empty = new TMemTableZk(&Root);
+  Empty->SetName(u"EMPTY");
+  TMemTableZk* Own = MakeTable(&Root);
+  auto* Shows = new TMemTableZk(&Root);
+  Shows->SetName(u"SHOWS");
+  Shows->SetExternalMemData(Own);
+  TArrayDataSet Provider(nullptr);
+  Provider.FieldDefs()->Add(u"ID", ftInteger);
+  TDataSetDriverZk Driver(nullptr);
+  Driver.SetProviderDataSet(&Provider);
+  auto* Driven = new TMemTableZk(&Root);
+  Driven->SetName(u"DRIVEN");
+  Driven->SetDataDriver(&Driver);
+  for (TMemTableZk* T : {Empty, Own, Shows, Driven}) {
+    int Children = 0;
+    T->GetChildren([&](TComponent*) { ++Children; }, &Root);
+    EXPECT_EQ(Children, T == Own ? 1 : 0) << StringToUtf8(T->Name());
+  }
+}
+
+// A stored child cut short, or holding a record with a value too many: the form does not
+// read, and the table keeps neither structure nor records.
+TEST(MemTableForm, DamagedDataLeavesNoHalfTable) {
+  TStoreTestRoot Source(nullptr);
+  Source.SetName(u"DM");
+  MakeTable(&Source);
+  TMemoryStream Good;
+  WriteComponentToStream(&Source, &Good);
+  const std::string Bytes(static_cast<const char*>(Good.Memory()), static_cast<std::size_t>(Good.Size()));
+  const std::size_t Data = Bytes.find("Data");
+  ASSERT_NE(Data, std::string::npos);
+  std::string ExtraValue = Bytes;
+  ExtraValue.insert(Data + 4 + 2, std::string("\x02\x05", 2));  // a fourth value in the first record
+  for (const std::string& Damaged : {Bytes.substr(0, Data + 12), ExtraValue}) {
+    TMemoryStream In;
+    In.WriteBuffer(Damaged.data(), static_cast<Int64>(Damaged.size()));
+    In.SetPosition(0);
+    TStoreTestRoot Back(nullptr);
+    EXPECT_THROW(ReadComponentFromStream(&In, &Back), EReadError);
+    if (auto* R = dynamic_cast<TMemTableZk*>(Back.FindComponent(u"MT"))) {
+      EXPECT_FALSE(R->Active());
+      EXPECT_EQ(R->MemTableData()->DataStruct()->Count(), 0);
+      EXPECT_EQ(R->MemTableData()->RecordsList()->Count(), 0);
+    }
+  }
+}
+
+TEST(MemTableForm, CopyStructureTakesWhatTheRecordsCanHold) {
+  TArrayDataSet Source(nullptr);
+  Source.FieldDefs()->Add(u"ID", ftInteger);
+  Source.FieldDefs()->Add(u"NM", ftWideString, 30);
+  Source.FieldDefs()->Add(u"CUR", ftCursor);
+  TMemTableZk T(nullptr);
+  T.CopyStructure(&Source);
+  ASSERT_EQ(T.FieldDefs()->Count(), 2);
+  EXPECT_EQ(T.FieldDefs()->Items(1)->Size(), 30);
+  ASSERT_EQ(T.FieldCount(), 2);
+  T.CreateDataSet();
+  T.AppendRecord({1, u"x"});
+  EXPECT_EQ(T.FieldByName(u"NM")->AsString(), u"x");
+  EXPECT_THROW(T.CopyStructure(&Source), EDatabaseError);  // open
+}
+
+TEST(MemTableForm, EditedDefinitionsAreStored) {
+  TMemTableZk T(nullptr);
+  EXPECT_FALSE(T.StoreDefs());
+  T.FieldDefs()->Add(u"ID", ftInteger);
+  EXPECT_TRUE(T.StoreDefs());
+  // Definitions the table fills itself on open do not count.
+  TMemTableZk V(nullptr);
+  V.FieldDefs()->Add(u"ID", ftInteger);
+  V.SetStoreDefs(false);
+  V.CreateDataSet();
+  V.Close();
+  V.Open();
+  EXPECT_FALSE(V.StoreDefs());
+}
+
+}  // namespace
