@@ -6,6 +6,8 @@
 //
 //   sort      SortOrder "NM", then "LKM_TP_ID, NM DESC", reading every row, against ORDER BY
 //             stepping all rows
+//   calcsort  (no SQLite counterpart) SortOrder on a calculated copy of PRICE1 against the same
+//             order on the stored PRICE1: the calculated order's cost over the stored one's
 //   filter    Filter "LKM_TP_ID = 2 and NM LIKE 'К%'", then NM = one of the names: count and
 //             read every row, against the same WHERE
 //   locate    10,000 Locate('ID', v, []) with an index from IndexDefs, against indexed SELECTs;
@@ -182,6 +184,38 @@ void SortCase(TMemSide& M, TSqlSide& S, int Runs, int N) {
     }
     Report(C.Name, T);
   }
+  M.Table.SetSortOrder(String());
+}
+
+// The same table with persistent fields and a calculated field holding PRICE1's value.
+void CalcSortCase(TDataSet* Provider, int Runs) {
+  TMemSide M(Provider);
+  M.Table.Open();
+  M.Table.Close();
+  for (int I = 0; I < M.Table.FieldDefs()->Count(); ++I) M.Table.FieldDefs()->Items(I)->CreateField(&M.Table);
+  auto* Calc = new TFloatField(&M.Table);
+  Calc->SetFieldName(u"PRICE_C");
+  Calc->SetFieldKind(fkCalculated);
+  Calc->SetDataSet(&M.Table);
+  TField* Price = M.Table.FieldByName(u"PRICE1");
+  M.Table.SetOnCalcFields([&](TDataSet*) {
+    if (!Price->IsNull()) Calc->SetAsFloat(Price->AsFloat());
+  });
+  M.Table.Open();
+  M.Table.SetSortOrder(u"PRICE_C");
+  const std::vector<String> ByCalc = M.Read({u"PRICE1"}, 997);
+  M.Table.SetSortOrder(u"PRICE1");
+  if (M.Read({u"PRICE1"}, 997) != ByCalc) Fail("calculated order");
+  std::vector<double> Stored, Calculated;
+  for (int Run = 0; Run < Runs; ++Run) {
+    for (const char16_t* Order : {u"PRICE1", u"PRICE_C"}) {
+      M.Table.SetSortOrder(String());
+      const double T = Seconds([&] { M.Table.SetSortOrder(Order); });
+      (Order[5] == u'_' ? Calculated : Stored).push_back(T);
+    }
+  }
+  std::printf("calcsort  stored %8.3f s   calculated %8.3f s   ratio (calculated / stored) %6.2f\n", Median(Stored),
+              Median(Calculated), Median(Calculated) / Median(Stored));
   M.Table.SetSortOrder(String());
 }
 
@@ -424,6 +458,7 @@ int main(int Argc, char** Argv) {
     if (Wanted("locate")) LocateCase(M, S, Rows, Runs);
     if (Wanted("groups")) GroupCase(Provider.get(), S, Runs);
   }
+  if (Wanted("calcsort")) CalcSortCase(Provider.get(), Runs);
   if (Wanted("open")) OpenCase(Provider.get(), Rows, Runs);
   if (Wanted("file")) FileCase(Rows, Runs);
   if (Wanted("memory")) MemoryCase(Provider.get(), Rows);
