@@ -1682,6 +1682,15 @@ public:
   void MTViewDataEvent(int RowNum, TMTViewEventTypeZk Event, int OldRowNum) override;
 
   void Dispatch(TMessage& Message) override;
+  void CreateParams(TCreateParams& Params) override;
+  void PaintNonClient(HDC DC) override;
+  void FlatChanged() override;
+  // The messages of the window around the cells: border, focus, special keys
+  // (DBGridZkFocus.cpp). False when the message is not one of them.
+  bool DispatchWindowMessage(TMessage& Message);
+  void WMKillFocusZk(TMessage& Message);
+  void WMSetFocusZk(TMessage& Message);
+  void NotifySelectionActive();
   void DefineProperties(TFiler* Filer) override;
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   void ReadState(TReader* Reader) override;
@@ -1727,7 +1736,8 @@ public:
   virtual void SizeChanged(int OldColCount, int OldRowCount);
   virtual void SortMarkingChanged();
   virtual void TitleBtnClick(int ACol, TColumnZk* Column);
-  virtual void DrawFlatBorder();
+  // The one-pixel sunken edge a flat grid has instead of the 3-D client edge.
+  virtual void DrawFlatBorder(HDC DC);
   virtual void DrawTitleAreaCell(int ACol, int ARow, TRect ARect, TGridDrawState AState);
   virtual void DrawTitleCell(int ACol, int ARow, TRect ARect, TGridDrawState AState);
   virtual void DrawTitleByState(TColumnZk* Column, TRect ARect, TGridDrawState AState,
@@ -2083,6 +2093,8 @@ protected:
   std::unique_ptr<TColumnDefValuesZk> FColumnDefValues;
   std::unique_ptr<TDBGridColumnsZk> FColumns;
   TColumnsZkList FVisibleColumns;
+  int FBorderWidth = 0;
+  bool FSelectionActive = false;
   std::unique_ptr<TGridDataLinkZk> FDataLink;
   std::unique_ptr<TFont> FTitleFont;
   TCustomImageList* FTitleImages = nullptr;

@@ -180,7 +180,6 @@ bool TCustomDBGridZk::AcquireFocus() {
 void TCustomDBGridZk::RowMoveTreeLevelAt(int& Left, int& Level) { Left = 0; Level = 0; }
 bool TCustomDBGridZk::FocusedRowSelect() { return FOptions.Contains(dgRowSelect); }
 bool TCustomDBGridZk::AlwaysShowEditor() { return FOptions.Contains(dgAlwaysShowEditor); }
-bool TCustomDBGridZk::GridActive() { return Focused(); }
 void TCustomDBGridZk::ColEnter() { if (FOnColEnter) FOnColEnter(this); }
 void TCustomDBGridZk::ColExit() { if (FOnColExit) FOnColExit(this); }
 void TCustomDBGridZk::SizeChanged(int, int) {}
@@ -191,5 +190,4 @@ void TCustomDBGridZk::GetDataSetFields(std::vector<TField*>& List) {
   for (int I = 0; I < D->FieldCount(); ++I) List.push_back(D->Fields()->Fields(I));
 }
 void TCustomDBGridZk::GroupNodeMouseDown() {}
-void TCustomDBGridZk::SelectionActiveChanged() {}
 void TCustomDBGridZk::TitleClick(TColumnZk*) { if (FOnTitleClick) FOnTitleClick(this); }

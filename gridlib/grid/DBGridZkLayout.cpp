@@ -770,6 +770,7 @@ void TCustomDBGridZk::WMSizeZk(TMessage& Message) {
 }
 
 void TCustomDBGridZk::Dispatch(TMessage& Message) {
+  if (DispatchWindowMessage(Message)) return;
   switch (Message.Msg) {
     case WM_GRID_DEFERLAYOUT: {
       TMsg M;

@@ -709,7 +709,6 @@ void TCustomDBGridZk::DrawGraphicDataCell(TRect ARect, TColumnZk* Column) {
   const int X = ARect.Left + (ARect.Width() - W) / 2, Y = ARect.Top + (ARect.Height() - H) / 2;
   C->StretchDraw(Rect(X, Y, X + W, Y + H), Picture.Graphic());
 }
-void TCustomDBGridZk::DrawFlatBorder() {}
 
 bool TCustomDBGridZk::CellDrawn3D(int ACol, int ARow, TGridDrawState) {
   switch (GetCellType(ACol, ARow)) {

@@ -195,12 +195,15 @@ void TWinControl::WMNCCalcSize(TMessage& Message) {
 
 // The border before and after the window exists: the style bits once created, the
 // properties before.
+// A control whose CreateParams took the border away has none once its window exists.
 bool TWinControl::HasClientEdge() const {
-  return (FExStyle & WS_EX_CLIENTEDGE) || (FBorderStyle == bsSingle && FCtl3D);
+  if (FHandleAllocated) return FExStyle & WS_EX_CLIENTEDGE;
+  return FBorderStyle == bsSingle && FCtl3D;
 }
 
 bool TWinControl::HasPlainBorder() const {
-  return (FStyle & WS_BORDER) || (FBorderStyle == bsSingle && !FCtl3D);
+  if (FHandleAllocated) return FStyle & WS_BORDER;
+  return FBorderStyle == bsSingle && !FCtl3D;
 }
 
 void TWinControl::WMNCPaint(TMessage& Message) { DefaultHandler(Message); }

@@ -289,6 +289,31 @@ TEST(DBGridZkFilterList, InTitleLocationDropsTheListFromTheTitle) {
   CloseInTitleFilterList(G, false);
 }
 
+// While the list is open the keys are its own: Down moves in the list, not the grid.
+TEST(DBGridZkFilterList, KeysGoToTheOpenInTitleList) {
+  TDBGridOnForm F(0);
+  ItemsMemTable(F);
+  TDBGridZk* G = F.Grid;
+  G->STFilter()->SetVisible(true);
+  G->STFilter()->SetLocation(stflInTitleFilterZk);
+  G->SetFocus();
+  G->SetCol(G->ColumnIndexToGridCol(1));
+  G->DataSet()->First();
+  SimulateKeyPress(u'T', {ssCtrl});
+  ASSERT_TRUE(InTitleFilterListVisible(G));
+  TPopupListboxZk* List = G->STFilter()->InTitleListbox;
+  const int Before = List->ItemIndex();
+  SimulateKeyPress(VK_DOWN);
+  SimulateKeyPress(VK_DOWN);
+  EXPECT_EQ(List->ItemIndex(), Before + 2);
+  EXPECT_EQ(G->DataSet()->RecNo(), 1) << "the grid did not move";
+  SimulateKeyPress(VK_ESCAPE);
+  EXPECT_FALSE(InTitleFilterListVisible(G));
+  EXPECT_EQ(G->Columns()->Items(1)->STFilter()->ExpressionStr(), u"");
+  SimulateKeyPress(VK_DOWN);
+  EXPECT_EQ(G->DataSet()->RecNo(), 2) << "closed, the keys are the grid's again";
+}
+
 TEST(DBGridZkFilterList, EventsFillTheListInOrderAndMayReplaceTheDefaults) {
   TDBGridOnForm F(0);
   ItemsMemTable(F);

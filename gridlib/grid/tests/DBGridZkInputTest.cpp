@@ -74,6 +74,19 @@ TEST_F(DBGridZkInput, RowKeysAppendCancelAndWrap) {
   EXPECT_EQ(G->SelectedIndex(), 1);
 }
 
+// Down on an untouched record inserted in the middle takes the insert back and stays there.
+TEST_F(DBGridZkInput, DownCancelsAnUntouchedInsertWithoutMoving) {
+  G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
+  F.Set->SetRecNo(3);
+  SimulateKeyPress(VK_INSERT);
+  ASSERT_EQ(F.Set->State(), dsInsert);
+  SimulateKeyPress(VK_DOWN);
+  EXPECT_EQ(F.Set->State(), dsBrowse);
+  EXPECT_EQ(F.Set->RecNo(), 3);
+  EXPECT_EQ(F.Set->FieldByName(u"ID")->AsInteger(), 3);
+  EXPECT_EQ(F.Set->RecordCount(), 20);
+}
+
 TEST_F(DBGridZkInput, TabSkipsColumnsThatCannotBeWritten) {
   G->Columns()->Items(1)->SetReadOnly(true);              // NAME: the column is read-only
   F.Set->FieldByName(u"QTY")->SetReadOnly(true);          // QTY: the field is
