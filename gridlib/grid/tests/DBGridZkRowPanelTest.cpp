@@ -472,6 +472,30 @@ TEST_F(DBGridZkRowPanel, HotTrackingLightsTheDataCellUnderTheMouse) {
   EXPECT_EQ(Back(Id), Plain);
 }
 
+// The current column's data cell is painted current, though hidden columns come before it.
+TEST_F(DBGridZkRowPanel, CurrentCellPaintedBehindHiddenColumns) {
+  TColumnZk* Price = G->FindFieldColumn(u"PRICE");
+  ASSERT_LT(G->FindFieldColumn(u"QTY")->Index(), Price->Index());
+  G->SetFocus();
+  F.Set->First();
+  const int Row = G->TopDataOffset();
+  const TRect In = G->NonClientInsets();
+  auto Back = [&](TColumnZk* C) {
+    const TRect R = G->RowPanelDataClientRect(C, Row);
+    TBitmap B;
+    RenderControl(G, B);
+    return B.PixelRGB(In.Left + R.Left + 3, In.Top + R.Bottom - 3);
+  };
+  TColumnZk* Id = G->FindFieldColumn(u"ID");
+  G->SetSelectedIndex(Id->Index());
+  const TColorRef Current = Back(Id), Plain = Back(Price);
+  ASSERT_NE(Current, Plain);
+  G->SetSelectedIndex(Price->Index());
+  EXPECT_EQ(G->SelectedField()->FieldName(), u"PRICE");
+  EXPECT_EQ(Back(Price), Current);
+  EXPECT_EQ(Back(Id), Plain);
+}
+
 TEST_F(DBGridZkRowPanel, InRowGridPicture) {
   Application->ProcessMessages();
   SaveShot(G, "dbgrid-inrow.png");
