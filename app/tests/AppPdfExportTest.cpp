@@ -1,6 +1,7 @@
 // AppPdfExportTest.cpp - the application's three PDF commands end to end over the sample
 // database: the options and save dialogs answered, the files in "Report" read back by qpdf and
 // pdftotext, and a cancelled dialog leaving no file and no error box.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -10,7 +11,15 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrClassReport.h"
 #include "report/core/vqrEngine.h"
+#include "report/core/vqrPreviewPages.h"
+#include "report/output/vqrExportPDF.h"
+#include "report/output/vqrOutputModule.h"
+#include "report/output/vqrPreview.h"
+#include "report/output/vqrPreviewForm.h"
+#include "report/output/vqrPreviewPageSettings.h"
+#include "platform/controls/StdCtrls.h"
 
 namespace {
 
@@ -93,4 +102,62 @@ TEST_F(AppPdfExport, ACancelledDialogWritesNothingAndSaysNothing) {
   EXPECT_EQ(Module->ExportColourPriceListPdf(), u"");
   EXPECT_TRUE(Boxes.empty());
   EXPECT_TRUE(std::filesystem::is_empty(Dir / "Report"));
+}
+
+// The order's page turned to landscape in the preview ("apply to the current page") keeps every
+// row, and exporting from the open preview writes the pages on screen without running the
+// report again.
+TEST_F(AppPdfExport, FromThePreviewAfterAPageChangeWithoutANewRun) {
+  InitControls();
+  Application->Initialize();
+  GoToOrder(3);
+  Module->PreviewOrder();
+  TvqrReport* R = Real->Report(u"vqrRepOrd");
+  auto* Store = static_cast<TvqrPreviewPages*>(R->PreviewPages());
+  // The preview's deferred run fills the pages.
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Store->Count() == 0 && std::chrono::steady_clock::now() < Deadline)
+    Application->ProcessMessages();
+  ASSERT_GT(Store->Count(), 0);
+  vqrOutputModuleInitialize();
+  struct TEnd {
+    ~TEnd() { vqrOutputModuleFinalize(); }
+  } End;
+  std::unique_ptr<TvqrPreviewForm> W(new TvqrPreviewForm(Application));
+  W->SetBounds(0, 0, 900, 700);
+  W->PreviewControl()->Report = R;
+  W->PreviewControl()->PreviewPages = Store;
+  W->Init();
+  W->Show();
+  int Runs = 0;
+  R->SetOnBeginDoc([&](TObject*) { ++Runs; });
+  auto ExportText = [&](const char* Name, std::string* Info) {
+    const std::string Path = (Dir / Name).string();
+    TvqrPDFExport F(TvqrCustomExportFilter::NoRegisterTag{});
+    F.SetShowDialog(false);
+    F.SetFileName(Utf8ToString(Path));
+    EXPECT_TRUE(Store->Export(&F)) << StringToUtf8(R->Errors()->Text());
+    *Info = CommandOutput("pdfinfo '" + Path + "' 2>/dev/null");
+    return CommandOutput("pdftotext '" + Path + "' - 2>/dev/null");
+  };
+  std::string Info;
+  const std::string Before = ExportText("before.pdf", &Info);
+  EXPECT_NE(Info.find("595.28 x 841.89"), std::string::npos) << Info;
+
+  TCustomForm::SetModalHookForTests([](TCustomForm* Form) {
+    if (auto* D = dynamic_cast<TvqrPageSettingsForm*>(Form)) {
+      D->LandscapeRB->SetChecked(true);
+      D->ApplyToCurRB->SetChecked(true);
+    }
+    Form->SetModalResult(mrOk);
+  });
+  W->PreviewControl()->PageSetupDlg();
+  const std::string After = ExportText("after.pdf", &Info);
+  EXPECT_EQ(Runs, 0);
+  EXPECT_NE(Info.find("841.89 x 595.28"), std::string::npos) << Info;
+  for (const char* S : {"Заказ № 7", "К 10-01", "Л 10-02", "Эмаль ПФ база A 0,9 кг", "Паста черная 1 л",
+                        "Колеровка", "Доставка", "Итого К 10-01:", "Итого по заказу", "3 510"}) {
+    EXPECT_NE(Before.find(S), std::string::npos) << S;
+    EXPECT_NE(After.find(S), std::string::npos) << S << "\n" << After;
+  }
 }

@@ -290,16 +290,14 @@ bool TvqrPreviewPages::Export(TvqrCustomExportFilter* Filter) {
         if (Preview) {
           if (R) R->SetProgressMessage(String(), false);
           Preview->Unlock();
-          Preview->RefreshReport();
         }
         if (F->ShowProgress() && R) R->InternalOnProgressStop(ptExporting);
         F->Finish();
       }
     } End{this, Filter, R, Preview};
-    if (Preview) {
-      Preview->Lock();
-      Preview->RefreshReport();
-    }
+    // The preview is only locked, as for printing: a new run of the report would throw away the
+    // pages the user is exporting, with any change made to them in the preview.
+    if (Preview) Preview->Lock();
     if (Filter->ShowProgress() && R) R->InternalOnProgressStart(ptExporting);
     int Exported = 0;
     for (int I = 0; I < Count(); ++I) {

@@ -953,6 +953,10 @@ TvqrComponent* TvqrXMLSerializer::ReadObject(std::u16string_view ElementName,
     Obj = FOwner ? vqrAs<TvqrComponent>(FOwner->FindComponent(Name, Hash)) : nullptr;
     if (!Obj && !Name.empty())
       if (auto* OwnerComp = vqrAs<TvqrComponent>(FOwner)) Obj = OwnerComp->FindObject(Name, Hash);
+    // An element names an object that was there before the read. One this same read already
+    // made is another object of the same name (a printed page repeats a band's objects under
+    // their template names), so the element makes an object of its own.
+    if (Obj && !Inherited && Obj->IsLoading()) Obj = nullptr;
     if (!Obj) {
       if (Inherited) return nullptr;
       try {

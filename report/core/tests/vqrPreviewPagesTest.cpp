@@ -136,6 +136,37 @@ TEST_F(PreviewPagesTest, RebuiltPageEqualsThePrintedObjects) {
   EXPECT_EQ(Store.PageSize(0).X, static_cast<int>(Round(T.Page->Width())));
 }
 
+// Every object of a rebuilt page, depth first: class, name, bounds and text.
+std::vector<String> Describe(TvqrComponent* Parent) {
+  std::vector<String> Lines;
+  for (TvqrComponent* C : Parent->Objects()) {
+    String Line = C->ClassName() + u" " + C->Name() + u" " + FloatToStr(C->Left()) + u"," +
+                  FloatToStr(C->Top()) + u" " + FloatToStr(C->Width()) + u"x" +
+                  FloatToStr(C->Height());
+    if (auto* M = dynamic_cast<TvqrMemoView*>(C)) Line += u" " + M->Text();
+    Lines.push_back(Line);
+    for (const String& Child : Describe(C)) Lines.push_back(u"  " + Child);
+  }
+  return Lines;
+}
+
+// A printed page repeats a band's objects under one name; writing the page back as a full
+// element (the preview's page settings, a click that changes an object, appending another
+// report) must rebuild every one of them, not one per name.
+TEST_F(PreviewPagesTest, AModifiedPageKeepsEveryObject) {
+  Store.AddPage(T.Page.get());
+  Store.AddObject(T.Header);
+  T.PrintRow(Store, 40, u"first");
+  T.PrintRow(Store, 60, u"second");
+  T.PrintRow(Store, 80, u"third");
+  const std::vector<String> Before = Describe(Store.Page(0));
+  ASSERT_EQ(Before.size(), 10u);
+
+  Store.ModifyPage(0, Store.Page(0));
+  EXPECT_EQ(Store.PagesItem()->Items(0)->Name(), u"TvqrReportPage");
+  EXPECT_EQ(Describe(Store.Page(0)), Before);
+}
+
 TEST_F(PreviewPagesTest, KeepBlocksAreCutAndPastedWithAnOffset) {
   Store.AddPage(T.Page.get());
   T.PrintRow(Store, 40, u"a");
