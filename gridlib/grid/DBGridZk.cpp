@@ -171,8 +171,9 @@ void TCustomDBGridZk::SetOptions(TDBGridOptions Value) {
 void TCustomDBGridZk::SetOptionsZk(TDBGridZkOptions Value) {
   if (Value == FOptionsZk) return;
   if (FOptionsZk.Contains(dghMultiSortMarking) && !Value.Contains(dghMultiSortMarking)) {
-    for (size_t I = 1; I < FSortMarkedColumns.size(); ++I)
-      FSortMarkedColumns[I]->Title()->SetSortMarker(smNoneZk);
+    // Each unmarking leaves the list; the copy keeps the walk whole.
+    const TColumnsZkList Marked = FSortMarkedColumns;
+    for (size_t I = 1; I < Marked.size(); ++I) Marked[I]->Title()->SetSortMarker(smNoneZk);
   }
   if (!ComponentState().Contains(csLoading)) SyncColumnResizeOptions(FOptions, Value);
   const bool RowHeights = Value.Contains(dghAutoFitRowHeight) != FOptionsZk.Contains(dghAutoFitRowHeight);

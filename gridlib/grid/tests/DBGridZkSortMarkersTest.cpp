@@ -51,6 +51,16 @@ TEST_F(DBGridZkSortMarkers, SettersNumberUnmarkAndExchange) {
   EXPECT_EQ(Marked(), (V{u"NAME=2"}));
 }
 
+TEST_F(DBGridZkSortMarkers, SwitchingMultiSortOffKeepsTheFirst) {
+  for (const char16_t* Field : {u"NAME", u"PRICE", u"QTY", u"FLAG"})
+    T(Field)->SetSortMarker(smDownZk);
+  T(u"FLAG")->SetSortIndex(1);
+  G->SetOptionsZk(G->OptionsZk() - TDBGridZkOptions{dghMultiSortMarking});
+  EXPECT_EQ(Marked(), (V{u"FLAG=1"}));
+  for (const char16_t* Field : {u"NAME", u"PRICE", u"QTY"})
+    EXPECT_EQ(T(Field)->SortMarker(), smNoneZk);
+}
+
 TEST_F(DBGridZkSortMarkers, SingleSortAndBatches) {
   G->SetOptionsZk(G->OptionsZk() - TDBGridZkOptions{dghMultiSortMarking});
   T(u"NAME")->SetSortMarker(smDownZk);
