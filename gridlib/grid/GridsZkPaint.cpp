@@ -163,15 +163,16 @@ struct TGridPainter {
     int Y = Y0;
     for (int Row = First.Y; Y < YEnd && Row < RowLimit(Contra); ++Row) {
       const int Ht = G->RowHeight(Row);
+      // A hidden cell keeps its line unless its extent gives that up too (-1).
       if (Ht <= 0) {
-        Y += VLine;
+        Y += std::max(0, Ht + VLine);
         continue;
       }
       int X = X0;
       for (int Col = First.X; X < XEnd && Col < ColLimit(Contra); ++Col) {
         const int W = G->ColWidth(Col);
         if (W <= 0) {
-          X += HLine;
+          X += std::max(0, W + HLine);
           continue;
         }
         // A cell wholly outside the part being painted (its lines included) is left alone.

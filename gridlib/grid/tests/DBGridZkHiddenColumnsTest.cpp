@@ -133,6 +133,33 @@ TEST_F(DBGridZkHiddenColumns, EditorShowsTheCurrentColumnsField) {
   }
 }
 
+// A hidden column paints nothing, not even a line: the grid looks as without the column, also
+// under a multi-title group that spans it.
+TEST_F(DBGridZkHiddenColumns, HiddenColumnsLeaveNoTraceInThePicture) {
+  for (bool MultiTitle : {false, true}) {
+    SCOPED_TRACE(MultiTitle ? "multi-title" : "plain titles");
+    UseLayout(Layouts[4]);
+    G->SetUseMultiTitle(MultiTitle);
+    G->FindFieldColumn(u"PRICE")->Title()->SetCaption(u"Товар|Цена");
+    G->FindFieldColumn(u"QTY")->Title()->SetCaption(u"Товар|Кол-во");
+    G->Columns()->Items(5)->Title()->SetCaption(u"Товар|Скрыто");   // hidden, inside the group
+    F.Set->First();
+    G->SetSelectedIndex(G->FindFieldColumn(u"ID")->Index());
+    TBitmap WithHidden, Without;
+    RenderControl(G, WithHidden);
+    for (int I = G->Columns()->Count() - 1; I >= 0; --I)
+      if (!G->Columns()->Items(I)->Visible()) delete G->Columns()->Items(I);
+    G->SetSelectedIndex(G->FindFieldColumn(u"ID")->Index());
+    RenderControl(G, Without);
+    ASSERT_EQ(WithHidden.Width(), Without.Width());
+    int Differ = 0;
+    for (int Y = 0; Y < Without.Height(); ++Y)
+      for (int X = 0; X < Without.Width(); ++X)
+        Differ += WithHidden.PixelRGB(X, Y) != Without.PixelRGB(X, Y);
+    EXPECT_EQ(Differ, 0);
+  }
+}
+
 // Hiding the current column moves to the first visible one; the hidden one has no width.
 TEST_F(DBGridZkHiddenColumns, HidingTheCurrentColumnMovesAway) {
   UseLayout(Layouts[2]);
