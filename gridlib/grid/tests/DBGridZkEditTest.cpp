@@ -102,8 +102,8 @@ TEST(DBGridZkEdit, TypedTextTabAndDownPostToTheFile) {
   EXPECT_EQ(S.ReadBack(1, u"QTY"), u"12");
 }
 
-// Grid columns are the visible ones: behind a hidden column the editor still shows and writes
-// the current column's own field.
+// Behind a hidden column (a grid column without width) the editor shows and writes the current
+// column's own field.
 TEST(DBGridZkEdit, EditorBehindAHiddenColumnWritesItsOwnField) {
   TSqliteGrid S;
   TDBGridZk* G = S.Grid();
