@@ -24,7 +24,7 @@ void TCustomDBGridZk::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomDBGridZk::FlatChanged() {
-  if (HandleAllocated()) RecreateWnd();
+  UpdateNonClient();
 }
 
 void TCustomDBGridZk::PaintNonClient(HDC DC) {
