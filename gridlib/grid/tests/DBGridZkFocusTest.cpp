@@ -58,14 +58,22 @@ TEST_F(DBGridZkFocus, PreferredSearchTakesTypedLettersFromAccelerators) {
   EXPECT_TRUE(G->InplaceSearching()) << "the letter starts the search";
 }
 
-TEST_F(DBGridZkFocus, ActiveWhileItsEditorHasTheFocus) {
-  G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
-  EXPECT_TRUE(G->GridActive());
+// The current row keeps its active look while a cell of it is edited.
+TEST_F(DBGridZkFocus, RowHighlightStaysWhileEditing) {
+  G->SetOptions(G->Options() + TDBGridOptions{dgEditing, dgAlwaysShowSelection});
+  G->SetOptionsZk(G->OptionsZk() + TDBGridZkOptions{dghRowHighlight});
+  F.Set->SetRecNo(2);
+  G->SetSelectedIndex(G->FindFieldColumn(u"QTY")->Index());
+  const int NameCol = G->ColumnIndexToGridCol(G->FindFieldColumn(u"NAME")->Index());
+  auto Look = [&] { return CellInside(G, NameCol, G->Row()).back(); };
+  const TColorRef Active = Look();
   SimulateKeyPress(VK_F2);
   ASSERT_TRUE(G->InplaceEditor() && G->InplaceEditor()->Focused());
   EXPECT_TRUE(G->GridActive());
+  EXPECT_EQ(Look(), Active);
   Cancel->SetFocus();
   EXPECT_FALSE(G->GridActive());
+  EXPECT_NE(Look(), Active);
 }
 
 TEST_F(DBGridZkFocus, LeavingEndsACtrlSortMarking) {
