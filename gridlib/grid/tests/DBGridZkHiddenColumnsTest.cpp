@@ -81,6 +81,7 @@ TEST_F(DBGridZkHiddenColumns, KeysEditingAndValuesFollowTheCurrentColumn) {
       {"Ctrl+Left", 3, u"QTY", VK_LEFT, {ssCtrl}, 3, u"ID", nullptr, nullptr},
       {"Ctrl+Right", 3, u"ID", VK_RIGHT, {ssCtrl}, 3, u"FLAG", nullptr, nullptr},
       {"Down keeps the column", 3, u"QTY", VK_DOWN, {}, 4, u"QTY", nullptr, nullptr},
+      {"Up keeps the column", 3, u"PRICE", VK_UP, {}, 2, u"PRICE", nullptr, nullptr},
       {"Space steps the check box", 1, u"FLAG", VK_SPACE, {}, 1, u"FLAG", u"FLAG", u"True"},
       {"Shift+Space steps it too", 3, u"FLAG", VK_SPACE, {ssShift}, 3, u"FLAG", u"FLAG", u"True"},
       {"Space on another column", 1, u"QTY", VK_SPACE, {}, 1, u"QTY", u"FLAG", u"False"},
