@@ -69,8 +69,8 @@ protected:
 
 }  // namespace
 
-// Both paths give the same sheet: texts, merges, frames, sizes (heights at quarter points in
-// the fast path), page setup; the fast path keeps texts of text-format cells as text.
+// Both paths give the same sheet: values, merges, frames, sizes (heights at quarter points in
+// the fast path), page setup; quantities and sums are numbers shown as the report showed them.
 TEST_F(AppXlsExport, TheOrderFastAndCellByCell) {
   if (!xlsxtest::HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
   GoToOrder(3);
@@ -89,9 +89,11 @@ TEST_F(AppXlsExport, TheOrderFastAndCellByCell) {
       "print(sum(1 for k in a if (a[k].border.top.style, a[k].border.left.style, a[k].border.bottom.style, a[k].border.right.style) != (b[k].border.top.style, b[k].border.left.style, b[k].border.bottom.style, b[k].border.right.style)), sum(1 for c in a.values() if c.border.left.style == 'thin'))\n"
       "print(all(abs(ws.row_dimensions[r].height - other.row_dimensions[r].height) <= 0.125 for r in range(1, ws.max_row + 1)))\n"
       "print(all(ws.column_dimensions[k].width == other.column_dimensions[k].width for k in 'ABCDE'))\n"
-      "print(sum(isinstance(c.value, (int, float)) for c in a.values()), sum(isinstance(c.value, (int, float)) for c in b.values()) > 10)\n"
+      "print(sum(isinstance(c.value, (int, float)) for c in a.values()), sum(isinstance(c.value, (int, float)) for c in b.values()))\n"
       "print(ws['A1'].value, ws['A1'].font.sz, ws['A1'].font.b)\n"
-      "print(round(ws.page_margins.left * 72, 3), round(ws.page_margins.top * 72, 3), ws.page_setup.orientation, len(ws._images))\n");
+      "print(round(ws.page_margins.left * 72, 3), round(ws.page_margins.top * 72, 3), ws.page_setup.orientation, len(ws._images))\n"
+      "for s in (ws, other):\n"
+      "  print([s.cell(r, 2).value for r in range(8, 12)], s['E11'].value, s['E11'].number_format, s['B9'].number_format)\n");
   EXPECT_EQ(Out,
             "21 5 21 5\n"
             "True 10\n"
@@ -99,9 +101,11 @@ TEST_F(AppXlsExport, TheOrderFastAndCellByCell) {
             "0 69\n"
             "True\n"
             "True\n"
-            "0 True\n"
+            "40 40\n"
             "Заказ № 7 от 09.12.2026 12.0 True\n"
-            "26.0 26.0 portrait 0\n");
+            "26.0 26.0 portrait 0\n"
+            "[8, 1.5, 0.5, 10] 1500 #,##0 0.0\n"
+            "[8, 1.5, 0.5, 10] 1500 #,##0 0.0\n");
 }
 
 TEST_F(AppXlsExport, PriceListPagesBreakWhereTheNextPageBegins) {

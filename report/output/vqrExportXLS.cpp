@@ -68,24 +68,73 @@ void TvqrXLSExport::SetBeforeSaveHookForTests(TBeforeSaveHook Hook) {
 
 String TvqrXLSExport::GetDescription() { return StringTable()->Get(u"XlsOLEexport"); }
 
-String TvqrXLSExport::ExcelNumberFormat(const String& FormatStr) {
-  if (FormatStr.empty()) return String();
+namespace {
+
+bool IsDigitChar(Char C) { return C >= u'0' && C <= u'9'; }
+bool IsBlank(Char C) { return C == u' ' || C == u'\u00A0'; }
+
+// The most digits a sheet keeps exactly; a longer number stays a text.
+constexpr int MaxSheetDigits = 15;
+
+}  // namespace
+
+TvqrXLSExport::TSheetValue TvqrXLSExport::SheetValue(const String& Text, const TvqrFormat* Format,
+                                                     bool AsText) {
+  const auto AsTextValue = [&] { return TSheetValue{String(u"'") + Text, String()}; };
+  if (Text.empty()) return {};
+  if (AsText || (Format && Format->Kind() != fkText && Format->Kind() != fkNumeric))
+    return AsTextValue();
+  const bool Numeric = Format && Format->Kind() == fkNumeric;
+  const Char Decimal = Numeric && !Format->DecimalSeparator().empty()
+                           ? Format->DecimalSeparator()[0]
+                           : FormatSettings.DecimalSeparator;
+  const Char OwnGroup = Numeric && !Format->ThousandSeparator().empty()
+                            ? Format->ThousandSeparator()[0]
+                            : FormatSettings.ThousandSeparator;
+  const auto IsGroup = [&](Char C) {
+    return C != Decimal && (IsBlank(C) || C == OwnGroup || C == FormatSettings.ThousandSeparator);
+  };
+  std::size_t I = 0, End = Text.size();
+  while (I < End && IsBlank(Text[I])) ++I;
+  while (End > I && IsBlank(Text[End - 1])) --End;
+  String Value;
+  if (I < End && Text[I] == u'-') {
+    Value += u'-';
+    ++I;
+  }
+  // Whole part: digits, grouped in threes after the first group when grouped at all.
+  int Digits = 0, GroupDigits = 0;
+  bool Grouped = false;
+  const std::size_t WholeStart = I;
+  for (; I < End; ++I) {
+    const Char C = Text[I];
+    if (IsDigitChar(C)) {
+      Value += C;
+      ++Digits;
+      ++GroupDigits;
+    } else if (IsGroup(C) && GroupDigits > 0 && (Grouped ? GroupDigits == 3 : GroupDigits <= 3)) {
+      Grouped = true;
+      GroupDigits = 0;
+    } else {
+      break;
+    }
+  }
+  if (Digits == 0 || (Grouped && GroupDigits != 3)) return AsTextValue();
+  // A leading zero marks a code ("007"), which a number would lose.
+  if (Digits > 1 && Text[WholeStart] == u'0') return AsTextValue();
   int Decimals = 0;
-  const std::size_t Dot = FormatStr.find(u'.');
-  if (Dot != String::npos && Dot + 1 < FormatStr.size()) {
-    // No number there counts as none (the format "%.n" has 0 decimals).
-    const String Digits = FormatStr.substr(Dot + 1, FormatStr.size() - Dot - 2);
-    Decimals = StrToIntDef(Digits, 0);
-    if (Decimals < 0 || Decimals > 30) Decimals = 0;
+  if (I < End && Text[I] == Decimal) {
+    Value += u'.';
+    for (++I; I < End && IsDigitChar(Text[I]); ++I, ++Decimals) Value += Text[I];
+    if (Decimals == 0) return AsTextValue();
   }
-  const String Separator(1, FormatSettings.DecimalSeparator);
-  const auto Repeat = [&](Char C) { return String(static_cast<std::size_t>(Decimals), C); };
-  switch (FormatStr.back()) {
-    case u'd': return String(u"#") + Separator + Repeat(u'#');
-    case u'f': return String(u"0") + Separator + Repeat(u'0');
-    case u'n': return String(u"# ##0") + Separator + Repeat(u'0');
-    default: return String();
-  }
+  if (I != End || Digits + Decimals > MaxSheetDigits) return AsTextValue();
+  // The number format in the locale's form, as the sheet takes it.
+  String NumberFormat = Grouped ? String(u"# ##0") : String(u"0");
+  if (Decimals > 0)
+    NumberFormat += String(1, FormatSettings.DecimalSeparator) +
+                    String(static_cast<std::size_t>(Decimals), u'0');
+  return {Value, NumberFormat};
 }
 
 bool TvqrXLSExport::Start() {

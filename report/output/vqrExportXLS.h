@@ -17,6 +17,7 @@ class TvqrIEMatrix;
 class TvqrIEMObject;
 class TvqrExcel;
 class TvqrExportProgress;
+class TvqrFormat;
 
 class TvqrXLSExport : public TvqrCustomExportFilter {
   VORENTA_CLASS(TvqrXLSExport, TvqrCustomExportFilter)
@@ -66,8 +67,18 @@ public:
   using TBeforeSaveHook = std::function<void(TvqrExcel* Excel)>;
   static void SetBeforeSaveHookForTests(TBeforeSaveHook Hook);
 
-  // "%2.2n" -> "# ##0,00" with the locale's decimal separator; "" for an unknown kind.
-  static String ExcelNumberFormat(const String& FormatStr);
+  // How a cell's text goes into the sheet. A text that reads as a number under the report's
+  // settings (blanks around it, a minus, digits grouped in threes by a blank, a no-break space
+  // or the locale's or the format's thousands separator, the format's or the locale's decimal
+  // separator) becomes the number in the sheet's form ("-1500.25") with the number format, in
+  // the locale's form, that shows it as the report did ("# ##0,00"). Any other text, a number
+  // with a leading zero ("007") or more than 15 digits, a date or boolean format's text and
+  // every text with AsText become texts ("'" in front). An empty text stays empty.
+  struct TSheetValue {
+    String Value;
+    String NumberFormat;   // empty for a text
+  };
+  static TSheetValue SheetValue(const String& Text, const TvqrFormat* Format, bool AsText);
 
 private:
   void Init();

@@ -41,6 +41,10 @@ String CleanCellText(const TvqrIEMObject* O) {
   return T;
 }
 
+const TvqrFormat* DisplayFormat(const TvqrIEMObject* O) {
+  return O->Style ? O->Style->DisplayFormat.get() : nullptr;
+}
+
 int AlignH(TvqrHAlign A) {
   switch (A) {
     case haRight: return xlRight;
@@ -64,21 +68,6 @@ Extended RowHeight(const TvqrIEMatrix& M, int y) {
 
 Extended ColumnWidth(const TvqrIEMatrix& M, int x) {
   return (M.GetCellXPos(x) - M.GetCellXPos(x - 1)) / ColumnScale;
-}
-
-// A numeric cell's text in the file's form: no thousands separators, "." for decimals.
-String NumericValue(const String& Text, const TvqrFormat* F) {
-  const Char Decimal = F->DecimalSeparator().empty() ? FormatSettings.DecimalSeparator
-                                                     : F->DecimalSeparator()[0];
-  const String& Own = F->ThousandSeparator();
-  String Out;
-  for (Char C : Text) {
-    if (C == FormatSettings.ThousandSeparator || (!Own.empty() && C == Own[0]) || C == u' ' ||
-        C == u'\u00A0')
-      continue;
-    Out += C == Decimal ? u'.' : C;
-  }
-  return Out;
 }
 
 // Orders a list by value, equal values in the order they were added (as inserting each item
@@ -227,7 +216,10 @@ void TvqrXLSExport::ExportCellByCell() {
       if (FMergeCells && (DX > 1 || DY > 1)) FExcel->MergeCells();
       if (FExportStyles && O->Style) FExcel->SetCellFrame(O->Style->FrameTyp);
     }
-    Values.At(y - 1, x - 1) = CleanCellText(O);
+    const TSheetValue V = SheetValue(CleanCellText(O), DisplayFormat(O), FAsText);
+    if (!V.NumberFormat.empty() && FExcel->HasRange())
+      FExcel->Range()->SetNumberFormat(V.NumberFormat);
+    Values.At(y - 1, x - 1) = V.Value;
   });
   if (Rows > 1 && Cols > 1)
     FExcel->WorkSheet()
@@ -304,21 +296,10 @@ void TvqrXLSExport::ExportFast() {
       if (FExportStyles && O->Style && !O->Style->FrameTyp.Empty())
         FrameList.push_back({Address, static_cast<int>(O->Style->FrameTyp.Bits())});
     }
-    String V = CleanCellText(O);
-    const TvqrFormat* F = O->Style ? O->Style->DisplayFormat.get() : nullptr;
-    if (FAsText) {
-      V = String(u"'") + V;
-    } else if (F && F->Kind() == fkNumeric) {
-      if (!V.empty()) {
-        V = NumericValue(V, F);
-        if (!F->FormatStr().empty() && FExcel->HasRange())
-          NumberFormats.push_back(ExcelNumberFormat(F->FormatStr()) + u"=" +
-                                  TvqrExcel::CellName(x, y));
-      }
-    } else if (F && F->Kind() == fkText) {
-      V = String(u"'") + V;
-    }
-    Values.At(y, x) = V;
+    const TSheetValue V = SheetValue(CleanCellText(O), DisplayFormat(O), FAsText);
+    if (!V.NumberFormat.empty() && FExcel->HasRange())
+      NumberFormats.push_back(V.NumberFormat + u"=" + TvqrExcel::CellName(x, y));
+    Values.At(y, x) = V.Value;
   });
   SortByValue(StyleList);
   SortByValue(FrameList);

@@ -115,16 +115,46 @@ TEST_F(XlsWrapper, GroupedAddressesStayWithin255Characters) {
   EXPECT_EQ(Excel.WorkSheet()->RowHeight(299), 15);
 }
 
-TEST(XlsNumberFormat, ExcelNumberFormats) {
+// Texts that read as numbers under the Russian settings, and texts that must stay texts.
+TEST(XlsSheetValue, NumbersAndTexts) {
   TFormatSettingsScope Russian(TFormatSettings::Russian());
+  TvqrFormat Dot;
+  Dot.SetKind(fkNumeric);
+  Dot.SetDecimalSeparator(u".");
+  TvqrFormat Date;
+  Date.SetKind(fkDateTime);
   const struct {
-    const char16_t* Format;
-    const char16_t* Expected;
-  } Cases[] = {{u"%2.2n", u"# ##0,00"}, {u"%2.3f", u"0,000"},  {u"%2.1d", u"#,#"},
-               {u"%d", u"#,"},          {u"%2.n", u"# ##0,"}, {u"%2.xn", u"# ##0,"},
-               {u"%2.2g", u""},         {u"", u""}};
-  for (const auto& C : Cases)
-    EXPECT_EQ(TvqrXLSExport::ExcelNumberFormat(C.Format), C.Expected) << ToUtf8(C.Format);
+    const char16_t* Text;
+    const TvqrFormat* Format;
+    const char16_t* Value;
+    const char16_t* NumberFormat;
+  } Cases[] = {
+      {u"8", nullptr, u"8", u"0"},
+      {u"1,5", nullptr, u"1.5", u"0,0"},
+      {u"  1 ", nullptr, u"1", u"0"},
+      {u"1\u00A0500", nullptr, u"1500", u"# ##0"},
+      {u"-12 345 678,90", nullptr, u"-12345678.90", u"# ##0,00"},
+      {u"0,25", nullptr, u"0.25", u"0,00"},
+      {u"2.75", &Dot, u"2.75", u"0,00"},
+      {u"", nullptr, u"", u""},
+      {u"007", nullptr, u"'007", u""},
+      {u"1.5", nullptr, u"'1.5", u""},
+      {u"12 34", nullptr, u"'12 34", u""},
+      {u"1234 567", nullptr, u"'1234 567", u""},
+      {u"1 500 шт", nullptr, u"'1 500 шт", u""},
+      {u"1,", nullptr, u"'1,", u""},
+      {u"-", nullptr, u"'-", u""},
+      {u"=1+1", nullptr, u"'=1+1", u""},
+      {u"1234567890123456", nullptr, u"'1234567890123456", u""},
+      {u"09.12.2025", &Date, u"'09.12.2025", u""},
+      {u"12", &Date, u"'12", u""},
+  };
+  for (const auto& C : Cases) {
+    const auto V = TvqrXLSExport::SheetValue(C.Text, C.Format, false);
+    EXPECT_EQ(V.Value, C.Value) << ToUtf8(C.Text);
+    EXPECT_EQ(V.NumberFormat, C.NumberFormat) << ToUtf8(C.Text);
+  }
+  EXPECT_EQ(TvqrXLSExport::SheetValue(u"8", nullptr, true).Value, u"'8");
 }
 
 // --- the filter over one hand-made page ------------------------------------------------------
@@ -193,15 +223,13 @@ TEST_F(XlsExport, BothPathsFillTheSheet) {
     Run(F, [&](TWorksheet* S) {
       const TSheetCell* A = S->Cell(0, 0);
       ASSERT_NE(A, nullptr);
-      EXPECT_EQ(A->IsNumber, Fast) << Fast;  // the cell-by-cell path writes the text as shown
-      if (Fast) {
-        EXPECT_EQ(A->Number, 1234.5);
-        EXPECT_EQ(A->NumberFormat, u"#,##0.00");
-      }
+      EXPECT_TRUE(A->IsNumber) << Fast;
+      EXPECT_EQ(A->Number, 1234.5);
+      EXPECT_EQ(A->NumberFormat, u"#,##0.00");
       EXPECT_EQ(A->Borders & 3, 3);  // left and top
       const TSheetCell* B = S->Cell(0, 1);
       ASSERT_NE(B, nullptr);
-      EXPECT_EQ(B->IsNumber, !Fast) << "007 is text only through its text format";
+      EXPECT_FALSE(B->IsNumber) << "a leading zero keeps a code a text";
       EXPECT_EQ(B->Text, u"007");
       // White fill: untouched in the fast path, set cell by cell.
       EXPECT_EQ(B->Style->Interior.Color.has_value(), !Fast);
@@ -219,6 +247,41 @@ TEST_F(XlsExport, BothPathsFillTheSheet) {
       EXPECT_TRUE(S->WrapText());
     });
     EXPECT_TRUE(fs::exists(Dir / (Fast ? "fast.xlsx" : "slow.xlsx")));
+  }
+}
+
+// A column of numbers as the report shows them and of texts: both paths give numbers that a
+// column sum takes, shown as the report did, and leave the texts texts.
+TEST_F(XlsExport, NumbersReadBackAsNumbersInBothPaths) {
+  if (!xlsxtest::HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  const char16_t* Texts[] = {u"8", u"1,5", u" 1", u"1\u00A0500", u"1 500,25", u"-3",
+                             u"007", u"Итого", u"1.5"};
+  Extended Top = 0;
+  for (const char16_t* T : Texts) {
+    Memo(0, Top, 100, 20, T);
+    Top += 20;
+  }
+  const std::string Script =
+      "for r in range(1, ws.max_row + 1):\n"
+      "  c = ws.cell(r, 1)\n"
+      "  print(type(c.value).__name__, repr(c.value), c.number_format)\n";
+  const std::string Expected =
+      "int 8 0\n"
+      "float 1.5 0.0\n"
+      "int 1 0\n"
+      "int 1500 #,##0\n"
+      "float 1500.25 #,##0.00\n"
+      "int -3 0\n"
+      "str '007' General\n"
+      "str 'Итого' General\n"
+      "str '1.5' General\n";
+  for (bool Fast : {true, false}) {
+    TvqrXLSExport F(TvqrCustomExportFilter::NoRegisterTag{});
+    F.SetFastExport(Fast);
+    const fs::path Path = Dir / (Fast ? "fast.xlsx" : "cells.xlsx");
+    F.SetFileName(Utf8ToString(Path.string()));
+    Run(F, [](TWorksheet*) {});
+    EXPECT_EQ(xlsxtest::ReadBack(Path.string(), Script), Expected) << Fast;
   }
 }
 
