@@ -119,7 +119,24 @@ REGISTER_CLASS(TMemTableZk) {
       .Property("ReadOnly", &TMemTableZk::ReadOnly, &TMemTableZk::SetReadOnly, false)
       .Property("SortOrder", &TMemTableZk::SortOrder, &TMemTableZk::SetSortOrder)
       .Property("StoreDefs", &TMemTableZk::StoreDefs, &TMemTableZk::SetStoreDefs, false)
-      .Property("TreeList", &TMemTableZk::TreeList, &TMemTableZk::SetTreeList);
+      .Property("TreeList", &TMemTableZk::TreeList, &TMemTableZk::SetTreeList)
+      .Property("OnGetFieldValue", &TMemTableZk::OnGetFieldValue, &TMemTableZk::SetOnGetFieldValue)
+      .Property("OnSetFieldValue", &TMemTableZk::OnSetFieldValue, &TMemTableZk::SetOnSetFieldValue);
+#define VORENTA_DATASET_EVENT(Name) Class.Property(#Name, &TMemTableZk::Name, &TMemTableZk::Set##Name);
+  VORENTA_DATASET_EVENT(BeforeOpen) VORENTA_DATASET_EVENT(AfterOpen)
+  VORENTA_DATASET_EVENT(BeforeClose) VORENTA_DATASET_EVENT(AfterClose)
+  VORENTA_DATASET_EVENT(BeforeInsert) VORENTA_DATASET_EVENT(AfterInsert)
+  VORENTA_DATASET_EVENT(BeforeEdit) VORENTA_DATASET_EVENT(AfterEdit)
+  VORENTA_DATASET_EVENT(BeforePost) VORENTA_DATASET_EVENT(AfterPost)
+  VORENTA_DATASET_EVENT(BeforeCancel) VORENTA_DATASET_EVENT(AfterCancel)
+  VORENTA_DATASET_EVENT(BeforeDelete) VORENTA_DATASET_EVENT(AfterDelete)
+  VORENTA_DATASET_EVENT(BeforeScroll) VORENTA_DATASET_EVENT(AfterScroll)
+  VORENTA_DATASET_EVENT(BeforeRefresh) VORENTA_DATASET_EVENT(AfterRefresh)
+  VORENTA_DATASET_EVENT(OnCalcFields) VORENTA_DATASET_EVENT(OnDeleteError)
+  VORENTA_DATASET_EVENT(OnEditError) VORENTA_DATASET_EVENT(OnNewRecord)
+  VORENTA_DATASET_EVENT(OnPostError)
+#undef VORENTA_DATASET_EVENT
+  Class.Property("OnFilterRecord", &TMemTableZk::OnFilterRecord, &TMemTableZk::SetOnFilterRecordValue);
 }
 
 void RegisterMemTableClasses() {

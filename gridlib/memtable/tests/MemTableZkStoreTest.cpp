@@ -22,8 +22,10 @@ public:
   void GetChildren(const TGetChildProc& Proc, TComponent*) override {
     for (int I = 0; I < ComponentCount(); ++I) Proc(Components(I));
   }
+  void MTAfterScroll(TDataSet*) { ++Scrolls; }
+  int Scrolls = 0;
 };
-REGISTER_CLASS(TStoreTestRoot) {}
+REGISTER_CLASS(TStoreTestRoot) { Class.Method("MTAfterScroll", &TStoreTestRoot::MTAfterScroll); }
 
 namespace {
 
@@ -185,3 +187,26 @@ TEST(MemTableForm, EditedDefinitionsAreStored) {
 }
 
 }  // namespace
+
+// The dataset's events are published: a handler named in the form text is bound when read.
+TEST(MemTableForm, EventsBindByNameFromFormText) {
+  TStoreTestRoot Source(nullptr);
+  Source.SetName(u"DM");
+  TMemTableZk* T = MakeTable(&Source);
+  T->SetAfterScroll([&Source](TDataSet* D) { Source.MTAfterScroll(D); });
+  String Text = ComponentToText(&Source);
+  EXPECT_EQ(Text.find(u"AfterScroll"), String::npos);  // code without a name is not streamed
+  const String Marker = u"object MT: TMemTableZk\n";
+  const std::size_t At = Text.find(Marker);
+  ASSERT_NE(At, String::npos) << StringToUtf8(Text);
+  Text.insert(At + Marker.size(), u"    AfterScroll = MTAfterScroll\n");
+
+  TStoreTestRoot Back(nullptr);
+  TextToComponent(Text, &Back);
+  auto* R = dynamic_cast<TMemTableZk*>(Back.FindComponent(u"MT"));
+  ASSERT_NE(R, nullptr);
+  const int Before = Back.Scrolls;
+  R->Last();
+  EXPECT_EQ(Back.Scrolls, Before + 1);
+  EXPECT_NE(ComponentToText(&Back).find(u"AfterScroll = MTAfterScroll"), String::npos);
+}

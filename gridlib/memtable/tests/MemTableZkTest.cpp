@@ -94,6 +94,9 @@ TEST_F(MemTableTest, NavigationBookmarksNameRowsAndOutOfRangeRecNoDoesNothing) {
   Table->SetRecNo(5);
   const TBookmark Fifth = Table->Bookmark();
   EXPECT_EQ(TCustomMemTableZk::BookmarkToRecNo(Fifth), 5);
+  const std::string FifthStr = TCustomMemTableZk::RecNoToBookmarkStr(5);
+  EXPECT_EQ(FifthStr.size(), Fifth.size());
+  EXPECT_EQ(TCustomMemTableZk::BookmarkStrToRecNo(FifthStr), 5);
   Table->First();
   Table->Insert();
   Table->FieldByName(u"ID")->SetAsInteger(0);
@@ -188,9 +191,59 @@ TEST_F(MemTableTest, FilterTextThatFailsToParseKeepsThePreviousOne) {
   EXPECT_EQ(TableIds(*Table), (std::vector<int>{2, 3}));
   EXPECT_THROW(Table->SetFilter(u"ID >"), Exception);
   EXPECT_EQ(Table->Filter(), u"ID > 1");
+  try {
+    Table->SetFilter(u"SUBSTRNG(NM, 1, 1) = 'a'");
+    FAIL();
+  } catch (const Exception& E) {
+    EXPECT_NE(E.Message().find(u"Unsupported function: SUBSTRNG"), String::npos);
+  }
+  EXPECT_EQ(Table->Filter(), u"ID > 1");
   EXPECT_EQ(TableIds(*Table), (std::vector<int>{2, 3}));
   Table->SetFilteredValue(false);
   EXPECT_EQ(Table->RecordCount(), 3);
+}
+
+// Copying from another dataset: the structure rebuilt or kept, from the first record or from
+// the source's current one for a given count, fetched or logged as inserts.
+TEST(MemTableLoad, FromADataSetInBothModes) {
+  TArrayDataSet Source(nullptr);
+  Source.FieldDefs()->Add(u"ID", ftInteger);
+  Source.FieldDefs()->Add(u"NM", ftWideString, 10);
+  for (int I = 1; I <= 20; ++I) Source.AddRow({I, u"n" + IntToStr(I)});
+  Source.Open();
+  struct {
+    TLoadModeZk Mode;
+    int StartRecNo, Count;
+    bool Cached;
+    int Copied, SourceRecNo;
+    std::vector<int> Ids;
+  } Cases[] = {
+      {lmCopy, 7, 0, false, 20, 20, {}},
+      {lmAppend, 10, 5, false, 5, 14, {100, 10, 11, 12, 13, 14}},
+      {lmAppend, 19, 5, true, 2, 20, {100, 19, 20}},
+  };
+  for (const auto& C : Cases) {
+    TMemTableZk Table(nullptr);
+    Table.FieldDefs()->Add(u"ID", ftInteger);
+    Table.FieldDefs()->Add(u"OTHER", ftInteger);
+    Table.CreateDataSet();
+    Table.AppendRecord({100, 1});
+    Table.SetCachedUpdates(C.Cached);
+    Source.SetRecNo(C.StartRecNo);
+    EXPECT_EQ(Table.LoadFromDataSet(&Source, C.Count, C.Mode, C.Cached), C.Copied);
+    EXPECT_EQ(Source.RecNo(), C.SourceRecNo);
+    EXPECT_EQ(Table.RecNo(), 1);
+    if (C.Mode == lmCopy) {
+      EXPECT_EQ(Table.FieldCount(), 2);
+      EXPECT_NE(Table.FindField(u"NM"), nullptr);
+      EXPECT_EQ(Table.FindField(u"OTHER"), nullptr);
+      EXPECT_EQ(Table.RecordCount(), 20);
+      continue;
+    }
+    EXPECT_EQ(TableIds(Table), C.Ids);
+    Table.Last();
+    EXPECT_EQ(Table.UpdateStatus(), C.Cached ? usInserted : usUnmodified);
+  }
 }
 
 TEST_F(MemTableTest, LocateAndLookupCases) {
