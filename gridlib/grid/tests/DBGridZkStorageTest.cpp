@@ -20,6 +20,7 @@
 #include "gridlib/memtable/MemTableZk.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/classes/tests/TestDir.h"
 
 namespace {
 
@@ -28,10 +29,7 @@ protected:
   void SetUp() override {
     const char* Old = std::getenv("XDG_CONFIG_HOME");
     FOld = Old ? std::optional<std::string>(Old) : std::nullopt;
-    FDir = std::filesystem::path(::testing::TempDir()) /
-           ("layout-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(FDir);
-    std::filesystem::create_directories(FDir);
+    FDir = FreshTestDir("layout");
     ::setenv("XDG_CONFIG_HOME", FDir.c_str(), 1);
     G->SetName(u"Grid1");
     for (int I = 0; I < G->Columns()->Count(); ++I) G->Columns()->Items(I)->SetStored(true);

@@ -11,16 +11,14 @@
 #include "platform/classes/Strings.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/classes/tests/TestDir.h"
 
 namespace {
 
 class IniFilesTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    FDir = std::filesystem::path(::testing::TempDir()) /
-           ("ini-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(FDir);
-    std::filesystem::create_directories(FDir);
+    FDir = FreshTestDir("ini");
   }
   void TearDown() override { std::filesystem::remove_all(FDir); }
 

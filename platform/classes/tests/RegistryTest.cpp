@@ -10,6 +10,7 @@
 
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/classes/tests/TestDir.h"
 
 namespace {
 
@@ -18,9 +19,7 @@ protected:
   void SetUp() override {
     const char* Old = std::getenv("XDG_CONFIG_HOME");
     FOld = Old ? std::optional<std::string>(Old) : std::nullopt;
-    FDir = std::filesystem::path(::testing::TempDir()) /
-           ("reg-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(FDir);
+    FDir = FreshTestDir("reg");
     ::setenv("XDG_CONFIG_HOME", FDir.c_str(), 1);
   }
   void TearDown() override {
