@@ -133,6 +133,15 @@ int TCustomDBGridZk::SelectedIndex() const { return GridColToColumnIndex(Col());
 
 void TCustomDBGridZk::SetSelectedIndex(int Value) { MoveCol(Value, 0, false); }
 
+void TCustomDBGridZk::SetSelectedField(TField* Field) {
+  if (!Field) return;
+  for (int I = 0; I < FColumns->Count(); ++I)
+    if (FColumns->Items(I)->Visible() && FColumns->Items(I)->Field() == Field) {
+      SetSelectedIndex(I);
+      return;
+    }
+}
+
 // --- option sets ----------------------------------------------------------------------------------
 
 void TCustomDBGridZk::ApplyBaseOptions() {
@@ -433,7 +442,7 @@ void TCustomDBGridZk::Notification(TComponent* AComponent, TOperation Operation)
         Unbound = true;
       }
     // The layout lock is dropped without recalculating: one recalculation follows below.
-    --FLayoutLock;
+    EndLayoutNoRecalc();
     if (Unbound && DataSet() && !DataSet()->ControlsDisabled())
       LayoutChanged();
     else if (Unbound)

@@ -32,6 +32,7 @@
 #include "gridlib/toolkit/BMListZk.h"
 #include "gridlib/toolkit/DBCtrlsZk.h"
 #include "gridlib/toolkit/MemTableIntfZk.h"
+#include "platform/controls/HintWindow.h"
 #include "platform/db/DataSource.h"
 #include "platform/graphics/ImageList.h"
 
@@ -210,6 +211,26 @@ using TGetFooterParamsEventZk =
 using TDrawFooterCellEventZk =
     std::function<void(TObject* Sender, int DataCol, int Row, TColumnZk* Column,
                        const TRect& Rect, TGridDrawState State)>;
+// A data cell's hint as OnDataHintShow sees it: HintPos in client coordinates, the text (empty:
+// no hint), the part of the grid it belongs to and the font it shows in (the grid's own).
+struct TDBGridZkDataHintParams {
+  TPoint HintPos;
+  int HintMaxWidth = 0;
+  TColor HintColor = clInfoBk;
+  int ReshowTimeout = 0, HideTimeout = 0;
+  String HintStr;
+  TRect CursorRect;
+  TFont* HintFont = nullptr;
+};
+// The pause before a cell's hint shows; Processed keeps the grid's own choice out.
+using TDBGridZkHintShowPauseEvent =
+    std::function<void(TObject* Sender, TPoint CursorPos, bool& Processed, int& Pause,
+                       TColumnZk* Column, TPoint InCellPos, TGridCoord Cell)>;
+// Fills a data cell's hint; Processed keeps the grid's own filling out.
+using TDBGridZkDataHintShowEvent =
+    std::function<void(TObject* Sender, TPoint CursorPos, bool& Processed,
+                       TDBGridZkDataHintParams& Params, TColumnZk* Column, TPoint InCellPos,
+                       TGridCoord Cell)>;
 using TDBGridZkRowDetailPanelShowEvent = std::function<void(TCustomDBGridZk* Sender, bool& CanShow)>;
 using TDBGridZkRowDetailPanelHideEvent = std::function<void(TCustomDBGridZk* Sender, bool& CanHide)>;
 using TDBGridZkCheckRowHaveDetailPanelEvent =
@@ -280,8 +301,10 @@ public:
   bool IsTitleButtonStored() const;
   bool EndEllipsis() const { return FEndEllipsis; }
   void SetEndEllipsis(bool Value);
-  bool ToolTips() const { return FToolTips; }
-  void SetToolTips(bool Value) { FToolTips = Value; }
+  // Shows the whole caption as a hint when it is cut; follows the grid's default until set.
+  bool ToolTips() const;
+  void SetToolTips(bool Value);
+  bool IsToolTipsStored() const { return FAssignedToolTips; }
   // The caption without the parents of a multi-title ("A|B" gives "B").
   String LeafCaption() const;
   void RestoreDefaults();
@@ -302,7 +325,7 @@ private:
   bool FEndEllipsis = false;
   bool FToolTips = false;
   bool FAssignedAlignment = false, FAssignedCaption = false, FAssignedColor = false,
-       FAssignedFont = false, FAssignedTitleButton = false;
+       FAssignedFont = false, FAssignedTitleButton = false, FAssignedToolTips = false;
   bool SortBookkeepingOff() const;
   friend class TColumnZk;
   void LeaveSortList();
@@ -341,6 +364,10 @@ public:
   void SetValueType(TFooterValueType Value);
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool Value);
+  // Shows the whole text as a hint when it is cut; follows the grid's default until set.
+  bool ToolTips() const;
+  void SetToolTips(bool Value);
+  bool IsToolTipsStored() const { return FAssignedToolTips && FToolTips; }
   // The footer's aggregate in the grid's sum list (nullptr for other value types).
   TDBSum* SumItem() const { return FDBSum; }
   // The field the aggregate reads: the footer's FieldName, else the column's.
@@ -361,7 +388,9 @@ private:
   TFooterValueType FValueType = fvtNon;
   bool FWordWrap = false;
   TDBSum* FDBSum = nullptr;
-  bool FAssignedAlignment = false, FAssignedColor = false, FAssignedFont = false;
+  bool FToolTips = false;
+  bool FAssignedAlignment = false, FAssignedColor = false, FAssignedFont = false,
+       FAssignedToolTips = false;
 };
 
 // The footers after the first, one per further footer row.
@@ -526,8 +555,17 @@ public:
     FOnAdvDrawDataCell = std::move(Value);
   }
 
-  // The footer of footer row Index: Footer for 0, else Footers[Index - 1] (created as needed).
-  TColumnFooterZk* UsedFooter(int Index);
+  // Shows the whole cell text as a hint when it is cut; follows the grid's default until set.
+  bool ToolTips() const;
+  void SetToolTips(bool Value);
+  bool IsToolTipsStored() const { return FAssignedToolTips; }
+  const TDBGridZkHintShowPauseEvent& OnHintShowPause() const { return FOnHintShowPause; }
+  void SetOnHintShowPause(TDBGridZkHintShowPauseEvent Value) { FOnHintShowPause = std::move(Value); }
+  const TDBGridZkDataHintShowEvent& OnDataHintShow() const { return FOnDataHintShow; }
+  void SetOnDataHintShow(TDBGridZkDataHintShowEvent Value) { FOnDataHintShow = std::move(Value); }
+
+  // The footer of footer row Index: Footers[Index] when there is one, else Footer.
+  TColumnFooterZk* UsedFooter(int Index) const;
 
   // --- values (DBGridZkValues.cpp)
   // Texts offered for choice; with KeyList the field stores the key and the cell shows the text.
@@ -585,6 +623,7 @@ public:
   void ColumnChanged(bool AllItems) { Changed(AllItems); }
   // The column's filter condition, created on first use (DBGridZkColumnFilter.cpp).
   TSTColumnFilterZk* STFilter() const;
+  void DropCachedData();
   // Copies the list settings and Visible of Value (the filter's Assign).
   void SetSTFilter(TSTColumnFilterZk* Value);
   // The column's distinct values: from the filter's list source, else from the grid's memory
@@ -711,6 +750,9 @@ private:
   TGetColCellParamsEventZk FOnGetCellParams;
   TDBGridZkAdvDrawDataCellEvent FOnAdvDrawDataCell;
   TColCellUpdateDataEventZk FOnUpdateData;
+  TDBGridZkHintShowPauseEvent FOnHintShowPause;
+  TDBGridZkDataHintShowEvent FOnDataHintShow;
+  bool FToolTips = false, FAssignedToolTips = false;
   mutable std::unique_ptr<TStrings> FPickList, FKeyList;
   int FNotInKeyListIndex = -1;
   mutable std::unique_ptr<TSTColumnFilterZk, TSTColumnFilterDeleterZk> FSTFilter;
@@ -774,6 +816,9 @@ public:
   // in their place.
   void AddAllColumns(bool DeleteExisting);
   void RebuildColumns() { AddAllColumns(true); }
+  // The link became active or inactive: every column looks its field up again and drops its
+  // cached list of distinct values.
+  void ActiveChanged();
   void RestoreDefaults();
   // Whether any column's first footer has that value type.
   bool ExistFooterValueType(TFooterValueType Value) const;
@@ -833,13 +878,27 @@ public:
   void SetEndEllipsis(bool Value) { FEndEllipsis = Value; }
   bool TitleButton() const { return FTitleButton; }
   void SetTitleButton(bool Value) { FTitleButton = Value; }
+  bool ToolTips() const { return FToolTips; }
+  void SetToolTips(bool Value) { FToolTips = Value; }
 
 private:
   TCustomDBGridZk* FGrid;
   TAlignment FAlignment = taLeftJustify;
   TColor FColor = clBtnFace;
-  bool FEndEllipsis = false, FTitleButton = false;
+  bool FEndEllipsis = false, FTitleButton = false, FToolTips = false;
   bool FAssignedAlignment = false, FAssignedColor = false;
+};
+
+// The footers' default: whether a cut footer text shows as a hint.
+class TColumnFooterDefValuesZk : public TPersistent {
+  VORENTA_CLASS(TColumnFooterDefValuesZk, TPersistent)
+public:
+  void Assign(TPersistent* Source) override;
+  bool ToolTips() const { return FToolTips; }
+  void SetToolTips(bool Value) { FToolTips = Value; }
+
+private:
+  bool FToolTips = false;
 };
 
 class TColumnDefValuesZk : public TPersistent {
@@ -850,6 +909,8 @@ public:
   // From other defaults: the switches the columns follow (Layout and the footer stay).
   void Assign(TPersistent* Source) override;
   TColumnDefValuesTitleZk* Title() const { return FTitle.get(); }
+  TColumnFooterDefValuesZk* Footer() const { return FFooter.get(); }
+  void SetFooter(TColumnFooterDefValuesZk* Value) { FFooter->Assign(Value); }
   bool EndEllipsis() const { return FEndEllipsis; }
   void SetEndEllipsis(bool Value);
   bool ToolTips() const { return FToolTips; }
@@ -872,6 +933,7 @@ public:
 private:
   TCustomDBGridZk* FGrid;
   std::unique_ptr<TColumnDefValuesTitleZk> FTitle;
+  std::unique_ptr<TColumnFooterDefValuesZk> FFooter;
   bool FEndEllipsis = false, FToolTips = false;
   bool FAlwaysShowEditButton = false, FAutoDropDown = false, FDblClickNextVal = false,
        FDropDownShowTitles = false, FDropDownSizing = false;
@@ -1207,9 +1269,14 @@ public:
   // The memory-table interface of the dataset, or nullptr.
   IMemTableZk* MemTable() const { return FMemTable; }
   void RefreshMemTable();
+  // The current record's bookmark after the last activation, change or scroll: tells a move
+  // to another record from a repaint of the same one.
+  const TBookmark& LastBookmark() const { return FLastBookmark; }
 
 protected:
   void ActiveChanged() override;
+  void DataEvent(TDataEvent Event, std::intptr_t Info) override;
+  void FocusControl(TField*& Field) override;
   void DataSetChanged() override;
   void DataSetScrolled(int Distance) override;
   void LayoutChanged() override;
@@ -1225,6 +1292,8 @@ private:
   bool FModified = false;
   bool FInUpdateData = false;
   IMemTableZk* FMemTable = nullptr;
+  TBookmark FLastBookmark;
+  void NoteBookmark();
 };
 
 // Frees the grid's filter settings (their class lives in DBGridZkFilterRow.h).
@@ -1250,6 +1319,8 @@ public:
   TDataSet* DataSet() const;
   int FieldCount() const { return FDataLink->FieldCount(); }
   TField* SelectedField() const;
+  // Makes the first visible column showing Field the current one (nothing when none does).
+  void SetSelectedField(TField* Field);
   // The current column's index in Columns (hidden columns counted).
   int SelectedIndex() const;
   void SetSelectedIndex(int Value);
@@ -1544,7 +1615,12 @@ public:
   int TitleRowHeight() const { return FTitleRowHeight; }
   bool IndicatorShown() const;
   void BeginLayout();
+  // BeginLayout when neither lock is held (true); otherwise nothing (false).
+  bool TryBeginLayout();
   void EndLayout();
+  // Ends a layout without recalculating.
+  void EndLayoutNoRecalc();
+  void LayoutChangedInternal();
   void BeginUpdate();
   void EndUpdate();
   int LayoutLock() const { return FLayoutLock; }
@@ -1674,6 +1750,16 @@ public:
   void SetOnCellClick(TDBGridZkCellClickEvent Value) { FOnCellClick = std::move(Value); }
   const TDBGridZkCheckButtonEvent& OnCheckButton() const { return FOnCheckButton; }
   void SetOnCheckButton(TDBGridZkCheckButtonEvent Value) { FOnCheckButton = std::move(Value); }
+  const TDBGridZkHintShowPauseEvent& OnHintShowPause() const { return FOnHintShowPause; }
+  void SetOnHintShowPause(TDBGridZkHintShowPauseEvent Value) { FOnHintShowPause = std::move(Value); }
+  const TDBGridZkDataHintShowEvent& OnDataHintShow() const { return FOnDataHintShow; }
+  void SetOnDataHintShow(TDBGridZkDataHintShowEvent Value) { FOnDataHintShow = std::move(Value); }
+
+  // --- hints (DBGridZkHints.cpp)
+  // Fills Params for the data cell Cell of Column (the record read now): its whole text when
+  // the cell cuts it, else an empty HintStr.
+  void DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord Cell, TColumnZk* Column,
+                                   TDBGridZkDataHintParams& Params);
 
   // Base-grid counts the layout computes: never written to a form.
   bool NeverStored() const { return false; }
@@ -1776,6 +1862,8 @@ public:
   virtual void GroupPanelMouseDown(int X, int Y);
   virtual void TrackDataRowMove(int Y);
   virtual void Scroll(int Distance);
+  void ScrollDataPixels(int Distance, int OldRow);
+  void UpdateScrollBarNoting();
   virtual void SelectionActiveChanged();
   virtual void UpdateColWidths();
   virtual void FilterEditorToFilter();
@@ -2070,6 +2158,7 @@ protected:
   void LeaveHiddenCurrentColumn();
   void DefaultColumnsFromDataSet();
   void CalcRowHeights();
+  long long TitleRowHeightFromFonts(TCanvas* C);
   int CalcIndicatorColWidth();
   void DrawCellText(const TRect& R, const String& Text, TAlignment Alignment, bool Ellipsis);
   void DrawSortMarker(TRect& R, TSortMarkerZk Marker, int Index);
@@ -2108,6 +2197,8 @@ protected:
   std::unique_ptr<TDBGridZkIndicatorTitle> FIndicatorTitle;
   std::unique_ptr<TRowDetailPanelZk> FRowDetailPanel;
   TRowDetailPanelControlZk* FRowDetailControl = nullptr;
+  // The grid row whose height includes the detail panel's, -1 when none.
+  int FRowDetailGridRow = -1;
   TDBGridZkStyle* FStyle = nullptr;
   TDBGridZkCenter* FCenter = nullptr;
   std::unique_ptr<TBookmarkListZk> FBookmarks;
@@ -2143,7 +2234,6 @@ protected:
   TBookmarkRef FMoveBookmarkSour;
 
   int FLayoutLock = 0, FUpdateLock = 0;
-  bool FLayoutPending = false;
   // A column width changed while the rows could not be measured again: the next row count
   // update measures them.
   bool FColWidthsChanged = false;
@@ -2212,6 +2302,18 @@ protected:
   TDBGridZkTitleBtnClickEvent FOnTitleBtnClick;
   TDBGridZkCellClickEvent FOnCellClick;
   TDBGridZkCheckButtonEvent FOnCheckButton;
+  TDBGridZkHintShowPauseEvent FOnHintShowPause;
+  TDBGridZkDataHintShowEvent FOnDataHintShow;
+  // The font hints show in, made for the first hint.
+  std::unique_ptr<TFont> FHintFont;
+  void CMHintShowPause(TMessage& Message);
+  void CMHintShow(TMessage& Message);
+  void FillTitleHint(TColumnZk* Column, TGridCoord Cell, TRect R, THintInfo& Info);
+  void FillDataHint(TColumnZk* Column, TGridCoord Cell, TRect R, THintInfo& Info);
+  void FillFooterHint(TColumnZk* Column, TGridCoord Cell, TRect R, THintInfo& Info);
+  // Shows Caption as the hint when R cuts it: placed over the text by its alignment.
+  bool PlaceCutTextHint(const String& Caption, TRect R, int TextRight, TAlignment Alignment,
+                        bool WordWrap, TFont* Font, TPoint& HintPos, int& MaxWidth);
 
   // row grouping
   std::unique_ptr<TDBGridZkDataGroupsZk> FDataGrouping;
@@ -2258,6 +2360,14 @@ private:
   void TitleFontChanged(TObject* Sender);
   void FooterFontChanged(TObject* Sender);
   bool FSelfChangingFonts = false;
+};
+
+// The grid's hint window: the text shows in the font the hint data gives.
+class TDBGridZkToolTipsWindow : public THintWindow {
+  VORENTA_CLASS(TDBGridZkToolTipsWindow, THintWindow)
+public:
+  using THintWindow::THintWindow;
+  TRect CalcHintRect(int MaxWidth, const String& Hint, void* Data) override;
 };
 
 class TDBGridZk : public TCustomDBGridZk {

@@ -37,6 +37,15 @@ TSTColumnFilterZk* TColumnZk::STFilter() const {
 }
 void TColumnZk::SetSTFilter(TSTColumnFilterZk* Value) { STFilter()->Assign(Value); }
 
+void TColumnZk::DropCachedData() {
+  FField = nullptr;
+  if (FSTFilter) FSTFilter->DropFieldValueList();
+}
+
+void TDBGridColumnsZk::ActiveChanged() {
+  for (int I = 0; I < Count(); ++I) Items(I)->DropCachedData();
+}
+
 IMemTableDataFieldValueListZk* TColumnZk::GetCurrentFieldValueList() {
   return STFilter()->CurrentFieldValueList();
 }

@@ -45,7 +45,18 @@ void TColumnTitleZk::Assign(TPersistent* Source) {
   SetSortMarker(S->FSortMarker);
   SetTitleButton(S->TitleButton());
   FEndEllipsis = S->FEndEllipsis;
-  FToolTips = S->FToolTips;
+  SetToolTips(S->ToolTips());
+}
+
+bool TColumnTitleZk::ToolTips() const {
+  if (FAssignedToolTips) return FToolTips;
+  TCustomDBGridZk* G = GridOf(FColumn);
+  return G && G->ColumnDefValues()->Title()->ToolTips();
+}
+void TColumnTitleZk::SetToolTips(bool Value) {
+  if (FAssignedToolTips && Value == FToolTips) return;
+  FToolTips = Value;
+  FAssignedToolTips = true;
 }
 
 TAlignment TColumnTitleZk::Alignment() const {
@@ -98,11 +109,14 @@ bool GFollowingDefaultFont = false;
 
 // A column, title or footer font: any change made to it marks it as set (a form's "Font.Size"
 // or Font()->SetStyle), so that the default is no longer copied over it.
-TFont* FollowingFont(std::unique_ptr<TFont>& Font, bool& Assigned, const TFont* Default) {
+TFont* FollowingFont(std::unique_ptr<TFont>& Font, bool& Assigned, const TFont* Default,
+                     std::function<void()> OnOwnChange = {}) {
   if (!Font) {
     Font = std::make_unique<TFont>();
-    Font->SetOnChange([&Assigned](TObject*) {
-      if (!GFollowingDefaultFont) Assigned = true;
+    Font->SetOnChange([&Assigned, OnOwnChange](TObject*) {
+      if (GFollowingDefaultFont) return;
+      Assigned = true;
+      if (OnOwnChange) OnOwnChange();
     });
   }
   if (!Assigned && Default) {
@@ -116,8 +130,10 @@ TFont* FollowingFont(std::unique_ptr<TFont>& Font, bool& Assigned, const TFont* 
 
 TFont* TColumnTitleZk::Font() const {
   TCustomDBGridZk* G = GridOf(FColumn);
+  // A change made to the title's own font reaches the title row's height.
   return FollowingFont(FFont, const_cast<bool&>(FAssignedFont),
-                       G ? G->TitleFont() : FColumn ? FColumn->Font() : nullptr);
+                       G ? G->TitleFont() : FColumn ? FColumn->Font() : nullptr,
+                       [Column = FColumn] { LayoutOf(Column); });
 }
 void TColumnTitleZk::SetFont(TFont* Value) {
   if (!FFont) FFont = std::make_unique<TFont>();
@@ -295,8 +311,20 @@ void TColumnFooterZk::Assign(TPersistent* Source) {
   FFieldName = S->FFieldName;
   FValue = S->FValue;
   FWordWrap = S->FWordWrap;
+  SetToolTips(S->ToolTips());
   SetValueType(S->FValueType);
   UpdateSumItem();
+}
+
+bool TColumnFooterZk::ToolTips() const {
+  if (FAssignedToolTips) return FToolTips;
+  TCustomDBGridZk* G = GridOf(FColumn);
+  return G && G->ColumnDefValues()->Footer()->ToolTips();
+}
+void TColumnFooterZk::SetToolTips(bool Value) {
+  if (FAssignedToolTips && Value == FToolTips) return;
+  FToolTips = Value;
+  FAssignedToolTips = true;
 }
 
 TAlignment TColumnFooterZk::Alignment() const {
@@ -448,6 +476,7 @@ void TColumnZk::Assign(TPersistent* Source) {
   FTitle->Assign(S->FTitle.get());
   FFooter->Assign(S->FFooter.get());
   FFooters->Assign(S->FFooters.get());
+  SetToolTips(S->ToolTips());
   STFilter()->Assign(S->STFilter());
   FOnGetCellParams = S->FOnGetCellParams;
   FOnAdvDrawDataCell = S->FOnAdvDrawDataCell;
@@ -547,13 +576,14 @@ void TColumnZk::SetHideDuplicates(bool Value) {
   FHideDuplicates = Value;
   Changed(false);
 }
+// A bound the current width breaks takes the width to it.
 void TColumnZk::SetMaxWidth(int Value) {
   FMaxWidth = std::max(0, Value);
-  Changed(false);
+  if (FMaxWidth > 0 && Width() > FMaxWidth) SetWidth(FMaxWidth);
 }
 void TColumnZk::SetMinWidth(int Value) {
   FMinWidth = std::max(0, Value);
-  Changed(false);
+  if (FMinWidth > 0 && Width() < FMinWidth) SetWidth(FMinWidth);
 }
 
 bool TColumnZk::ReadOnly() const {
@@ -666,8 +696,9 @@ int TColumnZk::DefaultWidth() const {
 
 int TColumnZk::Width() const { return FAssignedWidth ? FWidth : DefaultWidth(); }
 void TColumnZk::SetWidth(int Value) {
-  if (FMinWidth > 0) Value = std::max(Value, FMinWidth);
+  // MinWidth wins over a smaller MaxWidth.
   if (FMaxWidth > 0) Value = std::min(Value, FMaxWidth);
+  if (FMinWidth > 0) Value = std::max(Value, FMinWidth);
   if (FAssignedWidth && Value == FWidth) return;
   FWidth = Value;
   FAssignedWidth = true;
@@ -697,10 +728,11 @@ bool TColumnZk::CurLineWordWrap(int RowHeight) const {
   return Interlinear + M.tmExternalLeading + M.tmHeight + M.tmInternalLeading < RowHeight;
 }
 
-TColumnFooterZk* TColumnZk::UsedFooter(int Index) {
-  if (Index <= 0) return FFooter.get();
-  while (FFooters->Count() < Index) FFooters->Add();
-  return FFooters->Items(Index - 1);
+// Footer rows past the Footers entries show Footer; reading never adds entries, so painting
+// leaves the column's stored footers as they are.
+TColumnFooterZk* TColumnZk::UsedFooter(int Index) const {
+  if (Index >= 0 && Index < FFooters->Count()) return FFooters->Items(Index);
+  return FFooter.get();
 }
 
 void TColumnZk::RestoreDefaults() {
@@ -751,6 +783,8 @@ void TDBGridColumnsZk::Update(TCollectionItem* Item) {
   if (!FGrid || FGrid->ComponentState().Contains(csDestroying)) return;
   if (auto* C = dynamic_cast<TColumnZk*>(Item)) KeepFittedProportions(C);
   else FGrid->SetSortMarkedColumns();
+  // Under the grid's layout lock the recalculation that ends the lock covers the change.
+  if (FGrid->LayoutLock() > 0) return;
   FGrid->LayoutChanged();
 }
 
@@ -875,7 +909,27 @@ void TColumnDefValuesTitleZk::SetColor(TColor Value) {
 }
 
 TColumnDefValuesZk::TColumnDefValuesZk(TCustomDBGridZk* Grid)
-    : FGrid(Grid), FTitle(std::make_unique<TColumnDefValuesTitleZk>(Grid)) {}
+    : FGrid(Grid), FTitle(std::make_unique<TColumnDefValuesTitleZk>(Grid)),
+      FFooter(std::make_unique<TColumnFooterDefValuesZk>()) {}
+
+void TColumnFooterDefValuesZk::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<TColumnFooterDefValuesZk*>(Source)) {
+    FToolTips = S->FToolTips;
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+bool TColumnZk::ToolTips() const {
+  if (FAssignedToolTips) return FToolTips;
+  TCustomDBGridZk* G = Grid();
+  return G && G->ColumnDefValues()->ToolTips();
+}
+void TColumnZk::SetToolTips(bool Value) {
+  if (FAssignedToolTips && Value == FToolTips) return;
+  FToolTips = Value;
+  FAssignedToolTips = true;
+}
 TColumnDefValuesZk::~TColumnDefValuesZk() = default;
 void TColumnDefValuesZk::SetEndEllipsis(bool Value) {
   FEndEllipsis = Value;
@@ -902,7 +956,8 @@ REGISTER_CLASS(TColumnTitleZk) {
       .Property("SortMarker", &TColumnTitleZk::SortMarker, &TColumnTitleZk::SetSortMarker, smNoneZk)
       .Property("TitleButton", &TColumnTitleZk::TitleButton, &TColumnTitleZk::SetTitleButton)
       .Stored(&TColumnTitleZk::IsTitleButtonStored)
-      .Property("ToolTips", &TColumnTitleZk::ToolTips, &TColumnTitleZk::SetToolTips, false);
+      .Property("ToolTips", &TColumnTitleZk::ToolTips, &TColumnTitleZk::SetToolTips)
+      .Stored(&TColumnTitleZk::IsToolTipsStored);
 }
 
 REGISTER_CLASS(TColumnFooterZk) {
@@ -916,6 +971,8 @@ REGISTER_CLASS(TColumnFooterZk) {
       .Property("Font", &TColumnFooterZk::Font, &TColumnFooterZk::SetFont)
       .Stored(&TColumnFooterZk::IsFontStored)
       .Property("Value", &TColumnFooterZk::Value, &TColumnFooterZk::SetValue)
+      .Property("ToolTips", &TColumnFooterZk::ToolTips, &TColumnFooterZk::SetToolTips)
+      .Stored(&TColumnFooterZk::IsToolTipsStored)
       .Property("ValueType", &TColumnFooterZk::ValueType, &TColumnFooterZk::SetValueType, fvtNon)
       .Property("WordWrap", &TColumnFooterZk::WordWrap, &TColumnFooterZk::SetWordWrap, false);
 }
@@ -975,6 +1032,8 @@ REGISTER_CLASS(TColumnZk) {
       .Property("STFilter", &TColumnZk::STFilter, &TColumnZk::SetSTFilter)
       .Property("Tag", &TColumnZk::Tag, &TColumnZk::SetTag, 0)
       .Property("Title", &TColumnZk::Title, &TColumnZk::SetTitle)
+      .Property("ToolTips", &TColumnZk::ToolTips, &TColumnZk::SetToolTips)
+      .Stored(&TColumnZk::IsToolTipsStored)
       .Property("Visible", &TColumnZk::Visible, &TColumnZk::SetVisible, true)
       .Property("Width", &TColumnZk::Width, &TColumnZk::SetWidth)
       .Stored(&TColumnZk::IsWidthStored)
@@ -1020,7 +1079,13 @@ REGISTER_CLASS(TColumnDefValuesTitleZk) {
       .Property("EndEllipsis", &TColumnDefValuesTitleZk::EndEllipsis,
                 &TColumnDefValuesTitleZk::SetEndEllipsis, false)
       .Property("TitleButton", &TColumnDefValuesTitleZk::TitleButton,
-                &TColumnDefValuesTitleZk::SetTitleButton, false);
+                &TColumnDefValuesTitleZk::SetTitleButton, false)
+      .Property("ToolTips", &TColumnDefValuesTitleZk::ToolTips,
+                &TColumnDefValuesTitleZk::SetToolTips, false);
+}
+REGISTER_CLASS(TColumnFooterDefValuesZk) {
+  Class.Property("ToolTips", &TColumnFooterDefValuesZk::ToolTips,
+                 &TColumnFooterDefValuesZk::SetToolTips, false);
 }
 REGISTER_CLASS(TColumnDefValuesZk) {
   using D = TColumnDefValuesZk;
@@ -1032,6 +1097,7 @@ REGISTER_CLASS(TColumnDefValuesZk) {
       .Property("EndEllipsis", &TColumnDefValuesZk::EndEllipsis, &TColumnDefValuesZk::SetEndEllipsis, false)
       .Property("HighlightRequired", &D::HighlightRequired, &D::SetHighlightRequired, false)
       .Property("Layout", &D::Layout, &D::SetLayout, tlTop)
+      .Property("Footer", &TColumnDefValuesZk::Footer, nullptr)
       .Property("Title", &TColumnDefValuesZk::Title, nullptr)
       .Property("ToolTips", &TColumnDefValuesZk::ToolTips, &TColumnDefValuesZk::SetToolTips, false);
 }

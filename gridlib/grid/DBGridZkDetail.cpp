@@ -116,21 +116,35 @@ int TCustomDBGridZk::RowDetailDataRow() const {
   return GroupingWorks() ? Row() - FTitleOffset : CurrentDataRow();
 }
 
+// The panel's area is part of its row's height, so the records below move down instead of
+// being covered; the row that carried the panel before gets its own height back.
 void TCustomDBGridZk::PlaceRowDetailControl() {
   if (!FRowDetailControl || ComponentState().Contains(csDestroying)) return;
   const int DataRow = RowDetailDataRow();
-  if (DataRow < 0 || FTitleOffset + DataRow >= RowCount()) {
+  const int GridRow = DataRow >= 0 && FTitleOffset + DataRow < RowCount() ? FTitleOffset + DataRow : -1;
+  const int OldRow = FRowDetailGridRow;
+  FRowDetailGridRow = GridRow;
+  if (OldRow != GridRow && OldRow >= FTitleOffset && OldRow < RowCount())
+    UpdateDataRowHeight(OldRow - FTitleOffset);
+  if (GridRow < 0) {
     FRowDetailControl->SetVisible(false);
     return;
   }
-  const int GridRow = FTitleOffset + DataRow;
+  UpdateDataRowHeight(DataRow);
   const TRect Cells = CellsBoxRect(FIndicatorOffset, GridRow, ColCount() - 1, GridRow);
+  if (Cells.IsEmpty()) {
+    FRowDetailControl->SetVisible(false);
+    return;
+  }
   int Left = Cells.Left + 12;
   int Width = FRowDetailPanel->Width() > 0 ? FRowDetailPanel->Width() : Cells.Right - Left;
   Width = std::max(0, std::min(Width, GridClientSize().cx - Left));
   const int Top = Cells.Top + DataRowHeight(DataRow);
+  const int Room = std::max(0, GridClientSize().cy - Top);
+  const int Height = FRowDetailPanel->Height() > 0 && FRowDetailPanel->Height() <= Room
+                         ? FRowDetailPanel->Height() : Room;
   FRowDetailControl->SetColor(FRowDetailPanel->Color());
-  FRowDetailControl->SetBounds(Left, Top, Width, FRowDetailPanel->Height());
+  FRowDetailControl->SetBounds(Left, Top, Width, Height);
   FRowDetailControl->SetVisible(true);
 }
 

@@ -23,8 +23,10 @@ void TCustomDBGridZk::CreateParams(TCreateParams& Params) {
   Params.Style |= WS_CLIPCHILDREN;
 }
 
+// The border and the row and title heights depend on the flat look.
 void TCustomDBGridZk::FlatChanged() {
   UpdateNonClient();
+  LayoutChanged();
 }
 
 void TCustomDBGridZk::PaintNonClient(HDC DC) {

@@ -657,7 +657,8 @@ void TCustomDBGridZk::DrawGroupDataRow(int ACol, int ARow, TRect ARect, TGridDra
   const TRect Button = Rect(X, Wide.Top, X + GroupLevelIndentZk, Wide.Bottom - 1);
   C->Brush()->SetColor(Back);
   C->FillRect(Button);
-  PaintTreeLineElement(C, Button, Node->Expanded() ? 0 : 4, false, 1.0, 1.0, false);
+  // Kinds 3 and 7: the box alone, without connecting lines.
+  PaintTreeLineElement(C, Button, Node->Expanded() ? 3 : 7, false, 1.0, 1.0, false);
   Line(C, Node->Expanded() ? Level->Color() : Bright, Button.Left, Wide.Bottom - 1, Button.Right,
        Wide.Bottom - 1);
   // The text, kept in place while the columns scroll.

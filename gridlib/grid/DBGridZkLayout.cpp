@@ -90,16 +90,41 @@ void TGridDataLinkZk::RefreshMemTable() {
   if (FMemTable) FMemTable->RegisterEventReceiver(FGrid);
 }
 
+void TGridDataLinkZk::NoteBookmark() {
+  TDataSet* D = Active() ? DataSet() : nullptr;
+  if (D) FLastBookmark = D->GetBookmark();
+}
+
 void TGridDataLinkZk::ActiveChanged() {
   RefreshMemTable();
-  FGrid->LinkActive(Active());
   FModified = false;
+  FGrid->LinkActive(Active());
+  NoteBookmark();
 }
 void TGridDataLinkZk::DataSetChanged() {
-  FGrid->DataChanged();
   FModified = false;
+  FGrid->DataChanged();
+  NoteBookmark();
 }
-void TGridDataLinkZk::DataSetScrolled(int Distance) { FGrid->Scroll(Distance); }
+void TGridDataLinkZk::DataSetScrolled(int Distance) {
+  FGrid->Scroll(Distance);
+  NoteBookmark();
+}
+void TGridDataLinkZk::DataEvent(TDataEvent Event, std::intptr_t Info) {
+  TDataLink::DataEvent(Event, Info);
+  // Disabled controls see the dataset as inactive: cached field references and value lists
+  // are taken again when they come back.
+  if (Event == deDisabledStateChange) FGrid->Columns()->ActiveChanged();
+}
+// A field asked for the focus: its column becomes the selected one and the editor shows.
+void TGridDataLinkZk::FocusControl(TField*& Field) {
+  if (!Field) return;
+  FGrid->SetSelectedField(Field);
+  if (FGrid->SelectedField() == Field && FGrid->AcquireFocus()) {
+    Field = nullptr;
+    FGrid->ShowCellEditor();
+  }
+}
 void TGridDataLinkZk::LayoutChanged() { FGrid->LayoutChanged(); }
 void TGridDataLinkZk::RecordChanged(TField* Field) {
   FGrid->InvalidateRow(FGrid->TopDataOffset() + std::max(0, FGrid->CurrentDataRow()));
@@ -137,10 +162,13 @@ void TGridDataLinkZk::UpdateData() {
 
 void TCustomDBGridZk::LinkActive(bool Value) {
   if (!Value) FRowDetailPanel->SetVisible(false);
+  if (!Value) HideCellEditor();
   if (FDataGrouping->Active()) FDataGrouping->RefreshTree(false);
   FSelection->LinkActive(Value);
   if (FSumList) FSumList->SetDataSet(Value && DataSource() ? DataSource()->DataSet() : nullptr);
+  if (ComponentState().Contains(csDestroying)) return;
   LayoutChanged();
+  FColumns->ActiveChanged();
 }
 
 void TCustomDBGridZk::DataChanged() {
@@ -150,22 +178,93 @@ void TCustomDBGridZk::DataChanged() {
     FDataLink->RefreshMemTable();
   }
   if (!HandleAllocated()) return;
-  UpdateRowCount();
-  UpdateScrollBar();
+  // Another record became current: the panel under the old one closes.
+  TDataSet* D = DataSet();
+  if (FRowDetailPanel->Visible() && FDataLink->Active() && D &&
+      D->CompareBookmarks(D->GetBookmark(), FDataLink->LastBookmark()) != 0)
+    FRowDetailPanel->SetVisible(false);
+  // A record count that gained or lost a digit changes the record numbers' column.
+  const int IndicatorWidth = CalcIndicatorColWidth();
+  if (IndicatorWidth == FRecNoTextWidth) {
+    UpdateRowCount();
+  } else {
+    FRecNoTextWidth = IndicatorWidth;
+    LayoutChanged();
+  }
+  UpdateScrollBarNoting();
   SyncCurrentRow();
+  InvalidateEditor();
   PlaceRowDetailControl();
   Invalidate();
 }
 
+// The vertical bar's range follows the data; when the bar appears or goes, auto-fitted columns
+// share a different width.
+void TCustomDBGridZk::UpdateScrollBarNoting() {
+  const bool Shown = ScrollBarShown(SB_VERT);
+  UpdateScrollBar();
+  if (Shown != ScrollBarShown(SB_VERT) && FAutoFitColWidths &&
+      !ComponentState().Contains(csDesigning))
+    DeferLayoutChanged();
+}
+
 void TCustomDBGridZk::Scroll(int Distance) {
+  FRowDetailPanel->SetVisible(false);
   if (UsesMemTableRows()) return MemTableScroll(Distance);
   if (!HandleAllocated()) return;
-  UpdateRowCount();
-  UpdateScrollBar();
+  const int OldRow = Row();
+  if (FDataLink->ActiveRecord() >= RowCount() - FTitleOffset ||
+      FDataLink->RecordCount() != RowCount() - FTitleOffset)
+    UpdateRowCount();
+  UpdateScrollBarNoting();
   SyncCurrentRow();
   PlaceRowDetailControl();
-  (void)Distance;
-  Invalidate();
+  if (Distance != 0) ScrollDataPixels(Distance, OldRow);
+  InvalidateFooter();
+  if (FUpdateLock == 0) Update();
+}
+
+// The rows already painted move by Distance rows' height and only the uncovered band (and the
+// rows whose look depends on being current) paints anew; a jump past the visible rows, or rows
+// of their own heights, repaints everything.
+void TCustomDBGridZk::ScrollDataPixels(int Distance, int OldRow) {
+  const bool ShowEditor = FOptions.Contains(dgAlwaysShowEditor);
+  HideCellEditor();
+  struct TReshow {
+    TCustomDBGridZk* G;
+    bool Show;
+    ~TReshow() {
+      if (Show) G->ShowCellEditor();
+    }
+  } Reshow{this, ShowEditor};
+  bool Uniform = true;
+  for (int R = FTitleOffset; R < RowCount() && Uniform; ++R)
+    Uniform = RowHeight(R) == FStdDefaultRowHeight;
+  if (VisibleDataRowCount() < std::abs(Distance) || !Uniform || TopRow() != FTitleOffset) {
+    Invalidate();
+    return;
+  }
+  const int H = FStdDefaultRowHeight + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+  TRect Data = CellsBoxRect(0, FTitleOffset, ColCount() - 1, RowCount() - 1);
+  Data.Left = 0;
+  Data.Right = GridClientSize().cx;
+  ScrollWindowEx(this, 0, -H * Distance, &Data, &Data, nullptr, nullptr, SW_INVALIDATE);
+  if (IndicatorShown()) {
+    InvalidateRow(OldRow);
+    InvalidateRow(Row());
+  }
+  for (TColumnZk* C : FVisibleColumns)
+    if (C->HideDuplicates()) {
+      InvalidateRow(FTitleOffset);
+      break;
+    }
+  // The row under the mouse shows another record now.
+  if (FOptionsZk.Contains(dghHotTrack)) {
+    TPoint P;
+    GetCursorPos(P);
+    P = ScreenToClient(P);
+    UpdateHotTrackCell(P.X, P.Y);
+  }
 }
 
 void TCustomDBGridZk::SyncCurrentRow() {
@@ -198,22 +297,48 @@ void TCustomDBGridZk::SyncCurrentRow() {
 
 // --- locks and the recalculation ------------------------------------------------------------------
 
-void TCustomDBGridZk::BeginLayout() { ++FLayoutLock; }
-void TCustomDBGridZk::EndLayout() {
-  if (FLayoutLock > 0 && --FLayoutLock == 0) LayoutChanged();
+// The update lock only says "busy"; the layout lock batches recalculations and holds the
+// column collection's notifications until the outermost EndLayout, which recalculates once.
+void TCustomDBGridZk::BeginLayout() {
+  BeginUpdate();
+  if (FLayoutLock == 0) FColumns->BeginUpdate();
+  ++FLayoutLock;
 }
+
+bool TCustomDBGridZk::TryBeginLayout() {
+  if (FLayoutLock != 0 || FUpdateLock != 0) return false;
+  BeginLayout();
+  return true;
+}
+
+void TCustomDBGridZk::EndLayout() {
+  if (FLayoutLock == 0) return;
+  struct TRelease {
+    TCustomDBGridZk* G;
+    ~TRelease() { G->EndLayoutNoRecalc(); }
+  } Release{this};
+  if (FLayoutLock == 1) LayoutChangedInternal();
+}
+
+void TCustomDBGridZk::EndLayoutNoRecalc() {
+  if (FLayoutLock == 0) return;
+  if (FLayoutLock == 1) FColumns->EndUpdate();
+  --FLayoutLock;
+  EndUpdate();
+}
+
 void TCustomDBGridZk::BeginUpdate() { ++FUpdateLock; }
 void TCustomDBGridZk::EndUpdate() {
   if (FUpdateLock > 0) --FUpdateLock;
 }
 
+// Nothing while a lock is held: the holder recalculates when it lets go.
 void TCustomDBGridZk::LayoutChanged() {
-  if (ComponentState().Contains(csDestroying)) return;
-  if (FLayoutLock > 0 || FUpdateLock > 0 || ComponentState().Contains(csLoading)) {
-    FLayoutPending = true;
-    return;
-  }
-  FLayoutPending = false;
+  if (TryBeginLayout()) EndLayout();
+}
+
+void TCustomDBGridZk::LayoutChangedInternal() {
+  if (ComponentState().Contains(csDestroying) || ComponentState().Contains(csLoading)) return;
   InternalLayout();
 }
 
@@ -342,23 +467,52 @@ constexpr long long MaxRowPixels = 32767;
 int ClampPixels(long long V) { return static_cast<int>(std::clamp(V, 1LL, MaxRowPixels)); }
 }  // namespace
 
+// The data row: the text height of "Wg" plus 1 (flat) or 3 and the row line; or the asked
+// height plus RowLines lines of the font. Fitting to the text rounds to whole lines (a remainder
+// above half a line counts as a line) and writes the result back as RowLines lines over a base
+// height of the border alone.
 void TCustomDBGridZk::CalcRowHeights() {
   TBitmap Scratch;
   TCanvas* C = Scratch.Canvas();
   C->Font()->Assign(Font());
-  const long long TextH = C->TextHeight(u"Wg");
-  long long H = FNewRowHeight > 0 ? FNewRowHeight : TextH + FInterlinear;
-  if (FRowLines > 0) H = std::max(H, TextH * FRowLines + FInterlinear);
-  if (FOptionsZk.Contains(dghFitRowHeightToText) && FNewRowHeight > 0 && TextH > 0) {
-    const long long Lines = std::max(1LL, (FNewRowHeight - FInterlinear + TextH / 2) / TextH);
-    H = Lines * TextH + FInterlinear;
+  FInterlinear = Flat() ? 2 : 4;
+  const long long T = C->TextHeight(u"Wg");
+  const TTextMetric M = C->TextMetrics();
+  const long long B = (Flat() ? 1 : 3) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+  long long H = FNewRowHeight > 0 || FRowLines > 0
+                    ? FNewRowHeight + (M.tmExternalLeading + M.tmHeight) * 1LL * FRowLines
+                    : T + B;
+  if (FOptionsZk.Contains(dghFitRowHeightToText) && T > 0) {
+    long long Q = H > B ? (H - B) / T : 0;
+    const long long R = H > B ? (H - B) % T : 0;
+    if (R > T / 2 || Q == 0) ++Q;
+    Q = std::min(Q, MaxRowPixels / T);
+    H = Q * T + B;
+    FRowLines = static_cast<int>(Q);
+    FNewRowHeight = static_cast<int>(B);
   }
   FStdDefaultRowHeight = ClampPixels(H);
-  C->Font()->Assign(FTitleFont.get());
-  const long long TitleTextH = C->TextHeight(u"Wg");
-  long long TH = FTitleHeight > 0 ? FTitleHeight : TitleTextH + 4;
-  if (FTitleLines > 0) TH = std::max(TH, TitleTextH * FTitleLines + 4);
-  FTitleRowHeight = ClampPixels(TH);
+  FTitleRowHeight = ClampPixels(TitleRowHeightFromFonts(C));
+}
+
+// The title row: the tallest "Wg" of the columns' title fonts (the grid's title font without
+// columns) and the line space; TitleHeight and TitleLines add to the metrics of that font.
+long long TCustomDBGridZk::TitleRowHeightFromFonts(TCanvas* C) {
+  long long Tallest = -1;
+  TTextMetric M{};
+  auto Measure = [&](TFont* Font) {
+    C->Font()->Assign(Font);
+    const long long H = C->TextHeight(u"Wg") + FInterlinear;
+    if (H > Tallest) {
+      Tallest = H;
+      M = C->TextMetrics();
+    }
+  };
+  for (int I = 0; I < FColumns->Count(); ++I) Measure(FColumns->Items(I)->Title()->Font());
+  if (FColumns->Count() == 0) Measure(FTitleFont.get());
+  if (FTitleHeight == 0 && FTitleLines == 0) return Tallest;
+  return FTitleLines * 1LL * M.tmHeight + M.tmExternalLeading + 2 + FTitleHeight +
+         (FOptions.Contains(dgRowLines) ? 1 : 0);
 }
 
 // --- multi-title header tree ----------------------------------------------------------------------
@@ -641,8 +795,12 @@ bool TCustomDBGridZk::SameTextAsNeighbour(TColumnZk* Column, int DataRow, const 
   return Shown == Text;
 }
 
+// Every record move through the grid closes the detail panel first; a panel whose hide was
+// refused keeps the grid on its record.
 int TCustomDBGridZk::MoveBy(int Distance) {
   if (!FDataLink->Active()) return 0;
+  FRowDetailPanel->SetVisible(false);
+  if (FRowDetailPanel->Visible()) return 0;
   if (GroupingWorks()) return MoveByGroupRows(Distance);
   return DataSet()->MoveBy(Distance);
 }
@@ -784,6 +942,8 @@ void TCustomDBGridZk::Dispatch(TMessage& Message) {
       if (!WMTimerZk(Message)) TCustomGridZk::Dispatch(Message);
       return;
     case WM_SIZE: WMSizeZk(Message); return;
+    case CM_HINTSHOWPAUSE: CMHintShowPause(Message); return;
+    case CM_HINTSHOW: CMHintShow(Message); return;
     case WM_SETCURSOR: WMSetCursorZk(Message); return;
     case WM_CONTEXTMENU:
       if (!ShowColumnPopupMenu(Message)) TCustomGridZk::Dispatch(Message);
@@ -875,14 +1035,14 @@ void TCustomDBGridZk::ColumnWidthsChanged() {
     ClampSizedColumns();
     Refit = TakeSizedWidths();
   } catch (...) {
-    --FLayoutLock;
+    EndLayoutNoRecalc();
     throw;
   }
   // Widths taken as they are need no recalculation; moved proportions are fitted again.
   if (Refit)
     EndLayout();
   else
-    --FLayoutLock;
+    EndLayoutNoRecalc();
   ColWidthsReachRowHeights();
   if (FOnColWidthsChanged) FOnColWidthsChanged(this);
   UpdateHorzExtScrollBar();

@@ -840,7 +840,9 @@ String TCustomDBGridZk::GetFooterValue(int FooterNo, TColumnZk* Column) {
       if (Num && !Num->DisplayFormat().empty()) return FormatFloat(Num->DisplayFormat(), V);
       switch (Field->DataType()) {
         case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
-          return IntToStr(static_cast<long long>(S->SumValue.Raw() / Currency::Scale));
+          // The currency value as an integer: rounded, halves to even (an average of 2.5
+          // shows 2, of 2.6 shows 3).
+          return IntToStr(Variant(S->SumValue).AsInt64());
         case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: {
           auto* Flt = dynamic_cast<TFloatField*>(Field);
           auto* Bcd = dynamic_cast<TBCDField*>(Field);

@@ -635,8 +635,6 @@ void TDBLookupGridZk::Scroll(int Distance) {
 
 void TDBLookupGridZk::LayoutChanged() {
   if (LayoutLock() > 0 || FUpdateLock > 0) return;
-  BeginLayout();
-  FLayoutLock--;   // one layout pass, not a second one from EndLayout
   TCustomDBGridZk::LayoutChanged();
   const int Spec = SpecRowGridRow();
   if (Spec >= 0 && Spec < TCustomGridZk::RowCount()) SetRowHeight(Spec, GetSpecRowHeight() -

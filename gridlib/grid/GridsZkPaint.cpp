@@ -395,8 +395,9 @@ struct TGridPainter {
       AreaCells({FC - FzC, Rows}, H.FrozenStart, CY, H.FixedEnd, V.ClientLimit, {}, Data, true);
       if (V.AxisLineWidth > 0)
         BorderLine(LC->GetTopBorderCellColor(0, Rows), 0, V.ContraStart, H.VisibleEnd, V.ContraStart);
-      if (H.VisibleEnd < H.ContraStart && H.ContraCount > 0)
-        Fill(Rect(H.VisibleEnd, CY, H.ContraStart, V.ClientLimit), Data);
+      // The band right of the last column: up to the contra columns, or to the client edge.
+      const int BandEnd = H.ContraCount > 0 ? H.ContraStart : H.ClientLimit;
+      if (H.VisibleEnd < BandEnd) Fill(Rect(H.VisibleEnd, V.ContraStart, BandEnd, V.ClientLimit), Data);
     }
     if (H.ContraCount > 0) {
       const TRect Band = Rect(H.ContraStart, 0, H.ClientLimit, V.ContraCount > 0 ? V.ContraStart : V.ClientLimit);

@@ -286,15 +286,34 @@ String TApplication::GetLongHint(const String& Hint) {
 }
 
 void TApplication::NoteMouseOver(TControl* Control) {
-  if (Control == FHintControl) return;
+  const bool WasShowing = FHintWindow && FHintWindow->Visible();
+  if (Control && Control == FHintControl) {
+    // Within one control a hint belongs to a part of it (a grid's cell): leaving that part asks
+    // the control again.
+    if (FHintCursorRect.IsEmpty()) return;
+    TPoint P;
+    GetCursorPos(P);
+    if (FHintCursorRect.Contains(Control->ScreenToClient(P))) return;
+    CancelHint();
+    RestartHint(Control, WasShowing);
+    return;
+  }
   if (FHintControl) FHintControl->RemoveFreeNotification(this);
   FHintControl = Control;
   if (Control) Control->FreeNotification(this);
   SetHint(Control ? GetLongHint(Control->Hint()) : String());
-  const bool WasShowing = FHintWindow && FHintWindow->Visible();
   CancelHint();
-  if (FShowHint && Control && Control->ShowHint() && !Control->Hint().empty())
-    StartHintTimer(unsigned(WasShowing ? FHintShortPause : FHintPause), false);
+  RestartHint(Control, WasShowing);
+}
+
+// The pause before the hint shows: the control may shorten it (0 shows at once) through
+// CM_HINTSHOWPAUSE (WParam: a hint was showing, LParam: the pause to change).
+void TApplication::RestartHint(TControl* Control, bool WasShowing) {
+  FHintCursorRect = {};
+  if (!FShowHint || !Control || !Control->ShowHint()) return;
+  int Pause = WasShowing ? FHintShortPause : FHintPause;
+  Control->Perform(CM_HINTSHOWPAUSE, WasShowing ? 1 : 0, LPARAM(&Pause));
+  StartHintTimer(unsigned(std::max(Pause, 0)), false);
 }
 
 void TApplication::StartHintTimer(unsigned Interval, bool Hiding) {
@@ -316,9 +335,9 @@ void TApplication::HintTimerExpired() {
   }
   TPoint P;
   GetCursorPos(P);
-  ActivateHint(P);
-  if (FHintWindow && FHintWindow->Visible() && FHintHidePause > 0)
-    StartHintTimer(unsigned(FHintHidePause), true);
+  const int HideTimeout = ActivateHintInfo(P);
+  if (FHintWindow && FHintWindow->Visible() && HideTimeout > 0)
+    StartHintTimer(unsigned(HideTimeout), true);
 }
 
 void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
@@ -332,9 +351,14 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
   if (AComponent == FHintTimer) FHintTimer = nullptr;
 }
 
-void TApplication::ActivateHint(TPoint CursorPos) {
+void TApplication::ActivateHint(TPoint CursorPos) { ActivateHintInfo(CursorPos); }
+
+// The control fills the hint through CM_HINTSHOW: its text (none: no hint), the place in screen
+// coordinates, the part of the control it belongs to, the window class and its data (a font).
+// Answers the time the hint stays.
+int TApplication::ActivateHintInfo(TPoint CursorPos) {
   TControl* Control = FHintControl;
-  if (!FShowHint || !Control || !Control->ShowHint() || Control->Hint().empty()) return;
+  if (!FShowHint || !Control || !Control->ShowHint()) return 0;
   THintInfo Info;
   Info.HintControl = Control;
   Info.HintPos = {CursorPos.X, CursorPos.Y + 20};
@@ -344,15 +368,24 @@ void TApplication::ActivateHint(TPoint CursorPos) {
   Info.CursorPos = Control->ScreenToClient(CursorPos);
   Info.HideTimeout = FHintHidePause;
   Info.HintStr = GetShortHint(Control->Hint());
-  if (Control->Perform(CM_HINTSHOW, 0, LPARAM(&Info)) != 0) return;
+  Info.HintWindowClass = THintWindow::ClassInfo();
+  if (Control->Perform(CM_HINTSHOW, 0, LPARAM(&Info)) != 0) return 0;
+  FHintCursorRect = Info.CursorRect;
   bool CanShow = true;
   if (FOnShowHint) FOnShowHint(Info.HintStr, CanShow, Info);
-  if (!CanShow || Info.HintStr.empty()) return;
-  if (!FHintWindow) FHintWindow = new THintWindow(this);
+  if (!CanShow || Info.HintStr.empty()) return 0;
+  TClass WindowClass = Info.HintWindowClass && Info.HintWindowClass->InheritsFrom(THintWindow::ClassInfo())
+                           ? Info.HintWindowClass : THintWindow::ClassInfo();
+  if (FHintWindow && FHintWindow->ClassType() != WindowClass) {
+    delete FHintWindow;
+    FHintWindow = nullptr;
+  }
+  if (!FHintWindow) FHintWindow = static_cast<THintWindow*>(WindowClass->CreateComponent(this));
   FHintWindow->SetColor(Info.HintColor);
   TRect R = FHintWindow->CalcHintRect(Info.HintMaxWidth, Info.HintStr, Info.HintData);
   OffsetRect(R, Info.HintPos.X, Info.HintPos.Y);
   FHintWindow->ActivateHintData(R, Info.HintStr, Info.HintData);
+  return Info.HideTimeout;
 }
 
 void TApplication::CancelHint() {

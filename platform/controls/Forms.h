@@ -316,8 +316,10 @@ public:
   static String GetShortHint(const String& Hint);
   static String GetLongHint(const String& Hint);
   // The mouse moved over Control (the input routines call it; nullptr: off our windows): a new
-  // control hides the hint and, when it has one to show, starts the hint timer: the hint shows
-  // after HintPause (HintShortPause when one was showing) and hides after HintHidePause.
+  // control, or leaving the part of the control the shown hint belongs to (its CursorRect),
+  // hides the hint and, when the control shows hints, starts the hint timer: the hint shows
+  // after the pause the control answers to CM_HINTSHOWPAUSE (HintPause, or HintShortPause when
+  // one was showing) and hides after the hint's HideTimeout.
   void NoteMouseOver(TControl* Control);
 
   // Whether one of the application's windows has the window system's focus. The window system
@@ -356,6 +358,11 @@ private:
   THintWindow* FHintWindow = nullptr;
   TTimer* FHintTimer = nullptr;
   bool FHintHiding = false;   // the timer runs to hide the hint, not to show it
+  // The part of FHintControl (client coordinates) the shown hint belongs to; empty when no hint
+  // was shown there yet.
+  TRect FHintCursorRect{};
+  void RestartHint(TControl* Control, bool WasShowing);
+  int ActivateHintInfo(TPoint CursorPos);
   TExceptionEvent FOnException;
   TIdleEvent FOnIdle;
   TMessageEvent FOnMessage;

@@ -83,6 +83,26 @@ protected:
   TGroupTestGrid* G = nullptr;
 };
 
+// The group row's box stands alone: no outline lines lead from it to the text or the rows.
+TEST_F(DBGridZkGroupView, GroupRowBoxHasNoConnectingLines) {
+  Group(u"CITY");
+  for (int Row = 0; Row < 2; ++Row) {
+    SCOPED_TRACE(Row);
+    if (Row == 1) G->DataGrouping()->GroupDataTree()->ExpandLevel(1);
+    const TRect Cell = G->CellScreenRect(G->IndicatorOffset(), G->FixedRows());
+    const TRect Insets = G->NonClientInsets();
+    // The 18-pixel button: outside the 9-pixel box in its middle only the background shows.
+    const int Cx = Cell.Left + 9, Cy = (Cell.Top + Cell.Bottom - 1) / 2;
+    TBitmap B;
+    RenderControl(G, B);
+    const TColorRef Back = B.PixelRGB(Insets.Left + Cell.Left + 1, Insets.Top + Cell.Top + 1);
+    for (int X = Cx + 6; X < Cell.Left + 18; ++X)
+      EXPECT_EQ(B.PixelRGB(Insets.Left + X, Insets.Top + Cy), Back) << "x " << X;
+    for (int Y = Cell.Top + 1; Y < Cy - 5; ++Y)
+      EXPECT_EQ(B.PixelRGB(Insets.Left + Cx, Insets.Top + Y), Back) << "y " << Y;
+  }
+}
+
 TEST_F(DBGridZkGroupView, GroupRowsReadCaptionKeyAndChildCount) {
   Group(u"CITY");
   G->DataGrouping()->GroupDataTree()->ExpandLevel(1);

@@ -120,7 +120,8 @@ TEST_F(DBGridZkImpExpClipboard, FooterTotals) {
   G.Set->Open();
   G.Columns({u"V", u"N", u"L"});
   G.Grid->SetFooterRowCount(2);
-  for (int I = 0; I < 3; ++I) G.Grid->Columns()->Items(I)->UsedFooter(0)->SetValueType(fvtSum);
+  // Row 0 shows each column's Footers[0], row 1 (past the entries) its Footer.
+  for (int I = 0; I < 3; ++I) G.Grid->Columns()->Items(I)->Footers()->Add()->SetValueType(fvtSum);
   G.Grid->Columns()->Items(0)->UsedFooter(1)->SetValueType(fvtCount);
   G.Grid->Columns()->Items(1)->UsedFooter(1)->SetValueType(fvtStaticText);
   G.Grid->Columns()->Items(1)->UsedFooter(1)->SetValue(u"итого");

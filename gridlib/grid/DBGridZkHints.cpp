@@ -1,0 +1,255 @@
+// DBGridZkHints.cpp - hints of the data grid: a title's own hint, and the whole text of a title,
+// data cell or footer that its cell cuts, shown over the cell in the grid's tool-tip window.
+#include "gridlib/grid/DBGridZk.h"
+
+#include <algorithm>
+
+#include "gridlib/grid/DBGridZkHeadTree.h"
+#include "gridlib/grid/DBGridZk_p.h"
+#include "platform/classes/TypeRegistry.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/WinApi.h"
+#include "platform/db/Fields.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/WinDraw.h"
+
+REGISTER_CLASS(TDBGridZkToolTipsWindow) {}
+
+// The hint data is the font to show the text in; the text is always the window's text colour.
+TRect TDBGridZkToolTipsWindow::CalcHintRect(int MaxWidth, const String& Hint, void* Data) {
+  if (Data) Font()->Assign(static_cast<TFont*>(Data));
+  Font()->SetColor(clWindowText);
+  return THintWindow::CalcHintRect(MaxWidth, Hint, Data);
+}
+
+namespace {
+
+TPoint InCell(TPoint P, const TRect& R) { return {P.X - R.Left, P.Y - R.Top}; }
+
+}  // namespace
+
+// The cell under the mouse decides how soon its hint comes: at once where a cut text may show.
+void TCustomDBGridZk::CMHintShowPause(TMessage& Message) {
+  TCustomGridZk::Dispatch(Message);
+  int* Pause = reinterpret_cast<int*>(Message.LParam);
+  if (!Pause) return;
+  TPoint P;
+  GetCursorPos(P);
+  P = ScreenToClient(P);
+  const TGridCoord Cell = MouseCoord(P.X, P.Y);
+  TColumnZk* Column = Cell.X >= 0 && Cell.Y >= 0 ? ColumnAtGridCol(Cell.X) : nullptr;
+  if (!Column) return;
+  const TRect R = CellScreenRect(Cell.X, Cell.Y);
+  bool Processed = false;
+  int Value = Application ? Application->HintPause() : *Pause;
+  if (FOnHintShowPause) FOnHintShowPause(this, P, Processed, Value, Column, InCell(P, R), Cell);
+  if (!Processed && Column->OnHintShowPause())
+    Column->OnHintShowPause()(Column, P, Processed, Value, Column, InCell(P, R), Cell);
+  if (!Processed) {
+    const TCellAreaTypeZk Area = GetCellType(Cell.X, Cell.Y);
+    const bool Quick =
+        (Area == catFooter && Column->UsedFooter(Cell.Y - RowCount())->ToolTips()) ||
+        (Area == catData && FDataLink->Active() && Column->ToolTips()) ||
+        (Area == catTitle && Cell.Y < TitleRowCount() && Column->Title()->ToolTips() &&
+         Column->Title()->Hint().empty());
+    Value = Quick ? 0 : Application ? Application->HintPause() : Value;
+  }
+  *Pause = Value;
+}
+
+void TCustomDBGridZk::CMHintShow(TMessage& Message) {
+  TCustomGridZk::Dispatch(Message);
+  if (Message.Result != 0) return;
+  auto* Info = reinterpret_cast<THintInfo*>(Message.LParam);
+  const TPoint P = Info->CursorPos;
+  const TGridCoord Cell = MouseCoord(P.X, P.Y);
+  TColumnZk* Column = Cell.X >= 0 && Cell.Y >= 0 ? ColumnAtGridCol(Cell.X) : nullptr;
+  if (!Column) return;
+  const TCellAreaTypeZk Area = GetCellType(Cell.X, Cell.Y);
+  const bool Title = Area == catTitle && Cell.Y < TitleRowCount();
+  TRect R = CellScreenRect(Cell.X, Cell.Y);
+  if (Title && !Column->Title()->Hint().empty()) {
+    Info->HintStr = TApplication::GetShortHint(Column->Title()->Hint());
+    Info->CursorRect = R;
+    return;
+  }
+  if (GetCapture() || GetKeyState(VK_CONTROL) < 0) return;
+  // From here the cell decides: no hint unless its text is cut.
+  Info->HintStr.clear();
+  Info->CursorRect = R;
+  if (!FHintFont) FHintFont = std::make_unique<TFont>();
+  if (Screen) FHintFont->Assign(Screen->HintFont());
+  if (Title && Column->Title()->ToolTips()) FillTitleHint(Column, Cell, R, *Info);
+  else if (Area == catData && FDataLink->Active()) FillDataHint(Column, Cell, R, *Info);
+  else if (Area == catFooter && Column->UsedFooter(Cell.Y - RowCount())->ToolTips())
+    FillFooterHint(Column, Cell, R, *Info);
+  if (Info->HintStr.empty()) return;
+  Info->HintWindowClass = TDBGridZkToolTipsWindow::ClassInfo();
+  Info->HintData = FHintFont.get();
+}
+
+void TCustomDBGridZk::FillTitleHint(TColumnZk* Column, TGridCoord, TRect R, THintInfo& Info) {
+  const int TextRight = R.Left + Column->Width();
+  String Caption = Column->Title()->Caption();
+  const bool Multi = IsUseMultiTitle();
+  if (Multi) {
+    // Only the leaf band under the group captions shows the column's own caption.
+    THeadTreeNode* Leaf = LeafNodeOf(Column);
+    if (!Leaf) return;
+    Caption = Leaf->Text;
+    R.Top = R.Bottom - Leaf->Height + 1;
+    if (Info.CursorPos.Y < R.Top) return;
+  }
+  if (Column->Title()->Orientation() == tohVertical) return;
+  FHintFont->Assign(Column->Title()->Font());
+  const bool Wrap = Multi || FTitleHeight != 0 || FTitleLines != 0;
+  TPoint Pos;
+  int MaxWidth = Info.HintMaxWidth;
+  if (!PlaceCutTextHint(Caption, R, TextRight, Column->Title()->Alignment(), Wrap,
+                        FHintFont.get(), Pos, MaxWidth))
+    return;
+  Info.HintStr = Caption;
+  Info.CursorRect = R;
+  Info.HintPos = ClientToScreen(Pos);
+  Info.HintMaxWidth = MaxWidth;
+}
+
+void TCustomDBGridZk::FillFooterHint(TColumnZk* Column, TGridCoord Cell, TRect R, THintInfo& Info) {
+  const int FooterNo = Cell.Y - RowCount();
+  TColumnFooterZk* Footer = Column->UsedFooter(FooterNo);
+  FHintFont->Assign(Footer->Font());
+  String Caption = GetFooterValue(FooterNo, Column);
+  TColor Back = Footer->Color();
+  TAlignment Alignment = Footer->Alignment();
+  DoGetFooterParams(GridColToColumnIndex(Cell.X), FooterNo, Column, FHintFont.get(), Back,
+                    Alignment, TGridDrawState(), Caption);
+  TPoint Pos;
+  int MaxWidth = Info.HintMaxWidth;
+  if (!PlaceCutTextHint(Caption, R, R.Left + Column->Width(), Alignment, Footer->WordWrap(),
+                        FHintFont.get(), Pos, MaxWidth))
+    return;
+  Info.HintStr = Caption;
+  Info.CursorRect = R;
+  Info.HintPos = ClientToScreen(Pos);
+  Info.HintMaxWidth = MaxWidth;
+}
+
+// The record of the row under the mouse fills the parameters; OnDataHintShow of the grid, then
+// of the column, may fill them instead.
+void TCustomDBGridZk::FillDataHint(TColumnZk* Column, TGridCoord Cell, TRect R, THintInfo& Info) {
+  const int DataRow = Cell.Y - FTitleOffset;
+  if (DataRow == RowDetailDataRow()) R.Bottom = R.Top + DataRowHeight(DataRow);
+  if (TGroupDataTreeNodeZk* Node = GroupNodeOfDataRow(DataRow))
+    if (Node->NodeType() == dntDataGroupZk) return;
+  if (DataRow < 0 || DataRow >= SourceRowCount()) return;
+  TDBGridZkDataHintParams Params;
+  Params.HintPos = ScreenToClient(Info.HintPos);
+  Params.HintMaxWidth = Info.HintMaxWidth;
+  Params.HintColor = Info.HintColor;
+  Params.ReshowTimeout = Info.ReshowTimeout;
+  Params.HideTimeout = Info.HideTimeout;
+  Params.CursorRect = R;
+  Params.HintFont = FHintFont.get();
+  const TPoint P = Info.CursorPos;
+  ForDataRow(DataRow, [&] {
+    bool Processed = false;
+    if (FOnDataHintShow) FOnDataHintShow(this, P, Processed, Params, Column, InCell(P, R), Cell);
+    if (!Processed && Column->OnDataHintShow())
+      Column->OnDataHintShow()(Column, P, Processed, Params, Column, InCell(P, R), Cell);
+    if (!Processed && Column->ToolTips()) DefaultFillDataHintShowInfo(P, Cell, Column, Params);
+  });
+  Info.HintPos = ClientToScreen(Params.HintPos);
+  Info.HintMaxWidth = Params.HintMaxWidth;
+  Info.HintColor = Params.HintColor;
+  Info.ReshowTimeout = Params.ReshowTimeout;
+  Info.HideTimeout = Params.HideTimeout;
+  Info.HintStr = Params.HintStr;
+  Info.CursorRect = Params.CursorRect;
+}
+
+void TCustomDBGridZk::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord Cell,
+                                                  TColumnZk* Column,
+                                                  TDBGridZkDataHintParams& Params) {
+  const TColumnZkType Type = Column->GetColumnType();
+  const bool Listed = Type == ctKeyImageList || Type == ctCheckboxes;
+  String Text;
+  if (Listed) {
+    // The pick-list entry of the shown image or check state.
+    const int Index = Type == ctCheckboxes ? static_cast<int>(Column->CheckboxState())
+                                           : Column->GetImageIndex();
+    TStrings* Pick = Column->PickList();
+    if (Index >= 0 && Index < Pick->Count()) Text = Pick->Strings(Index);
+  } else if (Column->Field()) {
+    Text = Column->DisplayText();
+  }
+  TRect R = Params.CursorRect;
+  int TextRight = R.Left + Column->Width();
+  if (Column->AlwaysShowEditButton()) {
+    TextRight -= Column->EditButtonsWidth();
+    R.Right = std::min(R.Right, TextRight);
+    if (CursorPos.X >= R.Right) Text.clear();
+  }
+  if (!FVisibleColumns.empty() && Column == FVisibleColumns.front()) {
+    R.Left += GetCellTreeElmentsAreaWidth();
+    if (FRowDetailPanel->Active()) R.Left += 12;
+  }
+  if (Column->ImageList() && Column->ShowImageAndText()) R.Left += Column->ImageList()->Width() + 5;
+  TAlignment Alignment = Listed ? taLeftJustify : Column->Alignment();
+  const bool Wrap = Column->WordWrap() && Column->CurLineWordWrap(RowHeight(Cell.Y));
+  FHintFont->Assign(Column->Font());
+  // The cell's own parameters may change the text and its alignment, as painting shows them.
+  TColCellParamsZk CellParams;
+  CellParams.Row = Cell.Y;
+  CellParams.Col = Cell.X;
+  CellParams.Font()->Assign(FHintFont.get());
+  CellParams.Background = Canvas()->Brush()->Color();
+  CellParams.Alignment = Alignment;
+  CellParams.Text = Text;
+  TColor Back = CellParams.Background;
+  DoGetCellParams(Column, CellParams.Font(), Back, CellParams.State);
+  CellParams.Background = Back;
+  if (Column->OnGetCellParams()) Column->OnGetCellParams()(Column, false, &CellParams);
+  FHintFont->Assign(CellParams.Font());
+  Text = CellParams.Text;
+  Alignment = CellParams.Alignment;
+  Params.HintStr.clear();
+  if (Listed || Text.empty()) return;
+  TPoint Pos;
+  int MaxWidth = Params.HintMaxWidth;
+  if (!PlaceCutTextHint(Text, R, TextRight, Alignment, Wrap, FHintFont.get(), Pos, MaxWidth))
+    return;
+  Params.HintStr = Text;
+  Params.CursorRect = R;
+  Params.HintPos = Pos;
+  Params.HintMaxWidth = MaxWidth;
+}
+
+// Measured as the cell writes it (2 pixels in at each side); cut when it does not fit, or when
+// a right-aligned text's end lies out of the cell's visible part. The hint covers the text:
+// left-aligned from the cell's left, right-aligned ending at the text's right, centred on it.
+bool TCustomDBGridZk::PlaceCutTextHint(const String& Caption, TRect R, int TextRight,
+                                       TAlignment Alignment, bool WordWrap, TFont* Font,
+                                       TPoint& HintPos, int& MaxWidth) {
+  if (Caption.empty()) return false;
+  TBitmap Scratch;
+  TCanvas* C = Scratch.Canvas();
+  C->Font()->Assign(Font);
+  const int Room = std::max(1, TextRight - R.Left - 4);
+  TRect M = Rect(0, 0, Room, 0);
+  DrawText(C, Caption, M, DT_CALCRECT | DT_NOPREFIX | (WordWrap ? DT_WORDBREAK : 0u));
+  const int W = M.Width();
+  const bool Cut = W > Room || M.Height() > R.Height() + (WordWrap ? 0 : FInterlinear) ||
+                   (Alignment == taRightJustify && R.Right < TextRight - 2);
+  if (!Cut) return false;
+  const int G = Flat() ? 2 : 1;
+  const int TextW = C->TextWidth(Caption);
+  switch (Alignment) {
+    case taRightJustify: HintPos = {TextRight - TextW - 6, R.Top - G}; break;
+    case taCenter:
+      HintPos = {TextRight - (TextW - TextW / 2) - (TextRight - R.Left - 4) / 2 - 5, R.Top - G};
+      break;
+    default: HintPos = {R.Left - 1, R.Top - G}; break;
+  }
+  if (WordWrap) MaxWidth = R.Width() - 4;
+  return true;
+}

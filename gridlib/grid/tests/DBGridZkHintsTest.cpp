@@ -1,0 +1,224 @@
+// DBGridZkHintsTest.cpp - the grid's hints: a title's own hint; the whole text of a cut data
+// cell, title or footer placed over the cell in the grid's tool-tip window; no hint for texts
+// that fit or with Ctrl held; the pause before it. On a real X server (DBGridHintScreen) the
+// pointer moved over a cut cell shows the hint window there.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "platform/controls/HintWindow.h"
+#include "platform/controls/Messages.h"
+#include "platform/controls/WinApi.h"
+
+namespace {
+
+constexpr const char16_t* LongName = u"Краска фасадная акриловая";
+
+class DBGridZkHints : public ::testing::Test {
+protected:
+  void SetUp() override {
+    G->SetFooterRowCount(1);
+    Name()->SetWidth(60);
+    F.Set->First();
+    F.Set->Edit();
+    F.Set->FieldByName(u"NAME")->SetAsString(LongName);
+    F.Set->Post();
+  }
+  TColumnZk* Name() { return G->FindFieldColumn(u"NAME"); }
+  int GridCol(TColumnZk* C) { return G->ColumnIndexToGridCol(C->Index()); }
+  // CM_HINTSHOW for the middle of a cell, as the hint machinery sends it.
+  THintInfo Ask(TColumnZk* C, int Row) {
+    const TRect R = G->CellScreenRect(GridCol(C), Row);
+    THintInfo Info;
+    Info.HintControl = G;
+    Info.CursorPos = {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    Info.CursorRect = G->ClientRect();
+    Info.HintStr = u"grid";
+    G->Perform(CM_HINTSHOW, 0, LPARAM(&Info));
+    return Info;
+  }
+  int Pause(TColumnZk* C, int Row) {
+    const TRect R = G->CellScreenRect(GridCol(C), Row);
+    SetCursorPos(G->ClientToScreen({R.Left + 3, R.Top + 3}).X, G->ClientToScreen({R.Left + 3, R.Top + 3}).Y);
+    int P = 777;
+    G->Perform(CM_HINTSHOWPAUSE, 0, LPARAM(&P));
+    return P;
+  }
+  int TextWidth(const String& Text, TFont* Font) {
+    TBitmap B;
+    B.Canvas()->Font()->Assign(Font);
+    return B.Canvas()->TextWidth(Text);
+  }
+  int DataRow0() { return G->TopDataOffset(); }
+
+  TDBGridOnForm F{4};
+  TDBGridZk* G = F.Grid;
+};
+
+TEST_F(DBGridZkHints, CutDataCellShowsItsWholeTextOverTheCell) {
+  THintInfo Off = Ask(Name(), DataRow0());
+  EXPECT_EQ(Off.HintStr, u"") << "without ToolTips a data cell has no hint";
+  Name()->SetToolTips(true);
+  const THintInfo Info = Ask(Name(), DataRow0());
+  const TRect R = G->CellScreenRect(GridCol(Name()), DataRow0());
+  EXPECT_EQ(Info.HintStr, LongName);
+  EXPECT_EQ(Info.CursorRect, R);
+  EXPECT_EQ(Info.HintPos, G->ClientToScreen({R.Left - 1, R.Top - 1}));
+  EXPECT_EQ(Info.HintWindowClass, TDBGridZkToolTipsWindow::ClassInfo());
+  ASSERT_NE(Info.HintData, nullptr);
+  EXPECT_EQ(static_cast<TFont*>(Info.HintData)->Name(), Name()->Font()->Name());
+  // The second record's short text fits: no hint.
+  EXPECT_EQ(Ask(Name(), DataRow0() + 1).HintStr, u"");
+  // A right-aligned number cut at the right shows ending at the text's right.
+  TColumnZk* Price = G->FindFieldColumn(u"PRICE");
+  Price->SetToolTips(true);
+  Price->SetWidth(12);
+  const TRect P = G->CellScreenRect(GridCol(Price), DataRow0());
+  const THintInfo Number = Ask(Price, DataRow0());
+  const String Text = F.Set->FieldByName(u"PRICE")->DisplayText();
+  EXPECT_EQ(Number.HintStr, Text);
+  EXPECT_EQ(Number.HintPos, G->ClientToScreen({P.Left + 12 - TextWidth(Text, Price->Font()) - 6,
+                                               P.Top - 1}));
+  // With Ctrl held the grid keeps out of it.
+  SetKeyState(VK_CONTROL, true);
+  EXPECT_EQ(Ask(Name(), DataRow0()).HintStr, u"grid");
+  SetKeyState(VK_CONTROL, false);
+}
+
+TEST_F(DBGridZkHints, TitlesShowTheirHintOrTheirCutCaption) {
+  Name()->Title()->SetCaption(u"Наименование товара на складе");
+  EXPECT_EQ(Ask(Name(), 0).HintStr, u"") << "a cut caption needs ToolTips";
+  G->ColumnDefValues()->Title()->SetToolTips(true);
+  const THintInfo Cut = Ask(Name(), 0);
+  EXPECT_EQ(Cut.HintStr, u"Наименование товара на складе");
+  const TRect R = G->CellScreenRect(GridCol(Name()), 0);
+  EXPECT_EQ(Cut.HintPos, G->ClientToScreen({R.Left - 1, R.Top - 1}));
+  EXPECT_EQ(Ask(G->FindFieldColumn(u"ID"), 0).HintStr, u"") << "\"ID\" fits";
+  Name()->Title()->SetHint(u"Название|Как его видит покупатель");
+  const THintInfo Own = Ask(Name(), 0);
+  EXPECT_EQ(Own.HintStr, u"Название");
+  EXPECT_EQ(Own.CursorRect, R);
+  SetKeyState(VK_CONTROL, true);
+  EXPECT_EQ(Ask(Name(), 0).HintStr, u"Название") << "a title's own hint shows with Ctrl too";
+  SetKeyState(VK_CONTROL, false);
+}
+
+TEST_F(DBGridZkHints, CutFooterShowsItsText) {
+  TColumnFooterZk* Footer = Name()->Footer();
+  Footer->SetValueType(fvtStaticText);
+  Footer->SetValue(u"Итого по всем позициям заказа");
+  const int FooterRow = G->RowCount();
+  EXPECT_EQ(Ask(Name(), FooterRow).HintStr, u"");
+  Footer->SetToolTips(true);
+  const THintInfo Info = Ask(Name(), FooterRow);
+  EXPECT_EQ(Info.HintStr, u"Итого по всем позициям заказа");
+  EXPECT_EQ(Info.CursorRect, G->CellScreenRect(GridCol(Name()), FooterRow));
+  Footer->SetValue(u"Σ");
+  EXPECT_EQ(Ask(Name(), FooterRow).HintStr, u"");
+}
+
+TEST_F(DBGridZkHints, PauseIsNoneWhereAToolTipMayShow) {
+  const int Normal = Application->HintPause();
+  EXPECT_EQ(Pause(Name(), DataRow0()), Normal);
+  Name()->SetToolTips(true);
+  EXPECT_EQ(Pause(Name(), DataRow0()), 0);
+  Name()->Title()->SetToolTips(true);
+  EXPECT_EQ(Pause(Name(), 0), 0);
+  Name()->Title()->SetHint(u"Название");
+  EXPECT_EQ(Pause(Name(), 0), Normal) << "a title's own hint waits as usual";
+  G->SetOnHintShowPause([](TObject*, TPoint, bool& Processed, int& P, TColumnZk*, TPoint,
+                           TGridCoord) {
+    P = 5;
+    Processed = true;
+  });
+  EXPECT_EQ(Pause(Name(), DataRow0()), 5);
+}
+
+// --- on a real X server -----------------------------------------------------------------------
+
+void Pump(int Rounds) {
+  for (int I = 0; I < Rounds; ++I) {
+    Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// Moves the pointer: through the X server's own pointer (xdotool) when there is one, so that
+// the motion comes back as a real X event; else as the input routines would deliver it.
+void MovePointer(TPoint ScreenPos) {
+  const std::string Cmd = "xdotool mousemove " + std::to_string(ScreenPos.X) + " " +
+                          std::to_string(ScreenPos.Y) + " >/dev/null 2>&1";
+  if (std::system(Cmd.c_str()) != 0) SimulateMouseMove(ScreenPos);
+}
+
+// Waits for the hint window to show (or not) the expected text.
+THintWindow* WaitForHint(int Rounds) {
+  for (int I = 0; I < Rounds; ++I) {
+    Pump(1);
+    THintWindow* W = Application->HintWindow();
+    if (W && IsWindowVisible(W)) return W;
+  }
+  return nullptr;
+}
+
+TEST(DBGridHintScreen, CutCellTitleAndFooterShowTheirHintsOnTheXServer) {
+  const char* Platform = std::getenv("QT_QPA_PLATFORM");
+  if (!Platform || std::string(Platform) != "xcb") GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb";
+  InitControls();
+  Application->Initialize();
+  TDBGridOnForm F(4, 480, 220);
+  F.Form->SetCaption(u"Подсказки сетки");
+  TDBGridZk* G = F.Grid;
+  G->SetShowHint(true);
+  G->SetFooterRowCount(1);
+  TColumnZk* Name = G->FindFieldColumn(u"NAME");
+  Name->SetWidth(70);
+  Name->SetToolTips(true);
+  Name->Title()->SetCaption(u"Наименование товара");
+  Name->Title()->SetToolTips(true);
+  Name->Footer()->SetValueType(fvtStaticText);
+  Name->Footer()->SetValue(u"Итого по заказу");
+  Name->Footer()->SetToolTips(true);
+  F.Set->First();
+  F.Set->Edit();
+  F.Set->FieldByName(u"NAME")->SetAsString(LongName);
+  F.Set->Post();
+  Pump(10);
+  const int Col = G->ColumnIndexToGridCol(Name->Index());
+  struct Spot {
+    int Row;
+    String Text;
+    const char* Shot;
+  };
+  const Spot Spots[] = {{G->TopDataOffset(), LongName, "dbgrid-hint-cell.png"},
+                        {0, u"Наименование товара", "dbgrid-hint-title.png"},
+                        {G->RowCount(), u"Итого по заказу", "dbgrid-hint-footer.png"}};
+  for (const Spot& S : Spots) {
+    SCOPED_TRACE(S.Shot);
+    const TRect R = G->CellScreenRect(Col, S.Row);
+    MovePointer(G->ClientToScreen({R.Left + 5, (R.Top + R.Bottom) / 2}));
+    THintWindow* W = WaitForHint(100);
+    ASSERT_NE(W, nullptr) << "no hint window shown";
+    EXPECT_EQ(W->Caption(), S.Text);
+    EXPECT_TRUE(W->InheritsFrom(TDBGridZkToolTipsWindow::ClassInfo()));
+    TRect Shown;
+    GetWindowRect(W, Shown);
+    EXPECT_EQ(Shown.TopLeft(), G->ClientToScreen({R.Left - 1, R.Top - 1}));
+    EXPECT_GT(Shown.Width(), R.Width()) << "the hint shows the whole text";
+    Pump(5);   // the X server paints the window
+    ASSERT_TRUE(IsWindowVisible(W));
+    if (const char* Dir = std::getenv("VORENTA_SHOTS"))
+      SaveScreenToPng(Utf8ToString(std::string(Dir) + "/" + S.Shot));
+    // Off the cell to a fitting one: the hint goes.
+    const TRect Id = G->CellScreenRect(G->ColumnIndexToGridCol(0), G->TopDataOffset() + 1);
+    MovePointer(G->ClientToScreen({Id.Left + 3, Id.Top + 3}));
+    Pump(10);
+    EXPECT_FALSE(IsWindowVisible(W));
+  }
+}
+
+}  // namespace
