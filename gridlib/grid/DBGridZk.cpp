@@ -288,8 +288,9 @@ void TCustomDBGridZk::SetTryUseMemTableInt(bool Value) {
 }
 
 void TCustomDBGridZk::SetContraColCountZk(int Value) {
-  if (Value == ContraColCount()) return;
-  SetContraCounts(std::max(0, Value), ContraRowCount());
+  Value = std::max(0, Value);
+  if (Value == FContraColCountZk) return;
+  FContraColCountZk = Value;
   LayoutChanged();
 }
 

@@ -1452,7 +1452,9 @@ public:
   void SetDefaultDrawingZk(bool Value) { FDefaultDrawingZk = Value; }
   bool TryUseMemTableInt() const { return FTryUseMemTableInt; }
   void SetTryUseMemTableInt(bool Value);
-  int ContraColCountZk() const { return ContraColCount(); }
+  // The columns asked to stay at the right edge; the layout gives them while the grid shows
+  // mapped columns (an active link or stored columns).
+  int ContraColCountZk() const { return FContraColCountZk; }
   void SetContraColCountZk(int Value);
 
   // --- cell decorations (DBGridZkDraw.cpp)
@@ -2249,6 +2251,7 @@ protected:
   int FTitleHeight = 0, FTitleLines = 0;
   int FRecNoTextWidth = 0;
   int FFooterRowCount = 0;
+  int FContraColCountZk = 0;
   int FFrozenCols = 0;
   int FMinAutoFitWidth = 0;
   bool FAutoFitColWidths = false;

@@ -89,7 +89,12 @@ void TCustomDBGridZk::CMHintShow(TMessage& Message) {
 }
 
 void TCustomDBGridZk::FillTitleHint(TColumnZk* Column, TGridCoord, TRect R, THintInfo& Info) {
-  const int TextRight = R.Left + Column->Width();
+  int TextRight = R.Left + Column->Width();
+  // The sort marker keeps its place at the right of the caption.
+  if (const int Marking = Column->Title()->GetSortMarkingWidth(); Marking > 2) {
+    R.Right -= Marking - 2;
+    TextRight -= Marking - 2;
+  }
   String Caption = Column->Title()->Caption();
   const bool Multi = IsUseMultiTitle();
   if (Multi) {

@@ -580,7 +580,9 @@ void TCustomDBGridZk::InternalLayout() {
   LockPaint();
   try {
     const int Cols = FIndicatorOffset + std::max(1, FColumns->Count());
-    SetContraCounts(ContraColCount(), FFooterRowCount);
+    // Without a link to map columns from, default columns are none: no contra columns either.
+    const bool Mapped = FDataLink->Active() || FColumns->State() == csCustomized;
+    SetContraCounts(Mapped ? FContraColCountZk : 0, FFooterRowCount);
     SetColCount(Cols);
     const int Frozen = FrozenGridColCount();
     SetFixedCols(FIndicatorOffset + Frozen);

@@ -98,6 +98,13 @@ TEST_F(DBGridZkHints, TitlesShowTheirHintOrTheirCutCaption) {
   const TRect R = G->CellScreenRect(GridCol(Name()), 0);
   EXPECT_EQ(Cut.HintPos, G->ClientToScreen({R.Left - 1, R.Top - 1}));
   EXPECT_EQ(Ask(G->FindFieldColumn(u"ID"), 0).HintStr, u"") << "\"ID\" fits";
+  // A caption that fits only without the sort marker beside it is cut by the marker.
+  TColumnZk* Price = G->FindFieldColumn(u"PRICE");
+  Price->SetWidth(TextWidth(u"PRICE", Price->Title()->Font()) + 6);
+  EXPECT_EQ(Ask(Price, 0).HintStr, u"");
+  Price->Title()->SetSortMarker(smDownZk);
+  ASSERT_GT(Price->Title()->GetSortMarkingWidth(), 2);
+  EXPECT_EQ(Ask(Price, 0).HintStr, u"PRICE");
   Name()->Title()->SetHint(u"Название|Как его видит покупатель");
   const THintInfo Own = Ask(Name(), 0);
   EXPECT_EQ(Own.HintStr, u"Название");

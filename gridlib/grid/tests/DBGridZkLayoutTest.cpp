@@ -138,6 +138,19 @@ TEST(DBGridZkLayout, WidthBoundsMoveTheWidthAndMinimumWins) {
   EXPECT_EQ(C->Width(), 120);
 }
 
+// Contra columns need mapped columns: a closed dataset leaves no default columns to pin.
+TEST(DBGridZkLayout, ContraColumnsOnlyWhileColumnsAreMapped) {
+  TDBGridOnForm F(3);
+  TDBGridZk* G = F.Grid;
+  G->SetContraColCountZk(1);
+  EXPECT_EQ(G->ContraColCount(), 1);
+  F.Set->Close();
+  EXPECT_EQ(G->ContraColCount(), 0);
+  EXPECT_EQ(G->ContraColCountZk(), 1) << "the asked count stays";
+  F.Set->Open();
+  EXPECT_EQ(G->ContraColCount(), 1);
+}
+
 // The record numbers keep all their digits when the count gains one.
 TEST(DBGridZkLayout, RecordNumberColumnFollowsTheRecordCount) {
   TDBGridOnForm F(9);
