@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/classes/Component.h"
+#include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -421,6 +422,19 @@ bool TksScript::SetILCode(std::string_view In) {
   P.ParseILScript();
   if (FErrorMsg.empty()) FErrorPos.clear();
   return FErrorMsg.empty();
+}
+
+bool TksScript::GetILCode(TStream* Stream) {
+  std::string Out;
+  const bool Ok = GetILCode(Out);
+  if (Ok) Stream->WriteBuffer(Out.data(), static_cast<Int64>(Out.size()));
+  return Ok;
+}
+
+bool TksScript::SetILCode(TStream* Stream) {
+  std::string In(static_cast<size_t>(std::max<Int64>(0, Stream->Size() - Stream->Position())), '\0');
+  In.resize(static_cast<size_t>(Stream->Read(In.data(), static_cast<Int64>(In.size()))));
+  return SetILCode(std::string_view(In));
 }
 
 void TksScript::Execute() {

@@ -102,6 +102,10 @@ public:
   bool Run();
   bool GetILCode(std::string& Out);
   bool SetILCode(std::string_view In);
+  // The same over a stream: the tree is written at the stream's position, or read from its
+  // position to its end.
+  bool GetILCode(TStream* Stream);
+  bool SetILCode(TStream* Stream);
   void Terminate();
   // Runs the script routine Name (this script's own table only) with the elements of the
   // Variant array Params as its parameters and gives its result; an unknown name, or one that

@@ -116,8 +116,9 @@ TksCustomVariable* ParseMethodSyntax(const String& Syntax, const TksScript* Scri
     T.SetText(Colon == String::npos ? String() : Syntax.substr(Colon + 1));
     TypeName = T.GetWord();
   }
+  // A procedure has no type name, so its entry takes the type of a name nothing declares:
+  // fvtClass, as for any unknown type name.
   auto Result = std::make_unique<TksCustomVariable>(Name, VarTypeOfTypeName(TypeName, Script), TypeName);
-  if (TypeName.empty()) Result->SetTyp(fvtVariant);
   Result->SetIsMacro(IsMacro);
   L.SkipSpaces();
   if (L.GetChar() != u"(") return Result.release();
@@ -216,6 +217,6 @@ Variant VariantFromVarRec(const TVarRec& Rec) {
     case TVarRec::vtCurrency: return Variant(Rec.AsCurrency());
     case TVarRec::vtString: return Variant(String(Rec.AsText()));
     case TVarRec::vtWideChar: return Variant(String(1, static_cast<Char>(Rec.AsInt64())));
-    default: return Variant(0);
+    default: return Variant::MakeNull();
   }
 }

@@ -49,6 +49,7 @@ TksCustomVariable* ParseMethodSyntax(const String& Syntax, const TksScript* Scri
 TksPoint PositionToPoint(const String& Text);
 // The elements of a Variant array as Format's argument records (integers, 64-bit integers,
 // floats and dates as floats, Currency, Booleans as 1 or 0, texts as their own copies; any
-// other kind as 0), and one record back as a Variant.
+// other kind as 0), and one record back as a Variant (Null for a kind it has no value for, a
+// pointer).
 std::vector<TVarRec> VarRecsFromVariantArray(const Variant& Args);
 Variant VariantFromVarRec(const TVarRec& Rec);

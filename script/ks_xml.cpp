@@ -92,6 +92,18 @@ Int64 TksXMLReader::Position() const {
   return FStream ? FBlockStart + static_cast<Int64>(FPos) : static_cast<Int64>(FPos);
 }
 
+void TksXMLReader::SetPosition(Int64 Value) {
+  if (!FStream) {
+    FPos = static_cast<size_t>(std::clamp<Int64>(Value, 0, static_cast<Int64>(FBytes.size())));
+    return;
+  }
+  FStream->SetPosition(Value);
+  FBlock.clear();
+  FBytes = FBlock;
+  FPos = 0;
+  FBlockStart = FStream->Position();
+}
+
 Int64 TksXMLReader::Size() const { return FStream ? FStream->Size() : static_cast<Int64>(FBytes.size()); }
 
 void TksXMLReader::RaiseException() { RaiseFormatError(); }

@@ -86,8 +86,10 @@ public:
   void ReadHeader();
   // Reads one element with its children into Item; false at an end tag or the end of input.
   bool ReadRootItem(TksXMLItem* Item);
-  // The offset of the next byte to read, and the input's size.
+  // The offset of the next byte to read, and the input's size. Setting the position moves the
+  // stream there (or, over bytes, the read offset, within them) and drops the block read.
   Int64 Position() const;
+  void SetPosition(Int64 Value);
   Int64 Size() const;
   [[noreturn]] void RaiseException();
 
@@ -117,9 +119,13 @@ public:
   Int64 Position() const;
   Int64 Size() const;
   [[noreturn]] void RaiseException();
+  // A stream the writer's user keeps with it; the writer itself reads nothing from it.
+  TStream* TempStream() const { return FTempStream; }
+  void SetTempStream(TStream* Value) { FTempStream = Value; }
 
 private:
   TStream* FStream;
+  TStream* FTempStream = nullptr;
 };
 
 class TksXMLDocument : public TObject {

@@ -399,10 +399,18 @@ bool TvqrXMLReader::ReadTagBytes(std::string& Tag) {
       FPosition += Stop - Begin;
       if (!ReadChar(C)) RaiseException();
       if (C == '>') break;
-      if (C == '<') RaiseException();
+      if (C == '<') {
+        // A comment may hold any character: one begun is skipped to its end.
+        if (Tag.compare(0, 3, "!--") != 0) RaiseException();
+        break;
+      }
       Tag += C;
     }
     if (Tag.compare(0, 3, "!--") != 0) return true;
+    if (C == '<') {
+      SkipComment();
+      continue;
+    }
     bool Closed = Tag.size() >= 5 && Tag.compare(Tag.size() - 2, 2, "--") == 0;
     if (!Closed) SkipComment();
   }

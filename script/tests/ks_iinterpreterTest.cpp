@@ -8,6 +8,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/Handles.h"
 #include "platform/rtl/SysUtils.h"
@@ -132,6 +133,16 @@ TEST(ScriptReportUse, SavedProgramTreeLoadsAndRuns) {
   TksTestHost Cut;
   EXPECT_FALSE(Cut.Script->SetILCode(Tree.substr(0, Tree.size() / 2 + 5)));
   EXPECT_EQ(Cut.Script->ErrorMsg(), u"Invalid file format");
+  // Over a stream, the tree goes at the stream's position and is read from there.
+  TMemoryStream Stream;
+  Stream.WriteBuffer("head", 4);
+  ASSERT_TRUE(H.Script->GetILCode(&Stream));
+  EXPECT_EQ(Stream.Size(), static_cast<Int64>(4 + Tree.size()));
+  Stream.SetPosition(4);
+  TksTestHost FromStream;
+  ASSERT_TRUE(FromStream.Script->SetILCode(&Stream)) << StringToUtf8(FromStream.Script->ErrorMsg());
+  FromStream.Script->Execute();
+  EXPECT_EQ(FromStream.Output, Loaded.Output);
 }
 
 // ---- Host classes from the type registry ----------------------------------------------------
@@ -1556,4 +1567,21 @@ TEST(ScriptHooks, TerminateFromTheHostStopsRoutinesLoopsAndTheProgram) {
   // The next run starts afresh.
   EXPECT_EQ(H.Run(u"begin Out(1); Stop; Out(2) end."), "1");
   EXPECT_EQ(H.Run(u"begin Out(3) end."), "3");
+}
+// A host procedure's entry is typed as a class with no name: a typed variable cannot take
+// its value, a Variant can, and calling it is a statement.
+TEST(ScriptCompile, AHostProcedureIsTypedAsANamelessClass) {
+  TksTestHost H;
+  H.Script->AddMethod(u"procedure Beep", [](TObject*, TksClassRef, const String&, TksMethodHelper*) { return Variant(0); });
+  EXPECT_EQ(H.Script->Find(u"Beep")->Typ(), fvtClass);
+  EXPECT_EQ(H.Run(u"var i: Integer; begin i := Beep end."), "error 1:23: Incompatible types: 'Integer', ''");
+  EXPECT_EQ(H.Run(u"var v: Variant; begin v := Beep; Beep; Out(2) end."), "2");
+}
+
+TEST(ScriptTools, VarRecsBecomeVariantsAndAPointerNull) {
+  const int Anything = 0;
+  EXPECT_EQ(VariantFromVarRec(TVarRec(7)).AsInteger(), 7);
+  EXPECT_EQ(VarToStr(VariantFromVarRec(TVarRec(u'x'))), u"x");
+  EXPECT_EQ(VariantFromVarRec(TVarRec(2.5)).AsDouble(), 2.5);
+  EXPECT_TRUE(VariantFromVarRec(TVarRec(static_cast<const void*>(&Anything))).IsNull());
 }

@@ -5,6 +5,7 @@
 
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Types.h"
 
 TEST(ksXMLStreams, ReaderLeavesTheStreamAfterTheDocumentAndWriterRoundTrips) {
   // A document longer than one read block, followed by other data in the same stream.
@@ -35,4 +36,33 @@ TEST(ksXMLStreams, ReaderLeavesTheStreamAfterTheDocumentAndWriterRoundTrips) {
   } catch (const EReadError& E) {
     EXPECT_EQ(E.Message(), u"Invalid file format");
   }
+}
+
+// Moved back, the reader reads the same element again; moved past it, the next one. The
+// stream is left after the last byte read.
+TEST(ksXMLStreams, ReaderPositionMovesTheStreamAndDropsTheBlock) {
+  const std::string Text = "<?xml version=\"1.0\"?><a n=\"1\"/><b n=\"2\"/>";
+  TMemoryStream S;
+  S.WriteBuffer(Text.data(), static_cast<Int64>(Text.size()));
+  S.SetPosition(0);
+  const Int64 AtA = static_cast<Int64>(Text.find("<a"));
+  const Int64 AtB = static_cast<Int64>(Text.find("<b"));
+  auto Read = [](TksXMLReader& R, Int64 At) {
+    R.SetPosition(At);
+    TksXMLItem Item;
+    R.ReadRootItem(&Item);
+    return ToUtf8(Item.Name() + u" " + Item.Prop(u"n"));
+  };
+  {
+    S.SetPosition(0);
+    TksXMLReader R(&S);
+    R.ReadHeader();
+    EXPECT_EQ(Read(R, AtB), "b 2");
+    EXPECT_EQ(Read(R, AtA), "a 1");
+    EXPECT_EQ(R.Position(), AtB);
+  }
+  EXPECT_EQ(S.Position(), AtB);
+  TksXMLReader Bytes(Text);
+  EXPECT_EQ(Read(Bytes, AtB), "b 2");
+  EXPECT_EQ(Read(Bytes, AtA), "a 1");
 }

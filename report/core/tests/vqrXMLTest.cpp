@@ -121,6 +121,8 @@ TEST(VqrXMLDocument, ParsingCases) {
       {"attribute then slash", "<a x=\"1\"/>", false},
       {"closing tag in other case", "<a></A>", false},
       {"comments before and between", "<!-- c --><a><!--x-y--><b/><!-- --></a>", false},
+      {"brackets inside comments", "<!-- a<b> --><a><!--<c/>--><!-- x < y --><b/></a>", false},
+      {"< after an unfinished comment opener", "<!-<a/>", true},
       {"text between tags", "<a> text <b/> more </a>", false},
       {"mismatched closing tag", "<a></b>", true},
       {"< inside a tag", "<a <b/>", true},
