@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
@@ -305,7 +306,16 @@ void TvqrXMLSerializer::AddError(const String& Msg) { FErrors->Add(Msg); }
 
 String TvqrXMLSerializer::ObjToXML(TPersistent* Obj, const String& Add, TPersistent* Ancestor) {
   String Out;
-  AppendObjXML(Out, Obj, Add, Ancestor);
+  // A whole object, also when asked for while a sub-object is being written.
+  const TSubObject Outer = FSub;
+  FSub = TSubObject();
+  try {
+    AppendObjXML(Out, Obj, Add, Ancestor);
+  } catch (...) {
+    FSub = Outer;
+    throw;
+  }
+  FSub = Outer;
   return Out;
 }
 
@@ -416,7 +426,7 @@ void TvqrXMLSerializer::AppendObjXML(String& Out, TPersistent* Obj, const String
       continue;
     }
     const Int64 V = Step.GetOrd(Obj);
-    if (All || !Step.HasDefault || V != Step.Default)
+    if (All || !Step.HasDefault || V != Step.Default || DiffersFromInitial(Obj, Step, V))
       AppendOrdinalPair(Out, Add, Step.Prop->Name(), Step.Prop, V);
   }
 
@@ -440,7 +450,8 @@ void TvqrXMLSerializer::WriteProperty(TPersistent* Obj, const TWriteStep& Step, 
     case TWriteStep::Ordinal: {
       Int64 V = Prop->GetOrd(Obj);
       bool Write = AncProp ? V != AncProp->GetOrd(Ancestor)
-                           : !Prop->HasDefault() || V != Prop->Default();
+                           : !Prop->HasDefault() || V != Prop->Default() ||
+                                 (!Ancestor && DiffersFromInitial(Obj, Step, V));
       if (All || Write) AppendOrdinalPair(Out, Add, Name, Prop, V);
       break;
     }
@@ -479,7 +490,8 @@ void TvqrXMLSerializer::WriteProperty(TPersistent* Obj, const TWriteStep& Step, 
     case TWriteStep::Object:
       // The declared class is a persistent one and no string list: so is the value.
       if (auto* Sub = static_cast<TPersistent*>(Prop->GetObject(Obj)))
-        WriteSubObject(Sub, Name, AncProp ? AncProp->GetObject(Ancestor) : nullptr, Add, Out);
+        WriteSubObject(Sub, Name, AncProp ? AncProp->GetObject(Ancestor) : nullptr, Add, Out,
+                       Obj->ClassType(), Prop);
       break;
     case TWriteStep::AnyObject:
       WriteObjectProperty(Prop->GetObject(Obj), Prop, AncProp, Ancestor, Add, Out);
@@ -504,8 +516,42 @@ void TvqrXMLSerializer::WriteObjectProperty(TObject* Value, const TPropInfo* Pro
   if (auto* Sub = vqrAs<TPersistent>(Value)) WriteSubObject(Sub, Name, AncValue, Add, Out);
 }
 
+namespace {
+
+// An object of Class as its constructor makes it, one per class for the life of the program
+// (never changed, and so never freed), or null where the registry cannot make one. Made only
+// when a writer needs to know what a constructor gives a sub-object.
+const TPersistent* InitialInstanceOf(TClass Class) {
+  static std::mutex Lock;
+  static auto* Made = new std::unordered_map<TClass, TPersistent*>;
+  std::lock_guard<std::mutex> Guard(Lock);
+  auto It = Made->find(Class);
+  if (It != Made->end()) return It->second;
+  TPersistent* Obj = nullptr;
+  try {
+    if (Class->IsComponentClass()) Obj = vqrAs<TPersistent>(Class->CreateComponent(nullptr));
+    else if (Class->CanCreate() && !Class->IsCollectionItemClass()) Obj = vqrAs<TPersistent>(Class->Create());
+  } catch (const Exception&) {
+    // A class that cannot be made here has no initial values to compare with.
+    Obj = nullptr;
+  }
+  return (*Made)[Class] = Obj;
+}
+
+}  // namespace
+
+bool TvqrXMLSerializer::DiffersFromInitial(const TPersistent* Obj, const TWriteStep& Step,
+                                           Int64 V) const {
+  if (!FSub.Prop) return false;
+  const TPersistent* Holder = InitialInstanceOf(FSub.Holder);
+  auto* Initial = Holder ? vqrAs<TPersistent>(FSub.Prop->GetObject(Holder)) : nullptr;
+  if (!Initial || Initial->ClassType() != Obj->ClassType()) return false;
+  return Step.Prop->GetOrd(Initial) != V;
+}
+
 void TvqrXMLSerializer::WriteSubObject(TPersistent* Sub, const String& Name, TObject* AncValue,
-                                       const String& Add, String& Out) {
+                                       const String& Add, String& Out, TClass Holder,
+                                       const TPropInfo* HolderProp) {
   // The sub-object's prefix is built in a buffer kept for its depth, so writing thousands of
   // fonts and frames allocates no prefix texts.
   if (FPrefixDepth == FPrefixes.size()) FPrefixes.emplace_back();
@@ -514,12 +560,16 @@ void TvqrXMLSerializer::WriteSubObject(TPersistent* Sub, const String& Name, TOb
   Prefix += Name;
   Prefix += u'.';
   ++FPrefixDepth;
+  const TSubObject Outer = FSub;
+  FSub = AncValue ? TSubObject() : TSubObject{Holder, HolderProp};
   try {
     AppendObjXML(Out, Sub, Prefix, vqrAs<TPersistent>(AncValue));
   } catch (...) {
+    FSub = Outer;
     --FPrefixDepth;
     throw;
   }
+  FSub = Outer;
   --FPrefixDepth;
 }
 

@@ -111,6 +111,12 @@ public:
 private:
   struct TReadTarget;
   struct TWriteStep;
+  // The sub-object being written without an ancestor: which property of which class holds it.
+  struct TSubObject {
+    TClass Holder = nullptr;
+    const TPropInfo* Prop = nullptr;
+  };
+  TSubObject FSub;
   struct TWritePlan;
   static const TWritePlan& WritePlanOf(TClass Class);
   void AppendObjXML(String& Out, TPersistent* Obj, const String& Add, TPersistent* Ancestor);
@@ -119,7 +125,12 @@ private:
   void WriteObjectProperty(TObject* Value, const TPropInfo* Prop, const TPropInfo* AncProp,
                            TPersistent* Ancestor, const String& Add, String& Out);
   void WriteSubObject(TPersistent* Sub, const String& Name, TObject* AncValue,
-                      const String& Add, String& Out);
+                      const String& Add, String& Out, TClass Holder = nullptr,
+                      const TPropInfo* HolderProp = nullptr);
+  // Whether the ordinal V of the sub-object being written differs from what its holder's
+  // constructor gives it (a report font starts black, while a font's declared colour is the
+  // window text colour): then it is written although it equals its declared default.
+  bool DiffersFromInitial(const TPersistent* Obj, const TWriteStep& Step, Int64 V) const;
   void WriteDefinedProperties(TPersistent* Obj, const String& Add, TPersistent* Ancestor,
                               String& Out);
   void ApplyText(std::u16string_view Text, TPersistent* Obj);

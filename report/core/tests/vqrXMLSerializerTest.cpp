@@ -13,6 +13,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
 #include "report/core/vqrClass.h"
+#include "report/core/vqrClassMemo.h"
+#include "report/core/vqrClassViews.h"
 #include "report/core/vqrXML.h"
 
 namespace {
@@ -331,6 +333,31 @@ TEST_F(VqrSerializer, ComponentStringsAndTrees) {
   EXPECT_EQ(Read->Count(), 3);
   EXPECT_EQ(Read->Objects().size(), 1u);
   EXPECT_FALSE(Read->IsLoading());
+}
+
+// A font starts black in a report object and red in a highlight, while a font's declared
+// colour is the window text colour: every colour comes back as it was written, the window
+// text colour included.
+TEST_F(VqrSerializer, FontColoursComeBackAsWritten) {
+  TvqrXMLSerializer S;
+  for (TColor Color : {clWindowText, TColor(0), clRed, clBtnFace}) {
+    SCOPED_TRACE(Color);
+    auto* Memo = new TvqrMemoView(&Report);
+    Memo->SetParentFont(false);
+    Memo->Font()->SetColor(Color);
+    Memo->Highlight()->SetCondition(u"Value > 0");
+    Memo->Highlight()->Font()->SetColor(Color);
+    auto* Copy = dynamic_cast<TvqrMemoView*>(S.ReadComponentStr(&Report, S.WriteComponentStr(Memo)));
+    ASSERT_NE(Copy, nullptr);
+    EXPECT_EQ(Copy->Font()->Color(), Color);
+    EXPECT_EQ(Copy->Highlight()->Font()->Color(), Color);
+  }
+  // The other font values are written as before.
+  auto* Plain = new TvqrMemoView(&Report);
+  Plain->SetParentFont(false);
+  const String Text = S.WriteComponentStr(Plain);
+  EXPECT_NE(Text.find(u" Font.Color=\"0\""), String::npos);
+  EXPECT_EQ(Text.find(u"Font.Charset"), String::npos);
 }
 
 // The class of an element is looked up again whenever its name is not the last one letter
