@@ -16,9 +16,12 @@
 //       against QTableView's line-edit delegate
 // Each side runs in a child process of its own, so the peak resident size after step (1)
 // (VmHWM) is that side's alone.
-// Run: QT_QPA_PLATFORM=offscreen bench/DBGridBench [ours] [keys]  (a Release build with
-// -DVORENTA_BENCH=ON; "ours" runs our side alone, in this process, for a profiler; "keys" runs
-// only the open and step (7))
+// Before the figures are printed, both sides must have shown the same rows: the same row count
+// and the same first and last rows' ID and NM (the lazy side: the first row).
+// Run: QT_QPA_PLATFORM=offscreen bench/DBGridBench [ours] [open] [keys] [rows=N]  (a Release
+// build with -DVORENTA_BENCH=ON; "ours" runs our side alone, in this process, for a profiler;
+// "open" runs only step (1); "keys" runs only the open and step (7); rows=N sets the rows,
+// 100,000 by default)
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -65,11 +68,14 @@
 
 namespace {
 
-constexpr int Rows = 100000, RowHeight = 24, Edits = 1000, Keys = 2000;
+int Rows = 100000;
+constexpr int RowHeight = 24, Edits = 1000, Keys = 2000;
 constexpr int ViewWidth = 1200, ViewHeight = 800;
 const char* const FontName = "Liberation Sans";
 // "keys": only the open and the typed keys (7) run, for a quick figure or a profile of them.
 bool KeysOnly = false;
+// "open": only step (1) runs.
+bool OpenOnly = false;
 constexpr int FontPoints = 10;
 
 // The figures one side reports to the parent through a pipe.
@@ -78,7 +84,14 @@ struct TFigures {
   double Sort = 0, PageKeys = 0, KeyMedian = 0, KeyP95 = 0;
   int Pages = 0, PageKeyCount = 0;
   long PeakKb = 0, LazyPeakKb = 0;
+  // What the open showed: the row count (-1 where not known) and the first and last rows.
+  int Count = -1, FirstId = 0, LastId = 0;
+  char FirstName[128] = {}, LastName[128] = {};
 };
+
+void CopyName(char (&To)[128], const std::string& Name) {
+  std::snprintf(To, sizeof To, "%s", Name.c_str());
+}
 
 double Ms(const std::function<void()>& Fn) {
   const auto T0 = std::chrono::steady_clock::now();
@@ -148,6 +161,21 @@ TFigures RunOurs(const std::string& File) {
       Widget->repaint();
     });
     F.PeakKb = PeakRssKb();
+    F.Count = Q->RecordCount();
+    F.FirstId = Q->FieldByName(u"ID")->AsInteger();
+    CopyName(F.FirstName, StringToUtf8(Q->FieldByName(u"NM")->AsString()));
+    if (!OpenOnly) {
+      Q->Last();
+      F.LastId = Q->FieldByName(u"ID")->AsInteger();
+      CopyName(F.LastName, StringToUtf8(Q->FieldByName(u"NM")->AsString()));
+      Q->First();
+      Widget->repaint();
+    }
+    if (OpenOnly) {
+      delete Form;
+      DBGridZkModuleFinalize();
+      return F;
+    }
     if (!KeysOnly) F.Paging = Ms([&] {
       while (Q->RecNo() < Rows) {
         Grid->Perform(WM_VSCROLL, SB_PAGEDOWN, 0);
@@ -157,7 +185,7 @@ TFigures RunOurs(const std::string& File) {
     });
     Grid->SetFooterRowCount(1);
     Grid->SumList()->SetActive(true);
-    Grid->FindColumnByName(u"PRICE")->Footer()->SetValueType(fvtSum);
+    Grid->ColumnByFieldName(u"PRICE")->Footer()->SetValueType(fvtSum);
     Q->First();
     Widget->repaint();
     if (!KeysOnly) F.Edits = Ms([&] {
@@ -190,7 +218,7 @@ TFigures RunOurs(const std::string& File) {
     });
     auto TitlePoint = [&](const String& Field) {
       const auto& V = Grid->VisibleColumns();
-      const auto It = std::find(V.begin(), V.end(), Grid->FindColumnByName(Field));
+      const auto It = std::find(V.begin(), V.end(), Grid->ColumnByFieldName(Field));
       const TRect R = Grid->CellScreenRect(Grid->IndicatorOffset() + int(It - V.begin()), 0);
       return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
     };
@@ -217,7 +245,7 @@ TFigures RunOurs(const std::string& File) {
     // (7) keys typed into the cell editor, each to its repaint.
     Q->First();
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
-    Grid->MoveCol(Grid->FindColumnByName(u"NM")->Index(), 0, false);
+    Grid->MoveCol(Grid->ColumnByFieldName(u"NM")->Index(), 0, false);
     Grid->ShowCellEditor();
     if (Grid->InplaceEditor()) {
       std::vector<double> Times;
@@ -277,6 +305,8 @@ TFigures RunQt(const std::string& File, bool Lazy, int Argc, char** Argv) {
     View->setModel(Model);
     View->viewport()->repaint();
   });
+  F.FirstId = Model->index(0, 0).data().toInt();
+  CopyName(F.FirstName, Model->index(0, 1).data().toString().toStdString());
   if (Lazy) {
     F.LazyOpen = Open;
     F.LazyPeakKb = PeakRssKb();
@@ -284,6 +314,10 @@ TFigures RunQt(const std::string& File, bool Lazy, int Argc, char** Argv) {
   }
   F.Open = Open;
   F.PeakKb = PeakRssKb();
+  F.Count = Model->rowCount();
+  F.LastId = Model->index(F.Count - 1, 0).data().toInt();
+  CopyName(F.LastName, Model->index(F.Count - 1, 1).data().toString().toStdString());
+  if (OpenOnly) return F;
   QScrollBar* Bar = View->verticalScrollBar();
   if (!KeysOnly) F.Paging = Ms([&] {
     for (int Before = -1; Bar->value() != Before; ++F.Pages) {
@@ -392,6 +426,10 @@ int main(int Argc, char** Argv) {
       std::filesystem::temp_directory_path() / ("vorenta-dbgridbench-" + std::to_string(getpid()));
   std::filesystem::create_directories(Dir);
   const std::string File = (Dir / "t.data").string();
+  for (int I = 1; I < Argc; ++I) {
+    if (std::strncmp(Argv[I], "rows=", 5) == 0) Rows = std::atoi(Argv[I] + 5);
+    if (std::strcmp(Argv[I], "open") == 0) OpenOnly = true;
+  }
   Fill(File);
   KeysOnly = (Argc > 1 && std::strcmp(Argv[Argc - 1], "keys") == 0);
   if (Argc > 1 && std::strcmp(Argv[1], "ours") == 0) {  // our side alone, for a profiler
@@ -412,7 +450,30 @@ int main(int Argc, char** Argv) {
     return 0;
   }
   const TFigures Lazy = InChild([&] { return RunQt(File, true, Argc, Argv); });
+  const bool Same = Ours.Count == Qt.Count && Ours.FirstId == Qt.FirstId &&
+                    Ours.FirstId == Lazy.FirstId && std::strcmp(Ours.FirstName, Qt.FirstName) == 0 &&
+                    std::strcmp(Ours.FirstName, Lazy.FirstName) == 0 &&
+                    (OpenOnly || (Ours.LastId == Qt.LastId &&
+                                  std::strcmp(Ours.LastName, Qt.LastName) == 0));
+  if (!Same) {
+    std::fprintf(stderr, "the sides differ: ours %d rows, first %d %s, last %d %s; Qt %d rows, "
+                 "first %d %s, last %d %s; Qt lazy first %d %s\n",
+                 Ours.Count, Ours.FirstId, Ours.FirstName, Ours.LastId, Ours.LastName, Qt.Count,
+                 Qt.FirstId, Qt.FirstName, Qt.LastId, Qt.LastName, Lazy.FirstId, Lazy.FirstName);
+    std::filesystem::remove_all(Dir);
+    return 1;
+  }
   std::printf("DBGridBench, %d rows x 8 fields, one run\n", Rows);
+  if (OpenOnly) {
+    std::printf("%-36s %10s %10s %7s\n", "step", "ours ms", "Qt ms", "ratio");
+    Line("(1) open + first paint (Qt fetches all)", Ours.Open, Qt.Open);
+    std::printf("    Qt lazy open (first rows only)       %10.1f  ratio %.2f\n", Lazy.LazyOpen,
+                Lazy.LazyOpen > 0 ? Ours.Open / Lazy.LazyOpen : 0.0);
+    std::printf("peak RSS after (1): ours %ld kB, Qt %ld kB, Qt lazy %ld kB\n", Ours.PeakKb,
+                Qt.PeakKb, Lazy.LazyPeakKb);
+    std::filesystem::remove_all(Dir);
+    return 0;
+  }
   std::printf("%-36s %10s %10s %7s\n", "step", "ours ms", "Qt ms", "ratio");
   Line("(1) open + first paint (Qt fetches all)", Ours.Open, Qt.Open);
   std::printf("    Qt lazy open (first rows only)       %10.1f\n", Lazy.LazyOpen);

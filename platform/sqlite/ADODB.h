@@ -7,7 +7,8 @@
 // ignores case in every script, half-even ROUND, FDIV and COLLATE RU).
 //
 // TADOQuery is a dataset with a static client-side cursor: opening runs the statement and
-// reads every row, so RecordCount is exact. Posting an edit, insert or delete writes the row
+// counts its rows, so RecordCount is exact; a large result's rows are read as the cursor
+// reaches them (all at once when the result's columns need every value to be known). Posting an edit, insert or delete writes the row
 // of the one base table the result comes from (found from the columns' origin metadata) by
 // its key (the INTEGER PRIMARY KEY or the declared primary key); the key the database gives a
 // new row is read back into the record when the insert is posted, with the row's defaults.
@@ -161,6 +162,8 @@ public:
   int RowsAffected() const { return FRowsAffected; }
   // How many times the statement ran (opening, Requery, master changes): for tests.
   int ExecutionCount() const { return FExecutionCount; }
+  // How many rows the statement's last run has handed over so far: for tests.
+  int RowsRead() const;
 
   bool Locate(const String& KeyFields, const Variant& KeyValues,
               TLocateOptions Options) override;
@@ -218,6 +221,7 @@ private:
   void MasterChanged();
   void Execute();
   void ReadDatesForDateFields();
+  bool CanReadOnDemand(std::vector<int>& TextChecks) const;
   // Filtering (ADOQueryFilter.cpp): the parsed Filter, the view of accepted rows, one row's test.
   void BuildFilter();
   void ApplyFilter();

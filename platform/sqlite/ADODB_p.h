@@ -64,6 +64,9 @@ private:
   sqlite3_stmt* FStmt = nullptr;
 };
 
+// A name in double quotes for SQL, inner quotes doubled.
+std::string Quoted(const std::string& Name);
+
 // True when Sql from Offset holds only blanks, ';' and comments.
 bool OnlyBlanks(const std::string& Sql, size_t Offset);
 
@@ -85,6 +88,21 @@ int RunToEnd(sqlite3* Db, sqlite3_stmt* Stmt);
 std::string DateTimeToIso(TDateTime Value);
 // Reads "YYYY-MM-DD[ HH:MM[:SS[.fff]]]" (also with 'T'); false when the text is no date.
 bool IsoToDateTime(const char* Text, int Length, TDateTime& Value);
+
+// A statement whose dataset has not read all its rows yet (a query reads on demand). Before
+// anything is written, and before a transaction starts or ends, every pending reader in the
+// process reads its rest: a cursor never sees a change half-way through, and SQLite never
+// finds a table busy with an unfinished read.
+class TPendingRead {
+public:
+  virtual void ReadRest() = 0;
+
+protected:
+  ~TPendingRead() = default;
+};
+void AddPendingRead(TPendingRead* Reader);
+void RemovePendingRead(TPendingRead* Reader);
+void FinishPendingReads();
 
 // Runs Fn inside a savepoint: released on success, rolled back when Fn raises.
 template <typename F>

@@ -1,7 +1,7 @@
-// ADOQuery.cpp - TADOQuery: running the statement, reading every row, fields from the
-// result's columns, the record buffers, navigation and master values.
+// ADOQuery.cpp - TADOQuery: running the statement, fields from the result's columns, the
+// record buffers, navigation and master values.
 //
-// Writing rows back and searching are in ADOQueryUpdate.cpp.
+// Reading rows is in ADOQueryRows.cpp, writing rows back and searching in ADOQueryUpdate.cpp.
 #include "platform/sqlite/ADODB.h"
 
 #include <algorithm>
@@ -344,34 +344,40 @@ void TADOQuery::Execute() {
     Q.ColCount = sqlite3_column_count(Stmt);
     Q.Columns.assign(Q.ColCount, TColumnInfo());
     for (int I = 0; I < Q.ColCount; ++I) {
-      Q.Columns[I].Name = Utf8ToString(sqlite3_column_name(Stmt, I));
-      ReadDeclaredType(sqlite3_column_decltype(Stmt, I), Q.Columns[I]);
+      TColumnInfo& Col = Q.Columns[I];
+      Col.Name = Utf8ToString(sqlite3_column_name(Stmt, I));
+      ReadDeclaredType(sqlite3_column_decltype(Stmt, I), Col);
+      Col.Declared = Col.DataType != ftUnknown && (Col.DataType != ftWideString || Col.Size > 0);
     }
     AnalyseOrigins(Db, Stmt, Q);
   }
   ReadDatesForDateFields();
-  Q.Data.clear();
-  Q.Order.clear();
-  int Rc;
-  while ((Rc = sqlite3_step(Stmt)) == SQLITE_ROW) {
-    for (int I = 0; I < Q.ColCount; ++I) Q.Data.push_back(ReadColumnValue(Stmt, I, Q.Columns[I]));
+  for (TColumnInfo& Col : Q.Columns) {  // what this run's values hold
+    Col.SawInteger = Col.SawBigInteger = Col.SawFloat = Col.SawText = false;
+    Col.MaxLength = 0;
   }
-  if (Rc != SQLITE_DONE) {
-    FImpl->Stmt.Reset();
-    Q.Data.clear();
-    RaiseSqliteError(Db);
-  }
-  FImpl->Stmt.Reset();
-  const int Rows = Q.SlotCount();
-  Q.FilterView = false;
-  Q.AllOrder.clear();
-  Q.Order.resize(Rows);
-  for (int I = 0; I < Rows; ++I) Q.Order[I] = I;
-  Q.PosDirty = true;
+  std::vector<int> TextChecks;
+  const bool Lazy = sqlite3_stmt_readonly(Stmt) && CanReadOnDemand(TextChecks);
+  Q.ReadFirstRows(Lazy, *FParameters, TextChecks);
   Q.Cursor = -1;
   StampDataVersion();
   ++FExecutionCount;
   if (Q.Open) ApplyFilter();  // on opening, once the fields exist
+}
+
+// Whether the rows may be read on demand: every column's field follows from its declared
+// type, and no persistent date field needs every value checked at opening. The columns under
+// persistent number fields go to TextChecks (text in them fails the opening).
+bool TADOQuery::CanReadOnDemand(std::vector<int>& TextChecks) const {
+  for (int I = 0; I < FImpl->ColCount; ++I) {
+    const TColumnInfo& Col = FImpl->Columns[I];
+    if (!Col.Declared) return false;
+    const TField* Field = DefaultFields() ? nullptr : FindField(Col.Name);
+    if (!Field || Field->FieldKind() != fkData) continue;
+    if (IsDateKind(Field->DataType())) return false;
+    if (IsNumberKind(Field->DataType())) TextChecks.push_back(I);
+  }
+  return true;
 }
 
 // Rows are read before the fields bind: a persistent date or time field makes its column read
@@ -414,9 +420,7 @@ void TADOQuery::InternalOpen() {
     FImpl->Open = false;
     FImpl->FilterExpr.reset();
     FImpl->FilterView = false;
-    FImpl->AllOrder.clear();
-    FImpl->Data.clear();
-    FImpl->Order.clear();
+    FImpl->ClearRows();
     throw;
   }
 }
@@ -426,11 +430,7 @@ void TADOQuery::InternalClose() {
   if (DefaultFields()) DestroyFields();
   FImpl->Open = false;
   FImpl->FilterExpr.reset();
-  FImpl->FilterView = false;
-  FImpl->AllOrder.clear();
-  FImpl->Data.clear();
-  FImpl->Order.clear();
-  FImpl->PosDirty = true;
+  FImpl->ClearRows();
   FImpl->Cursor = -1;
   StampDataVersion();
 }
@@ -443,8 +443,7 @@ void TADOQuery::InternalInitFieldDefs() {
     SetPrepared(true);
     if (FImpl->Columns.empty()) {
       Execute();
-      FImpl->Data.clear();
-      FImpl->Order.clear();
+      FImpl->ClearRows();
     }
   }
   TFieldDefs* Defs = FieldDefs();
@@ -539,7 +538,7 @@ TGetResult TADOQuery::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoC
   const int Count = Q.RowCount();
   switch (GetMode) {
     case gmNext:
-      if (Q.Cursor >= Count - 1) {
+      if (Q.Cursor >= Count - 1 && !Q.ReadMore()) {
         Q.Cursor = Count;
         return grEOF;
       }
@@ -601,11 +600,14 @@ void TADOQuery::InternalSetToRecord(TRecordBuffer Buffer) {
 
 void TADOQuery::InternalFirst() { FImpl->Cursor = -1; }
 
-void TADOQuery::InternalLast() { FImpl->Cursor = FImpl->RowCount(); }
+void TADOQuery::InternalLast() {
+  FImpl->ReadRest();
+  FImpl->Cursor = FImpl->RowCount();
+}
 
 int TADOQuery::GetRecordCount() const {
   CheckActive();
-  return FImpl->RowCount();
+  return FImpl->RowCount() + FImpl->UnreadCount();
 }
 
 int TADOQuery::GetRecNo() const {
@@ -618,6 +620,7 @@ int TADOQuery::GetRecNo() const {
 
 void TADOQuery::SetRecNoValue(int Value) {
   CheckBrowseMode();
+  FImpl->ReadTo(Value);
   const int Count = FImpl->RowCount();
   if (Count == 0) return;
   Value = std::clamp(Value, 1, Count);
@@ -699,6 +702,7 @@ bool TADOQuery::GetFieldColumn(TField* Field, std::vector<Variant>& Values) cons
   if (!FImpl->Open || State() != dsBrowse || !IsDataField(Field)) return false;
   const int Col = Field->FieldNo() - 1;
   if (Col >= FImpl->ColCount) return false;
+  FImpl->ReadRest();
   Values.clear();
   Values.reserve(FImpl->Order.size());
   for (int Slot : FImpl->Order) {

@@ -49,6 +49,7 @@ void TADOQuery::ApplyFilter() {
   Q.PosDirty = true;
   StampDataVersion();
   if (!Q.Open || !Filtered() || (!Q.FilterExpr && !OnFilterRecord())) return;
+  Q.ReadRest();
   Q.AllOrder = Q.Order;
   Q.FilterView = true;
   Q.Order.clear();

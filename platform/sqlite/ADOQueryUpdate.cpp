@@ -26,15 +26,6 @@ const char16_t* const RowNotFoundForDelete =
     u"Row cannot be located for deleting. Some values may have been changed since it was last "
     u"read";
 
-std::string Quoted(const std::string& Name) {
-  std::string Out = "\"";
-  for (char C : Name) {
-    if (C == '"') Out += '"';
-    Out += C;
-  }
-  return Out + "\"";
-}
-
 bool SameValue(const Variant& A, const Variant& B) {
   const bool NullA = A.IsNull() || A.IsEmpty(), NullB = B.IsNull() || B.IsEmpty();
   if (NullA || NullB) return NullA == NullB;
@@ -181,7 +172,7 @@ void TADOQuery::InternalAddRecord(TRecordBuffer Buffer, bool Append) {
   });
   const int Slot = Q.SlotCount();
   StampDataVersion();
-  Q.Data.insert(Q.Data.end(), Stored.begin(), Stored.end());
+  std::move(Stored.begin(), Stored.end(), Q.Rows.Append());
   int Pos = Append ? Q.RowCount() : Q.PositionOf(B->Slot);
   if (Pos < 0) Pos = std::clamp(Q.Cursor, 0, Q.RowCount());
   if (Q.FilterView) {
@@ -241,12 +232,13 @@ void TADOQuery::InternalRefresh() {
   Execute();
   int Pos = -1;
   if (!Key.empty())
-    for (int P = 0; P < Q.RowCount() && Pos < 0; ++P) {
+    for (int P = 0; Pos < 0 && (P < Q.RowCount() || Q.ReadMore()); ++P) {
       const Variant* Row = Q.Row(Q.Order[P]);
       bool Same = true;
       for (size_t K = 0; K < Key.size() && Same; ++K) Same = SameValue(Row[Q.KeyColumns[K]], Key[K]);
       if (Same) Pos = P;
     }
+  if (Pos < 0) Q.ReadTo(OldPos + 1);
   Q.Cursor = Pos >= 0 ? Pos : std::min(std::max(OldPos, 0), Q.RowCount() - 1);
 }
 
@@ -255,7 +247,7 @@ void TADOQuery::InternalRefresh() {
 namespace {
 
 // The row position matching KeyValues in the given data fields, or -1.
-int FindRow(const TADOQuery::Impl& Q, const std::vector<TField*>& Fields,
+int FindRow(TADOQuery::Impl& Q, const std::vector<TField*>& Fields,
             const Variant& KeyValues, TLocateOptions Options) {
   std::vector<Variant> Keys;
   if (Fields.size() == 1 && !KeyValues.IsArray()) {
@@ -265,7 +257,7 @@ int FindRow(const TADOQuery::Impl& Q, const std::vector<TField*>& Fields,
       Keys.push_back(KeyValues[I]);
   }
   if (Keys.size() != Fields.size()) return -1;
-  for (int P = 0; P < Q.RowCount(); ++P) {
+  for (int P = 0; P < Q.RowCount() || Q.ReadMore(); ++P) {
     const Variant* Row = Q.Row(Q.Order[P]);
     bool All = true;
     for (size_t K = 0; K < Fields.size() && All; ++K)

@@ -1,17 +1,26 @@
 // ADOQuery_p.h - the query's static cursor: rows, record buffers and result metadata, shared
-// by ADOQuery.cpp (opening, reading, navigation, master values), ADOQueryUpdate.cpp
-// (writing rows back, searching) and ADOQueryFilter.cpp (the filtered view).
+// by ADOQuery.cpp (opening, navigation, master values), ADOQueryRows.cpp (reading rows on
+// demand and counting them), ADOQueryUpdate.cpp (writing rows back, searching) and
+// ADOQueryFilter.cpp (the filtered view).
 //
-// Rows live in one flat array of Variants, one slot of ColCount values per row read or
-// inserted; Order lists the slots in cursor order. A bookmark is the slot number (4 bytes), so
-// it survives inserts and deletes around it. A record buffer names its slot and, while the
-// record is edited or inserted, holds its own copy of the values.
+// Rows live in blocks of TRowStore::BlockRows rows, ColCount Variants each, one allocation
+// per block, so a row stays where it is while more rows are read; Order lists the slots in
+// cursor order. A bookmark is the slot number (4 bytes), so it survives inserts and deletes
+// around it. A record buffer names its slot and, while the record is edited or inserted, holds
+// its own copy of the values.
+//
+// A large result is read on demand: opening reads the first block and counts the result's
+// rows with a second statement in the same read transaction, so RecordCount is exact from the
+// start; moving past the rows read reads more, and Last, a filter, a column read or any write
+// reads the rest (see TPendingRead). A result whose field definitions or checks depend on all
+// its values (columns without a declared type or width, persistent date fields) is read whole.
 //
 // Filtering (Filter/OnFilterRecord with Filtered) builds the view once, when the rows are read
 // or the filter changes; a posted row is checked again and leaves the view when the filter no
 // longer accepts it, so navigation, RecordCount, RecNo, Locate and Lookup see only the view.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -33,6 +42,8 @@ struct TColumnInfo {
   // What the values read so far held (for columns without a declared type).
   bool SawInteger = false, SawBigInteger = false, SawFloat = false, SawText = false;
   int MaxLength = 0;
+  // The declared type alone gives the field (not a width or type taken from the values).
+  bool Declared = false;
 };
 
 struct TRecBuf {
@@ -43,6 +54,34 @@ struct TRecBuf {
   std::vector<std::pair<const TField*, Variant>> Calc;  // calculated and lookup fields
 };
 
+// The rows read, in blocks of BlockRows rows; a row's address never changes while it is kept.
+class TRowStore {
+public:
+  static constexpr int BlockShift = 8, BlockRows = 1 << BlockShift;
+
+  void Reset(int ColCount) {
+    FBlocks.clear();
+    FCols = ColCount;
+    FCount = 0;
+  }
+  int Count() const { return FCount; }
+  Variant* Row(int Slot) {
+    return &FBlocks[Slot >> BlockShift][static_cast<size_t>(Slot & (BlockRows - 1)) * FCols];
+  }
+  const Variant* Row(int Slot) const { return const_cast<TRowStore*>(this)->Row(Slot); }
+  // A new row of empty values at slot Count().
+  Variant* Append() {
+    if ((FCount & (BlockRows - 1)) == 0)
+      FBlocks.emplace_back(new Variant[static_cast<size_t>(BlockRows) * FCols]);
+    return Row(FCount++);
+  }
+
+private:
+  std::vector<std::unique_ptr<Variant[]>> FBlocks;
+  int FCols = 0;
+  int FCount = 0;
+};
+
 // One value of the current row of Stmt, read as Col's kind asks; notes what it saw in Col.
 Variant ReadColumnValue(sqlite3_stmt* Stmt, int Index, TColumnInfo& Col);
 
@@ -50,14 +89,19 @@ inline TRecBuf* Buf(TRecordBuffer Token) { return reinterpret_cast<TRecBuf*>(Tok
 
 }  // namespace SqliteImpl
 
-struct TADOQuery::Impl {
+struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
   SqliteImpl::TStatement Stmt;
   bool Prepared = false;
   bool Open = false;
   std::vector<SqliteImpl::TColumnInfo> Columns;
   int ColCount = 0;
-  std::vector<Variant> Data;  // slot * ColCount + column
+  SqliteImpl::TRowStore Rows;
   std::vector<int> Order;     // cursor position -> slot, the rows the filter accepts
+  // While Stmt holds rows not read yet: how many rows the result has in all, and how many of
+  // them were read (nothing is inserted or deleted meanwhile: a write reads the rest first).
+  bool Reading = false;
+  int Total = 0;
+  int Fetched = 0;
   // While a filter is applied: every row in cursor order, Order being the accepted ones.
   bool FilterView = false;
   std::vector<int> AllOrder;
@@ -74,17 +118,47 @@ struct TADOQuery::Impl {
   std::vector<Variant> LastMasterValues;
   bool HasMasterValues = false;
 
+  ~Impl() { StopReading(); }
+
   // Forgets the prepared statement and what it told about its columns.
   void DropStatement() {
+    StopReading();
     Stmt.Finalize();
     Prepared = false;
     Columns.clear();
     ColCount = 0;
   }
-  int SlotCount() const { return ColCount ? static_cast<int>(Data.size()) / ColCount : 0; }
+  int SlotCount() const { return Rows.Count(); }
+  // The rows in the cursor read so far; RecordCount adds those still unread.
   int RowCount() const { return static_cast<int>(Order.size()); }
-  const Variant* Row(int Slot) const { return &Data[static_cast<size_t>(Slot) * ColCount]; }
-  Variant* Row(int Slot) { return &Data[static_cast<size_t>(Slot) * ColCount]; }
+  int UnreadCount() const { return Reading ? std::max(0, Total - Fetched) : 0; }
+  const Variant* Row(int Slot) const { return Rows.Row(Slot); }
+  Variant* Row(int Slot) { return Rows.Row(Slot); }
+  // Drops every row (the statement stops reading).
+  void ClearRows() {
+    StopReading();
+    Rows.Reset(ColCount);
+    Order.clear();
+    AllOrder.clear();
+    FilterView = false;
+    PosDirty = true;
+  }
+
+  // --- reading on demand (ADOQueryRows.cpp)
+  // Reads the run statement's rows: all of them, or when Lazy the first block, counting the
+  // rest. TextChecks are columns that must hold no text: when some row has text in one of
+  // them, every row is read, so the values themselves report it.
+  void ReadFirstRows(bool Lazy, const TParams& Params, const std::vector<int>& TextChecks);
+  // Reads one more block; false when every row was read already.
+  bool ReadMore();
+  // Reads until the cursor holds Count rows or the statement has ended.
+  void ReadTo(int Count) {
+    while (RowCount() < Count && ReadMore()) {
+    }
+  }
+  void ReadRest() override;
+  // Ends the statement's run, keeping the rows read.
+  void StopReading();
   // The cursor position of a slot, or -1 when it is no row (deleted or unknown).
   int PositionOf(int Slot) const {
     if (Slot < 0 || Slot >= SlotCount()) return -1;

@@ -112,7 +112,17 @@ void RaiseSqliteError(sqlite3* Db) {
   throw EDatabaseError(FileError.empty() ? Utf8ToString(sqlite3_errmsg(Db)) : FileError);
 }
 
+std::string Quoted(const std::string& Name) {
+  std::string Out = "\"";
+  for (char C : Name) {
+    if (C == '"') Out += '"';
+    Out += C;
+  }
+  return Out + "\"";
+}
+
 void ExecSimple(sqlite3* Db, const char* Sql) {
+  FinishPendingReads();
   if (sqlite3_exec(Db, Sql, nullptr, nullptr, nullptr) != SQLITE_OK) RaiseSqliteError(Db);
 }
 
@@ -158,6 +168,7 @@ void BindParams(sqlite3_stmt* Stmt, const TParams& Params) {
 }
 
 int RunToEnd(sqlite3* Db, sqlite3_stmt* Stmt) {
+  FinishPendingReads();
   const sqlite3_int64 Before = sqlite3_total_changes64(Db);
   int Rc;
   while ((Rc = sqlite3_step(Stmt)) == SQLITE_ROW) {

@@ -1,0 +1,193 @@
+// ADOQueryRows.cpp - TADOQuery: reading the statement's rows, the first block at opening and
+// the rest on demand, and counting the rows of a result not read whole.
+#include "platform/sqlite/ADODB.h"
+
+#include <cctype>
+#include <cstdint>
+
+#include "platform/rtl/SysUtils.h"
+#include "platform/sqlite/ADOQuery_p.h"
+
+using namespace SqliteImpl;
+
+namespace {
+
+// Reads up to Limit rows (all of them when Limit < 0); the run stops at the statement's end.
+void ReadRows(TADOQuery::Impl& Q, int Limit) {
+  sqlite3_stmt* Stmt = Q.Stmt.Handle();
+  int Rc = SQLITE_ROW;
+  for (int N = 0; Limit < 0 || N < Limit; ++N) {
+    Rc = sqlite3_step(Stmt);
+    if (Rc != SQLITE_ROW) break;
+    Variant* Row = Q.Rows.Append();
+    for (int I = 0; I < Q.ColCount; ++I) Row[I] = ReadColumnValue(Stmt, I, Q.Columns[I]);
+    const int Slot = Q.Rows.Count() - 1;
+    // Nothing is inserted or deleted while rows remain unread: the slot is the position.
+    if (!Q.PosDirty) Q.PosOfSlot.push_back(Q.RowCount());
+    Q.Order.push_back(Slot);
+    ++Q.Fetched;
+  }
+  if (Rc == SQLITE_ROW) return;
+  Q.Total = Q.Fetched;
+  Q.StopReading();
+  if (Rc != SQLITE_DONE) RaiseSqliteError(sqlite3_db_handle(Stmt));
+}
+
+bool IsWordChar(char C) {
+  return std::isalnum(static_cast<unsigned char>(C)) || C == '_' || (C & 0x80);
+}
+
+struct TToken {
+  std::string Word;  // upper case; empty for any other token
+  size_t Start;
+  int Depth;         // parentheses around it
+};
+
+// The tokens of Sql, skipping blanks, comments, strings and quoted names (those become
+// empty tokens); false when a quote or comment is not closed.
+bool Tokenize(const std::string& Sql, std::vector<TToken>& Tokens) {
+  int Depth = 0;
+  for (size_t I = 0; I < Sql.size();) {
+    const char C = Sql[I];
+    if (std::isspace(static_cast<unsigned char>(C))) {
+      ++I;
+    } else if (Sql.compare(I, 2, "--") == 0) {
+      I = Sql.find('\n', I);
+      if (I == std::string::npos) I = Sql.size();
+    } else if (Sql.compare(I, 2, "/*") == 0) {
+      const size_t End = Sql.find("*/", I + 2);
+      if (End == std::string::npos) return false;
+      I = End + 2;
+    } else if (C == '\'' || C == '"' || C == '`' || C == '[') {
+      const char Close = C == '[' ? ']' : C;
+      size_t End = Sql.find(Close, I + 1);
+      // A doubled quote stands for itself inside the quotes.
+      while (Close != ']' && End != std::string::npos && End + 1 < Sql.size() &&
+             Sql[End + 1] == Close)
+        End = Sql.find(Close, End + 2);
+      if (End == std::string::npos) return false;
+      Tokens.push_back({std::string(), I, Depth});
+      I = End + 1;
+    } else if (IsWordChar(C)) {
+      size_t End = I;
+      while (End < Sql.size() && IsWordChar(Sql[End])) ++End;
+      std::string Word = Sql.substr(I, End - I);
+      for (char& Ch : Word) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
+      Tokens.push_back({std::move(Word), I, Depth});
+      I = End;
+    } else {
+      if (C == ')') --Depth;
+      Tokens.push_back({std::string(), I, Depth});
+      if (C == '(') ++Depth;
+      ++I;
+    }
+  }
+  return true;
+}
+
+// Sql without its outermost ORDER BY clause (up to its LIMIT or the end): the order changes
+// no count, but would make SQLite sort every row to count them. Clauses in parentheses
+// (subqueries, window definitions, aggregate arguments) stay.
+std::string WithoutOrderBy(const std::string& Sql) {
+  std::vector<TToken> Tokens;
+  if (!Tokenize(Sql, Tokens)) return Sql;
+  size_t Order = Tokens.size();
+  for (size_t I = 0; I + 1 < Tokens.size(); ++I)
+    if (Tokens[I].Depth == 0 && Tokens[I].Word == "ORDER" && Tokens[I + 1].Word == "BY") Order = I;
+  if (Order == Tokens.size()) return Sql;
+  size_t End = Sql.size();
+  for (size_t I = Order + 2; I < Tokens.size(); ++I)
+    if (Tokens[I].Depth == 0 && Tokens[I].Word == "LIMIT") {
+      End = Tokens[I].Start;
+      break;
+    }
+  return Sql.substr(0, Tokens[Order].Start) + " " + Sql.substr(End);
+}
+
+// The statement's own text, without the ';' and blanks that may end it.
+std::string StatementText(sqlite3_stmt* Stmt) {
+  const char* Text = sqlite3_sql(Stmt);
+  std::string Sql = Text ? Text : "";
+  while (!Sql.empty() && (std::isspace(static_cast<unsigned char>(Sql.back())) || Sql.back() == ';'))
+    Sql.pop_back();
+  return Sql;
+}
+
+// Counts the rows of Q's statement with a statement of its own (bound to the same parameters,
+// in the same read transaction while Q's statement is being read); false when the statement
+// cannot be counted that way or one of TextChecks' columns holds text.
+bool CountRows(const TADOQuery::Impl& Q, const TParams& Params, const std::vector<int>& TextChecks,
+               int& Count) {
+  std::string Sql = "SELECT COUNT(*)";
+  for (int Col : TextChecks) {
+    const String& Name = Q.Columns[Col].Name;
+    for (int Other = 0; Other < Q.ColCount; ++Other)
+      if (Other != Col && SameText(Q.Columns[Other].Name, Name)) return false;  // ambiguous
+    Sql += ", SUM(typeof(" + Quoted(StringToUtf8(Name)) + ") = 'text')";
+  }
+  Sql += " FROM (" + WithoutOrderBy(StatementText(Q.Stmt.Handle())) + "\n)";
+  sqlite3_stmt* Stmt = nullptr;
+  if (sqlite3_prepare_v2(sqlite3_db_handle(Q.Stmt.Handle()), Sql.c_str(), -1, &Stmt, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_finalize(Stmt);
+    return false;
+  }
+  bool Counted = false;
+  try {
+    BindParams(Stmt, Params);
+    if (sqlite3_step(Stmt) == SQLITE_ROW) {
+      Counted = true;
+      const sqlite3_int64 Rows = sqlite3_column_int64(Stmt, 0);
+      Count = Rows > INT32_MAX ? INT32_MAX : static_cast<int>(Rows);
+      for (size_t I = 0; I < TextChecks.size(); ++I)
+        if (sqlite3_column_int64(Stmt, static_cast<int>(I) + 1) != 0) Counted = false;
+    }
+  } catch (...) {
+    Counted = false;
+  }
+  sqlite3_finalize(Stmt);
+  return Counted;
+}
+
+}  // namespace
+
+void TADOQuery::Impl::ReadFirstRows(bool Lazy, const TParams& Params,
+                                    const std::vector<int>& TextChecks) {
+  ClearRows();
+  Reading = true;
+  Fetched = Total = 0;
+  try {
+    ReadRows(*this, Lazy ? TRowStore::BlockRows : -1);
+    if (!Reading) return;
+    int Count = 0;
+    if (CountRows(*this, Params, TextChecks, Count) && Count >= Fetched) {
+      Total = Count;
+      AddPendingRead(this);
+      return;
+    }
+    ReadRows(*this, -1);
+  } catch (...) {
+    ClearRows();
+    throw;
+  }
+}
+
+bool TADOQuery::Impl::ReadMore() {
+  if (!Reading) return false;
+  const int Before = RowCount();
+  ReadRows(*this, TRowStore::BlockRows);
+  return RowCount() > Before;
+}
+
+void TADOQuery::Impl::ReadRest() {
+  if (Reading) ReadRows(*this, -1);
+}
+
+void TADOQuery::Impl::StopReading() {
+  if (!Reading) return;
+  Reading = false;
+  Stmt.Reset();
+  RemovePendingRead(this);
+}
+
+int TADOQuery::RowsRead() const { return FImpl->Fetched; }

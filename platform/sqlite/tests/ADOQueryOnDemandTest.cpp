@@ -1,0 +1,223 @@
+// Tests of a query over more rows than it reads at opening: the count, positions, bookmarks,
+// searching, filtering and writing while rows remain unread, against SQLite's own answers.
+#include "platform/sqlite/ADODB.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/classes/Strings.h"
+#include "platform/db/Fields.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Rows = 1000;
+
+class ADOQueryOnDemand : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Dir = fs::temp_directory_path() /
+          ("vorenta_ondemand_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(Dir);
+    File = (Dir / "t.data").string();
+    ASSERT_EQ(sqlite3_open(File.c_str(), &Raw), SQLITE_OK);
+    Exec("CREATE TABLE R (ID INTEGER PRIMARY KEY, NM VARCHAR(20), QTY INTEGER);"
+         "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 1000) "
+         "INSERT INTO R SELECT I, 'n' || (I * 7919 % 1000), I % 7 FROM N;");
+    Conn = std::make_unique<TADOConnection>(nullptr);
+    Conn->SetConnectionString(u"Data Source=" + Utf8ToString(File));
+    Conn->Open();
+  }
+  void TearDown() override {
+    Conn.reset();
+    sqlite3_close(Raw);
+    fs::remove_all(Dir);
+  }
+  void Exec(const char* Sql) {
+    ASSERT_EQ(sqlite3_exec(Raw, Sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(Raw);
+  }
+  // The first column of every row of Sql, as SQLite gives them.
+  std::vector<int> RawIds(const std::string& Sql) {
+    std::vector<int> Ids;
+    sqlite3_stmt* S = nullptr;
+    sqlite3_prepare_v2(Raw, Sql.c_str(), -1, &S, nullptr);
+    while (sqlite3_step(S) == SQLITE_ROW) Ids.push_back(sqlite3_column_int(S, 0));
+    sqlite3_finalize(S);
+    return Ids;
+  }
+  std::unique_ptr<TADOQuery> Open(const String& Sql) {
+    auto Q = std::make_unique<TADOQuery>(nullptr);
+    Q->SetConnection(Conn.get());
+    Q->SQL()->SetText(Sql);
+    Q->Open();
+    return Q;
+  }
+  static int Id(TADOQuery& Q) { return Q.FieldByName(u"ID")->AsInteger(); }
+  static std::vector<int> Walk(TADOQuery& Q) {
+    std::vector<int> Ids;
+    for (Q.First(); !Q.Eof(); Q.Next()) Ids.push_back(Id(Q));
+    return Ids;
+  }
+
+  fs::path Dir;
+  std::string File;
+  sqlite3* Raw = nullptr;
+  std::unique_ptr<TADOConnection> Conn;
+};
+
+// The count is exact before the rows are read, and walking them gives SQLite's rows in order.
+TEST_F(ADOQueryOnDemand, CountIsExactAndRowsComeInTheStatementsOrder) {
+  const struct {
+    const char* Sql;
+    bool OnDemand;  // the statement is counted, not read whole
+  } Cases[] = {
+      {"SELECT * FROM R ORDER BY ID", true},
+      {"SELECT * FROM R ORDER BY NM DESC, ID LIMIT 700 OFFSET 10;  ", true},
+      {"SELECT ID, NM FROM R WHERE QTY <> 3 ORDER BY QTY, ID -- by kind", true},
+      {"SELECT * FROM (SELECT * FROM R ORDER BY QTY, ID LIMIT 600) ORDER BY ID DESC", true},
+      {"SELECT ID, NM FROM R WHERE ID < 400 UNION ALL SELECT ID, NM FROM R WHERE ID > 500 "
+       "ORDER BY 2, 1",
+       true},
+      {"SELECT * FROM R WHERE NM <> 'ORDER BY' /* ORDER BY */ ORDER BY [ID] DESC", true},
+      {"SELECT ID, 'ORDER BY' AS \"ORDER\" FROM R ORDER BY ID DESC", false},
+      {"SELECT ID, QTY * 2 AS Q2 FROM R ORDER BY ID", false},  // no declared type: read whole
+      {"SELECT * FROM R WHERE ID > 900", true},                 // fewer rows than one block
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Sql);
+    const std::vector<int> Expected = RawIds(C.Sql);
+    auto Q = Open(Utf8ToString(C.Sql));
+    EXPECT_EQ(Q->RecordCount(), static_cast<int>(Expected.size()));
+    EXPECT_EQ(Q->RowsRead() < Q->RecordCount(), C.OnDemand && Expected.size() > 256);
+    EXPECT_EQ(Walk(*Q), Expected);
+    EXPECT_EQ(Q->RecordCount(), static_cast<int>(Expected.size()));
+    EXPECT_EQ(Q->RowsRead(), static_cast<int>(Expected.size()));
+  }
+}
+
+TEST_F(ADOQueryOnDemand, PositionsBookmarksAndSearchesReachUnreadRows) {
+  auto Q = Open(u"SELECT * FROM R WHERE QTY = :K OR :K = -1 ORDER BY ID");
+  Q->Close();
+  Q->Parameters()->ParamByName(u"K")->SetValue(-1);
+  Q->Open();
+  ASSERT_LT(Q->RowsRead(), Rows);
+  EXPECT_EQ(Q->RecNo(), 1);
+  Q->SetRecNo(700);
+  EXPECT_EQ(Id(*Q), 700);
+  EXPECT_EQ(Q->RecNo(), 700);
+  const TBookmark At700 = Q->GetBookmark();
+  Q->MoveBy(-400);
+  EXPECT_EQ(Id(*Q), 300);
+  EXPECT_EQ(Q->CompareBookmarks(Q->GetBookmark(), At700), -1);
+  const int Named81 = RawIds("SELECT ID FROM R WHERE NM = 'n81'").at(0);
+  EXPECT_TRUE(Q->Locate(u"NM", Variant(u"n81"), {}));
+  EXPECT_EQ(Id(*Q), Named81);
+  EXPECT_EQ(Q->Lookup(u"ID", Variant(950), u"QTY").AsInteger(), 950 % 7);
+  EXPECT_EQ(Q->RecordCount(), Rows);
+  EXPECT_FALSE(Q->Locate(u"NM", Variant(u"none"), {}));
+  EXPECT_EQ(Q->FieldByName(u"NM")->AsString(), u"n81");
+  Q->GotoBookmark(At700);
+  EXPECT_EQ(Id(*Q), 700);
+  Q->Last();
+  EXPECT_EQ(Q->RecNo(), Rows);
+  EXPECT_EQ(Id(*Q), Rows);
+  EXPECT_TRUE(Q->Eof() || Q->RecNo() == Rows);
+
+  // A parameter counts the same rows it reads.
+  Q->Close();
+  Q->Parameters()->ParamByName(u"K")->SetValue(3);
+  Q->Open();
+  EXPECT_EQ(Q->RecordCount(), static_cast<int>(RawIds("SELECT ID FROM R WHERE QTY = 3").size()));
+}
+
+// Filtering and reading a whole column need every row; the count stays the filter's.
+TEST_F(ADOQueryOnDemand, FilterAndColumnReadsReadTheRest) {
+  auto Q = Open(u"SELECT * FROM R ORDER BY ID");
+  std::vector<Variant> Column;
+  ASSERT_TRUE(Q->GetFieldColumn(Q->FieldByName(u"QTY"), Column));
+  EXPECT_EQ(Column.size(), static_cast<size_t>(Rows));
+  EXPECT_EQ(Column[Rows - 1].AsInteger(), Rows % 7);
+
+  Q->Close();
+  Q->Open();
+  ASSERT_LT(Q->RowsRead(), Rows);
+  Q->SetFilter(u"QTY = 3");
+  Q->SetFilteredValue(true);
+  const std::vector<int> Threes = RawIds("SELECT ID FROM R WHERE QTY = 3 ORDER BY ID");
+  EXPECT_EQ(Q->RecordCount(), static_cast<int>(Threes.size()));
+  EXPECT_EQ(Walk(*Q), Threes);
+  Q->SetFilteredValue(false);
+  EXPECT_EQ(Q->RecordCount(), Rows);
+}
+
+// Any write, by the query or another statement, first reads the rows still unread: they keep
+// the values they had at opening, and the statement never leaves a table busy.
+TEST_F(ADOQueryOnDemand, WritesWhileRowsRemainUnread) {
+  auto Q = Open(u"SELECT * FROM R ORDER BY ID");
+  ASSERT_LT(Q->RowsRead(), Rows);
+  Q->Edit();
+  Q->FieldByName(u"NM")->SetAsString(u"edited");
+  Q->Post();
+  EXPECT_EQ(RawIds("SELECT ID FROM R WHERE NM = 'edited'"), std::vector<int>{1});
+  EXPECT_EQ(Q->RecordCount(), Rows);
+  Q->Last();
+  EXPECT_EQ(Id(*Q), Rows);
+
+  auto Other = Open(u"SELECT * FROM R ORDER BY ID DESC");
+  ASSERT_LT(Other->RowsRead(), Rows);
+  Conn->Execute(u"UPDATE R SET QTY = 99; CREATE TABLE S (X INTEGER); DROP TABLE S");
+  Other->Last();
+  EXPECT_EQ(Id(*Other), 1);
+  EXPECT_EQ(Other->FieldByName(u"QTY")->AsInteger(), 1);  // as read at opening
+  EXPECT_EQ(Other->RecordCount(), Rows);
+
+  auto Appending = Open(u"SELECT * FROM R ORDER BY ID");
+  ASSERT_LT(Appending->RowsRead(), Rows);
+  Appending->Append();
+  Appending->FieldByName(u"NM")->SetAsString(u"new");
+  Appending->Post();
+  EXPECT_EQ(Appending->RecordCount(), Rows + 1);
+  EXPECT_EQ(Appending->RecNo(), Rows + 1);
+  EXPECT_EQ(Id(*Appending), Rows + 1);
+  Appending->First();
+  Appending->Delete();
+  EXPECT_EQ(Appending->RecordCount(), Rows);
+  EXPECT_EQ(Id(*Appending), 2);
+  EXPECT_EQ(RawIds("SELECT COUNT(*) FROM R"), std::vector<int>{Rows});
+
+  // Closing a query with rows unread leaves nothing holding the table.
+  auto Closing = Open(u"SELECT * FROM R ORDER BY ID");
+  Closing->Close();
+  Exec("DROP TABLE R");
+}
+
+// A persistent number field over a column with text in a row far from the first still fails
+// the opening.
+TEST_F(ADOQueryOnDemand, TextUnderANumberFieldFailsTheOpeningWhereverItIs) {
+  Exec("UPDATE R SET QTY = 'семь' WHERE ID = 990");
+  auto Q = std::make_unique<TADOQuery>(nullptr);
+  Q->SetConnection(Conn.get());
+  Q->SQL()->SetText(u"SELECT ID, QTY FROM R ORDER BY ID");
+  auto* F = new TIntegerField(Q.get());
+  F->SetFieldName(u"QTY");
+  F->SetDataSet(Q.get());
+  auto* K = new TIntegerField(Q.get());
+  K->SetFieldName(u"ID");
+  K->SetDataSet(Q.get());
+  EXPECT_THROW(Q->Open(), EDatabaseError);
+  EXPECT_FALSE(Q->Active());
+  Exec("UPDATE R SET QTY = 7 WHERE ID = 990");
+  Q->Open();
+  EXPECT_LT(Q->RowsRead(), Rows);
+  EXPECT_EQ(Q->RecordCount(), Rows);
+}
+
+}  // namespace
