@@ -301,3 +301,26 @@ TvqrVQ2Events* vqrVQ2Events();
 // The variables every report consults after its own (nullptr outside the module's life).
 class TvqrVariables;
 TvqrVariables* vqrGlobalVariables();
+
+// The hidden form on which dialog controls without a dialog page place their platform
+// controls: made on first use, freed (after its controls are taken off it) by the module's end.
+class TForm;
+TForm* vqrSharedParentForm();
+
+// The screen cursors of the report windows: crHand (the preview over a link or drill-down),
+// crZoom and crFormat. The module's start installs the hand (its own picture) once a screen
+// exists; the other two have no picture and show the platform's default pointer.
+constexpr int crHand = 150, crZoom = 151, crFormat = 152;
+void vqrLoadCursors();
+
+// Process-wide class slots of the module: a report designer, a dot-matrix export filter,
+// template compression and template encryption. This system has none of them: they stay
+// empty.
+class TvqrCustomExportFilter;
+struct TvqrModuleSlots {
+  TClass DesignerClass = nullptr;
+  TvqrCustomExportFilter* DotMatrixExportFilter = nullptr;
+  TClass CompressorClass = nullptr;
+  TClass CrypterClass = nullptr;
+};
+TvqrModuleSlots& vqrModuleSlots();

@@ -7,9 +7,14 @@
 // and the last end do the work.
 #include "report/core/vqrClassAbstract.h"
 
+#include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/BitmapCursor.h"
+#include "platform/controls/Forms.h"
+#include "platform/graphics/Bitmap.h"
 #include "report/core/vqrDBSet.h"
 #include "report/core/vqrDMPClass.h"
 #include "report/core/vqrDialogPage.h"
@@ -24,7 +29,10 @@ struct TModuleState {
   int Starts = 0;
   std::unique_ptr<std::recursive_mutex> XMLLock;
   std::unique_ptr<TvqrVariables> GlobalVariables;
+  std::unique_ptr<TForm> ParentForm;
   std::unique_ptr<TvqrVQ2Events> Events;
+  TvqrModuleSlots Slots;
+  bool CursorsLoaded = false;
 };
 
 TModuleState& Module() {
@@ -32,7 +40,55 @@ TModuleState& Module() {
   return State;
 }
 
+// The hand pointer, drawn here: '#' outline, '.' fill, blank see-through; the hot spot is the
+// finger's tip.
+constexpr const char* kHandPicture[] = {
+    "     ##          ", "    #..#         ", "    #..#         ", "    #..#         ",
+    "    #..#         ", "    #..###       ", "    #..#..###    ", "    #..#..#..##  ",
+    "    #..#..#..#.# ", "### #..#..#..#..#", "#..##........#..#", "#...#...........#",
+    " #..............#", "  #.............#", "  #............# ", "   #...........# ",
+    "   #..........#  ", "    #.........#  ", "    #........#   ", "     #.......#   ",
+    "     #########   "};
+constexpr int kHandHotX = 5, kHandHotY = 0;
+
+void* MakeHandCursor() {
+  const int W = static_cast<int>(std::strlen(kHandPicture[0]));
+  const int H = static_cast<int>(std::size(kHandPicture));
+  TBitmap Picture(W, H);
+  TCanvas* C = Picture.Canvas();
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) {
+      const char P = kHandPicture[Y][X];
+      C->SetPixels(X, Y, P == '#' ? clBlack : P == '.' ? clWhite : clFuchsia);
+    }
+  return CreateBitmapCursor(Picture, clFuchsia, kHandHotX, kHandHotY);
+}
+
+void FreeCursors() {
+  TModuleState& M = Module();
+  if (!M.CursorsLoaded) return;
+  M.CursorsLoaded = false;
+  if (!Screen) return;
+  DestroyBitmapCursor(Screen->Cursors(crHand));
+  Screen->SetCursors(crHand, nullptr);
+}
+
 }  // namespace
+
+void vqrLoadCursors() {
+  TModuleState& M = Module();
+  if (M.CursorsLoaded || !Screen) return;
+  Screen->SetCursors(crHand, MakeHandCursor());
+  M.CursorsLoaded = true;
+}
+
+TForm* vqrSharedParentForm() {
+  TModuleState& M = Module();
+  if (!M.ParentForm) M.ParentForm = std::make_unique<TForm>(nullptr);
+  return M.ParentForm.get();
+}
+
+TvqrModuleSlots& vqrModuleSlots() { return Module().Slots; }
 
 void RegisterPictureGraphicClasses();
 
@@ -72,6 +128,7 @@ void vqrModuleInitialize() {
   if (M.Starts++ > 0) return;
   M.XMLLock = std::make_unique<std::recursive_mutex>();
   M.GlobalVariables = std::make_unique<TvqrVariables>();
+  vqrLoadCursors();
   RegisterReportClasses();
   vqrRegisterDMPObjects();
   StringTable();  // loading the built-in table pushes the script engine's texts
@@ -84,6 +141,13 @@ void vqrModuleFinalize() {
   if (M.Starts == 0 || --M.Starts > 0) return;
   M.XMLLock.reset();
   M.GlobalVariables.reset();
+  if (M.ParentForm) {
+    // Its controls belong to dialog controls, which free them: they only leave the form.
+    while (M.ParentForm->ControlCount() > 0) M.ParentForm->Controls(0)->SetParent(nullptr);
+    M.ParentForm.reset();
+  }
+  FreeCursors();
+  M.Slots = TvqrModuleSlots();
   vqrUnregisterDMPObjects();
   vqrFreeRegistries();
   M.Events.reset();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 
 #include "platform/classes/Collection.h"
 #include "platform/classes/Strings.h"
@@ -66,6 +67,10 @@ public:
   void SetDestroyForms(bool Value) { FDestroyForms = Value; }
   bool EnableThreadSafe() const { return FEnableThreadSafe; }
   void SetEnableThreadSafe(bool Value) { FEnableThreadSafe = Value; }
+  // The thread a report runs in, kept for its user; nothing here reads it, and Assign leaves
+  // it alone.
+  std::thread* ReportThread() const { return FReportThread; }
+  void SetReportThread(std::thread* Value) { FReportThread = Value; }
   bool UseGlobalDataSetList() const { return FUseGlobalDataSetList; }
   void SetUseGlobalDataSetList(bool Value) { FUseGlobalDataSetList = Value; }
 
@@ -80,6 +85,7 @@ private:
   bool FIgnoreDevByZero = false;
   bool FDestroyForms = true;
   bool FEnableThreadSafe = false;
+  std::thread* FReportThread = nullptr;
   bool FUseGlobalDataSetList = true;
 };
 

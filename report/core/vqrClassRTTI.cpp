@@ -92,7 +92,7 @@ private:
                                                           {u"vq1CharX", 9.6},    {u"vq1CharY", 17}};
     for (auto& [Name, Value] : Measures) Script()->AddConst(Name, u"Extended", Variant(Value));
     const std::pair<const char16_t*, int> Ints[] = {
-        {u"clTransparent", static_cast<int>(clNone)}, {u"crHand", 150}, {u"crZoom", 151}, {u"crFormat", 152}};
+        {u"clTransparent", static_cast<int>(clNone)}, {u"crHand", crHand}, {u"crZoom", crZoom}, {u"crFormat", crFormat}};
     for (auto& [Name, Value] : Ints) Script()->AddConst(Name, u"Integer", Variant(Value));
     struct TList {
       const char16_t* Typ;

@@ -62,12 +62,6 @@ namespace {
 
 int RoundInt(Extended X) { return static_cast<int>(Round(X)); }
 
-// The hidden window holding controls whose parent is no page.
-TForm* HiddenParent() {
-  static TForm* Form = nullptr;
-  if (!Form) Form = new TForm(nullptr);
-  return Form;
-}
 
 }  // namespace
 
@@ -181,7 +175,7 @@ void TvqrDialogControl::ParentControl() {
   else if (auto* P = dynamic_cast<TvqrDialogPage*>(Value))
     FControl->SetParent(P->DialogForm());
   else
-    FControl->SetParent(HiddenParent());
+    FControl->SetParent(vqrSharedParentForm());
 }
 
 void TvqrDialogControl::SetName(const String& Value) {

@@ -44,12 +44,6 @@ const char16_t* const kScriptMessageKeys[] = {
     u"SNotEnoughParams", u"STooManyParams",    u"SLeftCantAssigned", u"SForError",
     u"SEventError"};
 
-bool IsScriptMessageKey(const String& Key) {
-  for (const char16_t* Name : kScriptMessageKeys)
-    if (AnsiSameText(Key, Name)) return true;
-  return false;
-}
-
 // The built-in Russian table, compiled in from resources/report/strings-ru.xml.
 const char kBuiltInTable[] = "report/strings-ru.xml";
 
@@ -136,7 +130,6 @@ void TvqrResources::LoadFromFile(const String& FileName) {
 }
 
 void TvqrResources::LoadFromStream(TStream* Stream) {
-  bool ScriptTexts = false;  // the document holds one of the script engine's texts
   {
     TvqrXMLDocument Doc;
     Doc.LoadFromStream(Stream);
@@ -149,13 +142,12 @@ void TvqrResources::LoadFromStream(TStream* Stream) {
         String Text = Item->Prop(u"Text");
         // An old-format document carries UTF-8 bytes inside 8-bit text.
         if (Doc.OldVersion()) Text = Utf8ToString(StringToAnsi(Text));
-        const String Name = Item->Prop(u"Name");
-        AddW(Name, Text);
-        ScriptTexts = ScriptTexts || IsScriptMessageKey(Name);
+        AddW(Item->Prop(u"Name"), Text);
       }
     }
   }
-  if (ScriptTexts) UpdateFSResources();
+  // After every merge, whatever it held: the script engine speaks the table's language.
+  UpdateFSResources();
 }
 
 void TvqrResources::UpdateFSResources() {

@@ -213,6 +213,30 @@ TEST_F(DialogPageTest, AControlFollowsThePageFontAndForwardsItsLook) {
   EXPECT_TRUE(Label->TabStop());
 }
 
+// A control whose parent is no dialog page sits on the module's hidden form; the module's end
+// takes it off before freeing the form, and the control lives on.
+TEST_F(DialogPageTest, ControlsWithoutAPageSitOnTheSharedFormUntilTheModuleEnds) {
+  TvqrReportPage Page(nullptr);
+  auto Button = std::make_unique<TTestButtonControl>(nullptr);
+  Button->SetParent(&Page);
+  TForm* Shared = vqrSharedParentForm();
+  EXPECT_EQ(Button->Control()->Parent(), Shared);
+  EXPECT_EQ(vqrSharedParentForm(), Shared);
+  Button->SetParent(nullptr);
+  vqrModuleFinalize();
+  EXPECT_EQ(Button->Control()->Parent(), nullptr);
+  vqrModuleInitialize();
+}
+
+// The module's start installs the preview's hand pointer; the zoom and format pointers have
+// no picture and stay the platform's default.
+TEST_F(DialogPageTest, TheModuleInstallsTheHandCursor) {
+  ASSERT_NE(Screen, nullptr);
+  EXPECT_NE(Screen->Cursors(crHand), nullptr);
+  EXPECT_EQ(Screen->Cursors(crZoom), nullptr);
+  EXPECT_EQ(Screen->Cursors(crFormat), nullptr);
+}
+
 TEST_F(DialogPageTest, ShownModallyItKeepsWhereTheUserLeftIt) {
   TvqrDialogPage Page(nullptr);
   auto* Button = new TTestButtonControl(&Page);

@@ -91,6 +91,20 @@ TEST(VqrRes, LanguageFileReplacesEntriesAndScriptMessagesFollow) {
   (void)Saved;
 }
 
+// Every merge pushes the table's texts to the script engine, also one that holds none of them
+// or is no table at all.
+TEST(VqrRes, EveryMergePushesTheScriptMessages) {
+  TvqrResources* T = StringTable();
+  const String Table = T->Get(u"SIdUndeclared");
+  for (const char* Document : {"<?xml version=\"1.1\"?><Resources CodePage=\"1251\">"
+                               "<StrRes Name=\"x-merge-test\" Text=\"1\"/></Resources>",
+                               "<?xml version=\"1.1\"?><Other/>"}) {
+    SIdUndeclared = u"changed: ";
+    T->AddXML(Document);
+    EXPECT_EQ(SIdUndeclared, Table) << Document;
+  }
+}
+
 TEST(VqrRes, TableDocumentErrors) {
   TvqrResources T;
   T.AddXML("<?xml version=\"1.1\"?><Other><StrRes Name=\"a\" Text=\"1\"/></Other>");
