@@ -2310,6 +2310,7 @@ protected:
   // The font hints show in, made for the first hint.
   std::unique_ptr<TFont> FHintFont;
   void CMHintShowPause(TMessage& Message);
+  TColumnZk* HintColumnAt(TPoint P, TGridCoord Cell, TRect& R);
   void CMHintShow(TMessage& Message);
   void FillTitleHint(TColumnZk* Column, TGridCoord Cell, TRect R, THintInfo& Info);
   void FillDataHint(TColumnZk* Column, TGridCoord Cell, TRect R, THintInfo& Info);

@@ -28,6 +28,23 @@ TPoint InCell(TPoint P, const TRect& R) { return {P.X - R.Left, P.Y - R.Top}; }
 
 }  // namespace
 
+// The column whose cell holds the client point P (in the grid cell Cell) and that cell's
+// rectangle; in the in-row panel the column's own part of the master cell (its title part on
+// titles and footers, its data part on data rows). nullptr off the data columns.
+TColumnZk* TCustomDBGridZk::HintColumnAt(TPoint P, TGridCoord Cell, TRect& R) {
+  if (Cell.X < 0 || Cell.Y < 0) return nullptr;
+  TColumnZk* Column = ColumnAtGridCol(Cell.X);
+  if (!Column) return nullptr;
+  R = CellScreenRect(Cell.X, Cell.Y);
+  if (!FGridRowPanel->Active()) return Column;
+  const TCellAreaTypeZk Area = GetCellType(Cell.X, Cell.Y);
+  const bool TitleType = Area == catTitle || Area == catFooter;
+  Column = RowPanelColumnAt(P.X, P.Y, TitleType);
+  if (!Column) return nullptr;
+  R = TitleType ? RowPanelTitleClientRect(Column, Cell.Y) : RowPanelDataClientRect(Column, Cell.Y);
+  return Column;
+}
+
 // The cell under the mouse decides how soon its hint comes: at once where a cut text may show.
 void TCustomDBGridZk::CMHintShowPause(TMessage& Message) {
   TCustomGridZk::Dispatch(Message);
@@ -37,9 +54,9 @@ void TCustomDBGridZk::CMHintShowPause(TMessage& Message) {
   GetCursorPos(P);
   P = ScreenToClient(P);
   const TGridCoord Cell = MouseCoord(P.X, P.Y);
-  TColumnZk* Column = Cell.X >= 0 && Cell.Y >= 0 ? ColumnAtGridCol(Cell.X) : nullptr;
+  TRect R;
+  TColumnZk* Column = HintColumnAt(P, Cell, R);
   if (!Column) return;
-  const TRect R = CellScreenRect(Cell.X, Cell.Y);
   bool Processed = false;
   int Value = Application ? Application->HintPause() : *Pause;
   if (FOnHintShowPause) FOnHintShowPause(this, P, Processed, Value, Column, InCell(P, R), Cell);
@@ -63,11 +80,15 @@ void TCustomDBGridZk::CMHintShow(TMessage& Message) {
   auto* Info = reinterpret_cast<THintInfo*>(Message.LParam);
   const TPoint P = Info->CursorPos;
   const TGridCoord Cell = MouseCoord(P.X, P.Y);
-  TColumnZk* Column = Cell.X >= 0 && Cell.Y >= 0 ? ColumnAtGridCol(Cell.X) : nullptr;
-  if (!Column) return;
+  TRect R;
+  TColumnZk* Column = HintColumnAt(P, Cell, R);
+  if (!Column) {
+    // In the in-row panel a point between the columns has no hint of its own.
+    if (FGridRowPanel->Active() && Cell.X >= FIndicatorOffset) Info->HintStr.clear();
+    return;
+  }
   const TCellAreaTypeZk Area = GetCellType(Cell.X, Cell.Y);
   const bool Title = Area == catTitle && Cell.Y < TitleRowCount();
-  TRect R = CellScreenRect(Cell.X, Cell.Y);
   if (Title && !Column->Title()->Hint().empty()) {
     Info->HintStr = TApplication::GetShortHint(Column->Title()->Hint());
     Info->CursorRect = R;
@@ -218,7 +239,14 @@ void TCustomDBGridZk::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
   Text = CellParams.Text;
   Alignment = CellParams.Alignment;
   Params.HintStr.clear();
-  if (Listed || Text.empty()) return;
+  if (Text.empty()) return;
+  if (Listed) {
+    // An image or a check box shows no text: its entry is the hint, over the cell's left.
+    Params.HintStr = Text;
+    Params.CursorRect = R;
+    Params.HintPos = {R.Left - 1, R.Top - (Flat() ? 2 : 1)};
+    return;
+  }
   TPoint Pos;
   int MaxWidth = Params.HintMaxWidth;
   if (!PlaceCutTextHint(Text, R, TextRight, Alignment, Wrap, FHintFont.get(), Pos, MaxWidth))

@@ -89,6 +89,20 @@ TEST_F(DBGridZkHints, CutDataCellShowsItsWholeTextOverTheCell) {
   SetKeyState(VK_CONTROL, false);
 }
 
+// A check box shows no text: the pick-list entry of its state is the hint.
+TEST_F(DBGridZkHints, CheckBoxCellShowsThePickListEntryOfItsState) {
+  TColumnZk* Flag = G->FindFieldColumn(u"FLAG");
+  Flag->SetCheckboxes(true);
+  Flag->SetToolTips(true);
+  Flag->PickList()->Add(u"Нет");
+  Flag->PickList()->Add(u"Да");
+  EXPECT_EQ(Ask(Flag, DataRow0()).HintStr, u"Нет");
+  const THintInfo Checked = Ask(Flag, DataRow0() + 1);
+  EXPECT_EQ(Checked.HintStr, u"Да");
+  const TRect R = G->CellScreenRect(GridCol(Flag), DataRow0() + 1);
+  EXPECT_EQ(Checked.HintPos, G->ClientToScreen({R.Left - 1, R.Top - 1}));
+}
+
 TEST_F(DBGridZkHints, TitlesShowTheirHintOrTheirCutCaption) {
   Name()->Title()->SetCaption(u"Наименование товара на складе");
   EXPECT_EQ(Ask(Name(), 0).HintStr, u"") << "a cut caption needs ToolTips";
@@ -143,6 +157,29 @@ TEST_F(DBGridZkHints, PauseIsNoneWhereAToolTipMayShow) {
     Processed = true;
   });
   EXPECT_EQ(Pause(Name(), DataRow0()), 5);
+}
+
+// In the in-row panel the column under the point decides, with its own part of the master cell.
+TEST_F(DBGridZkHints, InRowPanelColumnsShowTheirOwnCutText) {
+  for (int I = 0; I < G->Columns()->Count(); ++I) G->Columns()->Items(I)->SetStored(true);
+  G->FindFieldColumn(u"ID")->SetWidth(100);
+  G->FindFieldColumn(u"PRICE")->SetInRowLinePos(1);
+  Name()->SetToolTips(true);
+  G->RowPanel()->SetActive(true);
+  const TRect R = G->RowPanelDataClientRect(Name(), DataRow0());
+  THintInfo Info;
+  Info.HintControl = G;
+  Info.CursorPos = {R.Left + 4, (R.Top + R.Bottom) / 2};
+  G->Perform(CM_HINTSHOW, 0, LPARAM(&Info));
+  EXPECT_EQ(Info.HintStr, LongName);
+  EXPECT_EQ(Info.CursorRect, R);
+  EXPECT_EQ(Info.HintPos, G->ClientToScreen({R.Left - 1, R.Top - 1}));
+  // The ID column's part of the same master cell fits its text.
+  const TRect Id = G->RowPanelDataClientRect(G->FindFieldColumn(u"ID"), DataRow0());
+  Info.HintStr = u"grid";
+  Info.CursorPos = {Id.Left + 4, (Id.Top + Id.Bottom) / 2};
+  G->Perform(CM_HINTSHOW, 0, LPARAM(&Info));
+  EXPECT_EQ(Info.HintStr, u"");
 }
 
 // --- on a real X server -----------------------------------------------------------------------
