@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/controls/Forms.h"
+#include "platform/classes/TypeRegistry.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/controls/ScrollBars.h"
 
@@ -40,6 +41,13 @@ public:
     SetOnMouseLeave([Log](TObject*) { Log->push_back("graphic leave"); });
   }
 };
+
+class TOwnHintWindow : public THintWindow {
+  VORENTA_CLASS(TOwnHintWindow, THintWindow)
+public:
+  using THintWindow::THintWindow;
+};
+REGISTER_CLASS(TOwnHintWindow) {}
 
 class WindowInputTest : public ::testing::Test {
 protected:
@@ -108,6 +116,53 @@ TEST_F(WindowInputTest, HintIsDroppedByPressesLeavingAndAFreedControl) {
   delete A;   // the timer must not reach a freed control
   Wait(unsigned(Application->HintPause()));
   EXPECT_FALSE(HintShown());
+}
+
+// A control whose halves have hints of their own, shown at once, in a window class it names.
+class TTwoPartHint : public TCustomControl {
+public:
+  using TCustomControl::TCustomControl;
+  int Asked = 0;
+  void Dispatch(TMessage& M) override {
+    if (M.Msg == CM_HINTSHOWPAUSE) {
+      *reinterpret_cast<int*>(M.LParam) = 0;
+      return;
+    }
+    if (M.Msg == CM_HINTSHOW) {
+      auto* Info = reinterpret_cast<THintInfo*>(M.LParam);
+      ++Asked;
+      const bool Left = Info->CursorPos.X < Width() / 2;
+      Info->CursorRect = Left ? Rect(0, 0, Width() / 2, Height()) : Rect(Width() / 2, 0, Width(), Height());
+      Info->HintStr = Left ? u"левая" : u"правая";
+      Info->HintWindowClass = TOwnHintWindow::ClassInfo();
+      return;
+    }
+    TCustomControl::Dispatch(M);
+  }
+};
+
+// The pause the control answers replaces the application's; the hint is asked again only when
+// the mouse leaves the part of the control it belongs to, and shows in the control's class.
+TEST_F(WindowInputTest, HintFollowsThePartsOfAControl) {
+  auto* C = new TTwoPartHint(Form);
+  C->SetParent(Form);
+  C->SetBounds(10, 120, 100, 40);   // screen (110, 220)-(210, 260)
+  C->SetShowHint(true);
+  SimulateMouseMove({120, 230});
+  Wait(10);
+  ASSERT_TRUE(HintShown()) << "no pause: the first timer tick shows it";
+  EXPECT_EQ(Application->HintWindow()->Caption(), u"левая");
+  EXPECT_TRUE(Application->HintWindow()->InheritsFrom(TOwnHintWindow::ClassInfo()));
+  SimulateMouseMove({140, 240});
+  Wait(10);
+  EXPECT_EQ(C->Asked, 1) << "still in the left part";
+  EXPECT_TRUE(HintShown());
+  SimulateMouseMove({180, 240});
+  EXPECT_FALSE(HintShown()) << "leaving the part hides its hint";
+  Wait(10);
+  ASSERT_TRUE(HintShown());
+  EXPECT_EQ(Application->HintWindow()->Caption(), u"правая");
+  EXPECT_EQ(C->Asked, 2);
 }
 
 TEST_F(WindowInputTest, PressesOnTheWindowsScrollBarScrollInsteadOfReachingTheClient) {
