@@ -15,6 +15,7 @@
 #include "report/core/vqrClass.h"
 #include "report/core/vqrClassAbstract.h"
 #include "report/core/vqrClass_p.h"
+#include "report/core/vqrUtils.h"
 
 using namespace vqrclass_detail;
 
@@ -290,24 +291,6 @@ int TvqrPictureView::LoadPictureFromStream(TStream* S, bool ResetStreamPos) {
   return 0;
 }
 
-namespace {
-
-// Draws G into R; a transparent picture leaves out its transparent colour. Metafile data has
-// nothing to draw.
-void DrawGraphic(TCanvas* Canvas, const TRect& R, TGraphic* G, bool Transparent,
-                 TColor TransparentColor) {
-  if (dynamic_cast<TvqrMetafileData*>(G)) return;
-  if (!Transparent) return Canvas->StretchDraw(R, G);
-  TBitmap Copy;
-  Copy.Assign(G);
-  Copy.SetTransparentMode(tmFixed);
-  Copy.SetTransparentColor(TransparentColor);
-  Copy.SetTransparent(true);
-  Canvas->StretchDraw(R, &Copy);
-}
-
-}  // namespace
-
 TRect TvqrPictureView::PictureRect(int PicWidth, int PicHeight) const {
   TRect R{X, Y, X1, Y1};
   if (PicWidth <= 0 || PicHeight <= 0) return R;
@@ -343,11 +326,11 @@ void TvqrPictureView::Draw(TCanvas* ACanvas, Extended AScaleX, Extended AScaleY,
   if (G && !G->Empty()) {
     const TRect R = PictureRect(G->Width(), G->Height());
     if (FStretched) {
-      DrawGraphic(ACanvas, R, G, FTransparent, FTransparentColor);
+      DrawPictureStretched(ACanvas, R, G, FTransparentColor, FTransparent, FHightQuality, IsPrinting());
     } else {
       const TClipRegion Saved = ACanvas->GetClipRegion();
       ACanvas->IntersectClipRect(Rect(X, Y, X1, Y1));
-      DrawGraphic(ACanvas, R, G, FTransparent, FTransparentColor);
+      DrawPictureStretched(ACanvas, R, G, FTransparentColor, FTransparent, FHightQuality, IsPrinting());
       ACanvas->SelectClipRegion(Saved);
     }
   }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Geometry.h"
 #include "platform/rtl/Types.h"
 
 class TCollection;
@@ -104,6 +106,25 @@ void RecodeItemStrings(TPersistent* Item, bool Encode);
 // windows and data modules register themselves here when they are created.
 void RegisterGlobalComponent(TComponent* Component);
 void UnregisterGlobalComponent(TComponent* Component);
+
+// --- Pictures -------------------------------------------------------------------------------
+
+class TBitmap;
+class TCanvas;
+class TGraphic;
+// Bitmap at (X, Y), unstretched, its own transparent colour left out; nothing for none.
+void DrawTransparentBitmap(TCanvas* Canvas, int X, int Y, TBitmap* Bitmap);
+// Graphic stretched into Rect, as a picture view draws it: with Transparent, TransparentColor
+// is left out; a graphic that is no bitmap (and any graphic when printing or in high quality)
+// is first drawn at its own size into a bitmap. The graphic's Transparent flag may change.
+void DrawPictureStretched(TCanvas* Canvas, const TRect& Rect, TGraphic* Graphic, TColor TransparentColor,
+                          bool Transparent, bool HighQuality, bool IsPrinting);
+// Bitmap stretched into Rect, its pixels of TransparentColor leaving the canvas as it was.
+void DrawTransparentStretched(TCanvas* Canvas, const TRect& Rect, TBitmap* Bitmap, bool UseBits,
+                              TColor TransparentColor);
+// Bitmap stretched into Rect, every pixel copied (for a printer / for the screen).
+void StretchBitmapBits(TCanvas* Canvas, const TRect& Rect, TBitmap* Bitmap);
+void StretchBlitBitmap(TCanvas* Canvas, const TRect& Rect, TBitmap* Bitmap);
 
 // --- Errors ---------------------------------------------------------------------------------
 

@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "platform/classes/Streams.h"
 #include "platform/classes/Strings.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
@@ -175,4 +178,50 @@ TEST(VqrUtils, TempFiles) {
   EXPECT_EQ(ExtractFileName(Name).substr(0, 2), u"vq");
   DeleteFile(Name);
   EXPECT_FALSE(ModuleFolder().empty());
+}
+
+namespace {
+
+// A 2 x 2 picture: red, with its bottom-right pixel white.
+std::unique_ptr<TBitmap> RedWithAWhiteCorner() {
+  auto B = std::make_unique<TBitmap>(2, 2);
+  for (int Y = 0; Y < 2; ++Y)
+    for (int X = 0; X < 2; ++X) B->Canvas()->SetPixels(X, Y, X == 1 && Y == 1 ? clWhite : clRed);
+  return B;
+}
+
+// A blue 20 x 20 page to draw on.
+std::unique_ptr<TBitmap> BluePage() {
+  auto Page = std::make_unique<TBitmap>(20, 20);
+  Page->Canvas()->Brush()->SetColor(clBlue);
+  Page->Canvas()->FillRect(Rect(0, 0, 20, 20));
+  return Page;
+}
+
+}  // namespace
+
+// Stretched over the page, the picture covers it; transparent, its white corner leaves the
+// page's blue, on every way through the routine.
+TEST(VqrUtils, PicturesDrawStretchedWithOrWithoutTheirTransparentColour) {
+  struct TCase {
+    bool Transparent, HighQuality, Printing;
+  };
+  for (const TCase& C : {TCase{false, false, false}, TCase{true, false, false}, TCase{true, true, false},
+                         TCase{true, false, true}, TCase{false, true, true}}) {
+    SCOPED_TRACE(testing::Message() << C.Transparent << C.HighQuality << C.Printing);
+    auto Page = BluePage();
+    auto Picture = RedWithAWhiteCorner();
+    DrawPictureStretched(Page->Canvas(), Rect(0, 0, 20, 20), Picture.get(), clWhite, C.Transparent,
+                         C.HighQuality, C.Printing);
+    EXPECT_EQ(Page->Canvas()->Pixels(2, 2), clRed);
+    EXPECT_EQ(Page->Canvas()->Pixels(17, 17), C.Transparent ? clBlue : clWhite);
+  }
+  auto Page = BluePage();
+  auto Picture = RedWithAWhiteCorner();
+  Picture->SetTransparentMode(tmFixed);
+  Picture->SetTransparentColor(clWhite);
+  DrawTransparentBitmap(Page->Canvas(), 5, 5, Picture.get());
+  EXPECT_EQ(Page->Canvas()->Pixels(5, 5), clRed);
+  EXPECT_EQ(Page->Canvas()->Pixels(6, 6), clBlue);
+  DrawTransparentBitmap(Page->Canvas(), 0, 0, nullptr);
 }
