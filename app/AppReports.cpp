@@ -66,16 +66,6 @@ TAppReports::TAppReports(TDM* Module) : FModule(Module) {
   }
   Adapter(u"vqrDBDSColor")->SetRangeBegin(rbCurrent);
   Adapter(u"vqrDBDSColor")->SetRangeEnd(reCurrent);
-  for (const char16_t* Name : kReports) {
-    auto* R = new TvqrReport(Module);
-    R->SetName(Name);
-    std::string_view Bytes = LoadResource("reports/" + StringToUtf8(Name) + ".xml");
-    TMemoryStream In;
-    In.WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
-    In.SetPosition(0);
-    R->LoadFromStream(&In);
-    FReports.push_back(R);
-  }
   // The module's spreadsheet filter, then its two PDF filters, with their stored settings
   // (the constructors' defaults); all register for the preview's export command in that
   // order, the first PDF filter serves ExportPdf.
@@ -88,9 +78,23 @@ TAppReports::TAppReports(TDM* Module) : FModule(Module) {
 
 TAppReports::~TAppReports() { SetErrorBoxHandler(nullptr); }
 
-TvqrReport* TAppReports::Report(const String& Name) const {
+// A report and its script engine are made, and its template loaded, when it is first asked
+// for: the program starts without them.
+TvqrReport* TAppReports::Report(const String& Name) {
   for (TvqrReport* R : FReports)
     if (SameText(R->Name(), Name)) return R;
+  for (const char16_t* Known : kReports) {
+    if (!SameText(Known, Name)) continue;
+    auto* R = new TvqrReport(FModule);
+    R->SetName(Known);
+    std::string_view Bytes = LoadResource("reports/" + StringToUtf8(Known) + ".xml");
+    TMemoryStream In;
+    In.WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
+    In.SetPosition(0);
+    R->LoadFromStream(&In);
+    FReports.push_back(R);
+    return R;
+  }
   return nullptr;
 }
 

@@ -46,7 +46,8 @@ class TvqrCustomExportFilter;
 // reports are owned by the data module; report errors go to the application's error box.
 class TAppReports : public IAppReports {
 public:
-  // Creates the adapters (bound by name to the module's datasets), then loads the templates.
+  // Creates the adapters (bound by name to the module's datasets); each report is made and its
+  // template loaded when first asked for.
   explicit TAppReports(TDM* Module);
   ~TAppReports() override;
   TAppReports(const TAppReports&) = delete;
@@ -60,7 +61,7 @@ public:
   TPdfExportResult ExportPdf(const String& Report, const String& DefaultPath,
                              const String& FileName) override;
 
-  TvqrReport* Report(const String& Name) const;
+  TvqrReport* Report(const String& Name);
   TvqrDBDataset* Adapter(const String& Name) const;
   // The PDF filter ExportPdf uses (the data module's "vqrPDFExport1" unless replaced; a
   // replacement stays the caller's); nullptr leaves ExportPdf failing.

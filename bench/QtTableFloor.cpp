@@ -15,14 +15,15 @@
 
 namespace {
 
-// Prints the line once, after the first paint of the view's viewport.
+// Prints the line once, after the first paint of the view's viewport, with the rows shown.
 class TPaintProbe : public QObject {
 public:
+  explicit TPaintProbe(int Rows) : FRows(Rows) {}
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     if (Event->type() == QEvent::Paint && !FDone) {
       FDone = true;
-      QMetaObject::invokeMethod(this, [] {
-        std::printf("floor: painted\n");
+      QMetaObject::invokeMethod(this, [this] {
+        std::printf("floor: painted, %d rows\n", FRows);
         std::fflush(stdout);
       }, Qt::QueuedConnection);
     }
@@ -30,6 +31,7 @@ public:
   }
 
 private:
+  int FRows;
   bool FDone = false;
 };
 
@@ -55,7 +57,7 @@ int main(int argc, char** argv) {
   QTableView View;
   View.setModel(&Model);
   View.resize(1214, 817);
-  TPaintProbe Probe;
+  TPaintProbe Probe(Model.rowCount());
   View.viewport()->installEventFilter(&Probe);
   View.show();
   return App.exec();

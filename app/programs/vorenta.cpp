@@ -10,6 +10,8 @@
 #include "app/AppMessageBoxes.h"
 #include "app/AppStartup.h"
 #include "app/SA_Main.h"
+#include "gridlib/grid/DBGridZk.h"
+#include "platform/db/DataSource.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -22,11 +24,14 @@ int Fail(const Exception& E) {
 }
 
 // For the start-up benchmark (VORENTA_STARTUP_PROBE=1): one line once the main window has
-// painted for the first time.
+// painted for the first time, with the colours the catalogue shows.
 void PrintStartupProbe() {
   if (!std::getenv("VORENTA_STARTUP_PROBE")) return;
   SAMAIN->SetOnPaint([](TObject*) {
-    std::printf("vorenta: main window painted\n");
+    const TDataSource* Source = SAMAIN->DBGridZkColor->DataSource();
+    const TDataSet* Colours = Source ? Source->DataSet() : nullptr;
+    std::printf("vorenta: main window painted, %d rows\n",
+                Colours && Colours->Active() ? Colours->RecordCount() : -1);
     std::fflush(stdout);
     SAMAIN->SetOnPaint(nullptr);
   });
