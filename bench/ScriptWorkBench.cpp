@@ -4,13 +4,13 @@
 // routines, var-parameter calls and host calls.
 //
 // Every program leaves its result in "s"; all engines' results are compared once before any
-// timing, and a mismatch stops the program.
+// timing, and a mismatch stops the program. The allocator runs as the program leaves it: no
+// tuning here that the program does not make itself.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
-#include <malloc.h>
 #include <string>
 
 extern "C" {
@@ -81,6 +81,14 @@ const TProgram kPrograms[] = {
      "local f = string.find(string.sub(t, i * 40, i * 40 + 59), '99', 1, true) s = s + (f or 0) end return s",
      "var t = '', i = 0, s = 0; while (t.length < 100000) { t = t + String(i).substr(0, 3); i++; } "
      "for (i = 1; i <= 2000; i++) s = s + (t.substr(i * 40 - 1, 60).indexOf('99') + 1); return s;"},
+    {"StringBuild4e4",
+     u"var i, s: Integer; d, t: String; begin d := '0123456789'; t := ''; for i := 1 to 40000 do "
+     u"t := t + Copy(d, i mod 10 + 1, 1) + IntToStr(i); s := Length(t) end.",
+     u"d = \"0123456789\"; t = \"\"; for (i = 1; i <= 40000; i++) t = t + Copy(d, i % 10 + 1, 1) + IntToStr(i); "
+     u"s = Length(t);",
+     "local d, t = '0123456789', '' for i = 1, 40000 do local k = i % 10 + 1 t = t .. string.sub(d, k, k) .. tostring(i) end "
+     "return #t",
+     "var d = '0123456789', t = '', i; for (i = 1; i <= 40000; i++) t = t + d.charAt(i % 10) + String(i); return t.length;"},
     {"VarCalls1e6",
      u"procedure Bump(var x: Integer; d: Integer); begin x := x + d end; var i, s: Integer; begin s := 0; "
      u"for i := 1 to 1000000 do Bump(s, i mod 3) end.",
@@ -122,6 +130,10 @@ const TMoreLanguages kMore[] = {
      u"For i = 1 To 2000\r\n  s = s + Pos(\"99\", Copy(t, i * 40, 60))\r\nNext",
      u"int i, s; string t; { t = \"\"; i = 0; while (Length(t) < 100000) { t = t + Copy(IntToStr(i), 1, 3); i++; } s = 0; "
      u"for (i = 1; i <= 2000; i++) s = s + Pos(\"99\", Copy(t, i * 40, 60)); }"},
+    {u"d = \"0123456789\"\r\nt = \"\"\r\nFor i = 1 To 40000\r\n  t = t + Copy(d, i Mod 10 + 1, 1) + IntToStr(i)\r\nNext\r\n"
+     u"s = Length(t)",
+     u"int i, s; string d, t; { d = \"0123456789\"; t = \"\"; for (i = 1; i <= 40000; i++) "
+     u"t = t + Copy(d, i % 10 + 1, 1) + IntToStr(i); s = Length(t); }"},
     {u"Sub Bump(ByRef x, d)\r\n  x = x + d\r\nEnd Sub\r\ns = 0\r\nFor i = 1 To 1000000\r\n  Bump(s, i Mod 3)\r\nNext",
      u"void Bump(int &x, int d) { x = x + d; }\r\nint i, s; { s = 0; for (i = 1; i <= 1000000; i++) Bump(s, i % 3); }"},
     {u"s = 0\r\nFor i = 1 To 1000000\r\n  s = s + Get(\"AMX\")\r\nNext",
@@ -243,21 +255,9 @@ void BM_Duktape(benchmark::State& State, const TProgram* P) {
   duk_destroy_heap(Ctx);
 }
 
-// Pages given back to the system and touched again cost a page fault each, and on a virtual
-// machine a fault can take 10-80 us: a program whose large blocks went back between runs was
-// timed by that cost, which followed the machine's load and, through malloc's self-adjusting
-// mmap threshold, whichever programs had run before it in the process (Duktape's sieve 24 or
-// 45-110 ms, its string program 0.17 or 1.6 s). A fixed threshold and no trimming keep freed
-// blocks for the next run, the same for every engine.
-void KeepFreedMemory() {
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepFreedMemory();
   // SCRIPT_BENCH_NO_CHECK=1 skips the check, so that a profile shows only the benchmarks run.
   if (!std::getenv("SCRIPT_BENCH_NO_CHECK")) CheckAll();
   for (const TProgram& P : kPrograms) {

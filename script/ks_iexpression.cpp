@@ -270,6 +270,10 @@ Variant TksOperatorNode::Eval() {
   const Variant& L = LStore ? *LStore : LValue;
   const Variant RValue = FromStore ? Variant() : FRight ? FRight->Eval() : Variant::MakeNull();
   const Variant& R = FromStore ? *FRightStore.Store : RValue;
+  return Combined(L, R);
+}
+
+Variant TksOperatorNode::Combined(const Variant& L, const Variant& R) const {
   if (L.VType() == varInteger && R.VType() == varInteger) {
     // Two 32-bit integers: the common case, computed without the general conversions; a
     // result beyond 32 bits, or a zero divisor, goes to the general path below.

@@ -166,6 +166,9 @@ class TksOperatorNode : public TksExpressionNode {
 public:
   TksOperatorNode(TksOperatorType Op, bool StrCat);
   Variant Eval() override;
+  // The value of a binary operator (not and, or, in, is) on its operands' values, as Eval
+  // computes it once both sides are read.
+  Variant Combined(const Variant& L, const Variant& R) const;
   int Priority() const override;
   bool Pure() override {
     if (FPure < 0) FindPure();

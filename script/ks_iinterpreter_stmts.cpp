@@ -195,6 +195,19 @@ void TksAssignmentStmt::Optimize() {
   FIntegerSlot = ksIntegerSlot(FVar);
   if (FDesignator->Kind() == dkArray) FElement = dynamic_cast<TksArrayDesignator*>(FDesignator);
   if (FElement) FRun = &FirstElementRun;
+  FindAppendSteps();
+}
+
+void TksAssignmentStmt::FindAppendSteps() {
+  if (!FRoot || FElement || FVar == FDesignator) return;
+  std::vector<TAppendStep> Steps;
+  TksExpressionNode* N = FRoot;
+  for (TksOperatorNode* O; (O = ksOperatorNode(N)) && O->FOp == TksOperatorType::opPlus && O->FLeft && O->FRight;
+       N = O->FLeft)
+    Steps.push_back({O, O->FRight});
+  TksDesignatorNode* D = ksDesignatorNode(N);
+  if (Steps.empty() || !D || D->FVar != FVar || D->FDesignator->Kind() != dkVariable) return;
+  FAppendSteps.assign(Steps.rbegin(), Steps.rend());
 }
 
 inline bool TksAssignmentStmt::AssignNumber() {
@@ -277,7 +290,54 @@ void TksAssignmentStmt::VariableRun(TksAssignmentStmt& S) {
   } else if (S.AssignFast()) {
     return;
   }
+  if (!S.FAppendSteps.empty() && S.AppendChain()) return;
   S.AssignGeneral();
+}
+
+bool TksAssignmentStmt::AppendChain() {
+  Variant* Slot = TextSlot();
+  if (!Slot) return false;
+  Variant Before = *Slot;  // shares the text, no copy
+  constexpr size_t kInline = 4;
+  Variant Inline[kInline];
+  std::vector<Variant> More;
+  const size_t Count = FAppendSteps.size();
+  if (Count > kInline) More.resize(Count);
+  Variant* Parts = Count > kInline ? More.data() : Inline;
+  for (size_t I = 0; I < Count; ++I) {
+    const TAppendStep& Step = FAppendSteps[I];
+    Variant V = Step.Operand->Eval();
+    if (V.IsString()) {
+      Parts[I] = std::move(V);
+      continue;
+    }
+    if (Step.Op->FStrCat) {
+      Parts[I] = Variant(VarToStr(V));
+      continue;
+    }
+    // Not text: from here on as the tree computes it, from the text joined so far.
+    String Joined = Before.StringRef();
+    for (size_t J = 0; J < I; ++J) Joined += Parts[J].StringRef();
+    Variant Acc = Step.Op->Combined(Variant(std::move(Joined)), V);
+    for (size_t J = I + 1; J < Count; ++J) Acc = FAppendSteps[J].Op->Combined(Acc, FAppendSteps[J].Operand->Eval());
+    StoreValue(Acc);
+    return true;
+  }
+  StoreAppended(Slot, Before, Parts, Count);
+  return true;
+}
+
+void TksAssignmentStmt::StoreAppended(Variant* Slot, Variant& Before, const Variant* Parts, size_t Count) {
+  if (Slot->VType() == varUString && &Before.StringRef() == &Slot->StringRef()) {
+    Before = Variant();  // drop the share, so that only another holder makes the append copy
+    String& Text = Slot->MutableString();
+    for (size_t I = 0; I < Count; ++I) Text += Parts[I].StringRef();
+    return;
+  }
+  String Joined = Before.StringRef();
+  for (size_t I = 0; I < Count; ++I) Joined += Parts[I].StringRef();
+  Variant V(std::move(Joined));
+  StoreValue(V);
 }
 
 void TksAssignmentStmt::AssignGeneral() { AssignGeneralSteps(); }
@@ -378,7 +438,7 @@ bool TksAssignPlusStmt::AddResult() {
   return true;
 }
 
-bool TksAssignPlusStmt::StringTarget() {
+bool TksAssignmentStmt::StringTarget() {
   if (FStringTarget < 0) {
     FStringTarget = 0;
     if (typeid(*FVar) == typeid(TksStringVariable) && !FVar->IsReadOnly()) FStringTarget = 1;
@@ -387,7 +447,7 @@ bool TksAssignPlusStmt::StringTarget() {
   return FStringTarget == 1 && !FVar->OnGetVarValue();
 }
 
-Variant* TksAssignPlusStmt::TextSlot() {
+Variant* TksAssignmentStmt::TextSlot() {
   if (StringTarget()) return static_cast<TksStringVariable*>(FVar)->PText();
   if (FStringTarget != 2 || FVar->OnGetVarValue()) return nullptr;
   Variant* Slot = FVar->PValue();
@@ -399,12 +459,11 @@ bool TksAssignPlusStmt::AppendResult() {
   if (!Slot) return false;
   Variant Before = *Slot;  // shares the text, no copy
   Variant Operand = FExpr->GetValue();
-  if (!Operand.IsString() || Slot->VType() != varUString || &Before.StringRef() != &Slot->StringRef()) {
+  if (!Operand.IsString()) {
     FVar->SetValue(Before + Operand);
     return true;
   }
-  Before = Variant();  // drop the share, so the append below needs no copy
-  Slot->MutableString() += Operand.StringRef();
+  StoreAppended(Slot, Before, &Operand, 1);
   return true;
 }
 

@@ -399,6 +399,21 @@ protected:
   // For the in-place forms on a Float variable: its value and the operand as doubles.
   bool FloatInPlace(double& Current, double& Operand);
   void StoreFloat(double Value) { *FVar->PValue() = Variant(Value); }
+  // The target's stored text: a String variable's, or a plain Variant variable's when it
+  // holds text; null otherwise (a read hook, a parameter by reference, a property).
+  Variant* TextSlot();
+  bool StringTarget();
+  // x := x + a + b ... (any number of operands, x a text target read alone at the far left):
+  // the operands run in order as the tree runs them, and while they give text (or the joining
+  // plus makes text of them) they are appended to x's text in place, with no new whole text;
+  // from the first that does not, the rest is computed as the tree would. False, with
+  // nothing run, when the statement has no such shape or x holds no text now.
+  bool AppendChain();
+  // Stores Before (x's value read first) followed by Parts (texts) into the target: appended
+  // in place when x still holds Before's text (running the operands did not assign it),
+  // else stored as a new text. An unshared text grows in place, geometrically.
+  void StoreAppended(Variant* Slot, Variant& Before, const Variant* Parts, size_t Count);
+  void FindAppendSteps();
   // Stores V, given up, into the target: moved into an array element where it goes as it is.
   void StoreValue(Variant& V) {
     if (!FElement || !FElement->MoveIntoElement(V)) FVar->SetValue(V);
@@ -445,6 +460,13 @@ protected:
   bool FPlainSource = false;    // FExpr is a plain variable read alone
   bool FIntegerSlot = false;    // ksIntegerSlot(FVar)
   bool FFloatSeen = false;      // the number path last stored a double
+  signed char FStringTarget = -1;  // unknown until the first run; 1 String, 2 Variant
+  // For x := x + a + b ...: the plus nodes from the innermost out, with their right operands.
+  struct TAppendStep {
+    TksOperatorNode* Op;
+    TksExpressionNode* Operand;
+  };
+  std::vector<TAppendStep> FAppendSteps;
 };
 
 class TksAssignPlusStmt : public TksAssignmentStmt {
@@ -466,15 +488,10 @@ private:
   // place unless evaluating e changed s. False when the target is not such a variable
   // (nothing was evaluated).
   bool AppendResult();
-  bool StringTarget();
   // s := s + e on a plain Integer (or Variant) variable holding an integer, for any e: s is
   // read before e runs, as on the general path, and an integer sum is stored directly. False
   // when the target is not such a variable (nothing was evaluated).
   bool AddResult();
-  // The target's stored text: a String variable's, or a plain Variant variable's when it
-  // holds text; null otherwise.
-  Variant* TextSlot();
-  signed char FStringTarget = -1;  // unknown until the first run; 1 String, 2 Variant
   signed char FIntSlot = -1;       // unknown until the first run: ksIntegerSlot of the target
 };
 class TksAssignMinusStmt : public TksAssignmentStmt {

@@ -471,6 +471,49 @@ TEST(ScriptFaults, AppendingARoutineResultMatchesTheGeneralPath) {
             "abb abb! 5");
 }
 
+// t := t + a + b ... appends to t's text in place; in every language the result is what the
+// general operators give: a text shared with another variable keeps its value there, t read
+// again on the right is its old value, and a non-text operand of a Variant is converted from
+// the text joined so far (so "1" + "2" + 3 is 15, not "123").
+TEST(ScriptFaults, AppendingSeveralOperandsMatchesTheGeneralPath) {
+  struct TCase {
+    const char16_t* Language;
+    const char16_t* Program;
+  } Cases[] = {
+      {u"PascalScript",
+       u"var t, u, d: String; v: Variant; i: Integer; begin t := 'ab'; u := t; t := t + 'c' + 'd'; Out(u); Out(t); "
+       u"t := t + t + '-'; Out(t); v := '1'; v := v + '2' + 3; Out(v); t := ''; d := 'xyz'; "
+       u"for i := 1 to 3 do t := t + Copy(d, i, 1) + IntToStr(i); Out(t) end."},
+      {u"JScript",
+       u"t = \"ab\"; u = t; t = t + \"c\" + \"d\"; Out(u); Out(t); t = t + t + \"-\"; Out(t); v = \"1\"; "
+       u"v = v + \"2\" + 3; Out(v); t = \"\"; d = \"xyz\"; for (i = 1; i <= 3; i++) t = t + Copy(d, i, 1) + IntToStr(i); Out(t);"},
+      {u"BasicScript",
+       u"t = \"ab\"\r\nu = t\r\nt = t + \"c\" + \"d\"\r\nOut(u)\r\nOut(t)\r\nt = t + t + \"-\"\r\nOut(t)\r\nv = \"1\"\r\n"
+       u"v = v + \"2\" + 3\r\nOut(v)\r\nt = \"\"\r\nd = \"xyz\"\r\nFor i = 1 To 3\r\n  t = t + Copy(d, i, 1) + IntToStr(i)\r\nNext\r\nOut(t)"},
+      {u"D++Ividaz",
+       u"string t, u, d; Variant v; int i; { t = \"ab\"; u = t; t = t + \"c\" + \"d\"; Out(u); Out(t); t = t + t + \"-\"; Out(t); "
+       u"v = \"1\"; v = v + \"2\" + 3; Out(v); t = \"\"; d = \"xyz\"; for (i = 1; i <= 3; i++) t = t + Copy(d, i, 1) + IntToStr(i); "
+       u"Out(t); }"},
+  };
+  for (const TCase& C : Cases) {
+    TksTestHost H(C.Language);
+    EXPECT_EQ(H.Run(C.Program), "ab abcd abcdabcd- 15 x1y2z3") << StringToUtf8(C.Language);
+  }
+  // An operand that assigns t leaves the result t's old text with the operands; the joining
+  // & makes text of a number; a var parameter and a property are stored through their own
+  // paths (the caller's variable and the list see the change, the other holder does not).
+  TksTestHost P;
+  EXPECT_EQ(P.Run(u"var t, u: String; l: TStringList; function F: String; begin t := 'changed'; Result := '!' end;\r\n"
+                  u"procedure Add(var s: String); begin s := s + 'x' + 'y' end;\r\n"
+                  u"begin t := 'ab'; t := t + F + 'z'; Out(t); u := t; Add(t); Out(t); Out(u); l := TStringList.Create; "
+                  u"l.CommaText := 'a'; l.CommaText := l.CommaText + 'b' + ',c'; Out(l.Count); Out(l.CommaText); l.Free end."),
+            "ab!z ab!zxy ab!z 2 ab,c");
+  TksTestHost B(u"BasicScript");
+  EXPECT_EQ(B.Run(u"t = \"a\"\r\nt = t & 1 & \"b\" & 2.5\r\nOut(t)"), "a1b2.5");
+  TksTestHost J(u"JScript");
+  EXPECT_EQ(J.Run(u"function Add(&s) { s = s + \"x\" + \"y\"; } t = \"ab\"; u = t; Add(t); Out(t); Out(u);"), "abxy ab");
+}
+
 // n := n + e on an Integer adds e's value directly; n is read before e runs, also when e
 // changes n, and past 32 bits or on other kinds the general operators decide.
 TEST(ScriptFaults, AddingARoutineResultMatchesTheGeneralPath) {
