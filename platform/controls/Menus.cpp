@@ -16,6 +16,7 @@
 #include "platform/controls/Controls_p.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus_p.h"
+#include "platform/controls/WinApi.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -117,6 +118,17 @@ void TMenuItem::Click() {
   if (FOnClick) FOnClick(this);
 }
 
+TComponent* TMenuItem::GetParentComponent() const {
+  if (FParent && FParent->FMenu) return FParent->FMenu;
+  return FParent;
+}
+
+void TMenuItem::SetParentComponent(TComponent* Value) {
+  if (FParent) FParent->Remove(this);
+  if (auto* Menu = dynamic_cast<TMenu*>(Value)) Menu->Items()->Add(this);
+  else if (auto* Item = dynamic_cast<TMenuItem*>(Value)) Item->Add(this);
+}
+
 // --- TMenu ----------------------------------------------------------------------------------------
 
 TMenu::TMenu(TComponent* AOwner)
@@ -125,6 +137,8 @@ TMenu::TMenu(TComponent* AOwner)
 }
 
 TMenu::~TMenu() = default;
+
+TComponent* TMenu::GetChildParent() { return FItems.get(); }
 
 namespace {
 TMenuItem* FindShortCutIn(TMenuItem* Item, TShortCut Value) {
@@ -261,6 +275,11 @@ TMenuItem* ShowQtMenu(TMenuItem* Parent, TCustomImageList* Images, TPoint Screen
   QMenu Qm;
   TActionMap Map;
   BuildQtMenu(&Qm, Parent, Images, Map);
+  // An empty menu shows nothing the user could close, yet would hold the pointer grab.
+  if (Qm.actions().isEmpty()) return nullptr;
+  // The menu takes the mouse: a control that captured it for the press that opened the menu
+  // hears of the end (WM_CANCELMODE) instead of waiting for a release it will never get.
+  if (GetCapture()) SetCapture(nullptr);
   if (Exit) {
     *Exit = {};
     Qm.installEventFilter(new TBarMenuWatch(&Qm, Parent, Exit, BarItemAt));

@@ -74,6 +74,11 @@ public:
   // What a choice of the item does: AutoCheck, then OnClick (or the action).
   virtual void Click();
 
+  // --- streaming: an item read from a form text hangs under the menu or item it was written in
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override;
+  void SetParentComponent(TComponent* Value) override;
+
 private:
   void TurnSiblingsOff();
 
@@ -104,6 +109,9 @@ public:
   TMenuItem* FindItemByShortCut(TShortCut Value) const;
   // A key message (WM_KEYDOWN / CN_KEYDOWN) whose shortcut an item has: the item is clicked.
   bool IsShortCut(TMessage& Message);
+
+  // Sub-items read from a form text go to the root item.
+  TComponent* GetChildParent() override;
 
 private:
   std::unique_ptr<TMenuItem> FItems;

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/classes/Filer.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Snapshot.h"
@@ -299,6 +300,39 @@ TEST_F(MainMenuTest, TheQtMenuLeadsOnAlongTheBarAndBackWithEsc) {
   EXPECT_EQ(Menu->HotItem(), nullptr);
 }
 
+// A popup menu never leaves the pointer held: an empty one does not open (it would grab the
+// pointer with nothing to close), and one that opens ends the mouse capture of the control
+// whose press opened it.
+TEST_F(MainMenuTest, APopupMenuNeverHoldsThePointer) {
+  static int Argc = 1;
+  static char Arg0[] = "MenusTest";
+  static char* Argv[] = {Arg0, nullptr};
+  const bool OwnApp = !QApplication::instance();
+  std::unique_ptr<QApplication> App(OwnApp ? new QApplication(Argc, Argv) : nullptr);
+  TPopupMenu Popup(Form);
+  bool Opened = false;
+  auto WatchForPopup = [&] {
+    Opened = false;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* Open = QApplication::activePopupWidget()) {
+        Opened = true;
+        Open->close();
+      }
+    });
+  };
+  WatchForPopup();
+  Popup.Popup(120, 120);
+  QApplication::processEvents();
+  EXPECT_FALSE(Opened);
+
+  AddItem(Popup.Items(), u"Удалить строку");
+  SetCapture(Edit);
+  WatchForPopup();
+  Popup.Popup(120, 120);
+  EXPECT_TRUE(Opened);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(MainMenuTest, LosingTheMenuOrTheFormEndsMenuMode) {
   Form->SetMenu(Menu);
   Edit->SetFocus();
@@ -329,6 +363,53 @@ TEST_F(MainMenuTest, FormWithMenuBarRendersToPng) {
   SaveControlToPng(Form, Utf8ToString(Png.string()));
   EXPECT_GT(std::filesystem::file_size(Png), 1000u);
   Form->SetMenu(nullptr);
+}
+
+// Items written under a menu in a form text hang under it when the form is read, nested ones
+// under their item; a control's popup menu read so answers its shortcuts.
+TEST(MenusReadTest, ItemsReadFromAFormTextHangUnderTheirMenu) {
+  InitControls();
+  ResetKeyboardState();
+  RegisterMenusClasses();
+  RegisterStdCtrlsClasses();
+  auto* Read = new TForm(Application);
+  TextToComponent(u"object F: TForm\n"
+                  u"  Menu = Bar\n"
+                  u"  object Name: TEdit\n    PopupMenu = Popup\n  end\n"
+                  u"  object Bar: TMainMenu\n"
+                  u"    object File: TMenuItem\n      Caption = '&Файл'\n"
+                  u"      object Open: TMenuItem\n        Caption = 'Открыть'\n      end\n"
+                  u"    end\n"
+                  u"  end\n"
+                  u"  object Popup: TPopupMenu\n"
+                  u"    object Create: TMenuItem\n      Caption = 'Создать заказ'\n"
+                  u"      ShortCut = 16462\n    end\n"
+                  u"    object Sep: TMenuItem\n      Caption = '-'\n    end\n"
+                  u"    object Remove: TMenuItem\n      Caption = 'Удалить заказ'\n    end\n"
+                  u"  end\n"
+                  u"end\n",
+                  Read);
+  auto Find = [&](const char16_t* Name) { return Read->FindComponent(Name); };
+  auto* Popup = static_cast<TPopupMenu*>(Find(u"Popup"));
+  ASSERT_EQ(Popup->Items()->Count(), 3);
+  EXPECT_EQ(Popup->Items()->Items(0), Find(u"Create"));
+  EXPECT_EQ(Popup->Items()->Items(2), Find(u"Remove"));
+  auto* File = static_cast<TMenuItem*>(Find(u"File"));
+  auto* Bar = static_cast<TMainMenu*>(Find(u"Bar"));
+  ASSERT_EQ(Bar->Items()->Count(), 1);
+  ASSERT_EQ(File->Count(), 1);
+  EXPECT_EQ(File->Items(0), Find(u"Open"));
+  EXPECT_EQ(static_cast<TMenuItem*>(Find(u"Open"))->GetParentMenu(), Bar);
+  EXPECT_EQ(File->GetParentComponent(), Bar);
+  EXPECT_EQ(static_cast<TMenuItem*>(Find(u"Open"))->GetParentComponent(), File);
+
+  int Created = 0;
+  static_cast<TMenuItem*>(Find(u"Create"))->SetOnClick([&](TObject*) { ++Created; });
+  Read->Show();
+  static_cast<TWinControl*>(Find(u"Name"))->SetFocus();
+  SimulateKeyPress('N', {ssCtrl});
+  EXPECT_EQ(Created, 1);
+  delete Read;   // the items go with the form, each once
 }
 
 }  // namespace
