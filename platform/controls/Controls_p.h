@@ -26,6 +26,9 @@ public:
   virtual void SetOutline(const std::vector<TPoint>* Polygon) = 0;
   // Layered look: Key (when set) cut out of the window's shape, Alpha its opacity (255 opaque).
   virtual void SetLayered(bool Layered, std::optional<TColorRef> Key, int Alpha) = 0;
+  // Before a modal window shows: it stands over Owner's window for the window manager
+  // (transient for it, in the modal state); nullptr after it hid.
+  virtual void SetModalOwner(TWindowSurface* Owner) = 0;
   virtual void* Widget() = 0;
 };
 
@@ -94,6 +97,9 @@ bool BitmapCursorOf(TCursor Cursor, QImage& Image, TPoint& HotSpot);
 void SetPlatformOverrideCursor(TCursor Cursor);
 // Wakes the platform's loop so that queued messages and due timers get delivered.
 void WakeMessageLoop();
+// The character a platform key event makes (WM_CHAR or WM_SYSCHAR, 0 for none): Typed is the
+// platform's text for it (Surface.cpp).
+Char KeyCharOf(Word Key, TShiftState Shift, Char Typed);
 
 // --- painting helpers (Paint.cpp) ---
 // A canvas drawing into Target's device shifted by Offset (device pixels) and clipped to Clip

@@ -383,15 +383,37 @@ TModalResult TCustomForm::ShowModal() {
   ReleaseCapture();
   FFormState << fsModal;
   TCustomForm* Previous = Screen->ActiveForm();
+  // The other windows are switched off while the modal one shows (their Enabled stays); the
+  // window manager keeps it over the window that was active.
+  std::vector<TCustomForm*> Disabled;
+  for (int I = 0; I < Screen->FormCount(); ++I) {
+    TCustomForm* Other = Screen->Forms(I);
+    if (Other != this && Other->HandleAllocated() && Other->Showing() && IsWindowEnabled(Other)) {
+      EnableWindow(Other, false);
+      Disabled.push_back(Other);
+    }
+  }
+  TCustomForm* Owner = Previous && Previous != this && Previous->Showing() ? Previous
+                       : Application->MainForm() && Application->MainForm() != this &&
+                               Application->MainForm()->Showing()
+                           ? Application->MainForm()
+                           : nullptr;
+  HandleNeeded();
+  TWindowSurface* OwnerSurface = Owner ? TWindowInternals::Surface(Owner) : nullptr;
+  if (TWindowSurface* Own = TWindowInternals::Surface(this)) Own->SetModalOwner(OwnerSurface);
   struct TRestore {
     TCustomForm* Form;
     TCustomForm* Previous;
+    std::vector<TCustomForm*>& Disabled;
     ~TRestore() {
+      for (TCustomForm* Other : Disabled)
+        if (IsWindow(Other)) EnableWindow(Other, true);
       Form->Hide();
+      if (TWindowSurface* Own = TWindowInternals::Surface(Form)) Own->SetModalOwner(nullptr);
       Form->FFormState >> fsModal;
       if (Previous && Previous->Showing()) Previous->Perform(CM_ACTIVATE, 0, 0);
     }
-  } Restore{this, Previous};
+  } Restore{this, Previous, Disabled};
   Show();
   FModalResult = mrNone;
   if (ModalHook()) ModalHook()(this);

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/controls/Controls_p.h"
 #include "platform/controls/Forms.h"
@@ -65,6 +66,39 @@ Word VirtualKey(int Key) {
     default: return 0;
   }
 }
+
+}  // namespace
+
+// The character a key makes, as the system's keyboard translation gives it; Typed is the text
+// the platform put on the key. Keys that type nothing there (Delete, Insert, the arrows and
+// the other cursor keys, F1 to F12) make no character whatever the platform says (it gives
+// DEL, 0x7F, for Delete). With Ctrl only control characters below a blank come through (Ctrl
+// and a letter), Ctrl+Return is a line feed and a blank stays a blank; Ctrl with Alt types
+// nothing. Alt and a letter or digit makes a character (WM_SYSCHAR, the menu accelerators)
+// even when the platform gives no text for it.
+Char KeyCharOf(Word Key, TShiftState Shift, Char Typed) {
+  const bool Ctrl = Shift.Contains(ssCtrl), Alt = Shift.Contains(ssAlt);
+  const bool Letter = Key >= 'A' && Key <= 'Z', Digit = Key >= '0' && Key <= '9';
+  switch (Key) {
+    case VK_DELETE: case VK_INSERT: case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT:
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_APPS:
+      return 0;
+    default: break;
+  }
+  if (Key >= VK_F1 && Key <= VK_F12) return 0;
+  if (Typed == 0x7F) return 0;
+  if (Ctrl && Alt) return 0;
+  if (Ctrl) {
+    if (Key == VK_RETURN) return u'\n';
+    if (Letter) return Char(Key - 'A' + 1);
+    return Typed < 0x20 || Typed == u' ' ? Typed : Char(0);
+  }
+  if (Alt && !Typed && (Letter || Digit)) return Letter ? Char(Key + 32) : Char(Key);
+  return Typed;
+}
+
+namespace {
 
 TMouseButton ButtonOf(Qt::MouseButton B) {
   return B == Qt::RightButton ? mbRight : B == Qt::MiddleButton ? mbMiddle : mbLeft;
@@ -179,19 +213,12 @@ protected:
     TShiftState Shift = ShiftOf(E->modifiers());
     if (E->key() == Qt::Key_Backtab) Shift << ssShift;
     const QString Text = E->text();
-    Char Ch = Text.size() == 1 ? Char(Text.at(0).unicode()) : Char(0);
-    if (Shift.Contains(ssCtrl) && Ch < 0x20 && Key != VK_RETURN && Key != VK_BACK) Ch = Ch ? Ch : 0;
-    // Ctrl+Return types a line feed, as the system's keyboard translation gives it.
-    if (Key == VK_RETURN && Shift.Contains(ssCtrl)) Ch = u'\n';
-    // Alt and a letter or digit makes WM_SYSCHAR (menu accelerators) even when the platform
-    // gives no text for it.
-    if (Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl) && !Ch &&
-        ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9')))
-      Ch = Key >= 'A' ? Char(Key + 32) : Char(Key);
+    const Char Ch = KeyCharOf(Key, Shift, Text.size() == 1 ? Char(Text.at(0).unicode()) : Char(0));
     if (Key) SimulateKeyDown(Key, Shift, Ch);
     else if (Ch) SimulateTyping(String(1, Ch));
     // Input methods commit whole strings: each character becomes WM_CHAR.
-    if (!Key && Text.size() > 1) SimulateTyping(String(reinterpret_cast<const char16_t*>(Text.utf16()), size_t(Text.size())));
+    if (!Key && Text.size() > 1 && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt))
+      SimulateTyping(String(reinterpret_cast<const char16_t*>(Text.utf16()), size_t(Text.size())));
   }
   void keyReleaseEvent(QKeyEvent* E) override {
     if (Word Key = VirtualKey(E->key())) SimulateKeyUp(Key, ShiftOf(E->modifiers()));
@@ -289,6 +316,26 @@ public:
   void SetLayered(bool Layered, std::optional<TColorRef> Key, int Alpha) override {
     FWidget->SetColorKey(Layered ? Key : std::nullopt);
     FWidget->setWindowOpacity(Layered ? Alpha / 255.0 : 1.0);
+  }
+  // Qt blocks the owner's window for the modal one (Qt::WindowModal) and tells the window
+  // manager both the transient parent and the modal state; the application's other windows
+  // are switched off by ShowModal. Drop-downs, which have no transient parent, stay usable.
+  void SetModalOwner(TWindowSurface* Owner) override {
+    QWidget* OwnerWidget = Owner ? static_cast<QWidget*>(Owner->Widget())->window() : nullptr;
+    // Only a dialog (or tool) window is transient for another on X: a plain one becomes a
+    // dialog while it is modal.
+    const Qt::WindowType Type = FWidget->windowType();
+    if ((OwnerWidget && Type == Qt::Window) || (!OwnerWidget && Type == Qt::Dialog)) {
+      const QRect Geometry = FWidget->geometry();
+      FWidget->setWindowFlags((FWidget->windowFlags() & ~Qt::WindowType_Mask) |
+                              (OwnerWidget ? Qt::Dialog : Qt::Window));
+      FWidget->setGeometry(Geometry);
+    }
+    FWidget->setWindowModality(OwnerWidget ? Qt::WindowModal : Qt::NonModal);
+    FWidget->winId();
+    if (OwnerWidget) OwnerWidget->winId();
+    if (QWindow* W = FWidget->windowHandle())
+      W->setTransientParent(OwnerWidget ? OwnerWidget->windowHandle() : nullptr);
   }
   void* Widget() override { return FWidget; }
 

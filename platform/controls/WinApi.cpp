@@ -31,6 +31,7 @@ TTimerKey TimerKey(HWND Wnd, unsigned IDEvent, unsigned Message) {
 
 struct TState {
   std::set<TWinControl*> Windows;
+  std::set<TWinControl*> Disabled;   // windows switched off by EnableWindow
   std::deque<TMsg> Queue;
   std::map<TTimerKey, TTimerEntry> Timers;
   HWND Focus = nullptr;
@@ -60,6 +61,7 @@ void RegisterWindow(TWinControl* Wnd) { S().Windows.insert(Wnd); }
 void UnregisterWindow(TWinControl* Wnd) {
   auto& St = S();
   St.Windows.erase(Wnd);
+  St.Disabled.erase(Wnd);
   std::erase_if(St.Queue, [Wnd](const TMsg& M) { return M.hwnd == Wnd; });
   std::erase_if(St.Timers, [Wnd](const auto& T) { return T.first.first == Wnd; });
   if (St.Focus == Wnd) St.Focus = nullptr;
@@ -236,7 +238,21 @@ bool IsChild(HWND Parent, HWND Wnd) {
 }
 
 bool IsWindowVisible(HWND Wnd) { return IsWindow(Wnd) && Wnd->Showing(); }
-bool IsWindowEnabled(HWND Wnd) { return IsWindow(Wnd) && Wnd->Enabled(); }
+bool IsWindowEnabled(HWND Wnd) { return IsWindow(Wnd) && Wnd->Enabled() && !S().Disabled.count(Wnd); }
+
+bool EnableWindow(HWND Wnd, bool Enable) {
+  if (!IsWindow(Wnd)) return false;
+  const bool WasDisabled = S().Disabled.count(Wnd) != 0;
+  if (Enable) S().Disabled.erase(Wnd);
+  else S().Disabled.insert(Wnd);
+  return WasDisabled;
+}
+
+bool WindowTakesInput(HWND Wnd) {
+  for (TWinControl* W = Wnd; W; W = W->Parent())
+    if (S().Disabled.count(W)) return false;
+  return Wnd != nullptr;
+}
 
 // --- keyboard state ------------------------------------------------------------------------------
 

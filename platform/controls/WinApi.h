@@ -77,6 +77,11 @@ HWND GetActiveWindow();
 bool IsChild(HWND Parent, HWND Wnd);
 bool IsWindowVisible(HWND Wnd);
 bool IsWindowEnabled(HWND Wnd);
+// Switches a window's input off or on, as a modal window does to the others; its Enabled
+// property stays. Returns whether it was off before.
+bool EnableWindow(HWND Wnd, bool Enable);
+// Whether the mouse and the keys reach Wnd: neither it nor a parent is switched off.
+bool WindowTakesInput(HWND Wnd);
 bool IsWindow(HWND Wnd);
 
 // --- keyboard state -----------------------------------------------------------------------------

@@ -323,7 +323,7 @@ HWND WindowAt(TPoint ScreenPos) { return FindVCLWindow(ScreenPos); }
 
 void SimulateKeyDown(Word Key, TShiftState Shift, Char CharCode, HWND Target) {
   if (!Target) Target = GetFocus();
-  if (!Target) return;
+  if (!Target || !WindowTakesInput(Target)) return;
   if (Application) Application->CancelHint();
   PressModifiers(Shift, true);
   SetKeyState(Key, true);
@@ -358,7 +358,7 @@ void SimulateKeyPress(Word Key, TShiftState Shift, Char CharCode, HWND Target) {
 void SimulateTyping(const String& Text, HWND Target) {
   for (Char Ch : Text) {
     HWND T = Target ? Target : GetFocus();
-    if (!T) return;
+    if (!T || !WindowTakesInput(T)) return;
     DeliverKey(T, WM_CHAR, Ch, 1);
   }
 }
@@ -383,9 +383,11 @@ unsigned ButtonMsg(TMouseButton B, int Kind) {
 }
 
 // The window the mouse talks to: the capture holder, else the window under the point.
+// A window switched off (behind a modal one) hears nothing.
 HWND MouseTarget(TPoint ScreenPos) {
   if (HWND C = GetCapture()) return C;
-  return WindowAt(ScreenPos);
+  HWND Wnd = WindowAt(ScreenPos);
+  return WindowTakesInput(Wnd) ? Wnd : nullptr;
 }
 
 void SendMouse(HWND Wnd, unsigned Msg, TPoint ScreenPos, unsigned Keys) {
@@ -515,7 +517,7 @@ void SimulateMouseWheel(int WheelDelta, TPoint ScreenPos, TShiftState Shift) {
   // The wheel goes to the window with the focus, as the system sends it.
   HWND Wnd = GetFocus();
   if (!Wnd) Wnd = WindowAt(ScreenPos);
-  if (!Wnd) return;
+  if (!Wnd || !WindowTakesInput(Wnd)) return;
   Wnd->Perform(WM_MOUSEWHEEL, MAKEWPARAM(int(ButtonKeys(Shift)), WheelDelta),
                MAKELPARAM(ScreenPos.X, ScreenPos.Y));
 }

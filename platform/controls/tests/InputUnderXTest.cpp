@@ -1,0 +1,140 @@
+// InputUnderXTest.cpp - keys and clicks sent to the program through the X server (XTest), as a
+// user's come: the characters each key combination types, and modal windows under a window
+// manager. CTest runs it under xvfb-run with QT_QPA_PLATFORM=xcb, the modal test in a process of
+// its own (the window manager must be there before the program's first window); elsewhere it
+// skips.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+#include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/controls/WinApi.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/controls/tests/support/XInput.h"
+
+namespace {
+
+class InputUnderX : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
+    InitControls();
+    Application->Initialize();
+  }
+};
+
+// Each key combination types what the class library's keyboard translation would: Delete and
+// the cursor and function keys nothing whatever the modifiers (the X server's text for Delete
+// is DEL), Ctrl with a digit or a sign nothing, Ctrl with a letter its control character.
+TEST_F(InputUnderX, KeyCombinationsTypeNoStrayCharacters) {
+  auto* Form = new TForm(Application);
+  Form->SetBounds(60, 60, 300, 120);
+  auto* Edit = new TEdit(Form);
+  Edit->SetParent(Form);
+  Edit->SetBounds(8, 8, 200, 21);
+  std::u16string Typed;
+  int Syncs = 0;   // F12 after each combination: once it is up, the combination was handled
+  Edit->SetOnKeyPress([&](TObject*, Char& Key) { Typed += Key; });
+  Edit->SetOnKeyUp([&](TObject*, Word& Key, TShiftState) {
+    if (Key == VK_F12) ++Syncs;
+  });
+  Form->Show();
+  xinput::FocusWindowOf(Form);
+  Edit->SetFocus();
+  struct TCase {
+    const char* Combo;
+    std::u16string Chars;
+  };
+  const TCase Cases[] = {
+      {"a", u"a"},
+      {"Delete", u""},
+      {"ctrl+Delete", u""},
+      {"shift+Delete", u""},
+      {"alt+Delete", u""},
+      {"ctrl+shift+Delete", u""},
+      {"KP_Delete", u""},
+      {"ctrl+Insert", u""},
+      {"ctrl+Home", u""},
+      {"ctrl+F2", u""},
+      {"ctrl+2", u""},
+      {"ctrl+semicolon", u""},
+      {"ctrl+minus", u""},
+      {"ctrl+alt+x", u""},
+      {"ctrl+b", u"\x02"},
+      {"BackSpace", u"\b"},
+  };
+  for (const TCase& C : Cases) {
+    Typed.clear();
+    const int Before = Syncs;
+    xinput::Key(C.Combo);
+    xinput::Key("F12");
+    ASSERT_TRUE(xinput::WaitFor([&] { return Syncs > Before; })) << C.Combo;
+    EXPECT_EQ(Typed, C.Chars) << C.Combo;
+  }
+  delete Form;
+}
+
+// A window shown modally under a window manager stands over the active window (transient for
+// it, in the modal state); a click on the window behind does nothing there, and the modal
+// window still takes keys and clicks.
+TEST_F(InputUnderX, AModalWindowKeepsTheOthersOffAndStaysUsable) {
+  xinput::TWindowManager Manager;
+  if (!Manager.Running()) GTEST_SKIP() << "openbox did not start";
+  auto* Main = new TForm(Application);
+  Main->SetCaption(u"Каталог");
+  Main->SetBounds(20, 40, 600, 400);
+  auto* Tab = new TButton(Main);
+  Tab->SetParent(Main);
+  Tab->SetBounds(480, 330, 100, 25);
+  int MainClicks = 0;
+  Tab->SetOnClick([&](TObject*) { ++MainClicks; });
+  Main->Show();
+  xinput::FocusWindowOf(Main);
+
+  auto* Dialog = new TForm(Application);
+  Dialog->SetCaption(u"В заказ");
+  Dialog->SetBounds(120, 120, 260, 140);
+  auto* Edit = new TEdit(Dialog);
+  Edit->SetParent(Dialog);
+  Edit->SetBounds(8, 8, 200, 21);
+  auto* Ok = new TButton(Dialog);
+  Ok->SetParent(Dialog);
+  Ok->SetBounds(8, 80, 90, 25);
+  Ok->SetModalResult(mrOk);
+
+  auto Center = [](TControl* C) { return C->ClientToScreen({C->Width() / 2, C->Height() / 2}); };
+  bool Steps = false;
+  QTimer::singleShot(0, [&] {
+    struct TEnd {   // whatever failed, the modal loop ends
+      TForm* Dialog;
+      ~TEnd() { if (Dialog->ModalResult() == mrNone) Dialog->SetModalResult(mrCancel); }
+    } End{Dialog};
+    ASSERT_TRUE(xinput::WaitForWindowFocus(Dialog));
+    ASSERT_TRUE(Edit->Focused());
+    EXPECT_EQ(xinput::TransientFor(Dialog), xinput::WindowOf(Main));
+    EXPECT_TRUE(xinput::HasWindowState(Dialog, "_NET_WM_STATE_MODAL"));
+    EXPECT_FALSE(IsWindowEnabled(Main));
+    EXPECT_TRUE(Main->Enabled());
+    xinput::Click(Center(Tab));
+    xinput::Click(Center(Edit));
+    xinput::Key("o");
+    xinput::Key("k");
+    EXPECT_TRUE(xinput::WaitFor([&] { return Edit->Text() == u"ok"; })) << ToUtf8(Edit->Text());
+    EXPECT_EQ(MainClicks, 0);
+    EXPECT_EQ(Screen->ActiveForm(), Dialog);
+    Steps = true;
+    xinput::Click(Center(Ok));
+    xinput::WaitFor([&] { return Dialog->ModalResult() != mrNone; });
+  });
+  EXPECT_EQ(Dialog->ShowModal(), mrOk);
+  EXPECT_TRUE(Steps);
+  EXPECT_TRUE(IsWindowEnabled(Main));
+  delete Dialog;
+  delete Main;
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// XInputX11.cpp - the Xlib and XTest side of the X-server tests' input; Xlib's names (Screen,
+// Time, Window) clash with ours, so this file includes nothing of the program but XInput.h.
+#include "platform/controls/tests/support/XInput.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+namespace xinput {
+
+namespace {
+
+Display* Dpy() {
+  static Display* D = XOpenDisplay(nullptr);
+  return D;
+}
+
+void Send() {
+  XSync(Dpy(), False);
+}
+
+KeyCode CodeOf(const std::string& Name) {
+  const KeySym Sym = XStringToKeysym(Name.c_str());
+  return Sym == NoSymbol ? 0 : XKeysymToKeycode(Dpy(), Sym);
+}
+
+}  // namespace
+
+bool XTestAvailable() {
+  if (!Dpy()) return false;
+  int Event = 0, Error = 0, Major = 0, Minor = 0;
+  return XTestQueryExtension(Dpy(), &Event, &Error, &Major, &Minor);
+}
+
+void Key(const std::string& Combo) {
+  std::vector<KeyCode> Codes;
+  std::stringstream In(Combo);
+  std::string Part;
+  while (std::getline(In, Part, '+')) {
+    if (Part == "ctrl") Part = "Control_L";
+    else if (Part == "alt") Part = "Alt_L";
+    else if (Part == "shift") Part = "Shift_L";
+    if (KeyCode C = CodeOf(Part)) Codes.push_back(C);
+  }
+  for (KeyCode C : Codes) XTestFakeKeyEvent(Dpy(), C, True, CurrentTime);
+  for (auto It = Codes.rbegin(); It != Codes.rend(); ++It) XTestFakeKeyEvent(Dpy(), *It, False, CurrentTime);
+  Send();
+}
+
+void Click(TPoint ScreenPos) {
+  XTestFakeMotionEvent(Dpy(), -1, ScreenPos.X, ScreenPos.Y, CurrentTime);
+  XTestFakeButtonEvent(Dpy(), 1, True, CurrentTime);
+  XTestFakeButtonEvent(Dpy(), 1, False, CurrentTime);
+  Send();
+}
+
+void FocusNativeWindow(unsigned long Id) {
+  XSetInputFocus(Dpy(), Id, RevertToParent, CurrentTime);
+  Send();
+}
+
+unsigned long NativeTransientFor(unsigned long Id) {
+  ::Window Parent = 0;
+  if (!XGetTransientForHint(Dpy(), Id, &Parent)) return 0;
+  return Parent;
+}
+
+bool NativeWindowHasState(unsigned long Id, const char* State) {
+  Display* D = Dpy();
+  const Atom Wanted = XInternAtom(D, State, False);
+  Atom Type = None;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  bool Found = false;
+  if (XGetWindowProperty(D, Id, XInternAtom(D, "_NET_WM_STATE", False), 0, 64, False,
+                         XA_ATOM, &Type, &Format, &Count, &After, &Data) == Success && Data) {
+    const auto* Atoms = reinterpret_cast<const Atom*>(Data);
+    for (unsigned long I = 0; I < Count; ++I) Found = Found || Atoms[I] == Wanted;
+  }
+  if (Data) XFree(Data);
+  return Found;
+}
+
+// --- another program's window ---------------------------------------------------------------------
+
+TForeignWindow::TForeignWindow() {
+  Display* D = Dpy();
+  FWindow = XCreateSimpleWindow(D, DefaultRootWindow(D), 700, 500, 200, 120, 0, 0, 0xFFFFFF);
+  XSelectInput(D, FWindow, ExposureMask);
+  XMapRaised(D, FWindow);
+  Send();
+  // Focus can go only to a viewable window: wait for the map to be done.
+  for (int I = 0; I < 200; ++I) {
+    XWindowAttributes A;
+    if (XGetWindowAttributes(D, FWindow, &A) && A.map_state == IsViewable) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  XSetInputFocus(D, FWindow, RevertToParent, CurrentTime);
+  Send();
+}
+
+TForeignWindow::~TForeignWindow() {
+  XDestroyWindow(Dpy(), FWindow);
+  Send();
+}
+
+// --- the window manager ---------------------------------------------------------------------------
+
+namespace {
+bool WindowManagerThere() {
+  Display* D = Dpy();
+  const Atom Check = XInternAtom(D, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom Type = None;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  const bool Found = XGetWindowProperty(D, DefaultRootWindow(D), Check, 0, 1, False, XA_WINDOW, &Type,
+                                        &Format, &Count, &After, &Data) == Success &&
+                     Count == 1;
+  if (Data) XFree(Data);
+  return Found;
+}
+}  // namespace
+
+TWindowManager::TWindowManager() {
+  char Program[] = "openbox";
+  char NoSession[] = "--sm-disable";
+  char* Argv[] = {Program, NoSession, nullptr};
+  pid_t Pid = 0;
+  if (posix_spawnp(&Pid, Program, nullptr, nullptr, Argv, environ) != 0) return;
+  FPid = Pid;
+  for (int I = 0; I < 400 && !WindowManagerThere(); ++I)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!WindowManagerThere()) {
+    kill(FPid, SIGTERM);
+    waitpid(FPid, nullptr, 0);
+    FPid = 0;
+  }
+}
+
+TWindowManager::~TWindowManager() {
+  if (FPid <= 0) return;
+  kill(FPid, SIGTERM);
+  waitpid(FPid, nullptr, 0);
+  // Its check window goes with it; the next manager of the display starts afresh.
+  for (int I = 0; I < 200 && WindowManagerThere(); ++I)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+}  // namespace xinput
