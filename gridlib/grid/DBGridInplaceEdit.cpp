@@ -256,7 +256,10 @@ void TDBGridInplaceEdit::CloseUpPickList(bool Accept) {
 }
 
 void TDBGridInplaceEdit::CloseUp(bool Accept) {
-  if (!FListVisible) return;
+  if (!FListVisible) {
+    if (MRUListDown()) CloseMRUList(Accept);   // the MRU list box asks too
+    return;
+  }
   TWinControl* List = ActiveList();
   if (List && HandleAllocated() && List->HandleAllocated() &&
       (GetFocus() == List || IsChild(List, GetFocus())))

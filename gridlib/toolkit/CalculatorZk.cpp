@@ -2,6 +2,7 @@
 #include "gridlib/toolkit/CalculatorZk.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "gridlib/toolkit/CloseUpOwnerZk.h"
 #include "gridlib/toolkit/EditButtonControlZk.h"
@@ -67,6 +68,7 @@ TCalculatorZk::TCalculatorZk(TComponent* AOwner) : TCustomControl(AOwner) {
   SetTabStop(true);
   BuildLayout();
   ScaleLayout();
+  FitCaptions();
   SetAutoSize(true);
 }
 
@@ -127,11 +129,31 @@ void TCalculatorZk::ScaleLayout() {
   FScaledTextHeight = Height;
 }
 
+// The buttons write in the calculator's font; a caption wider than its button ("Cancel" in a
+// 27-pixel button) gets a smaller one, so that it shows whole instead of cut at both ends.
+void TCalculatorZk::FitCaptions() {
+  constexpr int Margin = 4, SmallestHeight = 7;
+  for (TSpeedButtonZk* B : FButtons) {
+    int Height = Font()->Height();
+    const int Step = Height < 0 ? 1 : -1;
+    for (;;) {
+      Canvas()->Font()->Assign(Font());
+      Canvas()->Font()->SetHeight(Height);
+      if (Canvas()->TextWidth(B->Caption()) <= B->Width() - Margin ||
+          std::abs(Height) <= SmallestHeight)
+        break;
+      Height += Step;
+    }
+    B->Font()->SetHeight(Height);
+  }
+}
+
 void TCalculatorZk::FontChanged() {
   TCustomControl::FontChanged();
   if (!FPanel) return;
   FTextBox->Font()->Assign(Font());
   ScaleLayout();
+  FitCaptions();
   AdjustSize();
 }
 

@@ -86,6 +86,7 @@ protected:
 private:
   void BuildLayout();
   void ScaleLayout();
+  void FitCaptions();
   void StartNumber();
   void SetError();
   void SetDisplayText(const String& Value);

@@ -93,6 +93,7 @@ TEditImageZk* TCustomDBEditZk::CreateEditImage() { return new TEditImageZk(this)
 
 TWinControl* TCustomDBEditZk::CreateMRUListbox() {
   auto* List = new TMRUListboxZk(this);
+  List->SetCloseUpOwner(FMRUList.get());
   List->SetVisible(false);
   List->SetCtl3D(false);
   List->SetSorted(true);

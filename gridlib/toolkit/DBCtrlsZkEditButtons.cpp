@@ -275,6 +275,7 @@ void TCustomDBEditZk::FilterMRUItem(const String& AText, bool& Accept) {
   const std::u16string_view Head = std::u16string_view(AText).substr(0, T.size());
   Accept = FMRUList->CaseSensitive() ? CompareTextCaseSensitive(Head, T) == 0
                                      : CompareTextIgnoreCase(Head, T) == 0;
+  if (FMRUList->OnFilterItem()) FMRUList->OnFilterItem()(this, Accept);
 }
 
 void TCustomDBEditZk::MRUListDropDown() {

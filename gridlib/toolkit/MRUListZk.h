@@ -5,9 +5,11 @@
 #include <functional>
 #include <memory>
 
+#include "gridlib/toolkit/CloseUpOwnerZk.h"
 #include "platform/classes/Strings.h"
 
-class TMRUListZk : public TPersistent {
+// The close-up owner of the editor's MRU drop-down: CloseUp fires OnSetCloseUp.
+class TMRUListZk : public TPersistent, public ICloseUpOwnerZk {
   VORENTA_CLASS(TMRUListZk, TPersistent)
 public:
   explicit TMRUListZk(TPersistent* AOwner = nullptr);
@@ -21,7 +23,7 @@ public:
   // list then holds the items accepted so far.
   bool FilterItemsTo(TStrings* FilteredItems, const String& MaskText);
   void Assign(TPersistent* Source) override;
-  virtual void CloseUp(bool Accept);
+  void CloseUp(bool Accept) override;
   virtual void DropDown();
 
   bool Active() const { return FActive; }
@@ -48,6 +50,7 @@ public:
   using TSetCloseUpEventZk = std::function<void(TObject* Sender, bool Accept)>;
   using TSetDropDownEventZk = std::function<void(TObject* Sender)>;
   void SetOnActiveChanged(TNotifyEvent Value) { FOnActiveChanged = std::move(Value); }
+  const TFilterMRUItemEventZk& OnFilterItem() const { return FOnFilterItem; }
   void SetOnFilterItem(TFilterMRUItemEventZk Value) { FOnFilterItem = std::move(Value); }
   void SetOnSetCloseUp(TSetCloseUpEventZk Value) { FOnSetCloseUp = std::move(Value); }
   void SetOnSetDropDown(TSetDropDownEventZk Value) { FOnSetDropDown = std::move(Value); }

@@ -39,6 +39,15 @@ TPopupListboxZk::TPopupListboxZk(TComponent* AOwner)
   SetOnData([this](TWinControl*, int Index, String& Data) { GetExtItemText(Index, Data); });
   SetOnDataObject(
       [this](TWinControl*, int Index, TObject*& Object) { Object = GetExtItemObject(Index); });
+  FLink.SetOnOutsideClick([this](HWND, TPoint) {
+    if (ICloseUpOwnerZk* Owner = CloseUpOwner()) Owner->CloseUp(false);
+    FLink.Close();   // an owner that did not know the list was open
+    return true;
+  });
+}
+
+ICloseUpOwnerZk* TPopupListboxZk::CloseUpOwner() const {
+  return FCloseUpOwner ? FCloseUpOwner : dynamic_cast<ICloseUpOwnerZk*>(Owner());
 }
 
 void TPopupListboxZk::SetUseItemObjects(bool Value) {
@@ -166,6 +175,7 @@ int TPopupListboxZk::RowHeight() const {
 int TPopupListboxZk::BorderHeight() const { return Height() - ClientHeight(); }
 
 void TPopupListboxZk::SetRowCount(int Value) {
+  HandleNeeded();   // the frame is known once the window exists
   SetHeight(std::max(Value, 1) * RowHeight() + BorderHeight());
 }
 

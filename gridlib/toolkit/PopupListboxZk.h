@@ -6,6 +6,7 @@
 // TWinControl border width (the margin for aligned children) stays 0 and is hidden here.
 #pragma once
 
+#include "gridlib/toolkit/CloseUpOwnerZk.h"
 #include "gridlib/toolkit/PopupListboxItemZk.h"
 #include "gridlib/toolkit/SizeGripZk.h"
 #include "platform/controls/DropDownWindow.h"
@@ -22,8 +23,15 @@ class TPopupListboxZk : public TCustomListBox {
 public:
   explicit TPopupListboxZk(TComponent* AOwner);
 
-  // Opening and closing (Open at a screen position, Close); see DropDownWindow.h.
+  // Opening and closing (Open at a screen position, Close); see DropDownWindow.h. The list
+  // never closes itself: a press outside it, or the application losing the focus, asks its
+  // close-up owner to close it without taking the choice (CloseUp(false)), so that the owner
+  // knows the list is gone.
   TDropDownLink& Link() { return FLink; }
+  // The close-up owner: the owner component when it has ICloseUpOwnerZk, unless another one is
+  // set (the MRU list of an editor's MRU drop-down).
+  ICloseUpOwnerZk* CloseUpOwner() const;
+  void SetCloseUpOwner(ICloseUpOwnerZk* Value) { FCloseUpOwner = Value; }
   TSizeGripZk* SizeGrip() const { return FSizeGrip; }
   // Set whenever the list box was resized; the owner clears it.
   bool SizeGripResized() const { return FSizeGripResized; }
@@ -93,6 +101,7 @@ private:
   void SearchFor(Char Key);
 
   TDropDownLink FLink;
+  ICloseUpOwnerZk* FCloseUpOwner = nullptr;
   TSizeGripZk* FSizeGrip;
   int FBorderWidth = 2;
   TPoint FMousePos{-1, -1};

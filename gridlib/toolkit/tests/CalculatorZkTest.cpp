@@ -10,6 +10,7 @@
 #include "platform/controls/Clipboard.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/WinApi.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/rtl/FormatSettings.h"
 
 namespace {
@@ -78,6 +79,12 @@ TEST_F(CalculatorTest, LayoutFollowsTheTableAtTheDesignFont) {
   EXPECT_EQ(C.Buttons().size(), 23u);
   EXPECT_NEAR(C.EqualButton()->Width(), 56 * Ratio, 1.0);
   EXPECT_NEAR(C.ButtonForKey(u'A')->Height(), 23 * Ratio, 1.0);
+  // Every caption shows whole in its button, "Cancel" too.
+  TBitmap Probe(1, 1);
+  for (TSpeedButtonZk* B : C.Buttons()) {
+    Probe.Canvas()->Font()->Assign(B->Font());
+    EXPECT_LE(Probe.Canvas()->TextWidth(B->Caption()), B->Width() - 2) << ToUtf8(B->Caption());
+  }
 }
 
 class Owner : public TComponent, public ICloseUpOwnerZk {

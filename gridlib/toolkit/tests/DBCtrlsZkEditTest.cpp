@@ -215,6 +215,36 @@ TEST_F(DBEditTest, MRUListOpensFiltersAndAccepts) {
   EXPECT_EQ(MRU->Items()->Strings(MRU->Items()->Count() - 1), u"Сиена жжёная");
 }
 
+// The first drop-down already shows the rows asked for; the list's OnFilterItem has the last
+// word on each text; the list closing by itself (the application lost the focus) is told to
+// the editor, so that Down and Return no longer pick from it.
+TEST_F(DBEditTest, MRUDropDownShowsItsRowsAsksTheFilterAndHearsOfItsClosing) {
+  TMRUListZk* MRU = Name->MRUList();
+  MRU->SetActive(true);
+  for (const char16_t* Text : {u"Охра", u"Охра светлая", u"Охра красная", u"Умбра"})
+    MRU->Items()->Add(Text);
+  int Asked = 0;
+  MRU->SetOnFilterItem([&](TObject*, bool& Accept) {
+    if (++Asked == 1) Accept = false;
+  });
+  Name->SetFocus();
+  SimulateKeyPress('A', {ssCtrl});
+  SimulateTyping(u"о");
+  ASSERT_TRUE(MRU->DroppedDown());
+  EXPECT_EQ(Asked, 4);
+  auto* List = static_cast<TMRUListboxZk*>(Name->MRUListControl());
+  ASSERT_EQ(List->Items()->Count(), 2);
+  EXPECT_EQ(List->RowCount(), 2);
+  EXPECT_GE(List->ClientHeight(), 2 * List->ItemHeight());
+  Application->SetActive(false);
+  EXPECT_FALSE(MRU->DroppedDown());
+  EXPECT_FALSE(List->Visible());
+  Application->SetActive(true);
+  SimulateKeyPress(VK_DOWN);
+  SimulateKeyPress(VK_RETURN, {}, u'\r');
+  EXPECT_EQ(Name->Text(), u"о");
+}
+
 // A holder shaped like the data grid: it may veto editing, swallows Tab, zeroes Left at the
 // caret start, and hands out its last press once.
 class FakeHolder : public TCustomControl, public IInplaceEditHolderZk {

@@ -11,7 +11,10 @@
 #include <thread>
 
 #include "gridlib/toolkit/DropDownZk.h"
+#include "gridlib/toolkit/MRUListZk.h"
+#include "gridlib/toolkit/PopupListboxZk.h"
 #include "platform/controls/Snapshot.h"
+#include "platform/controls/tests/support/XInput.h"
 #include "platform/rtl/DateUtils.h"
 
 namespace {
@@ -103,6 +106,50 @@ TEST_F(EditorsUnderX, CalendarAndCalculatorDropDownAsToolWindows) {
   EXPECT_FALSE(Sum->CalculatorVisible());
   EXPECT_EQ(GetFocus(), Sum);
   SetClockForTests(nullptr);
+}
+
+// Another program taking the focus hides an open list; the list closes through its editor, so
+// that the editor no longer counts it open and Down and Return back in the program pick
+// nothing from a list the user cannot see.
+TEST_F(EditorsUnderX, AListHiddenForAnotherProgramIsClosedThroughItsEditor) {
+  if (!xinput::Available()) GTEST_SKIP() << "needs XTest";
+  auto* Name = Place<TDBEditZk>(16);
+  Name->MRUList()->SetActive(true);
+  Name->MRUList()->Items()->Add(u"Oak");
+  Name->MRUList()->Items()->Add(u"Olive");
+  auto* Kind = Place<TDBComboBoxZk>(50);
+  Kind->Items()->Add(u"Oak");
+  Kind->Items()->Add(u"Olive");
+  int KeysUp = 0;
+  Name->SetOnKeyUp([&](TObject*, Word& Key, TShiftState) {
+    if (Key == VK_RETURN) ++KeysUp;
+  });
+  Show();
+  xinput::FocusWindowOf(Form);
+  Name->SetFocus();
+  xinput::Key("shift+o");
+  ASSERT_TRUE(xinput::WaitFor([&] { return Name->MRUList()->DroppedDown(); }));
+  TWinControl* MRUList = Name->MRUListControl();
+  {
+    xinput::TForeignWindow Elsewhere;
+    ASSERT_TRUE(xinput::WaitFor([&] { return !IsWindowVisible(MRUList); }));
+    EXPECT_FALSE(Name->MRUList()->DroppedDown());
+  }
+  xinput::FocusWindowOf(Form);
+  xinput::Key("Down");
+  xinput::Key("Return");
+  ASSERT_TRUE(xinput::WaitFor([&] { return KeysUp == 1; }));
+  EXPECT_EQ(Name->Text(), u"O");
+
+  Kind->SetFocus();
+  xinput::Key("alt+Down");
+  ASSERT_TRUE(xinput::WaitFor([&] { return Kind->ListVisible(); }));
+  {
+    xinput::TForeignWindow Elsewhere;
+    ASSERT_TRUE(xinput::WaitFor([&] { return !IsWindowVisible(Kind->PopupListbox()); }));
+    EXPECT_FALSE(Kind->ListVisible());
+    EXPECT_FALSE(Kind->DroppedDown());
+  }
 }
 
 }  // namespace
