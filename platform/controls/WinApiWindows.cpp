@@ -8,6 +8,18 @@
 #include "platform/controls/DropDownWindow.h"
 #include "platform/controls/Forms.h"
 
+namespace {
+// Showing and hiding a window through these calls acts on the window itself, as the system's
+// do: the surface follows even when the control ignores its showing notice (the grid's cell
+// editor leaves its showing to the grid).
+void ShowSurfaceAsShowing(HWND Wnd) {
+  if (auto* S = TWindowInternals::Surface(Wnd)) {
+    S->SetGeometry(SurfaceGeometry(Wnd));
+    S->SetVisible(Wnd->Showing(), false);
+  }
+}
+}  // namespace
+
 const HWND HWND_TOP = nullptr;
 const HWND HWND_BOTTOM = reinterpret_cast<HWND>(1);
 const HWND HWND_TOPMOST = reinterpret_cast<HWND>(-1);
@@ -32,6 +44,7 @@ bool SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, unsi
   }
   if (Flags & SWP_SHOWWINDOW) Wnd->SetVisible(true);
   if (Flags & SWP_HIDEWINDOW) Wnd->SetVisible(false);
+  if (Flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) ShowSurfaceAsShowing(Wnd);
   if (Flags & SWP_FRAMECHANGED) Wnd->UpdateNonClient();
   return true;
 }
@@ -47,6 +60,7 @@ bool ShowWindow(HWND Wnd, int CmdShow) {
   if (!Wnd) return false;
   const bool Was = Wnd->Visible();
   Wnd->SetVisible(CmdShow != SW_HIDE);
+  ShowSurfaceAsShowing(Wnd);
   return Was;
 }
 

@@ -92,6 +92,9 @@ void TWinControl::CreateWnd() {
   FHandleAllocated = true;
   RegisterWindow(this);
   FSurface->Surface = CreateWindowSurface(this, IsTopLevel(), Params);
+  // A window made anew for a control that shows already (RecreateWnd: a new style, a field
+  // that changed the alignment) hears no change of showing: its surface shows from the start.
+  if (FShowing && FSurface->Surface) FSurface->Surface->SetVisible(true, false);
   SendNonClientCalc();
   Perform(WM_CREATE, 0, 0);
 }

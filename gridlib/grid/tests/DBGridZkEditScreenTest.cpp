@@ -12,6 +12,11 @@
 // $VORENTA_SCREENSHOT_DBGRID_TYPED (default dbgrid-typed.png).
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -24,6 +29,7 @@
 #include "gridlib/toolkit/PopupMonthCalendarZk.h"
 #include "platform/controls/Snapshot.h"
 #include "platform/controls/WinApi.h"
+#include "platform/controls/tests/support/XInput.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/DateUtils.h"
@@ -195,6 +201,45 @@ TEST(DBGridEditScreen, TypedKeysRepaintOnlyWhatTheyChange) {
           Whole.PixelRGB(In.Left + X, In.Top + Y))
         ++Differ;
   EXPECT_EQ(Differ, 0) << "pixels of the grid's client area unlike a whole paint";
+}
+
+}  // namespace
+
+namespace {
+
+// Keys typed into a cell through the X server show in the cell editor while they are typed: the
+// screen over the editor is the editor's own picture (the caret's column aside).
+TEST(DBGridEditScreen, TypedTextShowsInTheCellEditorOnTheScreen) {
+  if (!xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
+  InitControls();
+  Application->Initialize();
+  TDBGridOnForm F(6, 420, 200);
+  TDBGridZk* G = F.Grid;
+  G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
+  xinput::FocusWindowOf(F.Form);
+  const int QtyCol = G->ColumnIndexToGridCol(G->ColumnByFieldName(u"QTY")->Index());
+  const TRect Cell = G->CellRect(QtyCol, 2);
+  xinput::Click(G->ClientToScreen({(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2}));
+  for (int I = 0; I < 6; ++I) xinput::Key("8");
+  ASSERT_TRUE(xinput::WaitFor([&] {
+    return G->DBInplaceEdit() && G->DBInplaceEdit()->Text() == u"888888";
+  }));
+  TDBGridInplaceEdit* Edit = G->DBInplaceEdit();
+  Pump(5);
+  TBitmap Own;
+  RenderControl(Edit, Own);
+  const TPoint Origin = Edit->ClientToScreen({0, 0});
+  const QImage Shot = QGuiApplication::primaryScreen()
+                          ->grabWindow(0, Origin.X, Origin.Y, Edit->Width(), Edit->Height())
+                          .toImage();
+  int Differ = 0;
+  for (int Y = 0; Y < Edit->Height(); ++Y)
+    for (int X = 0; X < Edit->Width(); ++X) {
+      const QRgb P = Shot.pixel(X, Y);
+      const TColorRef Screen = TColorRef(qRed(P) | qGreen(P) << 8 | qBlue(P) << 16);
+      if (Screen != Own.PixelRGB(X, Y)) ++Differ;
+    }
+  EXPECT_LE(Differ, 2 * Edit->Height()) << "the screen over the cell editor is not its picture";
 }
 
 }  // namespace

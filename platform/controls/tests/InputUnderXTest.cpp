@@ -137,4 +137,24 @@ TEST_F(InputUnderX, AModalWindowKeepsTheOthersOffAndStaysUsable) {
   delete Main;
 }
 
+// A control whose window is made anew while it shows (a new border, a new alignment) shows
+// again on the screen, not only in the control model.
+TEST_F(InputUnderX, AWindowMadeAnewWhileShowingIsOnTheScreen) {
+  auto* Form = new TForm(Application);
+  Form->SetBounds(60, 60, 300, 120);
+  Form->SetColor(clBtnFace);
+  auto* Edit = new TEdit(Form);
+  Edit->SetParent(Form);
+  Edit->SetBounds(8, 8, 200, 21);
+  Form->Show();
+  xinput::FocusWindowOf(Form);
+  Edit->SetBorderStyle(bsNone);
+  Edit->SetBorderStyle(bsSingle);
+  Edit->SetColor(clYellow);   // a colour the screen shows only when the new window does
+  const TPoint Inside = Edit->ClientToScreen({Edit->ClientWidth() - 4, Edit->ClientHeight() / 2});
+  EXPECT_TRUE(xinput::WaitFor([&] { return xinput::ScreenPixel(Inside) == ColorToRGB(clYellow); }))
+      << std::hex << xinput::ScreenPixel(Inside);
+  delete Form;
+}
+
 }  // namespace

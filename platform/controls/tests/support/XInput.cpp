@@ -8,6 +8,9 @@
 #include <thread>
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -29,6 +32,12 @@ bool WaitFor(const std::function<bool()>& Done, int TimeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+unsigned ScreenPixel(TPoint ScreenPos) {
+  const QImage Shot = QGuiApplication::primaryScreen()->grabWindow(0, ScreenPos.X, ScreenPos.Y, 1, 1).toImage();
+  const QRgb P = Shot.pixel(0, 0);
+  return unsigned(qRed(P)) | unsigned(qGreen(P)) << 8 | unsigned(qBlue(P)) << 16;
 }
 
 unsigned long WindowOf(TWinControl* Form) {

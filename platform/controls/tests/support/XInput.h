@@ -26,6 +26,8 @@ bool WaitForWindowFocus(TWinControl* Form);
 void Key(const std::string& Combo);
 // A left-button press and release at the screen point.
 void Click(TPoint ScreenPos);
+// The colour on the X server's screen at the point (0x00BBGGRR, as a TColorRef).
+unsigned ScreenPixel(TPoint ScreenPos);
 // What the window manager reads from Form's top-level window: the window it is transient for
 // (0 for none), and whether its _NET_WM_STATE holds the named state ("_NET_WM_STATE_MODAL").
 unsigned long WindowOf(TWinControl* Form);
