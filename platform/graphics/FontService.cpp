@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <unordered_map>
 
 #include <fontconfig/fontconfig.h>
@@ -17,6 +18,7 @@
 #include <hb.h>
 #include <hb-subset.h>
 #include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 
 #include "platform/graphics/GlyphRaster.h"
 #include "platform/rtl/Exceptions.h"
@@ -64,6 +66,31 @@ FT_Library Library() {
   return Lib;
 }
 
+// Characters no fallback is looked for: controls, lone surrogates and the invisible
+// formatting characters (joiners, direction marks, variation selectors, tags), which shaping
+// handles within the font at hand.
+bool NoFallback(char32_t C) {
+  return C < 0x20 || (C >= 0x7F && C <= 0x9F) || (C >= 0xD800 && C <= 0xDFFF) ||
+         (C >= 0x200B && C <= 0x200F) || (C >= 0x2028 && C <= 0x202E) ||
+         (C >= 0x2060 && C <= 0x206F) || (C >= 0xFE00 && C <= 0xFE0F) || C == 0xFEFF ||
+         (C >= 0xE0000 && C <= 0xE0FFF);
+}
+
+// A character drawn with the character before it: a mark or an invisible formatting character.
+bool JoinsPrevious(char32_t C) {
+  if (NoFallback(C) && C >= 0x200B) return true;
+  const int8_t Type = u_charType(UChar32(C));
+  return Type == U_NON_SPACING_MARK || Type == U_ENCLOSING_MARK || Type == U_COMBINING_SPACING_MARK;
+}
+
+struct TFace;
+
+// The font that draws a character in place of a face that lacks it.
+struct TFallback {
+  TFace* Face = nullptr;
+  String Name;   // the family to ask the service for
+};
+
 // One face: a font file opened once, with its per-size advance tables and glyph caches.
 struct TFace {
   TFontFile File;
@@ -75,8 +102,17 @@ struct TFace {
   std::array<std::unique_ptr<std::array<std::uint32_t, 256>>, 256> BmpGlyphs;
   std::unordered_map<int, std::vector<int>> PixelAdvances;  // by em size in 1/64 px
   std::unordered_map<std::uint32_t, std::vector<TOutlineOp>> Outlines;
+  // The family and style the face was first asked for: its fallback list is fontconfig's for
+  // them, read on the first character the face lacks.
+  String AskedFamily;
+  bool AskedBold = false, AskedItalic = false;
+  FcFontSet* FallbackList = nullptr;
+  bool FallbackListRead = false;
+  // By character the face lacks: the font that draws it, or none (no font has it).
+  std::unordered_map<char32_t, std::optional<TFallback>> Fallbacks;
 
   ~TFace() {
+    if (FallbackList) FcFontSetDestroy(FallbackList);
     if (Hb) hb_font_destroy(Hb);
     if (Ft) FT_Done_Face(Ft);
   }
@@ -103,7 +139,8 @@ struct TFace {
   }
 };
 
-TFontFile MatchFile(const String& Family, bool Bold, bool Italic) {
+// The pattern fontconfig is asked with for a family and style (its substitutions applied).
+FcPattern* RequestPattern(const String& Family, bool Bold, bool Italic) {
   static const bool Ready = FcInit();
   if (!Ready) throw EOutOfResources(u"Cannot read the font configuration");
   const std::string Name = StringToUtf8(TFontService::SubstituteFamily(Family));
@@ -113,6 +150,11 @@ TFontFile MatchFile(const String& Family, bool Bold, bool Italic) {
   FcPatternAddInteger(Pattern, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcConfigSubstitute(nullptr, Pattern, FcMatchPattern);
   FcDefaultSubstitute(Pattern);
+  return Pattern;
+}
+
+TFontFile MatchFile(const String& Family, bool Bold, bool Italic) {
+  FcPattern* Pattern = RequestPattern(Family, Bold, Italic);
   FcResult Result = FcResultNoMatch;
   FcPattern* Match = FcFontMatch(nullptr, Pattern, &Result);
   FcPatternDestroy(Pattern);
@@ -246,9 +288,60 @@ struct TFontService::Impl {
     const std::string FileKey = File.Path + "#" + std::to_string(File.Index) +
                                 (File.SyntheticBold ? "b" : "") + (File.SyntheticItalic ? "i" : "");
     auto& Slot = FacesByFile[FileKey];
-    if (!Slot) Slot = OpenFace(File);
+    if (!Slot) {
+      Slot = OpenFace(File);
+      Slot->AskedFamily = Name;
+      Slot->AskedBold = Bold;
+      Slot->AskedItalic = Italic;
+    }
     FacesByRequest.emplace(Key, Slot.get());
     return Slot.get();
+  }
+
+  // The font that draws Code for Face when Face lacks it: the first of Face's fallback list
+  // with the character and embeddable TrueType outlines; nullptr when Face keeps it.
+  const TFallback* FallbackOf(TFace& Face, char32_t Code) {
+    if (NoFallback(Code)) return nullptr;
+    auto [It, Added] = Face.Fallbacks.try_emplace(Code);
+    if (!Added) return It->second ? &*It->second : nullptr;
+    if (Face.Glyph(Code) != 0) return nullptr;
+    if (!Face.FallbackListRead) {
+      Face.FallbackListRead = true;
+      FcPattern* Pattern = RequestPattern(Face.AskedFamily, Face.AskedBold, Face.AskedItalic);
+      FcResult Result = FcResultNoMatch;
+      Face.FallbackList = FcFontSort(nullptr, Pattern, FcTrue, nullptr, &Result);
+      FcPatternDestroy(Pattern);
+    }
+    for (int I = 0; Face.FallbackList && I < Face.FallbackList->nfont; ++I) {
+      FcPattern* P = Face.FallbackList->fonts[I];
+      FcChar8* Format = nullptr;
+      FcCharSet* Chars = nullptr;
+      FcChar8* Family = nullptr;
+      FcBool Outline = FcFalse, Color = FcFalse;
+      FcPatternGetBool(P, FC_OUTLINE, 0, &Outline);
+      FcPatternGetBool(P, FC_COLOR, 0, &Color);
+      if (FcPatternGetString(P, FC_FONTFORMAT, 0, &Format) != FcResultMatch ||
+          std::string_view(reinterpret_cast<const char*>(Format)) != "TrueType" || !Outline || Color ||
+          FcPatternGetCharSet(P, FC_CHARSET, 0, &Chars) != FcResultMatch ||
+          !FcCharSetHasChar(Chars, FcChar32(Code)) ||
+          FcPatternGetString(P, FC_FAMILY, 0, &Family) != FcResultMatch)
+        continue;
+      const String Name = Utf8ToString(reinterpret_cast<const char*>(Family));
+      TFace* Found = FaceFor(Name, Face.AskedBold, Face.AskedItalic);
+      if (Found == &Face || Found->Glyph(Code) == 0) continue;
+      It->second = TFallback{Found, Name};
+      return &*It->second;
+    }
+    return nullptr;
+  }
+
+  // The advance of Code in Face's pixels at em Em: its own glyph's, or its fallback's.
+  int Advance(TFace& Face, const std::vector<int>& Px, char32_t Code, double Em) {
+    const std::uint32_t Glyph = Face.Glyph(Code);
+    if (Glyph != 0) return Px[Glyph];
+    const TFallback* F = FallbackOf(Face, Code);
+    if (!F) return Px[0];
+    return F->Face->AdvancesAt(Em)[F->Face->Glyph(Code)];
   }
 
   double EmOf(const TFace& Face, int Height) const {
@@ -330,7 +423,7 @@ void TFontService::CharAdvances(const TFontRequest& Font, std::u16string_view Te
   for (std::size_t I = 0; I < Text.size();) {
     std::size_t Units = 1;
     const char32_t Code = CodePointAt(Text, I, Units);
-    Advances[I] = Px[Face.Glyph(Code)];
+    Advances[I] = FImpl->Advance(Face, Px, Code, FImpl->LastEm);
     if (Units == 2) Advances[I + 1] = 0;
     I += Units;
   }
@@ -343,7 +436,7 @@ int TFontService::TextWidth(const TFontRequest& Font, std::u16string_view Text) 
   int Sum = 0;
   for (std::size_t I = 0; I < Text.size();) {
     std::size_t Units = 1;
-    Sum += Px[Face.Glyph(CodePointAt(Text, I, Units))];
+    Sum += FImpl->Advance(Face, Px, CodePointAt(Text, I, Units), FImpl->LastEm);
     I += Units;
   }
   return Sum;
@@ -482,6 +575,43 @@ std::string TFontService::SubsetFontData(const TFontRequest& Font,
   hb_blob_destroy(Blob);
   hb_face_destroy(Subset);
   return Result;
+}
+
+TFontRequest TFontService::FallbackFor(const TFontRequest& Font, char32_t Code) {
+  FImpl->Select(Font);
+  const TFallback* F = FImpl->FallbackOf(*FImpl->LastFace, Code);
+  if (!F) return Font;
+  TFontRequest Result = Font;
+  Result.Name = F->Name;
+  // The same em: a cell height would give another em in a face of other proportions.
+  if (Result.Height >= 0) Result.Height = -std::max(1, RoundPx(FImpl->LastEm));
+  return Result;
+}
+
+std::vector<TFontService::TFontSpan> TFontService::FallbackSpans(const TFontRequest& Font,
+                                                                 std::u16string_view Text) {
+  FImpl->Select(Font);
+  TFace& Face = *FImpl->LastFace;
+  const double Em = FImpl->LastEm;
+  std::vector<TFontSpan> Spans;
+  const TFallback* Current = nullptr;
+  for (std::size_t I = 0; I < Text.size();) {
+    std::size_t Units = 1;
+    const char32_t Code = CodePointAt(Text, I, Units);
+    const TFallback* F = !Spans.empty() && JoinsPrevious(Code) ? Current : FImpl->FallbackOf(Face, Code);
+    if (Spans.empty() || F != Current) {
+      TFontRequest Request = Font;
+      if (F) {
+        Request.Name = F->Name;
+        if (Request.Height >= 0) Request.Height = -std::max(1, RoundPx(Em));
+      }
+      Spans.push_back({int(I), 0, Request});
+      Current = F;
+    }
+    Spans.back().Length += int(Units);
+    I += Units;
+  }
+  return Spans;
 }
 
 std::vector<TScriptItem> TFontService::Itemize(std::u16string_view Text, bool RightToLeft) {

@@ -6,7 +6,8 @@
 // the families the program names: Arial, Times New Roman and Courier New become the
 // metric-compatible Liberation fonts; Tahoma and MS Sans Serif become DejaVu Sans), measures with
 // FreeType at any pixel size, reads font tables and whole font files, and shapes runs with
-// HarfBuzz after an ICU bidi split. Tests can swap in fixed fake metrics.
+// HarfBuzz after an ICU bidi split. A character a face lacks is measured and drawn in the font
+// fontconfig's fallback list gives for it (FallbackFor). Tests can swap in fixed fake metrics.
 //
 // Sizes follow the drawing calls' rule for a font height: a negative height is the em size in
 // device pixels (so 10 pt at 600 dpi is -83), a positive one is the cell height (ascent plus
@@ -161,6 +162,22 @@ public:
   // glyph id kept (glyphs left out become empty); no Glyphs keeps them all, which turns a face
   // of a collection into a file of its own. Empty when the face cannot be subset.
   std::string SubsetFontData(const TFontRequest& Font, const std::vector<std::uint32_t>& Glyphs);
+
+  // --- fallback
+  // The request that draws Code when Font's face has no glyph for it: the first font of
+  // fontconfig's fallback list for Font's family and style that has one and TrueType outlines
+  // (which a PDF can embed), at Font's em size. Font itself when its face has the character,
+  // when no font has it, and for control and invisible formatting characters.
+  TFontRequest FallbackFor(const TFontRequest& Font, char32_t Code);
+  // Text cut into spans of one font, in logical order: Font's own, or the fallback of the
+  // characters its face lacks. Marks and invisible formatting characters stay with the span
+  // before them (an emoji keeps its variation selector). One span when Font has every character.
+  struct TFontSpan {
+    int Start = 0;          // UTF-16 units
+    int Length = 0;
+    TFontRequest Font;
+  };
+  std::vector<TFontSpan> FallbackSpans(const TFontRequest& Font, std::u16string_view Text);
 
   // --- shaping
   // Splits Text into runs of one bidi level, in logical order; RightToLeft sets the paragraph

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 
 #include <QFontDatabase>
@@ -210,6 +211,21 @@ const TTextFace& TextFace(const TFontRequest& Font) {
   return Recent.back();
 }
 
+// The face that draws Code in place of Font's, which lacks it, with the glyph there; nullptr
+// when Font has no fallback for it. Fallback faces are few and kept for the process, so the
+// reference stays valid while other faces come and go.
+const TTextFace* FallbackTextFace(const TFontRequest& Font, char32_t Code, std::uint32_t& Glyph) {
+  auto& Service = TFontService::Instance();
+  const TFontRequest F = Service.FallbackFor(Font, Code);
+  if (F.Name == Font.Name) return nullptr;
+  static std::map<std::tuple<String, int, bool, bool>, TTextFace> Faces;
+  const auto Key = std::make_tuple(F.Name, F.Height, F.Bold, F.Italic);
+  auto It = Faces.find(Key);
+  if (It == Faces.end()) It = Faces.emplace(Key, MakeTextFace(F)).first;
+  Glyph = Service.GlyphIndex(F, Code);
+  return &It->second;
+}
+
 // The code point starting at Text[I] (a surrogate pair as one), or nothing for a low half.
 std::optional<char32_t> CodeAt(const String& Text, std::size_t I) {
   const char16_t C = Text[I];
@@ -238,8 +254,13 @@ void FillGlyphRun(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
   int X = 0;
   for (std::size_t I = 0; I < T.Text.size(); ++I) {
     if (const auto Code = CodeAt(T.Text, I)) {
-      const QPainterPath& Glyph = GlyphPath(*Face.Paths, T.Font.Request, Service.GlyphIndex(T.Font.Request, *Code));
-      Run.addPath(GlyphPlacement(Face, X, Face.Metric.tmAscent).map(Glyph));
+      // A character the face lacks is drawn from its fallback, on the same baseline.
+      const TTextFace* Draw = &Face;
+      std::uint32_t Glyph = Service.GlyphIndex(T.Font.Request, *Code);
+      if (Glyph == 0)
+        if (const TTextFace* F = FallbackTextFace(T.Font.Request, *Code, Glyph)) Draw = F;
+      const QPainterPath& Path = GlyphPath(*Draw->Paths, Draw->Request, Glyph);
+      Run.addPath(GlyphPlacement(*Draw, X, Face.Metric.tmAscent).map(Path));
     }
     X += I < T.Advances.size() ? T.Advances[I] : 0;
   }
@@ -302,8 +323,8 @@ const QRawFont* PdfTextFont(const TTextFace& Face) {
 }
 
 // The run written as text on a PDF painter: the same glyphs at the same origins FillGlyphRun
-// fills. False when the face has no embeddable match; synthetic styles are left to the outlines,
-// which alone show them.
+// fills. False when the face has no embeddable match or a character needs a fallback face;
+// synthetic styles are left to the outlines, which alone show them.
 bool WriteGlyphRun(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
   if (Face.SyntheticBold || Face.SyntheticItalic) return false;
   const QRawFont* Font = PdfTextFont(Face);
@@ -314,7 +335,9 @@ bool WriteGlyphRun(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
   int X = 0;
   for (std::size_t I = 0; I < T.Text.size(); ++I) {
     if (const auto Code = CodeAt(T.Text, I)) {
-      Glyphs.append(Service.GlyphIndex(T.Font.Request, *Code));
+      std::uint32_t Glyph = Service.GlyphIndex(T.Font.Request, *Code), Other = 0;
+      if (Glyph == 0 && FallbackTextFace(T.Font.Request, *Code, Other)) return false;
+      Glyphs.append(Glyph);
       Positions.append(QPointF(X, 0));
     }
     X += I < T.Advances.size() ? T.Advances[I] : 0;
@@ -414,8 +437,9 @@ const std::array<QRgb, 256>& CoverageColors(TColorRef Color) {
 
 // The run drawn from cached glyph masks: their coverage is added up, turned into the text
 // colour and blended in one image, at whole-pixel positions (the painter's transformation is
-// a whole-pixel translation here).
-void BlendGlyphRun(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
+// a whole-pixel translation here). False, with nothing drawn, when a character needs a fallback
+// face: those runs are filled from outlines.
+bool BlendGlyphRun(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
   auto& Service = TFontService::Instance();
   TGlyphCache& Cache = ScreenGlyphCache();
   static TRunCoverage Coverage;
@@ -430,6 +454,8 @@ void BlendGlyphRun(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
   for (std::size_t I = 0; I < T.Text.size(); ++I) {
     if (const auto Code = CodeAt(T.Text, I)) {
       const TGlyphKey Key{Face.Id, Em64, Service.GlyphIndex(T.Font.Request, *Code)};
+      std::uint32_t Other = 0;
+      if (Key.Glyph == 0 && FallbackTextFace(T.Font.Request, *Code, Other)) return false;
       const TGlyphMask* Mask = Cache.Find(Key);
       if (!Mask) Mask = &Cache.Add(Key, GlyphMask(T.Font.Request, Key.Glyph, Face));
       if (Mask->Width > 0) Coverage.Add(*Mask, X, Ascent);
@@ -437,7 +463,7 @@ void BlendGlyphRun(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
     X += I < T.Advances.size() ? T.Advances[I] : 0;
   }
   const TRect& U = Coverage.Used();
-  if (U.IsEmpty()) return;
+  if (U.IsEmpty()) return true;
   if (Colored.width() < U.Width() || Colored.height() < U.Height())
     Colored = QImage(std::max(Colored.width(), U.Width()), std::max(Colored.height(), U.Height()),
                      QImage::Format_ARGB32_Premultiplied);
@@ -447,6 +473,7 @@ void BlendGlyphRun(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
     for (int X = U.Left; X < U.Right; ++X) Line[X - U.Left] = Colors[Coverage.At(X, Y)];
   }
   P.drawImage(QPoint(U.Left, U.Top), Colored, QRect(0, 0, U.Width(), U.Height()));
+  return true;
 }
 
 class TPainterDevice : public TCanvasDevice {
@@ -550,8 +577,8 @@ public:
     if (T.Font.Escapement != 0) S.P.rotate(-T.Font.Escapement / 10.0);
     if (!(T.Options & ETO_OPAQUE) && T.Opaque)
       S.P.fillRect(QRect(0, 0, Width, Face.Metric.tmHeight), ToQColor(T.BkColor));
-    if (UsesGlyphCache(S.P, T, Face)) BlendGlyphRun(S.P, T, Face);
-    else if (!IsPdfPainter(S.P) || !WriteGlyphRun(S.P, T, Face)) FillGlyphRun(S.P, T, Face);
+    const bool Blended = UsesGlyphCache(S.P, T, Face) && BlendGlyphRun(S.P, T, Face);
+    if (!Blended && (!IsPdfPainter(S.P) || !WriteGlyphRun(S.P, T, Face))) FillGlyphRun(S.P, T, Face);
     DecorationLines(S.P, T, Width, Face.Metric.tmAscent);
   }
 

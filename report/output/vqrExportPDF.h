@@ -169,7 +169,7 @@ private:
     std::vector<String> Lines;
     Extended LineHeight = 0;
     std::vector<Extended> Widths;   // each line's width once measured; negative before
-    std::vector<std::string> Glyphs;   // each line's glyph ids in hex once written; empty before
+    std::vector<std::string> Glyphs;   // each line's text-showing operators once written; empty before
   };
   // Found by a key built in a reused buffer, without a string made for each look-up.
   struct TKeyHash {

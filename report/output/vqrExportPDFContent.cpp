@@ -184,6 +184,30 @@ void AppendText(std::u16string& Key, const String& Text) {
   Key += Text;
 }
 
+// A line's text-showing operators: its glyphs in the memo's font, the parts that font lacks
+// in their fallback fonts (each change of font inside the text object), ending in the memo's
+// font again.
+std::string TextShowing(TvqrPDFFont* Font, const String& Line, bool RTL, int FontSize) {
+  std::vector<TvqrPDFFont::TFontChange> Changes;
+  const std::vector<std::uint16_t>& Glyphs = Font->RemapString(Line, RTL, nullptr, &Changes);
+  if (Changes.empty()) return "<" + HexOfGlyphs(Glyphs) + "> Tj\r\n";
+  std::string Out;
+  std::size_t From = 0;
+  const auto Show = [&](std::size_t To) {
+    if (To > From)
+      Out += "<" + HexOfUnicodeText(std::u16string_view(reinterpret_cast<const char16_t*>(Glyphs.data()) + From, To - From)) + "> Tj\r\n";
+    From = To;
+  };
+  const auto Select = [&](const TvqrPDFFont* F) { Out += F->Name + " " + Dec(FontSize) + " Tf\r\n"; };
+  for (const auto& C : Changes) {
+    Show(C.At);
+    Select(C.Font);
+  }
+  Show(Glyphs.size());
+  if (Changes.back().Font != Font) Select(Font);
+  return Out;
+}
+
 }  // namespace
 
 // The memo's lines as the shared renderer (set up by the caller) wraps them, laid out once for
@@ -348,8 +372,8 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
       // The layout's key holds the font and the reading order, so a line's glyphs are the same
       // each time it is written; its glyphs were recorded in the font when first shaped.
       std::string& Glyphs = Layout.Glyphs[std::size_t(I)];
-      if (Glyphs.empty()) Glyphs = HexOfGlyphs(PdfFont->RemapString(Line, M->RTLReading()));
-      Put("BT\r\n", Num(X), " ", Num(Y), " Td\r\n<", Glyphs, "> Tj\r\nET\r\n");
+      if (Glyphs.empty()) Glyphs = TextShowing(PdfFont, Line, M->RTLReading(), FontSize);
+      Put("BT\r\n", Num(X), " ", Num(Y), " Td\r\n", Glyphs, "ET\r\n");
       if (Style.Contains(fsUnderline)) {
         Ln(ColorText(Font->Color()) + " RG");
         Ln(Num(FontSize * 0.08L) + " w");

@@ -46,8 +46,18 @@ TvqrPDFFont* TvqrPDFExport::FindDocumentFont(TFont* Font) {
   for (auto& F : FFonts)
     if (F->Matches(Font)) return F.get();
   FFonts.push_back(std::make_unique<TvqrPDFFont>(Font));
-  FFonts.back()->Name = "/F" + Dec(FFonts.size() - 1);
-  return FFonts.back().get();
+  TvqrPDFFont* Made = FFonts.back().get();
+  Made->Name = "/F" + Dec(FFonts.size() - 1);
+  // Characters the font lacks are drawn in the fallback family's font of the same style, a
+  // font of the page like any other.
+  const TFontStyles Style = Font->Style();
+  Made->SetFallbackSource([this, Style](const String& Family) {
+    TFont Fallback;
+    Fallback.SetName(Family);
+    Fallback.SetStyle(Style);
+    return FPageFonts[std::size_t(FindPageFont(&Fallback))];
+  });
+  return Made;
 }
 
 int TvqrPDFExport::FindPageFont(TFont* Font) {

@@ -57,7 +57,8 @@ void TvqrPDFFont::Record(std::uint16_t Glyph, double Advance, std::u16string_vie
 }
 
 const std::vector<std::uint16_t>& TvqrPDFFont::RemapString(std::u16string_view Str, bool RTL,
-                                                           std::vector<double>* Advances) {
+                                                           std::vector<double>* Advances,
+                                                           std::vector<TFontChange>* Changes) {
   static const std::vector<std::uint16_t> None;
   if (Str.empty()) return None;
   FKey.assign(1, RTL ? u'R' : u'L');
@@ -72,6 +73,7 @@ const std::vector<std::uint16_t>& TvqrPDFFont::RemapString(std::u16string_view S
   }
   const TShaped& Found = It->second;
   if (Advances) Advances->insert(Advances->end(), Found.Advances.begin(), Found.Advances.end());
+  if (Changes) *Changes = Found.Changes;
   return Found.Glyphs;
 }
 
@@ -100,44 +102,74 @@ void TvqrPDFFont::Shape(std::u16string_view Str, bool RTL, TShaped& Out) {
     Items = Service.Itemize(Str, RTL);
     Order = TFontService::VisualOrder(Items);
   }
-  const char16_t Default[] = {char16_t(FMetrics.otmTextMetrics.tmDefaultChar)};
   for (int Index : Order) {
     const TScriptItem& Item = Items[std::size_t(Index)];
     const std::u16string_view Run = Str.substr(std::size_t(Item.Start), std::size_t(Item.Length));
-    const std::vector<TShapedGlyph> Glyphs = Service.Shape(FRequest, Run, Item.RightToLeft());
-    // Each cluster's text runs from its start to the next cluster's start: NextStart[C] is
-    // the first cluster start after C (or the run's end).
-    FNextStart.assign(Run.size() + 1, -1);
-    for (const auto& G : Glyphs) FNextStart[std::size_t(G.Cluster)] = 0;
-    int Next = int(Run.size());
-    for (std::size_t C = Run.size() + 1; C-- > 0;) {
-      if (FNextStart[C] < 0) continue;
-      FNextStart[C] = Next;
-      Next = int(C);
+    const std::size_t Before = Out.Glyphs.size();
+    ShapeRun(Run, Item.RightToLeft(), Out);
+    if (!FFallbackSource || std::find(Out.Glyphs.begin() + std::ptrdiff_t(Before), Out.Glyphs.end(),
+                                      std::uint16_t(0)) == Out.Glyphs.end()) {
+      NoteFont(Out, Before, this);
+      continue;
     }
-    Out.Glyphs.reserve(Out.Glyphs.size() + Glyphs.size());
-    Out.Advances.reserve(Out.Advances.size() + Glyphs.size());
-    for (const auto& G : Glyphs) {
-      const std::size_t Cluster = std::size_t(G.Cluster);
-      const std::uint16_t Id = std::uint16_t(std::min<std::uint32_t>(G.GlyphId, 0xFFFF));
-      // A cluster start holds its end, turned negative (~End) once its first glyph is met.
-      int& Mark = FNextStart[Cluster];
-      const bool First = Mark >= 0;
-      if (First) Mark = ~Mark;
-      const std::u16string_view ClusterText = Run.substr(Cluster, std::size_t(~Mark) - Cluster);
-      const double Width =
-          IsUsed(Id) ? G.XAdvance : OwnAdvance(Id, ClusterText, Item.RightToLeft(), G.XAdvance);
-      if (First) {
-        // The first glyph met of its cluster carries the cluster's text.
-        Record(Id, Width, ClusterText, false);
-      } else {
-        // A further glyph of a cluster (a decomposed character): its text is carried by the
-        // first one, so it only gets the default character until a real use maps it.
-        Record(Id, Width, std::u16string_view(Default, 1), true);
-      }
-      Out.Glyphs.push_back(Id);
-      Out.Advances.push_back(G.XAdvance);
+    // A character this font lacks: the run is shaped again span by span, each span in the
+    // font that has its characters (the one the screen draws them with), in visual order.
+    Out.Glyphs.resize(Before);
+    Out.Advances.resize(Before);
+    std::vector<TFontService::TFontSpan> Spans = Service.FallbackSpans(FRequest, Run);
+    if (Item.RightToLeft()) std::reverse(Spans.begin(), Spans.end());
+    for (const auto& Span : Spans) {
+      TvqrPDFFont* Font = this;
+      if (Span.Font.Name != FRequest.Name)
+        if (TvqrPDFFont* Fallback = FFallbackSource(Span.Font.Name)) Font = Fallback;
+      const std::size_t At = Out.Glyphs.size();
+      Font->ShapeRun(Run.substr(std::size_t(Span.Start), std::size_t(Span.Length)),
+                     Item.RightToLeft(), Out);
+      NoteFont(Out, At, Font);
     }
+  }
+}
+
+void TvqrPDFFont::NoteFont(TShaped& Out, std::size_t At, TvqrPDFFont* Font) {
+  TvqrPDFFont* Current = Out.Changes.empty() ? this : Out.Changes.back().Font;
+  if (Font != Current) Out.Changes.push_back({At, Font});
+}
+
+void TvqrPDFFont::ShapeRun(std::u16string_view Run, bool RTL, TShaped& Out) {
+  const char16_t Default[] = {char16_t(FMetrics.otmTextMetrics.tmDefaultChar)};
+  const std::vector<TShapedGlyph> Glyphs = TFontService::Instance().Shape(FRequest, Run, RTL);
+  // Each cluster's text runs from its start to the next cluster's start: NextStart[C] is
+  // the first cluster start after C (or the run's end).
+  FNextStart.assign(Run.size() + 1, -1);
+  for (const auto& G : Glyphs) FNextStart[std::size_t(G.Cluster)] = 0;
+  int Next = int(Run.size());
+  for (std::size_t C = Run.size() + 1; C-- > 0;) {
+    if (FNextStart[C] < 0) continue;
+    FNextStart[C] = Next;
+    Next = int(C);
+  }
+  Out.Glyphs.reserve(Out.Glyphs.size() + Glyphs.size());
+  Out.Advances.reserve(Out.Advances.size() + Glyphs.size());
+  for (const auto& G : Glyphs) {
+    const std::size_t Cluster = std::size_t(G.Cluster);
+    const std::uint16_t Id = std::uint16_t(std::min<std::uint32_t>(G.GlyphId, 0xFFFF));
+    // A cluster start holds its end, turned negative (~End) once its first glyph is met.
+    int& Mark = FNextStart[Cluster];
+    const bool First = Mark >= 0;
+    if (First) Mark = ~Mark;
+    const std::u16string_view ClusterText = Run.substr(Cluster, std::size_t(~Mark) - Cluster);
+    const double Width =
+        IsUsed(Id) ? G.XAdvance : OwnAdvance(Id, ClusterText, RTL, G.XAdvance);
+    if (First) {
+      // The first glyph met of its cluster carries the cluster's text.
+      Record(Id, Width, ClusterText, false);
+    } else {
+      // A further glyph of a cluster (a decomposed character): its text is carried by the
+      // first one, so it only gets the default character until a real use maps it.
+      Record(Id, Width, std::u16string_view(Default, 1), true);
+    }
+    Out.Glyphs.push_back(Id);
+    Out.Advances.push_back(G.XAdvance);
   }
 }
 

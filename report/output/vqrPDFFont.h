@@ -27,12 +27,26 @@ public:
   // True when this font stands for Font: the same name (case-sensitive) and style.
   bool Matches(TFont* Font) const;
 
-  // The glyph ids of Str in visual order (one 16-bit id each), recording new glyphs; Widths
-  // receives each glyph's advance in 1/1000 em when not null. A text shaped before is not
+  // Where a text's glyphs change font: from glyph At on, Font draws them (this font, or the
+  // fallback font of characters this one lacks).
+  struct TFontChange {
+    std::size_t At = 0;
+    TvqrPDFFont* Font = nullptr;
+    friend bool operator==(const TFontChange&, const TFontChange&) = default;
+  };
+  // The font that draws the characters this one lacks, by the family the font service names
+  // for them; without one such characters get glyph 0 of this font.
+  using TFallbackSource = std::function<TvqrPDFFont*(const String& Family)>;
+  void SetFallbackSource(TFallbackSource Source) { FFallbackSource = std::move(Source); }
+
+  // The glyph ids of Str in visual order (one 16-bit id each), recording new glyphs in the font
+  // that draws them; Advances receives each glyph's advance in 1/1000 em and Changes the changes
+  // of font (none when this font draws every glyph) when not null. A text shaped before is not
   // shaped again: recording the same glyphs a second time changes nothing. The list stays
   // valid until the next call.
   const std::vector<std::uint16_t>& RemapString(std::u16string_view Str, bool RTL,
-                                                std::vector<double>* Advances = nullptr);
+                                                std::vector<double>* Advances = nullptr,
+                                                std::vector<TFontChange>* Changes = nullptr);
 
   // The PDF name of the family actually resolved, with ",Bold", ",Italic" or ",BoldItalic";
   // "#", blanks and delimiters and every byte outside 0x21-0x7E written as "#" and two hex digits.
@@ -70,8 +84,14 @@ private:
   struct TShaped {
     std::vector<std::uint16_t> Glyphs;
     std::vector<double> Advances;
+    std::vector<TFontChange> Changes;
   };
   void Shape(std::u16string_view Str, bool RTL, TShaped& Out);
+  // One run of one bidi level shaped in this font, its glyphs recorded here and appended to Out.
+  void ShapeRun(std::u16string_view Run, bool RTL, TShaped& Out);
+  // Notes that Font draws Out's glyphs from At on.
+  void NoteFont(TShaped& Out, std::size_t At, TvqrPDFFont* Font);
+  TFallbackSource FFallbackSource;
   struct TKeyHash {
     using is_transparent = void;
     std::size_t operator()(std::u16string_view Key) const {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/GlyphCache.h"
 
 namespace {
 
@@ -171,6 +174,38 @@ TEST_F(CanvasTest, TextPaintsInsideItsCellAndClipsToTheRectangle) {
   Other.Canvas()->TextRect(Rect(0, 0, 8, 30), 2, 2, u"HH");  // clipped after 8 pixels
   for (int Y = 0; Y < 30; ++Y)
     for (int X = 8; X < 40; ++X) ASSERT_EQ(Other.PixelRGB(X, Y), 0xFFFFFFu) << X << "," << Y;
+}
+
+// A character the font lacks is drawn from the face the font service falls back to, on the
+// font's own baseline: the emoji in Arial is DejaVu Sans' emoji moved by the ascents' difference.
+TEST_F(CanvasTest, CharactersTheFontLacksAreDrawnFromItsFallback) {
+  SetGlyphCacheEnabled(false);   // both drawn from outlines, so alike to the pixel
+  auto Draw = [](const char16_t* Name, int& Ascent) {
+    auto B = std::make_unique<TBitmap>(60, 60);
+    TCanvas& Canvas = *B->Canvas();
+    Canvas.Font()->SetName(Name);
+    Canvas.Font()->SetHeight(-30);
+    Canvas.Brush()->SetStyle(bsClear);
+    Ascent = Canvas.TextMetrics().tmAscent;
+    Canvas.TextOut(10, 10, u"\U0001F600");
+    return B;
+  };
+  int ArialAscent = 0, DejaVuAscent = 0;
+  const auto Arial = Draw(u"Arial", ArialAscent);
+  const auto DejaVu = Draw(u"DejaVu Sans", DejaVuAscent);
+  SetGlyphCacheEnabled(true);
+  const int Shift = ArialAscent - DejaVuAscent;
+  ASSERT_NE(Shift, 0);
+  int Inked = 0, Differing = 0;
+  for (int Y = 0; Y < 60; ++Y)
+    for (int X = 0; X < 60; ++X) {
+      const TColorRef P = Arial->PixelRGB(X, Y);
+      const int From = Y - Shift;
+      Inked += P != 0xFFFFFFu;
+      Differing += P != (From >= 0 && From < 60 ? DejaVu->PixelRGB(X, From) : 0xFFFFFFu);
+    }
+  EXPECT_GT(Inked, 100);
+  EXPECT_EQ(Differing, 0);
 }
 
 TEST_F(CanvasTest, CopyRectAndAlphaBlendedBitmaps) {

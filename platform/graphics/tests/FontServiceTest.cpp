@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TFontRequest Font(const char16_t* Name, int Height, bool Bold = false, bool Italic = false) {
@@ -155,4 +157,43 @@ TEST(FontService, SubsetsKeepGlyphIdsAndDropTheOtherOutlines) {
   EXPECT_GT(Service.SubsetFontData(F, {}).size(), Subset.size());
   const TOutlineTextMetric O = Service.OutlineTextMetrics(F);
   EXPECT_NEAR(O.otmCapHeight, 1409.0 * 1000 / 2048, 1);
+}
+
+// A character the face lacks is measured, drawn and shaped in the font fontconfig falls back to,
+// at the same em; a character the face has, a control, a variation selector and one no font has
+// stay with the face. A span of text keeps a mark or selector with the character before it.
+TEST(FontService, MissingCharactersFallBackToAFaceThatHasThem) {
+  auto& Service = TFontService::Instance();
+  const TFontRequest Arial = Font(u"Arial", -83);
+  const TFontRequest Emoji = Service.FallbackFor(Arial, 0x1F600);
+  EXPECT_EQ(Emoji.Name, u"DejaVu Sans");
+  EXPECT_EQ(Emoji.Height, -83);
+  EXPECT_NE(Service.GlyphIndex(Emoji, 0x1F600), 0u);
+  for (char32_t Own : {U'Ж', U'a', U'\u0001', U'\uFE0F', U'\U000F0000'})
+    EXPECT_EQ(Service.FallbackFor(Arial, Own).Name, u"Arial") << unsigned(Own);
+  EXPECT_EQ(Service.TextWidth(Arial, u"\U0001F600"), Service.TextWidth(Emoji, u"\U0001F600"));
+  std::vector<int> Advances;
+  Service.CharAdvances(Arial, u"a\U0001F600", Advances);
+  EXPECT_EQ(Advances, (std::vector<int>{Service.TextWidth(Arial, u"a"),
+                                        Service.TextWidth(Emoji, u"\U0001F600"), 0}));
+  // A cell height is handed on as the em it stands for.
+  EXPECT_EQ(Service.FallbackFor(Font(u"Arial", 20), 0x1F600).Height,
+            -int(std::lround(Service.EmPixels(Font(u"Arial", 20)))));
+
+  const auto Spans = Service.FallbackSpans(Arial, u"Цвет \U0001F600\uFE0F ok");
+  ASSERT_EQ(Spans.size(), 3u);
+  EXPECT_EQ(Spans[0].Font, Arial);
+  EXPECT_EQ(Spans[1].Start, 5);
+  EXPECT_EQ(Spans[1].Length, 3);
+  EXPECT_EQ(Spans[1].Font, Emoji);
+  EXPECT_EQ(Spans[2].Start, 8);
+  EXPECT_EQ(Spans[2].Font, Arial);
+  EXPECT_EQ(Service.FallbackSpans(Arial, u"Цвет").size(), 1u);
+
+  // A face without Cyrillic (a math face, from fonts-dejavu-extra) gets it from another.
+  const TFontRequest Math = Font(u"DejaVu Math TeX Gyre", -83);
+  if (Service.Resolve(Math.Name, false, false).Family != Math.Name)
+    GTEST_SKIP() << "DejaVu Math TeX Gyre is not installed (fonts-dejavu-extra)";
+  EXPECT_EQ(Service.GlyphIndex(Math, U'Ж'), 0u);
+  EXPECT_NE(Service.FallbackFor(Math, U'Ж').Name, Math.Name);
 }

@@ -30,6 +30,7 @@ void PinFontsForTests() {
         << "<?xml version=\"1.0\"?>\n<fontconfig>\n"
            "<dir>/usr/share/fonts/truetype/liberation2</dir>\n"
            "<dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+           "<dir>/usr/share/fonts/truetype/droid</dir>\n"
            "<cachedir>" << Dir << "/cache</cachedir>\n</fontconfig>\n";
     setenv("FONTCONFIG_FILE", (Dir + "/fonts.conf").c_str(), 1);
     return true;

@@ -14,8 +14,8 @@
 #include "report/core/vqrPreviewPages.h"
 #include "report/output/vqrExportPDF.h"
 
-// Points fontconfig at a configuration listing only the Liberation and DejaVu folders; runs
-// before the first font is resolved.
+// Points fontconfig at a configuration listing only the Liberation and DejaVu folders (and the
+// CJK fallback face's, when installed); runs before the first font is resolved.
 void PinFontsForTests();
 
 std::string ReadFileBytes(const std::string& Path);

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <regex>
+#include <set>
 
 #include "PdfFixture.h"
 #include "platform/graphics/Graphics.h"
@@ -27,6 +29,18 @@ TvqrMemoView* Memo(TSingleViewReport& R, const String& Text) {
   M->SetBounds(100, 100, 200, 40);
   M->SetText(Text);
   return M;
+}
+
+// Exports the report's stored page into Path, which qpdf must accept.
+void ExportChecked(TSingleViewReport& R, const std::string& Path) {
+  TvqrPDFExport F(TvqrCustomExportFilter::NoRegisterTag{});
+  F.SetShowDialog(false);
+  F.SetShowProgress(false);
+  F.SetFileName(Utf8ToString(Path));
+  ASSERT_TRUE(R.Report()->Export(&F));
+  int Code = -1;
+  const std::string Check = CommandOutput("qpdf --check " + Path + " 2>&1", &Code);
+  EXPECT_EQ(Code, 0) << Check;
 }
 
 }  // namespace
@@ -148,14 +162,7 @@ TEST(PdfContent, TextMapsFollowClustersAndMissingGlyphsStayOut) {
   TMemoryStream Unused;
   (void)Unused;
   R.Content();
-  TvqrPDFExport F(TvqrCustomExportFilter::NoRegisterTag{});
-  F.SetShowDialog(false);
-  F.SetShowProgress(false);
-  F.SetFileName(Utf8ToString(Path));
-  ASSERT_TRUE(R.Report()->Export(&F));
-  int Code = -1;
-  CommandOutput("qpdf --check " + Path + " 2>&1", &Code);
-  EXPECT_EQ(Code, 0);
+  ExportChecked(R, Path);
   const std::string Text = CommandOutput("pdftotext " + Path + " - 2>/dev/null");
   EXPECT_NE(Text.find("office fine flat"), std::string::npos) << Text;
   EXPECT_NE(Text.find("if lift"), std::string::npos) << Text;
@@ -168,6 +175,54 @@ TEST(PdfContent, TextMapsFollowClustersAndMissingGlyphsStayOut) {
   // "<0000> <" is the code space range.
   EXPECT_EQ(Pdf.find("<0000> <"), Pdf.find("<0000> <FFFF>"));
   EXPECT_EQ(Pdf.find("<0000> <", Pdf.find("<0000> <FFFF>") + 1), Pdf.find("<0000> <FFFF>", Pdf.find("<0000> <FFFF>") + 1));
+  if (!std::getenv("VORENTA_PDF_KEEP")) std::remove(Path.c_str());
+}
+
+// Characters the memo's font lacks come from the faces the font service falls back to, as on
+// screen: each embedded as a further font of the same text object, whose text map gives them
+// back; the memo's font is selected again after them. A memo in a face without Cyrillic (a math
+// face) keeps its Cyrillic the same way.
+TEST(PdfContent, CharactersTheFontLacksComeFromFallbackFaces) {
+  TSingleViewReport R;
+  auto& Service = TFontService::Instance();
+  const TFontRequest Arial{u"Arial", -1000, false, false};
+  String Far = u"\u4E2D";   // a CJK letter
+  if (Service.FallbackFor(Arial, 0x4E2D).Name == Arial.Name) {
+    std::cout << "No installed font has CJK letters (fonts-droid-fallback has): "
+                 "a Georgian letter stands in for them.\n";
+    Far = u"\u10D0";
+  }
+  auto* Mixed = Memo(R, u"Цвет color \U0001F600 " + Far);
+  Mixed->SetWidth(400);
+  auto* Math = Memo(R, u"Сумма 12");
+  Math->Font()->SetName(u"DejaVu Math TeX Gyre");
+  Math->SetTop(200);
+  const bool HaveMath = Service.Resolve(Math->Font()->Name(), false, false).Family == Math->Font()->Name();
+  if (!HaveMath) std::cout << "DejaVu Math TeX Gyre is not installed (fonts-dejavu-extra).\n";
+
+  const std::string Content = R.Content();
+  // One text object: the emoji's font, the memo's font for the blank, the far letter's font,
+  // then the memo's font again for the next line.
+  EXPECT_TRUE(std::regex_search(
+      Content, std::regex("BT\r\n[^\n]+ Td\r\n<[0-9A-F]+> Tj\r\n(/F\\d+) 10 Tf\r\n<[0-9A-F]+> Tj\r\n"
+                          "/F0 10 Tf\r\n<[0-9A-F]+> Tj\r\n/F\\d+ 10 Tf\r\n<[0-9A-F]+> Tj\r\n/F0 10 Tf\r\nET")))
+      << Content;
+
+  const std::string Path = "/tmp/vorenta-pdf-fallback-" + std::to_string(::getpid()) + ".pdf";
+  ExportChecked(R, Path);
+  const std::string Text = CommandOutput("pdftotext " + Path + " - 2>/dev/null");
+  EXPECT_NE(Text.find(StringToUtf8(u"Цвет color \U0001F600 " + Far)), std::string::npos) << Text;
+  EXPECT_NE(Text.find("Сумма 12"), std::string::npos) << Text;
+  const std::string Fonts = CommandOutput("pdffonts " + Path + " 2>/dev/null");
+  const std::regex Embedded("\\+(Liberation Sans|DejaVu Sans|DejaVu Math TeX Gyre|Droid Sans Fallback\\S*) +"
+                            "CID TrueType +Identity-H +yes +yes +yes");
+  std::set<std::string> Faces;
+  for (auto It = std::sregex_iterator(Fonts.begin(), Fonts.end(), Embedded); It != std::sregex_iterator(); ++It)
+    Faces.insert((*It)[1]);
+  EXPECT_TRUE(Faces.count("Liberation Sans") && Faces.count("DejaVu Sans")) << Fonts;
+  if (HaveMath) {
+    EXPECT_TRUE(Faces.count("DejaVu Math TeX Gyre")) << Fonts;
+  }
   if (!std::getenv("VORENTA_PDF_KEEP")) std::remove(Path.c_str());
 }
 
