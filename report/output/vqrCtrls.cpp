@@ -5,10 +5,13 @@
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/ScrollBars.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Colors.h"
 
 REGISTER_CLASS(TvqrScrollWin) {}
-REGISTER_CLASS(TvqrComboBox) {}
+REGISTER_CLASS(TvqrComboBox) {
+  Class.Property("ListWidth", &TvqrComboBox::ListWidth, &TvqrComboBox::SetListWidth, 0);
+}
 
 // --- scroll window ----------------------------------------------------------------------------
 
@@ -103,8 +106,23 @@ void TvqrScrollWin::Paint() {
 
 TvqrComboBox::TvqrComboBox(TComponent* AOwner) : TComboBox(AOwner) {
   SetBorderStyle(bsNone);
-  SetItemHeight(13);   // the line height of the tool bar's font
+  SetItemHeight(FontLineHeight(Font()));
   SetWidth(100);
+}
+
+void TvqrComboBox::FontChanged() {
+  TComboBox::FontChanged();
+  SetItemHeight(FontLineHeight(Font()));
+}
+
+void TvqrComboBox::SetEditOffset(int Value) {
+  FEditOffset = std::max(0, Value);
+  SetBounds(Left(), Top(), Width(), Height());
+  Invalidate();
+}
+
+void TvqrComboBox::PaintItemImage(TCanvas* C, int, const TRect& R) {
+  if (FEditOffset > 0) FillColorRect(C, R, clWindow);
 }
 
 int TvqrComboBox::DropDownHeight() {
@@ -127,7 +145,8 @@ int TvqrComboBox::ButtonState() const {
 // The text sits inside the frame, left of the button.
 void TvqrComboBox::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   TComboBox::SetBounds(ALeft, ATop, AWidth, AHeight);
-  TRect R = Rect(3, 3, std::max(3, AWidth - FButtonWidth - 5), std::max(3, AHeight - 3));
+  const int TextLeft = FEditOffset + 3;
+  TRect R = Rect(TextLeft, 3, std::max(TextLeft, AWidth - FButtonWidth - 5), std::max(3, AHeight - 3));
   Perform(EM_SETRECT, 0, LPARAM(&R));
 }
 
@@ -163,6 +182,7 @@ void TvqrComboBox::PaintWindow(HDC DC) {
     PaintDisabled(C);
     return;
   }
+  PaintItemImage(C, ItemIndex(), Rect(3, 3, FEditOffset + 3, Height() - 3));
   PaintFrame(C, IsHighlighted());
   PaintDropButton(C, ButtonState());
 }
@@ -224,6 +244,14 @@ void FillFrame(TCanvas* Canvas, const TRect& R, TColor Color) {
   Canvas->Brush()->SetColor(Color);
   Canvas->FrameRect(R);
 }
+
+TTextMetric QueryTextMetrics(TFont* Font) {
+  TBitmap Screen(1, 1);
+  Screen.Canvas()->Font()->Assign(Font);
+  return Screen.Canvas()->TextMetrics();
+}
+
+int FontLineHeight(TFont* Font) { return QueryTextMetrics(Font).tmHeight; }
 
 int MinWord(int A, int B) {
   return static_cast<unsigned short>(A) < static_cast<unsigned short>(B) ? A : B;

@@ -47,13 +47,16 @@ private:
 
 // A flat combo box of the tool bar: a one-pixel frame and a narrow drop-down button that light
 // up while the box is highlighted (mouse over it, focused or dropped down); ListWidth 0 drops
-// a list as wide as the box, DropDownHeight high.
+// a list as wide as the box, DropDownHeight high. Its items are as high as a line of its font.
+// A descendant may keep an image area of EditOffset pixels left of the text, painted by
+// PaintItemImage. ReadOnly (of the edit) keeps the text from typing.
 class TvqrComboBox : public TComboBox {
   VORENTA_CLASS(TvqrComboBox, TComboBox)
 public:
   explicit TvqrComboBox(TComponent* AOwner);
   int ListWidth() const { return FListWidth; }
   void SetListWidth(int Value) { FListWidth = Value; }
+  int EditOffset() const { return FEditOffset; }
   bool MouseInControl() const { return FMouseInControl; }
   // Height of the dropped list: ItemHeight x min(DropDownCount, items) + 2, or ItemHeight + 2.
   int DropDownHeight();
@@ -69,6 +72,12 @@ protected:
   TPoint DropDownSize() override;
   void DropDown() override;
   void CloseUp() override;
+  void FontChanged() override;
+  // Paints the image area left of the text for the item Index; here it is filled with the
+  // window colour when there is one.
+  virtual void PaintItemImage(TCanvas* C, int Index, const TRect& R);
+  // Width of the image area; the text starts right of it.
+  void SetEditOffset(int Value);
 
 private:
   void PaintFrame(TCanvas* C, bool Highlighted);
@@ -76,6 +85,7 @@ private:
   void PaintDisabled(TCanvas* C);
   static constexpr int FButtonWidth = 11;
   int FListWidth = 0;
+  int FEditOffset = 0;
   bool FMouseInControl = false;
 };
 
@@ -84,5 +94,8 @@ TColor MixColors(TColor Color1, TColor Color2, int Weight);
 // A solid rectangle, and a one-pixel frame, in the colour (system colours resolved).
 void FillColorRect(TCanvas* Canvas, const TRect& R, TColor Color);
 void FillFrame(TCanvas* Canvas, const TRect& R, TColor Color);
+// The text metrics of Font on the screen, and their height (a line of that font).
+TTextMetric QueryTextMetrics(TFont* Font);
+int FontLineHeight(TFont* Font);
 // The smaller of A and B compared as unsigned 16-bit numbers.
 int MinWord(int A, int B);

@@ -506,6 +506,11 @@ bool TvqrPreview::OutlineVisible() const { return OutlineTree->Visible(); }
 bool TvqrPreview::ThumbnailVisible() const { return Thumbnail->Visible(); }
 int TvqrPreview::OutlineWidth() const { return OutlineTree->Width(); }
 
+void TvqrPreview::SetOutlineColor(TColor Value) {
+  FOutlineColor = Value;
+  OutlineTree->SetColor(Value);
+}
+
 void TvqrPreview::SetOutlineWidth(int Value) {
   OutlineTree->SetWidth(Value);
   Thumbnail->SetWidth(Value);
@@ -736,6 +741,23 @@ void TvqrPreview::Edit() {
     }
   } catch (const Exception&) {
   }
+}
+
+void TvqrPreview::DesignTemplate() {
+  auto* Store = dynamic_cast<TvqrPreviewPages*>(PreviewPages);
+  if (!Report || !Store) return;
+  std::vector<std::pair<TvqrReportPage*, TvqrComponent*>> Pages;
+  for (const auto& P : Store->SourcePages()) Pages.push_back({P.get(), P->Parent()});
+  std::unique_ptr<TvqrReport> Template(new TvqrReport(nullptr));
+  // The pages go back to where they were also when the designer raises.
+  struct TGiveBack {
+    std::vector<std::pair<TvqrReportPage*, TvqrComponent*>>& List;
+    ~TGiveBack() {
+      for (auto& [Page, Parent] : List) Page->SetParent(Parent);
+    }
+  } GiveBack{Pages};
+  for (auto& [Page, Parent] : Pages) Page->SetParent(Template.get());
+  Template->DesignReport();
 }
 
 void TvqrPreview::Find() {

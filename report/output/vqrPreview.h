@@ -151,6 +151,9 @@ public:
   void SetThumbnailVisible(bool Value);
   int OutlineWidth() const;
   void SetOutlineWidth(int Value);
+  TColor OutlineColor() const { return FOutlineColor; }
+  // Stores the colour and colours the outline tree with it.
+  void SetOutlineColor(TColor Value);
   bool Locked() const { return FLocked; }
   bool Running() const { return FRunning; }
   void RebuildLayout();
@@ -169,6 +172,9 @@ public:
   void DeletePage();
   void PageSetupDlg();
   void Edit();
+  // Hands a report holding the store's source pages to the report's designer, then takes the
+  // pages back without freeing them (no designer is registered here, so nothing changes).
+  void DesignTemplate();
   void Find();
   void FindNext();
   bool FindText(const String& SearchString, bool FromTop, bool IsCaseSensitive);
@@ -205,6 +211,7 @@ private:
   class TvqrPreviewForm* Form() const;
 
   bool FAllowF3 = false, FLocked = false, FRefreshing = false, FRunning = false;
+  TColor FOutlineColor = clWindow;
   int FPageNo = 1;
   Cardinal FTick = 0;
   Extended FZoom = 1;

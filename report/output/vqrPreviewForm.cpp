@@ -42,9 +42,10 @@ TvqrPreviewForm::TvqrPreviewForm(TComponent* AOwner) : TForm(AOwner) {
   ToolBar->SetImages(StringTable()->PreviewButtonImages());
   ExportPopup = new TPopupMenu(this);
   HiddenMenu = new TPopupMenu(this);
-  auto* ShowTemplate = new TMenuItem(HiddenMenu);
-  ShowTemplate->SetCaption(u"Show template");
-  HiddenMenu->Items()->Add(ShowTemplate);
+  Showtemplate1 = new TMenuItem(HiddenMenu);
+  Showtemplate1->SetCaption(u"Show template");
+  Showtemplate1->SetOnClick([this](TObject*) { FPreview->DesignTemplate(); });
+  HiddenMenu->Items()->Add(Showtemplate1);
   RightMenu = new TPopupMenu(this);
   auto NewItem = [this](const String& Caption, int Image, TNotifyEvent Click) {
     auto* Item = new TMenuItem(RightMenu);
@@ -82,6 +83,7 @@ TvqrPreviewForm::TvqrPreviewForm(TComponent* AOwner) : TForm(AOwner) {
   ZoomCB = new TvqrComboBox(this);
   ZoomCB->SetParent(Sep3);
   ZoomCB->SetBounds(4, 2, 49, 19);
+  ZoomCB->SetItemHeight(13);
   ZoomCB->SetListWidth(100);
   ZoomCB->SetHint(Res(u"119"));
   for (const char16_t* Z : {u"25%", u"50%", u"75%", u"100%", u"150%", u"200%"}) ZoomCB->Items()->Add(Z);
@@ -102,6 +104,16 @@ TvqrPreviewForm::TvqrPreviewForm(TComponent* AOwner) : TForm(AOwner) {
   }
   PageSettingsB = AddButton(7, u"120", u"121", [this](TObject*) { FPreview->PageSetupDlg(); });
   DesignerB = AddButton(21, u"132", u"133", [this](TObject*) { FPreview->Edit(); });
+  DesignerB->SetOnMouseUp([this](TObject*, TMouseButton Button, TShiftState, int, int) {
+    if (Button != mbRight) return;
+    const TPoint P = DesignerB->ClientToScreen({0, 0});
+    HiddenMenu->Popup(P.X, P.Y);
+  });
+  // That right click is the button's own: the window's menu does not follow it (the tool bar
+  // hears the click's context menu for its buttons).
+  ToolBar->SetOnContextPopup([this](TObject*, TPoint At, bool& Handled) {
+    Handled = ToolBar->ControlAtPos(At, true) == DesignerB;
+  });
   Sep5 = AddSeparator();
   FirstB = AddButton(8, u"134", u"135", [this](TObject*) { FPreview->First(); });
   PriorB = AddButton(9, u"136", u"137", [this](TObject*) { FPreview->Prior(); });

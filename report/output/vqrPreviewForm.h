@@ -62,6 +62,8 @@ public:
   TSpeedButton* CancelB = nullptr;
   TStatusBar* StatusBar = nullptr;
   TPopupMenu *ExportPopup = nullptr, *HiddenMenu = nullptr, *RightMenu = nullptr;
+  // "Show template" in HiddenMenu, which a right click on DesignerB drops.
+  TMenuItem* Showtemplate1 = nullptr;
   TMenuItem *CollapseMI = nullptr, *ExpandMI = nullptr, *N1 = nullptr;
   TvqrCustomExportFilter* FPDFExport = nullptr;
   TvqrCustomExportFilter* FEmailExport = nullptr;

@@ -41,6 +41,11 @@ TvqrProgress::TvqrProgress(TComponent* AOwner) : TForm(AOwner) {
   CancelB->SetCaption(StringTable()->Get(u"2"));
   CancelB->SetOnClick([this](TObject*) { SetTerminated(true); });
   SetOnHide([this](TObject*) { EnableActiveForm(); });
+  // The panel and the bar fill the body: they answer as the box does.
+  for (TWinControl* Body : {static_cast<TWinControl*>(Panel1), static_cast<TWinControl*>(Bar)}) {
+    TWndMethod Default = Body->WindowProcHook();
+    Body->SetWindowProc([this, Body, Default](TMessage& M) { BodyMessage(Body, M, Default); });
+  }
   FActiveForm = Screen->ActiveForm();
   if (FActiveForm == this) FActiveForm = nullptr;
   if (FActiveForm) {
@@ -52,7 +57,57 @@ TvqrProgress::TvqrProgress(TComponent* AOwner) : TForm(AOwner) {
   SetPosition(0);
 }
 
-TvqrProgress::~TvqrProgress() { EnableActiveForm(); }
+TvqrProgress::~TvqrProgress() {
+  if (FDragging && GetCapture() == this) ReleaseCapture();
+  EnableActiveForm();
+}
+
+void TvqrProgress::StartDrag(TPoint ScreenPos) {
+  FDragging = true;
+  FDragFrom = ScreenPos;
+  FDragOrigin = {Left(), Top()};
+  SetCapture(this);
+}
+
+void TvqrProgress::BodyMessage(TWinControl* Body, TMessage& Message, const TWndMethod& Default) {
+  if (Default) Default(Message);
+  else Body->WndProc(Message);
+  if (Message.Msg == WM_NCHITTEST && Message.Result == HTCLIENT) Message.Result = HTCAPTION;
+  if (Message.Msg == WM_NCLBUTTONDOWN && Message.WParam == HTCAPTION)
+    StartDrag({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+}
+
+void TvqrProgress::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_NCHITTEST:
+      TForm::Dispatch(Message);
+      if (Message.Result == HTCLIENT) Message.Result = HTCAPTION;
+      return;
+    case WM_NCLBUTTONDOWN:
+      if (Message.WParam == HTCAPTION) {
+        StartDrag({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+        return;
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if (FDragging) {
+        const TPoint At = ClientToScreen({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+        SetBounds(FDragOrigin.X + At.X - FDragFrom.X, FDragOrigin.Y + At.Y - FDragFrom.Y, Width(), Height());
+        return;
+      }
+      break;
+    case WM_LBUTTONUP:
+    case WM_CANCELMODE:
+      if (FDragging) {
+        FDragging = false;
+        if (GetCapture() == this) ReleaseCapture();
+        return;
+      }
+      break;
+    default: break;
+  }
+  TForm::Dispatch(Message);
+}
 
 void TvqrProgress::Notification(TComponent* AComponent, TOperation Operation) {
   TForm::Notification(AComponent, Operation);

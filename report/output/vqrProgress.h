@@ -41,11 +41,19 @@ public:
   TButton* CancelB = nullptr;
   TPanel* Panel1 = nullptr;
 
+  // The box has no caption: its body answers the border-hit test as one, and a press there
+  // drags the box with the mouse until the button is released.
+  void Dispatch(TMessage& Message) override;
+
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
   void EnableActiveForm();
+  void BodyMessage(TWinControl* Body, TMessage& Message, const TWndMethod& Default);
+  void StartDrag(TPoint ScreenPos);
+  bool FDragging = false;
+  TPoint FDragFrom, FDragOrigin;
   TCustomForm* FActiveForm = nullptr;
   bool FTerminated = false;
   int FPosition = 0;

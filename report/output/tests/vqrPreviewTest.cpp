@@ -226,6 +226,43 @@ TEST(vqrPreviewForm, ButtonsFollowTheOptionsAndTheMenusListFilters) {
   EXPECT_EQ(W->StatusBar->Panel(0)->Text(), u"Страница 1 из 3");
 }
 
+// A right click on the edit button drops the hidden menu at the button's corner, and only that
+// menu; its "Show
+// template" hands the source pages to the designer and takes them back whole. The outline
+// colour colours the tree.
+TEST(vqrPreviewForm, ShowTemplateFromTheEditButtonAndTheOutlineColour) {
+  PreviewFixture F({{u"a"}, {u"b"}});
+  TvqrPreviewForm* W = F.Open();
+  const auto& Pages = F.Store()->SourcePages();
+  ASSERT_EQ(Pages.size(), 1u);
+  TvqrReportPage* Page = Pages[0].get();
+  TvqrComponent* Parent = Page->Parent();
+  const std::size_t Objects = Page->AllObjects().size();
+  TPopupMenu* Dropped = nullptr;
+  TPoint At;
+  TPopupMenu::SetChooser([&](TPopupMenu* Menu, TPoint ScreenPos) {
+    EXPECT_EQ(Dropped, nullptr) << "one menu only";
+    Dropped = Menu;
+    At = ScreenPos;
+    return Menu->Items()->Items(0);
+  });
+  SimulateClick(W->DesignerB, {5, 5}, mbRight);
+  TPopupMenu::SetChooser(nullptr);
+  EXPECT_EQ(Dropped, W->HiddenMenu);
+  EXPECT_EQ(At, W->DesignerB->ClientToScreen({0, 0}));
+  EXPECT_EQ(W->Showtemplate1->Caption(), u"Show template");
+  ASSERT_EQ(Pages.size(), 1u);
+  EXPECT_EQ(Pages[0].get(), Page);
+  EXPECT_EQ(Page->Parent(), Parent);
+  EXPECT_EQ(Page->AllObjects().size(), Objects);
+  EXPECT_EQ(F.Store()->Count(), 2);
+
+  TvqrPreview* P = W->PreviewControl();
+  EXPECT_EQ(P->OutlineColor(), clWindow);
+  P->SetOutlineColor(clInfoBk);
+  EXPECT_EQ(P->OutlineTree->Color(), clInfoBk);
+}
+
 // F1 opens the help in the window and both dialogs; minimising a modal preview minimises the
 // program, and coming back to it restores the program.
 TEST(vqrPreviewForm, HelpKeyAndMinimisingAModalPreview) {
@@ -338,6 +375,40 @@ TEST(vqrCtrls, FlatComboBoxLightsUpAndDropsItsListWidth) {
   EXPECT_EQ(Corner(), Normal);
   Box->SetEnabled(false);
   EXPECT_EQ(Corner().first, ColorToRGB(clBtnShadow));
+}
+
+// The items are a line of the box's font high, also after a font change; a descendant's image
+// area left of the text is painted by its hook and the text starts right of it.
+TEST(vqrCtrls, FlatComboBoxItemsFollowItsFontAndAnImageAreaPrecedesTheText) {
+  InitControls();
+  struct TImageBox : TvqrComboBox {
+    using TvqrComboBox::TvqrComboBox;
+    using TvqrComboBox::SetEditOffset;
+    void PaintItemImage(TCanvas* C, int Index, const TRect& R) override {
+      Painted = Index;
+      FillColorRect(C, R, clRed);
+    }
+    int Painted = -2;
+  };
+  TForm Form(nullptr);
+  auto* Box = new TImageBox(&Form);
+  Box->SetParent(&Form);
+  Box->SetBounds(4, 2, 80, 19);
+  EXPECT_EQ(Box->ItemHeight(), FontLineHeight(Box->Font()));
+  Box->Font()->SetHeight(-24);
+  EXPECT_EQ(Box->ItemHeight(), FontLineHeight(Box->Font()));
+  EXPECT_GT(Box->ItemHeight(), 24);
+  Box->Items()->Add(u"100%");
+  Box->SetItemIndex(0);
+  Box->SetEditOffset(16);
+  TRect Text;
+  Box->Perform(EM_GETRECT, 0, LPARAM(&Text));
+  EXPECT_EQ(Text.Left, 19);
+  Form.Show();
+  TBitmap Face(80, 19);
+  Box->PaintTo(Face.Canvas(), 0, 0);
+  EXPECT_EQ(Box->Painted, 0);
+  EXPECT_EQ(Face.PixelRGB(10, 9), ColorToRGB(clRed));
 }
 
 }  // namespace

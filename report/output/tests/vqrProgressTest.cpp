@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/ProgressBar.h"
 #include "platform/controls/StdCtrls.h"
 #include "report/output/vqrOutputModule.h"
@@ -59,6 +60,28 @@ TEST_F(ProgressTest, CancelEndsTheBoxAndGivesTheWindowItsInputBack) {
   EXPECT_TRUE(Owner->Enabled());
   delete Box;
   EXPECT_TRUE(Owner->Enabled());
+}
+
+// The box has no caption bar: a press anywhere on its body (the panel, the bar) drags it with
+// the mouse; a click on Cancel still cancels.
+TEST_F(ProgressTest, TheBoxIsDraggedByItsBody) {
+  TvqrProgress Box(nullptr);
+  Box.Execute(10, u"Экспорт", true, true);
+  EXPECT_EQ(Box.Perform(WM_NCHITTEST, 0, MAKELPARAM(Box.Left() + 5, Box.Top() + 5)), HTCAPTION);
+  for (TControl* Body : {static_cast<TControl*>(Box.Panel1), static_cast<TControl*>(Box.Bar)}) {
+    const TPoint Origin{Box.Left(), Box.Top()};
+    const TPoint From = Body->ClientToScreen({3, 3});
+    SimulateMouseDown(mbLeft, From);
+    SimulateMouseMove({From.X + 40, From.Y + 25});
+    SimulateMouseMove({From.X + 30, From.Y + 20});
+    SimulateMouseUp(mbLeft, {From.X + 30, From.Y + 20});
+    EXPECT_EQ(Box.Left(), Origin.X + 30) << StringToUtf8(Body->ClassName());
+    EXPECT_EQ(Box.Top(), Origin.Y + 20) << StringToUtf8(Body->ClassName());
+    SimulateMouseMove({From.X + 90, From.Y + 90});   // released: the box stays
+    EXPECT_EQ(Box.Left(), Origin.X + 30);
+  }
+  SimulateClick(Box.CancelB, {10, 10});
+  EXPECT_TRUE(Box.Terminated());
 }
 
 TEST_F(ProgressTest, AnOldStyleRunOfTheReportShowsTheBox) {
