@@ -535,6 +535,8 @@ public:
   void EnableAlign();
   void Realign();
   bool Showing() const override;
+  // Aligns the children once they are all read, by the positions the form text gives them.
+  void ReadState(TReader* Reader) override;
 
   // --- painting
   // Paints the control and its children into Canvas at (X, Y), non-client frame included.

@@ -440,6 +440,20 @@ void TWinControl::EnableAlign() {
 
 void TWinControl::Realign() { AlignControl(nullptr); }
 
+// A child aligned while it is being read would be placed by the few properties read so far
+// (its Align before its Top): the order of aligned children would then depend on the order of
+// their properties in the text.
+void TWinControl::ReadState(TReader* Reader) {
+  DisableAlign();
+  try {
+    TControl::ReadState(Reader);
+  } catch (...) {
+    EnableAlign();
+    throw;
+  }
+  EnableAlign();
+}
+
 void TWinControl::AlignControl(TControl* AControl) {
   if (FAlignLevel > 0 || FAligning) {
     FControlState << csAlignmentNeeded;

@@ -265,6 +265,31 @@ TEST_F(StdCtrlsTest, AutoSizeIsReadFromAStoredForm) {
   EXPECT_NE(StringToUtf8(ComponentToText(Panel.get())).find("AutoSize = False"), std::string::npos);
 }
 
+// Aligned panels read from a form text keep the order their positions give, whatever the
+// order of their properties (an Align read before the Top placed the later panel first).
+TEST_F(StdCtrlsTest, AlignedChildrenReadFromATextKeepTheirOrder) {
+  const String Text =
+      u"object Stored: TPanel\n"
+      u"  Width = 300\n  Height = 200\n"
+      u"  object Bar: TPanel\n    Align = alTop\n    Height = 28\n  end\n"
+      u"  object Head: TPanel\n    Align = alTop\n    Top = 40\n    Height = 64\n  end\n"
+      u"  object Foot: TPanel\n    Align = alBottom\n    Top = 150\n    Height = 30\n  end\n"
+      u"  object Line: TPanel\n    Align = alBottom\n    Top = 140\n    Height = 4\n  end\n"
+      u"end\n";
+  RegisterStdCtrlsClasses();
+  RegisterExtCtrlsClasses();
+  std::unique_ptr<TComponent> Panel(TextToComponent(Text));
+  auto Placed = [&](const char16_t* Name) {
+    return static_cast<TControl*>(Panel->FindComponent(Name))->BoundsRect();
+  };
+  // Inside the panel's 1-pixel bevel: the bar first, the head under it; at the bottom the
+  // foot, the line over it.
+  EXPECT_EQ(Placed(u"Bar"), Rect(1, 1, 299, 29));
+  EXPECT_EQ(Placed(u"Head"), Rect(1, 29, 299, 93));
+  EXPECT_EQ(Placed(u"Foot"), Rect(1, 169, 299, 199));
+  EXPECT_EQ(Placed(u"Line"), Rect(1, 165, 299, 169));
+}
+
 // A form as a program keeps it: its controls and handlers come from a stored form.
 class TStoredForm : public TForm {
   VORENTA_CLASS(TStoredForm, TForm)
