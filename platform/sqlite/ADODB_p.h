@@ -18,8 +18,9 @@ namespace SqliteImpl {
 
 // The layer's texts, defined once.
 namespace Text {
+// A user sees this one after a failed start, on every dataset the windows open.
 inline constexpr const char16_t* NotConnected =
-    u"Operation is not allowed when the object is closed";
+    u"Нет подключения к базе данных: действие невозможно";
 inline constexpr const char16_t* NoConnection = u"Missing Connection or ConnectionString";
 inline constexpr const char16_t* NoDataSource = u"The connection string names no Data Source";
 inline constexpr const char16_t* ConnectionOpen =
@@ -32,7 +33,8 @@ inline constexpr const char16_t* NoResultSet = u"The statement returns no rows";
 
 // What went wrong with the database file itself, in Russian and naming the file, for the
 // result codes that concern the file (busy or locked, corrupt, not a database, cannot be
-// opened, read-only, input/output, disk full); empty for every other code.
+// opened, deleted or moved while open, read-only, input/output, disk full); empty for every
+// other code.
 String FileErrorText(int ResultCode, const String& FileName);
 
 // The file's own error (FileErrorText) when there is one, otherwise

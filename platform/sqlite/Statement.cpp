@@ -86,6 +86,10 @@ void BindVariant(sqlite3_stmt* Stmt, int Index, const Variant& V, const String& 
 
 String FileErrorText(int ResultCode, const String& FileName) {
   const char16_t* Text = nullptr;
+  // The file was unlinked or renamed under the open connection: SQLite then refuses writes as
+  // read-only, which would send the user looking at the file's permissions.
+  if (ResultCode == SQLITE_READONLY_DBMOVED)
+    return u"Файл базы данных удалён или перемещён: " + FileName;
   switch (ResultCode & 0xFF) {
     case SQLITE_BUSY: case SQLITE_LOCKED: Text = u"База данных занята другой программой"; break;
     case SQLITE_CORRUPT: Text = u"Файл базы данных повреждён"; break;

@@ -105,8 +105,15 @@ TEST_F(ADODB, OpeningNeverCreatesAndReportsSqlitesMessage) {
 TEST_F(ADODB, ClosedConnectionRaisesInsteadOfCrashing) {
   auto Q = Query(u"SELECT * FROM DS_COLOR");
   Conn->Close();
-  EXPECT_THROW(Q->Open(), EDatabaseError);
-  EXPECT_THROW(Conn->Execute(u"DELETE FROM DS_COLOR"), EDatabaseError);
+  for (const auto& Use : std::initializer_list<std::function<void()>>{
+           [&] { Q->Open(); }, [&] { Conn->Execute(u"DELETE FROM DS_COLOR"); }}) {
+    try {
+      Use();
+      ADD_FAILURE() << "no error on a closed connection";
+    } catch (const EDatabaseError& E) {
+      EXPECT_EQ(E.Message(), u"Нет подключения к базе данных: действие невозможно");
+    }
+  }
   Conn->Open();
   Q->Open();
   EXPECT_EQ(Q->RecordCount(), 4);
@@ -166,6 +173,19 @@ TEST_F(ADODB, WriteProtectedFileOpensReadOnly) {
   fs::permissions("DATA/test.data", fs::perms::owner_write, std::filesystem::perm_options::add);
   Conn->Open();
   EXPECT_FALSE(Conn->ReadOnly());
+}
+
+// A file deleted while the program has it open is told as gone, not as read-only.
+TEST_F(ADODB, DeletedFileIsToldAsGone) {
+  EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM DS_COLOR").AsInteger(), 4);
+  fs::remove("DATA/test.data");
+  try {
+    Conn->Execute(u"UPDATE DS_COLOR SET AM = 1");
+    ADD_FAILURE() << "a deleted file was written";
+  } catch (const EDatabaseError& E) {
+    EXPECT_EQ(E.Message(), u"Файл базы данных удалён или перемещён: " +
+                               Utf8ToString(fs::absolute("DATA/test.data").string()));
+  }
 }
 
 TEST_F(ADODB, SeveralStatementsAreAllOrNothing) {
