@@ -14,6 +14,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/UserFormatSettings.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ void PrintStartupProbe() {
 }  // namespace
 
 int main() {
+  // Every caption is Russian: a locale that names no language (an unset LANG, C, POSIX) gives
+  // the Russian formats of numbers and dates rather than the C library's English ones.
+  FormatSettings = UserFormatSettings(TFormatSettings::Russian());
   int Code = 0;
   try {
     AppStartup();
