@@ -7,10 +7,69 @@
 #include "gridlib/toolkit/DropDownZk.h"
 #include "gridlib/toolkit/EditButtonControlZk.h"
 #include "gridlib/toolkit/PopupMonthCalendarZk.h"
+#include "platform/controls/Clipboard.h"
 #include "platform/controls/WinApi.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
+
+namespace {
+
+// The first element of the format whose typed number no date or time has (a day or month of
+// 0 or above 31 or 12, an hour above 23, a minute or second above 59); null when there is
+// none. Elements not typed (-1) and a day past its month's end are left to validation, which
+// completes and clamps those.
+const TElementMaskPosZk* ImpossibleElement(const TDateTimePartsZk& P,
+                                           const TDateTimeElementsMaskPosZk& Pos) {
+  const struct {
+    const TElementMaskPosZk& Element;
+    int Value, Min, Max;
+  } Checks[] = {{Pos.Day, P.D, 1, 31},  {Pos.Month, P.M, 1, 12}, {Pos.Hour, P.H, 0, 23},
+                {Pos.Min, P.N, 0, 59}, {Pos.Sec, P.S, 0, 59}};
+  for (const auto& C : Checks)
+    if (C.Element.Present && C.Value >= 0 && (C.Value < C.Min || C.Value > C.Max))
+      return &C.Element;
+  return nullptr;
+}
+
+// Keeps the focus in Edit with Element selected and raises "Invalid datetime: ".
+[[noreturn]] void RefuseText(TCustomDBDateTimeEditZk* Edit, const TElementMaskPosZk& Element) {
+  if (!Edit->Focused() && Edit->CanFocus()) Edit->SetFocus();
+  Edit->SetSelStart(Element.Pos - 1);
+  Edit->SetSelLength(Element.Length);
+  MessageBeep(0);
+  throw Exception(u"Invalid datetime: \"" + Edit->Text() + u"\"");
+}
+
+// Whether Pasted, laid onto Text from Start as the mask lays it (a separator of the text is
+// taken when the same one comes, passed over otherwise), puts only digits and blanks into the
+// elements of Template. The mask would make a blank of any other character and go on, so a
+// date in another layout would land in other elements (the year in the day). The separator
+// after an element may end it early, as in "12/9/2026"; the mask leaves the rest blank.
+bool PasteFitsLayout(const String& Pasted, const String& Text, const String& Template,
+                     int Start) {
+  const std::size_t End = std::min(Template.size(), Text.size());
+  auto IsElement = [&](std::size_t At) {
+    return Template[At] != u' ' && Template[At] != u'/' && Template[At] != u':';
+  };
+  std::size_t At = std::size_t(std::max(Start, 0));
+  for (std::size_t I = 0; I < Pasted.size() && At < End; ++At) {
+    const Char C = Pasted[I];
+    if (!IsElement(At)) {
+      if (C == Text[At]) ++I;
+      continue;
+    }
+    if (!((C >= u'0' && C <= u'9') || C == u' ')) {
+      std::size_t Next = At;
+      while (Next < End && IsElement(Next)) ++Next;
+      if (Next >= End || C != Text[Next]) return false;
+    }
+    ++I;
+  }
+  return true;
+}
+
+}  // namespace
 
 TCustomDBDateTimeEditZk::TCustomDBDateTimeEditZk(TComponent* AOwner) : TCustomDBEditZk(AOwner) {
   SetControlStyle(ControlStyle() - TControlStyle{csSetCaption});
@@ -137,9 +196,12 @@ void TCustomDBDateTimeEditZk::ValidateEdit() {
   try {
     TCustomDBEditZk::ValidateEdit();
     if (IsMasked()) {
+      // A number no date has (month 20) is refused: completing it would store another date.
+      const TDateTimePartsZk Parts = ReadDateTimeParts(EditText(), FDateTimeMaskPos);
+      if (const TElementMaskPosZk* Bad = ImpossibleElement(Parts, FDateTimeMaskPos))
+        RefuseText(this, *Bad);
       Variant V = FValue;
-      ApplyDateTimeParts(ReadDateTimeParts(EditText(), FDateTimeMaskPos), FDateTimeMaskPos, V,
-                         true);
+      ApplyDateTimeParts(Parts, FDateTimeMaskPos, V, true);
       FValue = V;
       SetTextInternally(VarIsNull(V) ? String() : FormatDateTime(FDateTimeFormat, V.AsDateTime()));
     }
@@ -225,10 +287,18 @@ void TCustomDBDateTimeEditZk::KeyDown(Word& Key, TShiftState Shift) {
 
 void TCustomDBDateTimeEditZk::KeyPress(Char& Key) {
   if (IsMasked() && (Key == FormatSettings.DateSeparator || Key == FormatSettings.TimeSeparator)) {
-    // Jumps to the element after the next separator of this editor's own format.
-    const String After = EditText().substr(std::size_t(SelStart()));
+    // Jumps to the element after the next separator of this editor's own format. Typing an
+    // element's last digit has already put the caret past the separator after it: the
+    // separator typed then ends that element, and the element at the caret is selected.
+    const String Text = EditText();
+    const int Caret = SelStart();
+    const String After = Text.substr(std::min(std::size_t(Caret), Text.size()));
     const std::size_t Found = After.find(Key);
-    const int Pos = Found == String::npos ? 1 : SelStart() + int(Found) + 2;
+    int Pos = Found == String::npos ? 1 : Caret + int(Found) + 2;
+    // (The mask shows its caret as one selected character.)
+    if (SelLength() <= 1 && Caret > 0 && std::size_t(Caret) <= Text.size() &&
+        Text[std::size_t(Caret - 1)] == Key)
+      Pos = Caret + 1;
     int Start = 0, Len = 0;
     if (FindDateElementAt(EditFormatToElementTemplate(FEditFormat), Pos, Start, Len)) {
       SetSelStart(Start - 1);
@@ -341,6 +411,18 @@ void TCustomDBDateTimeEditZk::WndProc(TMessage& Message) {
 
 void TCustomDBDateTimeEditZk::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
+    case WM_PASTE:
+      if (IsMasked() && !ReadOnly()) {
+        String Pasted = Clipboard()->AsText();
+        while (!Pasted.empty() && (Pasted.back() == u'\n' || Pasted.back() == u'\r'))
+          Pasted.pop_back();
+        if (!PasteFitsLayout(Pasted, EditText(), EditFormatToElementTemplate(FEditFormat),
+                             SelStart())) {
+          MessageBeep(0);
+          throw Exception(u"Invalid datetime: \"" + Pasted + u"\"");
+        }
+      }
+      break;
     case CM_ENTER: UpdateFourDigitYear(); break;
     case CM_WANTSPECIALKEY:
       if (FCalendarVisible && (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE)) {

@@ -227,7 +227,8 @@ bool TCustomDBNumberEditZk::IsValidChar(Char Key) {
   if (S.empty()) return true;
   Extended V = 0;
   if (!TextToFloatCheck(S, V)) return false;
-  if (MinValue() >= 0 && MaxValue() > 0 && (V < 0 || S[0] == u'-')) return false;
+  // A lone sign reads as 0 and is taken; the digit after a minus makes the value negative.
+  if (MinValue() >= 0 && MaxValue() > 0 && V < 0) return false;
   return true;
 }
 

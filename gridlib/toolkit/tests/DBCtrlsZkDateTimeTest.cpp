@@ -172,6 +172,84 @@ TEST_F(DateEditTest, SettingBadTextRaises) {
   }
 }
 
+// The mask, the display and the reading agree under every short date format: the date typed
+// as the editor shows it (separators included), pasted, or stepped reaches the field as that
+// date. A text that is no date (typed or pasted in another layout) is refused on leaving, with
+// the element selected, and the field keeps its date.
+TEST_F(DateTest, EveryShortDateFormatReadsWhatItShows) {
+  struct Row {
+    const char16_t* ShortDate;
+    Char Separator;
+    const char16_t* Shown;       // 10 December 2026 as the editor shows it
+    int DayStart;                // where the day lies in it
+    const char16_t* TypedNoDate; // a month 13 typed in the editor's layout
+    const char16_t* PastedNoDate;
+  };
+  const Row Rows[] = {
+      {u"dd.MM.yyyy", u'.', u"10.12.2026", 0, u"10.13.2026", u"2026-12-10"},
+      {u"M/d/yyyy", u'/', u"12/10/2026", 3, u"13/10/2026", u"10.12.2026"},
+      {u"dd/MM/yyyy", u'/', u"10/12/2026", 0, u"10/13/2026", u"2026-12-10"},
+      {u"yyyy-MM-dd", u'-', u"2026-12-10", 8, u"2026-13-10", u"10.12.2026"},
+  };
+  SetClipboardForTests(true);
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(ToUtf8(R.ShortDate));
+    TFormatSettings Settings = TFormatSettings::Russian();
+    Settings.ShortDateFormat = R.ShortDate;
+    Settings.DateSeparator = R.Separator;
+    TFormatSettingsScope Scope(Settings);
+    auto* Edit = Place<TDBDateTimeEditZk>(70);
+    Edit->SetDataSource(Source);
+    Edit->SetDataField(u"DAY");
+    Show();
+    TField* Day = Data->FieldByName(u"DAY");
+    const TDateTime Tenth = EncodeDate(2026, 12, 10);
+    auto Retype = [&](const String& Text, bool Paste) {
+      Edit->SetFocus();
+      Edit->SelectAll();
+      SimulateKeyPress(VK_DELETE);
+      SimulateKeyPress(VK_HOME);
+      if (Paste) {
+        Clipboard()->SetAsText(Text);
+        Edit->PasteFromClipboard();
+      } else {
+        SimulateTyping(Text);
+      }
+      Other->SetFocus();
+    };
+
+    Retype(R.Shown, false);
+    EXPECT_EQ(Day->AsDateTime(), Tenth);
+    EXPECT_EQ(Edit->Text(), R.Shown);
+    Day->Clear();
+    Retype(R.Shown, true);
+    EXPECT_EQ(Day->AsDateTime(), Tenth);
+
+    Edit->SetFocus();
+    Edit->SetSelStart(R.DayStart);
+    SimulateKeyPress(VK_UP);
+    Other->SetFocus();
+    EXPECT_EQ(Day->AsDateTime(), Tenth + 1);
+
+    for (const auto& [NoDate, Paste] : {std::pair{R.TypedNoDate, false}, {R.PastedNoDate, true}}) {
+      try {
+        Retype(NoDate, Paste);
+        ADD_FAILURE() << "not refused: " << ToUtf8(NoDate);
+      } catch (const Exception& E) {
+        EXPECT_EQ(StringToUtf8(E.Message()).rfind("Invalid datetime: \"", 0), 0u);
+      }
+      EXPECT_TRUE(Edit->Focused());
+      EXPECT_EQ(Day->AsDateTime(), Tenth + 1);
+      SimulateKeyPress(VK_ESCAPE, {}, u'\x1b');
+      Other->SetFocus();
+    }
+    EXPECT_EQ(Edit->Text(), FormatDateTime(u"ddddd", Tenth + 1));
+    Data->Cancel();
+    delete Edit;
+  }
+  SetClipboardForTests(false);
+}
+
 TEST_F(DateEditTest, CalendarOpensOnTodayAndKeepsTheTime) {
   Free->SetFocus();
   SimulateKeyPress(VK_DOWN, {ssAlt});

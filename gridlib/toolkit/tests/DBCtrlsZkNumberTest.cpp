@@ -90,8 +90,10 @@ TEST_F(NumberEditTest, BoundsAndSigns) {
   Qty->SetMinValue(0);
   Qty->SetMaxValue(100);
   Qty->SetFocus();
-  SimulateTyping(u"-");
-  EXPECT_EQ(Qty->Text(), u"");   // refused while the range is not negative
+  SimulateTyping(u"-5");
+  EXPECT_EQ(Qty->Text(), u"-");   // the sign is taken, the digit making it negative is not
+  EXPECT_EQ(Qty->Value().AsDouble(), 0);
+  SimulateKeyPress(VK_BACK, {}, u'\b');
   SimulateTyping(u"150");
   EXPECT_EQ(Qty->Text(), u"150");
   EXPECT_EQ(Qty->Value().AsDouble(), 100);
