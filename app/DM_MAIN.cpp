@@ -196,7 +196,7 @@ void TDM::WireRules() {
 
   for (const char16_t* Name : {u"COMMENT", u"PRICE1", u"PRICE2", u"PRICE3"})
     AutoPost(LKMRec, Name);
-  WireOrderNumbering();
+  WireOrderRules();
 }
 
 // The fields are the form's persistent ones, which live as long as their datasets: they are

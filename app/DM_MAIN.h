@@ -32,6 +32,11 @@ class TField;
 // The calculation mode of the recipe costing.
 enum class TCalcMode { BaseMass = 1, WholeVolume = 2 };
 
+// What the put-into-order dialog's "Ok" came to: the dialog stays open (no order chosen), the
+// colour was put (the dialog closes with OK), or the put was refused and nothing was written
+// (the dialog closes as cancelled).
+enum class TPutOutcome { Stay, Put, Refused };
+
 // The inputs of the price-list product dialog.
 struct TPriceItemInput {
   String Name;
@@ -137,10 +142,10 @@ public:
   // "Внести в заказ": checks the quantity (the notice when it is not above 0); true when the
   // put-into-order dialog may be shown.
   bool CanPutIntoOrder(const Variant& Quantity);
-  // The dialog's "Ok": kind 1 new order, 2 the existing order OrderKey; true when the dialog
-  // closes with OK.
-  bool OrderDialogOk(int Kind, const Variant& OrderKey);
-  void AddColourToOrder(int Kind, Integer OrderId);
+  // The dialog's "Ok": kind 1 new order, 2 the existing order OrderKey.
+  TPutOutcome OrderDialogOk(int Kind, const Variant& OrderKey);
+  // False when nothing was put: no cost row in the current mode (told), or no such order.
+  bool AddColourToOrder(int Kind, Integer OrderId);
   void UpdateOrderColourTotals();
   void RecalculateOrderPrices();
   // Each asks its question first; true when something was deleted.
@@ -178,7 +183,9 @@ private:
   void Connect();
   void WireRules();
   void WireCalculatedFields();
-  void WireOrderNumbering();
+  void WireOrderRules();
+  // Deletes the current order with its colours, lines and extra payments, in one transaction.
+  void DeleteCurrentOrder();
   void AutoPost(TDataSet* DataSet, const char16_t* FieldName,
                 std::function<void()> After = nullptr);
   void OnBaseChange(TADOCommand* Command, TADOQuery* RecA, TADOQuery* RecB, TADOQuery* Price,
@@ -186,6 +193,9 @@ private:
   void ReopenOrderTotals();
   void PrepareOrderReport();
   String ExportPdf(const String& Report, const String& FileName);
+
+  // True while DeleteCurrentOrder deletes the order row itself.
+  bool FDeletingOrder = false;
 };
 
 extern TDM* DM;

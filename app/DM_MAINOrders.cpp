@@ -7,6 +7,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/sqlite/ADODB.h"
 
 using namespace dm_detail;
@@ -49,12 +50,20 @@ void SetAverage(TDataSet* OrdTop, TDataSet* Sums) {
 }  // namespace
 
 // An order appended anywhere (the order grid too) is numbered and dated as CreateOrder does.
-void TDM::WireOrderNumbering() {
+// An order deleted anywhere else than DeleteCurrentOrder (the order grid's own delete) goes
+// through it, so its colours, lines and extra payments leave with it in one transaction; the
+// plain delete that reached here is then stopped silently.
+void TDM::WireOrderRules() {
   Ord->SetBeforePost([this](TDataSet* D) {
     if (D->State() != dsInsert) return;
     if (D->FieldByName(u"NUM")->IsNull())
       D->FieldByName(u"NUM")->SetAsInteger(NextOrderNumber(QOrd));
     if (D->FieldByName(u"DT")->IsNull()) D->FieldByName(u"DT")->SetAsDateTime(Date());
+  });
+  Ord->SetBeforeDelete([this](TDataSet*) {
+    if (FDeletingOrder) return;
+    DeleteCurrentOrder();
+    Abort();
   });
 }
 
@@ -72,28 +81,24 @@ bool TDM::CanPutIntoOrder(const Variant& Quantity) {
   return Given;
 }
 
-bool TDM::OrderDialogOk(int Kind, const Variant& OrderKey) {
-  if (Kind == 1) {
-    AddColourToOrder(1, 0);
-    return true;
-  }
-  const Integer Key = KeyOrZero(OrderKey);
-  if (Key <= 0) {
+TPutOutcome TDM::OrderDialogOk(int Kind, const Variant& OrderKey) {
+  const Integer Key = Kind == 1 ? 0 : KeyOrZero(OrderKey);
+  if (Kind != 1 && Key <= 0) {
     ShowNotice(kNoOrderChosen, String());
-    return false;
+    return TPutOutcome::Stay;
   }
-  AddColourToOrder(2, Key);
-  return true;
+  return AddColourToOrder(Kind, Key) ? TPutOutcome::Put : TPutOutcome::Refused;
 }
 
-void TDM::AddColourToOrder(int Kind, Integer OrderId) {
+bool TDM::AddColourToOrder(int Kind, Integer OrderId) {
   TDataSet* Cost = (RecipeKind == 0 ? DSColorCost : DSColorCostA)->DataSet();
   TDataSet* Lines = (RecipeKind == 0 ? DSColorRec : DSColorRecA)->DataSet();
   if (!Cost->Active() || Cost->IsEmpty()) {
     ShowNotice(kNoCostRow, String());
-    return;
+    return false;
   }
   TFlagGuard Guard(OrderLineAutoRecalc, false);
+  bool Put = false;
   try {
     RunInTransaction(Connection, {OrdRec, OrdTop, Ord}, [&] {
       if (Kind == 1) {
@@ -101,6 +106,7 @@ void TDM::AddColourToOrder(int Kind, Integer OrderId) {
       } else if (!Ord->Locate(u"ID", Variant(OrderId), TLocateOptions())) {
         return;
       }
+      Put = true;
       const Variant OrdId = Ord->FieldByName(u"ID")->Value();
       OrdTop->Append();
       OrdTop->FieldByName(u"ORD_ID")->SetValue(OrdId);
@@ -135,6 +141,7 @@ void TDM::AddColourToOrder(int Kind, Integer OrderId) {
   Reopen({Ord});
   Ord->First();
   Reopen({OrdTop, OrdRec, OrdRec3, OrdTopSums, OrdSums, OrdRecSums});
+  return Put;
 }
 
 void TDM::ReopenOrderTotals() { Reopen({OrdTopSums, OrdSums, OrdRecSums}); }
@@ -180,17 +187,24 @@ bool TDM::DeleteOrderColour() {
 
 bool TDM::DeleteOrder() {
   if (!AskYesNo(u"Удалить заказ?", String())) return false;
-  RunInTransaction(Connection, {Ord}, [&] {
-    const Variant Id = Ord->FieldByName(u"ID")->Value();
-    for (TADOCommand* Command : {COrdRecDel, COrdTopDel}) {
-      Command->Parameters()->ParamByName(u"OrdId")->SetValue(Id);
-      Command->SetPrepared(true);
-      Command->Execute();
-    }
-    Ord->Delete();
-  });
-  Reopen({OrdTop, OrdRec, OrdRec3});
+  DeleteCurrentOrder();
   return true;
+}
+
+void TDM::DeleteCurrentOrder() {
+  {
+    TFlagGuard Guard(FDeletingOrder, true);
+    RunInTransaction(Connection, {Ord}, [&] {
+      const Variant Id = Ord->FieldByName(u"ID")->Value();
+      for (TADOCommand* Command : {COrdRecDel, COrdTopDel}) {
+        Command->Parameters()->ParamByName(u"OrdId")->SetValue(Id);
+        Command->SetPrepared(true);
+        Command->Execute();
+      }
+      Ord->Delete();
+    });
+  }
+  Reopen({OrdTop, OrdRec, OrdRec3});
 }
 
 bool TDM::DeleteExtraPayment() {

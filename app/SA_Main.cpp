@@ -217,8 +217,8 @@ void TSAMAIN::WireCatalogue() {
   rbtnCh1->SetOnClick([](TObject*) { DM->SetCalcMode(TCalcMode::BaseMass); });
   rbtnCh2->SetOnClick([](TObject*) { DM->SetCalcMode(TCalcMode::WholeVolume); });
   bbtnOrd->SetOnClick([this](TObject*) { PutIntoOrder(); });
-  // A base chosen from the list moves on to " Расчитать" and calculates; leaving the box posts
-  // the colour's pending change and keeps the colour in edit.
+  // A base chosen from the list moves on to " Расчитать" and calculates; leaving the box while
+  // the colour is being edited posts its change and puts it back into edit.
   for (TDBLookupComboboxZk* Base :
        {DBLookupComboboxZkBase, DBLookupComboboxZkBaseA1, DBLookupComboboxZkBaseA2}) {
     Base->SetOnCloseUp([this](TObject*, bool) {
@@ -226,8 +226,8 @@ void TSAMAIN::WireCatalogue() {
       Calculate();
     });
     Base->SetOnExit([](TObject*) {
-      if (!DM->Color->Active()) return;
-      if (IsDataSetEditing(DM->Color)) DM->Color->Post();
+      if (!DM->Color->Active() || !IsDataSetEditing(DM->Color)) return;
+      DM->Color->Post();
       DM->Color->Edit();
     });
   }

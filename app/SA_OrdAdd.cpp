@@ -37,5 +37,9 @@ void TSAOrdAdd::UpdateOrderChoice() { DBLookupComboboxZkOrd->SetEnabled(rbtnCh2-
 
 void TSAOrdAdd::OkClick() {
   const int Kind = rbtnCh1->Checked() ? 1 : 2;
-  if (DM->OrderDialogOk(Kind, ChosenOrder())) SetModalResult(mrOk);
+  switch (DM->OrderDialogOk(Kind, ChosenOrder())) {
+    case TPutOutcome::Put: SetModalResult(mrOk); break;
+    case TPutOutcome::Refused: SetModalResult(mrCancel); break;
+    case TPutOutcome::Stay: break;
+  }
 }

@@ -301,6 +301,38 @@ TEST_F(AppWindows, StartUpGivesScriptsTheFormClasses) {
   EXPECT_EQ(VarToStr(Script.CallFunction(u"Made")), u"TForm Окно");
 }
 
+// Readable at the window's own size: every control the form places lies inside its parent,
+// and the aligned panels of the orders tab come in the order the form gives them.
+TEST_F(AppWindows, EveryControlLiesInsideItsParent) {
+  std::function<void(TWinControl*)> Check = [&](TWinControl* Parent) {
+    for (int I = 0; I < Parent->ControlCount(); ++I) {
+      TControl* C = Parent->Controls(I);
+      if (!C->Visible()) continue;
+      EXPECT_LE(C->Left() + C->Width(), Parent->ClientWidth()) << StringToUtf8(C->Name());
+      EXPECT_LE(C->Top() + C->Height(), Parent->ClientHeight()) << StringToUtf8(C->Name());
+      if (auto* W = dynamic_cast<TWinControl*>(C); W && !dynamic_cast<TDBGridZk*>(C)) Check(W);
+    }
+  };
+  for (TTabSheet* Sheet : {SAMAIN->TabSheetCatalog, SAMAIN->TabSheetOrders, SAMAIN->TabSheetPrice}) {
+    SAMAIN->PageControl1->SetActivePage(Sheet);
+    Application->ProcessMessages();
+    Check(Sheet);
+  }
+  SAMAIN->PageControlRecipe->SetActivePage(SAMAIN->PageControlRecipe->Pages(1));
+  Check(SAMAIN->PageControlRecipe->Pages(1));
+  auto* Bar = dynamic_cast<TControl*>(SAMAIN->FindComponent(u"ToolBarOrdTop"));
+  auto* Head = dynamic_cast<TControl*>(SAMAIN->FindComponent(u"PanelOrdHead"));
+  ASSERT_TRUE(Bar && Head);
+  EXPECT_LE(Bar->Top(), 1);   // inside the panel's bevel
+  EXPECT_EQ(Head->Top(), Bar->Top() + Bar->Height());
+  // The price list's columns share the grid's width instead of running past it.
+  TDBGridZk* Prices = SAMAIN->DBGridZkLKMRec;
+  int Columns = 0;
+  for (int I = 0; I < Prices->Columns()->Count(); ++I)
+    if (Prices->Columns()->Items(I)->Visible()) Columns += Prices->Columns()->Items(I)->Width();
+  EXPECT_LE(Columns, Prices->ClientWidth());
+}
+
 TEST_F(AppWindows, ColourTypeMenuAndModeSwitch) {
   ASSERT_TRUE(DM->Color->Locate(u"ID", Variant(1), TLocateOptions()));
   SAMAIN->MenuColorNone->Click();
@@ -343,6 +375,17 @@ TEST_F(AppWindows, QuantityCalculationAndPutIntoANewOrder) {
   SAMAIN->PageControl1->SetActivePage(SAMAIN->TabSheetCatalog);
   TCustomForm::SetModalHookForTests([&](TCustomForm*) { Click(SAOrdAdd->BtnCancel); });
   Click(SAMAIN->bbtnOrd);
+  EXPECT_EQ(SAMAIN->PageControl1->ActivePage(), SAMAIN->TabSheetCatalog);
+  EXPECT_EQ(DM->Ord->RecordCount(), Orders + 1);
+
+  // Refused by the data module (no base line, so no cost in base-mass mode): the dialog
+  // closes and the catalogue stays in front.
+  ASSERT_TRUE(DM->Color->Locate(u"ID", Variant(4), TLocateOptions()));
+  Click(SAMAIN->rbtnCh1);
+  Answerer->MessageAnswers.push_back(mrOk);   // the notice saying why
+  TCustomForm::SetModalHookForTests([&](TCustomForm*) { Click(SAOrdAdd->BtnOk); });
+  Click(SAMAIN->bbtnOrd);
+  EXPECT_FALSE(SAOrdAdd->Visible());
   EXPECT_EQ(SAMAIN->PageControl1->ActivePage(), SAMAIN->TabSheetCatalog);
   EXPECT_EQ(DM->Ord->RecordCount(), Orders + 1);
 }
@@ -438,9 +481,12 @@ TEST_F(AppWindows, FilterByTheTypeChosenInTheList) {
 }
 
 // A base chosen in the recipe's list reprices the colour; leaving the list posts the change
-// and keeps the colour in edit.
+// and keeps the colour in edit. Leaving it with nothing changed leaves the colour browsing.
 TEST_F(AppWindows, BaseChosenInTheListRepricesAndIsPostedOnLeaving) {
   ASSERT_TRUE(DM->Color->Locate(u"ID", Variant(1), TLocateOptions()));
+  SAMAIN->DBLookupComboboxZkBase->SetFocus();
+  SAMAIN->bbtnCalc->SetFocus();
+  EXPECT_EQ(DM->Color->State(), dsBrowse);
   SAMAIN->DBLookupComboboxZkBase->SetFocus();
   SAMAIN->DBLookupComboboxZkBase->SetKeyValueProp(Variant(2));
   EXPECT_EQ(DM->Color->FieldByName(u"BASE_ID")->AsInteger(), 2);

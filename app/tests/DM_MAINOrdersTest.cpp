@@ -53,7 +53,7 @@ TEST_F(Orders, PuttingAColourIntoANewOrder) {
   GoToColour(1);
   Module->Calculate(Variant(10.0));
   ASSERT_TRUE(Module->CanPutIntoOrder(Variant(10.0)));
-  ASSERT_TRUE(Module->OrderDialogOk(1, Null()));
+  ASSERT_EQ(Module->OrderDialogOk(1, Null()), TPutOutcome::Put);
   EXPECT_EQ(Module->Ord->FieldByName(u"NUM")->AsInteger(), 8);  // the new order is first
   ASSERT_EQ(Module->OrdTop->RecordCount(), 1);
   EXPECT_DOUBLE_EQ(F(Module->OrdTop, u"AM"), 10);
@@ -71,8 +71,8 @@ TEST_F(Orders, PuttingIntoAnExistingOrderAddsAnotherOrderColour) {
   Module->Calculate(Variant(6.0));
   Module->SetCalcMode(TCalcMode::BaseMass);
   Module->RecipeKind = 1;
-  ASSERT_TRUE(Module->OrderDialogOk(2, Variant(3)));
-  ASSERT_TRUE(Module->OrderDialogOk(2, Variant(3)));
+  ASSERT_EQ(Module->OrderDialogOk(2, Variant(3)), TPutOutcome::Put);
+  ASSERT_EQ(Module->OrderDialogOk(2, Variant(3)), TPutOutcome::Put);
   EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM DR_ORD_TOP WHERE ORD_ID=3 AND COLOR_ID=3").AsInteger(), 3);
   EXPECT_EQ(Scalar(u"SELECT group_concat(AM || '@' || PRICE || '/' || RECEPT_ID) FROM DR_ORD_TOP "
                    u"WHERE TID > 5").AsString(), u"10.0@121.0/1,10.0@121.0/1");
@@ -86,7 +86,7 @@ TEST_F(Orders, PuttingIntoTheCurrentOrderRefreshesItsColoursAndTotals) {
   const double Before = F(Module->OrdTopSums, u"SAM");
   GoToColour(1);
   Module->Calculate(Variant(10.0));
-  ASSERT_TRUE(Module->OrderDialogOk(2, Variant(3)));
+  ASSERT_EQ(Module->OrderDialogOk(2, Variant(3)), TPutOutcome::Put);
   ASSERT_EQ(Module->Ord->FieldByName(u"ID")->AsInteger(), 3);
   EXPECT_EQ(Module->OrdTop->RecordCount(), 3);
   EXPECT_DOUBLE_EQ(F(Module->OrdTopSums, u"SAM"), Before + 10);
@@ -120,9 +120,12 @@ TEST_F(Orders, RefusedPutsWriteNothing) {
   Module->SetCalcMode(TCalcMode::BaseMass);  // no base line: no cost row
   EXPECT_FALSE(Module->CanPutIntoOrder(Variant(0.0)));
   EXPECT_FALSE(Module->CanPutIntoOrder(Null()));
-  EXPECT_FALSE(Module->OrderDialogOk(2, Variant(0)));
-  Module->OrderDialogOk(1, Null());
+  EXPECT_EQ(Module->OrderDialogOk(2, Variant(0)), TPutOutcome::Stay);
+  EXPECT_EQ(Module->OrderDialogOk(1, Null()), TPutOutcome::Refused);
+  Module->SetCalcMode(TCalcMode::WholeVolume);
+  EXPECT_EQ(Module->OrderDialogOk(2, Variant(99)), TPutOutcome::Refused);   // no such order
   EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM DR_ORD").AsInteger(), 3);
+  EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM DR_ORD_TOP").AsInteger(), 5);
   ASSERT_EQ(Boxes.size(), 4u);
   EXPECT_EQ(Boxes[0].Text, u"Не указано количество для расчета состава!");
   EXPECT_EQ(Boxes[2].Text, u"Заказ не выбран");
@@ -228,6 +231,35 @@ TEST_F(Orders, DeletionsAskFirst) {
                                       u"Удалить строку?", u"Удалить заказ?"};
   ASSERT_EQ(Boxes.size(), Questions.size());
   for (std::size_t I = 0; I < Questions.size(); ++I) EXPECT_EQ(Boxes[I].Text, Questions[I]);
+}
+
+// A delete of the order row from anywhere (the order grid's own delete calls the dataset's
+// Delete) takes the order's colours, lines and extra payments with it, and a failure on the
+// way leaves all of them in place.
+TEST_F(Orders, AnOrderRowNeverLeavesOrphans) {
+  const String Orphans =
+      u"SELECT (SELECT COUNT(*) FROM DR_ORD_REC WHERE ORD_ID NOT IN (SELECT ID FROM DR_ORD)) + "
+      u"(SELECT COUNT(*) FROM DR_ORD_TOP WHERE ORD_ID NOT IN (SELECT ID FROM DR_ORD))";
+  const String OrderRows =
+      u"SELECT (SELECT COUNT(*) FROM DR_ORD WHERE ID=3) + "
+      u"(SELECT COUNT(*) FROM DR_ORD_TOP WHERE ORD_ID=3) + "
+      u"(SELECT COUNT(*) FROM DR_ORD_REC WHERE ORD_ID=3)";
+  ASSERT_EQ(Scalar(OrderRows).AsInteger(), 11);
+
+  Exec(u"CREATE TRIGGER KeepOrders BEFORE DELETE ON DR_ORD BEGIN "
+       u"SELECT RAISE(ABORT, 'заказ занят'); END");
+  GoToOrder(3);
+  EXPECT_THROW(Module->DeleteOrder(), Exception);
+  EXPECT_THROW(Module->Ord->Delete(), Exception);
+  EXPECT_EQ(Scalar(OrderRows).AsInteger(), 11);
+  Exec(u"DROP TRIGGER KeepOrders");
+
+  GoToOrder(3);
+  EXPECT_THROW(Module->Ord->Delete(), EAbort);   // the plain delete is stopped: it is done
+  EXPECT_EQ(Scalar(OrderRows).AsInteger(), 0);
+  EXPECT_EQ(Scalar(Orphans).AsInteger(), 0);
+  EXPECT_EQ(Module->Ord->RecordCount(), 2);
+  ASSERT_EQ(Boxes.size(), 1u);   // only DeleteOrder asked
 }
 
 // ===== price list =============================================================================

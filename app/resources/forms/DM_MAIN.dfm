@@ -667,6 +667,7 @@ object DM: TDM
   end
   object ColorRec1AMX: TFloatField
     FieldName = 'AMX'
+    DisplayWidth = 15
     DisplayLabel = 'Количество, кг'
     DisplayFormat = '.#####'
     ReadOnly = True
@@ -744,6 +745,7 @@ object DM: TDM
   end
   object ColorRec2AMX: TFloatField
     FieldName = 'AMX'
+    DisplayWidth = 15
     DisplayLabel = 'Количество, кг'
     DisplayFormat = '.####'
     ReadOnly = True
@@ -823,6 +825,7 @@ object DM: TDM
   end
   object ColorRecA1AMX: TFloatField
     FieldName = 'AMX'
+    DisplayWidth = 15
     DisplayLabel = 'Количество, кг'
     DisplayFormat = '.####'
     ReadOnly = True
@@ -905,6 +908,7 @@ object DM: TDM
   end
   object ColorRecA2AMX: TFloatField
     FieldName = 'AMX'
+    DisplayWidth = 15
     DisplayLabel = 'Количество, кг'
     DisplayFormat = '.####'
     ReadOnly = True

@@ -217,7 +217,7 @@ object SAMAIN: TSAMAIN
               Caption = '  Отмена'
             end
             object BtnExit1: TButton
-              Left = 480
+              Left = 474
               Top = 8
               Width = 80
               Height = 26
@@ -435,15 +435,15 @@ object SAMAIN: TSAMAIN
               object DBLookupComboboxZkBaseA1: TDBLookupComboboxZk
                 Left = 434
                 Top = 26
-                Width = 250
+                Width = 192
                 Height = 21
                 DataSource = DM.DSColor
                 DataField = 'lvLKMRecNMA1'
               end
               object DBLookupComboboxZkBaseA2: TDBLookupComboboxZk
-                Left = 694
+                Left = 632
                 Top = 26
-                Width = 250
+                Width = 192
                 Height = 21
                 DataSource = DM.DSColor
                 DataField = 'lvLKMRecNMA2'
@@ -499,6 +499,7 @@ object SAMAIN: TSAMAIN
           Align = alClient
           DataSource = DM.DSOrd
           PopupMenu = PopupMenuOrd
+          AllowedOperations = [alopUpdateZk, alopAppendZk]
           Columns = <
             item
               FieldName = 'NUM'
@@ -808,20 +809,24 @@ object SAMAIN: TSAMAIN
             FieldName = 'lvLKM_TP'
             ReadOnly = True
             Title.Caption = 'Тип'
+            Width = 140
           end
           item
             FieldName = 'NM'
             ReadOnly = True
             Title.Caption = 'Наименование'
+            Width = 420
           end
           item
             FieldName = 'COMMENT'
             Title.Caption = 'Примечание'
+            Width = 460
           end
           item
             FieldName = 'PRICE1'
             Title.Caption = 'Цена'
             DisplayFormat = '# ###'
+            Width = 90
           end
           item
             FieldName = 'ID'

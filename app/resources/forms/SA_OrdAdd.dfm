@@ -28,8 +28,21 @@ object SAOrdAdd: TSAOrdAdd
     Height = 21
     Enabled = False
     KeyField = 'ID'
-    ListField = 'NUM;DT;COMMENT'
+    ListField = 'NUM'
     ListSource = DM.DSOrd
+    DropDownBox.Columns = <
+      item
+        FieldName = 'NUM'
+        Width = 20
+      end
+      item
+        FieldName = 'DT'
+        Width = 30
+      end
+      item
+        FieldName = 'COMMENT'
+        Width = 40
+      end>
     DropDownBox.Sizable = True
   end
   object BtnOk: TButton
