@@ -39,9 +39,13 @@ TvqrXLSExportDialog::TvqrXLSExportDialog(TComponent* AOwner) : TForm(AOwner) {
   CurPageRB = Make<TRadioButton>(this, GroupPageRange, 12, 40, 293, 17, Id(4));
   PageNumbersRB = Make<TRadioButton>(this, GroupPageRange, 12, 60, 77, 17, Id(5));
   PageNumbersE = Make<TEdit>(this, GroupPageRange, 92, 58, 213, 21, String());
-  DescrL = Make<TLabel>(this, GroupPageRange, 12, 84, 293, 32, Id(9));
+  // Wrapped in its box: a caption set while the label still sized itself would have made it
+  // one line as long as the text.
+  DescrL = Make<TLabel>(this, GroupPageRange, 12, 84, 293, 32, String());
   DescrL->SetAutoSize(false);
   DescrL->SetWordWrap(true);
+  DescrL->SetBounds(12, 84, 293, 32);
+  DescrL->SetCaption(Id(9));
 
   GroupQuality = Make<TGroupBox>(this, this, 4, 132, 313, 193, Id(8));
   struct {

@@ -1,6 +1,7 @@
 // vqrPrintDialog.cpp - the print dialog.
 #include "report/output/vqrPrintDialog.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/classes/TypeRegistry.h"
@@ -10,6 +11,7 @@
 #include "platform/controls/UpDown.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/graphics/WinDraw.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrPreviewPages.h"
 #include "report/core/vqrPrinter.h"
@@ -62,7 +64,7 @@ void FillRow(TCanvas* C, const TRect& R, TOwnerDrawState State) {
 
 TvqrPrintDialog::TvqrPrintDialog(TComponent* AOwner) : TForm(AOwner) {
   SetBorderStyle(bsDialog);
-  SetClientSize(557, 333);
+  SetClientSize(557, 343);
   SetKeyPreview(true);
   TForm::SetPosition(poScreenCenter);
   Font()->SetName(u"Tahoma");
@@ -89,7 +91,7 @@ TvqrPrintDialog::TvqrPrintDialog(TComponent* AOwner) : TForm(AOwner) {
   FileCB = Place<TCheckBox>(Label12, this, 408, 48, 135, 17);
   FileCB->SetCaption(Res(u"210"));
 
-  Label1 = Place<TGroupBox>(this, this, 4, 80, 261, 117);
+  Label1 = Place<TGroupBox>(this, this, 4, 80, 261, 127);
   Label1->SetCaption(Res(u"202"));
   AllRB = Place<TRadioButton>(Label1, this, 8, 20, 240, 17);
   AllRB->SetCaption(Res(u"3"));
@@ -103,12 +105,13 @@ TvqrPrintDialog::TvqrPrintDialog(TComponent* AOwner) : TForm(AOwner) {
   });
   PageNumbersE = Place<TEdit>(Label1, this, 84, 58, 165, 21);
   PageNumbersE->SetOnEnter([this](TObject*) { PageNumbersRB->SetChecked(true); });
-  DescrL = Place<TLabel>(Label1, this, 8, 82, 249, 29);
+  DescrL = Place<TLabel>(Label1, this, 8, 82, 249, 40);
   DescrL->SetWordWrap(true);
   DescrL->SetAutoSize(false);
+  DescrL->SetBounds(8, 82, 249, 40);   // sizing itself while empty, it had shrunk to nothing
   DescrL->SetCaption(Res(u"9"));
 
-  Label2 = Place<TGroupBox>(this, this, 272, 80, 281, 117);
+  Label2 = Place<TGroupBox>(this, this, 272, 80, 281, 127);
   Label2->SetCaption(Res(u"205"));
   CopiesL = Place<TLabel>(Label2, this, 12, 20, 120, 13);
   CopiesL->SetCaption(Res(u"203"));
@@ -124,14 +127,14 @@ TvqrPrintDialog::TvqrPrintDialog(TComponent* AOwner) : TForm(AOwner) {
   UpDown1->SetMax(9999);
   UpDown1->SetAssociate(CopiesE);
   UpDown1->SetPosition(1);
-  CollateCB = Place<TCheckBox>(Label2, this, 140, 58, 135, 17);
+  CollateCB = Place<TCheckBox>(Label2, this, 110, 58, 164, 17);
   CollateCB->SetCaption(Res(u"204"));
   CollateCB->SetChecked(true);
   CopiesPB = Place<TPaintBox>(Label2, this, 12, 48, 92, 53);
   CopiesPB->SetOnPaint([this](TObject*) { CopiesPBPaint(); });
   CollateCB->SetOnClick([this](TObject*) { CopiesPB->Invalidate(); });
 
-  ScaleGB = Place<TGroupBox>(this, this, 272, 200, 281, 97);
+  ScaleGB = Place<TGroupBox>(this, this, 272, 210, 281, 97);
   ScaleGB->SetCaption(Res(u"213"));
   PrintModeCB = DropList(ScaleGB, this, 12, 16, 257, {u"pmDefault", u"pmSplit", u"pmJoin", u"pmScale"});
   PrintModeCB->SetAutoSize(false);   // as high as its pictured rows, not its font
@@ -149,7 +152,7 @@ TvqrPrintDialog::TvqrPrintDialog(TComponent* AOwner) : TForm(AOwner) {
   PagPageSizeCB = Place<TComboBox>(ScaleGB, this, 140, 64, 129, 21);
   PagPageSizeCB->SetStyle(csDropDownList);
 
-  OtherGB = Place<TGroupBox>(this, this, 4, 200, 261, 97);
+  OtherGB = Place<TGroupBox>(this, this, 4, 210, 261, 97);
   OtherGB->SetCaption(Res(u"207"));
   PrintL = Place<TLabel>(OtherGB, this, 8, 20, 74, 13);
   PrintL->SetCaption(Res(u"206"));
@@ -163,11 +166,11 @@ TvqrPrintDialog::TvqrPrintDialog(TComponent* AOwner) : TForm(AOwner) {
   DuplexCB = DropList(OtherGB, this, 84, 64, 165, {u"dupDefault", u"dupVert", u"dupHorz", u"dupSimpl"});
   DuplexCB->SetItemIndex(0);
 
-  OkB = Place<TButton>(this, this, 398, 304, 75, 25);
+  OkB = Place<TButton>(this, this, 398, 314, 75, 25);
   OkB->SetCaption(Res(u"1"));
   OkB->SetDefault(true);
   OkB->SetModalResult(mrOk);
-  CancelB = Place<TButton>(this, this, 478, 304, 75, 25);
+  CancelB = Place<TButton>(this, this, 478, 314, 75, 25);
   CancelB->SetCaption(Res(u"2"));
   CancelB->SetCancel(true);
   CancelB->SetModalResult(mrCancel);
@@ -199,7 +202,13 @@ void TvqrPrintDialog::PrintModeCBDrawItem(int Index, const TRect& R, TOwnerDrawS
   TCanvas* C = PrintModeCB->Canvas();
   FillRow(C, R, State);
   PrintModeIL->Draw(C, R.Left + 2, R.Top + 1, Index);
-  C->TextOut(R.Left + 74, R.Top + 10, PrintModeCB->Items()->Get(Index));
+  // Beside the picture, on two lines when one is too short, centred in the row.
+  const String Text = PrintModeCB->Items()->Get(Index);
+  TRect T = Rect(R.Left + 74, R.Top, R.Right - 2, R.Bottom);
+  TRect Needed = T;
+  DrawText(C, Text, Needed, DT_CALCRECT | DT_WORDBREAK);
+  T.Top += std::max(0, (T.Height() - Needed.Height()) / 2);
+  DrawText(C, Text, T, DT_WORDBREAK);
 }
 
 void TvqrPrintDialog::CopiesPBPaint() {

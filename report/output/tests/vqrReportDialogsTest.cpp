@@ -9,6 +9,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/UpDown.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/WinDraw.h"
 #include "platform/rtl/FormatSettings.h"
 #include "report/core/vqrClassReport.h"
 #include "report/core/vqrPreviewPages.h"
@@ -16,6 +17,7 @@
 #include "report/output/vqrOutputModule.h"
 #include "report/output/vqrPassw.h"
 #include "report/output/vqrPreviewPageSettings.h"
+#include "report/output/vqrExportXLSDialog.h"
 #include "report/output/vqrPrintDialog.h"
 #include "report/output/vqrSearchDialog.h"
 
@@ -116,6 +118,49 @@ TEST(vqrPrintDialog, ACancelledPrintFileDialogCancelsThePrint) {
 
 // The printer and print-mode lists are owner-drawn rows: the mode's picture (one page on one
 // sheet, framed in black) left of its text.
+// Every caption of a dialog can be read whole at its font: a check box's or radio button's
+// beside its box, a wrapped label's on its lines, a single-line label's in its width, and each
+// control inside its parent.
+void ExpectCaptionsReadable(TWinControl* Parent) {
+  TBitmap Measure(1, 1);
+  TCanvas* C = Measure.Canvas();
+  for (int I = 0; I < Parent->ControlCount(); ++I) {
+    TControl* Control = Parent->Controls(I);
+    const std::string Name = StringToUtf8(Control->Name() + u" \"" + Control->Caption() + u"\"");
+    if (!Control->Visible()) continue;
+    EXPECT_LE(Control->Left() + Control->Width(), Parent->ClientWidth()) << Name;
+    C->Font()->Assign(Control->Font());
+    const String Text = Control->Caption();
+    if (dynamic_cast<TCustomCheckBox*>(Control) || dynamic_cast<TRadioButton*>(Control)) {
+      EXPECT_LE(C->TextWidth(Text), Control->Width() - 17) << Name;
+    } else if (auto* L = dynamic_cast<TLabel*>(Control)) {
+      TRect R = Rect(0, 0, L->Width(), 0);
+      DrawText(C, Text, R, DT_CALCRECT | (L->WordWrap() ? DT_WORDBREAK : DT_SINGLELINE));
+      EXPECT_LE(R.Width(), L->Width()) << Name;
+      EXPECT_LE(R.Height(), L->Height()) << Name;
+    }
+    if (auto* Inner = dynamic_cast<TWinControl*>(Control)) ExpectCaptionsReadable(Inner);
+  }
+}
+
+TEST(vqrReportDialogs, EveryCaptionIsReadable) {
+  DialogFixture F;
+  TvqrPrintDialog Print(nullptr);
+  ExpectCaptionsReadable(&Print);
+  // The print modes' list rows: the text beside the picture, wrapped within the row.
+  TBitmap Measure(1, 1);
+  Measure.Canvas()->Font()->Assign(Print.PrintModeCB->Font());
+  for (int I = 0; I < Print.PrintModeCB->Items()->Count(); ++I) {
+    const String Text = Print.PrintModeCB->Items()->Get(I);
+    TRect Beside = Rect(0, 0, Print.PrintModeCB->Width() - 4 - 74 - 2, 0);
+    DrawText(Measure.Canvas(), Text, Beside, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_LE(Beside.Width(), Print.PrintModeCB->Width() - 4 - 74 - 2) << StringToUtf8(Text);
+    EXPECT_LE(Beside.Height(), Print.PrintModeCB->ItemHeight()) << StringToUtf8(Text);
+  }
+  TvqrXLSExportDialog Sheet(nullptr);
+  ExpectCaptionsReadable(&Sheet);
+}
+
 TEST(vqrPrintDialog, PrinterAndPrintModeListsDrawTheirPictures) {
   DialogFixture F;
   TvqrPrintDialog D(nullptr);
