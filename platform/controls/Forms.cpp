@@ -140,6 +140,7 @@ void TCustomForm::PlaceOnScreen() {
   FPlaced = true;
   TRect Area = Screen->WorkAreaRect();
   TCustomForm* Center = nullptr;
+  bool Centred = true;
   switch (FPosition) {
     case poScreenCenter: case poDesktopCenter: break;
     case poMainFormCenter: Center = Application->MainForm(); break;
@@ -148,15 +149,23 @@ void TCustomForm::PlaceOnScreen() {
       Center = dynamic_cast<TCustomForm*>(Owner());
       if (!Center) Center = Application->MainForm();
       break;
-    default: return;
+    default: Centred = false; break;
   }
   if (Center && Center != this) Area = Center->BoundsRect();
-  // A centred form stays inside the work area: its caption never leaves the screen.
+  int X = Left(), Y = Top();
+  if (Centred) {
+    X = Area.Left + (Area.Width() - Width()) / 2;
+    Y = Area.Top + (Area.Height() - Height()) / 2;
+  }
+  // Every form stays inside the work area with its caption, which the window system puts
+  // above the area the form's bounds give: a form placed at the top of the screen (a preview
+  // asked to fill it) would otherwise have its title bar, and with it the way to move or close
+  // it, above the screen.
   const TRect Work = Screen->WorkAreaRect();
-  const int X = Area.Left + (Area.Width() - Width()) / 2;
-  const int Y = Area.Top + (Area.Height() - Height()) / 2;
-  SetBounds(std::max(Work.Left, std::min(X, Work.Right - Width())),
-            std::max(Work.Top, std::min(Y, Work.Bottom - Height())), Width(), Height());
+  const int Caption = FFormBorderStyle == bsNone ? 0 : GetSystemMetrics(SM_CYCAPTION);
+  X = std::max(Work.Left, std::min(X, Work.Right - Width()));
+  Y = std::max(Work.Top + Caption, std::min(Y, Work.Bottom - Height()));
+  if (X != Left() || Y != Top()) SetBounds(X, Y, Width(), Height());
 }
 
 void TCustomForm::DoShow() {

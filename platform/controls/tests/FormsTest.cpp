@@ -148,6 +148,38 @@ TEST_F(FormsTest, ExceptionInAnEventFromThePlatformIsShownAndTheLoopGoesOn) {
 // A window the window system moves tells its form; a form that then places itself elsewhere
 // moves the window once more, and that move is not fed back to it again (the two chased each
 // other until the stack ran out).
+// Shown, a form keeps its title bar (which the window system puts above its bounds) on the
+// screen, wherever it was placed or centred; a form without a frame may touch the edge.
+TEST_F(FormsTest, ShownFormsKeepTheirTitleBarOnTheScreen) {
+  const TRect Work = Screen->WorkAreaRect();
+  const int Caption = GetSystemMetrics(SM_CYCAPTION);
+  struct Row {
+    const char* Case;
+    TPosition Position;
+    TFormBorderStyle Border;
+    TRect Bounds;
+    int WantTop;
+  };
+  const Row Rows[] = {
+      {"designed at the top", poDesigned, bsSizeable, Rect(0, 0, 300, 200), Work.Top + Caption},
+      {"designed lower", poDesigned, bsSizeable, Rect(0, 100, 300, 300), 100},
+      {"centred, as tall as the screen", poScreenCenter, bsDialog,
+       Rect(0, 0, 300, Work.Height()), Work.Top + Caption},
+      {"no frame", poDesigned, bsNone, Rect(0, 0, 300, 200), Work.Top},
+  };
+  for (const Row& R : Rows) {
+    TForm Form(nullptr);
+    Form.SetBorderStyle(R.Border);
+    Form.SetPosition(R.Position);
+    Form.SetBounds(R.Bounds.Left, R.Bounds.Top, R.Bounds.Width(), R.Bounds.Height());
+    Form.Show();
+    // The window system may shift the frame by its border (offscreen: 2 pixels).
+    EXPECT_NEAR(Form.Top(), R.WantTop, 2) << R.Case;
+    EXPECT_GE(Form.Left(), Work.Left - 2) << R.Case;
+    Form.Hide();
+  }
+}
+
 TEST_F(FormsTest, AFormPlacingItselfElsewhereWhenMovedDoesNotChaseItsWindow) {
   struct TShiftingForm : TForm {
     using TForm::TForm;
