@@ -370,6 +370,7 @@ TEST_F(AppWindows, QuantityCalculationAndPutIntoANewOrder) {
   EXPECT_EQ(SAMAIN->PageControl1->ActivePage(), SAMAIN->TabSheetOrders);
   EXPECT_EQ(DM->Ord->RecordCount(), Orders + 1);
   EXPECT_DOUBLE_EQ(DM->OrdTop->FieldByName(u"AM")->AsFloat(), 12.5);
+  EXPECT_EQ(Trim(SAMAIN->DBNumberEditZkOrdSAM->Text()), u"12,5");   // kilograms keep decimals
 
   // Cancelled: nothing is written, the catalogue tab stays in front.
   SAMAIN->PageControl1->SetActivePage(SAMAIN->TabSheetCatalog);

@@ -629,7 +629,7 @@ object SAMAIN: TSAMAIN
             DataSource = DM.DSOrdTopSums
             DataField = 'SAM'
             ReadOnly = True
-            DisplayFormat = '### ### ### ### ###'
+            DisplayFormat = '### ### ##0.###'
           end
           object DBNumberEditZkOrdSCOST: TDBNumberEditZk
             Left = 610
