@@ -9,6 +9,7 @@ packages=(
   cmake ninja-build g++ ccache pkg-config
   libgtest-dev libgmock-dev
   xvfb xauth openbox libxtst-dev  # X-server tests: a window manager and real input
+  xdotool python3-xlib  # the acceptance test: keys and text typed, the X server read
   libicu-dev zlib1g-dev libjpeg-dev libpng-dev libsqlite3-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   fonts-dejavu-extra fonts-droid-fallback  # fallback faces: math, CJK

@@ -9,6 +9,7 @@
 
 #include "app/AppMessageBoxes.h"
 #include "app/AppStartup.h"
+#include "app/ControlMap.h"
 #include "app/SA_Main.h"
 #include "gridlib/grid/DBGridZk.h"
 #include "platform/db/DataSource.h"
@@ -52,6 +53,7 @@ int main() {
     UsePlatformMessageBoxes();
     CreateAppWindows();
     PrintStartupProbe();
+    StartControlMapIfAsked(Application);
     Application->Run();
   } catch (const Exception& E) {
     Code = Fail(E);

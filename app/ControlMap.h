@@ -1,0 +1,21 @@
+// ControlMap.h - the program's named controls and their places on the screen, written to a file
+// for the acceptance test while the environment variable VORENTA_CONTROL_MAP names that file.
+//
+// Information only: the map is written from a timer every 100 ms (the file replaced whole), and
+// nothing is ever read back, so no input reaches the program through it. The lines, UTF-8:
+//   tick N                           a count of the writes, so a reader can wait for a fresh one
+//   active FORM                      the active form (or "-")
+//   focus FORM.CONTROL CLASS         the focused control (or "-")
+//   form FORM CLASS SHOWING X Y W H CAPTION      client area on the screen
+//   ctl FORM.CONTROL CLASS SHOWING ENABLED X Y W H [CAPTION]   a button's or label's caption;
+//                                    an unnamed button or label is FORM.#N
+//   tab FORM.PAGES PAGE X Y W H      a page control's tab, by its page's name
+//   firstrow FORM.GRID Y H           where a grid's first data row is, even when it has none
+//   col FORM.GRID FIELD X W          a visible column of a data grid that is on screen
+//   row FORM.GRID N Y H CURRENT      the N-th data row shown (0 the first), 1 when current
+#pragma once
+
+class TComponent;
+
+// Starts the timer (owned by Owner) when VORENTA_CONTROL_MAP is set; does nothing otherwise.
+void StartControlMapIfAsked(TComponent* Owner);

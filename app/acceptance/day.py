@@ -1,0 +1,250 @@
+# day.py - the steps of a shop worker's day, in the order they run, and the means they share:
+# where a control is (the program's control map), clicks and keys (XTest), what the screen shows
+# (windows, pixels, screenshots) and what the database holds once the program has closed.
+import datetime
+import os
+import sqlite3
+import subprocess
+
+from program import MAIN_TITLE, Program, settle
+from xsession import StepFailure, wait_until
+
+APP_TITLE = "V o r e n t a"        # the caption of the application's boxes
+
+# The sample catalogue's swatches as the grid paints them, by colour name.
+SWATCHES = {
+    "К 10-01": (255, 128, 128), "К 12-05": (170, 170, 170), "Л 10-02": (64, 64, 64),
+    "Т 15-20": (255, 0, 0), "К 20-11": (0, 255, 0), "К 21-12": (0, 0, 255),
+    "Ё 10-03": (192, 192, 192), "А 10-04": (220, 220, 220),
+}
+
+class Step:
+    def __init__(self, name, faults, fn):
+        self.name, self.faults, self.fn = name, faults, fn
+
+    def run(self, day):
+        self.fn(day)
+
+
+STEPS = []
+
+
+def step(name, faults=()):
+    def register(fn):
+        STEPS.append(Step(name, tuple(faults), fn))
+        return fn
+    return register
+
+
+def check(condition, message):
+    if not condition:
+        raise StepFailure(message)
+
+
+def dark_pixels(image, limit=110):
+    """How many pixels of an image are dark enough to be text."""
+    return sum(1 for p in image.getdata() if max(p) < limit)
+
+
+def inset(rect, d=3):
+    x, y, w, h = rect
+    return (x + d, y + d, max(1, w - 2 * d), max(1, h - 2 * d))
+
+
+class Day:
+    def __init__(self, session, exe, workdir, shots):
+        self.x = session
+        self.workdir = workdir
+        self.shots = shots
+        self.db_path = os.path.join(workdir, "DATA", "vorenta.data")
+        self.program = Program(exe, workdir, {"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"})
+        self.count = 0
+        self.step = None
+        self.expectations = []   # (step, description, sql, expected) checked after a close
+        self.failures = []       # (step, message) found after the step itself ended
+        self.today = datetime.date.today()
+        self.orders = [1, 2, 7]  # the order numbers the order list shows
+
+    # --- the runner's side ----------------------------------------------------------------------
+    def begin(self, step_):
+        self.step = step_
+
+    def shot(self, name):
+        self.count += 1
+        try:
+            self.x.grab().save(os.path.join(self.shots, f"{self.count:02d}-{name}.png"))
+        except Exception as e:  # a screenshot that fails must not hide the step's own result
+            print(f"      (no screenshot: {e})")
+
+    def recover(self):
+        """After a failed step: close what a step may have left open."""
+        for _ in range(3):
+            self.x.key("Escape")
+        settle(self.x)
+
+    def late_failures(self):
+        return list(self.failures)
+
+    def program_kill(self):
+        self.program.kill()
+
+    # --- the program ----------------------------------------------------------------------------
+    def start_program(self):
+        self.program.start()
+        main = self.x.wait_window(MAIN_TITLE, 30)
+        self.program.wait_map("the main window in the control map",
+                              lambda m: m.forms.get("SAMAIN", (0, 0))[1] and
+                              m.showing("SAMAIN.DBGridZkColor"), 30)
+        settle(self.x)
+        return main
+
+    def map(self):
+        return self.program.fresh_map()
+
+    def wait(self, what, predicate, timeout=10.0):
+        return self.program.wait_map(what, predicate, timeout)
+
+    # --- aiming ---------------------------------------------------------------------------------
+    def centre(self, name, m=None):
+        x, y, w, h = (m or self.map()).rect(name)
+        return x + w // 2, y + h // 2
+
+    def click(self, name, m=None, button=1, at=None):
+        m = m or self.map()
+        check(m.showing(name), f"{name} is not on the screen")
+        x, y, w, h = m.rect(name)
+        px, py = at if at else (w // 2, h // 2)
+        self.x.click(x + px, y + py, button)
+
+    def click_tab(self, pages, page):
+        m = self.map()
+        x, y, w, h = m.tabs[pages][page]
+        self.x.click(x + w // 2, y + h // 2)
+        self.wait(f"the page {page}", lambda mm: mm.showing(page if "." in page else
+                                                             pages.split(".")[0] + "." + page))
+
+    def cell(self, grid, field, row, m=None):
+        m = m or self.map()
+        cols = m.columns.get(grid, {})
+        check(field in cols, f"the grid {grid} shows no column {field} (it shows {sorted(cols)})")
+        x, w = cols[field]
+        rows = m.rows.get(grid, [])
+        if row < len(rows):
+            y, h, _ = rows[row]
+        else:
+            y, h = m.first_row[grid]
+            y += row * h
+        return (x, y, w, h)
+
+    def click_cell(self, grid, field, row, button=1, m=None):
+        x, y, w, h = self.cell(grid, field, row, m)
+        self.x.click(x + min(w // 2, 30), y + h // 2, button)
+
+    def grid_rows(self, grid, m=None):
+        return len((m or self.map()).rows.get(grid, []))
+
+    def current_row(self, grid, m=None):
+        return (m or self.map()).current_row(grid)
+
+    # --- the catalogue's colours by their swatches ----------------------------------------------
+    def colour_names(self):
+        m = self.map()
+        names = []
+        for i in range(len(m.rows.get("SAMAIN.DBGridZkColor", []))):
+            x, y, w, h = self.cell("SAMAIN.DBGridZkColor", "COLOR", i, m)
+            p = self.x.pixel(x + w // 2, y + h // 2)
+            names.append(next((n for n, c in SWATCHES.items() if c == p), None))
+        return names
+
+    def current_colour(self):
+        """The current colour by the swatch of the panel " Образец цвета "."""
+        x, y, w, h = self.map().rect("SAMAIN.ShapeColor")
+        p = self.x.pixel(x + w // 2, y + h // 2)
+        return next((n for n, c in SWATCHES.items() if c == p), None)
+
+    def select_colour(self, name):
+        names = self.colour_names()
+        check(name in names, f"the catalogue does not show {name} (it shows {names})")
+        row = names.index(name)
+        self.click_cell("SAMAIN.DBGridZkColor", "NM", row)
+        self.wait(f"{name} current", lambda m: m.current_row("SAMAIN.DBGridZkColor") == row)
+        wait_until(f"{name} in the swatch", lambda: self.current_colour() == name)
+
+    # --- boxes, menus and dialogs ---------------------------------------------------------------
+    def answer(self, title, key="Return", timeout=10.0):
+        """Waits for the box with this caption, answers it by key and waits for it to go."""
+        box = self.x.wait_window(title, timeout)
+        self.shot(f"{self.step.name}-box")
+        self.x.key(key)
+        wait_until(f"the box {title!r} to close",
+                   lambda: all(w.id != box.id for w in self.x.windows()))
+        return box
+
+    def popup_choose(self, index, opened_by):
+        """Opens a popup menu by opened_by(), checks it has items, and chooses the index-th
+        item (separators not counted) by the keyboard."""
+        before = {w.id for w in self.x.popups()}
+        opened_by()
+        menu = wait_until("a popup menu (none opened: an empty menu shows nothing)",
+                          lambda: next((w for w in self.x.popups() if w.id not in before), None), 5)
+        settle(self.x, menu.rect)
+        self.shot(f"{self.step.name}-menu")
+        check(menu.rect[3] > 12, f"the popup menu is empty ({menu.rect[2]}x{menu.rect[3]})")
+        self.x.key(*(["Down"] * (index + 1)), "Return")
+        wait_until("the popup menu to close", lambda: all(w.id != menu.id for w in self.x.popups()))
+
+    def drop_down(self, name):
+        """Opens a drop-down list by its button (the right end of the box)."""
+        before = {w.id for w in self.x.popups()}
+        self.click(name, at=(self.map().rect(name)[2] - 8, self.map().rect(name)[3] // 2))
+        lst = wait_until(f"the list of {name}",
+                         lambda: next((w for w in self.x.popups() if w.id not in before), None), 5)
+        settle(self.x, lst.rect)
+        return lst
+
+    def focus_text(self, name):
+        """Clicks into an edit control and selects all of its text."""
+        self.click(name)
+        self.x.key("End", "shift+Home")
+
+    # --- the database, read after the program has closed ----------------------------------------
+    def expect_db(self, description, sql, expected):
+        self.expectations.append((self.step.name, description, sql, expected))
+
+    def check_database(self):
+        with sqlite3.connect(f"file:{self.db_path}?mode=ro", uri=True) as db:
+            ok = db.execute("PRAGMA integrity_check").fetchone()[0]
+            if ok != "ok":
+                self.failures.append((self.step.name, f"integrity_check: {ok}"))
+            for step_name, description, sql, expected in self.expectations:
+                got = [tuple(r) for r in db.execute(sql).fetchall()]
+                if callable(expected):
+                    problem = expected(got)
+                else:
+                    problem = None if got == expected else f"expected {expected}, got {got}"
+                if problem:
+                    self.failures.append((step_name, f"{description}: {problem}"))
+        self.expectations = []
+
+    # --- files ----------------------------------------------------------------------------------
+    def pdf_text(self, path):
+        check(os.path.exists(path), f"no file {path} (the folder holds {os.listdir(os.path.dirname(path))})")
+        subprocess.run(["qpdf", "--check", path], check=True, stdout=subprocess.DEVNULL)
+        return subprocess.run(["pdftotext", "-layout", path, "-"], check=True,
+                              capture_output=True, text=True).stdout
+
+    def report_file(self, prefix):
+        """The one PDF in the folder Report whose name starts with prefix."""
+        folder = os.path.join(self.workdir, "Report")
+        found = [f for f in os.listdir(folder) if f.startswith(prefix) and f.endswith(".pdf")]
+        check(len(found) == 1, f"no single PDF named {prefix}... in Report (it holds {os.listdir(folder)})")
+        return os.path.join(folder, found[0])
+
+    def xlsx_cells(self, path):
+        check(os.path.exists(path), f"no file {path}")
+        import openpyxl
+        sheet = openpyxl.load_workbook(path).active
+        return [str(c) for row in sheet.iter_rows(values_only=True) for c in row if c is not None]
+
+    def date_text(self, d=None):
+        return (d or self.today).strftime("%d.%m.%Y")

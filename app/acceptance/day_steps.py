@@ -1,0 +1,727 @@
+# day_steps.py - the day itself: each step does what a shop worker does, through the mouse and
+# the keyboard, and checks what they would see; what it wrote is checked in the database once
+# the program has closed. Each step sets up what it needs itself, so that a pending step can be
+# skipped without breaking the ones after it. A step's "faults" name the known faults of the
+# program it guards against, by their numbers in the list below.
+#
+#  1 popup menus empty (and so their shortcuts)     7 layout at 1280x1024, 96 dpi
+#  2 deleting an order leaves orphans               8 a typed date stored as another date
+#  3 Ctrl+Delete types a DEL character              9 C-locale formats when no locale is chosen
+#  4 modal dialogs not modal under a window manager 10 smaller faults (the tab after a refused put)
+#  5 the grid's cell editor not visible             11 drop-down lists of the editors
+#  6 tab-page controls not painted at first
+from day import APP_TITLE, STEPS, check, dark_pixels, inset, step
+from program import MAIN_TITLE, settle
+from xsession import wait_until
+
+CAT = "SAMAIN.DBGridZkColor"
+PAGES = "SAMAIN.PageControl1"
+ORDERS = "SAMAIN.DBGridZkOrd"
+TOPS = "SAMAIN.DBGridZkOrdTop"
+LINES = "SAMAIN.DBGridZkOrdRec"
+EXTRAS = "SAMAIN.DBGridZkOrdRec3"
+PRICES = "SAMAIN.DBGridZkLKMRec"
+
+# Steps waiting for a fix of the program, with the reason; the runner skips them unless it is
+# given --pending.
+PENDING = {
+    "recipe boxes painted at once": "fault 6: tab-page controls unpainted until a tab switch",
+    "colour-type menu": "fault 1: popup menus empty",
+    "a click beside the modal dialog": "fault 4: dialogs not modal under a window manager",
+    "previews placed on the screen": "fault 7: the preview's title bar above the screen",
+    "colour price list: preview and PDF": "fault 1: popup menus empty",
+    "material price list: preview and PDF": "fault 1: popup menus empty",
+    "typing into order lines": "fault 5: the cell editor is not visible",
+    "typing into extra payments": "fault 5: the cell editor is not visible",
+    "Ctrl+Del in the extra payments": "fault 3 (and 5 for its rows)",
+    "deleting an extra payment through its menu": "fault 1: popup menus empty",
+    "deleting an order colour through its menu": "fault 1: popup menus empty",
+    "Ctrl+R reprices the order": "fault 1: menu shortcuts",
+    "Ctrl+N creates an order": "fault 1: menu shortcuts",
+    "typing the order's date": "faults 8 and 9: the date editor and the C locale",
+    "Ctrl+Del deletes an order whole": "faults 1 and 2: menu shortcuts, orphans",
+    "Russian formats without a locale": "fault 9: C-locale formats",
+    "price list layout and typing a price": "faults 7 and 5: the price column out of view",
+    "price list: edit and refused delete through the menu": "fault 1: popup menus empty",
+    "layout at 1280x1024": "fault 7: layout",
+}
+
+
+# --- shared moves -------------------------------------------------------------------------------
+
+def text_shown(day, name, what):
+    """The edit control shows some text (dark pixels inside its border)."""
+    img = day.x.grab(inset(day.map().rect(name)))
+    check(dark_pixels(img) > 8, f"{what} shows nothing")
+    return img
+
+
+def open_tab(day, page):
+    day.click_tab(PAGES, page)
+    settle(day.x)
+
+
+def calculate(day, quantity):
+    day.focus_text("SAMAIN.DBNumberEditZkX")
+    day.x.type(quantity)
+    day.click("SAMAIN.bbtnCalc")
+    settle(day.x)
+
+
+def costing_of(day, colour, quantity, base_mass):
+    """The catalogue tab with colour current, the main recipe, the mode and a calculation."""
+    open_tab(day, "TabSheetCatalog")
+    day.click_tab("SAMAIN.PageControlRecipe", "TabSheetRecipeMain")
+    day.select_colour(colour)
+    day.click("SAMAIN.rbtnCh1" if base_mass else "SAMAIN.rbtnCh2")
+    calculate(day, quantity)
+
+
+def order_row(day, num):
+    """The order list shows the orders newest first; the row of order num."""
+    return sorted(day.orders, reverse=True).index(num)
+
+
+def select_order(day, num):
+    open_tab(day, "TabSheetOrders")
+    row = order_row(day, num)
+    day.click_cell(ORDERS, "NUM", row)
+    day.wait(f"order {num} current", lambda m: m.current_row(ORDERS) == row)
+    settle(day.x)
+
+
+def typed_visible(day, grid, field, row, text):
+    """Clicks a cell and types text into it; each key typed must show in the cell at once, so
+    the last one must change what the cell shows."""
+    day.click_cell(grid, field, row)
+    settle(day.x)
+    cell = inset(day.cell(grid, field, row))
+    day.x.type(text[:-1])
+    settle(day.x)
+    before = day.x.grab(cell)
+    day.x.type(text[-1])
+    settle(day.x)
+    after = day.x.grab(cell)
+    day.shot(f"typing-{field}")
+    check(after.tobytes() != before.tobytes() and dark_pixels(after) > 5,
+          f"typing {text!r} into {field} of {grid} does not show in the cell")
+
+
+def window_ids(day):
+    return {w.id for w in day.x.windows()}
+
+
+def new_window(day, before, what, timeout=30.0):
+    return wait_until(what, lambda: next((w for w in day.x.windows()
+                                          if w.id not in before and not w.popup), None), timeout)
+
+
+def on_screen(day, win, what):
+    fx, fy, fw, fh = win.frame
+    check(fx >= 0 and fy >= 0 and fx + fw <= day.x.width and fy + fh <= day.x.height,
+          f"{what} is not wholly on the screen: frame {win.frame}")
+
+
+def form_of(day, win):
+    """The control map's key of the form shown in the window win."""
+    return wait_until(f"the form of {win.title!r}", lambda: next(
+        (k for k, f in day.map().forms.items() if f[1] and f[3] == win.title), None))
+
+
+def open_preview(day, open_it, name):
+    """Opens a preview and checks it shows a page; returns its window and form."""
+    before = window_ids(day)
+    open_it()
+    win = new_window(day, before, f"the preview of {name}")
+    settle(day.x, win.rect, quiet=0.4)
+    day.shot(f"preview-{name}")
+    check(dark_pixels(day.x.grab(win.rect)) > 500, f"the preview of {name} shows no page")
+    return win, form_of(day, win)
+
+
+def close_preview(day, win, form):
+    day.click(day.map().button(form, "Закрыть"))
+    wait_until("the preview to close", lambda: win.id not in window_ids(day))
+    settle(day.x)
+
+
+def export_dialogs(day, open_it, what, file_name=None):
+    """Starts an export by open_it(), confirms its options dialog, then the save dialog with
+    the proposed name (or file_name typed over it)."""
+    before = window_ids(day)
+    open_it()
+    options = new_window(day, before, f"the options of {what}")
+    settle(day.x, options.rect)
+    day.shot(f"options-{what}")
+    day.x.key("Return")
+    save = new_window(day, before | {options.id}, f"the save dialog of {what}")
+    settle(day.x, save.rect)
+    if file_name:
+        day.x.type(file_name)
+    day.shot(f"save-{what}")
+    day.x.key("Return")
+    wait_until(f"the dialogs of {what} to close", lambda: not ({options.id, save.id} & window_ids(day)), 30)
+    settle(day.x)
+
+
+def price_menu(day, index, button):
+    day.popup_choose(index, lambda: day.click(button))
+
+
+def material_dialog(day, open_it, name=None, price=None, comment=None, group_down=None):
+    open_it()
+    dialog = day.x.wait_window("Материал")
+    day.wait("the material dialog", lambda m: m.forms.get("SDLKMREC", (0, 0))[1])
+    if name is not None:
+        day.focus_text("SDLKMREC.EditLKMRecNM")
+        day.x.type(name)
+    if group_down is not None:
+        day.drop_down("SDLKMREC.DBLookupComboBoxLKMRec")
+        day.x.key(*(["Down"] * group_down), "Return")
+    if price is not None:
+        day.focus_text("SDLKMREC.DBNumberEditP1")
+        day.x.type(price)
+    if comment is not None:
+        day.focus_text("SDLKMREC.EditLKMRecComment")
+        day.x.type(comment)
+    settle(day.x)
+    day.shot("material-dialog")
+    day.click("SDLKMREC.BtnApply")
+    day.x.wait_no_window(dialog.title)
+    settle(day.x)
+
+
+def close_program(day):
+    open_tab(day, "TabSheetCatalog")
+    day.click("SAMAIN.BtnExit1")
+    code = day.program.wait_exit()
+    check(code == 0, f"the program ended with {code}")
+    day.x.wait_no_window(MAIN_TITLE)
+
+
+# --- the catalogue ------------------------------------------------------------------------------
+
+@step("start")
+def start(day):
+    main = day.start_program()
+    fx, fy, fw, fh = main.frame
+    check(fx >= 0 and fy >= 0 and fx + fw <= day.x.width and fy + fh <= day.x.height,
+          f"the main window is not wholly on the screen: frame {main.frame}")
+    m = day.map()
+    check(m.showing("SAMAIN.TabSheetCatalog"), "the catalogue tab is not in front")
+    # Colours whose recipe adds up to 100 % (К 20-11 is 99.996 %, К 21-12 99.99 %).
+    check(day.grid_rows(CAT, m) == 8, f"the catalogue shows {day.grid_rows(CAT, m)} colours, not 8")
+
+
+@step("recipe boxes painted at once", faults=[6])
+def recipe_boxes_painted(day):
+    text_shown(day, "SAMAIN.DBNumberEditZkRecPrice", "the price box after start-up")
+    costing_of(day, "К 10-01", "10", base_mass=False)
+    text_shown(day, "SAMAIN.DBNumberEditZkRecMass", "the mass box after the calculation")
+    text_shown(day, "SAMAIN.DBNumberEditZkRecCost", "the cost box after the calculation")
+
+
+@step("layout at 1280x1024", faults=[7])
+def layout(day):
+    fx, fy, fw, fh = day.map().forms["SAMAIN"][2]
+    open_tab(day, "TabSheetOrders")
+    m = day.map()
+    check(m.rect("SAMAIN.ToolBarOrdTop")[1] < m.rect("SAMAIN.PanelOrdHead")[1],
+          "the orders tab shows the order panel above the colours' tool bar")
+    open_tab(day, "TabSheetCatalog")
+    day.click_tab("SAMAIN.PageControlRecipe", "TabSheetRecipeAlt")
+    settle(day.x)
+    m = day.map()
+    day.shot("alternative-recipe")
+    for name in ("SAMAIN.DBLookupComboboxZkBaseA1", "SAMAIN.DBLookupComboboxZkBaseA2"):
+        x, y, w, h = m.rect(name)
+        check(x + w <= fx + fw, f"{name} runs past the window's edge ({x + w} > {fx + fw})")
+    day.click_tab("SAMAIN.PageControlRecipe", "TabSheetRecipeMain")
+
+
+@step("search with the navigator")
+def search(day):
+    open_tab(day, "TabSheetCatalog")
+    day.click("SAMAIN.CheckBoxNM")
+    day.wait("the code mask focused", lambda m: m.focus and m.focus.endswith(".MaskEditNM"))
+    day.x.key("Home")
+    day.x.type("К1")
+    day.click("SAMAIN.BtnSearch")
+    nav = day.x.wait_window("   П о и с к")
+    # Two hits, К 10-01 and К 12-05, visited round.
+    check(day.current_colour() == "К 10-01", f"the search went to {day.current_colour()}, not К 10-01")
+    day.shot("search-navigator")
+    day.click("SAFind.BtnNext")
+    wait_until("the next hit", lambda: day.current_colour() == "К 12-05")
+    day.click("SAFind.BtnNext")
+    wait_until("the first hit again", lambda: day.current_colour() == "К 10-01")
+    day.click("SAFind.BtnDone")
+    day.x.wait_no_window(nav.title)
+    day.click("SAMAIN.CheckBoxNM")
+
+
+@step("filter by type")
+def filter_by_type(day):
+    day.click("SAMAIN.CheckBoxColorTP")
+    day.wait("the type box focused", lambda m: m.focus and m.focus.endswith(".DBLookupComboboxZkColorTP"))
+    # The types in name order: Интерьерная, Наружная, Универсальная.
+    day.drop_down("SAMAIN.DBLookupComboboxZkColorTP")
+    day.x.key("Down", "Down", "Return")
+    day.click("SAMAIN.BtnFilter")
+    m = day.wait("three colours of the type", lambda m: len(m.rows.get(CAT, [])) == 3)
+    names = day.colour_names()
+    check(sorted(names) == ["К 12-05", "К 20-11", "К 21-12"], f"the filter shows {names}")
+    x, y, w, h = m.rect("SAMAIN.ShapeFlt2")
+    check(day.x.pixel(x, y + h // 2) == (247, 92, 84), "the type frame is not red after the filter")
+    day.shot("filtered")
+    # Cancel lists every colour, those whose recipe is not 100 % too.
+    day.click("SAMAIN.BtnCancelFilter")
+    day.wait("every colour again", lambda m: len(m.rows.get(CAT, [])) == 9)
+
+
+@step("colour-type menu", faults=[1])
+def colour_type_menu(day):
+    open_tab(day, "TabSheetCatalog")
+    day.select_colour("Т 15-20")
+    day.popup_choose(2, lambda: day.click_cell(CAT, "NM", day.current_row(CAT), button=3))
+    day.expect_db("Т 15-20 made Универсальная", "SELECT COLOR_TP_ID FROM DS_COLOR WHERE ID=4", [(3,)])
+    day.select_colour("Ё 10-03")
+    day.popup_choose(3, lambda: day.click_cell(CAT, "NM", day.current_row(CAT), button=3))
+    day.expect_db("Ё 10-03 without a type", "SELECT COLOR_TP_ID FROM DS_COLOR WHERE ID=8", [(0,)])
+
+
+@step("costing in both modes")
+def costing(day):
+    costing_of(day, "К 10-01", "10", base_mass=False)
+    recipe = inset(day.map().rect("SAMAIN.DBGridZkColorRec"))
+    whole = day.x.grab(recipe)
+    day.shot("whole-volume")
+    # The mode switch shows the other amounts at once (8, 1.5, 0.5 -> 10, 1.875, 0.625).
+    day.click("SAMAIN.rbtnCh1")
+    settle(day.x)
+    check(day.x.grab(recipe).tobytes() != whole.tobytes(), "the amounts did not change with the mode")
+    day.click("SAMAIN.rbtnCh2")
+    settle(day.x)
+    check(day.x.grab(recipe).tobytes() == whole.tobytes(), "the amounts did not come back with the mode")
+
+
+@step("the base change", faults=[10])
+def base_change(day):
+    costing_of(day, "К 12-05", "1", base_mass=False)
+    # The bases by name: Эмаль ПФ база A 0,9 кг (the current one), A 2,7 кг, C 0,9 кг.
+    day.drop_down("SAMAIN.DBLookupComboboxZkBase")
+    day.shot("base-list")
+    day.x.key("Down", "Return")
+    day.wait("the focus on the calculate button", lambda m: m.focus and m.focus.endswith(".bbtnCalc"))
+    settle(day.x)
+    day.expect_db("К 12-05 on the 2,7 kg base, its price from the recipe (80 % of 95, 20 % of 330)",
+                  "SELECT c.BASE_ID, c.PRICE1, r.LKM_REC_ID FROM DS_COLOR c JOIN DS_COLOR_REC r "
+                  "ON r.COLOR_ID=c.ID AND r.LKM_TP_ID=1 WHERE c.ID=2", [(2, 142.0, 2)])
+
+
+@step("recipe preview")
+def recipe_preview(day):
+    costing_of(day, "К 10-01", "10", base_mass=True)
+    win, form = open_preview(day, lambda: day.click("SAMAIN.BtnRecipePreview"), "recipe")
+    close_preview(day, win, form)
+
+
+@step("previews placed on the screen", faults=[7])
+def previews_on_screen(day):
+    open_tab(day, "TabSheetCatalog")
+    win, form = open_preview(day, lambda: day.click("SAMAIN.BtnRecipePreview"), "recipe")
+    try:
+        on_screen(day, win, "the recipe preview")
+    finally:
+        close_preview(day, win, form)
+
+
+@step("colour price list: preview and PDF", faults=[1])
+def colour_price_list(day):
+    open_tab(day, "TabSheetCatalog")
+    win, form = open_preview(day, lambda: price_menu(day, 0, "SAMAIN.BtnPriceReports1"), "colour-price-list")
+    close_preview(day, win, form)
+    export_dialogs(day, lambda: price_menu(day, 1, "SAMAIN.BtnPriceReports1"), "colour-price-list")
+    text = day.pdf_text(day.report_file("Прайс на каталог цвета от "))
+    check("Прайс на каталог цвета от" in text and "К 10-01" in text, "the colour price list PDF lacks its texts")
+    check("К 20-11" in text and "К 21-12" not in text,
+          "the colour price list does not list exactly the colours whose recipe makes 100 %")
+
+
+# --- orders -------------------------------------------------------------------------------------
+
+@step("put into a refused order", faults=[10])
+def put_refused(day):
+    # No quantity: the notice, and nothing else happens.
+    costing_of(day, "К 10-01", "0", base_mass=True)
+    day.click("SAMAIN.bbtnOrd")
+    day.answer(APP_TITLE)
+    day.wait("the catalogue in front", lambda m: m.showing("SAMAIN.TabSheetCatalog"))
+    # An existing order not chosen: the notice, the dialog stays; then cancelled.
+    calculate(day, "10")
+    day.click("SAMAIN.bbtnOrd")
+    dialog = day.x.wait_window("В заказ")
+    day.click("SAOrdAdd.rbtnCh2")
+    day.click("SAOrdAdd.BtnOk")
+    day.answer(APP_TITLE)
+    check(day.x.window("В заказ"), "the dialog closed after the notice")
+    day.click("SAOrdAdd.rbtnCh1")
+    day.click("SAOrdAdd.BtnCancel")
+    day.x.wait_no_window(dialog.title)
+    day.wait("the catalogue in front", lambda m: m.showing("SAMAIN.TabSheetCatalog"))
+
+
+@step("a click beside the modal dialog", faults=[4])
+def modal_click_beside(day):
+    costing_of(day, "К 10-01", "10", base_mass=True)
+    day.click("SAMAIN.bbtnOrd")
+    dialog = day.x.wait_window("В заказ")
+    main = day.x.window(MAIN_TITLE)
+    check(dialog.transient_for == main.id, "the dialog does not name the main window as its owner")
+    x, y, w, h = day.map().tabs[PAGES]["TabSheetPrice"]
+    dx, dy, dw, dh = dialog.frame
+    check(not (dx <= x + w // 2 < dx + dw and dy <= y + h // 2 < dy + dh), "the dialog hides the tab")
+    day.x.click(x + w // 2, y + h // 2)
+    settle(day.x)
+    day.shot("clicked-beside")
+    check(day.map().showing("SAMAIN.TabSheetCatalog"), "the main window switched its tab behind the modal dialog")
+    check(day.x.active_window() == dialog.id, "the dialog is no longer the active window")
+    # The dialog still takes clicks and keys: Alt+Down opens the order list as on the main window.
+    day.click("SAOrdAdd.rbtnCh2")
+    day.wait("the order choice enabled", lambda m: m.controls["SAOrdAdd.DBLookupComboboxZkOrd"][2])
+    day.click("SAOrdAdd.DBLookupComboboxZkOrd")
+    day.x.key("alt+Down")
+    wait_until("the order list opened by Alt+Down", lambda: day.x.popups(), 5)
+    day.x.key("Escape")
+    day.x.key("Escape")
+    day.x.wait_no_window(dialog.title)
+
+
+@step("put into a new order")
+def put_new_order(day):
+    costing_of(day, "К 10-01", "10", base_mass=True)
+    day.click("SAMAIN.bbtnOrd")
+    dialog = day.x.wait_window("В заказ")
+    day.click("SAOrdAdd.BtnOk")
+    day.x.wait_no_window(dialog.title)
+    day.wait("the orders tab in front", lambda m: m.showing("SAMAIN.TabSheetOrders"))
+    day.orders.append(8)
+    day.expect_db("the new order 8 dated today",
+                  "SELECT NUM, date(DT) FROM DR_ORD WHERE NUM=8", [(8, day.today.isoformat())])
+    day.expect_db("its colour by base mass 10 kg",
+                  "SELECT t.COLOR_ID, t.RECEPT_ID, round(t.AM,4), t.PRICE FROM DR_ORD_TOP t "
+                  "JOIN DR_ORD o ON o.ID=t.ORD_ID WHERE o.NUM=8", [(1, 0, 12.5, 154.0)])
+    day.expect_db("its lines",
+                  "SELECT r.LKM_REC_ID, round(r.AM0,4), round(r.AM,4), r.PRICE FROM DR_ORD_REC r "
+                  "JOIN DR_ORD o ON o.ID=r.ORD_ID WHERE o.NUM=8 AND r.COLOR_ID=1 ORDER BY r.LKM_REC_ID",
+                  [(1, 10.0, 10.0, 100.0), (4, 1.875, 1.875, 330.0), (5, 0.625, 0.625, 500.0)])
+
+
+@step("put into an existing order")
+def put_existing_order(day):
+    costing_of(day, "К 10-01", "2", base_mass=False)
+    day.click("SAMAIN.bbtnOrd")
+    dialog = day.x.wait_window("В заказ")
+    day.click("SAOrdAdd.rbtnCh2")
+    day.wait("the order choice enabled", lambda m: m.controls["SAOrdAdd.DBLookupComboboxZkOrd"][2])
+    # The orders newest first.
+    day.drop_down("SAOrdAdd.DBLookupComboboxZkOrd")
+    day.shot("order-list")
+    day.x.key(*(["Down"] * (order_row(day, 2) + 1)), "Return")
+    settle(day.x)
+    day.click("SAOrdAdd.BtnOk")
+    day.x.wait_no_window(dialog.title)
+    day.wait("the orders tab in front", lambda m: m.showing("SAMAIN.TabSheetOrders"))
+    day.expect_db("К 10-01 added to order 2 by whole volume 2 kg",
+                  "SELECT t.COLOR_ID, t.RECEPT_ID, round(t.AM,4), t.PRICE FROM DR_ORD_TOP t "
+                  "JOIN DR_ORD o ON o.ID=t.ORD_ID WHERE o.NUM=2 AND t.TID>5", [(1, 0, 2.0, 154.0)])
+    day.expect_db("with its lines",
+                  "SELECT LKM_REC_ID, round(AM0,4), round(AM,4) FROM DR_ORD_REC WHERE ORD_ID=2 AND "
+                  "ORD_TOP_ID>5 ORDER BY LKM_REC_ID", [(1, 1.6, 1.6), (4, 0.3, 0.3), (5, 0.1, 0.1)])
+
+
+@step("typing into order lines", faults=[5])
+def typing_order_lines(day):
+    select_order(day, 8)
+    day.click("SAMAIN.ToolButtonRecipe")
+    day.wait("the order lines shown", lambda m: m.showing(LINES))
+    settle(day.x)
+    typed_visible(day, LINES, "AM", 0, "11")
+    day.x.key("Return")
+    settle(day.x)
+    day.click("SAMAIN.ToolButtonRecipe")
+    day.expect_db("the base line of order 8 typed to 11 kg and its colour's totals",
+                  "SELECT round(r.AM,4), round(t.AM,4), round(t.PRICE,4) FROM DR_ORD_REC r "
+                  "JOIN DR_ORD_TOP t ON t.TID=r.ORD_TOP_ID JOIN DR_ORD o ON o.ID=r.ORD_ID "
+                  "WHERE o.NUM=8 AND r.LKM_REC_ID=1", [(11.0, 13.5, round(2031.25 / 13.5, 4))])
+
+
+def type_extra_payment(day, row, remark, amount, price):
+    typed_visible(day, EXTRAS, "COMMENT", row, remark)
+    day.x.key("Tab")
+    day.x.type(amount)
+    day.x.key("Tab")
+    day.x.type(price)
+    day.x.key("Return")
+    settle(day.x)
+
+
+@step("typing into extra payments", faults=[5])
+def typing_extra_payments(day):
+    select_order(day, 8)
+    type_extra_payment(day, 0, "Delivery", "1", "300")
+    day.click_cell(EXTRAS, "COMMENT", 0)
+    day.x.key("Down")
+    type_extra_payment(day, 1, "Tinting", "2", "50")
+    day.wait("two extra payments", lambda m: len(m.rows.get(EXTRAS, [])) == 2)
+    day.expect_db("order 8's extra payments as typed",
+                  "SELECT r.COMMENT, r.AM, r.PRICE, r.COLOR_ID FROM DR_ORD_REC r JOIN DR_ORD o ON o.ID=r.ORD_ID "
+                  "WHERE o.NUM=8 AND r.COMMENT='Delivery'", [("Delivery", 1.0, 300.0, 0)])
+
+
+@step("Ctrl+Del in the extra payments", faults=[3])
+def ctrl_del_extra_payment(day):
+    select_order(day, 8)
+    check(day.grid_rows(EXTRAS) == 2, "order 8 has not two extra payments")
+    day.click_cell(EXTRAS, "COMMENT", 0)
+    day.x.key("ctrl+Delete")
+    day.wait("one extra payment left", lambda m: len(m.rows.get(EXTRAS, [])) == 1)
+    settle(day.x)
+    day.expect_db("order 8 keeps one extra payment, its remark as typed",
+                  "SELECT r.COMMENT FROM DR_ORD_REC r JOIN DR_ORD o ON o.ID=r.ORD_ID "
+                  "WHERE o.NUM=8 AND r.COLOR_ID=0",
+                  lambda got: None if len(got) == 1 and got[0][0] in ("Delivery", "Tinting") else f"got {got!r}")
+
+
+@step("deleting an extra payment through its menu", faults=[1])
+def delete_extra_payment_menu(day):
+    select_order(day, 7)
+    day.popup_choose(0, lambda: day.click_cell(EXTRAS, "COMMENT", 0, button=3))
+    day.answer(APP_TITLE)
+    day.wait("one extra payment left", lambda m: len(m.rows.get(EXTRAS, [])) == 1)
+    day.expect_db("order 7 keeps Доставка only",
+                  "SELECT r.COMMENT FROM DR_ORD_REC r JOIN DR_ORD o ON o.ID=r.ORD_ID "
+                  "WHERE o.NUM=7 AND r.COLOR_ID=0", [("Доставка",)])
+
+
+@step("deleting an order colour through its menu", faults=[1])
+def delete_order_colour_menu(day):
+    select_order(day, 2)
+    day.popup_choose(0, lambda: day.click_cell(TOPS, "lvCOLOR_NM", 0, button=3))
+    day.answer(APP_TITLE)
+    settle(day.x)
+    day.expect_db("order 2 without its first colour and that colour's lines",
+                  "SELECT (SELECT count(*) FROM DR_ORD_TOP WHERE TID=3), "
+                  "(SELECT count(*) FROM DR_ORD_REC WHERE ORD_TOP_ID=3)", [(0, 0)])
+
+
+@step("Ctrl+R reprices the order", faults=[1])
+def ctrl_r(day):
+    select_order(day, 2)
+    day.x.key("ctrl+r")
+    settle(day.x)
+    day.expect_db("order 2 repriced from the price list",
+                  "SELECT LKM_REC_ID, PRICE FROM DR_ORD_REC WHERE ORD_ID=2 AND ORD_TOP_ID=4 "
+                  "ORDER BY LKM_REC_ID", [(1, 100.0), (4, 330.0)])
+    day.expect_db("its colour's average price",
+                  "SELECT round(AM,4), round(PRICE,4) FROM DR_ORD_TOP WHERE TID=4", [(1.0, 146.0)])
+
+
+@step("creating an order by the tool bar")
+def create_order_button(day):
+    select_order(day, max(day.orders))
+    count = len(day.orders)
+    day.click("SAMAIN.ToolButtonOrdCreate")
+    day.wait("one order more", lambda m: len(m.rows.get(ORDERS, [])) == count + 1)
+    day.orders.append(max(day.orders) + 1)
+    # The new order stands last until the list is read again, newest first.
+    day.click("SAMAIN.ToolButtonOrdRefresh")
+    day.wait("the new order first", lambda m: m.current_row(ORDERS) == 0)
+    day.expect_db(f"order {max(day.orders)} dated today", f"SELECT date(DT) FROM DR_ORD WHERE NUM={max(day.orders)}",
+                  [(day.today.isoformat(),)])
+
+
+@step("Ctrl+N creates an order", faults=[1])
+def ctrl_n(day):
+    select_order(day, max(day.orders))
+    count = len(day.orders)
+    day.x.key("ctrl+n")
+    day.wait("one order more", lambda m: len(m.rows.get(ORDERS, [])) == count + 1)
+    day.orders.append(max(day.orders) + 1)
+    # The new order stands last until the list is read again, newest first.
+    day.click("SAMAIN.ToolButtonOrdRefresh")
+    day.wait("the new order first", lambda m: m.current_row(ORDERS) == 0)
+    day.expect_db(f"order {max(day.orders)} dated today", f"SELECT date(DT) FROM DR_ORD WHERE NUM={max(day.orders)}",
+                  [(day.today.isoformat(),)])
+
+
+@step("typing the order's date", faults=[8, 9])
+def order_date(day):
+    num = max(day.orders)
+    select_order(day, num)
+    day.click("SAMAIN.DBDateTimeEditZkOrdDT")
+    day.x.key("Home")
+    day.x.type("10.11.2026")
+    day.x.key("Return")
+    settle(day.x)
+    day.expect_db("the typed date stored", f"SELECT date(DT) FROM DR_ORD WHERE NUM={num}", [("2026-11-10",)])
+
+
+@step("Ctrl+Del deletes an order whole", faults=[1, 2])
+def ctrl_del_order(day):
+    select_order(day, 7)
+    count = len(day.orders)
+    day.x.key("ctrl+Delete")
+    day.answer(APP_TITLE)
+    day.wait("one order fewer", lambda m: len(m.rows.get(ORDERS, [])) == count - 1)
+    day.orders.remove(7)
+    day.expect_db("order 7 gone with its colours, lines and extra payments",
+                  "SELECT (SELECT count(*) FROM DR_ORD WHERE NUM=7), "
+                  "(SELECT count(*) FROM DR_ORD_TOP WHERE ORD_ID=3), "
+                  "(SELECT count(*) FROM DR_ORD_REC WHERE ORD_ID=3)", [(0, 0, 0)])
+
+
+@step("order preview, PDF and spreadsheet")
+def order_reports(day):
+    select_order(day, 8)
+    win, form = open_preview(day, lambda: day.click("SAMAIN.ToolButtonOrdPreview"), "order")
+    # The spreadsheet through the preview's export menu (spreadsheet, PDF, PDF).
+    export_dialogs(day, lambda: day.popup_choose(0, lambda: day.click(day.map().button(form, "Экспорт"))),
+                   "order-xlsx", "order8.xlsx")
+    close_preview(day, win, form)
+    cells = day.xlsx_cells(f"{day.workdir}/order8.xlsx")
+    check(any(c.startswith("Заказ № 8 от") for c in cells), f"the spreadsheet lacks the order's title: {cells[:5]}")
+    check("Эмаль ПФ база A 0,9 кг" in [c.strip() for c in cells], "the spreadsheet lacks the order's lines")
+    # The PDF by the orders tab's button, named after the order.
+    export_dialogs(day, lambda: day.click("SAMAIN.ToolButtonOrdExport"), "order-pdf")
+    text = day.pdf_text(day.report_file("№ 8 от "))
+    check("Заказ № 8 от" in text and "Эмаль ПФ база A 0,9 кг" in text, "the order PDF lacks its title or lines")
+
+
+@step("Russian formats without a locale", faults=[9])
+def russian_formats(day):
+    # The program runs with LC_ALL=C.UTF-8: no language chosen, so the Russian formats.
+    text = day.pdf_text(f"{day.workdir}/Report/№ 8 от {day.date_text()}.pdf")
+    check(f"Заказ № 8 от {day.date_text()}" in text, "the order PDF's date is not written dd.mm.yyyy")
+    check("0,625" in text and "0.625" not in text, "the order PDF's amounts do not use the decimal comma")
+
+
+@step("no orphans and no stray characters", faults=[2, 3])
+def no_orphans(day):
+    day.expect_db("no order colour or line without its order",
+                  "SELECT (SELECT count(*) FROM DR_ORD_TOP WHERE ORD_ID NOT IN (SELECT ID FROM DR_ORD)), "
+                  "(SELECT count(*) FROM DR_ORD_REC WHERE ORD_ID NOT IN (SELECT ID FROM DR_ORD)), "
+                  "(SELECT count(*) FROM DR_ORD_REC WHERE ORD_TOP_ID IS NOT NULL "
+                  "AND ORD_TOP_ID NOT IN (SELECT TID FROM DR_ORD_TOP))", [(0, 0, 0)])
+    day.expect_db("no remark holds a DEL character",
+                  "SELECT COMMENT FROM DR_ORD_REC WHERE instr(COMMENT, char(127)) > 0", [])
+
+
+# --- the price list -----------------------------------------------------------------------------
+
+@step("price list layout and typing a price", faults=[5, 7])
+def price_typing(day):
+    open_tab(day, "TabSheetPrice")
+    m = day.wait("the price list", lambda m: m.showing(PRICES))
+    gx, gy, gw, gh = m.rect(PRICES)
+    cols = m.columns.get(PRICES, {})
+    check("PRICE1" in cols, f"the price column is out of view (the grid shows {sorted(cols)})")
+    x, w = cols["PRICE1"]
+    check(x + w <= gx + gw, f"the price column ends at {x + w}, past the grid's edge {gx + gw}")
+    # Products by type and name; the last one of type 2 is Паста черная 1 л (250).
+    typed_visible(day, PRICES, "PRICE1", 6, "260")
+    day.x.key("Return")
+    settle(day.x)
+    day.expect_db("Паста черная 1 л priced 260", "SELECT PRICE1 FROM DS_LKM_REC WHERE ID=6", [(260.0,)])
+
+
+@step("price list: add and delete by the tool bar", faults=[4])
+def price_add_delete(day):
+    open_tab(day, "TabSheetPrice")
+    material_dialog(day, lambda: day.click("SAMAIN.ToolButtonLKMAdd"),
+                    name="Test enamel", price="250", comment="acc", group_down=1)
+    day.expect_db("the product added",
+                  "SELECT NM, LKM_ID, LKM_TP_ID, COMMENT FROM DS_LKM_REC WHERE NM='Test enamel'",
+                  [("Test enamel", 1, 1, "acc")])
+    # A second product, deleted by the tool bar's button: the new row is the current one.
+    material_dialog(day, lambda: day.click("SAMAIN.ToolButtonLKMAdd"), name="Scratch", group_down=1)
+    day.click("SAMAIN.ToolButtonLKMDelete")
+    day.answer("Удаление")
+    settle(day.x)
+    day.expect_db("the second product deleted", "SELECT count(*) FROM DS_LKM_REC WHERE NM='Scratch'", [(0,)])
+
+
+@step("price list: edit and refused delete through the menu", faults=[1])
+def price_menu_edit_delete(day):
+    open_tab(day, "TabSheetPrice")
+    # Test enamel, a base, sorts first; the sample's first base, in use, second.
+    material_dialog(day, lambda: day.popup_choose(1, lambda: day.click_cell(PRICES, "NM", 0, button=3)),
+                    price="275")
+    day.expect_db("the product edited", "SELECT PRICE1 FROM DS_LKM_REC WHERE NM='Test enamel'", [(275.0,)])
+    # A product the recipes use is refused.
+    day.click_cell(PRICES, "NM", 1)
+    day.popup_choose(2, lambda: day.click_cell(PRICES, "NM", 1, button=3))
+    day.answer("Удаление")
+    day.answer("Удаление")
+    day.expect_db("a product in use kept", "SELECT count(*) FROM DS_LKM_REC WHERE ID=1", [(1,)])
+
+
+@step("catalogue recalculation")
+def recalculation(day):
+    open_tab(day, "TabSheetPrice")
+    day.click("SAMAIN.BtnRecalcCatalog")
+    day.answer("Ворента")
+    day.expect_db("К 20-11's price recomputed from the price list (79.996 % of 100, 20 % of 330)",
+                  "SELECT PRICE1 FROM DS_COLOR WHERE ID=5", [(146.0,)])
+    day.expect_db("the work table refilled", "SELECT count(*) FROM DS_COLOR_COST WHERE COLOR_ID=99", [(0,)])
+
+
+@step("material price list: preview and PDF", faults=[1])
+def material_price_list(day):
+    open_tab(day, "TabSheetPrice")
+    win, form = open_preview(day, lambda: price_menu(day, 2, "SAMAIN.BtnPriceReports2"), "material-price-list")
+    close_preview(day, win, form)
+    export_dialogs(day, lambda: price_menu(day, 3, "SAMAIN.BtnPriceReports2"), "material-price-list")
+    text = day.pdf_text(day.report_file("Прайс на лакокрасочные материалы от "))
+    check("Паста желтая 1 л" in text, "the material price list PDF lacks the price list")
+
+
+# --- the end of the day -------------------------------------------------------------------------
+
+@step("close with everything kept")
+def close(day):
+    close_program(day)
+    day.check_database()
+
+
+@step("restart")
+def restart(day):
+    day.start_program()
+    m = day.map()
+    check(day.grid_rows(CAT, m) == 8, f"the catalogue shows {day.grid_rows(CAT, m)} colours after the restart")
+    open_tab(day, "TabSheetOrders")
+    rows = day.grid_rows(ORDERS)
+    check(rows == len(day.orders), f"the order list shows {rows} orders after the restart, not {len(day.orders)}")
+    day.expect_db("the orders kept", "SELECT NUM FROM DR_ORD ORDER BY NUM", [(n,) for n in sorted(day.orders)])
+    close_program(day)
+    day.check_database()
+
+
+# The day in the order it is lived.
+DAY = [
+    "start", "recipe boxes painted at once", "layout at 1280x1024", "search with the navigator",
+    "filter by type", "colour-type menu", "costing in both modes", "the base change",
+    "recipe preview", "previews placed on the screen", "colour price list: preview and PDF",
+    "put into a refused order", "a click beside the modal dialog", "put into a new order",
+    "put into an existing order", "typing into order lines", "typing into extra payments",
+    "Ctrl+Del in the extra payments", "deleting an extra payment through its menu",
+    "deleting an order colour through its menu", "Ctrl+R reprices the order",
+    "creating an order by the tool bar", "Ctrl+N creates an order", "typing the order's date",
+    "Ctrl+Del deletes an order whole", "order preview, PDF and spreadsheet",
+    "Russian formats without a locale", "no orphans and no stray characters",
+    "price list layout and typing a price", "price list: add and delete by the tool bar",
+    "price list: edit and refused delete through the menu", "catalogue recalculation",
+    "material price list: preview and PDF", "close with everything kept", "restart",
+]
+STEPS.sort(key=lambda s: DAY.index(s.name))
+assert len(DAY) == len(STEPS) and set(PENDING) <= set(DAY)

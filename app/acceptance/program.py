@@ -1,0 +1,145 @@
+# program.py - the program under test: started on its own working folder with the control map
+# asked for, and the map read back (where the named controls are on the screen).
+import os
+import subprocess
+import time
+
+from xsession import StepFailure, wait_until
+
+MAIN_TITLE = "Зорвель. Каталог "
+
+
+class ControlMap:
+    """One reading of the file the program writes while VORENTA_CONTROL_MAP is set."""
+
+    def __init__(self, text):
+        self.tick = 0
+        self.active = None
+        self.focus = None
+        self.forms = {}      # key -> (class, showing, (x, y, w, h), caption)
+        self.controls = {}   # "FORM.NAME" -> (class, showing, enabled, (x, y, w, h), caption)
+        self.columns = {}    # "FORM.GRID" -> {field: (x, w)}
+        self.rows = {}       # "FORM.GRID" -> [(y, h, current)]
+        self.first_row = {}  # "FORM.GRID" -> (y, h)
+        self.tabs = {}       # "FORM.PAGES" -> {page: (x, y, w, h)}
+        for line in text.splitlines():
+            kind, _, rest = line.partition(" ")
+            p = rest.split(" ")
+            if kind == "tick":
+                self.tick = int(p[0])
+            elif kind == "active":
+                self.active = p[0]
+            elif kind == "focus":
+                self.focus = p[0]
+            elif kind == "form":
+                self.forms[p[0]] = (p[1], p[2] == "1", tuple(map(int, p[3:7])), " ".join(p[7:]))
+            elif kind == "ctl":
+                self.controls[p[0]] = (p[1], p[2] == "1", p[3] == "1", tuple(map(int, p[4:8])),
+                                       " ".join(p[8:]))
+            elif kind == "col":
+                self.columns.setdefault(p[0], {})[p[1]] = (int(p[2]), int(p[3]))
+            elif kind == "tab":
+                self.tabs.setdefault(p[0], {})[p[1]] = tuple(map(int, p[2:6]))
+            elif kind == "firstrow":
+                self.first_row[p[0]] = (int(p[1]), int(p[2]))
+            elif kind == "row":
+                self.rows.setdefault(p[0], []).append((int(p[2]), int(p[3]), p[4] == "1"))
+
+    def showing(self, name):
+        c = self.controls.get(name)
+        return bool(c and c[1])
+
+    def rect(self, name):
+        c = self.controls.get(name)
+        if not c:
+            raise StepFailure(f"the program shows no control {name}")
+        return c[3]
+
+    def button(self, form, caption):
+        """The name of the form's showing button or label whose caption, trimmed, is caption."""
+        return next((n for n, c in self.controls.items()
+                     if n.startswith(form + ".") and c[1] and c[4].strip() == caption), None)
+
+    def current_row(self, grid):
+        rows = self.rows.get(grid, [])
+        return next((i for i, r in enumerate(rows) if r[2]), None)
+
+
+class Program:
+    def __init__(self, exe, workdir, env_extra=None):
+        self.exe = exe
+        self.workdir = workdir
+        self.map_path = os.path.join(workdir, "controls.map")
+        self.env = dict(os.environ, QT_QPA_PLATFORM="xcb", VORENTA_CONTROL_MAP=self.map_path)
+        self.env.update(env_extra or {})
+        self.proc = None
+        self.log = None
+
+    def start(self):
+        if os.path.exists(self.map_path):
+            os.remove(self.map_path)
+        self.log = open(os.path.join(self.workdir, "vorenta.log"), "ab")
+        self.proc = subprocess.Popen([self.exe], cwd=self.workdir, env=self.env,
+                                     stdout=self.log, stderr=subprocess.STDOUT)
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def wait_exit(self, timeout=15.0):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise StepFailure("the program did not end")
+
+    def kill(self):
+        if self.running():
+            self.proc.kill()
+            self.proc.wait(5)
+        if self.log:
+            self.log.close()
+            self.log = None
+
+    def read_map(self):
+        try:
+            with open(self.map_path, encoding="utf-8") as f:
+                return ControlMap(f.read())
+        except FileNotFoundError:
+            return None
+
+    def fresh_map(self, timeout=10.0):
+        """A map written after this call: the program's loop has run since."""
+        if not self.running():
+            raise StepFailure("the program is not running")
+        first = self.read_map()
+        start = first.tick if first else 0
+        return wait_until("the program's control map", lambda: self._newer(start + 1), timeout)
+
+    def _newer(self, tick):
+        m = self.read_map()
+        return m if m and m.tick > tick else None
+
+    def wait_map(self, what, predicate, timeout=10.0):
+        """Waits until predicate holds on a fresh map and returns that map."""
+        def check():
+            if not self.running():
+                raise StepFailure(f"the program ended while waiting for {what}")
+            m = self.read_map()
+            return m if m and predicate(m) else None
+        self.fresh_map(timeout)
+        return wait_until(what, check, timeout)
+
+
+def settle(session, rect=None, quiet=0.15, timeout=5.0):
+    """Waits until the screen (or rect of it) stops changing for quiet seconds."""
+    last = session.grab(rect).tobytes()
+    still_since = time.monotonic()
+    end = still_since + timeout
+    while time.monotonic() < end:
+        time.sleep(0.05)
+        now = session.grab(rect).tobytes()
+        if now != last:
+            last, still_since = now, time.monotonic()
+        elif time.monotonic() - still_since >= quiet:
+            return
+    if os.environ.get("ACCEPT_TRACE"):
+        print(f"      (the screen did not settle in {timeout} s)", flush=True)

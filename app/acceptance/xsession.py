@@ -1,0 +1,189 @@
+# xsession.py - the X server as the acceptance test sees it: the window manager, the windows
+# mapped with their titles and places, screenshots and pixels, and input sent through XTest
+# (python-xlib for the mouse, xdotool for keys and text), never through the program.
+import os
+import subprocess
+import time
+
+from PIL import Image
+from Xlib import X, Xatom, display as xdisplay
+from Xlib.ext import xtest
+
+
+class StepFailure(AssertionError):
+    """A check of a step did not hold."""
+
+
+def wait_until(what, predicate, timeout=10.0, interval=0.05):
+    """Polls predicate until it returns a true value (returned) or the time is up (StepFailure)."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            if os.environ.get("ACCEPT_TRACE"):
+                print(f"      (timed out: {what})", flush=True)
+            raise StepFailure(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+class Window:
+    """A top-level window as the window manager shows it."""
+
+    def __init__(self, wid, title, rect, frame, override, transient_for, states):
+        self.id = wid
+        self.title = title
+        self.rect = rect        # client area on the screen: x, y, w, h
+        self.frame = frame      # with the decoration the window manager added
+        self.override = override
+        self.transient_for = transient_for
+        self.states = states
+
+    def __repr__(self):
+        return f"Window({self.title!r}, {self.rect}, frame {self.frame})"
+
+    @property
+    def popup(self):
+        """A menu or drop-down list: override-redirect, or managed without decoration."""
+        return self.override or self.frame == self.rect
+
+    def centre(self):
+        x, y, w, h = self.rect
+        return x + w // 2, y + h // 2
+
+
+class XSession:
+    def __init__(self, width=1280, height=1024):
+        self.width, self.height = width, height
+        self.wm = None
+        self.dpy = xdisplay.Display()
+        self.root = self.dpy.screen().root
+        self.atom = lambda name: self.dpy.intern_atom(name)
+
+    # --- window manager -------------------------------------------------------------------------
+    def start_window_manager(self):
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        check = self.atom("_NET_SUPPORTING_WM_CHECK")
+        wait_until("the window manager", lambda: self.root.get_full_property(check, Xatom.WINDOW))
+
+    def stop(self):
+        if self.wm and self.wm.poll() is None:
+            self.wm.terminate()
+            self.wm.wait(5)
+        self.dpy.close()
+
+    # --- windows --------------------------------------------------------------------------------
+    def _title(self, win):
+        try:
+            prop = win.get_full_property(self.atom("_NET_WM_NAME"), self.atom("UTF8_STRING"))
+            if prop:
+                return prop.value.decode("utf-8", "replace")
+            name = win.get_wm_name()
+            return name if isinstance(name, str) else (name or b"").decode("latin-1")
+        except Exception:  # the window went away while being asked
+            return None
+
+    def _rect(self, win):
+        g = win.get_geometry()
+        t = win.translate_coords(self.root, 0, 0)
+        return (-t.x, -t.y, g.width, g.height)
+
+    def _frame(self, win):
+        top = win
+        while True:
+            tree = top.query_tree()
+            if tree.parent == self.root or tree.parent == 0:
+                break
+            top = tree.parent
+        return self._rect(top)
+
+    def windows(self):
+        """The client windows the window manager lists (mapped ones), then the mapped
+        override-redirect windows (menus, drop-down lists)."""
+        self.dpy.sync()
+        out = []
+        prop = self.root.get_full_property(self.atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
+        for wid in (prop.value if prop else []):
+            win = self.dpy.create_resource_object("window", wid)
+            try:
+                if win.get_attributes().map_state != X.IsViewable:
+                    continue
+                trans = win.get_full_property(Xatom.WM_TRANSIENT_FOR, Xatom.WINDOW)
+                st = win.get_full_property(self.atom("_NET_WM_STATE"), Xatom.ATOM)
+                states = {self.dpy.get_atom_name(a) for a in (st.value if st else [])}
+                out.append(Window(wid, self._title(win), self._rect(win), self._frame(win), False,
+                                  trans.value[0] if trans and len(trans.value) else None, states))
+            except Exception:  # gone meanwhile
+                continue
+        for child in self.root.query_tree().children:
+            try:
+                attrs = child.get_attributes()
+                if attrs.override_redirect and attrs.map_state == X.IsViewable:
+                    r = self._rect(child)
+                    if r[2] > 2 and r[3] > 2:
+                        out.append(Window(child.id, self._title(child), r, r, True, None, set()))
+            except Exception:
+                continue
+        return out
+
+    def window(self, title):
+        return next((w for w in self.windows() if w.title == title and not w.popup), None)
+
+    def wait_window(self, title, timeout=15.0):
+        return wait_until(f"the window {title!r}", lambda: self.window(title), timeout)
+
+    def wait_no_window(self, title, timeout=10.0):
+        wait_until(f"the window {title!r} to close", lambda: self.window(title) is None, timeout)
+
+    def popups(self):
+        return [w for w in self.windows() if w.popup]
+
+    def active_window(self):
+        """The client window the window manager calls active (the top-level one holding it)."""
+        prop = self.root.get_full_property(self.atom("_NET_ACTIVE_WINDOW"), Xatom.WINDOW)
+        if not prop or not len(prop.value):
+            return None
+        clients = self.root.get_full_property(self.atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
+        clients = set(clients.value) if clients else set()
+        win = self.dpy.create_resource_object("window", prop.value[0])
+        while win.id not in clients:
+            parent = win.query_tree().parent
+            if not parent or parent.id in (0, self.root.id):
+                return prop.value[0]
+            win = parent
+        return win.id
+
+    # --- pixels ---------------------------------------------------------------------------------
+    def grab(self, rect=None):
+        x, y, w, h = rect or (0, 0, self.width, self.height)
+        raw = self.root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF)
+        return Image.frombytes("RGB", (w, h), raw.data, "raw", "BGRX")
+
+    def pixel(self, x, y):
+        return self.grab((x, y, 1, 1)).getpixel((0, 0))
+
+    # --- input (XTest through xdotool) ----------------------------------------------------------
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *map(str, args)], check=True, env=os.environ)
+
+    def move(self, x, y):
+        xtest.fake_input(self.dpy, X.MotionNotify, x=int(x), y=int(y))
+        self.dpy.sync()
+        time.sleep(0.03)
+
+    def click(self, x, y, button=1):
+        self.move(x, y)
+        xtest.fake_input(self.dpy, X.ButtonPress, button)
+        self.dpy.sync()
+        time.sleep(0.03)
+        xtest.fake_input(self.dpy, X.ButtonRelease, button)
+        self.dpy.sync()
+        time.sleep(0.05)
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", 40, *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", 40, text)
