@@ -6,6 +6,8 @@
 #include <string>
 
 #include "gridlib/grid/DBGridZk.h"
+#include "gridlib/grid/DBLookupGridsZk.h"
+#include "gridlib/grid/DBLookupZk.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/StdCtrls.h"
@@ -92,6 +94,12 @@ private:
                Caption + "\n";
         if (auto* Grid = dynamic_cast<TCustomDBGridZk*>(C); Grid && Grid->Showing()) AddGrid(Out, Name, Grid);
         if (auto* Pages = dynamic_cast<TPageControl*>(C); Pages && Pages->Showing()) AddTabs(Out, Name, Pages);
+        if (auto* Box = dynamic_cast<TCustomDBLookupComboboxZk*>(C); Box && Box->ListVisible()) {
+          TCustomDBGridZk* List = Box->DataList();
+          Out += "ctl " + Name + ".list " + Text(List->ClassName()) + " 1 1 " +
+                 Rect(List->ClientToScreen(TPoint{0, 0}), List->Width(), List->Height()) + "\n";
+          AddGrid(Out, Name + ".list", List);
+        }
       }
       if (auto* W = dynamic_cast<TWinControl*>(C)) AddChildren(Out, Key, W);
     }

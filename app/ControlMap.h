@@ -9,6 +9,7 @@
 //   form FORM CLASS SHOWING X Y W H CAPTION      client area on the screen
 //   ctl FORM.CONTROL CLASS SHOWING ENABLED X Y W H [CAPTION]   a button's or label's caption;
 //                                    an unnamed button or label is FORM.#N
+//   ctl FORM.BOX.list ...            the open drop-down list of a lookup box, a grid
 //   tab FORM.PAGES PAGE X Y W H      a page control's tab, by its page's name
 //   firstrow FORM.GRID Y H           where a grid's first data row is, even when it has none
 //   col FORM.GRID FIELD X W          a visible column of a data grid that is on screen

@@ -10,6 +10,8 @@
 #  4 modal dialogs not modal under a window manager 10 smaller faults (the tab after a refused put)
 #  5 the grid's cell editor not visible             11 drop-down lists of the editors
 #  6 tab-page controls not painted at first
+from PIL import ImageFont
+
 from day import APP_TITLE, STEPS, check, dark_pixels, inset, step
 from program import MAIN_TITLE, settle
 from xsession import wait_until
@@ -44,6 +46,7 @@ PENDING = {
     "price list layout and typing a price": "faults 7 and 5: the price column out of view",
     "price list: edit and refused delete through the menu": "fault 1: popup menus empty",
     "layout at 1280x1024": "fault 7: layout",
+    "leaving the base box unchanged": "fault 10: the colour put into edit state",
 }
 
 
@@ -54,6 +57,12 @@ def text_shown(day, name, what):
     img = day.x.grab(inset(day.map().rect(name)))
     check(dark_pixels(img) > 8, f"{what} shows nothing")
     return img
+
+
+def text_width(text, size=11):
+    """The width of text in the windows' font (DejaVu Sans, 11 pixels)."""
+    font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", size)
+    return int(font.getlength(text))
 
 
 def open_tab(day, page):
@@ -237,6 +246,24 @@ def layout(day):
         x, y, w, h = m.rect(name)
         check(x + w <= fx + fw, f"{name} runs past the window's edge ({x + w} > {fx + fw})")
     day.click_tab("SAMAIN.PageControlRecipe", "TabSheetRecipeMain")
+    # The recipe grid's amount title: whole on one line, or a title row of two lines.
+    m = day.map()
+    title = m.first_row["SAMAIN.DBGridZkColorRec"][0] - m.rect("SAMAIN.DBGridZkColorRec")[1]
+    width = m.columns["SAMAIN.DBGridZkColorRec"]["AMX"][1]
+    check(width >= text_width("Количество, кг") + 6 or title >= 30,
+          f"the recipe's title \"Количество, кг\" is cut (column {width} px, title row {title} px)")
+    # The put-into-order dialog's order list shows whole dates.
+    costing_of(day, "К 10-01", "1", base_mass=False)
+    day.click("SAMAIN.bbtnOrd")
+    dialog = day.x.wait_window("В заказ")
+    day.click("SAOrdAdd.rbtnCh2")
+    day.drop_down("SAOrdAdd.DBLookupComboboxZkOrd")
+    day.shot("order-list")
+    dates = day.map().columns.get("SAOrdAdd.DBLookupComboboxZkOrd.list", {}).get("DT", (0, 0))[1]
+    day.x.key("Escape")
+    day.click("SAOrdAdd.BtnCancel")
+    day.x.wait_no_window(dialog.title)
+    check(dates >= text_width("12.12.2026") + 4, f"the order list's dates are cut (column {dates} px)")
 
 
 @step("search with the navigator")
@@ -305,7 +332,23 @@ def costing(day):
     check(day.x.grab(recipe).tobytes() == whole.tobytes(), "the amounts did not come back with the mode")
 
 
-@step("the base change", faults=[10])
+@step("leaving the base box unchanged", faults=[10])
+def base_box_left_unchanged(day):
+    costing_of(day, "К 10-01", "10", base_mass=False)
+    m = day.map()
+    gx = m.rect(CAT)[0]
+    y, h, _ = m.rows[CAT][m.current_row(CAT)]
+    indicator = (gx + 2, y + 1, 12, h - 2)
+    browsing = day.x.grab(indicator)
+    day.click("SAMAIN.DBLookupComboboxZkBase")
+    day.x.key("Tab")
+    day.wait("the focus gone on", lambda m: m.focus and not m.focus.endswith(".DBLookupComboboxZkBase"))
+    settle(day.x)
+    check(day.x.grab(indicator).tobytes() == browsing.tobytes(),
+          "leaving the base box without a change put the colour into edit state (the row's marker changed)")
+
+
+@step("the base change")
 def base_change(day):
     costing_of(day, "К 12-05", "1", base_mass=False)
     # The bases by name: Эмаль ПФ база A 0,9 кг (the current one), A 2,7 кг, C 0,9 кг.
@@ -710,7 +753,8 @@ def restart(day):
 # The day in the order it is lived.
 DAY = [
     "start", "recipe boxes painted at once", "layout at 1280x1024", "search with the navigator",
-    "filter by type", "colour-type menu", "costing in both modes", "the base change",
+    "filter by type", "colour-type menu", "costing in both modes", "leaving the base box unchanged",
+    "the base change",
     "recipe preview", "previews placed on the screen", "colour price list: preview and PDF",
     "put into a refused order", "a click beside the modal dialog", "put into a new order",
     "put into an existing order", "typing into order lines", "typing into extra payments",
