@@ -78,6 +78,10 @@ def main():
     finally:
         day.program_kill()
         session.stop()
+    if failed:
+        log = os.path.join(work, "vorenta.log")
+        if os.path.exists(log):
+            print("The program's output:\n" + open(log, encoding="utf-8", errors="replace").read()[-3000:])
     print(f"{len(passed)} steps passed, {len(failed)} failed, {len(skipped)} pending; "
           f"{time.monotonic() - started:.0f} s; screenshots in {os.path.join(out, 'shots')}")
     return 1 if failed else 0

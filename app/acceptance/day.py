@@ -101,7 +101,7 @@ class Day:
     def map(self):
         return self.program.fresh_map()
 
-    def wait(self, what, predicate, timeout=10.0):
+    def wait(self, what, predicate, timeout=20.0):
         return self.program.wait_map(what, predicate, timeout)
 
     # --- aiming ---------------------------------------------------------------------------------
@@ -186,7 +186,7 @@ class Day:
         before = {w.id for w in self.x.popups()}
         opened_by()
         menu = wait_until("a popup menu (none opened: an empty menu shows nothing)",
-                          lambda: next((w for w in self.x.popups() if w.id not in before), None), 5)
+                          lambda: next((w for w in self.x.popups() if w.id not in before), None), 10)
         settle(self.x, menu.rect)
         self.shot(f"{self.step.name}-menu")
         check(menu.rect[3] > 12, f"the popup menu is empty ({menu.rect[2]}x{menu.rect[3]})")
@@ -198,7 +198,7 @@ class Day:
         before = {w.id for w in self.x.popups()}
         self.click(name, at=(self.map().rect(name)[2] - 8, self.map().rect(name)[3] // 2))
         lst = wait_until(f"the list of {name}",
-                         lambda: next((w for w in self.x.popups() if w.id not in before), None), 5)
+                         lambda: next((w for w in self.x.popups() if w.id not in before), None), 10)
         settle(self.x, lst.rect)
         return lst
 

@@ -47,6 +47,7 @@ PENDING = {
     "price list: edit and refused delete through the menu": "fault 1: popup menus empty",
     "layout at 1280x1024": "fault 7: layout",
     "leaving the base box unchanged": "fault 10: the colour put into edit state",
+    "a put refused for want of a base line": "fault 10: the orders tab comes forward",
 }
 
 
@@ -414,6 +415,20 @@ def put_refused(day):
     day.wait("the catalogue in front", lambda m: m.showing("SAMAIN.TabSheetCatalog"))
 
 
+@step("a put refused for want of a base line", faults=[10])
+def put_refused_no_base(day):
+    # Т 15-20's recipe has no base line: by base mass there is nothing to put.
+    costing_of(day, "Т 15-20", "1", base_mass=True)
+    day.click("SAMAIN.bbtnOrd")
+    dialog = day.x.wait_window("В заказ")
+    day.click("SAOrdAdd.BtnOk")
+    day.answer(APP_TITLE)
+    day.x.wait_no_window(dialog.title)
+    settle(day.x)
+    check(day.map().showing("SAMAIN.TabSheetCatalog"), "the orders tab came forward though nothing was put")
+    day.expect_db("no order made for it", "SELECT count(*) FROM DR_ORD_TOP WHERE COLOR_ID=4", [(0,)])
+
+
 @step("a click beside the modal dialog", faults=[4])
 def modal_click_beside(day):
     costing_of(day, "К 10-01", "10", base_mass=True)
@@ -756,7 +771,7 @@ DAY = [
     "filter by type", "colour-type menu", "costing in both modes", "leaving the base box unchanged",
     "the base change",
     "recipe preview", "previews placed on the screen", "colour price list: preview and PDF",
-    "put into a refused order", "a click beside the modal dialog", "put into a new order",
+    "put into a refused order", "a put refused for want of a base line", "a click beside the modal dialog", "put into a new order",
     "put into an existing order", "typing into order lines", "typing into extra payments",
     "Ctrl+Del in the extra payments", "deleting an extra payment through its menu",
     "deleting an order colour through its menu", "Ctrl+R reprices the order",

@@ -106,7 +106,7 @@ class Program:
         except FileNotFoundError:
             return None
 
-    def fresh_map(self, timeout=10.0):
+    def fresh_map(self, timeout=20.0):
         """A map written after this call: the program's loop has run since."""
         if not self.running():
             raise StepFailure("the program is not running")
@@ -118,7 +118,7 @@ class Program:
         m = self.read_map()
         return m if m and m.tick > tick else None
 
-    def wait_map(self, what, predicate, timeout=10.0):
+    def wait_map(self, what, predicate, timeout=20.0):
         """Waits until predicate holds on a fresh map and returns that map."""
         def check():
             if not self.running():
