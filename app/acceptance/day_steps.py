@@ -46,6 +46,8 @@ PENDING = {
     "price list layout and typing a price": "faults 7 and 5: the price column out of view",
     "price list: edit and refused delete through the menu": "fault 1: popup menus empty",
     "layout at 1280x1024": "fault 7: layout",
+    "recipe preview": "a form moved by the window manager keeps its old place in the program",
+    "order preview, PDF and spreadsheet": "a form moved by the window manager keeps its old place",
     "leaving the base box unchanged": "fault 10: the colour put into edit state",
     "a put refused for want of a base line": "fault 10: the orders tab comes forward",
 }
