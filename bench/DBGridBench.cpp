@@ -202,10 +202,9 @@ TFigures RunOurs(const std::string& File) {
     // (5) title clicks: the marked column and direction reopen the query.
     Grid->SetOptionsZk(Grid->OptionsZk() + TDBGridZkOptions{dghAutoSortMarking});
     // The columns are the grid's own from now on, so reopening the query keeps their buttons.
-    for (int I = 0; I < Grid->Columns()->Count(); ++I) {
-      Grid->Columns()->Items(I)->SetStored(true);
+    Grid->Columns()->AddAllColumns(true);
+    for (int I = 0; I < Grid->Columns()->Count(); ++I)
       Grid->Columns()->Items(I)->Title()->SetTitleButton(true);
-    }
     int Sorts = 0;
     Grid->SetOnSortMarkingChanged([&](TObject*) {
       TColumnZk* C = Grid->SortMarkedColumns().empty() ? nullptr : Grid->SortMarkedColumns()[0];
@@ -223,9 +222,10 @@ TFigures RunOurs(const std::string& File) {
       return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
     };
     SetDoubleClickTime(1);   // four clicks in a row, none of them a double click
+    const TPoint NmTitle = TitlePoint(u"NM"), PriceTitle = TitlePoint(u"PRICE");
     if (!KeysOnly) F.Sort = Ms([&] {
-      for (const char16_t* Field : {u"NM", u"NM", u"PRICE", u"PRICE"}) {
-        SimulateClick(Grid, TitlePoint(Field));
+      for (const TPoint& Title : {NmTitle, NmTitle, PriceTitle, PriceTitle}) {
+        SimulateClick(Grid, Title);
         Widget->repaint();
       }
     });
