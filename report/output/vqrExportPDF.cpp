@@ -9,6 +9,8 @@
 #include <cstring>
 #include <exception>
 
+#include <libdeflate.h>
+
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/CodePage.h"
@@ -99,29 +101,21 @@ TvqrPDFExport::TDialogHook& DialogHook() {
   return Hook;
 }
 
-// Collects what is written into a string; only appending is possible.
-class TStringWriter : public TStream {
-public:
-  explicit TStringWriter(std::string& Out) : FOut(Out) {}
-  Int64 Read(void*, Int64) override { return 0; }
-  Int64 Write(const void* Buffer, Int64 Count) override {
-    FOut.append(static_cast<const char*>(Buffer), std::size_t(Count));
-    return Count;
-  }
-  Int64 Seek(Int64, TSeekOrigin) override { return Int64(FOut.size()); }
-
-private:
-  std::string& FOut;
-};
-
-// The bytes are handed to the compressor where they lie, with no copy through a block.
+// A page's content or a font file, deflated in zlib's format for FlateDecode. libdeflate at
+// level 4 writes about a quarter fewer bytes than zlib's fastest level at a similar speed; its
+// compressor (some hundred kilobytes of tables) is made once per thread.
 std::string Deflate(std::string_view Data) {
-  std::string Out;
-  Out.reserve(Data.size() / 4 + 64);
-  TStringWriter Dest(Out);
-  TZCompressionStream Z(&Dest, zcFastest);
-  Z.WriteBuffer(Data.data(), Int64(Data.size()));
-  Z.Finish();
+  struct TCompressor {
+    libdeflate_compressor* Handle = libdeflate_alloc_compressor(4);
+    ~TCompressor() { libdeflate_free_compressor(Handle); }
+  };
+  thread_local TCompressor Compressor;
+  if (!Compressor.Handle) throw EZCompressionError(u"insufficient memory");
+  std::string Out(libdeflate_zlib_compress_bound(Compressor.Handle, Data.size()), '\0');
+  const std::size_t Size = libdeflate_zlib_compress(Compressor.Handle, Data.data(), Data.size(),
+                                                    Out.data(), Out.size());
+  if (Size == 0) throw EZCompressionError(u"buffer error");
+  Out.resize(Size);
   return Out;
 }
 
