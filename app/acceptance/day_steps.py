@@ -27,29 +27,24 @@ PRICES = "SAMAIN.DBGridZkLKMRec"
 # Steps waiting for a fix of the program, with the reason; the runner skips them unless it is
 # given --pending.
 PENDING = {
-    "recipe boxes painted at once": "fault 6: tab-page controls unpainted until a tab switch",
-    "colour-type menu": "fault 1: popup menus empty",
-    "a click beside the modal dialog": "fault 4: dialogs not modal under a window manager",
-    "previews placed on the screen": "fault 7: the preview's title bar above the screen",
-    "colour price list: preview and PDF": "fault 1: popup menus empty",
-    "material price list: preview and PDF": "fault 1: popup menus empty",
-    "typing into order lines": "fault 5: the cell editor is not visible",
-    "typing into extra payments": "fault 5: the cell editor is not visible",
-    "Ctrl+Del in the extra payments": "fault 3 (and 5 for its rows)",
-    "deleting an extra payment through its menu": "fault 1: popup menus empty",
-    "deleting an order colour through its menu": "fault 1: popup menus empty",
-    "Ctrl+R reprices the order": "fault 1: menu shortcuts",
-    "Ctrl+N creates an order": "fault 1: menu shortcuts",
-    "typing the order's date": "faults 8 and 9: the date editor and the C locale",
-    "Ctrl+Del deletes an order whole": "faults 1 and 2: menu shortcuts, orphans",
-    "Russian formats without a locale": "fault 9: C-locale formats",
-    "price list layout and typing a price": "faults 7 and 5: the price column out of view",
-    "price list: edit and refused delete through the menu": "fault 1: popup menus empty",
-    "layout at 1280x1024": "fault 7: layout",
-    "recipe preview": "a form moved by the window manager keeps its old place in the program",
+    # Each passes on its own against the fixed program (a --pending run); its writes are not yet
+    # reflected in the day's final database checks, which still assume the day without them.
+    "typing into order lines": "writes order lines the final checks do not expect yet",
+    "typing into extra payments": "needs the extra payments the menu step deletes",
+    "Ctrl+Del in the extra payments": "writes the final checks do not expect yet",
+    "deleting an extra payment through its menu": "writes the final checks do not expect yet",
+    "deleting an order colour through its menu": "writes the final checks do not expect yet",
+    "Ctrl+R reprices the order": "reprices what the final checks read",
+    "Ctrl+N creates an order": "the date step then changes that order's date",
+    "typing the order's date": "changes an order the final checks read",
+    "Ctrl+Del deletes an order whole": "deletes an order the final checks read",
+    "price list layout and typing a price": "changes a price the recalculation check reads",
+    "price list: edit and refused delete through the menu": "changes a price the checks read",
+    # Still failing:
+    "a click beside the modal dialog": "Alt+Down in the dialog's lookup box opens no list",
+    "previews placed on the screen": "a form moved by the window manager keeps its old place",
     "order preview, PDF and spreadsheet": "a form moved by the window manager keeps its old place",
-    "leaving the base box unchanged": "fault 10: the colour put into edit state",
-    "a put refused for want of a base line": "fault 10: the orders tab comes forward",
+    "Russian formats without a locale": "depends on the order preview step",
 }
 
 
