@@ -13,6 +13,7 @@
 // the segments of a polyline, and no pixel is drawn twice (XOR lines drawn twice vanish).
 #include "platform/graphics/PainterCanvas.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -235,6 +236,47 @@ std::optional<char32_t> CodeAt(const String& Text, std::size_t I) {
   return C;
 }
 
+// The run's width: its advances added up, held to what the drawing's integers keep.
+int RunWidth(const TDeviceText& T) {
+  long long Width = 0;
+  for (int A : T.Advances) Width += A;
+  return int(std::clamp<long long>(Width, -(1 << 30), 1 << 30));
+}
+
+// The part of the painter's target that a run drawn at the painter's origin can reach, in the
+// run's own coordinates: the device's surface, cut to the clip. Glyphs are placed only where
+// they may show, so a run far longer than its box costs what the box holds, not its length.
+QRectF VisibleRunBox(const QPainter& P) {
+  // The surface the engine draws on: a widget's painting goes to its window's backing store,
+  // whose coordinates the device transformation maps to.
+  const QPaintDevice* D = P.paintEngine() && P.paintEngine()->paintDevice() ? P.paintEngine()->paintDevice()
+                                                                             : P.device();
+  bool Invertible = false;
+  const QTransform ToRun = P.deviceTransform().inverted(&Invertible);
+  QRectF Box = Invertible && D && D->width() > 0 && D->height() > 0
+                   ? ToRun.mapRect(QRectF(0, 0, D->width(), D->height()))
+                   : QRectF(-1e9, -1e9, 2e9, 2e9);
+  if (P.hasClipping()) Box &= P.clipBoundingRect();
+  return Box;
+}
+
+// The run's glyphs with their origins, passed to Visit(index, origin) only when their font box
+// (widened by an em, for glyphs reaching past it) meets Visible. Origins are summed wide, so
+// any number of advances keeps its place.
+template <class TVisit>
+void ForVisibleGlyphs(const TDeviceText& T, const TTextFace& Face, const QRectF& Visible, TVisit&& Visit) {
+  const double Em = std::max(Face.Em, 1.0);
+  if (Face.Metric.tmAscent + Face.Box.Bottom + Em <= Visible.top() ||
+      Face.Metric.tmAscent + Face.Box.Top - Em >= Visible.bottom())
+    return;
+  const double From = Visible.left() - Face.Box.Right - Em, To = Visible.right() - Face.Box.Left + Em;
+  long long X = 0;
+  for (std::size_t I = 0; I < T.Text.size(); ++I) {
+    if (X > From && X < To) Visit(I, int(X));
+    X += I < T.Advances.size() ? T.Advances[I] : 0;
+  }
+}
+
 // The glyph's placement at its origin on the baseline: scaled to the em, slanted for a
 // synthetic italic.
 QTransform GlyphPlacement(const TTextFace& Face, double X, double Y) {
@@ -251,8 +293,7 @@ void FillGlyphRun(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
   auto& Service = TFontService::Instance();
   P.setRenderHint(QPainter::Antialiasing, true);
   QPainterPath Run;
-  int X = 0;
-  for (std::size_t I = 0; I < T.Text.size(); ++I) {
+  ForVisibleGlyphs(T, Face, VisibleRunBox(P), [&](std::size_t I, int X) {
     if (const auto Code = CodeAt(T.Text, I)) {
       // A character the face lacks is drawn from its fallback, on the same baseline.
       const TTextFace* Draw = &Face;
@@ -262,8 +303,7 @@ void FillGlyphRun(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
       const QPainterPath& Path = GlyphPath(*Draw->Paths, Draw->Request, Glyph);
       Run.addPath(GlyphPlacement(*Draw, X, Face.Metric.tmAscent).map(Path));
     }
-    X += I < T.Advances.size() ? T.Advances[I] : 0;
-  }
+  });
   const QColor Color = ToQColor(T.Font.Color);
   P.fillPath(Run, Color);
   if (Face.SyntheticBold) P.strokePath(Run, QPen(Color, Face.Em / 32));
@@ -332,16 +372,17 @@ bool WriteGlyphRun(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
   auto& Service = TFontService::Instance();
   QList<quint32> Glyphs;
   QList<QPointF> Positions;
-  int X = 0;
-  for (std::size_t I = 0; I < T.Text.size(); ++I) {
-    if (const auto Code = CodeAt(T.Text, I)) {
-      std::uint32_t Glyph = Service.GlyphIndex(T.Font.Request, *Code), Other = 0;
-      if (Glyph == 0 && FallbackTextFace(T.Font.Request, *Code, Other)) return false;
-      Glyphs.append(Glyph);
-      Positions.append(QPointF(X, 0));
-    }
-    X += I < T.Advances.size() ? T.Advances[I] : 0;
-  }
+  bool NeedsFallback = false;
+  ForVisibleGlyphs(T, Face, VisibleRunBox(P), [&](std::size_t I, int X) {
+    const auto Code = NeedsFallback ? std::nullopt : CodeAt(T.Text, I);
+    if (!Code) return;
+    std::uint32_t Glyph = Service.GlyphIndex(T.Font.Request, *Code), Other = 0;
+    if (Glyph == 0 && FallbackTextFace(T.Font.Request, *Code, Other)) NeedsFallback = true;
+    Glyphs.append(Glyph);
+    Positions.append(QPointF(X, 0));
+  });
+  if (NeedsFallback) return false;
+  if (Glyphs.isEmpty()) return true;
   QGlyphRun Run;
   Run.setRawFont(*Font);
   Run.setGlyphIndexes(Glyphs);
@@ -409,6 +450,11 @@ public:
              std::max(FUsed.Right, In.Right), std::max(FUsed.Bottom, In.Bottom)};
   }
 
+  // Gives a large buffer back: the next run sizes its own.
+  void Trim(std::size_t KeptBytes) {
+    if (FCover.capacity() > KeptBytes) std::vector<std::uint8_t>().swap(FCover);
+  }
+
   const TRect& Used() const { return FUsed; }
   std::uint8_t At(int X, int Y) const {
     return FCover[std::size_t(Y - FBox.Top) * FBox.Width() + (X - FBox.Left)];
@@ -438,41 +484,57 @@ const std::array<QRgb, 256>& CoverageColors(TColorRef Color) {
 // The run drawn from cached glyph masks: their coverage is added up, turned into the text
 // colour and blended in one image, at whole-pixel positions (the painter's transformation is
 // a whole-pixel translation here). False, with nothing drawn, when a character needs a fallback
-// face: those runs are filled from outlines.
+// face: those runs are filled from outlines. The two buffers are kept from run to run while they
+// stay small; a large one is given back.
 bool BlendGlyphRun(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
+  constexpr std::size_t KeptBytes = 1 << 20;
   auto& Service = TFontService::Instance();
   TGlyphCache& Cache = ScreenGlyphCache();
   static TRunCoverage Coverage;
   static QImage Colored;
-  int Width = 0;
-  for (int A : T.Advances) Width += A;
   const int Ascent = Face.Metric.tmAscent;
-  Coverage.Reset({std::min(0, Face.Box.Left), Ascent + Face.Box.Top, Width + std::max(0, Face.Box.Right),
-                  Ascent + Face.Box.Bottom});
+  const QRectF Visible = VisibleRunBox(P);
+  const QRect Shown = Visible.toAlignedRect();
+  TRect Box;
+  if (Visible.isEmpty() ||
+      !IntersectRect(Box, {std::min(0, Face.Box.Left), Ascent + Face.Box.Top,
+                           RunWidth(T) + std::max(0, Face.Box.Right), Ascent + Face.Box.Bottom},
+                     {Shown.left(), Shown.top(), Shown.left() + Shown.width(), Shown.top() + Shown.height()}))
+    return true;
+  Coverage.Reset(Box);
   const std::int32_t Em64 = std::int32_t(std::lround(Face.Em * 64));
-  int X = 0;
-  for (std::size_t I = 0; I < T.Text.size(); ++I) {
-    if (const auto Code = CodeAt(T.Text, I)) {
-      const TGlyphKey Key{Face.Id, Em64, Service.GlyphIndex(T.Font.Request, *Code)};
-      std::uint32_t Other = 0;
-      if (Key.Glyph == 0 && FallbackTextFace(T.Font.Request, *Code, Other)) return false;
-      const TGlyphMask* Mask = Cache.Find(Key);
-      if (!Mask) Mask = &Cache.Add(Key, GlyphMask(T.Font.Request, Key.Glyph, Face));
-      if (Mask->Width > 0) Coverage.Add(*Mask, X, Ascent);
+  bool NeedsFallback = false;
+  ForVisibleGlyphs(T, Face, Visible, [&](std::size_t I, int X) {
+    const auto Code = NeedsFallback ? std::nullopt : CodeAt(T.Text, I);
+    if (!Code) return;
+    const TGlyphKey Key{Face.Id, Em64, Service.GlyphIndex(T.Font.Request, *Code)};
+    std::uint32_t Other = 0;
+    if (Key.Glyph == 0 && FallbackTextFace(T.Font.Request, *Code, Other)) {
+      NeedsFallback = true;
+      return;
     }
-    X += I < T.Advances.size() ? T.Advances[I] : 0;
-  }
+    const TGlyphMask* Mask = Cache.Find(Key);
+    if (!Mask) Mask = &Cache.Add(Key, GlyphMask(T.Font.Request, Key.Glyph, Face));
+    if (Mask->Width > 0) Coverage.Add(*Mask, X, Ascent);
+  });
   const TRect& U = Coverage.Used();
-  if (U.IsEmpty()) return true;
-  if (Colored.width() < U.Width() || Colored.height() < U.Height())
-    Colored = QImage(std::max(Colored.width(), U.Width()), std::max(Colored.height(), U.Height()),
-                     QImage::Format_ARGB32_Premultiplied);
-  const auto& Colors = CoverageColors(T.Font.Color);
-  for (int Y = U.Top; Y < U.Bottom; ++Y) {
-    auto* Line = reinterpret_cast<QRgb*>(Colored.scanLine(Y - U.Top));
-    for (int X = U.Left; X < U.Right; ++X) Line[X - U.Left] = Colors[Coverage.At(X, Y)];
+  if (NeedsFallback) {
+    Coverage.Trim(KeptBytes);
+    return false;
   }
-  P.drawImage(QPoint(U.Left, U.Top), Colored, QRect(0, 0, U.Width(), U.Height()));
+  if (!U.IsEmpty()) {
+    if (Colored.width() < U.Width() || Colored.height() < U.Height())
+      Colored = QImage(std::max(Colored.width(), U.Width()), std::max(Colored.height(), U.Height()),
+                       QImage::Format_ARGB32_Premultiplied);
+    const auto& Colors = CoverageColors(T.Font.Color);
+    for (int Y = U.Top; Y < U.Bottom; ++Y) {
+      auto* Line = reinterpret_cast<QRgb*>(Colored.scanLine(Y - U.Top));
+      for (int X = U.Left; X < U.Right; ++X) Line[X - U.Left] = Colors[Coverage.At(X, Y)];
+    }
+    P.drawImage(QPoint(U.Left, U.Top), Colored, QRect(0, 0, U.Width(), U.Height()));
+  }
+  Coverage.Trim(KeptBytes);
+  if (std::size_t(Colored.sizeInBytes()) > KeptBytes) Colored = QImage();
   return true;
 }
 
@@ -569,8 +631,7 @@ public:
   void Text(const TDeviceText& T) override {
     TScope S(*this);
     const TTextFace& Face = TextFace(T.Font.Request);
-    int Width = 0;
-    for (int A : T.Advances) Width += A;
+    const int Width = RunWidth(T);
     if (T.Options & ETO_OPAQUE) S.P.fillRect(ToQRect(T.Rect), ToQColor(T.BkColor));
     if (T.Options & ETO_CLIPPED) S.P.setClipRect(ToQRect(T.Rect), Qt::IntersectClip);
     S.P.translate(T.Origin.X, T.Origin.Y);

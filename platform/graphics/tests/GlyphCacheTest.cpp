@@ -86,6 +86,40 @@ TEST(GlyphCache, CachedTextMatchesFilledOutlines) {
   }
 }
 
+// A run far wider than its target is drawn only where the target shows it, on both paths: the
+// pixels are those of the whole run drawn on a target wide enough for it, taken at the same
+// place, with the glyphs cut at either edge.
+TEST(GlyphCache, ARunWiderThanItsTargetDrawsWhatAWideTargetShows) {
+  String Text;
+  for (int I = 0; I < 120; ++I) Text += u"Кобальт W,";
+  const int Shift = 6003, Width = 260, Height = 40;
+  for (const bool Cached : {true, false}) {
+    SetGlyphCacheEnabled(Cached);
+    auto Draw = [&](int BitmapWidth, int X) {
+      auto B = std::make_unique<TBitmap>(BitmapWidth, Height);
+      B->Canvas()->Brush()->SetColor(clWhite);
+      B->Canvas()->FillRect(Rect(0, 0, BitmapWidth, Height));
+      B->Canvas()->Font()->SetName(u"Arial");
+      B->Canvas()->Font()->SetHeight(-15);
+      B->Canvas()->Brush()->SetStyle(bsClear);
+      B->Canvas()->TextOut(X, 5, Text);
+      return B;
+    };
+    const auto Narrow = Draw(Width, -Shift);
+    const auto Wide = Draw(Shift + Width + 10, 0);
+    int Inked = 0;
+    for (int Y = 0; Y < Height; ++Y)
+      for (int X = 0; X < Width; ++X) {
+        const TColorRef P = Narrow->PixelRGB(X, Y);
+        ASSERT_LE(ChannelDifference(P, Wide->PixelRGB(X + Shift, Y)), Cached ? 0 : 2)
+            << (Cached ? "masks" : "outlines") << " at " << X << "," << Y;
+        Inked += P != ColorToRGB(clWhite);
+      }
+    EXPECT_GT(Inked, 300);
+  }
+  SetGlyphCacheEnabled(true);
+}
+
 TEST(GlyphCache, StaysWithinItsByteLimitAndForgetsTheLeastRecentlyUsed) {
   TGlyphCache& Cache = ScreenGlyphCache();
   const std::size_t Limit = Cache.ByteLimit();
