@@ -56,9 +56,8 @@ sqlite3* OpenDatabase(const String& FileName) {
   if (Rc == SQLITE_OK) {
     sqlite3_busy_timeout(Db, BusyTimeoutMs);
     sqlite3_extended_result_codes(Db, 1);
-    // Pages are read through a mapping of the file: counting a large result's rows at opening
-    // walks every page of its table, and a copy per page would cost as much as the count.
-    sqlite3_exec(Db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
+    // No memory mapping of the file: a file cut short by another program under a mapping ends
+    // the process, where a read through the library reports an error the program can show.
     Rc = sqlite3_exec(Db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   }
   if (Rc != SQLITE_OK) {
