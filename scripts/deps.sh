@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need, when any is missing.
 # With --dev also what the benchmarks and the by-hand checks use (Google Benchmark, Lua, a
-# virtual X server, PDF to PNG), with --fuzz clang and its sanitizer and libFuzzer runtime.
+# virtual X server, PDF to PNG), with --fuzz clang's sanitizer and libFuzzer runtime. clang
+# itself is always there: the test run compiles the fuzz targets' sources with it.
 # Quiet and quick when everything is there.
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ ccache pkg-config
+  cmake ninja-build g++ clang ccache pkg-config
   libgtest-dev libgmock-dev
   xvfb xauth openbox libxtst-dev  # X-server tests: a window manager and real input
   xdotool python3-xlib  # the acceptance test: keys and text typed, the X server read
@@ -22,7 +23,7 @@ if [ "${1:-}" = "--dev" ]; then
   packages+=(libbenchmark-dev liblua5.4-dev duktape-dev libxml2-dev poppler-utils libqt6sql6-sqlite libpoppler-cpp-dev libkreport3-dev libcairo2-dev)
 fi
 if [ "${1:-}" = "--fuzz" ]; then
-  packages+=(clang libclang-rt-dev)  # scripts/fuzz.sh: libFuzzer with ASan and UBSan
+  packages+=(libclang-rt-dev)  # scripts/fuzz.sh: libFuzzer with ASan and UBSan
 fi
 
 missing=()

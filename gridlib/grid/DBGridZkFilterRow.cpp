@@ -441,12 +441,12 @@ void TCustomDBGridZk::DrawFilterCell(int ACol, int ARow, TRect ARect, TGridDrawS
   if (ComponentState().Contains(csDesigning)) Transparency = 30;
   else if (STFilter()->FilterEditMode) Transparency = 0;
   else if (AState.Contains(gdHotTrack)) Transparency = 30;
-  const TRect ButtonR(Text.Right, ARect.Top, ARect.Right,
-                      ARect.Top + std::min(InplaceEditorButtonHeight(), ARect.Height()));
+  const TRect ButtonR{Text.Right, ARect.Top, ARect.Right,
+                      ARect.Top + std::min(InplaceEditorButtonHeight(), ARect.Height())};
   DrawCellButton(Column, C, ebsDropDownZk, ButtonR, ARect, false, false, Flat(),
                  FDataLink->Active(), Back, nullptr, Transparency);
   C->Brush()->SetColor(Back);
-  if (ButtonR.Bottom < ARect.Bottom) C->FillRect(TRect(ButtonR.Left, ButtonR.Bottom, ARect.Right, ARect.Bottom));
+  if (ButtonR.Bottom < ARect.Bottom) C->FillRect(TRect{ButtonR.Left, ButtonR.Bottom, ARect.Right, ARect.Bottom});
 }
 
 // --- the title's filter button (in-title location) ------------------------------------------------

@@ -49,7 +49,7 @@ void TCustomDBGridZk::DrawTreeLines(TCanvas* Canvas, const TRect& R, bool RowLin
   const bool Lines = RowLine && FOptions.Contains(dgRowLines);
   const bool DotPhase = FStdDefaultRowHeight % 2 == 1 && TopRow() % 2 == 1;
   const bool Rtl = UseRightToLeftAlignment();
-  TRect Level(R.Left, R.Top, R.Left + TreeLevelWidth, R.Bottom);
+  TRect Level{R.Left, R.Top, R.Left + TreeLevelWidth, R.Bottom};
   auto PaintElement = [&](const TRect& Box, int Kind) {
     Canvas->FillRect(Box);
     if (Kind >= 0) PaintTreeLineElement(Canvas, Box, Kind, Rtl, 1.0, 1.0, DotPhase);
@@ -60,7 +60,7 @@ void TCustomDBGridZk::DrawTreeLines(TCanvas* Canvas, const TRect& R, bool RowLin
     return Box;
   };
   bool Extend = Lines;
-  if (Lines) Canvas->FillRect(TRect(Level.Left, R.Bottom, Level.Right, R.Bottom + 1));
+  if (Lines) Canvas->FillRect(TRect{Level.Left, R.Bottom, Level.Right, R.Bottom + 1});
   const int NodeLevel = Table->GetTreeNodeLevel();
   const int NextLevel = Table->GetNextNodeLevel();
   for (int I = 1; I < NodeLevel; ++I) {
@@ -68,7 +68,7 @@ void TCustomDBGridZk::DrawTreeLines(TCanvas* Canvas, const TRect& R, bool RowLin
     Level.Left += TreeLevelWidth;
     Level.Right += TreeLevelWidth;
     Extend = Lines && (NextLevel < 0 || I < NextLevel);
-    if (Extend) Canvas->FillRect(TRect(Level.Left, R.Bottom, Level.Right, R.Bottom + 1));
+    if (Extend) Canvas->FillRect(TRect{Level.Left, R.Bottom, Level.Right, R.Bottom + 1});
   }
   const bool Last = NextLevel < NodeLevel;
   int Kind;

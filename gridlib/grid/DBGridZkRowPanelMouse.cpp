@@ -281,7 +281,7 @@ void TCustomDBGridZk::ShowRowPanelMoveMarker() {
     const auto& P = FColumns->Items(FToMoveColumnIndex)->RowPlacement();
     X += P.Left + P.Width;
   }
-  const TPoint Pos(X, Cell.Top + FToMoveInRowLinePos * (H + GridLineWidth()));
+  const TPoint Pos{X, Cell.Top + FToMoveInRowLinePos * (H + GridLineWidth())};
   TGridMoveLineZk* Line = GridMoveLineWindow();
   if (Line->Visible()) Line->MoveToFor(this, Pos);
   else Line->StartShow(this, Pos, true, H);
