@@ -323,21 +323,25 @@ TksExpression::~TksExpression() { delete FNode; }
 
 bool TksExpression::FlatNumbers(TksNumber* Out) const {
   if (FNumbers.Run(Out)) return true;
+  // Held counts the values on the stack; the list was built so that it never passes the
+  // stack's size and an operator always finds its operands.
   TksNumber Stack[kFlatDepth];
-  TksNumber* Top = Stack - 1;
+  int Held = 0;
   for (const TFlatStep& S : FFlat) {
     if (S.Store) {
       if (S.Var && S.Var->OnGetVarValue()) return false;
       if (S.Op == Op::opNone) {
-        if (!TksOperandNode::ReadNumber(*S.Store, *++Top)) return false;
+        if (!TksOperandNode::ReadNumber(*S.Store, Stack[Held])) return false;
+        ++Held;
         continue;
       }
       TksNumber Right;
-      if (!TksOperandNode::ReadNumber(*S.Store, Right) || !TksOperatorNode::CombineNumbers(S.Op, *Top, Right))
+      if (!TksOperandNode::ReadNumber(*S.Store, Right) ||
+          !TksOperatorNode::CombineNumbers(S.Op, Stack[Held - 1], Right))
         return false;
     } else {
-      --Top;
-      if (!TksOperatorNode::CombineNumbers(S.Op, Top[0], Top[1])) return false;
+      --Held;
+      if (!TksOperatorNode::CombineNumbers(S.Op, Stack[Held - 1], Stack[Held])) return false;
     }
   }
   Out[0] = Stack[0];

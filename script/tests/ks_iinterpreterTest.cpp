@@ -590,6 +590,20 @@ TEST(ScriptFaults, NumberExpressionsFollowTheKindsTheirVariablesHold) {
             "2.5 5 7.5 10 8.5 10");
 }
 
+// Conditions of two operators or more whose leaves hold text or turn to text: the number
+// program gives up before it holds a value, and the general operators answer (the give-up path
+// once formed a pointer below its stack, which the sanitizers report).
+TEST(ScriptFaults, ConditionsOnTextLeavesFallBackToTheGeneralOperators) {
+  TksTestHost H;
+  EXPECT_EQ(H.Run(u"var v, w: Variant; k: Integer; begin v := 'a'; w := 1;\r\n"
+                  u"for k := 1 to 3 do begin if v + 'b' = 'ab' then Out('t') else Out('f');\r\n"
+                  u"if w * 2 + k > 3 then Out('g') else Out('l'); v := 'c'; w := 2.5 end end."),
+            "t l f g f g");
+  TksTestHost J(u"JScript");
+  EXPECT_EQ(J.Run(u"var v = \"a\"; var k; for (k = 0; k < 2; k++) { if (v + \"b\" == \"ab\") Out(1); else Out(0); v = \"c\"; }"),
+            "1 0");
+}
+
 // Expressions whose left side waits while operators on their right side run, nested several
 // deep, and their values stored into Float and Variant variables (one holding text before):
 // each kind as the general operators give it, and a zero divisor deep inside raising.
