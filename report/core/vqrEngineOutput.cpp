@@ -193,7 +193,7 @@ void TvqrEngine::PrintSubreports(TvqrBand* B) {
   CurX = EndPageCurX;
   TStrings* Positions = FPage->ColumnPositions();
   if (CurColumn >= 2 && CurColumn - 1 < Positions->Count())
-    CurX += ParseFloatText(Positions->Strings(CurColumn - 1)) * vq01cm;
+    CurX += ParseDrawingValue(Positions->Strings(CurColumn - 1)) * vq01cm;
   CurY = FarY;
   FPageCurX = EndPageCurX;
   FCallFromAddPage = SavedFromAddPage;
@@ -496,7 +496,7 @@ void TvqrEngine::StartColumn() {
   Extended X = 0;
   TStrings* Positions = FPage->ColumnPositions();
   if (CurColumn - 1 < Positions->Count())
-    X = ParseFloatText(Positions->Strings(CurColumn - 1)) * vq01cm;
+    X = ParseDrawingValue(Positions->Strings(CurColumn - 1)) * vq01cm;
   CurY = FFirstColumnY;
   for (int I = 0; I < FHeaderList.Count(); ++I) {
     TvqrHeaderListItem Item = FHeaderList.HeaderItemAt(I);

@@ -31,7 +31,7 @@ TvqrReport* EnsureOutline(TvqrReport* Report) {
 // An attribute read as a float, Default when absent.
 Extended FloatProp(TvqrXMLItem* Item, const String& Name, Extended Default) {
   String V = Item->Prop(Name);
-  return V.empty() ? Default : ParseFloatText(V);
+  return V.empty() ? Default : ParseDrawingValue(V);
 }
 
 int IntProp(TvqrXMLItem* Item, const String& Name) { return StrToInt(Item->Prop(Name)); }

@@ -89,7 +89,7 @@ std::optional<TPlan> PlanLeaf(TPersistent* Obj, bool AtRoot, std::u16string_view
       if (!IsPlainNumber(Value)) return std::nullopt;
       Plan.Action = TAction::Bound;
       Plan.Bound = Leaf[0];
-      Plan.Float = ParseFloatText(Value);
+      Plan.Float = ParseDrawingValue(Value);
       return Plan;
     }
     // Text (the object not being a list), or x on a component: the decoded text; u is the
@@ -126,7 +126,7 @@ std::optional<TPlan> PlanLeaf(TPersistent* Obj, bool AtRoot, std::u16string_view
     case tkFloat:
       if (!IsPlainNumber(Value)) return std::nullopt;
       Plan.Action = TAction::Float;
-      Plan.Float = ParseFloatText(Value);
+      Plan.Float = ParseDrawingValue(Value);
       return Plan;
     case tkString:
       Plan.Action = TAction::String;

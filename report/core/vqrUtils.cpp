@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -67,8 +68,15 @@ Extended ParseFloatText(std::u16string_view S) {
     if (C == u' ') continue;
     Text += (C == u'.' || C == u',') ? FormatSettings.DecimalSeparator : C;
   }
-  return StrToFloat(Text);
+  const Extended Value = StrToFloat(Text);
+  if (!std::isfinite(Value))
+    throw EConvertError(Format(u"'%s' is not a valid floating point value", {Text}));
+  return Value;
 }
+
+Extended ClampDrawingValue(Extended X) { return std::clamp(X, -kMaxDrawingValue, kMaxDrawingValue); }
+
+Extended ParseDrawingValue(std::u16string_view S) { return ClampDrawingValue(ParseFloatText(S)); }
 
 String FormatFloatText(Extended X) {
   if (X != std::trunc(X)) return Format(u"%2.2f", {X});

@@ -52,8 +52,17 @@ TvqrRect MakeReportRect(Extended Left, Extended Top, Extended Right, Extended Bo
 
 // --- Numbers --------------------------------------------------------------------------------
 
-// "." and "," both read as the decimal separator, blanks ignored; EConvertError otherwise.
+// "." and "," both read as the decimal separator, blanks ignored; EConvertError otherwise,
+// also for NAN and INF, which no number of a report may hold.
 Extended ParseFloatText(std::u16string_view S);
+// The largest magnitude a position, size, spacing or gap read from a template or a
+// prepared-report file keeps: the drawing turns them into pixels at every zoom and resolution,
+// in integer arithmetic. Larger values are held at it.
+constexpr Extended kMaxDrawingValue = 1e6;
+Extended ClampDrawingValue(Extended X);
+// ParseFloatText held within kMaxDrawingValue: how the readers of templates and prepared-report
+// files take their numbers.
+Extended ParseDrawingValue(std::u16string_view S);
 // "%2.2f" for a value with a fraction, the shortest float text otherwise.
 String FormatFloatText(Extended X);
 // Fixed-point text with exactly Digits decimals (0 to 18), rounded half away from zero from

@@ -778,10 +778,10 @@ void TvqrXMLSerializer::ApplyValue(TReadTarget& Target, std::u16string_view Name
   if (Name.size() == 1 && Target.Component) {
     TvqrComponent* C = Target.Component;
     switch (Name[0]) {
-      case u'h': return C->SetHeight(ParseFloatText(Value));
-      case u'l': return C->SetLeft(ParseFloatText(Value));
-      case u't': return C->SetTop(ParseFloatText(Value));
-      case u'w': return C->SetWidth(ParseFloatText(Value));
+      case u'h': return C->SetHeight(ParseDrawingValue(Value));
+      case u'l': return C->SetLeft(ParseDrawingValue(Value));
+      case u't': return C->SetTop(ParseDrawingValue(Value));
+      case u'w': return C->SetWidth(ParseDrawingValue(Value));
       case u'x':
         if (Target.Text) return Target.Text->SetSerializedText(DecodeXMLValue(Value));
         break;
@@ -823,7 +823,7 @@ void TvqrXMLSerializer::ApplyGeneral(TPersistent* Obj, const TPropInfo* Prop,
       return;
     }
     case tkFloat:
-      return Prop->SetFloat(Obj, ParseFloatText(Value));
+      return Prop->SetFloat(Obj, ParseDrawingValue(Value));
     case tkString:
       return Prop->SetStr(Obj, DecodeXMLValue(Value));
     case tkVariant:

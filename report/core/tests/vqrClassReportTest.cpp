@@ -335,6 +335,34 @@ TEST(vqrTemplates, UnknownClassesAndBadValuesEachAddOneLineAndReadingGoesOn) {
   EXPECT_EQ(Page->ColumnPositions()->Count(), 0);
 }
 
+// NAN and INF are bad values like any other (one line each, the property keeps its value);
+// sizes and spacings past what the drawing holds are held at its limit.
+TEST(vqrTemplates, NonFiniteNumbersAreBadValuesAndHugeOnesAreHeld) {
+  TReportFixture F;
+  TStringStream In(
+      u"<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n"
+      u"<TvqrReport><TvqrReportPage Name=\"Page1\"><TvqrMasterData Name=\"MasterData1\">"
+      u"<TvqrMemoView Name=\"Memo1\" l=\"NAN\" t=\"-INF\" w=\"1e300\" h=\"-3e9\" CharSpacing=\"INF\" "
+      u"GapX=\"nan\" GapY=\"2,5\" LineSpacing=\"1E+4000\" ParagraphGap=\"-7e12\"/>"
+      u"</TvqrMasterData></TvqrReportPage></TvqrReport>");
+  F.Report.LoadFromStream(&In);
+  // The list holds each text once, whatever its case: "nan" is the line of "NAN".
+  EXPECT_EQ(F.Report.Errors()->Text(),
+            u"'-INF' is not a valid floating point value\r\n'INF' is not a valid floating point value\r\n"
+            u"'NAN' is not a valid floating point value\r\n");
+  auto* Memo = dynamic_cast<TvqrMemoView*>(F.Report.FindObject(u"Memo1"));
+  ASSERT_NE(Memo, nullptr);
+  EXPECT_EQ(Memo->Left(), 0);
+  EXPECT_EQ(Memo->Top(), 0);
+  EXPECT_EQ(Memo->Width(), kMaxDrawingValue);
+  EXPECT_EQ(Memo->Height(), -kMaxDrawingValue);
+  EXPECT_EQ(Memo->CharSpacing(), 0);
+  EXPECT_EQ(Memo->GapX(), TvqrMemoView(nullptr).GapX());
+  EXPECT_EQ(Memo->GapY(), 2.5);
+  EXPECT_EQ(Memo->LineSpacing(), kMaxDrawingValue);
+  EXPECT_EQ(Memo->ParagraphGap(), -kMaxDrawingValue);
+}
+
 TEST(vqrTemplates, CheckDataPageAddsOneFirstAndNamesItDataWhenFree) {
   RegisterReportClasses();
   TvqrReport Report(nullptr);
