@@ -1,5 +1,7 @@
 // vqrClassReportRun.cpp - TvqrReport's run: PrepareReport, ShowReport, the preview, print and
 // export entry points, the progress hooks and the compiled report script.
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "platform/classes/Streams.h"
@@ -52,6 +54,48 @@ private:
 void ProcessPendingMessages() {
   if (Application) Application->ProcessMessages();
 }
+
+// While a run goes on, every line the report's scripts run (its own and the expressions
+// compiled beside it) passes here. Every so many lines, once an interval has passed, Pump lets
+// pending messages through, so that the progress box's Cancel and the preview's Cancel are
+// heard; once the run is terminated the running script stops, so a script or an expression
+// that loops for ever ends with the run. A handler the host set is kept and still called.
+class TRunLineWatch {
+public:
+  TRunLineWatch(TksScript& Script, std::function<void()> Pump, std::function<bool()> Terminated)
+      : FScript(Script), FSaved(Script.OnRunLine()), FPump(std::move(Pump)),
+        FTerminated(std::move(Terminated)), FLastPump(std::chrono::steady_clock::now()) {
+    Script.SetOnRunLine([this](TksScript* Sender, const String& Unit, const String& Pos) {
+      if (FSaved) FSaved(Sender, Unit, Pos);
+      Notice(Sender);
+    });
+  }
+  ~TRunLineWatch() { FScript.SetOnRunLine(std::move(FSaved)); }
+  TRunLineWatch(const TRunLineWatch&) = delete;
+  TRunLineWatch& operator=(const TRunLineWatch&) = delete;
+
+private:
+  static constexpr unsigned kLinesPerClockRead = 1024;
+  static constexpr std::chrono::milliseconds kPumpInterval{50};
+
+  void Notice(TksScript* Sender) {
+    if (++FLines % kLinesPerClockRead == 0) {
+      const auto Now = std::chrono::steady_clock::now();
+      if (Now - FLastPump >= kPumpInterval) {
+        FPump();
+        FLastPump = std::chrono::steady_clock::now();
+      }
+    }
+    if (FTerminated()) Sender->Terminate();
+  }
+
+  TksScript& FScript;
+  TksRunLineEvent FSaved;
+  std::function<void()> FPump;
+  std::function<bool()> FTerminated;
+  std::chrono::steady_clock::time_point FLastPump;
+  unsigned FLines = 0;
+};
 
 // Removes the temporary template file of a run when the run is over, however it ends.
 class TTempFileGuard {
@@ -107,6 +151,13 @@ bool TvqrReport::PrepareScript() {
 bool TvqrReport::RunGuarded() {
   bool Result = false;
   bool EngineDone = false;
+  const TRunLineWatch Watch(
+      *FScript,
+      [this] {
+        ProcessPendingMessages();
+        if (FProgress && FProgress->Canceled()) SetTerminated(true);
+      },
+      [this] { return FTerminated; });
   try {
     if (FOnBeginDoc) FOnBeginDoc(this);
     if (PrepareScript()) {

@@ -160,7 +160,11 @@ TvqrPreviewForm::TvqrPreviewForm(TComponent* AOwner) : TForm(AOwner) {
     if (FFullScreen) SwitchToFullScreen();
   });
   SetActiveControl(FPreview);
-  SetOnCloseQuery([this](TObject*, bool& CanClose) { CanClose = !FPreview->Running(); });
+  // Closing during a run is refused; the run is cancelled instead, as the Cancel button does.
+  SetOnCloseQuery([this](TObject*, bool& CanClose) {
+    CanClose = !FPreview->Running();
+    if (!CanClose) FPreview->Cancel();
+  });
   SetOnClose([this](TObject*, TCloseAction& Action) {
     if (FreeOnClose) Action = caFree;
     if (TvqrReport* R = Report()) {

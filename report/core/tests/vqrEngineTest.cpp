@@ -524,6 +524,36 @@ TEST_F(EngineTest, CommandsAreRefusedWhileTheReportRuns) {
   EXPECT_EQ(Texts(0), (std::vector<String>{u"a", u"b"}));
 }
 
+// A memo whose expression loops for ever: while it runs, messages still come through (here a
+// timer's, as a click on Cancel comes), and the Cancel they carry ends the expression and the
+// run with what was built so far. The host's own line handler keeps being called.
+TEST_F(EngineTest, AnEndlessExpressionStopsWhenTheRunIsCancelled) {
+  InitControls();
+  Fill({{u"A", u"a", 1}, {u"A", u"b", 2}, {u"A", u"c", 3}});
+  auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
+  Data->SetDataSet(Adapter);
+  Memo(Data, u"Memo1", u"[ds.\"NAME\"]");
+  Memo(Data, u"Memo2", u"[1; while True do]", 300);
+  TTimer Cancel(nullptr);
+  Cancel.SetEnabled(false);  // a new timer runs at once
+  Cancel.SetInterval(1);
+  Cancel.SetOnTimer([&](TObject*) {
+    Cancel.SetEnabled(false);
+    Report->SetTerminated(true);
+  });
+  // The timer starts with the expression's first line, so that it falls due inside the loop.
+  int HostLines = 0;
+  Report->Script()->SetOnRunLine([&](TksScript*, const String&, const String&) {
+    if (++HostLines == 1) Cancel.SetEnabled(true);
+  });
+  Prepare();
+  EXPECT_TRUE(Report->Terminated());
+  EXPECT_GT(HostLines, 1000);
+  EXPECT_TRUE(Report->Script()->OnRunLine()) << "the host's handler is given back";
+  ASSERT_EQ(Store()->Count(), 1);
+  EXPECT_EQ(Texts(0), (std::vector<String>{u"a", u"1"}));
+}
+
 // Records the calls an export filter receives.
 class TRecordingFilter : public TvqrCustomExportFilter {
 public:

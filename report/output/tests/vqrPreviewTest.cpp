@@ -443,6 +443,22 @@ TEST(vqrPreview, ARunFeedsFiftyPagesAndRefusesCommandsUntilItEnds) {
   EXPECT_EQ(F.Store()->Count(), 59);
 }
 
+// Closing the window while a report runs in it is refused, and cancels the run as the Cancel
+// button does; once the run has ended the window closes.
+TEST(vqrPreview, ClosingDuringARunIsRefusedAndCancelsTheRun) {
+  PreviewFixture F({{u"x"}});
+  TvqrPreviewForm* W = F.Open();
+  TvqrPreview* P = W->PreviewControl();
+  P->InternalOnProgressStart(F.Report.get(), ptRunning, 0);
+  F.Report->SetTerminated(false);
+  W->Close();
+  EXPECT_TRUE(W->Visible());
+  EXPECT_TRUE(F.Report->Terminated());
+  P->InternalOnProgressStop(F.Report.get(), ptRunning, 0);
+  W->Close();
+  EXPECT_FALSE(W->Visible());
+}
+
 TEST(vqrPreview, ADamagedFileIsAnErrorWithPageOneAndAnEmptyOutline) {
   PreviewFixture F({{u"a"}, {u"b"}});
   TvqrPreview* P = F.Open()->PreviewControl();
