@@ -454,6 +454,7 @@ public:
   String Name() const;
 
   TCustomDBGridZk* Grid() const;
+  void SetIndex(int Value) override;
   TField* Field() const;
   void SetField(TField* Value);
 

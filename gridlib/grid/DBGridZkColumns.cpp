@@ -444,6 +444,26 @@ TCustomDBGridZk* TColumnZk::Grid() const {
 
 String TColumnZk::Name() const { return u"Column_" + IntToStr(Index()) + u"_" + FFieldName; }
 
+// A default column shows the dataset's fields in their order: its field first takes the place
+// of the field mapped at the new index, so the layout that follows keeps the column where it
+// was put (it would otherwise make the columns anew in the old order).
+void TColumnZk::SetIndex(int Value) {
+  TCustomDBGridZk* G = Grid();
+  TField* Own = Stored() || !G || !G->DataLink()->Active() ? nullptr : Field();
+  TField* Target = Own && Value >= 0 && Value < G->DataLink()->FieldCount()
+                       ? G->DataLink()->Fields(Value) : nullptr;
+  if (!Target || Value == Index()) return TCollectionItem::SetIndex(Value);
+  G->BeginLayout();
+  try {
+    Own->SetIndex(Target->Index());
+    TCollectionItem::SetIndex(Value);
+  } catch (...) {
+    G->EndLayout();
+    throw;
+  }
+  G->EndLayout();
+}
+
 String TColumnZk::DisplayName() const {
   return FFieldName.empty() ? TCollectionItem::DisplayName() : FFieldName;
 }

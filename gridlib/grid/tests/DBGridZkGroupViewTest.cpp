@@ -309,12 +309,15 @@ TEST_F(DBGridZkGroupView, LevelChangesReachSortingAndColumnsShapeTheKeys) {
   EXPECT_EQ(RowText(1), u"City: [L]! (2)");
 }
 
-// A level dragged down out of the panel leaves the grouping and goes on as a column move.
+// A level dragged down out of the panel leaves the grouping and goes on as a column move. The
+// columns are the dataset's own: the move reorders the fields, so the layout after the drop
+// keeps it (and makes no column anew, which a pointer kept from before would not survive).
 TEST_F(DBGridZkGroupView, ALevelDraggedOutDownwardsBecomesAColumnMove) {
   G->DataGrouping()->SetGroupPanelVisible(true);
   G->SetOptionsZk(G->OptionsZk() - TDBGridZkOptions{dghAutoSortMarking});
   TGridDataGroupLevelZk* Shop = Group(u"SHOP");
   TColumnZk* Column = G->FindFieldColumn(u"SHOP");
+  ASSERT_FALSE(Column->Stored());
   Column->SetVisible(false);
   const TRect R = Shop->GroupPanelRect();
   UseTestClock(true);
@@ -331,6 +334,8 @@ TEST_F(DBGridZkGroupView, ALevelDraggedOutDownwardsBecomesAColumnMove) {
   UseTestClock(false);
   EXPECT_EQ(G->TCustomGridZk::GridState(), gsNormal);
   EXPECT_EQ(G->VisibleColumns().front(), Column) << "dropped on the first column's place";
+  EXPECT_EQ(G->Columns()->Items(0), Column);
+  EXPECT_EQ(Table->Fields()->Fields(0)->FieldName(), u"SHOP");
 }
 
 // Switched on in the designer over a dataset that cannot be grouped, grouping says so.
