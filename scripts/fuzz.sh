@@ -38,7 +38,7 @@ run_one() {
      -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
      >"$findings/log.txt" 2>&1) || true
   local stats
-  stats=$(grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb)|cov: .*ft:" "$findings/log.txt" \
+  stats=$(grep -aE "^(stat::number_of_executed_units|stat::peak_rss_mb)|cov: .*ft:" "$findings/log.txt" \
           | tail -3 | tr '\n' ' ')
   local found
   found=$(find "$findings" -type f ! -name log.txt | wc -l)
