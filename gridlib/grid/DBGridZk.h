@@ -2316,6 +2316,8 @@ protected:
   void FillTitleHint(TColumnZk* Column, TGridCoord Cell, TRect R, THintInfo& Info);
   void FillDataHint(TColumnZk* Column, TGridCoord Cell, TRect R, THintInfo& Info);
   void FillFooterHint(TColumnZk* Column, TGridCoord Cell, TRect R, THintInfo& Info);
+  void ShowCutTextHint(const String& Caption, TRect R, int TextRight, TAlignment Alignment,
+                       bool WordWrap, THintInfo& Info);
   // Shows Caption as the hint when R cuts it: placed over the text by its alignment.
   bool PlaceCutTextHint(const String& Caption, TRect R, int TextRight, TAlignment Alignment,
                         bool WordWrap, TFont* Font, TPoint& HintPos, int& MaxWidth);

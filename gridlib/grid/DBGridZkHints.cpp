@@ -129,15 +129,7 @@ void TCustomDBGridZk::FillTitleHint(TColumnZk* Column, TGridCoord, TRect R, THin
   if (Column->Title()->Orientation() == tohVertical) return;
   FHintFont->Assign(Column->Title()->Font());
   const bool Wrap = Multi || FTitleHeight != 0 || FTitleLines != 0;
-  TPoint Pos;
-  int MaxWidth = Info.HintMaxWidth;
-  if (!PlaceCutTextHint(Caption, R, TextRight, Column->Title()->Alignment(), Wrap,
-                        FHintFont.get(), Pos, MaxWidth))
-    return;
-  Info.HintStr = Caption;
-  Info.CursorRect = R;
-  Info.HintPos = ClientToScreen(Pos);
-  Info.HintMaxWidth = MaxWidth;
+  ShowCutTextHint(Caption, R, TextRight, Column->Title()->Alignment(), Wrap, Info);
 }
 
 void TCustomDBGridZk::FillFooterHint(TColumnZk* Column, TGridCoord Cell, TRect R, THintInfo& Info) {
@@ -149,10 +141,15 @@ void TCustomDBGridZk::FillFooterHint(TColumnZk* Column, TGridCoord Cell, TRect R
   TAlignment Alignment = Footer->Alignment();
   DoGetFooterParams(GridColToColumnIndex(Cell.X), FooterNo, Column, FHintFont.get(), Back,
                     Alignment, TGridDrawState(), Caption);
+  ShowCutTextHint(Caption, R, R.Left + Column->Width(), Alignment, Footer->WordWrap(), Info);
+}
+
+// A title's or footer's text, in the hint font, becomes the hint when R cuts it.
+void TCustomDBGridZk::ShowCutTextHint(const String& Caption, TRect R, int TextRight,
+                                      TAlignment Alignment, bool WordWrap, THintInfo& Info) {
   TPoint Pos;
   int MaxWidth = Info.HintMaxWidth;
-  if (!PlaceCutTextHint(Caption, R, R.Left + Column->Width(), Alignment, Footer->WordWrap(),
-                        FHintFont.get(), Pos, MaxWidth))
+  if (!PlaceCutTextHint(Caption, R, TextRight, Alignment, WordWrap, FHintFont.get(), Pos, MaxWidth))
     return;
   Info.HintStr = Caption;
   Info.CursorRect = R;
