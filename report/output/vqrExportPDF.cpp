@@ -90,6 +90,32 @@ std::string Num(Extended X) {
 
 }  // namespace vqrpdf
 
+namespace vqrpdf {
+
+// libdeflate writes about a quarter fewer bytes than zlib's fastest level at a similar speed at
+// level 4; that compressor (some hundred kilobytes of tables) is made once per thread. Other
+// levels serve data deflated once and kept, and get a compressor of their own.
+std::string Deflate(std::string_view Data, int Level) {
+  struct TCompressor {
+    libdeflate_compressor* Handle;
+    explicit TCompressor(int L) : Handle(libdeflate_alloc_compressor(L)) {}
+    ~TCompressor() { libdeflate_free_compressor(Handle); }
+  };
+  thread_local TCompressor Fast(kPageDeflateLevel);
+  std::unique_ptr<TCompressor> Other;
+  if (Level != kPageDeflateLevel) Other = std::make_unique<TCompressor>(Level);
+  libdeflate_compressor* Handle = Other ? Other->Handle : Fast.Handle;
+  if (!Handle) throw EZCompressionError(u"insufficient memory");
+  std::string Out(libdeflate_zlib_compress_bound(Handle, Data.size()), '\0');
+  const std::size_t Size =
+      libdeflate_zlib_compress(Handle, Data.data(), Data.size(), Out.data(), Out.size());
+  if (Size == 0) throw EZCompressionError(u"buffer error");
+  Out.resize(Size);
+  return Out;
+}
+
+}  // namespace vqrpdf
+
 namespace {
 
 // Written bytes go to the file in pieces of about this size: a buffer that stays small is
@@ -99,24 +125,6 @@ constexpr std::size_t kFlushSize = 128 * 1024;
 TvqrPDFExport::TDialogHook& DialogHook() {
   static TvqrPDFExport::TDialogHook Hook;
   return Hook;
-}
-
-// A page's content or a font file, deflated in zlib's format for FlateDecode. libdeflate at
-// level 4 writes about a quarter fewer bytes than zlib's fastest level at a similar speed; its
-// compressor (some hundred kilobytes of tables) is made once per thread.
-std::string Deflate(std::string_view Data) {
-  struct TCompressor {
-    libdeflate_compressor* Handle = libdeflate_alloc_compressor(4);
-    ~TCompressor() { libdeflate_free_compressor(Handle); }
-  };
-  thread_local TCompressor Compressor;
-  if (!Compressor.Handle) throw EZCompressionError(u"insufficient memory");
-  std::string Out(libdeflate_zlib_compress_bound(Compressor.Handle, Data.size()), '\0');
-  const std::size_t Size = libdeflate_zlib_compress(Compressor.Handle, Data.data(), Data.size(),
-                                                    Out.data(), Out.size());
-  if (Size == 0) throw EZCompressionError(u"buffer error");
-  Out.resize(Size);
-  return Out;
 }
 
 std::string TenDigits(long long Offset) {
@@ -175,6 +183,7 @@ String TvqrPDFExport::TargetFileName() const {
 void TvqrPDFExport::ClearDocumentState() {
   FFonts.clear();
   FPageFonts.clear();
+  FFontFiles.clear();
   FXRef.clear();
   FPagesRef.clear();
   OutStream.clear();
@@ -216,11 +225,12 @@ std::string TvqrPDFExport::TextString(int Object, const String& Value) const {
   return "<FEFF" + HexOfUnicodeText(Value) + ">";
 }
 
-void TvqrPDFExport::WriteStreamObject(int Object, const std::string& Data) {
+void TvqrPDFExport::WriteStreamObject(int Object, const std::string& Data,
+                                      const std::string* Deflated) {
   WriteLn(ObjectHeaderText(Object));
   std::string Body;
   if (FCompressed) {
-    Body = Encrypt(Object, Deflate(Data));
+    Body = Encrypt(Object, Deflated ? *Deflated : Deflate(Data));
     WriteLn("<< /Length " + Dec(Body.size()) + "  /Filter /FlateDecode /Length1 " +
             Dec(Data.size()) + " >>");
   } else {

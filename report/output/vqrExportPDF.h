@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -117,7 +118,8 @@ private:
   // Writes "n 0 obj" for a number reserved earlier, pointing its entry at this offset.
   void WriteReservedHeader(int Object);
   // A stream object: dictionary, data (compressed when Compressed, encrypted when protected).
-  void WriteStreamObject(int Object, const std::string& Data);
+  // Deflated, when given, is Data already compressed.
+  void WriteStreamObject(int Object, const std::string& Data, const std::string* Deflated = nullptr);
   void EndStreamData(const std::string& Body);
   std::string Encrypt(int Object, std::string Data) const;
   // A literal string "(...)" of 8-bit text, encrypted with Object's key when protected.
@@ -152,6 +154,7 @@ private:
   std::vector<int> FPagesRef;
   std::vector<std::unique_ptr<TvqrPDFFont>> FFonts;
   std::vector<TvqrPDFFont*> FPageFonts;
+  std::map<std::pair<std::string, int>, int> FFontFiles;   // whole font files written, by file and face
   Extended FWidth = 0, FHeight = 0, FMarginLeft = 0, FMarginTop = 0;
   std::string OutStream;       // the current page's content
   bool FProtection = false;

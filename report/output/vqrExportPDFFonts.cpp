@@ -8,6 +8,7 @@
 #include "platform/graphics/Graphics.h"
 #include "report/output/vqrExportPDF_p.h"
 #include "report/output/vqrPDFFont.h"
+#include "report/output/vqrPDFFontProgram.h"
 
 using namespace vqrpdf;
 
@@ -74,8 +75,18 @@ void TvqrPDFExport::WriteFont(TvqrPDFFont* Font) {
   const TOutlineTextMetric& M = Font->Metrics();
   const TTextMetric& T = M.otmTextMetrics;
 
-  const int FF = NewObjectNumber();
-  WriteStreamObject(FF, Font->FontFile(Whole));
+  // A whole font file is embedded once, whatever names and styles the document draws it under.
+  int FF = 0;
+  if (!Whole) {
+    FF = NewObjectNumber();
+    WriteStreamObject(FF, Font->SubsetFile());
+  } else if (int& Shared = FFontFiles[{Font->File().Path, Font->File().Index}]; Shared != 0) {
+    FF = Shared;
+  } else {
+    FF = Shared = NewObjectNumber();
+    const auto Program = Font->WholeFile();
+    WriteStreamObject(FF, Program->Data(), FCompressed ? &Program->Deflated() : nullptr);
+  }
 
   const int FD = NewObjectNumber();
   WriteLn(ObjectHeaderText(FD));

@@ -2,10 +2,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/rtl/Types.h"
 
 namespace vqrpdf {
+
+// A page's content or other stream data, deflated in zlib's format for FlateDecode; page
+// content at the fast level, data made once and kept at the highest.
+constexpr int kPageDeflateLevel = 4;
+constexpr int kBestDeflateLevel = 12;
+std::string Deflate(std::string_view Data, int Level = kPageDeflateLevel);
 
 // A number with two decimals and "." (FloatToFixedText).
 std::string Num(Extended X);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/graphics/Graphics.h"
+#include "report/output/vqrPDFFontProgram.h"
 #include "report/output/vqrmd5.h"
 
 namespace {
@@ -218,18 +219,25 @@ std::string TvqrPDFFont::SubsetTag() const {
   return Tag;
 }
 
-std::string TvqrPDFFont::FontFile(bool Whole) {
+std::string TvqrPDFFont::SubsetFile() {
+  std::vector<std::uint32_t> Ids;
+  for (const auto& G : FUsed) Ids.push_back(G.Id);
+  if (Ids.empty()) Ids.push_back(0);
   auto& Service = TFontService::Instance();
-  if (!Whole) {
-    std::vector<std::uint32_t> Ids;
-    for (const auto& G : FUsed) Ids.push_back(G.Id);
-    if (Ids.empty()) Ids.push_back(0);
-    std::string Subset = Service.SubsetFontData(FRequest, Ids);
-    if (!Subset.empty()) return Subset;
-  }
-  if (FFile.Index == 0 && !Service.FontTable(FRequest, "glyf").empty())
-    return Service.FontData(FRequest);
-  return Service.SubsetFontData(FRequest, {});
+  std::string Subset = Service.SubsetFontData(FRequest, Ids);
+  if (!Subset.empty()) return Subset;
+  return WholeFile()->Data();
+}
+
+std::shared_ptr<const TvqrPDFFontProgram> TvqrPDFFont::WholeFile() {
+  auto& Service = TFontService::Instance();
+  return SharedFontProgram(FFile.Path, FFile.Index, [&] {
+    std::string Data = Service.FontData(FRequest);
+    std::string Program = WholeFontProgram(Data, FFile.Index);
+    // Not a TrueType face: every glyph through the subsetter, else the file as it is.
+    if (Program.empty()) Program = Service.SubsetFontData(FRequest, {});
+    return Program.empty() ? Data : Program;
+  });
 }
 
 std::string HexOfUnicodeText(std::u16string_view Text) {

@@ -15,6 +15,7 @@
 #include "platform/rtl/Types.h"
 
 class TFont;
+class TvqrPDFFontProgram;
 
 class TvqrPDFFont {
 public:
@@ -53,9 +54,13 @@ public:
   std::string GetFontName() const;
   // A six-letter tag derived from the glyphs used, for the name of a subset ("ABCDEF").
   std::string SubsetTag() const;
-  // The font file: the whole face (a face from a collection or without a glyf table becomes a
-  // standalone file keeping every glyph) or only the glyphs used, ids kept.
-  std::string FontFile(bool Whole);
+  // The font file with only the glyphs used, ids kept.
+  std::string SubsetFile();
+  // The whole face's program, shared by every font drawn from the same file (WholeFontProgram,
+  // or for a face in CFF a standalone file of every glyph).
+  std::shared_ptr<const TvqrPDFFontProgram> WholeFile();
+  // The file and face this font draws from.
+  const TFontFile& File() const { return FFile; }
 
   const TOutlineTextMetric& Metrics() const { return FMetrics; }
   const String& Family() const { return FFile.Family; }

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <unistd.h>
 
 #include "PdfFixture.h"
 #include "platform/classes/Streams.h"
+#include "platform/graphics/FontService.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/shell/ShellOpen.h"
+#include "report/output/vqrPDFFontProgram.h"
 
 namespace {
 
@@ -156,6 +159,48 @@ TEST(PdfExport, CompressedStreamsAreFramedAndFontsShared) {
     ++Type0;
   EXPECT_EQ(Type0, 5u);
   std::remove(Path.c_str());
+}
+
+// Whole fonts: each font file is embedded once however many fonts draw from it, as the whole
+// program of its face (every glyph), and the pages render as with the glyphs used alone.
+TEST(PdfExport, WholeFontFilesAreEmbeddedOnceWithEveryGlyph) {
+  TPdfFixture Fx;
+  const std::string Whole = TempPath("whole.pdf"), Subset = TempPath("subset.pdf");
+  auto F = Fx.Filter(Whole);
+  F->SetEmbeddedFonts(true);
+  ASSERT_TRUE(Fx.Report()->Export(F.get()));
+  ASSERT_TRUE(Fx.Report()->Export(Fx.Filter(Subset).get()));
+  const std::string Pdf = ReadFileBytes(Whole);
+  // Five fonts (Arial twice: plain and underlined), four files.
+  const std::regex FontFile("/FontFile2 (\\d+) 0 R");
+  std::set<int> Files;
+  int Descriptors = 0;
+  for (auto It = std::sregex_iterator(Pdf.begin(), Pdf.end(), FontFile); It != std::sregex_iterator(); ++It) {
+    Files.insert(std::stoi((*It)[1]));
+    ++Descriptors;
+  }
+  EXPECT_EQ(Descriptors, 5);
+  ASSERT_EQ(Files.size(), 4u);
+  std::set<std::string> Embedded, Expected;
+  for (int N : Files)
+    Embedded.insert(CommandOutput("qpdf --show-object=" + std::to_string(N) +
+                                  " --filtered-stream-data " + Whole + " 2>/dev/null"));
+  auto& Service = TFontService::Instance();
+  for (const auto& [Name, Bold] : {std::pair{u"Arial", false}, {u"Times New Roman", true},
+                                   {u"DejaVu Sans", false}, {u"Courier New", false}}) {
+    const TFontFile File = Service.Resolve(Name, Bold, false);
+    Expected.insert(WholeFontProgram(ReadFileBytes(File.Path), File.Index));
+  }
+  EXPECT_TRUE(Embedded == Expected);
+  // The same pixels from both files.
+  const auto Pixels = [](const std::string& Path) {
+    return CommandOutput("pdftoppm -r 60 -gray " + Path + " 2>/dev/null");
+  };
+  const std::string WholePixels = Pixels(Whole);
+  EXPECT_GT(WholePixels.size(), 100000u);
+  EXPECT_TRUE(WholePixels == Pixels(Subset));
+  std::remove(Whole.c_str());
+  std::remove(Subset.c_str());
 }
 
 TEST(PdfExport, FileNamesJoinTheDefaultPath) {
