@@ -122,14 +122,13 @@ namespace {
 // reused page after page, where one grown to megabytes is moved and faulted in again.
 constexpr std::size_t kFlushSize = 128 * 1024;
 
+// Page objects gathered into one object stream: a reader inflates the whole stream for any of
+// them.
+constexpr std::size_t kSmallObjectsPerStream = 100;
+
 TvqrPDFExport::TDialogHook& DialogHook() {
   static TvqrPDFExport::TDialogHook Hook;
   return Hook;
-}
-
-std::string TenDigits(long long Offset) {
-  std::string S = std::to_string(Offset);
-  return std::string(S.size() < 10 ? 10 - S.size() : 0, '0') + S;
 }
 
 bool IsRegularFile(const String& FileName) {
@@ -185,21 +184,13 @@ void TvqrPDFExport::ClearDocumentState() {
   FPageFonts.clear();
   FFontFiles.clear();
   FXRef.clear();
+  FSmall = {};
+  FSink = &FOut;
   FPagesRef.clear();
   OutStream.clear();
   FLastColor = 0;
   FLastColorResult = "0 0 0";
   FMemoLayouts.clear();
-}
-
-int TvqrPDFExport::NewObjectNumber() {
-  FXRef.push_back(Offset());
-  return int(FXRef.size());
-}
-
-void TvqrPDFExport::WriteReservedHeader(int Object) {
-  FXRef[std::size_t(Object - 1)] = Offset();
-  WriteLn(ObjectHeaderText(Object));
 }
 
 std::string TvqrPDFExport::Encrypt(int Object, std::string Data) const {
@@ -267,6 +258,7 @@ void TvqrPDFExport::Flush() {
 void TvqrPDFExport::CloseOutput(bool Abandon) {
   pdf = nullptr;
   FOut.clear();
+  FSink = &FOut;
   FOwnStream.reset();
   // Only a regular file the filter created is removed: a device such as /dev/full stays.
   if (Abandon && !FOpenedFile.empty() && IsRegularFile(FOpenedFile)) DeleteFile(FOpenedFile);
@@ -356,7 +348,7 @@ void TvqrPDFExport::FinishPage(TvqrReportPage*, int) {
     }
   const int P = NewObjectNumber();
   FPagesRef.push_back(P);
-  WriteLn(ObjectHeaderText(P));
+  BeginSmallObject(P);
   WriteLn("<<");
   WriteLn("/Type /Page");
   WriteLn("/Parent 1 0 R");
@@ -371,7 +363,8 @@ void TvqrPDFExport::FinishPage(TvqrReportPage*, int) {
   WriteLn(">>");
   WriteLn("/Contents " + ObjectRefText(C));
   WriteLn(">>");
-  WriteLn("endobj");
+  EndSmallObject();
+  if (FSmall.Numbers.size() >= kSmallObjectsPerStream) FlushObjectStream();
   if (FOut.size() > kFlushSize) Flush();
 }
 
@@ -385,8 +378,7 @@ void TvqrPDFExport::Finish() {
   }
   try {
     for (auto& Font : FFonts) WriteFont(Font.get());
-    FXRef[0] = Offset();
-    WriteLn(ObjectHeaderText(1));
+    BeginSmallObject(1);
     WriteLn("<<");
     WriteLn("/Type /Pages");
     Write("/Kids [");
@@ -394,7 +386,7 @@ void TvqrPDFExport::Finish() {
     WriteLn("]");
     WriteLn("/Count " + Dec(FPagesRef.size()));
     WriteLn(">>");
-    WriteLn("endobj");
+    EndSmallObject();
 
     const int I = NewObjectNumber();
     WriteLn(ObjectHeaderText(I));
@@ -410,7 +402,7 @@ void TvqrPDFExport::Finish() {
     WriteLn("endobj");
 
     const int R = NewObjectNumber();
-    WriteLn(ObjectHeaderText(R));
+    BeginSmallObject(R);
     WriteLn("<<");
     WriteLn("/Type /Catalog");
     WriteLn("/Pages " + ObjectRefText(1));
@@ -425,34 +417,9 @@ void TvqrPDFExport::Finish() {
     if (!FPrintScaling) WriteLn("/PrintScaling /None");
     WriteLn(">>");
     WriteLn(">>");
-    WriteLn("endobj");
-
-    const long long StartXRef = Offset();
-    WriteLn("xref");
-    WriteLn("0 " + Dec(FXRef.size() + 1));
-    WriteLn("0000000000 65535 f");
-    for (long long X : FXRef) WriteLn(TenDigits(X) + " 00000 n");
-    WriteLn("trailer");
-    WriteLn("<<");
-    WriteLn("/Size " + Dec(FXRef.size() + 1));
-    WriteLn("/Root " + ObjectRefText(R));
-    WriteLn("/Info " + ObjectRefText(I));
-    WriteLn("/ID [<" + FFileID + "><" + FFileID + ">]");
-    if (FProtection) {
-      WriteLn("/Encrypt <<");
-      WriteLn("/Filter /Standard");
-      WriteLn("/V 2");
-      WriteLn("/R 3");
-      WriteLn("/Length 128");
-      WriteLn("/P " + Dec(FEncBits));
-      WriteLn("/O (" + EscapeLiteralString(FOPass) + ")");
-      WriteLn("/U (" + EscapeLiteralString(FUPass) + ")");
-      WriteLn(">>");
-    }
-    WriteLn(">>");
-    WriteLn("startxref");
-    WriteLn(Dec(StartXRef));
-    WriteLn("%%EOF");
+    EndSmallObject();
+    FlushObjectStream();
+    WriteCrossReference(R, I);
     Flush();
   } catch (...) {
     CloseOutput(true);

@@ -108,15 +108,26 @@ private:
   void Flush();
 
   // --- output primitives
-  void Write(std::string_view Text) { FOut.append(Text); }
+  void Write(std::string_view Text) { FSink->append(Text); }
   void WriteLn(std::string_view Text) {
-    FOut.append(Text);
-    FOut.append("\r\n");
+    FSink->append(Text);
+    FSink->append("\r\n");
   }
   long long Offset() const { return FFlushed + static_cast<long long>(FOut.size()); }
+
+  // --- objects and the cross-reference section (vqrExportPDFObjects.cpp)
   int NewObjectNumber();
   // Writes "n 0 obj" for a number reserved earlier, pointing its entry at this offset.
   void WriteReservedHeader(int Object);
+  // A dictionary object without strings or stream (page, page tree, catalogue) between these
+  // two: in a compressed file it goes into an object stream, else it is written in place.
+  void BeginSmallObject(int Object);
+  void EndSmallObject();
+  // Writes the small objects gathered so far as one object stream.
+  void FlushObjectStream();
+  // The cross-reference section and trailer: a table, or in a compressed file a stream.
+  void WriteCrossReference(int Root, int Info);
+  void WriteTrailerEntries(int Root, int Info);
   // A stream object: dictionary, data (compressed when Compressed, encrypted when protected).
   // Deflated, when given, is Data already compressed.
   void WriteStreamObject(int Object, const std::string& Data, const std::string* Deflated = nullptr);
@@ -150,7 +161,20 @@ private:
   std::string FOut;            // bytes not yet written to pdf
   long long FFlushed = 0;      // bytes written to pdf
   int FUncaught = 0;           // exceptions in flight when Start ran
-  std::vector<long long> FXRef;
+  // Where each object is: at an offset of the file, or the Index-th object of object stream
+  // Stream.
+  struct TXRefEntry {
+    long long Offset = 0;
+    int Stream = 0, Index = 0;
+  };
+  std::vector<TXRefEntry> FXRef;
+  // Small objects waiting for their object stream: numbers, places in Body, and Body.
+  struct TObjectStream {
+    std::vector<int> Numbers;
+    std::vector<std::size_t> Starts;
+    std::string Body;
+  } FSmall;
+  std::string* FSink = &FOut;   // where Write puts text: the file, or FSmall.Body
   std::vector<int> FPagesRef;
   std::vector<std::unique_ptr<TvqrPDFFont>> FFonts;
   std::vector<TvqrPDFFont*> FPageFonts;

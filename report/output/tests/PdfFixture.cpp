@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -82,7 +83,7 @@ std::unique_ptr<TvqrReport> NewReport() {
   return Report;
 }
 
-void StorePages(TvqrReport* Report, TvqrReportPage* Page, std::initializer_list<TvqrBand*> Bands) {
+void StorePages(TvqrReport* Report, TvqrReportPage* Page, const std::vector<TvqrBand*>& Bands) {
   auto* Store = static_cast<TvqrPreviewPages*>(Report->PreviewPages());
   Store->AddSourcePage(Page);
   Report->Engine()->FinalPass = true;   // the pages keep every value, as the engine's last pass
@@ -180,9 +181,13 @@ TSingleViewReport::~TSingleViewReport() {
   vqrOutputModuleFinalize();
 }
 
-std::string TSingleViewReport::Content() {
-  if (!FStored) StorePages(FReport.get(), Page, {Band});
+void TSingleViewReport::Store(int Pages) {
+  if (!FStored) StorePages(FReport.get(), Page, std::vector<TvqrBand*>(std::size_t(Pages), Band));
   FStored = true;
+}
+
+std::string TSingleViewReport::Content() {
+  Store(1);
   TMemoryStream Out;
   TvqrPDFExport F(TvqrCustomExportFilter::NoRegisterTag{});
   F.SetShowDialog(false);

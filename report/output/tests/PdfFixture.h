@@ -49,6 +49,8 @@ public:
     View->SetName(u"View" + IntToStr(++FCount));
     return View;
   }
+  // Stores the page Pages times (once).
+  void Store(int Pages);
   // Stores the page (once) and returns the uncompressed content stream of the exported page.
   std::string Content();
   TvqrReport* Report() const { return FReport.get(); }

@@ -203,6 +203,47 @@ TEST(PdfExport, WholeFontFilesAreEmbeddedOnceWithEveryGlyph) {
   std::remove(Subset.c_str());
 }
 
+// A compressed file packs its pages, page tree and catalogue into object streams of at most
+// 100 objects and ends with a cross-reference stream; readers find every page, protected too.
+TEST(PdfExport, CompressedFilesPackSmallObjectsIntoObjectStreams) {
+  TSingleViewReport R;
+  auto* Memo = R.Add<TvqrMemoView>();
+  Memo->SetBounds(0, 0, 300, 20);
+  Memo->SetText(u"Страница");
+  R.Store(205);
+  for (const std::string Password : {"", "user"}) {
+    SCOPED_TRACE(Password);
+    const std::string Path = TempPath("packed.pdf");
+    TvqrPDFExport F(TvqrCustomExportFilter::NoRegisterTag{});
+    F.SetShowDialog(false);
+    F.SetShowProgress(false);
+    F.SetFileName(Utf8ToString(Path));
+    F.SetUserPassword(Utf8ToString(Password));
+    ASSERT_TRUE(R.Report()->Export(&F));
+    const std::string Pw = Password.empty() ? "" : " --password=" + Password;
+    const std::string Upw = Password.empty() ? "" : " -upw " + Password;
+    int Code = -1;
+    const std::string Check = CommandOutput("qpdf --check" + Pw + " " + Path + " 2>&1", &Code);
+    EXPECT_EQ(Code, 0) << Check;
+    const std::string XRef = CommandOutput("qpdf --show-xref" + Pw + " " + Path + " 2>&1");
+    // 205 pages, the page tree and the catalogue in three streams.
+    std::set<std::string> Streams;
+    int Packed = 0;
+    const std::regex Entry("compressed; stream = (\\d+), index = \\d+");
+    for (auto It = std::sregex_iterator(XRef.begin(), XRef.end(), Entry); It != std::sregex_iterator(); ++It) {
+      Streams.insert((*It)[1]);
+      ++Packed;
+    }
+    EXPECT_EQ(Packed, 207);
+    EXPECT_EQ(Streams.size(), 3u);
+    const std::string Text = CommandOutput("pdftotext" + Upw + " " + Path + " - 2>/dev/null");
+    std::size_t Found = 0;
+    for (auto P = Text.find("Страница"); P != std::string::npos; P = Text.find("Страница", P + 1)) ++Found;
+    EXPECT_EQ(Found, 205u);
+    std::remove(Path.c_str());
+  }
+}
+
 TEST(PdfExport, FileNamesJoinTheDefaultPath) {
   struct Case { const char16_t *Path, *Name, *Expected; } Cases[] = {
       {u"/tmp/Report/", u"a.pdf", u"/tmp/Report/a.pdf"},
