@@ -2,9 +2,10 @@
 // as one PDF 1.5 file (or into a caller's stream): text as glyphs of embedded TrueType fonts,
 // lines and shapes as paths, everything else as JPEG pictures, optionally protected.
 //
-// The document side (objects, pages, page tree, Info, catalogue, trailer) is vqrExportPDF.cpp;
-// page content vqrExportPDFContent.cpp; font objects vqrExportPDFFonts.cpp; the font class
-// vqrPDFFont.h; the security handler vqrPDFSecurity.h.
+// The document side (pages, page tree, Info, catalogue) is vqrExportPDF.cpp; object numbers,
+// object streams and the cross-reference section vqrExportPDFObjects.cpp; page content
+// vqrExportPDFContent.cpp; font objects vqrExportPDFFonts.cpp; the font class vqrPDFFont.h and
+// the embedded whole-font program vqrPDFFontProgram.h; the security handler vqrPDFSecurity.h.
 #pragma once
 
 #include <functional>
