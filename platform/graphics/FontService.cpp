@@ -100,7 +100,6 @@ struct TFace {
   int WinAscent = 0, WinDescent = 0;
   std::vector<std::int32_t> UnitAdvances;  // per glyph, in font units
   std::array<std::unique_ptr<std::array<std::uint32_t, 256>>, 256> BmpGlyphs;
-  std::unordered_map<int, std::vector<int>> PixelAdvances;  // by em size in 1/64 px
   std::unordered_map<std::uint32_t, std::vector<TOutlineOp>> Outlines;
   // The family and style the face was first asked for: its fallback list is fontconfig's for
   // them, read on the first character the face lacks.
@@ -128,14 +127,9 @@ struct TFace {
     return (*Page)[Code & 0xFF];
   }
 
-  const std::vector<int>& AdvancesAt(double Em) {
-    const int Key = int(std::lround(Em * 64));
-    auto It = PixelAdvances.find(Key);
-    if (It != PixelAdvances.end()) return It->second;
-    std::vector<int> Px(UnitAdvances.size());
-    const double Scale = Em / Upem;
-    for (std::size_t G = 0; G < Px.size(); ++G) Px[G] = RoundPx(UnitAdvances[G] * Scale);
-    return PixelAdvances.emplace(Key, std::move(Px)).first->second;
+  // A glyph's advance in pixels at em Em, unrounded: what its outline is drawn with.
+  double AdvanceAt(std::uint32_t Glyph, double Em) const {
+    return Glyph < UnitAdvances.size() ? UnitAdvances[Glyph] * Em / Upem : 0;
   }
 };
 
@@ -274,7 +268,6 @@ struct TFontService::Impl {
   // The last request and what it resolved to: text measuring asks for one font many times.
   TFontRequest LastRequest;
   TFace* LastFace = nullptr;
-  const std::vector<int>* LastAdvances = nullptr;
   double LastEm = 0;
   TGlyphRasterizer Rasterizer;   // new glyphs' masks, its buffers reused
 
@@ -335,13 +328,13 @@ struct TFontService::Impl {
     return nullptr;
   }
 
-  // The advance of Code in Face's pixels at em Em: its own glyph's, or its fallback's.
-  int Advance(TFace& Face, const std::vector<int>& Px, char32_t Code, double Em) {
+  // The unrounded advance of Code in pixels at em Em: its own glyph's, or its fallback's.
+  double Advance(TFace& Face, char32_t Code, double Em) {
     const std::uint32_t Glyph = Face.Glyph(Code);
-    if (Glyph != 0) return Px[Glyph];
+    if (Glyph != 0) return Face.AdvanceAt(Glyph, Em);
     const TFallback* F = FallbackOf(Face, Code);
-    if (!F) return Px[0];
-    return F->Face->AdvancesAt(Em)[F->Face->Glyph(Code)];
+    if (!F) return Face.AdvanceAt(0, Em);
+    return F->Face->AdvanceAt(F->Face->Glyph(Code), Em);
   }
 
   double EmOf(const TFace& Face, int Height) const {
@@ -355,7 +348,6 @@ struct TFontService::Impl {
     if (LastFace && Font == LastRequest) return;
     LastFace = FaceFor(Font.Name, Font.Bold, Font.Italic);
     LastEm = EmOf(*LastFace, Font.Height);
-    LastAdvances = &LastFace->AdvancesAt(LastEm);
     LastRequest = Font;
   }
 };
@@ -414,16 +406,25 @@ TTextMetric TFontService::TextMetrics(const TFontRequest& Font) {
   return M;
 }
 
+// Glyphs are drawn from their unrounded outlines at whole-pixel origins, so the advances are
+// the steps between the rounded pen positions: every glyph then lands within half a pixel of
+// where its outline puts it, and a text's width is its exact width rounded. Rounding each
+// advance by itself would let a run of letters whose widths all round up (Arial's digits and
+// "а", "е" at 9 pt) drift by a third of a pixel per letter from the glyphs drawn.
 void TFontService::CharAdvances(const TFontRequest& Font, std::u16string_view Text,
                                 std::vector<int>& Advances) {
   FImpl->Select(Font);
   TFace& Face = *FImpl->LastFace;
-  const std::vector<int>& Px = *FImpl->LastAdvances;
   Advances.resize(Text.size());
+  double Pen = 0;
+  int Previous = 0;
   for (std::size_t I = 0; I < Text.size();) {
     std::size_t Units = 1;
     const char32_t Code = CodePointAt(Text, I, Units);
-    Advances[I] = FImpl->Advance(Face, Px, Code, FImpl->LastEm);
+    Pen += FImpl->Advance(Face, Code, FImpl->LastEm);
+    const int Now = RoundPx(Pen);
+    Advances[I] = Now - Previous;
+    Previous = Now;
     if (Units == 2) Advances[I + 1] = 0;
     I += Units;
   }
@@ -432,14 +433,13 @@ void TFontService::CharAdvances(const TFontRequest& Font, std::u16string_view Te
 int TFontService::TextWidth(const TFontRequest& Font, std::u16string_view Text) {
   FImpl->Select(Font);
   TFace& Face = *FImpl->LastFace;
-  const std::vector<int>& Px = *FImpl->LastAdvances;
-  int Sum = 0;
+  double Pen = 0;
   for (std::size_t I = 0; I < Text.size();) {
     std::size_t Units = 1;
-    Sum += FImpl->Advance(Face, Px, CodePointAt(Text, I, Units), FImpl->LastEm);
+    Pen += FImpl->Advance(Face, CodePointAt(Text, I, Units), FImpl->LastEm);
     I += Units;
   }
-  return Sum;
+  return RoundPx(Pen);
 }
 
 TOutlineTextMetric TFontService::OutlineTextMetrics(const TFontRequest& Font) {

@@ -116,7 +116,8 @@ public:
   virtual ~IFontMetrics() = default;
   virtual TTextMetric TextMetrics(const TFontRequest& Font) = 0;
   // The whole-pixel advance of every UTF-16 unit of Text (the low half of a surrogate pair
-  // gets 0); no kerning, as the drawing calls measure.
+  // gets 0); no kerning, as the drawing calls measure. They are the steps between the rounded
+  // pen positions of the unrounded glyph advances, where the glyphs are drawn.
   virtual void CharAdvances(const TFontRequest& Font, std::u16string_view Text,
                             std::vector<int>& Advances) = 0;
   // The sum of the advances.

@@ -42,7 +42,7 @@ TEST(DBGridZkDraw, EllipsisDropsTwoCharactersFirstThenOneMore) {
   TBitmap B;
   B.SetSize(10, 10);
   TCanvas* C = B.Canvas();
-  const String Text = u"abcdef";
+  const String Text = u"abcdww";   // wider than "abcd..." in any font
   EXPECT_EQ(EllipsisText(Text, C, C->TextWidth(Text)), Text);
   EXPECT_EQ(EllipsisText(Text, C, C->TextWidth(u"abcd...")), u"abcd...");
   EXPECT_EQ(EllipsisText(Text, C, C->TextWidth(u"abc...")), u"abc...");

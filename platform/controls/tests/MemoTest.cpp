@@ -113,12 +113,13 @@ TEST_F(MemoTest, WordWrapBreaksRowsAtBlanksWithinTheWidth) {
 TEST_F(MemoTest, RowsFollowAFontStyleChange) {
   const String Text = u"Белила титановые для фасадов и интерьеров, краска водоэмульсионная, "
                       u"эмаль алкидная глянцевая для металла и дерева";
+  Memo->SetWidth(224);   // a row breaks elsewhere in the italic face at this width
   Memo->Font()->SetName(u"Times New Roman");
   Memo->SetText(Text);
   const std::vector<String> Upright = RowTexts();
   auto* Fresh = new TMemo(Form);
   Fresh->SetParent(Form);
-  Fresh->SetBounds(8, 8, 200, 120);
+  Fresh->SetBounds(8, 8, 224, 120);
   Fresh->Font()->SetName(u"Times New Roman");
   Fresh->Font()->SetStyle(TFontStyles{fsItalic});
   Fresh->SetText(Text);

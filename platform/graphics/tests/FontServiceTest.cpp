@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -37,15 +38,46 @@ TEST(FontService, ResolvesTheProgramsFamiliesToTheirStandIns) {
   }
 }
 
-TEST(FontService, AdvancesAt600DpiAreArialsWidthsRounded) {
-  // 10 pt at 600 dpi is an 83-pixel em; Arial's widths (2048 units): W 1933, a 1139, space 569.
+TEST(FontService, AdvancesAt600DpiStepBetweenArialsRoundedPenPositions) {
+  // 10 pt at 600 dpi is an 83-pixel em; Arial's widths (2048 units): W 1933, a 1139, space 569,
+  // so the pen stands at 78.34, 124.50, 147.56 and 193.72.
   auto& Service = TFontService::Instance();
   std::vector<int> Advances;
   Service.CharAdvances(Font(u"Arial", -83), u"Wa a", Advances);
-  EXPECT_EQ(Advances, (std::vector<int>{78, 46, 23, 46}));
-  EXPECT_EQ(Service.TextWidth(Font(u"Arial", -83), u"Wa a"), 193);
+  EXPECT_EQ(Advances, (std::vector<int>{78, 47, 23, 46}));
+  EXPECT_EQ(Service.TextWidth(Font(u"Arial", -83), u"Wa a"), 194);
   // A positive height is the cell height (ascent 1854 + descent 434 units).
   EXPECT_NEAR(Service.EmPixels(Font(u"Arial", 93)), 93.0 * 2048 / 2288, 1e-9);
+}
+
+// Glyphs are drawn from their unrounded outlines, so the whole-pixel advances must keep every
+// glyph within half a pixel of where those put it: rounding each advance by itself let Arial's
+// digits (6.67 pixels at 12) run a third of a pixel wider each, ten pixels over thirty digits.
+TEST(FontService, ScreenAdvancesFollowTheUnroundedGlyphPositions) {
+  struct Case { const char16_t* Text; int Height; bool Bold; } Cases[] = {
+      {u"012345678901234567890123456789", -12, false},
+      {u"  Наименование", -12, true},
+      {u"  Ё 10-03 Интерьерная", -12, false},
+      {u"Прайс на каталог цвета от 09.12.2025", -16, true},
+      {u"a\U0001F600b", -13, false},   // a fallback face's glyph in between
+  };
+  auto& Service = TFontService::Instance();
+  for (const Case& C : Cases) {
+    // Liberation's em is 2048 units: at an em of 2048 pixels the advances are the units.
+    std::vector<int> Units, Advances;
+    Service.CharAdvances(Font(u"Arial", -2048, C.Bold), C.Text, Units);
+    Service.CharAdvances(Font(u"Arial", C.Height, C.Bold), C.Text, Advances);
+    ASSERT_EQ(Advances.size(), Units.size());
+    long Exact = 0, Pen = 0;
+    double Off = 0;   // the farthest a glyph's pen stands from its unrounded position
+    for (std::size_t I = 0; I < Units.size(); ++I) {
+      Exact += Units[I];
+      Pen += Advances[I];
+      Off = std::max(Off, std::fabs(Pen - Exact * -C.Height / 2048.0));
+    }
+    EXPECT_LE(Off, 0.5) << C.Height << " " << ToUtf8(C.Text);
+    EXPECT_EQ(Service.TextWidth(Font(u"Arial", C.Height, C.Bold), C.Text), Pen);
+  }
 }
 
 TEST(FontService, TextMetricsFollowTheWindowsAscentAndDescent) {
@@ -130,7 +162,7 @@ TEST(FontService, TestsCanSwapInFixedMetrics) {
   EXPECT_EQ(FontMetrics().TextWidth(Font(u"Arial", -83), u"ab c"), 7 + 7 + 3 + 7);
   EXPECT_EQ(FontMetrics().TextMetrics(Font(u"Arial", -83)).tmHeight, 15);
   SetFontMetricsForTests(nullptr);
-  EXPECT_EQ(FontMetrics().TextWidth(Font(u"Arial", -83), u"Wa a"), 193);
+  EXPECT_EQ(FontMetrics().TextWidth(Font(u"Arial", -83), u"Wa a"), 194);
 }
 
 TEST(FontService, SubsetsKeepGlyphIdsAndDropTheOtherOutlines) {

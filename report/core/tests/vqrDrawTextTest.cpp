@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/FontService.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/rtl/Math.h"
 
 namespace {
 
@@ -241,6 +244,57 @@ TEST_F(DrawTextTest, RotationPlacesTheBlockAtItsCorner) {
     EXPECT_EQ(Text->Text.Origin.X, C.Origin.X) << C.Rotation;
     EXPECT_EQ(Text->Text.Origin.Y, C.Origin.Y) << C.Rotation;
     EXPECT_EQ(Text->Text.Font.Escapement, C.Rotation * 10);
+  }
+}
+
+// A line drawn on a white bitmap with the real fonts at 100 %: by the renderer, or by the
+// canvas itself with the device's own spacing.
+std::vector<TColorRef> DrawnLine(const String& Text, TFont& Font, bool ByRenderer) {
+  TBitmap B(320, 24);
+  TCanvas* C = B.Canvas();
+  C->Brush()->SetColor(clWhite);
+  C->FillRect(Rect(0, 0, 320, 24));
+  if (ByRenderer) {
+    TvqrDrawText R;
+    R.SetFont(&Font);
+    R.SetOptions(false, false, false, false, true, true, 0);
+    R.SetGaps(0, 0, 0);
+    R.SetDimensions(1, 1, 1, Rect(0, 0, 320, 24), Rect(0, 0, 320, 24));
+    R.SetText({Text});
+    R.DrawText(C, 0, 0);
+  } else {
+    C->Font()->Assign(&Font);
+    C->Font()->SetHeight(-MulDiv(Font.Size(), 96, 72));
+    C->Brush()->SetStyle(bsClear);
+    C->TextOut(0, 0, Text);
+  }
+  std::vector<TColorRef> Pixels;
+  for (int Y = 0; Y < B.Height(); ++Y)
+    for (int X = 0; X < B.Width(); ++X) Pixels.push_back(B.PixelRGB(X, Y));
+  return Pixels;
+}
+
+// At 9 and 12 pt the 600-dpi layout font is the screen font scaled exactly (75 = 12 x 6.25,
+// 100 = 16 x 6.25), so the layout leaves nothing to spread over the letters: the renderer
+// draws the price list's lines as the canvas draws them with its own spacing, with no letter
+// pushed apart ("Наиме нование") and no blank narrowed.
+TEST(DrawTextOnScreen, LinesAtTheLayoutsScaleAreDrawnWithTheDevicesOwnSpacing) {
+  struct Case {
+    String Text;
+    int Size;
+    bool Bold;
+  } Cases[] = {
+      {u"  Наименование", 9, true},
+      {u"  Ё 10-03 Интерьерная", 9, false},
+      {u"Прайс на каталог цвета от 09.12.2025", 12, true},
+  };
+  for (const Case& C : Cases) {
+    TFont Font;
+    Font.SetName(u"Arial");
+    Font.SetSize(C.Size);
+    Font.SetColor(clBlack);
+    if (C.Bold) Font.SetStyle(TFontStyles{fsBold});
+    EXPECT_TRUE(DrawnLine(C.Text, Font, true) == DrawnLine(C.Text, Font, false)) << StringToUtf8(C.Text);
   }
 }
 
