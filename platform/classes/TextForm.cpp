@@ -419,8 +419,12 @@ private:
   }
 
   bool IsSymbol(char C) const { return FKind == tkSymbol && FToken[0] == C; }
-  bool IsWord(const char* Word) const {
-    return FKind == tkName && SameText(Utf8ToString(FToken), Utf8ToString(Word));
+  // Word is ASCII: the name's bytes match it ignoring ASCII case, as SameText would match the
+  // decoded name (any other byte cannot match), without decoding.
+  bool IsWord(std::string_view Word) const {
+    auto Upper = [](char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C; };
+    return FKind == tkName && std::equal(FToken.begin(), FToken.end(), Word.begin(), Word.end(),
+                                         [&](char A, char B) { return Upper(A) == Upper(B); });
   }
   void Expect(char C) {
     if (!IsSymbol(C)) Error(Format(u"'%s' expected", {String(1, static_cast<Char>(C))}));

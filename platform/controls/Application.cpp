@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include <QApplication>
@@ -93,19 +94,29 @@ void TApplication::Restore() {
   if (FMainForm) FMainForm->SetWindowState(wsNormal);
 }
 
-void TApplication::CheckDisplay() {
+namespace {
+struct TDisplayDisconnect {
+  void operator()(xcb_connection_t* Connection) const { xcb_disconnect(Connection); }
+};
+using TDisplayConnection = std::unique_ptr<xcb_connection_t, TDisplayDisconnect>;
+
+// A connection to the X server the platform will use (none on other platforms); EOSError when
+// there is no display.
+TDisplayConnection ConnectDisplay() {
   const QByteArray Platform = qgetenv("QT_QPA_PLATFORM");
-  if (!Platform.isEmpty() && !Platform.startsWith("xcb")) return;
+  if (!Platform.isEmpty() && !Platform.startsWith("xcb")) return nullptr;
   const QByteArray Display = qgetenv("DISPLAY");
   if (Display.isEmpty())
     throw EOSError(u"Нет графического дисплея: переменная DISPLAY не задана");
-  xcb_connection_t* Connection = xcb_connect(Display.constData(), nullptr);
-  const bool Failed = xcb_connection_has_error(Connection) != 0;
-  xcb_disconnect(Connection);
-  if (Failed)
+  TDisplayConnection Connection(xcb_connect(Display.constData(), nullptr));
+  if (xcb_connection_has_error(Connection.get()) != 0)
     throw EOSError(u"Нет графического дисплея: нет связи с X-сервером " +
                    Utf8ToString(Display.toStdString()));
+  return Connection;
 }
+}  // namespace
+
+void TApplication::CheckDisplay() { ConnectDisplay(); }
 
 namespace {
 // The platform's own texts (file and print dialogs, standard buttons) in Russian, once.
@@ -138,7 +149,10 @@ public:
 
 void TApplication::Initialize() {
   if (!QApplication::instance()) {
-    CheckDisplay();
+    // The check's connection stays open until the platform has its own: an X server left
+    // without clients starts over (unless told not to), and the platform's connection would
+    // wait for that.
+    TDisplayConnection Check = ConnectDisplay();
     new TPlatformApplication(Argc, Argv);
     FOwnsPlatformApp = true;
     if (Screen) Screen->RefreshMonitors();

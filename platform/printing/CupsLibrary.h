@@ -4,6 +4,8 @@
 
 #include <cups/cups.h>
 
+#include "platform/rtl/LateLibrary.h"
+
 // The functions of libcups the print queues call.
 #define VORENTA_CUPS_FUNCTIONS(X)                                                              \
   X(cupsLastErrorString) X(cupsAddOption) X(cupsFreeOptions) X(cupsGetOption)                  \
@@ -15,9 +17,7 @@
   X(ippGetString) X(ippGetValueTag) X(ippGetResolution)
 
 struct TCupsLibrary {
-#define VORENTA_CUPS_POINTER(Name) decltype(&::Name) Name = nullptr;
-  VORENTA_CUPS_FUNCTIONS(VORENTA_CUPS_POINTER)
-#undef VORENTA_CUPS_POINTER
+  VORENTA_CUPS_FUNCTIONS(VORENTA_LATE_POINTER)
 };
 
 // The library, loaded on the first call; EPrinterError when it cannot be loaded.

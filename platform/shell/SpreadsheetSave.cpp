@@ -4,8 +4,6 @@
 // Named styles become formats (the library has none named): a cell's format is its style
 // plus its borders, number format and wrap, shared between equal cells. Margins in points
 // become inches; heights stay points and widths characters.
-#include <xlsxwriter.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +15,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/shell/Spreadsheet.h"
+#include "platform/shell/XlsxLibrary.h"
 
 namespace {
 
@@ -70,29 +69,30 @@ public:
     auto Key = std::make_tuple(C.Style, C.Borders, C.NumberFormat);
     auto It = FCache.find(Key);
     if (It != FCache.end()) return It->second;
-    lxw_format* F = workbook_add_format(FBook);
+    const TXlsxLibrary& X = Xlsx();
+    lxw_format* F = X.workbook_add_format(FBook);
     if (const TSheetStyle* S = C.Style) {
-      if (S->Font.Bold) format_set_bold(F);
-      if (S->Font.Italic) format_set_italic(F);
-      if (S->Font.Underline) format_set_underline(F, LXW_UNDERLINE_SINGLE);
-      format_set_font_name(F, Utf8(S->Font.Name).c_str());
-      if (S->Font.Size > 0) format_set_font_size(F, S->Font.Size);
-      format_set_font_color(F, Rgb(S->Font.Color));
+      if (S->Font.Bold) X.format_set_bold(F);
+      if (S->Font.Italic) X.format_set_italic(F);
+      if (S->Font.Underline) X.format_set_underline(F, LXW_UNDERLINE_SINGLE);
+      X.format_set_font_name(F, Utf8(S->Font.Name).c_str());
+      if (S->Font.Size > 0) X.format_set_font_size(F, S->Font.Size);
+      X.format_set_font_color(F, Rgb(S->Font.Color));
       if (S->Interior.Color) {
-        format_set_pattern(F, LXW_PATTERN_SOLID);
-        format_set_bg_color(F, Rgb(*S->Interior.Color));
+        X.format_set_pattern(F, LXW_PATTERN_SOLID);
+        X.format_set_bg_color(F, Rgb(*S->Interior.Color));
       }
       if (S->Orientation >= -90 && S->Orientation <= 90 && S->Orientation != 0)
-        format_set_rotation(F, static_cast<int16_t>(S->Orientation));
-      if (uint8_t H = Horizontal(S->HorizontalAlignment)) format_set_align(F, H);
-      format_set_align(F, Vertical(S->VerticalAlignment));
+        X.format_set_rotation(F, static_cast<int16_t>(S->Orientation));
+      if (uint8_t H = Horizontal(S->HorizontalAlignment)) X.format_set_align(F, H);
+      X.format_set_align(F, Vertical(S->VerticalAlignment));
     }
-    if (C.Borders & 1) format_set_left(F, LXW_BORDER_THIN);
-    if (C.Borders & 2) format_set_top(F, LXW_BORDER_THIN);
-    if (C.Borders & 4) format_set_bottom(F, LXW_BORDER_THIN);
-    if (C.Borders & 8) format_set_right(F, LXW_BORDER_THIN);
-    if (!C.NumberFormat.empty()) format_set_num_format(F, Utf8(C.NumberFormat).c_str());
-    if (FWrap) format_set_text_wrap(F);
+    if (C.Borders & 1) X.format_set_left(F, LXW_BORDER_THIN);
+    if (C.Borders & 2) X.format_set_top(F, LXW_BORDER_THIN);
+    if (C.Borders & 4) X.format_set_bottom(F, LXW_BORDER_THIN);
+    if (C.Borders & 8) X.format_set_right(F, LXW_BORDER_THIN);
+    if (!C.NumberFormat.empty()) X.format_set_num_format(F, Utf8(C.NumberFormat).c_str());
+    if (FWrap) X.format_set_text_wrap(F);
     FCache.emplace(Key, F);
     return F;
   }
@@ -105,24 +105,25 @@ private:
 
 void Check(lxw_error E, const char* What) {
   if (E != LXW_NO_ERROR)
-    throw EInOutError(Utf8ToString(std::string(What) + ": " + lxw_strerror(E)));
+    throw EInOutError(Utf8ToString(std::string(What) + ": " + Xlsx().lxw_strerror(E)));
 }
 
 void WriteSheet(lxw_workbook* Book, const TWorksheet& Sheet) {
-  lxw_worksheet* Ws = workbook_add_worksheet(Book, nullptr);
+  const TXlsxLibrary& X = Xlsx();
+  lxw_worksheet* Ws = X.workbook_add_worksheet(Book, nullptr);
   TFormats Formats(Book, Sheet.WrapText());
   for (const auto& [Row, H] : Sheet.RowHeights())
-    Check(worksheet_set_row(Ws, static_cast<lxw_row_t>(Row), H, nullptr), "row height");
+    Check(X.worksheet_set_row(Ws, static_cast<lxw_row_t>(Row), H, nullptr), "row height");
   for (const auto& [Col, W] : Sheet.ColumnWidths())
-    Check(worksheet_set_column(Ws, static_cast<lxw_col_t>(Col), static_cast<lxw_col_t>(Col), W,
-                               nullptr),
+    Check(X.worksheet_set_column(Ws, static_cast<lxw_col_t>(Col), static_cast<lxw_col_t>(Col), W,
+                                 nullptr),
           "column width");
   for (const TSheetArea& M : Sheet.Merges()) {
     const TSheetCell* First = Sheet.Cell(M.Row1, M.Col1);
-    Check(worksheet_merge_range(Ws, static_cast<lxw_row_t>(M.Row1),
-                                static_cast<lxw_col_t>(M.Col1), static_cast<lxw_row_t>(M.Row2),
-                                static_cast<lxw_col_t>(M.Col2), "",
-                                First ? Formats.Of(*First) : nullptr),
+    Check(X.worksheet_merge_range(Ws, static_cast<lxw_row_t>(M.Row1),
+                                  static_cast<lxw_col_t>(M.Col1), static_cast<lxw_row_t>(M.Row2),
+                                  static_cast<lxw_col_t>(M.Col2), "",
+                                  First ? Formats.Of(*First) : nullptr),
           "merged cells");
   }
   for (const auto& [At, C] : Sheet.CellMap()) {
@@ -130,11 +131,11 @@ void WriteSheet(lxw_workbook* Book, const TWorksheet& Sheet) {
     const auto Col = static_cast<lxw_col_t>(At.second);
     lxw_format* F = Formats.Of(C);
     if (C.IsNumber)
-      Check(worksheet_write_number(Ws, R, Col, C.Number, F), "cell value");
+      Check(X.worksheet_write_number(Ws, R, Col, C.Number, F), "cell value");
     else if (!C.Text.empty())
-      Check(worksheet_write_string(Ws, R, Col, CellText(C.Text).c_str(), F), "cell value");
+      Check(X.worksheet_write_string(Ws, R, Col, CellText(C.Text).c_str(), F), "cell value");
     else
-      Check(worksheet_write_blank(Ws, R, Col, F), "cell");
+      Check(X.worksheet_write_blank(Ws, R, Col, F), "cell");
   }
   std::vector<lxw_row_t> Breaks;
   for (int B : Sheet.PageBreaks()) {
@@ -143,15 +144,15 @@ void WriteSheet(lxw_workbook* Book, const TWorksheet& Sheet) {
   }
   if (!Breaks.empty()) {
     Breaks.push_back(0);
-    Check(worksheet_set_h_pagebreaks(Ws, Breaks.data()), "page breaks");
+    Check(X.worksheet_set_h_pagebreaks(Ws, Breaks.data()), "page breaks");
   }
   const TSheetPageSetup& P = const_cast<TWorksheet&>(Sheet).PageSetup();
-  worksheet_set_margins(Ws, P.LeftMargin / 72, P.RightMargin / 72, P.TopMargin / 72,
-                        P.BottomMargin / 72);
+  X.worksheet_set_margins(Ws, P.LeftMargin / 72, P.RightMargin / 72, P.TopMargin / 72,
+                          P.BottomMargin / 72);
   if (P.Orientation == xlLandscape)
-    worksheet_set_landscape(Ws);
+    X.worksheet_set_landscape(Ws);
   else
-    worksheet_set_portrait(Ws);
+    X.worksheet_set_portrait(Ws);
   for (const auto& Pic : Sheet.PictureList()) {
     lxw_image_options O{};
     O.x_offset = static_cast<int32_t>(std::lround(std::max(0.0, Pic->OffsetX) * 4 / 3));
@@ -159,14 +160,14 @@ void WriteSheet(lxw_workbook* Book, const TWorksheet& Sheet) {
     O.x_scale = Pic->PixelWidth > 0 ? Pic->Width * 4 / 3 / Pic->PixelWidth : 1;
     O.y_scale = Pic->PixelHeight > 0 ? Pic->Height * 4 / 3 / Pic->PixelHeight : 1;
     // A picture the library cannot take is left out; the cells are what matters.
-    worksheet_insert_image_buffer_opt(Ws, static_cast<lxw_row_t>(Pic->Row),
-                                      static_cast<lxw_col_t>(Pic->Col),
-                                      reinterpret_cast<const unsigned char*>(Pic->Png.data()),
-                                      Pic->Png.size(), &O);
+    X.worksheet_insert_image_buffer_opt(Ws, static_cast<lxw_row_t>(Pic->Row),
+                                        static_cast<lxw_col_t>(Pic->Col),
+                                        reinterpret_cast<const unsigned char*>(Pic->Png.data()),
+                                        Pic->Png.size(), &O);
   }
   const TSheetArea S = Sheet.Selection();
-  worksheet_set_selection(Ws, static_cast<lxw_row_t>(S.Row1), static_cast<lxw_col_t>(S.Col1),
-                          static_cast<lxw_row_t>(S.Row2), static_cast<lxw_col_t>(S.Col2));
+  X.worksheet_set_selection(Ws, static_cast<lxw_row_t>(S.Row1), static_cast<lxw_col_t>(S.Col1),
+                            static_cast<lxw_row_t>(S.Row2), static_cast<lxw_col_t>(S.Col2));
 }
 
 String XlsxName(const String& FileName) {
@@ -191,21 +192,22 @@ void TWorkbook::SaveAs(const String& FileName, int, int) {
     std::remove(Temp.c_str());
     return EInOutError(u"Cannot create file \"" + Name + u"\". " + Utf8ToString(Reason));
   };
+  Xlsx();   // loaded first: a library that cannot be loaded leaves no file behind
   if (std::FILE* Probe = std::fopen(Temp.c_str(), "wb"))
     std::fclose(Probe);
   else
     throw CannotCreate(std::strerror(errno));
 
-  lxw_workbook* Book = workbook_new(Temp.c_str());
+  lxw_workbook* Book = Xlsx().workbook_new(Temp.c_str());
   if (!Book) throw CannotCreate("The workbook could not be started.");
   try {
     WriteSheet(Book, *FSheet);
   } catch (const Exception& E) {
-    workbook_close(Book);
+    Xlsx().workbook_close(Book);
     throw CannotCreate(Utf8(E.Message()));
   }
-  const lxw_error E = workbook_close(Book);
-  if (E != LXW_NO_ERROR) throw CannotCreate(lxw_strerror(E));
+  const lxw_error E = Xlsx().workbook_close(Book);
+  if (E != LXW_NO_ERROR) throw CannotCreate(Xlsx().lxw_strerror(E));
   std::error_code Ec;
   fs::rename(Temp, Target, Ec);
   if (Ec) throw CannotCreate(Ec.message());

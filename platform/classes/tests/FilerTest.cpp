@@ -445,6 +445,30 @@ TEST_F(FilerTest, TextErrorsNameTheLine) {
   EXPECT_THROW(TextToComponent(u"object Form: TWidget\n  Caption = 'open\nend\n"), EReadError);
 }
 
+// The words object, inherited, inline and end are known in any ASCII case; a word that only looks
+// like one (a Cyrillic letter in it, a fullwidth form) is a name.
+TEST_F(FilerTest, TextKeywordsIgnoreAsciiCaseOnly) {
+  auto Convert = [](const std::string& Text) -> std::string {
+    try {
+      TStringStream In{std::string_view(Text)};
+      TMemoryStream Out;
+      ObjectTextToBinary(&In, &Out);
+      return Bytes(Out);
+    } catch (const EReadError& E) {
+      return StringToUtf8(E.Message());
+    }
+  };
+  const std::string Plain = Convert("object Form: TWidget\n  Width = 1\nend\n");
+  for (const char* Text : {"OBJECT Form: TWidget\n  Width = 1\nEnd\n",
+                           "Object Form: TWidget\n  Width = 1\neND\n"})
+    EXPECT_EQ(Convert(Text), Plain) << Text;
+  EXPECT_EQ(Convert("INHERITED Form: TWidget\nEND\n"), Convert("inherited Form: TWidget\nend\n"));
+  EXPECT_EQ(Convert("objеct Form: TWidget\nend\n"), "'object' expected on line 1");  // Cyrillic е
+  EXPECT_EQ(Convert("ＯＢＪＥＣＴ Form: TWidget\nend\n"), "'object' expected on line 1");
+  // "еnd" with a Cyrillic е is a property name: the object then has no end.
+  EXPECT_NE(Convert("object Form: TWidget\nеnd\n"), Plain);
+}
+
 }  // namespace
 
 // A window read before the data module it names: "Data.Source" waits until a root named Data
