@@ -576,8 +576,10 @@ void TksExpression::BuildFlat() {
   } else {
     Ok = AddFlat(Root, 0);
   }
-  // One operator on two leaves is quicker through its node, which reads both leaves itself.
-  size_t Operators = FFlatCompare == Op::opNone ? 0 : 1;
+  // One operator on two leaves is quicker through its node, which reads both leaves itself;
+  // so is a comparison with one such operator on a side (i mod 2 = 0), whose integer path
+  // reads that operator's leaves without a call.
+  size_t Operators = 0;
   for (const TFlatStep& S : FFlat) Operators += S.Op != Op::opNone;
   FNumbers.Clear();
   if (!Ok || Operators < 2) {

@@ -678,7 +678,8 @@ Variant TksDesignator::EvaluateChain(bool Write, const Variant& Value) {
       if (Step->RefKind == TksDesignatorItem::rkHelper) {
         auto* H = static_cast<TksCustomHelper*>(E);
         H->SetParentRef(CurRef);
-        H->SetParentValue(Cur);
+        // Handed over: the step's own value replaces Cur below (a text is not shared twice).
+        H->SetParentValue(std::move(Cur));
         H->SetProg(FProgram);
       }
       CurRef = E;
