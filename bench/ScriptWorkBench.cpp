@@ -100,6 +100,78 @@ const TProgram kPrograms[] = {
      u"s = 0; for (i = 1; i <= 1000000; i++) s = s + Get(\"AMX\");",
      "local s = 0 for i = 1, 1000000 do s = s + Get('AMX') end return s",
      "var s = 0, i; for (i = 1; i <= 1000000; i++) s = s + Get('AMX'); return s;"},
+    // Programs nobody tuned the engine for, written as a user would: a function of Doubles
+    // called often, a while loop with div in a function, a text walked char by char growing
+    // a word, a function with local counters, nested loops over an array with an if.
+    {"DoubleCalls3e5",
+     u"function Dist(x, y: Double): Double; begin Result := x * x + y * y end; var i, s: Integer; t: Double; "
+     u"begin t := 0; for i := 1 to 300000 do t := t + Dist(i * 0.5, 1.5); s := Round(t / 1000000000) end.",
+     u"function Dist(x, y) { return x * x + y * y; } t = 0; for (i = 1; i <= 300000; i++) t = t + Dist(i * 0.5, 1.5); "
+     u"s = Round(t / 1000000000);",
+     "local function dist(x, y) return x * x + y * y end local t = 0 for i = 1, 300000 do t = t + dist(i * 0.5, 1.5) end "
+     "return math.floor(t / 1000000000 + 0.5)",
+     "function dist(x, y) { return x * x + y * y; } var t = 0, i; for (i = 1; i <= 300000; i++) t = t + dist(i * 0.5, 1.5); "
+     "return Math.round(t / 1000000000);"},
+    {"DigitSums2e5",
+     u"function DigitSum(n: Integer): Integer; var k, m: Integer; begin k := 0; m := n; while m > 0 do begin "
+     u"k := k + m mod 10; m := m div 10 end; Result := k end; "
+     u"var i, s: Integer; begin s := 0; for i := 1 to 200000 do s := s + DigitSum(i) end.",
+     u"function DigitSum(n) { var k = 0, m = n; while (m > 0) { k = k + m % 10; m = m div 10; } return k; } "
+     u"s = 0; for (i = 1; i <= 200000; i++) s = s + DigitSum(i);",
+     "local function digitsum(n) local k, m = 0, n while m > 0 do k = k + m % 10 m = m // 10 end return k end "
+     "local s = 0 for i = 1, 200000 do s = s + digitsum(i) end return s",
+     "function digitsum(n) { var k = 0, m = n; while (m > 0) { k = k + m % 10; m = Math.floor(m / 10); } return k; } "
+     "var s = 0, i; for (i = 1; i <= 200000; i++) s = s + digitsum(i); return s;"},
+    {"WordScanCopy7e4",
+     u"var t, w, c: String; i, s: Integer; begin t := ''; for i := 1 to 3000 do t := t + 'alpha beta gamma delta '; "
+     u"s := 0; w := ''; for i := 1 to Length(t) do begin c := Copy(t, i, 1); "
+     u"if c = ' ' then begin if Length(w) > 4 then s := s + 1; w := '' end else w := w + c end end.",
+     u"t = \"\"; for (i = 1; i <= 3000; i++) t = t + \"alpha beta gamma delta \"; s = 0; w = \"\"; "
+     u"for (i = 1; i <= Length(t); i++) { c = Copy(t, i, 1); if (c == \" \") { if (Length(w) > 4) s++; w = \"\"; } "
+     u"else w = w + c; }",
+     "local t = string.rep('alpha beta gamma delta ', 3000) local s, w = 0, '' for i = 1, #t do "
+     "local c = string.sub(t, i, i) if c == ' ' then if #w > 4 then s = s + 1 end w = '' else w = w .. c end end return s",
+     "var t = '', i, s = 0, w = '', c; for (i = 0; i < 3000; i++) t = t + 'alpha beta gamma delta '; "
+     "for (i = 0; i < t.length; i++) { c = t.charAt(i); if (c === ' ') { if (w.length > 4) s++; w = ''; } else w = w + c; } "
+     "return s;"},
+    {"WordScanIndex7e4",
+     u"function CountWords(t: String; MinLen: Integer): Integer; var i: Integer; w: String; begin Result := 0; w := ''; "
+     u"for i := 1 to Length(t) do if t[i] = ' ' then begin if Length(w) >= MinLen then Result := Result + 1; w := '' end "
+     u"else w := w + t[i] end; "
+     u"var t: String; i, s: Integer; begin t := ''; for i := 1 to 3000 do t := t + 'alpha beta gamma delta '; "
+     u"s := CountWords(t, 5) end.",
+     u"function CountWords(t, MinLen) { var i, n = 0, w = \"\"; for (i = 1; i <= Length(t); i++) "
+     u"if (t[i] == \" \") { if (Length(w) >= MinLen) n++; w = \"\"; } else w = w + t[i]; return n; } "
+     u"t = \"\"; for (i = 1; i <= 3000; i++) t = t + \"alpha beta gamma delta \"; s = CountWords(t, 5);",
+     "local function countwords(t, minlen) local n, w = 0, '' for i = 1, #t do local c = string.sub(t, i, i) "
+     "if c == ' ' then if #w >= minlen then n = n + 1 end w = '' else w = w .. c end end return n end "
+     "return countwords(string.rep('alpha beta gamma delta ', 3000), 5)",
+     "function countwords(t, minlen) { var i, n = 0, w = ''; for (i = 0; i < t.length; i++) "
+     "if (t.charAt(i) === ' ') { if (w.length >= minlen) n++; w = ''; } else w = w + t.charAt(i); return n; } "
+     "var t = '', i; for (i = 0; i < 3000; i++) t = t + 'alpha beta gamma delta '; return countwords(t, 5);"},
+    {"Tally100x5000",
+     u"function Tally(n: Integer): Integer; var i, evens, odds, threes: Integer; begin evens := 0; odds := 0; threes := 0; "
+     u"for i := 1 to n do begin if i mod 2 = 0 then evens := evens + 1 else odds := odds + 1; "
+     u"if i mod 3 = 0 then threes := threes + 1 end; Result := evens * 3 + odds * 2 + threes end; "
+     u"var k, s: Integer; begin s := 0; for k := 1 to 100 do s := s + Tally(5000 + k) end.",
+     u"function Tally(n) { var i, evens = 0, odds = 0, threes = 0; for (i = 1; i <= n; i++) { "
+     u"if (i % 2 == 0) evens++; else odds++; if (i % 3 == 0) threes++; } return evens * 3 + odds * 2 + threes; } "
+     u"s = 0; for (k = 1; k <= 100; k++) s = s + Tally(5000 + k);",
+     "local function tally(n) local evens, odds, threes = 0, 0, 0 for i = 1, n do "
+     "if i % 2 == 0 then evens = evens + 1 else odds = odds + 1 end if i % 3 == 0 then threes = threes + 1 end end "
+     "return evens * 3 + odds * 2 + threes end local s = 0 for k = 1, 100 do s = s + tally(5000 + k) end return s",
+     "function tally(n) { var i, evens = 0, odds = 0, threes = 0; for (i = 1; i <= n; i++) { "
+     "if (i % 2 == 0) evens++; else odds++; if (i % 3 == 0) threes++; } return evens * 3 + odds * 2 + threes; } "
+     "var s = 0, k; for (k = 1; k <= 100; k++) s = s + tally(5000 + k); return s;"},
+    {"Inversions800",
+     u"var a: array[0..799] of Integer; i, j, s: Integer; begin for i := 0 to 799 do a[i] := (i * 7919) mod 1009; "
+     u"s := 0; for i := 0 to 799 do for j := i + 1 to 799 do if a[j] < a[i] then s := s + 1 end.",
+     u"var a[800]; for (i = 0; i <= 799; i++) a[i] = (i * 7919) % 1009; s = 0; "
+     u"for (i = 0; i <= 799; i++) for (j = i + 1; j <= 799; j++) if (a[j] < a[i]) s++;",
+     "local a = {} for i = 0, 799 do a[i] = (i * 7919) % 1009 end local s = 0 "
+     "for i = 0, 799 do for j = i + 1, 799 do if a[j] < a[i] then s = s + 1 end end end return s",
+     "var a = new Array(800), i, j, s = 0; for (i = 0; i <= 799; i++) a[i] = (i * 7919) % 1009; "
+     "for (i = 0; i <= 799; i++) for (j = i + 1; j <= 799; j++) if (a[j] < a[i]) s++; return s;"},
 };
 
 // The same programs in the engine's two other languages, in the order of kPrograms: one
@@ -138,6 +210,40 @@ const TMoreLanguages kMore[] = {
      u"void Bump(int &x, int d) { x = x + d; }\r\nint i, s; { s = 0; for (i = 1; i <= 1000000; i++) Bump(s, i % 3); }"},
     {u"s = 0\r\nFor i = 1 To 1000000\r\n  s = s + Get(\"AMX\")\r\nNext",
      u"int i, s; { s = 0; for (i = 1; i <= 1000000; i++) s = s + Get(\"AMX\"); }"},
+    {u"Function Dist(x, y)\r\n  Return x * x + y * y\r\nEnd Function\r\nt = 0\r\nFor i = 1 To 300000\r\n"
+     u"  t = t + Dist(i * 0.5, 1.5)\r\nNext\r\ns = Round(t / 1000000000)",
+     u"double Dist(double x, double y) { return x * x + y * y; }\r\nint i, s; double t; { t = 0; "
+     u"for (i = 1; i <= 300000; i++) t = t + Dist(i * 0.5, 1.5); s = Round(t / 1000000000); }"},
+    {u"Function DigitSum(n)\r\n  Dim k, m\r\n  k = 0\r\n  m = n\r\n  While m > 0\r\n    k = k + m Mod 10\r\n"
+     u"    m = m \\ 10\r\n  Wend\r\n  Return k\r\nEnd Function\r\ns = 0\r\nFor i = 1 To 200000\r\n"
+     u"  s = s + DigitSum(i)\r\nNext",
+     u"int DigitSum(int n) { int k, m; k = 0; m = n; while (m > 0) { k = k + m % 10; m = m div 10; } return k; }\r\n"
+     u"int i, s; { s = 0; for (i = 1; i <= 200000; i++) s = s + DigitSum(i); }"},
+    {u"t = \"\"\r\nFor i = 1 To 3000\r\n  t = t + \"alpha beta gamma delta \"\r\nNext\r\ns = 0\r\nw = \"\"\r\n"
+     u"For i = 1 To Length(t)\r\n  c = Copy(t, i, 1)\r\n  If c = \" \" Then\r\n    If Length(w) > 4 Then s = s + 1\r\n"
+     u"    w = \"\"\r\n  Else\r\n    w = w + c\r\n  End If\r\nNext",
+     u"string t, w, c; int i, s; { t = \"\"; for (i = 1; i <= 3000; i++) t = t + \"alpha beta gamma delta \"; s = 0; "
+     u"w = \"\"; for (i = 1; i <= Length(t); i++) { c = Copy(t, i, 1); if (c == \" \") { if (Length(w) > 4) s++; "
+     u"w = \"\"; } else w = w + c; } }"},
+    {u"Function CountWords(t, MinLen)\r\n  Dim i, n, w\r\n  n = 0\r\n  w = \"\"\r\n  For i = 1 To Length(t)\r\n"
+     u"    If t[i] = \" \" Then\r\n      If Length(w) >= MinLen Then n = n + 1\r\n      w = \"\"\r\n    Else\r\n"
+     u"      w = w + t[i]\r\n    End If\r\n  Next\r\n  Return n\r\nEnd Function\r\nt = \"\"\r\nFor i = 1 To 3000\r\n"
+     u"  t = t + \"alpha beta gamma delta \"\r\nNext\r\ns = CountWords(t, 5)",
+     u"int CountWords(string t, int MinLen) { int i, n; string w; n = 0; w = \"\"; for (i = 1; i <= Length(t); i++) "
+     u"if (t[i] == \" \") { if (Length(w) >= MinLen) n++; w = \"\"; } else w = w + t[i]; return n; }\r\n"
+     u"string t; int i, s; { t = \"\"; for (i = 1; i <= 3000; i++) t = t + \"alpha beta gamma delta \"; "
+     u"s = CountWords(t, 5); }"},
+    {u"Function Tally(n)\r\n  Dim i, evens, odds, threes\r\n  evens = 0\r\n  odds = 0\r\n  threes = 0\r\n"
+     u"  For i = 1 To n\r\n    If i Mod 2 = 0 Then\r\n      evens = evens + 1\r\n    Else\r\n      odds = odds + 1\r\n"
+     u"    End If\r\n    If i Mod 3 = 0 Then threes = threes + 1\r\n  Next\r\n  Return evens * 3 + odds * 2 + threes\r\n"
+     u"End Function\r\ns = 0\r\nFor k = 1 To 100\r\n  s = s + Tally(5000 + k)\r\nNext",
+     u"int Tally(int n) { int i, evens, odds, threes; evens = 0; odds = 0; threes = 0; for (i = 1; i <= n; i++) { "
+     u"if (i % 2 == 0) evens++; else odds++; if (i % 3 == 0) threes++; } return evens * 3 + odds * 2 + threes; }\r\n"
+     u"int k, s; { s = 0; for (k = 1; k <= 100; k++) s = s + Tally(5000 + k); }"},
+    {u"Dim a[800]\r\nFor i = 0 To 799\r\n  a[i] = (i * 7919) Mod 1009\r\nNext\r\ns = 0\r\nFor i = 0 To 799\r\n"
+     u"  For j = i + 1 To 799\r\n    If a[j] < a[i] Then s = s + 1\r\n  Next\r\nNext",
+     u"int a[800]; int i, j, s; { for (i = 0; i <= 799; i++) a[i] = (i * 7919) % 1009; s = 0; "
+     u"for (i = 0; i <= 799; i++) for (j = i + 1; j <= 799; j++) if (a[j] < a[i]) s++; }"},
 };
 static_assert(std::size(kMore) == std::size(kPrograms));
 

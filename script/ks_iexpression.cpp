@@ -104,6 +104,7 @@ TksDesignatorNode::TksDesignatorNode(TksDesignator* ADesignator)
   FVar = ADesignator->Kind() == dkVariable ? ADesignator->RefItem() : ADesignator;
   FType = {ADesignator->Typ(), ADesignator->TypeName()};
   FPlainVariable = ksStoresInPlace(FVar);
+  if (typeid(*FVar) == typeid(TksStringVariable)) FStringVariable = static_cast<TksStringVariable*>(FVar);
   if (ADesignator->Kind() == dkArray) FElement = dynamic_cast<TksArrayDesignator*>(ADesignator);
 }
 
@@ -131,21 +132,28 @@ TksOperatorNode::TIntFn TksOperatorNode::IntFnFor() const {
 }
 
 TksOperatorNode::TIntFn TksOperatorNode::IntFn() const {
-  // Combine computes these four; for any other operator the integer path gives up.
+  // Combine computes these five; for any other operator the integer path gives up.
   switch (FOp) {
     case Op::opPlus: return IntFnFor<Op::opPlus>();
     case Op::opMinus: return IntFnFor<Op::opMinus>();
     case Op::opMul: return IntFnFor<Op::opMul>();
     case Op::opMod: return IntFnFor<Op::opMod>();
+    case Op::opDivInt: return IntFnFor<Op::opDivInt>();
     default: return &GeneralInt;
   }
 }
 
 void TksOperatorNode::FindLeaves() {
   bool Arith = FOp == Op::opPlus || FOp == Op::opMinus || FOp == Op::opMul || FOp == Op::opMod ||
-               FOp == Op::opDivFloat || IsComparison(FOp);
-  // A leaf on the right is read from its store by the general path too.
-  if (FRight) FRightStore.Store = FRight->Store(FRightStore.Var);
+               FOp == Op::opDivInt || FOp == Op::opDivFloat || IsComparison(FOp);
+  // Leaves are read where they are held by the general path too.
+  auto Held = [](TksExpressionNode* N, TIntOperand& O) {
+    if (!N) return;
+    O.Store = N->Store(O.Var);
+    if (TksDesignatorNode* D = ksDesignatorNode(N); D && !O.Store) O.Store = D->HeldValue(O.Var);
+  };
+  Held(FLeft, FLeftStore);
+  Held(FRight, FRightStore);
   if (auto* D = ksDesignatorNode(FLeft); D && D->FDesignator->Kind() == dkArray)
     FLeftElement = dynamic_cast<TksArrayDesignator*>(D->FDesignator);
   FPure = Arith && !FStrCat && FLeft && FRight && FLeft->Pure() && FRight->Pure();
@@ -260,12 +268,15 @@ Variant TksOperatorNode::Eval() {
     default:
       break;
   }
-  // The right side after the left, as always; a constant or plain variable is read where it
-  // is stored (after the left side ran, so a change the left side made is seen). With such a
-  // right side, nothing runs between the two reads, so an array element on the left is read
-  // where it is stored too.
-  const bool FromStore = FRightStore.Store && !(FRightStore.Var && FRightStore.Var->OnGetVarValue());
-  const Variant* LStore = FromStore && FLeftElement ? FLeftElement->DirectElement(false) : nullptr;
+  // The right side after the left, as always; a constant or variable is read where it is
+  // held (after the left side ran, so a change the left side made is seen). With such a
+  // right side, nothing runs between the two reads, so an array element or variable on the
+  // left is read where it is held too.
+  auto HeldRead = [](const TIntOperand& O) {
+    return O.Store && !(O.Var && O.Var->OnGetVarValue()) ? O.Store : nullptr;
+  };
+  const bool FromStore = HeldRead(FRightStore);
+  const Variant* LStore = !FromStore ? nullptr : FLeftElement ? FLeftElement->DirectElement(false) : HeldRead(FLeftStore);
   const Variant LValue = LStore ? Variant() : FLeft->Eval();
   const Variant& L = LStore ? *LStore : LValue;
   const Variant RValue = FromStore ? Variant() : FRight ? FRight->Eval() : Variant::MakeNull();
@@ -565,8 +576,10 @@ void TksExpression::BuildFlat() {
   } else {
     Ok = AddFlat(Root, 0);
   }
-  // One operator on two leaves is quicker through its node, which reads both leaves itself.
-  size_t Operators = FFlatCompare == Op::opNone ? 0 : 1;
+  // One operator on two leaves is quicker through its node, which reads both leaves itself;
+  // so is a comparison with one such operator on a side (i mod 2 = 0), whose integer path
+  // reads that operator's leaves without a call.
+  size_t Operators = 0;
   for (const TFlatStep& S : FFlat) Operators += S.Op != Op::opNone;
   FNumbers.Clear();
   if (!Ok || Operators < 2) {

@@ -133,6 +133,12 @@ public:
     Var = FVar;
     return FPlainVariable ? FVar->PValue() : nullptr;
   }
+  // Where the value a read gives is held as it stands: a plain variable's store, or a
+  // String variable's text; null otherwise. Var's read hook, when set, bars reading it.
+  const Variant* HeldValue(const TksCustomVariable*& Var) {
+    if (const Variant* V = Store(Var)) return V;
+    return FStringVariable ? FStringVariable->PText() : nullptr;
+  }
   TksDesignator* FDesignator;
   TksCustomVariable* FVar;
 
@@ -144,6 +150,7 @@ private:
     return FElement ? FElement->DirectElement(false) : nullptr;
   }
   bool FPlainVariable;  // FVar is a variable or parameter whose value is its stored value
+  TksStringVariable* FStringVariable = nullptr;  // FVar when it is a String variable
   TksArrayDesignator* FElement = nullptr;  // FDesignator when it reads an array element
 };
 
@@ -200,7 +207,7 @@ public:
       default: return false;
     }
   }
-  // The arithmetic operators on two integers; false when the result leaves 32 bits (or for
+  // The arithmetic operators (div and mod included) on two integers; false when the result leaves 32 bits (or for
   // a zero divisor), which the general path then handles.
   static bool Combine(TksOperatorType Op, long long A, long long B, long long& Out) {
     long long V;
@@ -212,7 +219,12 @@ public:
         if (B == 0) return false;
         V = A % B;
         break;
-      default: return false;
+      default:
+        // div, truncated as the general one; outside the switch's cases, which then stay few
+        // enough to be compared in turn rather than jumped to through a table.
+        if (Op != TksOperatorType::opDivInt || B == 0) return false;
+        V = A / B;
+        break;
     }
     if (V < INT32_MIN || V > INT32_MAX) return false;
     Out = V;
@@ -338,7 +350,10 @@ private:
     return LeafInt(N->FLeftInt, A) && LeafInt(N->FRightInt, B) && Combine(N->FOp, A, B, Out);
   }
   TIntOperand FLeftInt, FRightInt;  // found with FPure
-  TIntOperand FRightStore;          // found with FPure, whether the node is pure or not
+  // Found with FPure, whether the node is pure or not: where a leaf operand's value is held
+  // (a constant, a plain variable, a String variable's text; TksDesignatorNode::HeldValue),
+  // so that the general path reads it without a copy.
+  TIntOperand FLeftStore, FRightStore;
   // Found with FPure: the left operand reads an array element (its designator), else null.
   TksArrayDesignator* FLeftElement = nullptr;
 };

@@ -190,7 +190,10 @@ void TksDesignator::PlanArguments(TksDesignatorItem* Step) {
     auto* X = dynamic_cast<TksExpression*>(Step->Args[k]);
     if (X && X->Root()) {
       A.Root = X->Root();
-      A.Store = A.Root->Store(A.Var);
+      A.Tree = X;
+      // A variable is read where it is held (a String variable's text too), without a call.
+      TksDesignatorNode* D = ksDesignatorNode(A.Root);
+      A.Store = D ? D->HeldValue(A.Var) : A.Root->Store(A.Var);
       if (TksOperatorNode* Op = ksOperatorNode(A.Root)) {
         A.RootInt = Op->IntPath();
         PlanLeafSum(A, *Op);
@@ -274,6 +277,17 @@ inline bool PlannedInt(const TksArgPlan& Plan, TksCustomExpression* A, long long
   return true;
 }
 
+// The same for any number, an Integer or a Double (as the tree's number path gives it).
+inline bool PlannedNumber(const TksArgPlan& Plan, TksCustomExpression* A, TksNumber& Out) {
+  if (long long I; PlannedInt(Plan, A, I)) {
+    Out.IsFloat = false;
+    Out.Int = static_cast<int>(I);
+    return true;
+  }
+  if (Plan.Store) return !(Plan.Var && Plan.Var->OnGetVarValue()) && TksOperandNode::ReadNumber(*Plan.Store, Out);
+  return Plan.Tree && Plan.Tree->TryNumber(Out);
+}
+
 inline void HandOver(const TksArgPlan& Plan, TksParamItem* P, Variant& Value) {
   // A parameter that stores what it is given takes the value without a copy.
   if (Plan.Slot) *Plan.Slot = std::move(Value);
@@ -310,21 +324,23 @@ inline bool CopyHostArguments(const TksArgPlan* Plan, int N, std::uint32_t& Kept
 }  // namespace
 
 // All arguments are evaluated before any parameter is written (an argument may read the
-// routine's own parameters). Stored values and integers go across without a Variant of
-// their own (trying them evaluates nothing, so a give-up leaves the general way as it was);
-// false when the general way must run.
+// routine's own parameters). Stored values and numbers (Integers and Doubles) go across
+// without a Variant of their own (trying them evaluates nothing, so a give-up leaves the
+// general way as it was); false when the general way must run.
 inline bool TksDesignator::QuickArguments(TksDesignatorItem* Step, TksCustomVariable* E, int N) {
   const TksArgPlan* Plan = Step->ArgPlans.data();
   if (Step->DirectArgs && CopyStoredArguments(Plan, N)) return true;
-  constexpr int kInts = 4;
-  if (N > kInts) return false;
-  long long Ints[kInts];
+  constexpr int kNumbers = 4;
+  if (N > kNumbers) return false;
+  TksNumber Numbers[kNumbers];
   int Given = 0;
-  while (Given < N && PlannedInt(Plan[Given], Step->Args[Given], Ints[Given])) ++Given;
+  while (Given < N && PlannedNumber(Plan[Given], Step->Args[Given], Numbers[Given])) ++Given;
   if (Given < N) return false;
   for (int k = 0; k < N; ++k) {
-    if (Plan[k].Slot) Plan[k].Slot->SetInteger(static_cast<int>(Ints[k]));
-    else E->ParamAt(k)->SetValue(Variant(static_cast<int>(Ints[k])));
+    const TksNumber& V = Numbers[k];
+    if (!Plan[k].Slot) E->ParamAt(k)->SetValue(V.IsFloat ? Variant(V.Float) : Variant(V.Int));
+    else if (V.IsFloat) Plan[k].Slot->SetDouble(V.Float);
+    else Plan[k].Slot->SetInteger(V.Int);
   }
   return true;
 }
@@ -662,7 +678,8 @@ Variant TksDesignator::EvaluateChain(bool Write, const Variant& Value) {
       if (Step->RefKind == TksDesignatorItem::rkHelper) {
         auto* H = static_cast<TksCustomHelper*>(E);
         H->SetParentRef(CurRef);
-        H->SetParentValue(Cur);
+        // Handed over: the step's own value replaces Cur below (a text is not shared twice).
+        H->SetParentValue(std::move(Cur));
         H->SetProg(FProgram);
       }
       CurRef = E;
@@ -820,7 +837,10 @@ TksStringHelper::TksStringHelper() : TksCustomHelper(u"__StringHelper", fvtChar,
 }
 
 Variant TksStringHelper::GetValue() {
-  String S = VarToStr(FParentValue);
+  // A text is read where it is held: copying it for one character made a walk over a
+  // string parameter quadratic.
+  String Converted;
+  const String& S = FParentValue.IsString() ? FParentValue.StringRef() : (Converted = VarToStr(FParentValue));
   int I = FParams[0]->GetValue().AsInteger();
   if (I < 1 || I > static_cast<int>(S.size())) throw ERangeError(u"String index out of range");
   return Variant(S[I - 1]);

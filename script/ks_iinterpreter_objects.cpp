@@ -206,6 +206,12 @@ Variant TksMethodHelper::GetParam(int i) {
   return FParams.at(i)->GetValue();
 }
 
+const Variant& TksMethodHelper::ParamRef(int i, Variant& Keep) {
+  if (i < Count() && !FParams[i]->OnGetVarValue()) return *FParams[i]->PValue();
+  Keep = GetParam(i);
+  return Keep;
+}
+
 void TksMethodHelper::SetArgValue(int i, const Variant& Value) { FParams.at(i)->SetValue(Value); }
 
 Variant TksMethodHelper::CallHandler(TObject* Obj, TksClassRef Class, const String& Name) {

@@ -362,6 +362,7 @@ public:
   void SetParentRef(TksCustomVariable* Value) { FParentRef = Value; }
   const Variant& ParentValue() const { return FParentValue; }
   void SetParentValue(const Variant& Value) { FParentValue = Value; }
+  void SetParentValue(Variant&& Value) { FParentValue = std::move(Value); }
   TksScript* Prog() const { return FProgram; }
   void SetProg(TksScript* Value) { FProgram = Value; }
 

@@ -128,6 +128,9 @@ public:
   Variant GetValue() override;
   void SetValue(const Variant& Value) override;
   Variant GetParam(int i);
+  // Argument i where its parameter holds it, without a copy, when no read hook is set; else
+  // its value, kept in Keep.
+  const Variant& ParamRef(int i, Variant& Keep);
   void SetArgValue(int i, const Variant& Value);
   // GetValue for a host function called from a designator, which set the parameters; those
   // whose bit is set in Kept hold a constant's value, which they keep after the call (the

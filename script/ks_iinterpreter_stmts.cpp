@@ -97,7 +97,7 @@ void TksLeafExpression::Find(TksCustomExpression* Expression) {
       FKind = kCompare;
       break;
     case TksOperatorType::opPlus: case TksOperatorType::opMinus: case TksOperatorType::opMul:
-    case TksOperatorType::opMod:
+    case TksOperatorType::opMod: case TksOperatorType::opDivInt:
       if (Op->FStrCat) return;
       FKind = kArithmetic;
       break;
@@ -342,6 +342,24 @@ void TksAssignmentStmt::StoreAppended(Variant* Slot, Variant& Before, const Vari
 
 void TksAssignmentStmt::AssignGeneral() { AssignGeneralSteps(); }
 
+void TksAssignmentStmt::FindMoveTarget() {
+  FMoveTarget = 0;
+  if (FVar->IsReadOnly() || FVar == FDesignator) return;
+  if (typeid(*FVar) == typeid(TksStringVariable)) {
+    FMoveTarget = 1;
+    FMoveSlot = static_cast<TksStringVariable*>(FVar)->PText();
+    return;
+  }
+  // TksVariable::SetValue converts to these types; it stores any other as it stands.
+  const TksVarType T = FVar->Typ();
+  const bool Converts = typeid(*FVar) == typeid(TksVariable) &&
+                        (T == fvtInt || T == fvtBool || T == fvtFloat || T == fvtString);
+  if (ksStoresInPlace(FVar) && !Converts) {
+    FMoveTarget = 2;
+    FMoveSlot = FVar->PValue();
+  }
+}
+
 inline bool TksAssignmentStmt::AssignFast() {
   // x := y, both plain, y holding an Integer: copied as it stands (what the integer path
   // below would store, without asking the tree).
@@ -363,14 +381,50 @@ void TksAssignmentStmt::FindNumberTarget() {
 }
 
 
-bool TksAssignmentStmt::FloatInPlace(double& Current, double& Operand) {
-  TksNumber N;
-  if (!NumberTarget() || FVar->Typ() != fvtFloat || FVar->OnGetVarValue()) return false;
-  const Variant& Slot = *FVar->PValue();
-  if (Slot.VType() != varDouble || !FTree->TryNumber(N)) return false;
-  Current = Slot.Data().Double;
-  Operand = N.AsDouble();
+void TksAssignmentStmt::FindNumberSlot() {
+  const TksVarType T = FVar->Typ();
+  FNumberSlot = 0;
+  if (ksStoresInPlace(FVar) && !FVar->IsReadOnly() && (T == fvtInt || T == fvtFloat || T == fvtVariant))
+    FNumberSlot = typeid(*FVar) == typeid(TksParamItem) ? 2 : 1;
+  FNumberTree = FTree && FTree->Pure() ? FTree : nullptr;
+}
+
+inline bool TksAssignmentStmt::StoreCombined(TksOperatorType Op, TksNumber& A, const TksNumber& B) {
+  if (!TksOperatorNode::CombineNumbers(Op, A, B)) return false;
+  Variant& Slot = *FVar->PValue();
+  const TksVarType T = FVar->Typ();
+  // A parameter stores what it is given; a variable converts to its type.
+  if (!A.IsFloat && (T != fvtFloat || FNumberSlot == 2)) Slot.SetInteger(A.Int);
+  else if (T != fvtInt || FNumberSlot == 2) Slot.SetDouble(A.IsFloat ? A.Float : A.Int);
+  else FVar->SetValue(Variant(A.Float));  // rounded as the typed store rounds
   return true;
+}
+
+bool TksAssignmentStmt::NumberInPlace(TksOperatorType Op) {
+  if (FNumberSlot < 0) FindNumberSlot();
+  if (!FNumberSlot || FVar->OnGetVarValue()) return false;
+  TksNumber A{}, B{};
+  if (!TksOperandNode::ReadNumber(*FVar->PValue(), A)) return false;
+  Variant Operand;
+  if (FNumberTree && FNumberTree->TryNumber(B)) {
+    if (StoreCombined(Op, A, B)) return true;
+    Operand = B.IsFloat ? Variant(B.Float) : Variant(B.Int);
+  } else {
+    Operand = FExpr->GetValue();
+    if (TksOperandNode::ReadNumber(Operand, B) && StoreCombined(Op, A, B)) return true;
+  }
+  CombineGeneral(Op, A, Operand);
+  return true;
+}
+
+void TksAssignmentStmt::CombineGeneral(TksOperatorType Op, const TksNumber& A, const Variant& Operand) {
+  const Variant Current = A.IsFloat ? Variant(A.Float) : Variant(A.Int);
+  switch (Op) {
+    case TksOperatorType::opPlus: FVar->SetValue(Current + Operand); break;
+    case TksOperatorType::opMinus: FVar->SetValue(Current - Operand); break;
+    case TksOperatorType::opMul: FVar->SetValue(Current * Operand); break;
+    default: FVar->SetValue(Current / Operand); break;
+  }
 }
 
 void TksAssignmentStmt::FindIntegerTarget() { FIntTarget = ksIntegerSlot(FVar) && FTree && FTree->Pure(); }
@@ -400,7 +454,7 @@ inline bool TksAssignmentStmt::CombineQuietly(bool Minus) {
   if (Slot.VType() != varInteger) return false;
   const long long V = Minus ? Slot.Data().Int - R : Slot.Data().Int + R;
   if (V < INT32_MIN || V > INT32_MAX) return false;
-  Slot = Variant(static_cast<int>(V));
+  Slot.ReplaceInteger(static_cast<int>(V));
   return true;
 }
 
@@ -419,8 +473,7 @@ void TksAssignPlusStmt::ExecuteNoticed() {
 }
 
 void TksAssignPlusStmt::ExecuteOther() {
-  if (AddResult()) return;
-  if (double X, Y; FloatInPlace(X, Y)) return StoreFloat(X + Y);
+  if (AddResult() || NumberInPlace(TksOperatorType::opPlus)) return;
   if (AppendInPlace() || AppendResult()) return;
   FVar->SetValue(FVar->GetValue() + FExpr->GetValue());
 }
@@ -470,8 +523,9 @@ bool TksAssignPlusStmt::AppendResult() {
 bool TksAssignPlusStmt::AppendInPlace() {
   if (!StringTarget() || !FTree || !FTree->Root()) return false;
   // Only a leaf read in place: reading it cannot change the target first.
-  const TksCustomVariable* OperandVar;
-  const Variant* Operand = FTree->Root()->Store(OperandVar);
+  const TksCustomVariable* OperandVar = nullptr;
+  TksDesignatorNode* D = ksDesignatorNode(FTree->Root());
+  const Variant* Operand = D ? D->HeldValue(OperandVar) : FTree->Root()->Store(OperandVar);
   if (!Operand || (OperandVar && OperandVar->OnGetVarValue()) || !Operand->IsString()) return false;
   static_cast<TksStringVariable*>(FVar)->Str() += Operand->StringRef();
   return true;
@@ -486,7 +540,7 @@ void TksAssignMinusStmt::ExecuteNoticed() {
   if (!Starts()) return;
   long long Cur, R;
   if (IntegerInPlace(Cur, R) && StoreInteger(Cur - R)) return;
-  if (double X, Y; FloatInPlace(X, Y)) return StoreFloat(X - Y);
+  if (NumberInPlace(TksOperatorType::opMinus)) return;
   FVar->SetValue(FVar->GetValue() - FExpr->GetValue());
 }
 
@@ -494,13 +548,13 @@ void TksAssignMulStmt::Execute() {
   if (!Starts()) return;
   long long Cur, R;
   if (IntegerInPlace(Cur, R) && StoreInteger(Cur * R)) return;
-  if (double X, Y; FloatInPlace(X, Y)) return StoreFloat(X * Y);
+  if (NumberInPlace(TksOperatorType::opMul)) return;
   FVar->SetValue(FVar->GetValue() * FExpr->GetValue());
 }
 
 void TksAssignDivStmt::Execute() {
   if (!Starts()) return;
-  if (double X, Y; FloatInPlace(X, Y) && Y != 0) return StoreFloat(X / Y);
+  if (NumberInPlace(TksOperatorType::opDivFloat)) return;
   FVar->SetValue(FVar->GetValue() / FExpr->GetValue());
 }
 

@@ -11,12 +11,15 @@
 class TksExpressionNode;
 class TksNumberProgram;
 class TksOperatorNode;
+enum class TksOperatorType;
+struct TksNumber;
 
 // How one argument of a call step reaches its parameter, found with the step's RefKind.
 struct TksArgPlan {
   const Variant* Store = nullptr;          // a constant's or plain variable's stored value
   const TksCustomVariable* Var = nullptr;  // that variable, whose read hook bars reading Store
   TksExpressionNode* Root = nullptr;       // the argument's tree, asked for an integer
+  TksExpression* Tree = nullptr;           // the expression of Root, asked for a number
   // When Root is an operator: its integer path, called without asking the node for it.
   bool (*RootInt)(TksOperatorNode&, long long&) = nullptr;
   // When Root adds or subtracts two leaves (n - 1, i + j): their stores and variables, so
@@ -396,9 +399,18 @@ protected:
   // The plain-copy, integer and number paths in turn; false when none applied (nothing was
   // evaluated that matters).
   [[gnu::always_inline]] inline bool AssignFast();
-  // For the in-place forms on a Float variable: its value and the operand as doubles.
-  bool FloatInPlace(double& Current, double& Operand);
-  void StoreFloat(double Value) { *FVar->PValue() = Variant(Value); }
+  // x op= e, the in-place forms (Op plus, minus, multiply or real division), when x is a
+  // plain Integer, Float or Variant variable holding an Integer or a Double, for any e: x is
+  // read before e runs, as on the general path; two numbers are combined without the Variant
+  // operation and stored as x's setter would store the result; anything else is combined by
+  // the Variant operation from the values read. False when x is no such variable now
+  // (nothing was evaluated).
+  bool NumberInPlace(TksOperatorType Op);
+  void FindNumberSlot();
+  // A op B into A, stored into the target; false, with nothing stored, when the number path
+  // does not compute it (a result beyond 32 bits, a zero divisor).
+  inline bool StoreCombined(TksOperatorType Op, TksNumber& A, const TksNumber& B);
+  [[gnu::noinline]] void CombineGeneral(TksOperatorType Op, const TksNumber& A, const Variant& Operand);
   // The target's stored text: a String variable's, or a plain Variant variable's when it
   // holds text; null otherwise (a read hook, a parameter by reference, a property).
   Variant* TextSlot();
@@ -414,10 +426,22 @@ protected:
   // else stored as a new text. An unshared text grows in place, geometrically.
   void StoreAppended(Variant* Slot, Variant& Before, const Variant* Parts, size_t Count);
   void FindAppendSteps();
-  // Stores V, given up, into the target: moved into an array element where it goes as it is.
+  // Stores V, given up, into the target: moved into an array element, or into a variable,
+  // where it goes as it is (no reference taken and dropped again); else through the setter.
   void StoreValue(Variant& V) {
-    if (!FElement || !FElement->MoveIntoElement(V)) FVar->SetValue(V);
+    if (FElement ? FElement->MoveIntoElement(V) : MovedIntoVariable(V)) return;
+    FVar->SetValue(V);
   }
+  // Moves V into the target variable when its setter would store V as it stands: a String
+  // variable given text, a plain parameter or a Variant (or other untyped) variable given
+  // anything. False, with V untouched, otherwise.
+  bool MovedIntoVariable(Variant& V) {
+    if (FMoveTarget < 0) FindMoveTarget();
+    if (FMoveTarget == 0 || (FMoveTarget == 1 && V.VType() != varUString)) return false;
+    *FMoveSlot = std::move(V);
+    return true;
+  }
+  void FindMoveTarget();
   // What follows the fast paths: the tree's (or the lone variable's) value through the
   // general store. Out of line, so that the fast paths run without its frame.
   [[gnu::noinline]] void AssignGeneral();
@@ -461,6 +485,13 @@ protected:
   bool FIntegerSlot = false;    // ksIntegerSlot(FVar)
   bool FFloatSeen = false;      // the number path last stored a double
   signed char FStringTarget = -1;  // unknown until the first run; 1 String, 2 Variant
+  // Unknown until the first run of NumberInPlace; 0 no such target, 1 a typed variable, 2 a
+  // parameter (stores what it is given).
+  signed char FNumberSlot = -1;
+  TksExpression* FNumberTree = nullptr;  // FTree when it is pure (found with FNumberSlot)
+  // Unknown until the first general store; 0 none, 1 text only, 2 anything (MovedIntoVariable).
+  signed char FMoveTarget = -1;
+  Variant* FMoveSlot = nullptr;
   // For x := x + a + b ...: the plus nodes from the innermost out, with their right operands.
   struct TAppendStep {
     TksOperatorNode* Op;
@@ -490,7 +521,8 @@ private:
   bool AppendResult();
   // s := s + e on a plain Integer (or Variant) variable holding an integer, for any e: s is
   // read before e runs, as on the general path, and an integer sum is stored directly. False
-  // when the target is not such a variable (nothing was evaluated).
+  // when the target is not such a variable (nothing was evaluated). Ahead of NumberInPlace,
+  // which computes the same, for the frame it saves on the common sum of a host call.
   bool AddResult();
   signed char FIntSlot = -1;       // unknown until the first run: ksIntegerSlot of the target
 };

@@ -82,6 +82,10 @@ bool TksNumberProgram::Build() {
         if (Float) return false;
         Code = kModI;
         break;
+      case Op::opDivInt:
+        if (Float) return false;
+        Code = kDivI;
+        break;
       default: return false;
     }
     // A result at the bottom of the stack goes to the accumulator (see TMode).
@@ -194,7 +198,8 @@ template <TksNumberProgram::TCode C, TksNumberProgram::TMode MA, TksNumberProgra
     else if constexpr (C == kSubI) I = A - B;
     else if constexpr (C == kMulI) I = A * B;
     else if (B == 0) return kGeneral;
-    else I = A % B;
+    else if constexpr (C == kModI) I = A % B;
+    else I = A / B;
     if (I < INT32_MIN || I > INT32_MAX) return kGeneral;
     Dst.I = I;
     Dst.D = static_cast<double>(I);
@@ -247,7 +252,7 @@ TksNumberProgram::TOutcome TksNumberProgram::RunOps(const TOp* Op, const TOp* En
     const TOp& O = *Op;
     TOutcome R;
     switch (O.Step) {
-      KS_STEPS(kAddI) KS_STEPS(kSubI) KS_STEPS(kMulI) KS_STEPS(kModI)
+      KS_STEPS(kAddI) KS_STEPS(kSubI) KS_STEPS(kMulI) KS_STEPS(kModI) KS_STEPS(kDivI)
       KS_STEPS_D(kAddD) KS_STEPS_D(kSubD) KS_STEPS_D(kMulD) KS_STEPS_D(kDivD)
       KS_PRODUCTS(false) KS_PRODUCTS(true)
       // Build makes no other code: the switch needs no range test.

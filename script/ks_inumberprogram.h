@@ -61,7 +61,7 @@ private:
     double D;
   };
   static constexpr int kRegisters = 64;
-  enum TCode : unsigned char { kAddI, kSubI, kMulI, kModI, kAddD, kSubD, kMulD, kDivD };
+  enum TCode : unsigned char { kAddI, kSubI, kMulI, kModI, kDivI, kAddD, kSubD, kMulD, kDivD };
   // Where an operand is read: a register (a constant, filled once, or an earlier result),
   // a variable leaf holding an Integer or a Double, read where it is stored by the
   // operator itself, so a leaf costs no step of its own, or the accumulator.

@@ -35,8 +35,9 @@ double CheckedMath(double V, const char16_t* What) {
 String Str(TksMethodHelper* H, int i) { return VarToStr(H->GetParam(i)); }
 // The text of argument i, without a copy when it is a string (Keep holds it meanwhile).
 const String& Text(TksMethodHelper* H, int i, Variant& Keep) {
-  Keep = H->GetParam(i);
-  if (!Keep.IsString()) Keep = Variant(VarToStr(Keep));
+  const Variant& V = H->ParamRef(i, Keep);
+  if (V.IsString()) return V.StringRef();
+  Keep = Variant(VarToStr(V));
   return Keep.StringRef();
 }
 double Dbl(TksMethodHelper* H, int i) { return H->GetParam(i).AsDouble(); }
@@ -137,7 +138,8 @@ TksSysFunctions::TksSysFunctions(TksScript* S) : TksRTTIModule(S) {
   });
   // ctString
   Fn(u"function Length(s: Variant): Integer", u"ctString", [](auto* H) {
-    Variant V = H->GetParam(0);
+    Variant Keep;
+    const Variant& V = H->ParamRef(0, Keep);
     if (V.IsArray()) return Variant(V.ArrayLength());
     return Variant(static_cast<int>(V.IsString() ? V.StringRef().size() : VarToStr(V).size()));
   });

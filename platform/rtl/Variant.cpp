@@ -134,11 +134,20 @@ void Variant::AddRef() const noexcept {
   else if (IsArray()) FData.Arr->Refs.fetch_add(1, std::memory_order_relaxed);
 }
 
+namespace {
+// Whether the caller dropped the last reference of Refs. A block only its releaser holds
+// (the common temporary) is freed without the locked decrement: no other value refers to it,
+// so no other thread can be changing the count.
+inline bool LastReference(std::atomic<int>& Refs) noexcept {
+  return Refs.load(std::memory_order_acquire) == 1 || Refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+}  // namespace
+
 void Variant::Release() noexcept {
   if (IsString()) {
-    if (FData.Str->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete FData.Str;
+    if (LastReference(FData.Str->Refs)) delete FData.Str;
   } else if (IsArray()) {
-    if (FData.Arr->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete FData.Arr;
+    if (LastReference(FData.Arr->Refs)) delete FData.Arr;
   }
   FType = varEmpty;
 }

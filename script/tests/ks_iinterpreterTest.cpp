@@ -1642,3 +1642,45 @@ TEST(ScriptTools, VarRecsBecomeVariantsAndAPointerNull) {
   EXPECT_EQ(VariantFromVarRec(TVarRec(2.5)).AsDouble(), 2.5);
   EXPECT_TRUE(VariantFromVarRec(TVarRec(static_cast<const void*>(&Anything))).IsNull());
 }
+
+// Numbers handed to routines and combined with their results: Double arguments from the
+// number path, div on integers, the in-place forms with a routine's result on each kind of
+// target, and what they leave to the general operators (a result past 32 bits, a zero
+// divisor), quietly and with a handler; a hooked variable read as an argument and operand.
+TEST(ScriptFaults, NumbersThroughCallsMatchTheFullPath) {
+  ExpectQuietAndNoticedAlike({
+      {u"function Half(a: Double): Double; begin Result := a / 2 end;\r\n"
+       u"function Id(a: Variant): Variant; begin Result := a end;\r\n"
+       u"function Back(n: Integer): Integer; begin Result := n end;\r\n"
+       u"var i, k, r: Integer; x: Extended; v: Variant;\r\n"
+       u"begin i := 7; for r := 0 to 1 do begin Out(Half(i * 1.5)); Out(Half(i)); Out(VarType(Id(i * 0.5))); "
+       u"Out(VarType(Id(i + 1))) end;\r\n"
+       u"Out(i div 2); Out(-i div 2); Out(i div (-2)); Out(-i mod 2); k := -2147483647 - 1; v := k div (-1); Out(v);\r\n"
+       u"x := 0.5; x := x + Back(i); Out(x); v := 3; v := v + Half(3); Out(v); v := 2; v := v * Half(5); Out(v); "
+       u"Out(VarType(v));\r\n"
+       u"k := 2147483647; try k := k + Back(1) except Out(ExceptionMessage) end; Out(k);\r\n"
+       u"try x := x / Back(0) except Out(ExceptionMessage) end; try Out(i div (i - 7)) except Out(ExceptionMessage) end end.",
+       "5.25 3.5 5 3 5.25 3.5 5 3 3 -3 -3 -1 2147483648 7.5 4.5 5 5 "
+       "Overflow while converting variant of type (Int64) into type (Integer) 2147483647 Division by zero Division by zero"},
+      {u"function Half(a: Double): Double; begin Result := a / 2 end;\r\n"
+       u"var h: Integer; k: Variant; x: Double; begin h := 3; Out(Half(h)); k := 1; k := k + Half(h); Out(k); x := 1; "
+       u"x := x + h; Out(x) end.",
+       "15 16 31", true},
+  });
+}
+
+// A text walked character by character in a routine, through a String and a Variant
+// parameter, and texts copied, joined and compared through variables that share them: each
+// keeps its own value.
+TEST(ScriptFaults, TextsThroughRoutinesAndSharedVariables) {
+  ExpectQuietAndNoticedAlike({
+      {u"function Spaces(t: String): Integer; var i: Integer; begin Result := 0; for i := 1 to Length(t) do "
+       u"if t[i] = ' ' then Result := Result + 1 end;\r\n"
+       u"function LastChar(t: Variant): String; begin Result := t[Length(t)] end;\r\n"
+       u"var s, c, w: String; v, u: Variant;\r\n"
+       u"begin s := 'ab cd e'; Out(Spaces(s)); Out(LastChar(s)); c := Copy(s, 1, 2); w := c; c := c + '!'; Out(w); Out(c);\r\n"
+       u"v := s; u := v; v := v + '?'; Out(u); Out(v); if c = 'ab!' then Out('eq'); if w <> c then Out('ne');\r\n"
+       u"w := w + c; Out(w); Out(s); Out(Pos('d', s)) end.",
+       "2 e ab ab! ab cd e ab cd e? eq ne abab! ab cd e 5"},
+  });
+}
