@@ -263,9 +263,11 @@ protected:
     if (width() != FControl->Width() || height() != FControl->Height())
       Follow(FControl->Left(), FControl->Top(), width(), height());
   }
+  // The window's own place, not its frame's: pos() of a framed window is the corner of the
+  // frame the window manager put around it, above and left of the bounds the form gave.
   void moveEvent(QMoveEvent*) override {
     if (!isWindow() || FFollowing) return;
-    const QPoint P = pos();
+    const QPoint P = geometry().topLeft();
     if (P.x() != FControl->Left() || P.y() != FControl->Top())
       Follow(P.x(), P.y(), FControl->Width(), FControl->Height());
   }

@@ -137,6 +137,38 @@ TEST_F(InputUnderX, AModalWindowKeepsTheOthersOffAndStaysUsable) {
   delete Main;
 }
 
+// A form's bounds are where its window is on the screen, without the frame the window manager
+// put around it: once the manager has framed it, after a user dragged it by its title bar, and a
+// change of its size leaves it where it is. (A form that took the frame's corner for its own
+// place went up by the title bar's height at its next change.)
+TEST_F(InputUnderX, AFormMovedByTheWindowManagerKnowsWhereItIs) {
+  xinput::TWindowManager Manager;
+  if (!Manager.Running()) GTEST_SKIP() << "openbox did not start";
+  auto* Form = new TForm(Application);
+  Form->SetCaption(u"Просмотр");
+  Form->SetBounds(100, 150, 300, 200);
+  Form->Show();
+  xinput::FocusWindowOf(Form);
+  ASSERT_TRUE(xinput::WaitFor([&] { return xinput::IsFramed(Form) && xinput::KnowsItsFrame(Form); }));
+  auto Where = [&] { return xinput::WindowScreenRect(Form); };
+  auto Follows = [&] { return xinput::WaitFor([&] { return Where() == Form->BoundsRect(); }); };
+  EXPECT_TRUE(Follows()) << Where().Top << " " << Form->Top();
+
+  const TRect Placed = Where();
+  const TPoint TitleBar{Placed.Left + 60, Placed.Top - 8};
+  xinput::Drag(TitleBar, {TitleBar.X + 70, TitleBar.Y + 90});
+  // The manager moves the window by about the drag (it starts moving past a threshold).
+  ASSERT_TRUE(xinput::WaitFor([&] { return Where().Top > Placed.Top + 80; })) << Where().Top;
+  EXPECT_TRUE(Follows()) << Where().Top << " " << Form->Top();
+
+  const TRect Moved = Where();
+  Form->SetBounds(Form->Left(), Form->Top(), 340, 220);
+  ASSERT_TRUE(xinput::WaitFor([&] { return Where().Width() == 340 && Where().Height() == 220; }));
+  EXPECT_EQ(Where().TopLeft(), Moved.TopLeft());
+  EXPECT_EQ(Form->BoundsRect(), Where());
+  delete Form;
+}
+
 // A control whose window is made anew while it shows (a new border, a new alignment) shows
 // again on the screen, not only in the control model.
 TEST_F(InputUnderX, AWindowMadeAnewWhileShowingIsOnTheScreen) {
