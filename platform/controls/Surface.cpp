@@ -271,12 +271,34 @@ protected:
     if (P.x() != FControl->Left() || P.y() != FControl->Top())
       Follow(P.x(), P.y(), FControl->Width(), FControl->Height());
   }
+  // A window switched off by a modal one that the window manager activates anyway (a click on
+  // it) hands the activation to the modal window, as the system does for a disabled owner: the
+  // modal window stays in front and keeps the keys.
+  void changeEvent(QEvent* E) override {
+    QWidget::changeEvent(E);
+    if (E->type() != QEvent::ActivationChange || !isWindow() || !isActiveWindow() ||
+        IsWindowEnabled(FControl))
+      return;
+    if (QWidget* Modal = ModalWindow()) {
+      Modal->raise();
+      Modal->activateWindow();
+    }
+  }
   void closeEvent(QCloseEvent* E) override {
     E->ignore();
     FControl->Perform(WM_CLOSE, 0, 0);
   }
 
 private:
+  // The window of the form shown modally last.
+  static QWidget* ModalWindow() {
+    for (int I = Screen->FormCount() - 1; I >= 0; --I) {
+      TCustomForm* Form = Screen->Forms(I);
+      if (Form->Modal() && Form->Showing() && Form->Surface())
+        return static_cast<QWidget*>(Form->Surface());
+    }
+    return nullptr;
+  }
   void Follow(int Left, int Top, int Width, int Height) {
     FFollowing = true;
     struct TReset {

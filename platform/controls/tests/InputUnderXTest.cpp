@@ -79,8 +79,8 @@ TEST_F(InputUnderX, KeyCombinationsTypeNoStrayCharacters) {
 }
 
 // A window shown modally under a window manager stands over the active window (transient for
-// it, in the modal state); a click on the window behind does nothing there, and the modal
-// window still takes keys and clicks.
+// it, in the modal state); a click on the window behind does nothing there and leaves the
+// modal window active, and the modal window still takes keys and clicks.
 TEST_F(InputUnderX, AModalWindowKeepsTheOthersOffAndStaysUsable) {
   xinput::TWindowManager Manager;
   if (!Manager.Running()) GTEST_SKIP() << "openbox did not start";
@@ -120,8 +120,13 @@ TEST_F(InputUnderX, AModalWindowKeepsTheOthersOffAndStaysUsable) {
     EXPECT_FALSE(IsWindowEnabled(Main));
     EXPECT_TRUE(Main->Enabled());
     xinput::Click(Center(Tab));
-    xinput::Click(Center(Edit));
+    // The window manager activates the window clicked; the activation goes back to the dialog,
+    // which keeps the keys.
+    const unsigned long DialogWindow = xinput::WindowOf(Dialog);
+    xinput::WaitFor([&] { return xinput::ActiveWindow() != DialogWindow; }, 500);
+    EXPECT_TRUE(xinput::WaitFor([&] { return xinput::ActiveWindow() == DialogWindow; }));
     xinput::Key("o");
+    xinput::Click(Center(Edit));
     xinput::Key("k");
     EXPECT_TRUE(xinput::WaitFor([&] { return Edit->Text() == u"ok"; })) << ToUtf8(Edit->Text());
     EXPECT_EQ(MainClicks, 0);

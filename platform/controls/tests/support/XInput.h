@@ -36,6 +36,8 @@ unsigned ScreenPixel(TPoint ScreenPos);
 unsigned long WindowOf(TWinControl* Form);
 unsigned long TransientFor(TWinControl* Form);
 bool HasWindowState(TWinControl* Form, const char* State);
+// The top-level window the window manager calls active (_NET_ACTIVE_WINDOW), 0 for none.
+unsigned long ActiveWindow();
 // Where the X server has Form's top-level window (its client area, without the frame a window
 // manager put around it), in screen coordinates; and whether a window manager framed it.
 TRect WindowScreenRect(TWinControl* Form);

@@ -121,6 +121,21 @@ bool NativeWindowHasState(unsigned long Id, const char* State) {
   return Found;
 }
 
+unsigned long ActiveWindow() {
+  Display* D = Dpy();
+  Atom Type = None;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  unsigned long Active = 0;
+  if (XGetWindowProperty(D, DefaultRootWindow(D), XInternAtom(D, "_NET_ACTIVE_WINDOW", False), 0, 1,
+                         False, XA_WINDOW, &Type, &Format, &Count, &After, &Data) == Success &&
+      Data && Count == 1)
+    Active = *reinterpret_cast<const ::Window*>(Data);
+  if (Data) XFree(Data);
+  return Active;
+}
+
 // --- another program's window ---------------------------------------------------------------------
 
 TForeignWindow::TForeignWindow() {
