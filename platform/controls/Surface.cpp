@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPolygon>
 #include <QRegion>
 #include <QTimer>
@@ -208,7 +209,17 @@ protected:
     const TCaretState Caret = GetCaretState();
     if (Caret.Owner == FControl && Caret.HideCount == 0) DC->PatBlt(Caret.Rect, DSTINVERT);
   }
+  // Messages posted before a key came are handled before it, as the system hands out posted
+  // messages ahead of input: a grid that opens its cell editor on a typed character posts the
+  // character to the editor, and the next key (a Tab) must not overtake it. False when that
+  // freed this window.
+  bool PostedMessagesDelivered() {
+    QPointer<TControlWidget> Self(this);
+    DeliverPostedMessages();
+    return !Self.isNull();
+  }
   void keyPressEvent(QKeyEvent* E) override {
+    if (!PostedMessagesDelivered()) return;
     const Word Key = VirtualKey(E->key());
     TShiftState Shift = ShiftOf(E->modifiers());
     if (E->key() == Qt::Key_Backtab) Shift << ssShift;
@@ -221,6 +232,7 @@ protected:
       SimulateTyping(String(reinterpret_cast<const char16_t*>(Text.utf16()), size_t(Text.size())));
   }
   void keyReleaseEvent(QKeyEvent* E) override {
+    if (!PostedMessagesDelivered()) return;
     if (Word Key = VirtualKey(E->key())) SimulateKeyUp(Key, ShiftOf(E->modifiers()));
   }
   void mousePressEvent(QMouseEvent* E) override {

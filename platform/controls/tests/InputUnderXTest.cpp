@@ -78,6 +78,30 @@ TEST_F(InputUnderX, KeyCombinationsTypeNoStrayCharacters) {
   delete Form;
 }
 
+// A message posted while a key is handled comes before the next key, even when the X server
+// had both keys queued: a grid posts the character that opened its cell editor to the editor,
+// and the Tab typed next must not overtake it (the amount typed was lost).
+TEST_F(InputUnderX, KeysComeAfterTheMessagesPostedBeforeThem) {
+  auto* Form = new TForm(Application);
+  Form->SetBounds(60, 60, 300, 120);
+  auto* Edit = new TEdit(Form);
+  Edit->SetParent(Form);
+  Edit->SetBounds(8, 8, 200, 21);
+  std::u16string Typed;
+  Edit->SetOnKeyPress([&](TObject*, Char& Key) {
+    Typed += Key;
+    if (Key == u'a') PostMessage(Edit, WM_CHAR, u'x', 0);
+  });
+  Form->Show();
+  xinput::FocusWindowOf(Form);
+  Edit->SetFocus();
+  xinput::Key("a");
+  xinput::Key("b");
+  ASSERT_TRUE(xinput::WaitFor([&] { return Typed.size() >= 3; })) << ToUtf8(Typed);
+  EXPECT_EQ(Typed, u"axb");
+  delete Form;
+}
+
 // A window shown modally under a window manager stands over the active window (transient for
 // it, in the modal state); a click on the window behind does nothing there and leaves the
 // modal window active, and the modal window still takes keys and clicks.
