@@ -7,9 +7,12 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
@@ -215,6 +218,37 @@ TEST_F(InputUnderX, AWindowMadeAnewWhileShowingIsOnTheScreen) {
   const TPoint Inside = Edit->ClientToScreen({Edit->ClientWidth() - 4, Edit->ClientHeight() / 2});
   EXPECT_TRUE(xinput::WaitFor([&] { return xinput::ScreenPixel(Inside) == ColorToRGB(clYellow); }))
       << std::hex << xinput::ScreenPixel(Inside);
+  delete Form;
+}
+
+// Controls paint greyed while their form is switched off (a progress window does that while a
+// report is exported); switched on again, each shows itself enabled, also a button on a panel
+// with a window of its own, which the form's repaint does not reach.
+TEST_F(InputUnderX, AWindowEnabledAgainShowsItsControlsEnabled) {
+  auto* Form = new TForm(Application);
+  Form->SetBounds(60, 60, 300, 120);
+  auto* Panel = new TPanel(Form);
+  Panel->SetParent(Form);
+  Panel->SetBounds(0, 0, 300, 60);
+  auto* Button = new TButton(Form);
+  Button->SetParent(Panel);
+  Button->SetBounds(8, 8, 140, 25);
+  Button->SetCaption(u"WWWWWWWW");
+  Form->Show();
+  xinput::FocusWindowOf(Form);
+  // The darkest green across the caption's middle rows: black text or grey.
+  auto Darkest = [&] {
+    unsigned Min = 0xFF;
+    for (int Y = 11; Y <= 14; ++Y)
+      for (int X = 30; X < 110; X += 2)
+        Min = std::min(Min, (xinput::ScreenPixel(Button->ClientToScreen({X, Y})) >> 8) & 0xFF);
+    return Min;
+  };
+  ASSERT_TRUE(xinput::WaitFor([&] { return Darkest() < 0x40; })) << Darkest();
+  Form->SetEnabled(false);
+  ASSERT_TRUE(xinput::WaitFor([&] { return Darkest() >= 0x60; })) << Darkest();
+  Form->SetEnabled(true);
+  EXPECT_TRUE(xinput::WaitFor([&] { return Darkest() < 0x40; })) << Darkest();
   delete Form;
 }
 
