@@ -19,7 +19,7 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from day import Day  # noqa: E402
-from day_steps import PENDING, STEPS  # noqa: E402
+from day_steps import PENDING, STEPS, TYPED_CHARACTERS  # noqa: E402
 from xsession import StepFailure, XSession  # noqa: E402
 
 
@@ -44,6 +44,7 @@ def main():
 
     session = XSession()
     session.start_window_manager()
+    session.bind_characters(TYPED_CHARACTERS)
     day = Day(session, os.path.abspath(args.vorenta), work, os.path.join(out, "shots"))
     failed, skipped, passed = [], [], []
     started = time.monotonic()

@@ -6,6 +6,8 @@ import os
 import sqlite3
 import subprocess
 
+from PIL import ImageFont
+
 from program import MAIN_TITLE, Program, settle
 from xsession import StepFailure, wait_until
 
@@ -41,6 +43,12 @@ def check(condition, message):
         raise StepFailure(message)
 
 
+def text_width(text, size=11):
+    """The width of text in the windows' font (DejaVu Sans, 11 pixels)."""
+    font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", size)
+    return int(font.getlength(text))
+
+
 def dark_pixels(image, limit=110):
     """How many pixels of an image are dark enough to be text."""
     return sum(1 for p in image.getdata() if max(p) < limit)
@@ -64,6 +72,7 @@ class Day:
         self.failures = []       # (step, message) found after the step itself ended
         self.today = datetime.date.today()
         self.orders = [1, 2, 7]  # the order numbers the order list shows
+        self.enamel_row = None   # the price list row of the product the day adds
 
     # --- the runner's side ----------------------------------------------------------------------
     def begin(self, step_):
@@ -72,7 +81,7 @@ class Day:
     def shot(self, name):
         self.count += 1
         try:
-            self.x.grab().save(os.path.join(self.shots, f"{self.count:02d}-{name}.png"))
+            self.x.grab().save(os.path.join(self.shots, f"{self.count:03d}-{name}.png"))
         except Exception as e:  # a screenshot that fails must not hide the step's own result
             print(f"      (no screenshot: {e})")
 
@@ -175,6 +184,9 @@ class Day:
         """Waits for the box with this caption, answers it by key and waits for it to go."""
         box = self.x.wait_window(title, timeout)
         self.shot(f"{self.step.name}-box")
+        # The title bar holds the caption whole beside the window's four buttons.
+        need = text_width(title) + 4 * 18
+        check(box.frame[2] >= need, f"the box {title!r} is too narrow for its caption ({box.frame[2]} < {need} px)")
         self.x.key(key)
         wait_until(f"the box {title!r} to close",
                    lambda: all(w.id != box.id for w in self.x.windows()))

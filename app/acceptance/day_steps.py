@@ -1,8 +1,10 @@
 # day_steps.py - the day itself: each step does what a shop worker does, through the mouse and
 # the keyboard, and checks what they would see; what it wrote is checked in the database once
-# the program has closed. Each step sets up what it needs itself, so that a pending step can be
-# skipped without breaking the ones after it. A step's "faults" name the known faults of the
-# program it guards against, by their numbers in the list below.
+# the program has closed, and the database checks expect exactly what the whole day wrote. Steps
+# build on what earlier ones made (order 8 put in, its extra payments typed, the product added to
+# the price list); each works on data of its own, so that no step undoes what another checks. A
+# step's "faults" name the known faults of the program it guards against, by their numbers in the
+# list below.
 #
 #  1 popup menus empty (and so their shortcuts)     7 layout at 1280x1024, 96 dpi
 #  2 deleting an order leaves orphans               8 a typed date stored as another date
@@ -10,9 +12,9 @@
 #  4 modal dialogs not modal under a window manager 10 smaller faults (the tab after a refused put)
 #  5 the grid's cell editor not visible             11 drop-down lists of the editors
 #  6 tab-page controls not painted at first
-from PIL import ImageFont
+import os
 
-from day import APP_TITLE, STEPS, check, dark_pixels, inset, step
+from day import APP_TITLE, STEPS, check, dark_pixels, inset, step, text_width
 from program import MAIN_TITLE, settle
 from xsession import wait_until
 
@@ -23,29 +25,13 @@ TOPS = "SAMAIN.DBGridZkOrdTop"
 LINES = "SAMAIN.DBGridZkOrdRec"
 EXTRAS = "SAMAIN.DBGridZkOrdRec3"
 PRICES = "SAMAIN.DBGridZkLKMRec"
+# The characters the day types that the server's keyboard layout lacks (bound to keys of their
+# own before the program starts).
+TYPED_CHARACTERS = "К"
 
 # Steps waiting for a fix of the program, with the reason; the runner skips them unless it is
 # given --pending.
-PENDING = {
-    # Each passes on its own against the fixed program (a --pending run); its writes are not yet
-    # reflected in the day's final database checks, which still assume the day without them.
-    "typing into order lines": "writes order lines the final checks do not expect yet",
-    "typing into extra payments": "needs the extra payments the menu step deletes",
-    "Ctrl+Del in the extra payments": "writes the final checks do not expect yet",
-    "deleting an extra payment through its menu": "writes the final checks do not expect yet",
-    "deleting an order colour through its menu": "writes the final checks do not expect yet",
-    "Ctrl+R reprices the order": "reprices what the final checks read",
-    "Ctrl+N creates an order": "the date step then changes that order's date",
-    "typing the order's date": "changes an order the final checks read",
-    "Ctrl+Del deletes an order whole": "deletes an order the final checks read",
-    "price list layout and typing a price": "changes a price the recalculation check reads",
-    "price list: edit and refused delete through the menu": "changes a price the checks read",
-    # Still failing:
-    "a click beside the modal dialog": "Alt+Down in the dialog's lookup box opens no list",
-    "previews placed on the screen": "a form moved by the window manager keeps its old place",
-    "order preview, PDF and spreadsheet": "a form moved by the window manager keeps its old place",
-    "Russian formats without a locale": "depends on the order preview step",
-}
+PENDING = {}
 
 
 # --- shared moves -------------------------------------------------------------------------------
@@ -55,12 +41,6 @@ def text_shown(day, name, what):
     img = day.x.grab(inset(day.map().rect(name)))
     check(dark_pixels(img) > 8, f"{what} shows nothing")
     return img
-
-
-def text_width(text, size=11):
-    """The width of text in the windows' font (DejaVu Sans, 11 pixels)."""
-    font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", size)
-    return int(font.getlength(text))
 
 
 def open_tab(day, page):
@@ -144,6 +124,29 @@ def open_preview(day, open_it, name):
     day.shot(f"preview-{name}")
     check(dark_pixels(day.x.grab(win.rect)) > 500, f"the preview of {name} shows no page")
     return win, form_of(day, win)
+
+
+def exported(day, name):
+    """The file the save dialog wrote under the name typed: in the folder it opened in, the
+    working folder or, once a PDF went there, Report."""
+    found = [p for p in (f"{day.workdir}/{name}", f"{day.workdir}/Report/{name}") if os.path.exists(p)]
+    check(len(found) == 1, f"not one file {name} in the working folder or Report: {found}")
+    return found[0]
+
+
+def export_from_preview(day, form, index, what, name):
+    """Exports the previewed report through the preview's export menu (spreadsheet, PDF, PDF)
+    to the file name typed into the save dialog; returns the file's path."""
+    export_dialogs(day, lambda: day.popup_choose(index, lambda: day.click(day.map().button(form, "Экспорт"))),
+                   what, name)
+    return exported(day, name)
+
+
+def spreadsheet_from_preview(day, form, what, name, *texts):
+    """The previewed report saved as a spreadsheet holds each of texts in a cell."""
+    cells = [c.strip() for c in day.xlsx_cells(export_from_preview(day, form, 0, what, name))]
+    for text in texts:
+        check(any(c.startswith(text) for c in cells), f"the spreadsheet {name} lacks {text!r}: {cells[:8]}")
 
 
 def close_preview(day, win, form):
@@ -360,10 +363,15 @@ def base_change(day):
                   "ON r.COLOR_ID=c.ID AND r.LKM_TP_ID=1 WHERE c.ID=2", [(2, 142.0, 2)])
 
 
-@step("recipe preview")
+@step("recipe preview, PDF and spreadsheet")
 def recipe_preview(day):
     costing_of(day, "К 10-01", "10", base_mass=True)
     win, form = open_preview(day, lambda: day.click("SAMAIN.BtnRecipePreview"), "recipe")
+    spreadsheet_from_preview(day, form, "recipe-xlsx", "recipe.xlsx", "Цвет", "К 10-01", "Паста желтая оксидная")
+    # The recipe has no PDF command of its own: the preview's export menu writes it.
+    text = day.pdf_text(export_from_preview(day, form, 1, "recipe-pdf", "recipe.pdf"))
+    check("К 10-01" in text and "Паста красная оксидная" in text and "12,5" in text,
+          "the recipe PDF lacks the colour, its lines or the total 12,5 kg")
     close_preview(day, win, form)
 
 
@@ -381,6 +389,7 @@ def previews_on_screen(day):
 def colour_price_list(day):
     open_tab(day, "TabSheetCatalog")
     win, form = open_preview(day, lambda: price_menu(day, 0, "SAMAIN.BtnPriceReports1"), "colour-price-list")
+    spreadsheet_from_preview(day, form, "colour-price-list-xlsx", "colours.xlsx", "Прайс на каталог цвета от", "К 20-11")
     close_preview(day, win, form)
     export_dialogs(day, lambda: price_menu(day, 1, "SAMAIN.BtnPriceReports1"), "colour-price-list")
     text = day.pdf_text(day.report_file("Прайс на каталог цвета от "))
@@ -441,13 +450,19 @@ def modal_click_beside(day):
     day.shot("clicked-beside")
     check(day.map().showing("SAMAIN.TabSheetCatalog"), "the main window switched its tab behind the modal dialog")
     check(day.x.active_window() == dialog.id, "the dialog is no longer the active window")
-    # The dialog still takes clicks and keys: Alt+Down opens the order list as on the main window.
+    # The dialog still takes clicks and keys. A click on the order box opens its list, Escape
+    # closes it, Alt+Down opens it again, as on the main window.
     day.click("SAOrdAdd.rbtnCh2")
     day.wait("the order choice enabled", lambda m: m.controls["SAOrdAdd.DBLookupComboboxZkOrd"][2])
     day.click("SAOrdAdd.DBLookupComboboxZkOrd")
+    wait_until("the order list opened by the click", lambda: day.x.popups(), 5)
+    day.x.key("Escape")
+    wait_until("the order list closed by Escape", lambda: not day.x.popups(), 5)
     day.x.key("alt+Down")
     wait_until("the order list opened by Alt+Down", lambda: day.x.popups(), 5)
+    day.shot("alt-down")
     day.x.key("Escape")
+    wait_until("the order list closed by Escape", lambda: not day.x.popups(), 5)
     day.x.key("Escape")
     day.x.wait_no_window(dialog.title)
 
@@ -457,19 +472,26 @@ def put_new_order(day):
     costing_of(day, "К 10-01", "10", base_mass=True)
     day.click("SAMAIN.bbtnOrd")
     dialog = day.x.wait_window("В заказ")
+    # The dialog keeps the last choice: a new order.
+    day.click("SAOrdAdd.rbtnCh1")
     day.click("SAOrdAdd.BtnOk")
     day.x.wait_no_window(dialog.title)
     day.wait("the orders tab in front", lambda m: m.showing("SAMAIN.TabSheetOrders"))
     day.orders.append(8)
     day.expect_db("the new order 8 dated today",
                   "SELECT NUM, date(DT) FROM DR_ORD WHERE NUM=8", [(8, day.today.isoformat())])
-    day.expect_db("its colour by base mass 10 kg",
-                  "SELECT t.COLOR_ID, t.RECEPT_ID, round(t.AM,4), t.PRICE FROM DR_ORD_TOP t "
-                  "JOIN DR_ORD o ON o.ID=t.ORD_ID WHERE o.NUM=8", [(1, 0, 12.5, 154.0)])
-    day.expect_db("its lines",
-                  "SELECT r.LKM_REC_ID, round(r.AM0,4), round(r.AM,4), r.PRICE FROM DR_ORD_REC r "
+    # The base line's amount is typed over later in the day; what the put computed stays in AM0.
+    day.expect_db("its colour К 10-01 of the main recipe",
+                  "SELECT t.COLOR_ID, t.RECEPT_ID FROM DR_ORD_TOP t "
+                  "JOIN DR_ORD o ON o.ID=t.ORD_ID WHERE o.NUM=8", [(1, 0)])
+    day.expect_db("its lines by base mass 10 kg",
+                  "SELECT r.LKM_REC_ID, round(r.AM0,4), r.PRICE FROM DR_ORD_REC r "
                   "JOIN DR_ORD o ON o.ID=r.ORD_ID WHERE o.NUM=8 AND r.COLOR_ID=1 ORDER BY r.LKM_REC_ID",
-                  [(1, 10.0, 10.0, 100.0), (4, 1.875, 1.875, 330.0), (5, 0.625, 0.625, 500.0)])
+                  [(1, 10.0, 100.0), (4, 1.875, 330.0), (5, 0.625, 500.0)])
+    day.expect_db("the lines not typed over keep their amounts",
+                  "SELECT r.LKM_REC_ID, round(r.AM,4) FROM DR_ORD_REC r JOIN DR_ORD o ON o.ID=r.ORD_ID "
+                  "WHERE o.NUM=8 AND r.COLOR_ID=1 AND r.LKM_REC_ID<>1 ORDER BY r.LKM_REC_ID",
+                  [(4, 1.875), (5, 0.625)])
 
 
 @step("put into an existing order")
@@ -487,9 +509,10 @@ def put_existing_order(day):
     day.click("SAOrdAdd.BtnOk")
     day.x.wait_no_window(dialog.title)
     day.wait("the orders tab in front", lambda m: m.showing("SAMAIN.TabSheetOrders"))
+    # Its price, 154 as put, is repriced by Ctrl+R later in the day.
     day.expect_db("К 10-01 added to order 2 by whole volume 2 kg",
-                  "SELECT t.COLOR_ID, t.RECEPT_ID, round(t.AM,4), t.PRICE FROM DR_ORD_TOP t "
-                  "JOIN DR_ORD o ON o.ID=t.ORD_ID WHERE o.NUM=2 AND t.TID>5", [(1, 0, 2.0, 154.0)])
+                  "SELECT t.COLOR_ID, t.RECEPT_ID, round(t.AM,4) FROM DR_ORD_TOP t "
+                  "JOIN DR_ORD o ON o.ID=t.ORD_ID WHERE o.NUM=2 AND t.TID>5", [(1, 0, 2.0)])
     day.expect_db("with its lines",
                   "SELECT LKM_REC_ID, round(AM0,4), round(AM,4) FROM DR_ORD_REC WHERE ORD_ID=2 AND "
                   "ORD_TOP_ID>5 ORDER BY LKM_REC_ID", [(1, 1.6, 1.6), (4, 0.3, 0.3), (5, 0.1, 0.1)])
@@ -511,52 +534,63 @@ def typing_order_lines(day):
                   "WHERE o.NUM=8 AND r.LKM_REC_ID=1", [(11.0, 13.5, round(2031.25 / 13.5, 4))])
 
 
-def type_extra_payment(day, row, remark, amount, price):
+def type_extra_payment(day, row, remark, amount, price, last_key):
     typed_visible(day, EXTRAS, "COMMENT", row, remark)
     day.x.key("Tab")
     day.x.type(amount)
     day.x.key("Tab")
     day.x.type(price)
-    day.x.key("Return")
+    day.x.key(last_key)
     settle(day.x)
+
+
+# Order 8's extra payments as typed; the next steps delete the first and the last.
+EXTRA_PAYMENTS = [("Delivery", "1", "300"), ("Tinting", "2", "50"), ("Lift", "1", "120")]
 
 
 @step("typing into extra payments", faults=[5])
 def typing_extra_payments(day):
     select_order(day, 8)
-    type_extra_payment(day, 0, "Delivery", "1", "300")
-    day.click_cell(EXTRAS, "COMMENT", 0)
-    day.x.key("Down")
-    type_extra_payment(day, 1, "Tinting", "2", "50")
-    day.wait("two extra payments", lambda m: len(m.rows.get(EXTRAS, [])) == 2)
-    day.expect_db("order 8's extra payments as typed",
+    for row, (remark, amount, price) in enumerate(EXTRA_PAYMENTS):
+        # Down on the last row saves it and makes a new one to type into; Return saves the last.
+        last = row == len(EXTRA_PAYMENTS) - 1
+        type_extra_payment(day, row, remark, amount, price, "Return" if last else "Down")
+        if not last:
+            day.wait(f"a new row {row + 2}", lambda m, r=row + 1: m.current_row(EXTRAS) == r)
+        day.wait(f"{row + 1} extra payments", lambda m, n=row + 1: len(m.rows.get(EXTRAS, [])) >= n)
+    # Another order and back: the grid shows what was saved.
+    select_order(day, 2)
+    select_order(day, 8)
+    day.wait("three extra payments saved", lambda m: len(m.rows.get(EXTRAS, [])) == 3)
+    day.expect_db("order 8 keeps Tinting as typed (Delivery and Lift are deleted later)",
                   "SELECT r.COMMENT, r.AM, r.PRICE, r.COLOR_ID FROM DR_ORD_REC r JOIN DR_ORD o ON o.ID=r.ORD_ID "
-                  "WHERE o.NUM=8 AND r.COMMENT='Delivery'", [("Delivery", 1.0, 300.0, 0)])
+                  "WHERE o.NUM=8 AND r.COMMENT='Tinting'", [("Tinting", 2.0, 50.0, 0)])
 
 
 @step("Ctrl+Del in the extra payments", faults=[3])
 def ctrl_del_extra_payment(day):
     select_order(day, 8)
-    check(day.grid_rows(EXTRAS) == 2, "order 8 has not two extra payments")
+    check(day.grid_rows(EXTRAS) == 3, "order 8 has not three extra payments")
     day.click_cell(EXTRAS, "COMMENT", 0)
     day.x.key("ctrl+Delete")
-    day.wait("one extra payment left", lambda m: len(m.rows.get(EXTRAS, [])) == 1)
+    day.wait("two extra payments left", lambda m: len(m.rows.get(EXTRAS, [])) == 2)
     settle(day.x)
-    day.expect_db("order 8 keeps one extra payment, its remark as typed",
-                  "SELECT r.COMMENT FROM DR_ORD_REC r JOIN DR_ORD o ON o.ID=r.ORD_ID "
-                  "WHERE o.NUM=8 AND r.COLOR_ID=0",
-                  lambda got: None if len(got) == 1 and got[0][0] in ("Delivery", "Tinting") else f"got {got!r}")
+    # The next row's remark gets no DEL character (checked for every remark at the day's end).
+    day.expect_db("Delivery deleted", "SELECT count(*) FROM DR_ORD_REC WHERE COMMENT='Delivery'", [(0,)])
 
 
 @step("deleting an extra payment through its menu", faults=[1])
 def delete_extra_payment_menu(day):
-    select_order(day, 7)
-    day.popup_choose(0, lambda: day.click_cell(EXTRAS, "COMMENT", 0, button=3))
+    select_order(day, 8)
+    # Lift, the second of Tinting and Lift.
+    day.click_cell(EXTRAS, "COMMENT", 1)
+    day.wait("Lift current", lambda m: m.current_row(EXTRAS) == 1)
+    day.popup_choose(0, lambda: day.click_cell(EXTRAS, "COMMENT", 1, button=3))
     day.answer(APP_TITLE)
     day.wait("one extra payment left", lambda m: len(m.rows.get(EXTRAS, [])) == 1)
-    day.expect_db("order 7 keeps Доставка only",
-                  "SELECT r.COMMENT FROM DR_ORD_REC r JOIN DR_ORD o ON o.ID=r.ORD_ID "
-                  "WHERE o.NUM=7 AND r.COLOR_ID=0", [("Доставка",)])
+    day.expect_db("order 8 keeps Tinting only, as typed",
+                  "SELECT r.COMMENT, r.AM, r.PRICE FROM DR_ORD_REC r JOIN DR_ORD o ON o.ID=r.ORD_ID "
+                  "WHERE o.NUM=8 AND r.COLOR_ID=0", [("Tinting", 2.0, 50.0)])
 
 
 @step("deleting an order colour through its menu", faults=[1])
@@ -580,6 +614,8 @@ def ctrl_r(day):
                   "ORDER BY LKM_REC_ID", [(1, 100.0), (4, 330.0)])
     day.expect_db("its colour's average price",
                   "SELECT round(AM,4), round(PRICE,4) FROM DR_ORD_TOP WHERE TID=4", [(1.0, 146.0)])
+    day.expect_db("the colour put in today repriced (80 % of 100, 15 % of 330, 5 % of 500)",
+                  "SELECT round(PRICE,4) FROM DR_ORD_TOP WHERE ORD_ID=2 AND TID>5", [(154.5,)])
 
 
 @step("creating an order by the tool bar")
@@ -612,7 +648,8 @@ def ctrl_n(day):
 
 @step("typing the order's date", faults=[8, 9])
 def order_date(day):
-    num = max(day.orders)
+    # The oldest order, made earlier still: it stays last in the list.
+    num = min(day.orders)
     select_order(day, num)
     day.click("SAMAIN.DBDateTimeEditZkOrdDT")
     day.x.key("Home")
@@ -640,13 +677,9 @@ def ctrl_del_order(day):
 def order_reports(day):
     select_order(day, 8)
     win, form = open_preview(day, lambda: day.click("SAMAIN.ToolButtonOrdPreview"), "order")
-    # The spreadsheet through the preview's export menu (spreadsheet, PDF, PDF).
-    export_dialogs(day, lambda: day.popup_choose(0, lambda: day.click(day.map().button(form, "Экспорт"))),
-                   "order-xlsx", "order8.xlsx")
+    spreadsheet_from_preview(day, form, "order-xlsx", "order8.xlsx", "Заказ № 8 от", "Эмаль ПФ база A 0,9 кг",
+                             "Tinting")
     close_preview(day, win, form)
-    cells = day.xlsx_cells(f"{day.workdir}/order8.xlsx")
-    check(any(c.startswith("Заказ № 8 от") for c in cells), f"the spreadsheet lacks the order's title: {cells[:5]}")
-    check("Эмаль ПФ база A 0,9 кг" in [c.strip() for c in cells], "the spreadsheet lacks the order's lines")
     # The PDF by the orders tab's button, named after the order.
     export_dialogs(day, lambda: day.click("SAMAIN.ToolButtonOrdExport"), "order-pdf")
     text = day.pdf_text(day.report_file("№ 8 от "))
@@ -695,6 +728,8 @@ def price_add_delete(day):
     open_tab(day, "TabSheetPrice")
     material_dialog(day, lambda: day.click("SAMAIN.ToolButtonLKMAdd"),
                     name="Test enamel", price="250", comment="acc", group_down=1)
+    day.enamel_row = day.wait("the new product current", lambda m: m.current_row(PRICES) is not None
+                              ).current_row(PRICES)
     day.expect_db("the product added",
                   "SELECT NM, LKM_ID, LKM_TP_ID, COMMENT FROM DS_LKM_REC WHERE NM='Test enamel'",
                   [("Test enamel", 1, 1, "acc")])
@@ -709,13 +744,19 @@ def price_add_delete(day):
 @step("price list: edit and refused delete through the menu", faults=[1])
 def price_menu_edit_delete(day):
     open_tab(day, "TabSheetPrice")
-    # Test enamel, a base, sorts first; the sample's first base, in use, second.
-    material_dialog(day, lambda: day.popup_choose(1, lambda: day.click_cell(PRICES, "NM", 0, button=3)),
+    # The menu acts on the current row: Test enamel, where it was added.
+    row = day.enamel_row
+    day.click_cell(PRICES, "NM", row)
+    day.wait("Test enamel current", lambda m: m.current_row(PRICES) == row)
+    material_dialog(day, lambda: day.popup_choose(1, lambda: day.click_cell(PRICES, "NM", row, button=3)),
                     price="275")
     day.expect_db("the product edited", "SELECT PRICE1 FROM DS_LKM_REC WHERE NM='Test enamel'", [(275.0,)])
-    # A product the recipes use is refused.
-    day.click_cell(PRICES, "NM", 1)
-    day.popup_choose(2, lambda: day.click_cell(PRICES, "NM", 1, button=3))
+    # A product the recipes use is refused: the sample's first base, the first of the bases
+    # but for Test enamel.
+    used = 1 if row == 0 else 0
+    day.click_cell(PRICES, "NM", used)
+    day.wait("the first base current", lambda m: m.current_row(PRICES) == used)
+    day.popup_choose(2, lambda: day.click_cell(PRICES, "NM", used, button=3))
     day.answer("Удаление")
     day.answer("Удаление")
     day.expect_db("a product in use kept", "SELECT count(*) FROM DS_LKM_REC WHERE ID=1", [(1,)])
@@ -735,10 +776,13 @@ def recalculation(day):
 def material_price_list(day):
     open_tab(day, "TabSheetPrice")
     win, form = open_preview(day, lambda: price_menu(day, 2, "SAMAIN.BtnPriceReports2"), "material-price-list")
+    spreadsheet_from_preview(day, form, "material-price-list-xlsx", "materials.xlsx",
+                             "Прайс на лакокрасочные материалы от", "Test enamel")
     close_preview(day, win, form)
     export_dialogs(day, lambda: price_menu(day, 3, "SAMAIN.BtnPriceReports2"), "material-price-list")
     text = day.pdf_text(day.report_file("Прайс на лакокрасочные материалы от "))
-    check("Паста желтая 1 л" in text, "the material price list PDF lacks the price list")
+    check("Паста желтая 1 л" in text and "Test enamel" in text and "Scratch" not in text,
+          "the material price list PDF does not show the price list as the day left it")
 
 
 # --- the end of the day -------------------------------------------------------------------------
@@ -758,6 +802,7 @@ def restart(day):
     rows = day.grid_rows(ORDERS)
     check(rows == len(day.orders), f"the order list shows {rows} orders after the restart, not {len(day.orders)}")
     day.expect_db("the orders kept", "SELECT NUM FROM DR_ORD ORDER BY NUM", [(n,) for n in sorted(day.orders)])
+    day.shot("orders-after-restart")
     close_program(day)
     day.check_database()
 
@@ -767,7 +812,7 @@ DAY = [
     "start", "recipe boxes painted at once", "layout at 1280x1024", "search with the navigator",
     "filter by type", "colour-type menu", "costing in both modes", "leaving the base box unchanged",
     "the base change",
-    "recipe preview", "previews placed on the screen", "colour price list: preview and PDF",
+    "recipe preview, PDF and spreadsheet", "previews placed on the screen", "colour price list: preview and PDF",
     "put into a refused order", "a put refused for want of a base line", "a click beside the modal dialog", "put into a new order",
     "put into an existing order", "typing into order lines", "typing into extra payments",
     "Ctrl+Del in the extra payments", "deleting an extra payment through its menu",

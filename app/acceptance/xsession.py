@@ -60,6 +60,25 @@ class XSession:
         self.dpy = xdisplay.Display()
         self.root = self.dpy.screen().root
         self.atom = lambda name: self.dpy.intern_atom(name)
+        self.own_keys = {}   # character -> the key code it was given by bind_characters
+
+    def bind_characters(self, chars):
+        """Gives each character outside the keyboard's layout (Cyrillic) a key of its own, on
+        the key codes the layout leaves free, before the program starts: xdotool would map
+        such a character to a key only while typing it, and a program that reads the key
+        before it has read the new mapping loses the character."""
+        first = self.dpy.display.info.min_keycode
+        count = self.dpy.display.info.max_keycode - first + 1
+        mapping = self.dpy.get_keyboard_mapping(first, count)
+        free = [first + i for i, syms in enumerate(mapping) if not any(syms) and first + i > 8]
+        for ch in chars:
+            if ch in self.own_keys:
+                continue
+            code = free.pop(0)
+            sym = 0x01000000 | ord(ch)
+            self.dpy.change_keyboard_mapping(code, [(sym, sym)])
+            self.own_keys[ch] = code
+        self.dpy.sync()
 
     # --- window manager -------------------------------------------------------------------------
     def start_window_manager(self):
@@ -186,4 +205,17 @@ class XSession:
         self.xdotool("key", "--delay", 40, *keys)
 
     def type(self, text):
-        self.xdotool("type", "--delay", 40, text)
+        """Types text: the layout's characters through xdotool, bound ones by their own keys."""
+        run = ""
+        for ch in text + "\0":
+            if ch not in self.own_keys and ch != "\0":
+                run += ch
+                continue
+            if run:
+                self.xdotool("type", "--delay", 40, run)
+                run = ""
+            if ch in self.own_keys:
+                for press in (X.KeyPress, X.KeyRelease):
+                    xtest.fake_input(self.dpy, press, self.own_keys[ch])
+                    self.dpy.sync()
+                    time.sleep(0.03)

@@ -183,8 +183,12 @@ void TApplication::Run() {
 }
 
 bool DeliverQueuedMessages() {
-  bool Any = false;
   CheckTimers();
+  return DeliverPostedMessages();
+}
+
+bool DeliverPostedMessages() {
+  bool Any = false;
   TMsg M;
   while (PeekMessage(M, nullptr, 0, 0, PM_REMOVE)) {
     Any = true;

@@ -86,6 +86,8 @@ void SetCaptureControl(TControl* Control);
 bool HasPlatform();
 // Delivers due timers and queued messages; true when anything was delivered (Application.cpp).
 bool DeliverQueuedMessages();
+// Delivers the posted messages only (no timers); true when any was delivered.
+bool DeliverPostedMessages();
 // Where a window's surface goes: its bounds, in the parent surface's coordinates for a child.
 TRect SurfaceGeometry(const TWinControl* Control);
 // Shows Cursor over the window a WM_SETCURSOR message names (WinControlInput.cpp).

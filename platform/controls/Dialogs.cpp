@@ -8,7 +8,10 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QPushButton>
 
 #include "platform/classes/TypeRegistry.h"
@@ -51,6 +54,17 @@ namespace {
 QString Q(const String& S) { return QString::fromUtf16(S.data(), qsizetype(S.size())); }
 String S(const QString& Q) { return String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size())); }
 
+// A box as wide as its caption: the window manager cuts a title wider than the title bar, which
+// also holds the window's buttons (a short question cut "V o r e n t a" to "V...t a"). The
+// caption's font is the window manager's; the margin allows for a larger, bold one.
+void KeepCaptionWhole(QMessageBox& Box, const String& Caption) {
+  constexpr int TitleBarButtons = 96;
+  const int Width = QFontMetrics(Box.font()).horizontalAdvance(Q(Caption)) * 5 / 4 + TitleBarButtons;
+  if (auto* Grid = qobject_cast<QGridLayout*>(Box.layout()))
+    Grid->addItem(new QSpacerItem(Width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  Grid->rowCount(), 0, 1, Grid->columnCount());
+}
+
 // The default service: Qt's dialogs, parented to the active form's window when there is one.
 class TQtDialogService : public IDialogService {
 public:
@@ -76,6 +90,7 @@ public:
       if (B == mbCancel) Box.setEscapeButton(Button);
       Buttons.emplace_back(Button, B);
     }
+    KeepCaptionWhole(Box, R.Caption);
     Box.exec();
     for (auto& [Button, B] : Buttons)
       if (Box.clickedButton() == Button) return MsgDlgButtonResult(B);

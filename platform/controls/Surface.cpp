@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPolygon>
 #include <QRegion>
 #include <QTimer>
@@ -208,7 +209,17 @@ protected:
     const TCaretState Caret = GetCaretState();
     if (Caret.Owner == FControl && Caret.HideCount == 0) DC->PatBlt(Caret.Rect, DSTINVERT);
   }
+  // Messages posted before a key came are handled before it, as the system hands out posted
+  // messages ahead of input: a grid that opens its cell editor on a typed character posts the
+  // character to the editor, and the next key (a Tab) must not overtake it. False when that
+  // freed this window.
+  bool PostedMessagesDelivered() {
+    QPointer<TControlWidget> Self(this);
+    DeliverPostedMessages();
+    return !Self.isNull();
+  }
   void keyPressEvent(QKeyEvent* E) override {
+    if (!PostedMessagesDelivered()) return;
     const Word Key = VirtualKey(E->key());
     TShiftState Shift = ShiftOf(E->modifiers());
     if (E->key() == Qt::Key_Backtab) Shift << ssShift;
@@ -221,6 +232,7 @@ protected:
       SimulateTyping(String(reinterpret_cast<const char16_t*>(Text.utf16()), size_t(Text.size())));
   }
   void keyReleaseEvent(QKeyEvent* E) override {
+    if (!PostedMessagesDelivered()) return;
     if (Word Key = VirtualKey(E->key())) SimulateKeyUp(Key, ShiftOf(E->modifiers()));
   }
   void mousePressEvent(QMouseEvent* E) override {
@@ -263,11 +275,26 @@ protected:
     if (width() != FControl->Width() || height() != FControl->Height())
       Follow(FControl->Left(), FControl->Top(), width(), height());
   }
+  // The window's own place, not its frame's: pos() of a framed window is the corner of the
+  // frame the window manager put around it, above and left of the bounds the form gave.
   void moveEvent(QMoveEvent*) override {
     if (!isWindow() || FFollowing) return;
-    const QPoint P = pos();
+    const QPoint P = geometry().topLeft();
     if (P.x() != FControl->Left() || P.y() != FControl->Top())
       Follow(P.x(), P.y(), FControl->Width(), FControl->Height());
+  }
+  // A window switched off by a modal one that the window manager activates anyway (a click on
+  // it) hands the activation to the modal window, as the system does for a disabled owner: the
+  // modal window stays in front and keeps the keys.
+  void changeEvent(QEvent* E) override {
+    QWidget::changeEvent(E);
+    if (E->type() != QEvent::ActivationChange || !isWindow() || !isActiveWindow() ||
+        IsWindowEnabled(FControl))
+      return;
+    if (QWidget* Modal = ModalWindow()) {
+      Modal->raise();
+      Modal->activateWindow();
+    }
   }
   void closeEvent(QCloseEvent* E) override {
     E->ignore();
@@ -275,6 +302,15 @@ protected:
   }
 
 private:
+  // The window of the form shown modally last.
+  static QWidget* ModalWindow() {
+    for (int I = Screen->FormCount() - 1; I >= 0; --I) {
+      TCustomForm* Form = Screen->Forms(I);
+      if (Form->Modal() && Form->Showing() && Form->Surface())
+        return static_cast<QWidget*>(Form->Surface());
+    }
+    return nullptr;
+  }
   void Follow(int Left, int Top, int Width, int Height) {
     FFollowing = true;
     struct TReset {

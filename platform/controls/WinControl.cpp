@@ -722,10 +722,23 @@ void TWinControl::CMFontChanged(TMessage& Message) {
   DefaultHandler(Message);
 }
 
+namespace {
+// Controls paint greyed while a parent is switched off: each shows the change, also those with
+// windows of their own, which their parent's repaint does not reach.
+void InvalidateChildren(TWinControl* Parent) {
+  for (int I = 0; I < Parent->ControlCount(); ++I) {
+    TControl* Child = Parent->Controls(I);
+    Child->Invalidate();
+    if (auto* W = dynamic_cast<TWinControl*>(Child)) InvalidateChildren(W);
+  }
+}
+}  // namespace
+
 void TWinControl::CMEnabledChangedWin(TMessage& Message) {
   if (!Enabled() && GetFocus() && (GetFocus() == this || IsChild(this, GetFocus()))) {
     if (TCustomForm* Form = ::GetParentForm(this)) Form->DefocusControl(this, false);
   }
   FStyle = Enabled() ? (FStyle & ~WS_DISABLED) : (FStyle | WS_DISABLED);
   TControl::Dispatch(Message);
+  InvalidateChildren(this);
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <QTimer>
+
 #include "gridlib/grid/DBGridZkModule.h"
 #include "gridlib/grid/DBLookupZk.h"
 #include "gridlib/toolkit/SizeGripZk.h"
@@ -23,6 +25,7 @@
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/controls/tests/support/XInput.h"
 
 namespace {
 
@@ -33,13 +36,14 @@ void Pump(int Rounds = 20) {
   }
 }
 
-TEST(DBLookupScreen, OrderComboDropsDownOnTheXServer) {
+bool OnXServer() {
   const char* Platform = std::getenv("QT_QPA_PLATFORM");
-  if (!Platform || std::string(Platform) != "xcb") GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb";
-  InitControls();
-  Application->Initialize();
-  DBGridZkModuleInitialize();
-  auto* Form = new TForm(Application);
+  return Platform && std::string(Platform) == "xcb";
+}
+
+// The put-into-order dialog's order list: a form with the order combo box over 12 orders.
+TDBLookupComboboxZk* MakeOrderForm(TForm*& Form) {
+  Form = new TForm(Application);
   Form->SetCaption(u"В заказ");
   Form->SetBounds(60, 60, 420, 300);
   auto* Orders = new TArrayDataSet(Form);
@@ -68,6 +72,16 @@ TEST(DBLookupScreen, OrderComboDropsDownOnTheXServer) {
     C->SetFieldName(Name);
     C->SetWidth(Chars * 3);
   }
+  return Combo;
+}
+
+TEST(DBLookupScreen, OrderComboDropsDownOnTheXServer) {
+  if (!OnXServer()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb";
+  InitControls();
+  Application->Initialize();
+  DBGridZkModuleInitialize();
+  TForm* Form = nullptr;
+  TDBLookupComboboxZk* Combo = MakeOrderForm(Form);
   Form->Show();
   Combo->SetFocus();
   Combo->SetKeyValue(3);
@@ -90,6 +104,42 @@ TEST(DBLookupScreen, OrderComboDropsDownOnTheXServer) {
   EXPECT_FALSE(Combo->ListVisible());
   EXPECT_EQ(Combo->Text(), u"З-104");
   delete Form;
+  DBGridZkModuleFinalize();
+}
+
+// Alt+Down, the drop-down button's key, sent as a user's keys through the X server, opens the
+// list and Escape closes it again, on a form as in a dialog shown modally.
+TEST(DBLookupScreen, AltDownOpensTheListAlsoInAModalDialog) {
+  if (!OnXServer() || !xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
+  InitControls();
+  Application->Initialize();
+  DBGridZkModuleInitialize();
+  for (const bool Modal : {false, true}) {
+    TForm* Form = nullptr;
+    TDBLookupComboboxZk* Combo = MakeOrderForm(Form);
+    bool Opened = false, Closed = false;
+    auto Steps = [&] {
+      xinput::FocusWindowOf(Form);
+      Combo->SetFocus();
+      xinput::Key("alt+Down");
+      Opened = xinput::WaitFor([&] { return Combo->ListVisible() && IsWindowVisible(Combo->DataList()); });
+      xinput::Key("Escape");
+      Closed = xinput::WaitFor([&] { return !Combo->ListVisible(); });
+    };
+    if (Modal) {
+      QTimer::singleShot(0, [&] {
+        Steps();
+        Form->SetModalResult(mrCancel);
+      });
+      Form->ShowModal();
+    } else {
+      Form->Show();
+      Steps();
+    }
+    EXPECT_TRUE(Opened) << (Modal ? "modal" : "shown");
+    EXPECT_TRUE(Closed) << (Modal ? "modal" : "shown");
+    delete Form;
+  }
   DBGridZkModuleFinalize();
 }
 

@@ -195,9 +195,11 @@ TEST_F(FormsTest, AFormPlacingItselfElsewhereWhenMovedDoesNotChaseItsWindow) {
   auto* Window = static_cast<QWidget*>(Form.Surface());
   ASSERT_NE(Window, nullptr);
   Form.Calls = 0;
+  // move() places the frame; the form follows its window's own place, inside the frame.
+  const int FrameLeft = Window->geometry().x() - Window->frameGeometry().x();
   Window->move(200, 150);
   EXPECT_EQ(Form.Calls, 1);
-  EXPECT_EQ(Form.Left(), 201);
+  EXPECT_EQ(Form.Left(), 200 + FrameLeft + 1);
   Form.Hide();
 }
 

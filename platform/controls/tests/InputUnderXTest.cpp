@@ -7,9 +7,12 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
@@ -78,9 +81,33 @@ TEST_F(InputUnderX, KeyCombinationsTypeNoStrayCharacters) {
   delete Form;
 }
 
+// A message posted while a key is handled comes before the next key, even when the X server
+// had both keys queued: a grid posts the character that opened its cell editor to the editor,
+// and the Tab typed next must not overtake it (the amount typed was lost).
+TEST_F(InputUnderX, KeysComeAfterTheMessagesPostedBeforeThem) {
+  auto* Form = new TForm(Application);
+  Form->SetBounds(60, 60, 300, 120);
+  auto* Edit = new TEdit(Form);
+  Edit->SetParent(Form);
+  Edit->SetBounds(8, 8, 200, 21);
+  std::u16string Typed;
+  Edit->SetOnKeyPress([&](TObject*, Char& Key) {
+    Typed += Key;
+    if (Key == u'a') PostMessage(Edit, WM_CHAR, u'x', 0);
+  });
+  Form->Show();
+  xinput::FocusWindowOf(Form);
+  Edit->SetFocus();
+  xinput::Key("a");
+  xinput::Key("b");
+  ASSERT_TRUE(xinput::WaitFor([&] { return Typed.size() >= 3; })) << ToUtf8(Typed);
+  EXPECT_EQ(Typed, u"axb");
+  delete Form;
+}
+
 // A window shown modally under a window manager stands over the active window (transient for
-// it, in the modal state); a click on the window behind does nothing there, and the modal
-// window still takes keys and clicks.
+// it, in the modal state); a click on the window behind does nothing there and leaves the
+// modal window active, and the modal window still takes keys and clicks.
 TEST_F(InputUnderX, AModalWindowKeepsTheOthersOffAndStaysUsable) {
   xinput::TWindowManager Manager;
   if (!Manager.Running()) GTEST_SKIP() << "openbox did not start";
@@ -120,8 +147,13 @@ TEST_F(InputUnderX, AModalWindowKeepsTheOthersOffAndStaysUsable) {
     EXPECT_FALSE(IsWindowEnabled(Main));
     EXPECT_TRUE(Main->Enabled());
     xinput::Click(Center(Tab));
-    xinput::Click(Center(Edit));
+    // The window manager activates the window clicked; the activation goes back to the dialog,
+    // which keeps the keys.
+    const unsigned long DialogWindow = xinput::WindowOf(Dialog);
+    xinput::WaitFor([&] { return xinput::ActiveWindow() != DialogWindow; }, 500);
+    EXPECT_TRUE(xinput::WaitFor([&] { return xinput::ActiveWindow() == DialogWindow; }));
     xinput::Key("o");
+    xinput::Click(Center(Edit));
     xinput::Key("k");
     EXPECT_TRUE(xinput::WaitFor([&] { return Edit->Text() == u"ok"; })) << ToUtf8(Edit->Text());
     EXPECT_EQ(MainClicks, 0);
@@ -135,6 +167,38 @@ TEST_F(InputUnderX, AModalWindowKeepsTheOthersOffAndStaysUsable) {
   EXPECT_TRUE(IsWindowEnabled(Main));
   delete Dialog;
   delete Main;
+}
+
+// A form's bounds are where its window is on the screen, without the frame the window manager
+// put around it: once the manager has framed it, after a user dragged it by its title bar, and a
+// change of its size leaves it where it is. (A form that took the frame's corner for its own
+// place went up by the title bar's height at its next change.)
+TEST_F(InputUnderX, AFormMovedByTheWindowManagerKnowsWhereItIs) {
+  xinput::TWindowManager Manager;
+  if (!Manager.Running()) GTEST_SKIP() << "openbox did not start";
+  auto* Form = new TForm(Application);
+  Form->SetCaption(u"Просмотр");
+  Form->SetBounds(100, 150, 300, 200);
+  Form->Show();
+  xinput::FocusWindowOf(Form);
+  ASSERT_TRUE(xinput::WaitFor([&] { return xinput::IsFramed(Form) && xinput::KnowsItsFrame(Form); }));
+  auto Where = [&] { return xinput::WindowScreenRect(Form); };
+  auto Follows = [&] { return xinput::WaitFor([&] { return Where() == Form->BoundsRect(); }); };
+  EXPECT_TRUE(Follows()) << Where().Top << " " << Form->Top();
+
+  const TRect Placed = Where();
+  const TPoint TitleBar{Placed.Left + 60, Placed.Top - 8};
+  xinput::Drag(TitleBar, {TitleBar.X + 70, TitleBar.Y + 90});
+  // The manager moves the window by about the drag (it starts moving past a threshold).
+  ASSERT_TRUE(xinput::WaitFor([&] { return Where().Top > Placed.Top + 80; })) << Where().Top;
+  EXPECT_TRUE(Follows()) << Where().Top << " " << Form->Top();
+
+  const TRect Moved = Where();
+  Form->SetBounds(Form->Left(), Form->Top(), 340, 220);
+  ASSERT_TRUE(xinput::WaitFor([&] { return Where().Width() == 340 && Where().Height() == 220; }));
+  EXPECT_EQ(Where().TopLeft(), Moved.TopLeft());
+  EXPECT_EQ(Form->BoundsRect(), Where());
+  delete Form;
 }
 
 // A control whose window is made anew while it shows (a new border, a new alignment) shows
@@ -154,6 +218,37 @@ TEST_F(InputUnderX, AWindowMadeAnewWhileShowingIsOnTheScreen) {
   const TPoint Inside = Edit->ClientToScreen({Edit->ClientWidth() - 4, Edit->ClientHeight() / 2});
   EXPECT_TRUE(xinput::WaitFor([&] { return xinput::ScreenPixel(Inside) == ColorToRGB(clYellow); }))
       << std::hex << xinput::ScreenPixel(Inside);
+  delete Form;
+}
+
+// Controls paint greyed while their form is switched off (a progress window does that while a
+// report is exported); switched on again, each shows itself enabled, also a button on a panel
+// with a window of its own, which the form's repaint does not reach.
+TEST_F(InputUnderX, AWindowEnabledAgainShowsItsControlsEnabled) {
+  auto* Form = new TForm(Application);
+  Form->SetBounds(60, 60, 300, 120);
+  auto* Panel = new TPanel(Form);
+  Panel->SetParent(Form);
+  Panel->SetBounds(0, 0, 300, 60);
+  auto* Button = new TButton(Form);
+  Button->SetParent(Panel);
+  Button->SetBounds(8, 8, 140, 25);
+  Button->SetCaption(u"WWWWWWWW");
+  Form->Show();
+  xinput::FocusWindowOf(Form);
+  // The darkest green across the caption's middle rows: black text or grey.
+  auto Darkest = [&] {
+    unsigned Min = 0xFF;
+    for (int Y = 11; Y <= 14; ++Y)
+      for (int X = 30; X < 110; X += 2)
+        Min = std::min(Min, (xinput::ScreenPixel(Button->ClientToScreen({X, Y})) >> 8) & 0xFF);
+    return Min;
+  };
+  ASSERT_TRUE(xinput::WaitFor([&] { return Darkest() < 0x40; })) << Darkest();
+  Form->SetEnabled(false);
+  ASSERT_TRUE(xinput::WaitFor([&] { return Darkest() >= 0x60; })) << Darkest();
+  Form->SetEnabled(true);
+  EXPECT_TRUE(xinput::WaitFor([&] { return Darkest() < 0x40; })) << Darkest();
   delete Form;
 }
 

@@ -73,4 +73,13 @@ bool HasWindowState(TWinControl* Form, const char* State) {
   return NativeWindowHasState(WindowOf(Form), State);
 }
 
+TRect WindowScreenRect(TWinControl* Form) { return NativeScreenRect(WindowOf(Form)); }
+
+bool IsFramed(TWinControl* Form) { return NativeIsFramed(WindowOf(Form)); }
+
+bool KnowsItsFrame(TWinControl* Form) {
+  auto* Widget = static_cast<QWidget*>(Form->Surface());
+  return Widget && Widget->frameGeometry() != Widget->geometry();
+}
+
 }  // namespace xinput

@@ -26,6 +26,9 @@ bool WaitForWindowFocus(TWinControl* Form);
 void Key(const std::string& Combo);
 // A left-button press and release at the screen point.
 void Click(TPoint ScreenPos);
+// A left-button drag from one screen point to another, in a few pointer moves (as a user's
+// drag of a window's title bar).
+void Drag(TPoint From, TPoint To);
 // The colour on the X server's screen at the point (0x00BBGGRR, as a TColorRef).
 unsigned ScreenPixel(TPoint ScreenPos);
 // What the window manager reads from Form's top-level window: the window it is transient for
@@ -33,6 +36,14 @@ unsigned ScreenPixel(TPoint ScreenPos);
 unsigned long WindowOf(TWinControl* Form);
 unsigned long TransientFor(TWinControl* Form);
 bool HasWindowState(TWinControl* Form, const char* State);
+// The top-level window the window manager calls active (_NET_ACTIVE_WINDOW), 0 for none.
+unsigned long ActiveWindow();
+// Where the X server has Form's top-level window (its client area, without the frame a window
+// manager put around it), in screen coordinates; and whether a window manager framed it.
+TRect WindowScreenRect(TWinControl* Form);
+bool IsFramed(TWinControl* Form);
+// Whether the program has heard of the frame around Form's window (its extents).
+bool KnowsItsFrame(TWinControl* Form);
 
 // A plain X window of another program: mapped and given the input focus on construction,
 // destroyed with the object.
@@ -66,5 +77,7 @@ bool XTestAvailable();
 void FocusNativeWindow(unsigned long Id);
 unsigned long NativeTransientFor(unsigned long Id);
 bool NativeWindowHasState(unsigned long Id, const char* State);
+TRect NativeScreenRect(unsigned long Id);
+bool NativeIsFramed(unsigned long Id);
 
 }  // namespace xinput

@@ -67,6 +67,32 @@ void Click(TPoint ScreenPos) {
   Send();
 }
 
+void Drag(TPoint From, TPoint To) {
+  constexpr int Steps = 8;
+  XTestFakeMotionEvent(Dpy(), -1, From.X, From.Y, CurrentTime);
+  XTestFakeButtonEvent(Dpy(), 1, True, CurrentTime);
+  Send();
+  for (int I = 1; I <= Steps; ++I) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    XTestFakeMotionEvent(Dpy(), -1, From.X + (To.X - From.X) * I / Steps,
+                         From.Y + (To.Y - From.Y) * I / Steps, CurrentTime);
+    Send();
+  }
+  XTestFakeButtonEvent(Dpy(), 1, False, CurrentTime);
+  Send();
+}
+
+TRect NativeScreenRect(unsigned long Id) {
+  int X = 0, Y = 0;
+  ::Window Child = 0, Root = 0;
+  XTranslateCoordinates(Dpy(), Id, DefaultRootWindow(Dpy()), 0, 0, &X, &Y, &Child);
+  int RelX = 0, RelY = 0;
+  unsigned W = 0, H = 0, Border = 0, Depth = 0;
+  XGetGeometry(Dpy(), Id, &Root, &RelX, &RelY, &W, &H, &Border, &Depth);
+  return {X, Y, X + int(W), Y + int(H)};
+}
+
+
 void FocusNativeWindow(unsigned long Id) {
   XSetInputFocus(Dpy(), Id, RevertToParent, CurrentTime);
   Send();
@@ -93,6 +119,21 @@ bool NativeWindowHasState(unsigned long Id, const char* State) {
   }
   if (Data) XFree(Data);
   return Found;
+}
+
+unsigned long ActiveWindow() {
+  Display* D = Dpy();
+  Atom Type = None;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  unsigned long Active = 0;
+  if (XGetWindowProperty(D, DefaultRootWindow(D), XInternAtom(D, "_NET_ACTIVE_WINDOW", False), 0, 1,
+                         False, XA_WINDOW, &Type, &Format, &Count, &After, &Data) == Success &&
+      Data && Count == 1)
+    Active = *reinterpret_cast<const ::Window*>(Data);
+  if (Data) XFree(Data);
+  return Active;
 }
 
 // --- another program's window ---------------------------------------------------------------------
@@ -134,7 +175,38 @@ bool WindowManagerThere() {
   if (Data) XFree(Data);
   return Found;
 }
+
+// The manager says it is there before it handles every window: a window mapped while it starts
+// may stay unmapped for good. Once it has framed a window of ours, it handles the next ones.
+bool IsFramedNow(::Window W) {
+  ::Window Root = 0, Parent = 0;
+  ::Window* Children = nullptr;
+  unsigned Count = 0;
+  const bool Framed = XQueryTree(Dpy(), W, &Root, &Parent, &Children, &Count) && Parent != Root;
+  if (Children) XFree(Children);
+  return Framed;
+}
+
+bool WindowManagerFrames() {
+  Display* D = Dpy();
+  for (int Try = 0; Try < 20; ++Try) {
+    const ::Window Probe = XCreateSimpleWindow(D, DefaultRootWindow(D), 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(D, Probe);
+    Send();
+    bool Framed = false;
+    for (int I = 0; I < 25 && !Framed; ++I) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      Framed = IsFramedNow(Probe);
+    }
+    XDestroyWindow(D, Probe);
+    Send();
+    if (Framed) return true;
+  }
+  return false;
+}
 }  // namespace
+
+bool NativeIsFramed(unsigned long Id) { return IsFramedNow(Id); }
 
 TWindowManager::TWindowManager() {
   char Program[] = "openbox";
@@ -145,7 +217,7 @@ TWindowManager::TWindowManager() {
   FPid = Pid;
   for (int I = 0; I < 400 && !WindowManagerThere(); ++I)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (!WindowManagerThere()) {
+  if (!WindowManagerThere() || !WindowManagerFrames()) {
     kill(FPid, SIGTERM);
     waitpid(FPid, nullptr, 0);
     FPid = 0;
