@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <memory>
 
 #include "platform/rtl/Variants.h"
 #include "script/ks_itools.h"
@@ -89,6 +90,8 @@ TksExpressionNode::~TksExpressionNode() {
 }
 
 void TksExpressionNode::AttachChild(TksExpressionNode* Node) {
+  // A loaded program tree may put operands in a row, giving a node a third child.
+  if (FLeft && FRight) throw Exception(u"Invalid file format");
   if (!FLeft) FLeft = Node;
   else FRight = Node;
   if (Node) Node->FParent = this;
@@ -374,7 +377,9 @@ void TksExpression::SetValue(const Variant& Value) {
 }
 
 void TksExpression::AttachOperand(TksExpressionNode* Node) {
+  std::unique_ptr<TksExpressionNode> Owned(Node);
   FCurNode->AttachChild(Node);
+  Owned.release();
   FCurNode = Node;
 }
 
@@ -447,11 +452,12 @@ void TksExpression::AddOperator(const String& OpText) {
     FCurNode = Sub ? Sub : Up;
     return;
   }
-  auto* N = new TksOperatorNode(Info->Code, std::u16string_view(Info->Text) == u"STRCAT");
+  auto Owned = std::make_unique<TksOperatorNode>(Info->Code, std::u16string_view(Info->Text) == u"STRCAT");
+  TksOperatorNode* N = Owned.get();
   N->FSourcePos = FCurPos;
   int P = Info->Priority;
   if (FCurNode == FNode) {
-    FNode->AttachChild(N);
+    FNode->AttachChild(Owned.release());
     FCurNode = N;
     return;
   }
@@ -466,7 +472,7 @@ void TksExpression::AddOperator(const String& OpText) {
     A = A->FParent;
   }
   if (K) A->DetachChild(K);
-  A->AttachChild(N);
+  A->AttachChild(Owned.release());
   if (K) N->AttachChild(K);
   FCurNode = N;
 }

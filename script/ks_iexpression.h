@@ -55,6 +55,8 @@ public:
     Var = nullptr;
     return nullptr;
   }
+  // Left first, then right; a node holding both already is "Invalid file format" (a loaded
+  // program tree), the caller still owning Node.
   void AttachChild(TksExpressionNode* Node);
   void DetachChild(TksExpressionNode* Node);
 

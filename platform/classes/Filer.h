@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/classes/Component.h"
@@ -217,7 +218,14 @@ private:
   bool FPropHandled = false;
   int FDepth = 0;
   std::vector<TFixup> FFixups;
+  // The components read, to be finished when the reading ends. A component freed before that
+  // (one that drops what it read when its own reading fails) leaves the list: FLoadedWatch
+  // hears of it through free notification.
   std::vector<TComponent*> FLoaded;
+  std::unique_ptr<TComponent> FLoadedWatch;
+  void AddLoaded(TComponent* Component);
+  // Empties FLoaded into the list returned, the components no longer watched.
+  std::vector<TComponent*> TakeLoaded();
 };
 
 // --- Whole streams and texts ------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include "platform/classes/Filer.h"
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/classes/ClassUtils_p.h"
 #include "platform/classes/Encoding.h"
@@ -23,6 +25,35 @@ REGISTER_CLASS(TReader) {}
 void TComponent::ReadState(TReader* Reader) { Reader->ReadData(this); }
 
 TReader::~TReader() = default;
+
+namespace {
+
+class TLoadedWatch : public TComponent {
+public:
+  explicit TLoadedWatch(std::vector<TComponent*>& Loaded) : TComponent(nullptr), FLoaded(Loaded) {}
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove) std::erase(FLoaded, AComponent);
+  }
+
+private:
+  std::vector<TComponent*>& FLoaded;
+};
+
+}  // namespace
+
+void TReader::AddLoaded(TComponent* Component) {
+  if (!FLoadedWatch) FLoadedWatch = std::make_unique<TLoadedWatch>(FLoaded);
+  FLoaded.push_back(Component);
+  Component->FreeNotification(FLoadedWatch.get());
+}
+
+std::vector<TComponent*> TReader::TakeLoaded() {
+  std::vector<TComponent*> Loaded;
+  Loaded.swap(FLoaded);
+  for (TComponent* C : Loaded) C->RemoveFreeNotification(FLoadedWatch.get());
+  return Loaded;
+}
 
 namespace {
 // Raises the depth count for one nested entry or list.
@@ -79,21 +110,19 @@ TComponent* TReader::ReadRootComponent(TComponent* ARoot) {
     ARoot->ChangeName(Name);
     ARoot->SetLoading(true);
     ARoot->SetReading(true);
-    FLoaded.push_back(ARoot);
+    AddLoaded(ARoot);
     ARoot->ReadState(this);
     ResolveFixups();
   } catch (...) {
-    for (TComponent* C : FLoaded) {
+    for (TComponent* C : TakeLoaded()) {
       C->SetReading(false);
       C->SetLoading(false);
     }
-    FLoaded.clear();
     if (Created) delete ARoot;
     throw;
   }
-  for (TComponent* C : FLoaded) C->SetReading(false);
-  std::vector<TComponent*> Loaded;
-  Loaded.swap(FLoaded);
+  const std::vector<TComponent*> Loaded = TakeLoaded();
+  for (TComponent* C : Loaded) C->SetReading(false);
   for (TComponent* C : Loaded) C->Loaded();
   GlobalFixupReferences();
   return ARoot;
@@ -126,7 +155,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   }
   Component->SetLoading(true);
   Component->SetReading(true);
-  FLoaded.push_back(Component);
+  AddLoaded(Component);
   if (Flags.Contains(ffInline)) Component->SetInline(true);
   if (Component->HasParent()) Component->SetParentComponent(FParent);
   TComponent* OldOwner = FOwner;

@@ -268,8 +268,26 @@ private:
     Advance();
   }
 
+  // Brackets, function arguments, NOT and signs nest by recursion: an expression nested deeper
+  // than kMaxNesting is refused before the parser runs out of stack.
+  static constexpr int kMaxNesting = 256;
+  class TNest {
+  public:
+    explicit TNest(TParser& P) : FP(P) {
+      if (FP.FNesting >= kMaxNesting) SyntaxError(FP.FText, FP.FToken.Pos, u"nested too deeply");
+      ++FP.FNesting;
+    }
+    ~TNest() { --FP.FNesting; }
+    TNest(const TNest&) = delete;
+    TNest& operator=(const TNest&) = delete;
+
+  private:
+    TParser& FP;
+  };
+
   // or_expr -> and_expr { OR and_expr }
   TNodePtr ParseOr() {
+    TNest Nest(*this);
     TNodePtr Left = ParseAnd();
     while (IsKeyword(FToken, u"OR")) {
       Advance();
@@ -289,6 +307,7 @@ private:
   // not_expr -> NOT not_expr | comparison
   TNodePtr ParseNot() {
     if (IsKeyword(FToken, u"NOT")) {
+      TNest Nest(*this);
       Advance();
       return MakeUnary(coNOT, ParseNot());
     }
@@ -406,6 +425,7 @@ private:
   }
   // factor -> '-' factor | '+' factor | primary
   TNodePtr ParseFactor() {
+    TNest Nest(*this);
     if (IsSymbol(FToken, u"-")) {
       Advance();
       TNodePtr Operand = ParseFactor();
@@ -513,6 +533,7 @@ private:
   std::vector<TField*>& FDependent;
   TToken FToken;
   int FListDepth = 0;
+  int FNesting = 0;
 };
 
 }  // namespace

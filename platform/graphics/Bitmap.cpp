@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <cstdlib>
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/graphics/Bitmap_p.h"
@@ -38,8 +39,10 @@ void CheckPlausibleSize(std::string_view Data) {
   QBuffer Buffer(&Bytes);
   Buffer.open(QIODevice::ReadOnly);
   const QSize Size = QImageReader(&Buffer).size();
-  if (!Size.isValid()) return;  // the decoder says what is wrong with the header
-  const qint64 Pixels = qint64(Size.width()) * Size.height();
+  // A top-down bitmap's header gives a negative height, which the reader passes on as it is
+  // and the decoder reads as the number of rows. An unknown size is -1 by -1: the decoder
+  // says what is wrong with the header.
+  const qint64 Pixels = std::abs(qint64(Size.width())) * std::abs(qint64(Size.height()));
   if (Pixels > kMaxPixels || Pixels > qint64(Data.size()) * kMaxPixelsPerByte)
     throw EInvalidGraphic(u"Bitmap image is too large");
 }

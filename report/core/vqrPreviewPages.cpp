@@ -4,6 +4,8 @@
 // drawing and export in vqrPreviewPagesDraw.cpp.
 #include "report/core/vqrPreviewPages.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/classes/TypeRegistry.h"
@@ -35,6 +37,17 @@ Extended FloatProp(TvqrXMLItem* Item, const String& Name, Extended Default) {
 }
 
 int IntProp(TvqrXMLItem* Item, const String& Name) { return StrToInt(Item->Prop(Name)); }
+
+// An outline item's or anchor's place, read from a file: the top held within the drawing's
+// range, the page where adding a page count to it cannot overflow.
+int TopProp(TvqrXMLItem* Item) {
+  return static_cast<int>(ClampDrawingValue(IntProp(Item, u"top")));
+}
+
+int PageProp(TvqrXMLItem* Item) {
+  constexpr int kMaxPage = INT_MAX / 2;
+  return std::clamp(IntProp(Item, u"page"), -kMaxPage, kMaxPage);
+}
 
 TvqrComponent* NewLike(TvqrComponent* Template, TComponent* Owner) {
   auto* Obj = dynamic_cast<TvqrComponent*>(Template->ClassType()->CreateComponent(Owner));
@@ -121,8 +134,8 @@ void TvqrOutline::GetItem(int Index, String& Text, int& Page, int& Top) {
   if (!CurItem || Index < 0 || Index >= CurItem->Count()) return;
   TvqrXMLItem* Item = CurItem->Items(Index);
   Text = Item->Prop(u"text");
-  if (Item->PropExists(u"page")) Page = IntProp(Item, u"page");
-  if (Item->PropExists(u"top")) Top = IntProp(Item, u"top");
+  if (Item->PropExists(u"page")) Page = PageProp(Item);
+  if (Item->PropExists(u"top")) Top = TopProp(Item);
 }
 
 TvqrXMLItem* TvqrOutline::GetCurPosition() {
@@ -135,13 +148,13 @@ void TvqrOutline::ShiftItems(TvqrXMLItem* From, int NewTop) {
   int Next = Parent->IndexOf(From) + 1;
   if (Next <= 0 || Next >= Parent->Count()) return;
   TvqrXMLItem* Sibling = Parent->Items(Next);
-  int Correction = NewTop - IntProp(Sibling, u"top");
+  int Correction = NewTop - TopProp(Sibling);
   std::vector<TvqrXMLItem*> Stack{Sibling};
   while (!Stack.empty()) {
     TvqrXMLItem* Item = Stack.back();
     Stack.pop_back();
-    Item->SetProp(u"page", IntToStr(IntProp(Item, u"page") + 1));
-    Item->SetProp(u"top", IntToStr(IntProp(Item, u"top") + Correction));
+    Item->SetProp(u"page", IntToStr(PageProp(Item) + 1));
+    Item->SetProp(u"top", IntToStr(TopProp(Item) + Correction));
     for (int I = 0; I < Item->Count(); ++I) Stack.push_back(Item->Items(I));
   }
 }
@@ -469,7 +482,7 @@ TvqrXMLItem* TvqrPreviewPages::FindAnchor(const String& Text) {
 
 int TvqrPreviewPages::GetAnchorPage(const String& Text) {
   TvqrXMLItem* Item = FindAnchor(Text);
-  return Item ? IntProp(Item, u"page") + 1 : 1;
+  return Item ? PageProp(Item) + 1 : 1;
 }
 
 int TvqrPreviewPages::GetAnchorCurPosition() {
@@ -479,11 +492,11 @@ int TvqrPreviewPages::GetAnchorCurPosition() {
 void TvqrPreviewPages::ShiftAnchors(int From, int NewTop) {
   TvqrXMLItem* Anchors = FXMLDoc->Root()->FindItem(u"anchors");
   if (From + 1 < 0 || From + 1 >= Anchors->Count()) return;
-  int Correction = NewTop - IntProp(Anchors->Items(From + 1), u"top");
+  int Correction = NewTop - TopProp(Anchors->Items(From + 1));
   for (int I = From + 1; I < Anchors->Count(); ++I) {
     TvqrXMLItem* Item = Anchors->Items(I);
-    Item->SetProp(u"page", IntToStr(IntProp(Item, u"page") + 1));
-    Item->SetProp(u"top", IntToStr(IntProp(Item, u"top") + Correction));
+    Item->SetProp(u"page", IntToStr(PageProp(Item) + 1));
+    Item->SetProp(u"top", IntToStr(TopProp(Item) + Correction));
   }
 }
 

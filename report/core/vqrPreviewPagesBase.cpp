@@ -114,6 +114,7 @@ std::optional<TPlan> PlanLeaf(TPersistent* Obj, bool AtRoot, std::u16string_view
       const String Text(Value);
       if (TryStrToInt64(Text, Plan.Ordinal)) {
         Plan.Action = TAction::Ordinal;
+        Plan.Ordinal = ClampDrawingOrdinal(Obj, Prop, Plan.Ordinal);
         return Plan;
       }
       if (Prop->Kind() != tkEnumeration) return std::nullopt;

@@ -17,6 +17,7 @@
 class TCollection;
 class TComponent;
 class TPersistent;
+class TPropInfo;
 class TReader;
 class TStream;
 class TStrings;
@@ -60,6 +61,10 @@ Extended ParseFloatText(std::u16string_view S);
 // in integer arithmetic. Larger values are held at it.
 constexpr Extended kMaxDrawingValue = 1e6;
 Extended ClampDrawingValue(Extended X);
+// The same rule for the integer ones: Value for Obj's integer property Prop, held within
+// kMaxDrawingValue when Prop is a size of the drawing (a font's height, a shape's curve, a
+// line's arrow), a font's size within what gives such a height; other values unchanged.
+Int64 ClampDrawingOrdinal(const TPersistent* Obj, const TPropInfo* Prop, Int64 Value);
 // ParseFloatText held within kMaxDrawingValue: how the readers of templates and prepared-report
 // files take their numbers.
 Extended ParseDrawingValue(std::u16string_view S);

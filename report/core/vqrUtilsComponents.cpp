@@ -6,6 +6,8 @@
 #include "platform/classes/Collection.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/TypeRegistry.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
 #include "report/core/vqrClass.h"
@@ -13,6 +15,24 @@
 #include "report/core/vqrClass_p.h"
 #include "report/core/vqrUtils.h"
 #include "report/core/vqrXMLSerializer.h"
+
+// --- Numbers --------------------------------------------------------------------------------
+
+Int64 ClampDrawingOrdinal(const TPersistent* Obj, const TPropInfo* Prop, Int64 Value) {
+  constexpr auto kMax = static_cast<Int64>(kMaxDrawingValue);
+  const TClass Owner = Prop->OwnerClass();
+  const String& Name = Prop->Name();
+  if (Owner->InheritsFrom(TFont::ClassInfo())) {
+    if (Name == u"Height") return std::clamp(Value, -kMax, kMax);
+    if (Name != u"Size") return Value;
+    const Int64 Points = MulDiv(kMax, 72, static_cast<const TFont*>(Obj)->PixelsPerInch());
+    return std::clamp(Value, -Points, Points);
+  }
+  const bool Size = (Owner->InheritsFrom(TvqrShapeView::ClassInfo()) && Name == u"Curve") ||
+                    (Owner->InheritsFrom(TvqrCustomLineView::ClassInfo()) &&
+                     (Name == u"ArrowLength" || Name == u"ArrowWidth"));
+  return Size ? std::clamp(Value, -kMax, kMax) : Value;
+}
 
 // --- Geometry -------------------------------------------------------------------------------
 

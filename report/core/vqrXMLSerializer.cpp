@@ -811,7 +811,7 @@ void TvqrXMLSerializer::ApplyGeneral(TPersistent* Obj, const TPropInfo* Prop,
     case tkChar:
     case tkSet:
       if (!PlainInteger(Value, Ordinal)) Ordinal = StrToInt64(String(Value));
-      return Prop->SetOrd(Obj, Ordinal);
+      return Prop->SetOrd(Obj, ClampDrawingOrdinal(Obj, Prop, Ordinal));
     case tkEnumeration: {
       // A value name starts with a letter, which no number does.
       if (!StartsWithLetter(Value)) {

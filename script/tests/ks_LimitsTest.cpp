@@ -195,6 +195,11 @@ TEST(ksLimits, MalformedProgramTreeIsACompileError) {
       {"<program><compoundstmt><assignstmt/></compoundstmt></program>", "Invalid file format"},
       {"<program><compoundstmt><ifstmt/></compoundstmt></program>", "Invalid file format"},
       {"<program", "Invalid file format"},
+      // (1 + 2) 3: the operand after the bracket would be the sum's third child.
+      {"<program><compoundstmt><ifstmt><expr><op text=\"(\"/><number text=\"1\"/><op text=\"+\"/>"
+       "<number text=\"2\"/><op text=\")\"/><number text=\"3\"/><op text=\"=\"/><number text=\"3\"/>"
+       "</expr><thenstmt/></ifstmt></compoundstmt></program>",
+       "Invalid file format"},
   };
   for (auto& C : kCases) {
     TksScript S;

@@ -300,6 +300,45 @@ REGISTER_CLASS(TDuplicate) {
 
 namespace {
 
+// Owns its children and frees them when its reading fails, as a table drops half-read data.
+class TDropper : public TComponent {
+  VORENTA_CLASS(TDropper, TComponent)
+public:
+  using TComponent::TComponent;
+  TComponent* GetChildOwner() override { return this; }
+  void ReadState(TReader* Reader) override {
+    try {
+      TComponent::ReadState(Reader);
+    } catch (...) {
+      DestroyComponents();
+      throw;
+    }
+  }
+};
+
+}  // namespace
+
+REGISTER_CLASS(TDropper) {}
+
+namespace {
+
+// The components a failed reading leaves are finished by the reader; one freed meanwhile by
+// the component that read it is not touched again (it once was, after being freed).
+TEST_F(FilerTest, ComponentFreedWhileItsReadingFailsIsLeftAlone) {
+  RegisterClasses({TDropper::ClassInfo()});
+  TWidget Form(nullptr);
+  EXPECT_THROW(TextToComponent(u"object Form: TWidget\n  object Box: TDropper\n"
+                               u"    object Inner: TWidget\n    end\n"
+                               u"    object Bad: TWidget\n      Width = 'text'\n    end\n"
+                               u"  end\nend\n",
+                               &Form),
+               EReadError);
+  auto* Box = dynamic_cast<TDropper*>(Form.FindComponent(u"Box"));
+  ASSERT_NE(Box, nullptr);
+  EXPECT_EQ(Box->ComponentCount(), 0);
+  EXPECT_FALSE(Box->ComponentState().Contains(csLoading));
+}
+
 TEST_F(FilerTest, DuplicatePropertyNameIsRejected) {
   try {
     TDuplicate::ClassInfo();

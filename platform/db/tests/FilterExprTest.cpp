@@ -111,6 +111,24 @@ TEST_F(FilterExprTest, Errors) {
   }
 }
 
+// Nesting is bounded: 100 brackets, NOTs or signs deep parse, 3,000 are refused (they once ran
+// the parser out of stack).
+TEST_F(FilterExprTest, DeepNestingIsRefused) {
+  const auto Nested = [](int N, const String& Open, const String& Close) {
+    String Text;
+    for (int I = 0; I < N; ++I) Text += Open;
+    Text += u"PRICE > 1";
+    for (int I = 0; I < N; ++I) Text += Close;
+    return Text;
+  };
+  for (const auto& [Open, Close] : {std::pair<String, String>{u"(", u")"}, {u"NOT ", u""}}) {
+    EXPECT_NO_THROW(TExprParser(Data.get(), Nested(100, Open, Close), {})) << ToUtf8(Open);
+    EXPECT_THROW(TExprParser(Data.get(), Nested(3000, Open, Close), {}), EDatabaseError) << ToUtf8(Open);
+  }
+  String Signs(3000, u'-');
+  EXPECT_THROW(TExprParser(Data.get(), u"PRICE > " + Signs + u"1", {}), EDatabaseError);
+}
+
 TEST_F(FilterExprTest, LikePatterns) {
   struct Case {
     const char16_t* Text;

@@ -54,6 +54,9 @@ TEST(BitmapLimits, HostileHeadersAreInvalidGraphics) {
       {"plain", Bmp(4, 3, 4, 3), "ok 4x3"},
       // Once 25 million pixels decoded and written out again from a 60-byte file.
       {"header beyond the data", Bmp(2, 2, 2097168, 12), "Bitmap image is too large"},
+      // A top-down bitmap (negative height) is held to the same limits.
+      {"top-down", Bmp(4, 3, 4, -3), "ok 4x3"},
+      {"top-down header beyond the data", Bmp(2, 2, 34, -588798), "Bitmap image is too large"},
       // Qt's own allocation limit refuses this header before the pixel limit is asked.
       {"huge header", Bmp(2, 2, 20000, 20000), "Bitmap image is not valid"},
       {"not a bitmap", "BMxx", "Bitmap image is not valid"},

@@ -363,6 +363,39 @@ TEST(vqrTemplates, NonFiniteNumbersAreBadValuesAndHugeOnesAreHeld) {
   EXPECT_EQ(Memo->ParagraphGap(), -kMaxDrawingValue);
 }
 
+// The integer sizes are held by the same rule: a font's height (or its size, in points), a
+// shape's curve, a line's arrow. Other integers, a colour past the limit among them, are not.
+TEST(vqrTemplates, HugeIntegerSizesAreHeldAndOtherIntegersKept) {
+  TReportFixture F;
+  TStringStream In(
+      u"<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n"
+      u"<TvqrReport><TvqrReportPage Name=\"Page1\"><TvqrMasterData Name=\"MasterData1\">"
+      u"<TvqrMemoView Name=\"Memo1\" Font.Height=\"-2147483648\" Font.Color=\"536870911\"/>"
+      u"<TvqrMemoView Name=\"Memo2\" Font.Size=\"2147483647\"/>"
+      u"<TvqrMemoView Name=\"Memo3\" Font.Height=\"-13\"/>"
+      u"<TvqrShapeView Name=\"Shape1\" Curve=\"2147483647\"/>"
+      u"<TvqrLineView Name=\"Line1\" ArrowLength=\"-2147483648\" ArrowWidth=\"99999999\"/>"
+      u"</TvqrMasterData></TvqrReportPage></TvqrReport>");
+  F.Report.LoadFromStream(&In);
+  EXPECT_EQ(F.Report.Errors()->Text(), u"");
+  auto Find = [&](const char16_t* Name) { return F.Report.FindObject(Name); };
+  auto* Memo1 = dynamic_cast<TvqrMemoView*>(Find(u"Memo1"));
+  auto* Memo2 = dynamic_cast<TvqrMemoView*>(Find(u"Memo2"));
+  auto* Memo3 = dynamic_cast<TvqrMemoView*>(Find(u"Memo3"));
+  auto* Shape = dynamic_cast<TvqrShapeView*>(Find(u"Shape1"));
+  auto* Line = dynamic_cast<TvqrLineView*>(Find(u"Line1"));
+  ASSERT_TRUE(Memo1 && Memo2 && Memo3 && Shape && Line);
+  const int Max = static_cast<int>(kMaxDrawingValue);
+  EXPECT_EQ(Memo1->Font()->Height(), -Max);
+  EXPECT_EQ(Memo1->Font()->Color(), TColor(536870911));
+  EXPECT_GE(Memo2->Font()->Height(), -Max);
+  EXPECT_LT(Memo2->Font()->Height(), -Max + 2);
+  EXPECT_EQ(Memo3->Font()->Height(), -13);
+  EXPECT_EQ(Shape->Curve(), Max);
+  EXPECT_EQ(Line->ArrowLength(), -Max);
+  EXPECT_EQ(Line->ArrowWidth(), Max);
+}
+
 TEST(vqrTemplates, CheckDataPageAddsOneFirstAndNamesItDataWhenFree) {
   RegisterReportClasses();
   TvqrReport Report(nullptr);

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/classes/Streams.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrClassAbstract.h"
+#include "report/core/vqrUtils.h"
 
 namespace {
 
@@ -249,6 +252,73 @@ TEST_F(PreviewPagesTest, FileRoundTripGivesTheSameText) {
   auto* Memo = dynamic_cast<TvqrMemoView*>(Page->Objects()[0]->Objects()[0]);
   ASSERT_NE(Memo, nullptr);
   EXPECT_EQ(Memo->Text(), u"[TotalPages#]");
+}
+
+// A font's height or size in a prepared-report file is held within what the drawing takes,
+// as its positions and sizes are.
+TEST_F(PreviewPagesTest, HugeFontSizesInAFileAreHeld) {
+  Store.AddPage(T.Page.get());
+  T.Cell->Font()->SetSize(15);
+  T.PrintRow(Store, 40, u"x");
+  TMemoryStream Saved;
+  Store.SaveToStream(&Saved);
+  const std::string Text = StreamText(Saved);
+  const int Max = static_cast<int>(kMaxDrawingValue);
+  // On the printed object, and on its source object, which the printed ones are built from.
+  const std::pair<std::string, std::string> kCases[] = {
+      {"Font.Size=\"15\"", "Font.Height=\"-2147483648\""},
+      {"Font.Size=\"15\"", "Font.Size=\"2147483647\""},
+      {"Name=\"Memo4\"", "Name=\"Memo4\" Font.Height=\"-2147483648\""},
+  };
+  for (const auto& [Written, Pair] : kCases) {
+    std::string Bad = Text;
+    const size_t At = Bad.find(Written);
+    ASSERT_NE(At, std::string::npos) << Text;
+    Bad.replace(At, Written.size(), Pair);
+    if (Written[0] == 'N') Bad.replace(Bad.find("Font.Size=\"15\" "), 15, "");
+    TMemoryStream S;
+    S.WriteBuffer(Bad.data(), static_cast<Int64>(Bad.size()));
+    S.SetPosition(0);
+    TvqrPreviewPages Loaded(nullptr);
+    Loaded.LoadFromStream(&S);
+    TvqrReportPage* Page = Loaded.Page(0);
+    ASSERT_NE(Page, nullptr) << Pair;
+    auto* Memo = dynamic_cast<TvqrMemoView*>(Page->Objects()[0]->Objects()[0]);
+    ASSERT_NE(Memo, nullptr) << Pair;
+    EXPECT_GE(Memo->Font()->Height(), -Max) << Pair;
+    EXPECT_LT(Memo->Font()->Height(), -Max + 2) << Pair;
+  }
+}
+
+// Outline items and anchors in a file give their places held: the top within the drawing's
+// range, the page where the preview and the anchor lookup may add to it.
+TEST_F(PreviewPagesTest, HugePlacesOfOutlineAndAnchorsInAFileAreHeld) {
+  Store.AddPage(T.Page.get());
+  Store.AddAnchor(u"end");
+  Store.Outline()->LevelRoot();
+  Store.Outline()->AddItem(u"Part", 5);
+  TMemoryStream Saved;
+  Store.SaveToStream(&Saved);
+  std::string Text = StreamText(Saved);
+  for (const std::string& Place : {std::string("page=\"0\" top=\"0\""), std::string("page=\"0\" top=\"5\"")}) {
+    const size_t At = Text.find(Place);
+    ASSERT_NE(At, std::string::npos) << Text;
+    Text.replace(At, Place.size(), "page=\"2147483647\" top=\"-2147483648\"");
+  }
+  TMemoryStream S;
+  S.WriteBuffer(Text.data(), static_cast<Int64>(Text.size()));
+  S.SetPosition(0);
+  TvqrPreviewPages Loaded(nullptr);
+  Loaded.LoadFromStream(&S);
+  const int MaxPage = INT_MAX / 2;
+  EXPECT_EQ(Loaded.GetAnchorPage(u"end"), MaxPage + 1);
+  String Name;
+  int Page = 0, Top = 0;
+  Loaded.Outline()->LevelRoot();
+  Loaded.Outline()->GetItem(0, Name, Page, Top);
+  EXPECT_EQ(Name, u"Part");
+  EXPECT_EQ(Page, MaxPage);
+  EXPECT_EQ(Top, -static_cast<int>(kMaxDrawingValue));
 }
 
 TEST_F(PreviewPagesTest, BadFilesRaiseAndLeaveNoDanglingEntries) {
