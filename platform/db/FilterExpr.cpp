@@ -3,6 +3,7 @@
 // docs/filter-expressions.md; keep the two in step.
 #include "platform/db/FilterExpr.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/db/DataSet.h"
@@ -157,16 +158,22 @@ TNodePtr MakeConst(const Variant& Value, int LiteralType) {
   return Node;
 }
 
+// Child becomes Node's last operand; Node's height follows.
+void Adopt(TExprNode& Node, TNodePtr Child) {
+  Node.Height = std::max(Node.Height, 1 + Child->Height);
+  Node.Operands.push_back(std::move(Child));
+}
+
 TNodePtr MakeBinary(TExprNodeClass Class, TCANOperator Op, TNodePtr Left, TNodePtr Right) {
   auto Node = MakeNode(Class, Op);
-  Node->Operands.push_back(std::move(Left));
-  Node->Operands.push_back(std::move(Right));
+  Adopt(*Node, std::move(Left));
+  Adopt(*Node, std::move(Right));
   return Node;
 }
 
 TNodePtr MakeUnary(TCANOperator Op, TNodePtr Child) {
   auto Node = MakeNode(nodeUNARY, Op);
-  Node->Operands.push_back(std::move(Child));
+  Adopt(*Node, std::move(Child));
   return Node;
 }
 
@@ -271,6 +278,13 @@ private:
   // Brackets, function arguments, NOT and signs nest by recursion: an expression nested deeper
   // than kMaxNesting is refused before the parser runs out of stack.
   static constexpr int kMaxNesting = 256;
+  // A chain of operators (a OR b OR c ...) builds its tree in a loop, but evaluating and freeing
+  // the tree recurse once per operator: a chain taller than kMaxHeight is refused the same way.
+  static constexpr int kMaxHeight = 4096;
+  TNodePtr Chained(TNodePtr Node) const {
+    if (Node->Height > kMaxHeight) SyntaxError(FText, FToken.Pos, u"nested too deeply");
+    return Node;
+  }
   class TNest {
   public:
     explicit TNest(TParser& P) : FP(P) {
@@ -291,7 +305,7 @@ private:
     TNodePtr Left = ParseAnd();
     while (IsKeyword(FToken, u"OR")) {
       Advance();
-      Left = MakeBinary(nodeBINARY, coOR, std::move(Left), ParseAnd());
+      Left = Chained(MakeBinary(nodeBINARY, coOR, std::move(Left), ParseAnd()));
     }
     return Left;
   }
@@ -300,7 +314,7 @@ private:
     TNodePtr Left = ParseNot();
     while (IsKeyword(FToken, u"AND")) {
       Advance();
-      Left = MakeBinary(nodeBINARY, coAND, std::move(Left), ParseNot());
+      Left = Chained(MakeBinary(nodeBINARY, coAND, std::move(Left), ParseNot()));
     }
     return Left;
   }
@@ -354,14 +368,14 @@ private:
   TNodePtr ParseInList(TNodePtr Left) {
     auto Node = MakeNode(nodeBINARY, coIN);
     TField* Field = Left->NodeClass == nodeFIELD ? Left->Field : nullptr;
-    Node->Operands.push_back(std::move(Left));
+    Adopt(*Node, std::move(Left));
     Expect(u"(");
     ++FListDepth;
     Advance0();
     for (;;) {
       TNodePtr Item = ParseSum();
       if (Field && Item->NodeClass == nodeCONST) CoerceConstant(*Item, *Field, FText);
-      Node->Operands.push_back(std::move(Item));
+      Adopt(*Node, std::move(Item));
       if (!IsSymbol(FToken, u",")) break;
       Advance();
     }
@@ -410,7 +424,7 @@ private:
       TCANOperator Op = IsSymbol(FToken, u"+") ? coADD : IsSymbol(FToken, u"-") ? coSUB : coNOTDEFINED;
       if (Op == coNOTDEFINED) return Left;
       Advance();
-      Left = MakeBinary(nodeBINARY, Op, std::move(Left), ParseTerm());
+      Left = Chained(MakeBinary(nodeBINARY, Op, std::move(Left), ParseTerm()));
     }
   }
   // term -> factor { (*|/) factor }
@@ -420,7 +434,7 @@ private:
       TCANOperator Op = IsSymbol(FToken, u"*") ? coMUL : IsSymbol(FToken, u"/") ? coDIV : coNOTDEFINED;
       if (Op == coNOTDEFINED) return Left;
       Advance();
-      Left = MakeBinary(nodeBINARY, Op, std::move(Left), ParseFactor());
+      Left = Chained(MakeBinary(nodeBINARY, Op, std::move(Left), ParseFactor()));
     }
   }
   // factor -> '-' factor | '+' factor | primary
@@ -515,7 +529,7 @@ private:
       Node->Name = u"COUNT(*)";
     } else if (!IsSymbol(FToken, u")")) {
       for (;;) {
-        Node->Operands.push_back(ParseOr());
+        Adopt(*Node, ParseOr());
         if (!IsSymbol(FToken, u",")) break;
         Advance();
       }

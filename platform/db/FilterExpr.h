@@ -43,6 +43,7 @@ struct TExprNode {
   TExprNodeClass NodeClass = nodeNULL;
   TCANOperator Operator = coNOTDEFINED;
   std::vector<std::unique_ptr<TExprNode>> Operands;
+  int Height = 1;                // levels of the subtree this node heads (evaluation recurses so deep)
   bool CaseInsensitive = false;  // nodeCOMPARE
   int PartialLength = 0;         // nodeCOMPARE: compare only so many characters (0 = all)
   TField* Field = nullptr;       // nodeFIELD

@@ -129,6 +129,27 @@ TEST_F(FilterExprTest, DeepNestingIsRefused) {
   EXPECT_THROW(TExprParser(Data.get(), u"PRICE > " + Signs + u"1", {}), EDatabaseError);
 }
 
+// A long chain of one operator is built without recursion but evaluated and freed with it: a
+// chain of thousands is fine, a chain past the limit is an error and not a stack overflow, also
+// when the chains hide inside brackets and function arguments.
+TEST_F(FilterExprTest, OperatorChainsAreBoundedLikeNesting) {
+  const auto Chain = [](int N, const String& Head, const String& Link) {
+    String Text = Head;
+    for (int I = 0; I < N; ++I) Text += Link;
+    return Text;
+  };
+  const auto Ok = Chain(2000, u"PRICE = 1", u" or PRICE = 1");
+  TExprParser Parser(Data.get(), Ok, {});
+  EXPECT_FALSE(TExprEvaluator({}).IsTrue(*Parser.Root()));
+  String Grouped = u"PRICE";  // (((PRICE+1+...)+1+...)+1+...): each group a short chain
+  for (int I = 0; I < 5; ++I) Grouped = Chain(1000, u"(" + Grouped + u")", u"+1");
+  for (const String& Text : {Chain(30000, u"PRICE = 1", u" or PRICE = 1"),
+                             Chain(30000, u"PRICE = 1", u"+1"), Chain(30000, u"PRICE = 1", u"*1"),
+                             Chain(30000, u"PRICE > 1", u" and PRICE > 1"), Grouped + u" > 1",
+                             u"UPPER(" + Grouped + u") = 'A'"})
+    EXPECT_THROW(TExprParser(Data.get(), Text, {}), EDatabaseError) << ToUtf8(Text.substr(0, 20));
+}
+
 TEST_F(FilterExprTest, LikePatterns) {
   struct Case {
     const char16_t* Text;
