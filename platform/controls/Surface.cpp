@@ -283,14 +283,20 @@ protected:
     if (P.x() != FControl->Left() || P.y() != FControl->Top())
       Follow(P.x(), P.y(), FControl->Width(), FControl->Height());
   }
+  // A form the window manager activates becomes the active form, and its active control gets
+  // the keys (the window manager activates the form again when a window over it goes away).
   // A window switched off by a modal one that the window manager activates anyway (a click on
   // it) hands the activation to the modal window, as the system does for a disabled owner: the
   // modal window stays in front and keeps the keys.
   void changeEvent(QEvent* E) override {
     QWidget::changeEvent(E);
-    if (E->type() != QEvent::ActivationChange || !isWindow() || !isActiveWindow() ||
-        IsWindowEnabled(FControl))
+    if (E->type() != QEvent::ActivationChange || !isWindow() || !isActiveWindow()) return;
+    if (IsWindowEnabled(FControl)) {
+      auto* Form = dynamic_cast<TCustomForm*>(FControl);
+      if (Form && Form->Enabled() && Form->Showing() && Screen && Screen->ActiveForm() != Form)
+        Form->Perform(WM_ACTIVATE, 1, 0);
       return;
+    }
     if (QWidget* Modal = ModalWindow()) {
       Modal->raise();
       Modal->activateWindow();

@@ -735,7 +735,9 @@ void InvalidateChildren(TWinControl* Parent) {
 }  // namespace
 
 void TWinControl::CMEnabledChangedWin(TMessage& Message) {
-  if (!Enabled() && GetFocus() && (GetFocus() == this || IsChild(this, GetFocus()))) {
+  // A form switched off keeps its active control (a progress window switches the form off while
+  // it runs): the control gets the keys back when the form is active again.
+  if (!Enabled() && Parent() && GetFocus() && (GetFocus() == this || IsChild(this, GetFocus()))) {
     if (TCustomForm* Form = ::GetParentForm(this)) Form->DefocusControl(this, false);
   }
   FStyle = Enabled() ? (FStyle & ~WS_DISABLED) : (FStyle | WS_DISABLED);

@@ -169,6 +169,51 @@ TEST_F(InputUnderX, AModalWindowKeepsTheOthersOffAndStaysUsable) {
   delete Main;
 }
 
+// The control that had the keys gets them back, without a click, once a modal window is closed
+// and once a window that switched its form off goes (a report exported to PDF: the export
+// dialog, then a progress window that switches the form off while it runs).
+TEST_F(InputUnderX, AModalWindowAndAProgressWindowGiveTheFocusBack) {
+  xinput::TWindowManager Manager;
+  if (!Manager.Running()) GTEST_SKIP() << "openbox did not start";
+  auto* Main = new TForm(Application);
+  Main->SetBounds(20, 40, 400, 200);
+  auto* First = new TEdit(Main);
+  First->SetParent(Main);
+  First->SetBounds(8, 8, 200, 21);
+  auto* Focused = new TEdit(Main);
+  Focused->SetParent(Main);
+  Focused->SetBounds(8, 40, 200, 21);
+  Main->Show();
+  xinput::FocusWindowOf(Main);
+  Focused->SetFocus();
+
+  auto* Dialog = new TForm(Application);
+  Dialog->SetBounds(120, 120, 200, 100);
+  QTimer::singleShot(0, [&] {
+    xinput::WaitForWindowFocus(Dialog);
+    Dialog->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(Dialog->ShowModal(), mrOk);
+  delete Dialog;
+
+  auto* Progress = new TForm(Application);
+  Progress->SetBounds(120, 120, 200, 100);
+  Main->SetEnabled(false);
+  Progress->SetOnHide([&](TObject*) { Main->SetEnabled(true); });
+  Progress->Show();
+  EXPECT_TRUE(xinput::WaitForWindowFocus(Progress));
+  Progress->Hide();
+  delete Progress;
+
+  EXPECT_TRUE(xinput::WaitForWindowFocus(Main));
+  xinput::Key("x");
+  EXPECT_TRUE(xinput::WaitFor([&] { return Focused->Text() == u"x"; }))
+      << ToUtf8(First->Text()) << "|" << ToUtf8(Focused->Text());
+  EXPECT_EQ(Main->ActiveControl(), Focused);
+  EXPECT_EQ(Screen->ActiveForm(), Main);
+  delete Main;
+}
+
 // A form's bounds are where its window is on the screen, without the frame the window manager
 // put around it: once the manager has framed it, after a user dragged it by its title bar, and a
 // change of its size leaves it where it is. (A form that took the frame's corner for its own
