@@ -681,6 +681,22 @@ TEST(ScriptFaults, ComparisonsWithAnOperatorSideMatchTheGeneralPath) {
             "c c d a c d c d");
 }
 
+// A character of a text held by a Variant or parameter, read where it is stored, gives what the
+// designator chain gives: an index computed from stores, or by a call that changes the text
+// (the text before the call is read), and an index out of range raising.
+TEST(ScriptFaults, CharactersOfStoredTextsMatchTheGeneralPath) {
+  TksTestHost H;
+  EXPECT_EQ(H.Run(u"var v: Variant; i: Integer; function Two: Integer; begin v := 'pq'; Result := 2 end;\r\n"
+                  u"function F(t: Variant; k: Integer): String; begin Result := t[k] + t[k + 1] end;\r\n"
+                  u"begin v := 'abc'; for i := 1 to 3 do Out(v[i]); Out(F(v, 2)); Out(v[Two]);\r\n"
+                  u"v := 'xy'; try Out(v[i]) except Out(ExceptionMessage) end end."),
+            "a b c bc b String index out of range");
+  TksTestHost J(u"JScript");
+  EXPECT_EQ(J.Run(u"function F(t, k) { return t[k] + t[k + 1]; } var v = \"abc\", i; for (i = 1; i <= 3; i++) Out(v[i]);\r\n"
+                  u"Out(F(v, 1)); try { Out(v[4]); } except { Out(ExceptionMessage); }"),
+            "a b c ab String index out of range");
+}
+
 // An operator's right side is read after its left side ran, also when it is a plain variable
 // the left side changed; a condition on an array element holding a number is its truth.
 TEST(ScriptFaults, RightOperandIsReadAfterTheLeftSide) {
