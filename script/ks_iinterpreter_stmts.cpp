@@ -156,8 +156,10 @@ inline bool TksLeafExpression::NestedInt(long long& Out) const {
 
 inline bool TksLeafExpression::IsTrue(TksCustomExpression* Condition) {
   if (FKind == kUnknown) Find(Condition);
+  long long A, B;
   // Two integers: what the tree's integer path would compare.
-  if (bool Go; (FKind == kCompare || FKind == kCompareNested) && StoredTruth(Go)) return Go;
+  if (FKind == kCompare && StoredInt(FLeft, FLeftVar, A) && StoredInt(FRight, FRightVar, B))
+    return TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(FOp), A, B);
   // A Boolean element, as the tree's Boolean path reads it.
   if (FKind == kElement)
     if (const Variant* V = FElement->DirectElement(false); V && V->VType() == varBoolean) return V->Data().Int != 0;
