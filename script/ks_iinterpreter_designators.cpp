@@ -87,6 +87,7 @@ void TksDesignator::Borrow(TksDesignator* ADesignator) {
   FFastRoutine = nullptr;
   FVarRoutine = nullptr;
   FHelperStep = nullptr;
+  FStoredChar = -1;
   FKind = ADesignator->FKind;
   FRef1 = ADesignator->FRef1;
   FRef2 = ADesignator->FRef2;
@@ -101,6 +102,8 @@ Variant TksDesignator::GetValue() {
   if (FVarRoutine && !FVarRoutine->Executing()) return CallRoutineVar(FItems[0], FVarRoutine);
   if (FHelperStep) return CallHelper(FHelperStep);
   if (FLateBindingXmlSource) BindLate();
+  if (FStoredChar != 0)
+    if (Variant C; StoredCharacter(C)) return C;
   if (FItems.size() == 1) {
     TksDesignatorItem* Step = FItems[0];
     if (Step->RefKind == TksDesignatorItem::rkUnknown) Classify(Step);
@@ -120,6 +123,22 @@ Variant TksDesignator::GetValue() {
     }
   }
   return EvaluateChain(false, Variant());
+}
+
+bool TksDesignator::StoredCharacter(Variant& Out) {
+  if (FStoredChar < 0)
+    FStoredChar = FItems.size() == 2 && ksStoresInPlace(FItems[0]->Ref) && FItems[0]->Args.empty() &&
+                  FItems[1]->Args.size() == 1 && dynamic_cast<TksStringHelper*>(FItems[1]->Ref);
+  if (!FStoredChar) return false;
+  TksCustomVariable* E = FItems[0]->Ref;
+  const Variant& Text = *E->PValue();
+  long long I;
+  // The index is read from stores only, so nothing can change the text after it is found.
+  if (E->OnGetVarValue() || !Text.IsString() || !FItems[1]->Args[0]->TryInt(I)) return false;
+  const String& S = Text.StringRef();
+  if (I < 1 || I > static_cast<long long>(S.size())) return false;
+  Out = Variant(S[I - 1]);
+  return true;
 }
 
 void TksDesignator::SetValue(const Variant& Value) {

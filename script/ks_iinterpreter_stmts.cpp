@@ -90,7 +90,10 @@ void TksLeafExpression::Find(TksCustomExpression* Expression) {
   if (!Op || !Op->FLeft || !Op->FRight) return;
   const Variant* L = Op->FLeft->Store(FLeftVar);
   const Variant* R = Op->FRight->Store(FRightVar);
-  if (!L || !R) return;
+  if (!L || !R) {
+    if (FindNested(*Op, L, R)) FKind = kCompareNested;
+    return;
+  }
   switch (Op->FOp) {
     case TksOperatorType::opGreat: case TksOperatorType::opLess: case TksOperatorType::opLessEq:
     case TksOperatorType::opGreatEq: case TksOperatorType::opNonEq: case TksOperatorType::opEq:
@@ -109,6 +112,32 @@ void TksLeafExpression::Find(TksCustomExpression* Expression) {
 }
 
 namespace {
+bool IsComparisonOp(TksOperatorType Op) {
+  using enum TksOperatorType;
+  return Op == opGreat || Op == opLess || Op == opLessEq || Op == opGreatEq || Op == opNonEq || Op == opEq;
+}
+bool IsIntegerArithmetic(TksOperatorType Op) {
+  using enum TksOperatorType;
+  return Op == opPlus || Op == opMinus || Op == opMul || Op == opMod || Op == opDivInt;
+}
+}  // namespace
+
+bool TksLeafExpression::FindNested(TksOperatorNode& Op, const Variant* L, const Variant* R) {
+  if (!IsComparisonOp(Op.FOp) || (!L && !R)) return false;
+  TksOperatorNode* Inner = ksOperatorNode(L ? Op.FRight : Op.FLeft);
+  if (!Inner || !IsIntegerArithmetic(Inner->FOp) || Inner->FStrCat || !Inner->FLeft || !Inner->FRight) return false;
+  FInnerLeft = Inner->FLeft->Store(FInnerLeftVar);
+  FInnerRight = Inner->FRight->Store(FInnerRightVar);
+  if (!FInnerLeft || !FInnerRight) return false;
+  FNestedLeft = !L;
+  FInnerOp = static_cast<unsigned char>(Inner->FOp);
+  FOp = static_cast<unsigned char>(Op.FOp);
+  FLeft = L;
+  FRight = R;
+  return true;
+}
+
+namespace {
 constexpr unsigned char OpCode(TksOperatorType Op) { return static_cast<unsigned char>(Op); }
 
 // A stored operand as an integer, unless it is none or a read hook must be asked.
@@ -118,6 +147,12 @@ inline bool StoredInt(const Variant* Store, const TksCustomVariable* Var, long l
   return true;
 }
 }  // namespace
+
+inline bool TksLeafExpression::NestedInt(long long& Out) const {
+  long long A, B;
+  return StoredInt(FInnerLeft, FInnerLeftVar, A) && StoredInt(FInnerRight, FInnerRightVar, B) &&
+         TksOperatorNode::Combine(static_cast<TksOperatorType>(FInnerOp), A, B, Out);
+}
 
 inline bool TksLeafExpression::IsTrue(TksCustomExpression* Condition) {
   if (FKind == kUnknown) Find(Condition);
@@ -150,7 +185,13 @@ inline bool TksLeafExpression::StoredTruth(bool& Out) const {
     return true;
   }
   long long A, B;
-  if (FKind != kCompare || !ComparedInts(A, B)) return false;
+  if (FKind == kCompareNested) {
+    if (FNestedLeft ? !NestedInt(A) || !StoredInt(FRight, FRightVar, B)
+                    : !StoredInt(FLeft, FLeftVar, A) || !NestedInt(B))
+      return false;
+  } else if (FKind != kCompare || !ComparedInts(A, B)) {
+    return false;
+  }
   Out = TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(FOp), A, B);
   return true;
 }

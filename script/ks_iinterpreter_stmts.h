@@ -133,6 +133,11 @@ protected:
   // The step of a one-step call of a host function without var parameters, known after the
   // first evaluation (CallHelper).
   TksDesignatorItem* FHelperStep = nullptr;
+  // A character of a text where a plain variable stores it (t[i] on a Variant or parameter),
+  // the index read from its stores: no shared reference to the text is taken. False, with
+  // nothing run, when the chain must run (another shape, kind or hook, an index out of range).
+  bool StoredCharacter(Variant& Out);
+  signed char FStoredChar = -1;  // whether the designator has that shape, found at first
 };
 
 class TksVariableDesignator : public TksDesignator {
@@ -271,8 +276,9 @@ public:
   // the tree's integer path would compare them; false otherwise.
   inline bool ComparedInts(long long& A, long long& B) const;
   // The truth of a condition read from its stores: a Boolean array element at a stored index
-  // (TksArrayDesignator::StoredIndexRead), or a comparison of two stored integers; false for
-  // any other shape (and before the first use) or value, with nothing run. It makes no call.
+  // (TksArrayDesignator::StoredIndexRead), or a comparison of two stored integers or of one
+  // with one arithmetic operator on two (i mod 2 = 0); false for any other shape (and before
+  // the first use) or value, with nothing run. It makes no call.
   inline bool StoredTruth(bool& Out) const;
   // For a comparison of Counter's stored value with a constant or variable: the operator
   // (TksOperatorType), and where the other side is stored with its variable (null for a
@@ -288,7 +294,18 @@ public:
 
 private:
   void Find(TksCustomExpression* Expression);
-  enum : unsigned char { kUnknown, kOther, kLeaf, kArithmetic, kCompare, kElement } FKind = kUnknown;
+  // A comparison one side of which is an arithmetic operator on two stored operands (the
+  // other side a store): the inner operator's fields, its side in FNestedLeft.
+  bool FindNested(TksOperatorNode& Op, const Variant* L, const Variant* R);
+  // The inner operator's value, read from its stores as the tree's integer path computes it.
+  inline bool NestedInt(long long& Out) const;
+  enum : unsigned char { kUnknown, kOther, kLeaf, kArithmetic, kCompare, kCompareNested, kElement } FKind = kUnknown;
+  unsigned char FInnerOp = 0;  // kCompareNested: the arithmetic operator (TksOperatorType)
+  bool FNestedLeft = false;    // kCompareNested: the arithmetic side is the left one
+  const Variant* FInnerLeft = nullptr;
+  const Variant* FInnerRight = nullptr;
+  const TksCustomVariable* FInnerLeftVar = nullptr;
+  const TksCustomVariable* FInnerRightVar = nullptr;
   unsigned char FOp = 0;  // the operator (TksOperatorType)
   TksArrayDesignator* FElement = nullptr;  // kElement: the array element read alone
   const Variant* FLeft = nullptr;

@@ -665,6 +665,38 @@ TEST(ScriptFaults, OperatorsOneLevelDeepFollowTheGeneralPath) {
             "8 3 -29 2147483652 5 10 2147483650 15 6 10");
 }
 
+// An if testing one operator on stored values against a stored value (i mod k = 0, v < i + 1)
+// gives the general operators' truth: a product beyond 32 bits, a side that becomes a double
+// and a zero divisor raising its error.
+TEST(ScriptFaults, ComparisonsWithAnOperatorSideMatchTheGeneralPath) {
+  TksTestHost H;
+  EXPECT_EQ(H.Run(u"var i, j, k: Integer; v: Variant; begin k := 3; j := 0; v := 2;\r\n"
+                  u"for i := 1 to 4 do begin if i mod k = 0 then Out('a'); if i * 1000000000 > 0 then Out('c');\r\n"
+                  u"if v < i + 1 then Out('d'); if 1 - i <> -1 then Out('e'); if i = 2 then v := 2.5 end;\r\n"
+                  u"try if k mod j = 0 then Out('z') except Out(ExceptionMessage) end end."),
+            "c e c d a c d e c d e Division by zero");
+  TksTestHost J(u"JScript");
+  EXPECT_EQ(J.Run(u"var k = 3, v = 2, i; for (i = 1; i <= 4; i++) { if (i % k == 0) Out(\"a\");\r\n"
+                  u"if (i * 1000000000 > 0) Out(\"c\"); if (v < i + 1) Out(\"d\"); if (i == 2) v = 2.5; }"),
+            "c c d a c d c d");
+}
+
+// A character of a text held by a Variant or parameter, read where it is stored, gives what the
+// designator chain gives: an index computed from stores, or by a call that changes the text
+// (the text before the call is read), and an index out of range raising.
+TEST(ScriptFaults, CharactersOfStoredTextsMatchTheGeneralPath) {
+  TksTestHost H;
+  EXPECT_EQ(H.Run(u"var v: Variant; i: Integer; function Two: Integer; begin v := 'pq'; Result := 2 end;\r\n"
+                  u"function F(t: Variant; k: Integer): String; begin Result := t[k] + t[k + 1] end;\r\n"
+                  u"begin v := 'abc'; for i := 1 to 3 do Out(v[i]); Out(F(v, 2)); Out(v[Two]);\r\n"
+                  u"v := 'xy'; try Out(v[i]) except Out(ExceptionMessage) end end."),
+            "a b c bc b String index out of range");
+  TksTestHost J(u"JScript");
+  EXPECT_EQ(J.Run(u"function F(t, k) { return t[k] + t[k + 1]; } var v = \"abc\", i; for (i = 1; i <= 3; i++) Out(v[i]);\r\n"
+                  u"Out(F(v, 1)); try { Out(v[4]); } except { Out(ExceptionMessage); }"),
+            "a b c ab String index out of range");
+}
+
 // An operator's right side is read after its left side ran, also when it is a plain variable
 // the left side changed; a condition on an array element holding a number is its truth.
 TEST(ScriptFaults, RightOperandIsReadAfterTheLeftSide) {
