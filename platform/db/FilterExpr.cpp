@@ -280,7 +280,7 @@ private:
   static constexpr int kMaxNesting = 256;
   // A chain of operators (a OR b OR c ...) builds its tree in a loop, but evaluating and freeing
   // the tree recurse once per operator: a chain taller than kMaxHeight is refused the same way.
-  static constexpr int kMaxHeight = 4096;
+  static constexpr int kMaxHeight = 1024;
   TNodePtr Chained(TNodePtr Node) const {
     if (Node->Height > kMaxHeight) SyntaxError(FText, FToken.Pos, u"nested too deeply");
     return Node;

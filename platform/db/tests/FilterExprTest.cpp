@@ -138,11 +138,11 @@ TEST_F(FilterExprTest, OperatorChainsAreBoundedLikeNesting) {
     for (int I = 0; I < N; ++I) Text += Link;
     return Text;
   };
-  const auto Ok = Chain(2000, u"PRICE = 1", u" or PRICE = 1");
+  const auto Ok = Chain(1000, u"PRICE = 1", u" or PRICE = 1");
   TExprParser Parser(Data.get(), Ok, {});
   EXPECT_FALSE(TExprEvaluator({}).IsTrue(*Parser.Root()));
   String Grouped = u"PRICE";  // (((PRICE+1+...)+1+...)+1+...): each group a short chain
-  for (int I = 0; I < 5; ++I) Grouped = Chain(1000, u"(" + Grouped + u")", u"+1");
+  for (int I = 0; I < 5; ++I) Grouped = Chain(300, u"(" + Grouped + u")", u"+1");
   for (const String& Text : {Chain(30000, u"PRICE = 1", u" or PRICE = 1"),
                              Chain(30000, u"PRICE = 1", u"+1"), Chain(30000, u"PRICE = 1", u"*1"),
                              Chain(30000, u"PRICE > 1", u" and PRICE > 1"), Grouped + u" > 1",
