@@ -44,6 +44,7 @@ TvqrProgress::TvqrProgress(TComponent* AOwner) : TForm(AOwner) {
   // The panel and the bar fill the body: they answer as the box does.
   for (TWinControl* Body : {static_cast<TWinControl*>(Panel1), static_cast<TWinControl*>(Bar)}) {
     TWndMethod Default = Body->WindowProcHook();
+    FBodies.emplace_back(Body, Default);
     Body->SetWindowProc([this, Body, Default](TMessage& M) { BodyMessage(Body, M, Default); });
   }
   FActiveForm = Screen->ActiveForm();
@@ -60,6 +61,9 @@ TvqrProgress::TvqrProgress(TComponent* AOwner) : TForm(AOwner) {
 TvqrProgress::~TvqrProgress() {
   if (FDragging && GetCapture() == this) ReleaseCapture();
   EnableActiveForm();
+  // The body outlives this part of the box while the form's destructor frees its children:
+  // messages sent then must not reach the box any more.
+  for (auto& [Body, Default] : FBodies) Body->SetWindowProc(std::move(Default));
 }
 
 void TvqrProgress::StartDrag(TPoint ScreenPos) {

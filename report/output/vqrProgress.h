@@ -4,6 +4,9 @@
 // active when the box was made takes no input while the box is shown.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "platform/controls/Forms.h"
 #include "report/core/vqrClassReport.h"
 
@@ -55,6 +58,8 @@ private:
   bool FDragging = false;
   TPoint FDragFrom, FDragOrigin;
   TCustomForm* FActiveForm = nullptr;
+  // The body controls whose messages pass through this box, with their own window procedures.
+  std::vector<std::pair<TWinControl*, TWndMethod>> FBodies;
   bool FTerminated = false;
   int FPosition = 0;
   String FMessage;
