@@ -118,6 +118,18 @@ bool TksDesignatorNode::TryBool(bool& Out) {
   return true;
 }
 
+bool TksDesignatorNode::TryText(std::u16string_view& Out, char16_t& Scratch) {
+  const TksCustomVariable* Var;
+  if (const Variant* V = HeldValue(Var)) {
+    if ((Var && Var->OnGetVarValue()) || !V->IsString()) return false;
+    Out = V->StringRef();
+    return true;
+  }
+  if (!FDesignator->StoredChar(Scratch)) return false;
+  Out = std::u16string_view(&Scratch, 1);
+  return true;
+}
+
 void TksOperatorNode::FindPure() {
   FindLeaves();
   FIntFn = IntFn();
@@ -202,8 +214,16 @@ bool TksOperatorNode::TryBool(bool& Out) {
     return true;
   }
   TksNumber A, B;
-  if (!NumberOperands(A, B)) return false;
-  Out = CompareNumbers(FOp, A, B);
+  if (NumberOperands(A, B)) {
+    Out = CompareNumbers(FOp, A, B);
+    return true;
+  }
+  // Two texts compared for equality (ordering follows the locale: the general path).
+  if (FOp != Op::opEq && FOp != Op::opNonEq) return false;
+  std::u16string_view L, R;
+  char16_t LScratch, RScratch;
+  if (!FLeft || !FRight || !FLeft->TryText(L, LScratch) || !FRight->TryText(R, RScratch)) return false;
+  Out = (L == R) == (FOp == Op::opEq);
   return true;
 }
 

@@ -46,6 +46,10 @@ public:
   // The same for arithmetic mixing integers and doubles: the node's value when it is an
   // Integer or a Double computed from such values alone.
   virtual bool TryNumber(TksNumber&) { return false; }
+  // The node's text when it is a string read without running anything or making a Variant:
+  // a constant's or plain variable's text, or one character of a stored text read by a
+  // stored index (copied into Scratch). The view holds until anything else runs.
+  virtual bool TryText(std::u16string_view&, char16_t& /*Scratch*/) { return false; }
   // The designator a designator node reads (what a var argument writes back to), else null.
   virtual TksDesignator* WritableDesignator() { return nullptr; }
   // For a pure leaf: where its value is stored (a constant's own, a plain variable's), and
@@ -85,6 +89,11 @@ public:
     return true;
   }
   bool TryNumber(TksNumber& Out) override { return ReadNumber(FValue, Out); }
+  bool TryText(std::u16string_view& Out, char16_t&) override {
+    if (!FValue.IsString()) return false;
+    Out = FValue.StringRef();
+    return true;
+  }
   const Variant* Store(const TksCustomVariable*& Var) override {
     Var = nullptr;
     return &FValue;
@@ -131,6 +140,7 @@ public:
     const Variant* V = StoredRead();
     return V && ReadNumber(*V, Out);
   }
+  bool TryText(std::u16string_view& Out, char16_t& Scratch) override;
   const Variant* Store(const TksCustomVariable*& Var) override {
     Var = FVar;
     return FPlainVariable ? FVar->PValue() : nullptr;
@@ -164,6 +174,7 @@ public:
   bool Pure() override { return false; }
   bool TryInt(long long&) override { return false; }
   bool TryNumber(TksNumber&) override { return false; }
+  bool TryText(std::u16string_view&, char16_t&) override { return false; }
   const Variant* Store(const TksCustomVariable*& Var) override {
     Var = nullptr;
     return nullptr;

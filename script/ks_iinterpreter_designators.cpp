@@ -125,7 +125,7 @@ Variant TksDesignator::GetValue() {
   return EvaluateChain(false, Variant());
 }
 
-bool TksDesignator::StoredCharacter(Variant& Out) {
+bool TksDesignator::StoredChar(char16_t& Out) {
   if (FStoredChar < 0)
     FStoredChar = FItems.size() == 2 && ksStoresInPlace(FItems[0]->Ref) && FItems[0]->Args.empty() &&
                   FItems[1]->Args.size() == 1 && dynamic_cast<TksStringHelper*>(FItems[1]->Ref);
@@ -137,7 +137,14 @@ bool TksDesignator::StoredCharacter(Variant& Out) {
   if (E->OnGetVarValue() || !Text.IsString() || !FItems[1]->Args[0]->TryInt(I)) return false;
   const String& S = Text.StringRef();
   if (I < 1 || I > static_cast<long long>(S.size())) return false;
-  Out = Variant(S[I - 1]);
+  Out = S[I - 1];
+  return true;
+}
+
+bool TksDesignator::StoredCharacter(Variant& Out) {
+  char16_t C;
+  if (!StoredChar(C)) return false;
+  Out = Variant(C);
   return true;
 }
 

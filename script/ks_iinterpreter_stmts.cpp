@@ -562,13 +562,14 @@ bool TksAssignPlusStmt::AppendResult() {
 }
 
 bool TksAssignPlusStmt::AppendInPlace() {
-  if (!StringTarget() || !FTree || !FTree->Root()) return false;
-  // Only a leaf read in place: reading it cannot change the target first.
-  const TksCustomVariable* OperandVar = nullptr;
-  TksDesignatorNode* D = ksDesignatorNode(FTree->Root());
-  const Variant* Operand = D ? D->HeldValue(OperandVar) : FTree->Root()->Store(OperandVar);
-  if (!Operand || (OperandVar && OperandVar->OnGetVarValue()) || !Operand->IsString()) return false;
-  static_cast<TksStringVariable*>(FVar)->Str() += Operand->StringRef();
+  if (!FTree || !FTree->Root()) return false;
+  Variant* Slot = TextSlot();
+  if (!Slot) return false;
+  // Only a text read without running anything: reading it cannot change the target first.
+  std::u16string_view Operand;
+  char16_t Scratch;
+  if (!FTree->Root()->TryText(Operand, Scratch)) return false;
+  Slot->MutableString() += Operand;
   return true;
 }
 

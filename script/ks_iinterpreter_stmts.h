@@ -133,11 +133,14 @@ protected:
   // The step of a one-step call of a host function without var parameters, known after the
   // first evaluation (CallHelper).
   TksDesignatorItem* FHelperStep = nullptr;
+  bool StoredCharacter(Variant& Out);
+  signed char FStoredChar = -1;  // whether the designator has that shape, found at first
+
+public:
   // A character of a text where a plain variable stores it (t[i] on a Variant or parameter),
   // the index read from its stores: no shared reference to the text is taken. False, with
   // nothing run, when the chain must run (another shape, kind or hook, an index out of range).
-  bool StoredCharacter(Variant& Out);
-  signed char FStoredChar = -1;  // whether the designator has that shape, found at first
+  bool StoredChar(char16_t& Out);
 };
 
 class TksVariableDesignator : public TksDesignator {

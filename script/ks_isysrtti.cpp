@@ -14,7 +14,8 @@
 
 namespace {
 
-using TBody = std::function<Variant(TksMethodHelper*)>;
+// Every body is a plain function: the handler calls it without a second std::function.
+using TBody = Variant (*)(TksMethodHelper*);
 
 std::mt19937_64& Generator() {
   static std::mt19937_64 G(12345);
@@ -40,8 +41,14 @@ const String& Text(TksMethodHelper* H, int i, Variant& Keep) {
   Keep = Variant(VarToStr(V));
   return Keep.StringRef();
 }
-double Dbl(TksMethodHelper* H, int i) { return H->GetParam(i).AsDouble(); }
-int Int(TksMethodHelper* H, int i) { return H->GetParam(i).AsInteger(); }
+double Dbl(TksMethodHelper* H, int i) {
+  Variant Keep;
+  return H->ParamRef(i, Keep).AsDouble();
+}
+int Int(TksMethodHelper* H, int i) {
+  Variant Keep;
+  return H->ParamRef(i, Keep).AsInteger();
+}
 
 String NameCaseText(const String& S) {
   String R = AnsiLowerCase(S);
@@ -76,7 +83,7 @@ TksSysFunctions::TksSysFunctions(TksScript* S) : TksRTTIModule(S) {
   S->AddVariable(u"ExceptionMessage", u"String", Variant(String()));
 
   auto Fn = [S](const char16_t* Syntax, const char16_t* Cat, TBody Body) {
-    S->AddMethod(Syntax, [Body = std::move(Body)](TObject*, TksClassRef, const String&, TksMethodHelper* H) {
+    S->AddMethod(Syntax, [Body](TObject*, TksClassRef, const String&, TksMethodHelper* H) {
       return Body(H);
     }, Cat);
   };

@@ -697,6 +697,26 @@ TEST(ScriptFaults, CharactersOfStoredTextsMatchTheGeneralPath) {
             "a b c ab String index out of range");
 }
 
+// Texts compared for equality and appended to a Variant where they are stored give what the
+// general path gives: a text shared with another variable stays as it was, a text appended to
+// itself or to one of its own characters, a comparison in exact case, a number compared with
+// its text (the general rules), and an empty text.
+TEST(ScriptFaults, TextsComparedAndAppendedInPlaceMatchTheGeneralPath) {
+  TksTestHost H;
+  EXPECT_EQ(H.Run(u"var v, x: Variant; s: String;\r\n"
+                  u"begin v := 'ab'; x := v; v := v + 'c'; Out(x); Out(v); v := v + v; Out(v); v := v + v[2]; Out(v);\r\n"
+                  u"s := 'q'; s := s + v[1]; Out(s); if v[1] = 'a' then Out('eq'); if v[2] <> 'b' then Out('ne') else Out('same');\r\n"
+                  u"if v = 'abcabcb' then Out('whole'); if x = 'AB' then Out('case') else Out('exact');\r\n"
+                  u"if s = v then Out('no') else Out('differ'); x := ''; if x = '' then Out('empty');\r\n"
+                  u"v := 1; if v = '1' then Out('number') end."),
+            "ab abc abcabc abcabcb qa eq same whole exact differ empty number");
+  TksTestHost J(u"JScript");
+  EXPECT_EQ(J.Run(u"v = \"ab\"; x = v; v = v + \"c\"; Out(x); Out(v); v = v + v[3]; Out(v); w = \"\"; for (i = 1; i <= 4; i++) w = w + v[i];\r\n"
+                  u"Out(w); if (w == v) Out(\"same\"); if (w != \"abcc\") Out(\"no\"); else Out(\"built\"); c = w[4]; if (c == \"c\") Out(c);\r\n"
+                  u"n = 2; if (n == \"2\") Out(\"number\");"),
+            "ab abc abcc abcc same built c number");
+}
+
 // An operator's right side is read after its left side ran, also when it is a plain variable
 // the left side changed; a condition on an array element holding a number is its truth.
 TEST(ScriptFaults, RightOperandIsReadAfterTheLeftSide) {
