@@ -87,6 +87,59 @@ String VarTypeAsText(TVarType Type) {
 // Construction and copying
 // ======================================================================================
 
+namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORENTA_VARIANT_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VORENTA_VARIANT_ASAN)
+constexpr int kCachedReps = 0;  // every block freed at once, so that a late use is caught
+#else
+constexpr int kCachedReps = 32;
+#endif
+
+// Trivially destroyed, so that a block freed after the thread's own objects are gone (a
+// static Variant at exit) still finds it; Closed then sends every block to the allocator.
+struct TRepCache {
+  void* Blocks[kCachedReps + 1];
+  int Count;
+  bool Watched;  // the closer below exists for this thread
+  bool Closed;
+};
+thread_local TRepCache RepCache;
+
+// Gives the cached blocks back when the thread ends.
+struct TRepCacheCloser {
+  ~TRepCacheCloser() {
+    RepCache.Closed = true;
+    while (RepCache.Count) ::operator delete(RepCache.Blocks[--RepCache.Count]);
+  }
+};
+thread_local TRepCacheCloser RepCacheCloser;
+
+}  // namespace
+
+void* Variant::TStringRep::operator new(std::size_t Size) {
+  TRepCache& C = RepCache;
+  if (C.Count) return C.Blocks[--C.Count];
+  return ::operator new(Size);
+}
+
+void Variant::TStringRep::operator delete(void* Block, std::size_t Size) noexcept {
+  TRepCache& C = RepCache;
+  if (C.Count < kCachedReps && !C.Closed) {
+    if (!C.Watched) {
+      C.Watched = true;
+      (void)&RepCacheCloser;  // constructed on first use: its destructor then runs at thread end
+    }
+    C.Blocks[C.Count++] = Block;
+    return;
+  }
+  ::operator delete(Block, Size);
+}
+
 Variant::Variant(const String& Value) : FType(varUString) {
   FData.Str = new TStringRep;
   FData.Str->Value = Value;

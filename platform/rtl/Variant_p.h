@@ -11,6 +11,10 @@
 struct Variant::TStringRep {
   std::atomic<int> Refs{1};
   String Value;
+  // Blocks are kept for reuse in a small cache per thread: a text made and dropped for each
+  // statement (a character, a part of a text) costs no allocation and free of its own.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Block, std::size_t Size) noexcept;
 };
 
 namespace variant_detail {

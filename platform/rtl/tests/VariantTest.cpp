@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FormatSettings.h"
@@ -435,4 +437,30 @@ TEST(VariantStrings, MutableStringChangesOnlyItsOwnVariant) {
   EXPECT_EQ(B.StringRef(), u"Краска");
   Variant N(5);
   EXPECT_THROW(N.MutableString(), EVariantTypeCastError);
+}
+
+// Texts made on several threads and dropped on others (the blocks behind them are reused per
+// thread) keep their own contents: a block is never handed out twice or after it was freed.
+TEST(VariantStrings, TextsMadeAndDroppedOnSeveralThreadsKeepTheirContents) {
+  constexpr int kThreads = 4, kTexts = 2000;
+  std::vector<std::vector<Variant>> Made(kThreads);
+  std::vector<std::thread> Threads;
+  for (int T = 0; T < kThreads; ++T)
+    Threads.emplace_back([&Made, T] {
+      std::vector<Variant> Dropped;
+      for (int I = 0; I < kTexts; ++I) {
+        Variant V(String(1 + I % 7, static_cast<char16_t>(u'a' + T)));
+        (I % 2 ? Made[T] : Dropped).push_back(V);
+        if (Dropped.size() > 40) Dropped.clear();  // freed here, reused by the next ones
+      }
+    });
+  for (std::thread& T : Threads) T.join();
+  for (int T = 0; T < kThreads; ++T) {
+    ASSERT_EQ(Made[T].size(), static_cast<size_t>(kTexts / 2));
+    for (int I = 0; I < kTexts / 2; ++I)
+      ASSERT_EQ(Made[T][I].StringRef(), String(1 + (2 * I + 1) % 7, static_cast<char16_t>(u'a' + T)));
+  }
+  Made.clear();  // the threads' texts freed on this one
+  Variant After(String(u"после"));
+  EXPECT_EQ(After.StringRef(), u"после");
 }
