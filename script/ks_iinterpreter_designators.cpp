@@ -181,6 +181,11 @@ void TksDesignator::Classify(TksDesignatorItem* Step) {
                        typeid(*E) == typeid(TksMethodHelper) && E->Typ() != fvtConstructor;
   if (Step->RefKind == TksDesignatorItem::rkProc || Step->RefKind == TksDesignatorItem::rkHelper)
     PlanArguments(Step);
+  if (Step->HostFunction && Step->DirectArgs) {
+    const int N = static_cast<int>(Step->ArgPlans.size());
+    Step->LibraryCall = static_cast<TksMethodHelper*>(E)->FDirectCall && N <= TksMethodHelper::kStoredArgs &&
+                        N == E->Count();
+  }
 }
 
 namespace {
@@ -664,10 +669,27 @@ Variant TksDesignator::CallRoutineVar(TksDesignatorItem* Step, TksProcVariable* 
   return Result;
 }
 
+// A library function given stored arguments reads them where they are: it reads them before
+// anything else runs, so no variable can change under it. False, with nothing run, when a read
+// hook must be asked.
+[[gnu::noinline]] bool TksDesignator::CallLibrary(TksDesignatorItem* Step, Variant& Result) {
+  const int N = static_cast<int>(Step->ArgPlans.size());
+  const TksArgPlan* Plan = Step->ArgPlans.data();
+  const Variant* Args[TksMethodHelper::kStoredArgs];
+  for (int k = 0; k < N; ++k) {
+    if (Plan[k].Var && Plan[k].Var->OnGetVarValue()) return false;
+    Args[k] = Plan[k].Store;
+  }
+  Result = static_cast<TksMethodHelper*>(Step->Ref)->CallStored(Args);
+  return true;
+}
+
 Variant TksDesignator::CallHelper(TksDesignatorItem* Step) {
   auto* H = static_cast<TksCustomHelper*>(Step->Ref);
-  // Stored arguments (constants, plain variables) are copied across here, the common host call.
+  if (Step->LibraryCall)
+    if (Variant R; CallLibrary(Step, R)) return R;
   const int N = static_cast<int>(Step->ArgPlans.size());
+  // Stored arguments (constants, plain variables) are copied across here, the common host call.
   std::uint32_t Kept = 0;
   if (H->Count() && !(Step->DirectArgs && CopyHostArguments(Step->ArgPlans.data(), N, Kept))) {
     Kept = 0;

@@ -202,11 +202,13 @@ TksMethodHelper::TksMethodHelper(const String& Syntax, TksScript* Script)
 TksMethodHelper::~TksMethodHelper() { FVarArray = Variant::MakeNull(); }
 
 Variant TksMethodHelper::GetParam(int i) {
+  if (FStoredArgs && i >= 0 && i < Count()) return *FStoredArgs[i];
   if (i == Count()) return FSetValue;
   return FParams.at(i)->GetValue();
 }
 
 const Variant& TksMethodHelper::ParamRef(int i, Variant& Keep) {
+  if (FStoredArgs && i >= 0 && i < Count()) return *FStoredArgs[i];
   if (i < Count() && !FParams[i]->OnGetVarValue()) return *FParams[i]->PValue();
   Keep = GetParam(i);
   return Keep;
@@ -234,6 +236,17 @@ Variant TksMethodHelper::CallHandler(TObject* Obj, TksClassRef Class, const Stri
   }
   ReleaseArguments();
   return R;
+}
+
+Variant TksMethodHelper::CallStored(const Variant* const* Args) {
+  // A call made while this one runs (a message shown by the handler) puts back what it found.
+  struct TPutBack {
+    TksMethodHelper* Self;
+    const Variant* const* Was;
+    ~TPutBack() { Self->FStoredArgs = Was; }
+  } Back{this, FStoredArgs};
+  FStoredArgs = Args;
+  return ksHostCall([this] { return FDirectCall(this); });
 }
 
 namespace {

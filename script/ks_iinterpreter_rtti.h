@@ -148,6 +148,14 @@ public:
   TksClassRef FClassRef = nullptr;
   TksCallMethodEvent FOnCall;
   TksCallMethodNewEvent FOnCallNew;
+  // The same handler as FOnCallNew when it needs nothing but the helper and reads its
+  // arguments before anything else runs (a system library function): CallStored calls it
+  // with arguments where they are stored.
+  Variant (*FDirectCall)(TksMethodHelper*) = nullptr;
+  static constexpr int kStoredArgs = 4;
+  // FDirectCall with one argument per parameter read where it is stored (a constant's value,
+  // a plain variable's): no parameter is written and nothing is shared or let go of.
+  Variant CallStored(const Variant* const* Args);
 
 private:
   // A new object of Class through the registry's factory; the first parameter is the owner
@@ -167,6 +175,7 @@ private:
   String FSyntax;
   Variant FVarArray;
   std::uint32_t FKept = 0;  // CallFunction's Kept, for the call running
+  const Variant* const* FStoredArgs = nullptr;  // CallStored's, for the call running
 };
 
 // A published event. Reading it gives the name its handler is bound to ("" for none);

@@ -64,6 +64,9 @@ public:
   signed char IntArgCount = -1;
   // Found with RefKind: Ref is a host function (a method helper, not a constructor).
   bool HostFunction = false;
+  // And a library function (TksMethodHelper::FDirectCall) given one stored argument per
+  // parameter: called with them where they are stored (CallStored).
+  bool LibraryCall = false;
 };
 
 enum TksDesignatorKind { dkOther, dkVariable, dkStringArray, dkArray };
@@ -118,6 +121,7 @@ protected:
   Variant CallRoutineVar(TksDesignatorItem* Step, TksProcVariable* Proc);
   // The one-step call of a host function or method helper without var parameters.
   Variant CallHelper(TksDesignatorItem* Step);
+  static bool CallLibrary(TksDesignatorItem* Step, Variant& Result);
 
   TksInlineList<TksDesignatorItem*, 3> FItems;  // owned
   TksDesignatorKind FKind = dkOther;

@@ -83,9 +83,10 @@ TksSysFunctions::TksSysFunctions(TksScript* S) : TksRTTIModule(S) {
   S->AddVariable(u"ExceptionMessage", u"String", Variant(String()));
 
   auto Fn = [S](const char16_t* Syntax, const char16_t* Cat, TBody Body) {
-    S->AddMethod(Syntax, [Body](TObject*, TksClassRef, const String&, TksMethodHelper* H) {
+    TksMethodHelper* M = S->AddMethod(Syntax, [Body](TObject*, TksClassRef, const String&, TksMethodHelper* H) {
       return Body(H);
     }, Cat);
+    M->FDirectCall = Body;
   };
   // ctConv
   Fn(u"function IntToStr(i: Integer): String", u"ctConv", [](auto* H) { return Variant(IntToStr(H->GetParam(0).AsInt64())); });

@@ -717,6 +717,25 @@ TEST(ScriptFaults, TextsComparedAndAppendedInPlaceMatchTheGeneralPath) {
             "ab abc abcc abcc same built c number");
 }
 
+// Library functions given constants and plain variables read them where they are stored and
+// give what they give on the general path: texts, an array, numbers, a call that raises (the
+// next call reads its own arguments), and a variable under a read hook (the hook answers).
+TEST(ScriptFaults, LibraryCallsWithStoredArgumentsMatchTheGeneralPath) {
+  for (bool Hooked : {false, true}) {
+    SCOPED_TRACE(Hooked ? "hooked" : "plain");
+    TksTestHost H;
+    if (Hooked)
+      H.Script->SetOnGetVarValue([](const String& Name, TksVarType, const Variant& Old) {
+        return Name == u"v" ? Variant(u"<" + Old.AsString() + u">") : Variant::MakeNull();
+      });
+    EXPECT_EQ(H.Run(u"var v, w: Variant; s: String; i, n: Integer;\r\n"
+                    u"begin v := 'abcdef'; s := 'cd'; i := 2; n := 3; w := VarArrayCreate([0, 3], 12);\r\n"
+                    u"Out(Copy(v, i, n)); Out(Pos(s, v)); Out(Length(v)); Out(Length(w)); Out(Uppercase(s)); Out(IntToStr(n));\r\n"
+                    u"s := 'x1'; try Out(StrToInt(s)) except Out('bad') end; s := '12'; Out(StrToInt(s) + StrToInt(s + '5')) end."),
+              Hooked ? "abc 4 8 4 CD 3 bad 137" : "bcd 3 6 4 CD 3 bad 137");
+  }
+}
+
 // An operator's right side is read after its left side ran, also when it is a plain variable
 // the left side changed; a condition on an array element holding a number is its truth.
 TEST(ScriptFaults, RightOperandIsReadAfterTheLeftSide) {
