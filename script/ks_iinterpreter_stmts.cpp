@@ -92,6 +92,7 @@ void TksLeafExpression::Find(TksCustomExpression* Expression) {
   const Variant* R = Op->FRight->Store(FRightVar);
   if (!L || !R) {
     if (FindNested(*Op, L, R)) FKind = kCompareNested;
+    else if (FindElements(*Op, L, R)) FKind = kCompareElements;
     return;
   }
   switch (Op->FOp) {
@@ -137,6 +138,23 @@ bool TksLeafExpression::FindNested(TksOperatorNode& Op, const Variant* L, const 
   return true;
 }
 
+bool TksLeafExpression::FindElements(TksOperatorNode& Op, const Variant* L, const Variant* R) {
+  if (!IsComparisonOp(Op.FOp)) return false;
+  auto Element = [](TksExpressionNode* N) -> TksArrayDesignator* {
+    TksDesignatorNode* D = ksDesignatorNode(N);
+    return D && D->FDesignator->Kind() == dkArray ? dynamic_cast<TksArrayDesignator*>(D->FDesignator) : nullptr;
+  };
+  TksArrayDesignator* LE = L ? nullptr : Element(Op.FLeft);
+  TksArrayDesignator* RE = R ? nullptr : Element(Op.FRight);
+  if (!(L || LE) || !(R || RE)) return false;
+  FLeftElement = LE;
+  FRightElement = RE;
+  FOp = static_cast<unsigned char>(Op.FOp);
+  FLeft = L;
+  FRight = R;
+  return true;
+}
+
 namespace {
 constexpr unsigned char OpCode(TksOperatorType Op) { return static_cast<unsigned char>(Op); }
 
@@ -147,6 +165,22 @@ inline bool StoredInt(const Variant* Store, const TksCustomVariable* Var, long l
   return true;
 }
 }  // namespace
+
+namespace {
+// An element at its stored index as an integer (TksArrayDesignator::StoredIndexRead), unless
+// the index or the element cannot be read so.
+inline bool ElementInt(const TksArrayDesignator* Element, long long& Out) {
+  const Variant* V;
+  if (!Element->StoredIndexRead(V) || V->VType() != varInteger) return false;
+  Out = V->Data().Int;
+  return true;
+}
+}  // namespace
+
+inline bool TksLeafExpression::ElementSides(long long& A, long long& B) const {
+  return (FLeftElement ? ElementInt(FLeftElement, A) : StoredInt(FLeft, FLeftVar, A)) &&
+         (FRightElement ? ElementInt(FRightElement, B) : StoredInt(FRight, FRightVar, B));
+}
 
 inline bool TksLeafExpression::NestedInt(long long& Out) const {
   long long A, B;
@@ -159,6 +193,8 @@ inline bool TksLeafExpression::IsTrue(TksCustomExpression* Condition) {
   long long A, B;
   // Two integers: what the tree's integer path would compare.
   if (FKind == kCompare && StoredInt(FLeft, FLeftVar, A) && StoredInt(FRight, FRightVar, B))
+    return TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(FOp), A, B);
+  if (FKind == kCompareElements && ElementSides(A, B))
     return TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(FOp), A, B);
   // A Boolean element, as the tree's Boolean path reads it.
   if (FKind == kElement)
@@ -177,20 +213,27 @@ inline bool TksLeafExpression::ComparedInts(long long& A, long long& B) const {
 }
 
 inline bool TksLeafExpression::StoredTruth(bool& Out) const {
-  if (FKind == kElement) {
-    // As IsTrue reads it: only a Boolean.
-    const Variant* V;
-    if (!FElement->StoredIndexRead(V) || V->VType() != varBoolean) return false;
-    Out = V->Data().Int != 0;
-    return true;
-  }
   long long A, B;
-  if (FKind == kCompareNested) {
-    if (FNestedLeft ? !NestedInt(A) || !StoredInt(FRight, FRightVar, B)
-                    : !StoredInt(FLeft, FLeftVar, A) || !NestedInt(B))
-      return false;
-  } else if (FKind != kCompare || !ComparedInts(A, B)) {
-    return false;
+  switch (FKind) {
+    case kCompare:
+      if (!ComparedInts(A, B)) return false;
+      break;
+    case kCompareNested:
+      if (FNestedLeft ? !NestedInt(A) || !StoredInt(FRight, FRightVar, B)
+                      : !StoredInt(FLeft, FLeftVar, A) || !NestedInt(B))
+        return false;
+      break;
+    case kCompareElements:
+      if (!ElementSides(A, B)) return false;
+      break;
+    case kElement: {
+      // As IsTrue reads it: only a Boolean.
+      const Variant* V;
+      if (!FElement->StoredIndexRead(V) || V->VType() != varBoolean) return false;
+      Out = V->Data().Int != 0;
+      return true;
+    }
+    default: return false;
   }
   Out = TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(FOp), A, B);
   return true;

@@ -283,9 +283,10 @@ public:
   // the tree's integer path would compare them; false otherwise.
   inline bool ComparedInts(long long& A, long long& B) const;
   // The truth of a condition read from its stores: a Boolean array element at a stored index
-  // (TksArrayDesignator::StoredIndexRead), or a comparison of two stored integers or of one
-  // with one arithmetic operator on two (i mod 2 = 0); false for any other shape (and before
-  // the first use) or value, with nothing run. It makes no call.
+  // (TksArrayDesignator::StoredIndexRead), or a comparison of two stored integers (each a
+  // constant, a plain variable or such an element) or of one with one arithmetic operator on
+  // two (i mod 2 = 0); false for any other shape (and before the first use) or value, with
+  // nothing run. It makes no call.
   inline bool StoredTruth(bool& Out) const;
   // For a comparison of Counter's stored value with a constant or variable: the operator
   // (TksOperatorType), and where the other side is stored with its variable (null for a
@@ -306,7 +307,13 @@ private:
   bool FindNested(TksOperatorNode& Op, const Variant* L, const Variant* R);
   // The inner operator's value, read from its stores as the tree's integer path computes it.
   inline bool NestedInt(long long& Out) const;
-  enum : unsigned char { kUnknown, kOther, kLeaf, kArithmetic, kCompare, kCompareNested, kElement } FKind = kUnknown;
+  // A comparison with an array element on one side or both (a[j] < a[i], a[k] = n): each
+  // element is read at its stored index, the other side from its store.
+  bool FindElements(TksOperatorNode& Op, const Variant* L, const Variant* R);
+  inline bool ElementSides(long long& A, long long& B) const;
+  enum : unsigned char { kUnknown, kOther, kLeaf, kArithmetic, kCompare, kCompareNested, kElement, kCompareElements } FKind = kUnknown;
+  TksArrayDesignator* FLeftElement = nullptr;   // kCompareElements: a side that is an element
+  TksArrayDesignator* FRightElement = nullptr;
   unsigned char FInnerOp = 0;  // kCompareNested: the arithmetic operator (TksOperatorType)
   bool FNestedLeft = false;    // kCompareNested: the arithmetic side is the left one
   const Variant* FInnerLeft = nullptr;

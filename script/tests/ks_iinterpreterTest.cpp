@@ -736,6 +736,32 @@ TEST(ScriptFaults, LibraryCallsWithStoredArgumentsMatchTheGeneralPath) {
   }
 }
 
+// Conditions comparing array elements (with each other, with a constant or a variable) give
+// what the general path gives: integers, a double and a text in an element, an index out of
+// range raising, and an index variable under a read hook.
+TEST(ScriptFaults, ElementComparisonsInConditionsMatchTheGeneralPath) {
+  for (bool Hooked : {false, true}) {
+    SCOPED_TRACE(Hooked ? "hooked" : "plain");
+    TksTestHost H;
+    if (Hooked)
+      H.Script->SetOnGetVarValue([](const String& Name, TksVarType, const Variant& Old) {
+        return Name == u"k" ? Variant(Old.AsInteger() - 1) : Variant::MakeNull();
+      });
+    EXPECT_EQ(H.Run(u"var a: array[0..3] of Variant; b: array[0..2] of Integer; i, j, k, n: Integer;\r\n"
+                    u"begin a[0] := 5; a[1] := 7; a[2] := 2.5; a[3] := 'x'; b[0] := 7; b[1] := 1; b[2] := 5; n := 7;\r\n"
+                    u"for i := 0 to 2 do for j := 0 to 2 do if b[j] < b[i] then Out(IntToStr(i) + IntToStr(j));\r\n"
+                    u"k := 1; if a[k] = n then Out('k'); if n >= a[k] then Out('ge'); if a[k] <> b[0] then Out('ne') else Out('eq');\r\n"
+                    u"if a[2] < a[0] then Out('double'); if a[3] = 'x' then Out('text'); if b[k] > 3 then Out('big') else Out('small');\r\n"
+                    u"k := 4; try if b[k] < n then Out('in') except Out(ExceptionMessage) end end."),
+              Hooked ? "01 02 21 ge ne double text big Variant or safe array index out of bounds"
+                     : "01 02 21 k ge eq double text small Variant or safe array index out of bounds");
+  }
+  TksTestHost J(u"JScript");
+  EXPECT_EQ(J.Run(u"var a[4]; a[0] = 3; a[1] = 1; a[2] = 2; a[3] = 0; s = 0;\r\n"
+                  u"for (i = 0; i <= 3; i++) for (j = i + 1; j <= 3; j++) if (a[j] < a[i]) s++; Out(s); if (a[0] == 3) Out(\"three\");"),
+            "5 three");
+}
+
 // An operator's right side is read after its left side ran, also when it is a plain variable
 // the left side changed; a condition on an array element holding a number is its truth.
 TEST(ScriptFaults, RightOperandIsReadAfterTheLeftSide) {
