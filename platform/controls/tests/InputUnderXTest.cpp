@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
-
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,25 +28,47 @@ protected:
     InitControls();
     Application->Initialize();
   }
+
+  static TForm* NewForm(int Left, int Top, int Width, int Height) {
+    auto* Form = new TForm(Application);
+    Form->SetBounds(Left, Top, Width, Height);
+    return Form;
+  }
+  // An edit on Parent's left, at Top.
+  static TEdit* AddEdit(TWinControl* Parent, int Top = 8) {
+    auto* Edit = new TEdit(Parent);
+    Edit->SetParent(Parent);
+    Edit->SetBounds(8, Top, 200, 21);
+    return Edit;
+  }
+  // Shows Form and gives its window the keyboard.
+  static void ShowFocused(TForm* Form) {
+    Form->Show();
+    xinput::FocusWindowOf(Form);
+  }
+  // A window manager (openbox) for the rest of the test; false when it did not start.
+  bool StartWindowManager() {
+    FManager = std::make_unique<xinput::TWindowManager>();
+    return FManager->Running();
+  }
+
+private:
+  std::unique_ptr<xinput::TWindowManager> FManager;
 };
 
 // Each key combination types what the class library's keyboard translation would: Delete and
 // the cursor and function keys nothing whatever the modifiers (the X server's text for Delete
 // is DEL), Ctrl with a digit or a sign nothing, Ctrl with a letter its control character.
 TEST_F(InputUnderX, KeyCombinationsTypeNoStrayCharacters) {
-  auto* Form = new TForm(Application);
-  Form->SetBounds(60, 60, 300, 120);
-  auto* Edit = new TEdit(Form);
-  Edit->SetParent(Form);
-  Edit->SetBounds(8, 8, 200, 21);
+  TForm* Form = NewForm(60, 60, 300, 120);
+  TEdit* Edit = AddEdit(Form);
   std::u16string Typed;
   int Syncs = 0;   // F12 after each combination: once it is up, the combination was handled
   Edit->SetOnKeyPress([&](TObject*, Char& Key) { Typed += Key; });
   Edit->SetOnKeyUp([&](TObject*, Word& Key, TShiftState) {
     if (Key == VK_F12) ++Syncs;
   });
-  Form->Show();
-  xinput::FocusWindowOf(Form);
+  ShowFocused(Form);
   Edit->SetFocus();
   struct TCase {
     const char* Combo;
@@ -85,18 +107,14 @@ TEST_F(InputUnderX, KeyCombinationsTypeNoStrayCharacters) {
 // had both keys queued: a grid posts the character that opened its cell editor to the editor,
 // and the Tab typed next must not overtake it (the amount typed was lost).
 TEST_F(InputUnderX, KeysComeAfterTheMessagesPostedBeforeThem) {
-  auto* Form = new TForm(Application);
-  Form->SetBounds(60, 60, 300, 120);
-  auto* Edit = new TEdit(Form);
-  Edit->SetParent(Form);
-  Edit->SetBounds(8, 8, 200, 21);
+  TForm* Form = NewForm(60, 60, 300, 120);
+  TEdit* Edit = AddEdit(Form);
   std::u16string Typed;
   Edit->SetOnKeyPress([&](TObject*, Char& Key) {
     Typed += Key;
     if (Key == u'a') PostMessage(Edit, WM_CHAR, u'x', 0);
   });
-  Form->Show();
-  xinput::FocusWindowOf(Form);
+  ShowFocused(Form);
   Edit->SetFocus();
   xinput::Key("a");
   xinput::Key("b");
@@ -109,25 +127,19 @@ TEST_F(InputUnderX, KeysComeAfterTheMessagesPostedBeforeThem) {
 // it, in the modal state); a click on the window behind does nothing there and leaves the
 // modal window active, and the modal window still takes keys and clicks.
 TEST_F(InputUnderX, AModalWindowKeepsTheOthersOffAndStaysUsable) {
-  xinput::TWindowManager Manager;
-  if (!Manager.Running()) GTEST_SKIP() << "openbox did not start";
-  auto* Main = new TForm(Application);
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox did not start";
+  TForm* Main = NewForm(20, 40, 600, 400);
   Main->SetCaption(u"Каталог");
-  Main->SetBounds(20, 40, 600, 400);
   auto* Tab = new TButton(Main);
   Tab->SetParent(Main);
   Tab->SetBounds(480, 330, 100, 25);
   int MainClicks = 0;
   Tab->SetOnClick([&](TObject*) { ++MainClicks; });
-  Main->Show();
-  xinput::FocusWindowOf(Main);
+  ShowFocused(Main);
 
-  auto* Dialog = new TForm(Application);
+  TForm* Dialog = NewForm(120, 120, 260, 140);
   Dialog->SetCaption(u"В заказ");
-  Dialog->SetBounds(120, 120, 260, 140);
-  auto* Edit = new TEdit(Dialog);
-  Edit->SetParent(Dialog);
-  Edit->SetBounds(8, 8, 200, 21);
+  TEdit* Edit = AddEdit(Dialog);
   auto* Ok = new TButton(Dialog);
   Ok->SetParent(Dialog);
   Ok->SetBounds(8, 80, 90, 25);
@@ -173,22 +185,14 @@ TEST_F(InputUnderX, AModalWindowKeepsTheOthersOffAndStaysUsable) {
 // and once a window that switched its form off goes (a report exported to PDF: the export
 // dialog, then a progress window that switches the form off while it runs).
 TEST_F(InputUnderX, AModalWindowAndAProgressWindowGiveTheFocusBack) {
-  xinput::TWindowManager Manager;
-  if (!Manager.Running()) GTEST_SKIP() << "openbox did not start";
-  auto* Main = new TForm(Application);
-  Main->SetBounds(20, 40, 400, 200);
-  auto* First = new TEdit(Main);
-  First->SetParent(Main);
-  First->SetBounds(8, 8, 200, 21);
-  auto* Focused = new TEdit(Main);
-  Focused->SetParent(Main);
-  Focused->SetBounds(8, 40, 200, 21);
-  Main->Show();
-  xinput::FocusWindowOf(Main);
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox did not start";
+  TForm* Main = NewForm(20, 40, 400, 200);
+  TEdit* First = AddEdit(Main);
+  TEdit* Focused = AddEdit(Main, 40);
+  ShowFocused(Main);
   Focused->SetFocus();
 
-  auto* Dialog = new TForm(Application);
-  Dialog->SetBounds(120, 120, 200, 100);
+  TForm* Dialog = NewForm(120, 120, 200, 100);
   QTimer::singleShot(0, [&] {
     xinput::WaitForWindowFocus(Dialog);
     Dialog->SetModalResult(mrOk);
@@ -196,8 +200,7 @@ TEST_F(InputUnderX, AModalWindowAndAProgressWindowGiveTheFocusBack) {
   EXPECT_EQ(Dialog->ShowModal(), mrOk);
   delete Dialog;
 
-  auto* Progress = new TForm(Application);
-  Progress->SetBounds(120, 120, 200, 100);
+  TForm* Progress = NewForm(120, 120, 200, 100);
   Main->SetEnabled(false);
   Progress->SetOnHide([&](TObject*) { Main->SetEnabled(true); });
   Progress->Show();
@@ -219,13 +222,10 @@ TEST_F(InputUnderX, AModalWindowAndAProgressWindowGiveTheFocusBack) {
 // change of its size leaves it where it is. (A form that took the frame's corner for its own
 // place went up by the title bar's height at its next change.)
 TEST_F(InputUnderX, AFormMovedByTheWindowManagerKnowsWhereItIs) {
-  xinput::TWindowManager Manager;
-  if (!Manager.Running()) GTEST_SKIP() << "openbox did not start";
-  auto* Form = new TForm(Application);
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox did not start";
+  TForm* Form = NewForm(100, 150, 300, 200);
   Form->SetCaption(u"Просмотр");
-  Form->SetBounds(100, 150, 300, 200);
-  Form->Show();
-  xinput::FocusWindowOf(Form);
+  ShowFocused(Form);
   ASSERT_TRUE(xinput::WaitFor([&] { return xinput::IsFramed(Form) && xinput::KnowsItsFrame(Form); }));
   auto Where = [&] { return xinput::WindowScreenRect(Form); };
   auto Follows = [&] { return xinput::WaitFor([&] { return Where() == Form->BoundsRect(); }); };
@@ -249,14 +249,10 @@ TEST_F(InputUnderX, AFormMovedByTheWindowManagerKnowsWhereItIs) {
 // A control whose window is made anew while it shows (a new border, a new alignment) shows
 // again on the screen, not only in the control model.
 TEST_F(InputUnderX, AWindowMadeAnewWhileShowingIsOnTheScreen) {
-  auto* Form = new TForm(Application);
-  Form->SetBounds(60, 60, 300, 120);
+  TForm* Form = NewForm(60, 60, 300, 120);
   Form->SetColor(clBtnFace);
-  auto* Edit = new TEdit(Form);
-  Edit->SetParent(Form);
-  Edit->SetBounds(8, 8, 200, 21);
-  Form->Show();
-  xinput::FocusWindowOf(Form);
+  TEdit* Edit = AddEdit(Form);
+  ShowFocused(Form);
   Edit->SetBorderStyle(bsNone);
   Edit->SetBorderStyle(bsSingle);
   Edit->SetColor(clYellow);   // a colour the screen shows only when the new window does
@@ -270,8 +266,7 @@ TEST_F(InputUnderX, AWindowMadeAnewWhileShowingIsOnTheScreen) {
 // report is exported); switched on again, each shows itself enabled, also a button on a panel
 // with a window of its own, which the form's repaint does not reach.
 TEST_F(InputUnderX, AWindowEnabledAgainShowsItsControlsEnabled) {
-  auto* Form = new TForm(Application);
-  Form->SetBounds(60, 60, 300, 120);
+  TForm* Form = NewForm(60, 60, 300, 120);
   auto* Panel = new TPanel(Form);
   Panel->SetParent(Form);
   Panel->SetBounds(0, 0, 300, 60);
@@ -279,8 +274,7 @@ TEST_F(InputUnderX, AWindowEnabledAgainShowsItsControlsEnabled) {
   Button->SetParent(Panel);
   Button->SetBounds(8, 8, 140, 25);
   Button->SetCaption(u"WWWWWWWW");
-  Form->Show();
-  xinput::FocusWindowOf(Form);
+  ShowFocused(Form);
   // The darkest green across the caption's middle rows: black text or grey.
   auto Darkest = [&] {
     unsigned Min = 0xFF;
