@@ -29,6 +29,8 @@ public:
   // Before a modal window shows: it stands over Owner's window for the window manager
   // (transient for it, in the modal state); nullptr after it hid.
   virtual void SetModalOwner(TWindowSurface* Owner) = 0;
+  // The window system holds this top-level window active (it gets the keyboard).
+  virtual bool Active() const = 0;
   virtual void* Widget() = 0;
 };
 

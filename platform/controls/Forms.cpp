@@ -223,6 +223,17 @@ void TCustomForm::WMActivate(TMessage& Message) {
   Perform(Message.WParam ? CM_ACTIVATE : CM_DEACTIVATE, 0, 0);
 }
 
+// A form switched on again while the window system holds its window active becomes the active
+// form: the window manager activated it while it was off (after a dialog that was no form of
+// ours) and will not tell it again, or the window that switched it off went before the manager
+// had activated that window (a short progress window).
+void TCustomForm::CMEnabledChangedForm(TMessage& Message) {
+  TScrollingWinControl::Dispatch(Message);
+  if (!Enabled() || !Showing() || !IsWindowEnabled(this) || !Screen || Screen->ActiveForm() == this) return;
+  TWindowSurface* Surface = TWindowInternals::Surface(this);
+  if (Surface && Surface->Active()) Perform(WM_ACTIVATE, 1, 0);
+}
+
 void TCustomForm::Activate() {
   if (FOnActivate) FOnActivate(this);
 }
@@ -535,6 +546,7 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case CM_RELEASE: CMRelease(Message); return;
     case WM_CLOSE: WMClose(Message); return;
     case WM_ACTIVATE: WMActivate(Message); return;
+    case CM_ENABLEDCHANGED: CMEnabledChangedForm(Message); return;
     case WM_MOUSEACTIVATE: Message.Result = MA_ACTIVATE; return;
     case WM_NCCALCSIZE:
       // The window manager draws a form's frame; the menu bar is ours.

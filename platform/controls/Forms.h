@@ -163,6 +163,7 @@ protected:
   void CMRelease(TMessage& Message);
   void WMClose(TMessage& Message);
   void WMActivate(TMessage& Message);
+  void CMEnabledChangedForm(TMessage& Message);
   void WMNCHitTestForm(TMessage& Message);
   void WMNCLButtonDownForm(TMessage& Message);
   void WMSysCommand(TMessage& Message);

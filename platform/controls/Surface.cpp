@@ -264,7 +264,11 @@ protected:
     const QPoint G = E->globalPosition().toPoint();
     SimulateMouseWheel(E->angleDelta().y(), {G.x(), G.y()}, ShiftOf(E->modifiers()));
   }
-  void focusInEvent(QFocusEvent*) override {
+  // A click does not focus a window by itself: the controls that take the focus when clicked
+  // take it in their own mouse handling, and the others (a tool bar, a panel) leave it where
+  // it was, with the control the user was typing into.
+  void focusInEvent(QFocusEvent* E) override {
+    if (E->reason() == Qt::MouseFocusReason) return;
     if (GetFocus() != FControl && FControl->CanFocus()) ::SetFocus(FControl);
   }
   // A window the window system moved or sized tells its control. The control may place itself
@@ -341,6 +345,7 @@ public:
   void TakeFocus() override {
     if (!FWidget->hasFocus()) FWidget->setFocus(Qt::OtherFocusReason);
   }
+  bool Active() const override { return FWidget->isActiveWindow(); }
   void SetTitle(const String& T) override {
     FWidget->setWindowTitle(QString::fromUtf16(T.data(), qsizetype(T.size())));
   }

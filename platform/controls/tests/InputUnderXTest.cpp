@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
@@ -100,6 +101,33 @@ TEST_F(InputUnderX, KeyCombinationsTypeNoStrayCharacters) {
     ASSERT_TRUE(xinput::WaitFor([&] { return Syncs > Before; })) << C.Combo;
     EXPECT_EQ(Typed, C.Chars) << C.Combo;
   }
+  delete Form;
+}
+
+// A click on a tool button or on a panel leaves the focus with the control the user was typing
+// into (the tool bar took the keys, and a report previewed from the tool bar sent them there).
+TEST_F(InputUnderX, KeysStayWithTheEditAfterAClickOnAToolBarOrAPanel) {
+  TForm* Form = NewForm(60, 60, 300, 120);
+  auto* Bar = new TToolBar(Form);
+  Bar->SetParent(Form);
+  auto* Tool = new TToolButton(Form);
+  Tool->SetParent(Bar);
+  Tool->SetCaption(u"Tool");
+  int Clicks = 0;
+  Tool->SetOnClick([&](TObject*) { ++Clicks; });
+  auto* Panel = new TPanel(Form);
+  Panel->SetParent(Form);
+  Panel->SetBounds(0, 70, 300, 50);
+  TEdit* Edit = AddEdit(Form, 40);
+  ShowFocused(Form);
+  Edit->SetFocus();
+  xinput::Click(Tool->ClientToScreen({Tool->Width() / 2, Tool->Height() / 2}));
+  ASSERT_TRUE(xinput::WaitFor([&] { return Clicks == 1; }));
+  xinput::Key("a");
+  xinput::Click(Panel->ClientToScreen({Panel->Width() / 2, Panel->Height() / 2}));
+  xinput::Key("b");
+  EXPECT_TRUE(xinput::WaitFor([&] { return Edit->Text() == u"ab"; })) << ToUtf8(Edit->Text());
+  EXPECT_EQ(Form->ActiveControl(), Edit);
   delete Form;
 }
 
@@ -213,6 +241,17 @@ TEST_F(InputUnderX, AModalWindowAndAProgressWindowGiveTheFocusBack) {
   EXPECT_TRUE(xinput::WaitFor([&] { return Focused->Text() == u"x"; }))
       << ToUtf8(First->Text()) << "|" << ToUtf8(Focused->Text());
   EXPECT_EQ(Main->ActiveControl(), Focused);
+  EXPECT_EQ(Screen->ActiveForm(), Main);
+
+  // A progress window gone before the window manager activated it: the form's window was
+  // active all along, and the manager has nothing to tell it.
+  Progress = NewForm(120, 120, 200, 100);
+  Main->SetEnabled(false);
+  Progress->Show();
+  Main->SetEnabled(true);
+  delete Progress;
+  xinput::Key("y");
+  EXPECT_TRUE(xinput::WaitFor([&] { return Focused->Text() == u"xy"; })) << ToUtf8(Focused->Text());
   EXPECT_EQ(Screen->ActiveForm(), Main);
   delete Main;
 }
