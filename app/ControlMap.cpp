@@ -1,6 +1,7 @@
 // ControlMap.cpp - writes the named controls' screen rectangles for the acceptance test.
 #include "app/ControlMap.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -125,13 +126,16 @@ private:
       Out += "col " + Name + " " + Text(Column->FieldName()) + " " +
              std::to_string(Grid->ClientToScreen(TPoint{R.Left, 0}).X) + " " + std::to_string(R.Width()) + "\n";
     }
-    const TRect First = Grid->CellRect(Grid->IndicatorOffset(), FirstRow);
+    // The rows are measured on the first column in view: a grid scrolled sideways has the first
+    // data columns out of view, and their cells have no height.
+    const int InView = std::max(Grid->LeftCol(), Grid->IndicatorOffset());
+    const TRect First = Grid->CellRect(InView, FirstRow);
     Out += "firstrow " + Name + " " + std::to_string(Grid->ClientToScreen(TPoint{0, First.Top}).Y) + " " +
            std::to_string(First.Height()) + "\n";
     TDataLink* Link = Grid->DataLink();
     if (!Link->Active()) return;
     for (int I = 0; I < Link->RecordCount(); ++I) {
-      const TRect R = Grid->CellRect(Grid->IndicatorOffset(), FirstRow + I);
+      const TRect R = Grid->CellRect(InView, FirstRow + I);
       if (R.Height() <= 0) break;
       Out += "row " + Name + " " + std::to_string(I) + " " +
              std::to_string(Grid->ClientToScreen(TPoint{0, R.Top}).Y) + " " + std::to_string(R.Height()) +

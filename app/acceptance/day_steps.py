@@ -16,7 +16,7 @@ import os
 
 from day import APP_TITLE, STEPS, check, dark_pixels, inset, step, text_width
 from program import MAIN_TITLE, settle
-from xsession import wait_until
+from xsession import StepFailure, wait_until
 
 CAT = "SAMAIN.DBGridZkColor"
 PAGES = "SAMAIN.PageControl1"
@@ -673,17 +673,43 @@ def ctrl_del_order(day):
                   "(SELECT count(*) FROM DR_ORD_REC WHERE ORD_ID=3)", [(0, 0, 0)])
 
 
+def keys_reach_cell(day, grid, field, row, what):
+    """Keys typed without a click go to the focused cell of grid: the first opens the cell's
+    editor with it. Escape twice takes back what was typed, and the cell shows what it did."""
+    cell = inset(day.cell(grid, field, row))
+    before = day.x.grab(cell)
+    day.x.type("mmmm")
+
+    def shown():
+        now = day.x.grab(cell)
+        return now.tobytes() != before.tobytes() and dark_pixels(now) > 5
+    try:
+        wait_until(f"the keys typed {what} in the cell {field} of {grid}", shown, 5)
+    except StepFailure as e:
+        raise StepFailure(f"{e} (the focus is on {day.map().focus})") from None
+    day.shot(f"typed-{field}")
+    day.x.key("Escape", "Escape")
+    wait_until(f"the cell {field} of {grid} as it was", lambda: day.x.grab(cell).tobytes() == before.tobytes(), 5)
+
+
 @step("order preview, PDF and spreadsheet")
 def order_reports(day):
     select_order(day, 8)
+    # The focus on order 8's remark in the order list; the keys typed after the PDF export go there.
+    row = order_row(day, 8)
+    day.click_cell(ORDERS, "COMMENT", row)
+    day.wait("the order list focused", lambda m: m.focus == ORDERS)
     win, form = open_preview(day, lambda: day.click("SAMAIN.ToolButtonOrdPreview"), "order")
     spreadsheet_from_preview(day, form, "order-xlsx", "order8.xlsx", "Заказ № 8 от", "Эмаль ПФ база A 0,9 кг",
                              "Tinting")
     close_preview(day, win, form)
     # The PDF by the orders tab's button, named after the order.
     export_dialogs(day, lambda: day.click("SAMAIN.ToolButtonOrdExport"), "order-pdf")
+    keys_reach_cell(day, ORDERS, "COMMENT", row, "right after the PDF export")
     text = day.pdf_text(day.report_file("№ 8 от "))
     check("Заказ № 8 от" in text and "Эмаль ПФ база A 0,9 кг" in text, "the order PDF lacks its title or lines")
+    day.expect_db("order 8 without a remark (what was typed after the export taken back)",
+                  "SELECT COMMENT FROM DR_ORD WHERE NUM=8", [(None,)])
 
 
 @step("Russian formats without a locale", faults=[9])
