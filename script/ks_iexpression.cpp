@@ -169,8 +169,7 @@ void TksOperatorNode::FindLeaves() {
   };
   Held(FLeft, FLeftStore);
   Held(FRight, FRightStore);
-  if (auto* D = ksDesignatorNode(FLeft); D && D->FDesignator->Kind() == dkArray)
-    FLeftElement = dynamic_cast<TksArrayDesignator*>(D->FDesignator);
+  FLeftElement = ksElementOf(FLeft);
   FPure = Arith && !FStrCat && FLeft && FRight && FLeft->Pure() && FRight->Pure();
   if (!FPure) return;
   FLeftInt.Store = FLeft->Store(FLeftInt.Var);

@@ -153,6 +153,8 @@ public:
   }
   TksDesignator* FDesignator;
   TksCustomVariable* FVar;
+  // The array element the node reads, when it reads one; null otherwise.
+  TksArrayDesignator* Element() const { return FElement; }
 
 private:
   // Where the value read is stored: a plain variable's (no read hook) or an array element's
@@ -377,6 +379,11 @@ inline TksOperatorNode* ksOperatorNode(TksExpressionNode* N) {
 }
 inline TksDesignatorNode* ksDesignatorNode(TksExpressionNode* N) {
   return N && N->Kind() == TksExpressionNode::nkDesignator ? static_cast<TksDesignatorNode*>(N) : nullptr;
+}
+// The array element node N reads, or null.
+inline TksArrayDesignator* ksElementOf(TksExpressionNode* N) {
+  TksDesignatorNode* D = ksDesignatorNode(N);
+  return D ? D->Element() : nullptr;
 }
 inline TksSetNode* ksSetNode(TksExpressionNode* N) {
   return N && N->Kind() == TksExpressionNode::nkSet ? static_cast<TksSetNode*>(N) : nullptr;

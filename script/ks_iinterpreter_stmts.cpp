@@ -81,8 +81,8 @@ void TksLeafExpression::Find(TksCustomExpression* Expression) {
     FKind = kLeaf;
     return;
   }
-  if (TksDesignatorNode* D = ksDesignatorNode(Root); D && D->FDesignator->Kind() == dkArray) {
-    FElement = dynamic_cast<TksArrayDesignator*>(D->FDesignator);
+  if (ksDesignatorNode(Root)) {
+    FElement = ksElementOf(Root);
     if (FElement) FKind = kElement;
     return;
   }
@@ -140,12 +140,8 @@ bool TksLeafExpression::FindNested(TksOperatorNode& Op, const Variant* L, const 
 
 bool TksLeafExpression::FindElements(TksOperatorNode& Op, const Variant* L, const Variant* R) {
   if (!IsComparisonOp(Op.FOp)) return false;
-  auto Element = [](TksExpressionNode* N) -> TksArrayDesignator* {
-    TksDesignatorNode* D = ksDesignatorNode(N);
-    return D && D->FDesignator->Kind() == dkArray ? dynamic_cast<TksArrayDesignator*>(D->FDesignator) : nullptr;
-  };
-  TksArrayDesignator* LE = L ? nullptr : Element(Op.FLeft);
-  TksArrayDesignator* RE = R ? nullptr : Element(Op.FRight);
+  TksArrayDesignator* LE = L ? nullptr : ksElementOf(Op.FLeft);
+  TksArrayDesignator* RE = R ? nullptr : ksElementOf(Op.FRight);
   if (!(L || LE) || !(R || RE)) return false;
   FLeftElement = LE;
   FRightElement = RE;
