@@ -38,3 +38,40 @@ TEST(LateLibrary, AMissingLibraryOrFunctionIsAReason) {
     EXPECT_NE(Why.find(C.Reason), std::string::npos) << Why;
   }
 }
+
+namespace {
+struct ELateTestError {
+  String Message;
+};
+}  // namespace
+
+// A kept table is filled once and is the same table at every call; a library that cannot be
+// opened raises the caller's error with the reason at every call.
+TEST(LateLibrary, KeptTablesAreFilledOnceAndFailuresRaiseEachTime) {
+  auto Math = [] {
+    return &LateTable<TMathTable, ELateTestError>(
+        [](TMathTable& Table, std::string& Why) {
+          return OpenLateLibrary("libm.so.6", {LATE_TEST_FUNCTIONS(VORENTA_LATE_SLOT)}, Why);
+        },
+        u"Maths: ");
+  };
+  const TMathTable* First = Math();
+  EXPECT_EQ(Math(), First);
+  EXPECT_DOUBLE_EQ(First->sqrt(9.0), 3.0);
+  auto Missing = [] {
+    return LateTable<TMathTable, ELateTestError>(
+        [](TMathTable&, std::string& Why) {
+          void* Slot = nullptr;
+          return OpenLateLibrary("libvorenta-no-such-library.so.1", {TLateSymbol{"cos", &Slot}}, Why);
+        },
+        u"Missing: ");
+  };
+  for (int Call = 0; Call < 2; ++Call) {
+    try {
+      Missing();
+      ADD_FAILURE() << "no error at call " << Call;
+    } catch (const ELateTestError& E) {
+      EXPECT_EQ(E.Message.rfind(u"Missing: libvorenta-no-such-library.so.1", 0), 0u);
+    }
+  }
+}
