@@ -14,10 +14,12 @@ set(VORENTA_WARNINGS -Wall -Wextra)
 function(vorenta_library name)
   cmake_parse_arguments(ARG "AUTOMOC;QT_TESTS" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   set(target vorenta_${name})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  # A folder's tests, resources and programs are not part of its library.
-  list(FILTER sources EXCLUDE REGEX "/(tests|resources|programs)/")
+  # A folder's tests, resources and programs are not part of its library. The paths are
+  # relative to the folder, so a checkout that itself sits under such a name still builds.
+  list(FILTER sources EXCLUDE REGEX "(^|/)(tests|resources|programs)/")
+  list(TRANSFORM sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   set(cpp_sources ${sources})
   list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
   if(NOT cpp_sources)
