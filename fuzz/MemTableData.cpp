@@ -1,11 +1,13 @@
 // MemTableData.cpp - fuzz target: a memory table's stored data. Input that starts with
-// "object " is a form text holding a memory table with its stored-data child: it is read into
-// a form, the table is opened and its rows walked. Any other input is the container's entry
-// alone, read into a container watched by a view and an index. Both are written again.
+// "object " is a form text holding memory tables with their stored-data children, data
+// drivers and links between them: it is read into a form, each table is opened and its rows
+// walked. Any other input is the container's entry alone, read into a container watched by a
+// view and an index. Both are written again.
 #include "fuzz/FuzzTarget.h"
 
 #include <cstring>
 
+#include "gridlib/memtable/DataDriverZk.h"
 #include "gridlib/memtable/MTIndexZk.h"
 #include "gridlib/memtable/MemTableDataZkView.h"
 #include "gridlib/memtable/MemTableZk.h"
@@ -75,7 +77,8 @@ void ReadContainer(const std::uint8_t* Data, std::size_t Size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  static const bool Started = (RegisterDBClasses(), RegisterMemTableDataClasses(), RegisterMemTableClasses(), true);
+  static const bool Started =
+      (RegisterDBClasses(), RegisterMemTableClasses(), RegisterDataDriverClasses(), true);
   (void)Started;
   return FuzzRun([&] {
     if (Size >= 7 && std::memcmp(Data, "object ", 7) == 0)

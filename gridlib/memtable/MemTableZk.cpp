@@ -532,7 +532,8 @@ void TCustomMemTableZk::SetExternalMemData(TCustomMemTableZk* Value) {
   if (Value == this) throw Exception(MemTableText::CircularLinks);
   if (Value && FDataDriver) throw Exception(MemTableText::ExternalWithDriver);
   const bool WasActive = Active();
-  Close();
+  // While loading, Close would drop the Active the form asked for.
+  if (!ComponentState().Contains(csLoading)) Close();
   if (FExternalMemData) FExternalMemData->RemoveFreeNotification(this);
   FRecordsView->SetMemTableData(Value ? Value->MemTableData() : FInternMemTableData.get());
   FExternalMemData = Value;

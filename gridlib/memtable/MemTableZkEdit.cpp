@@ -27,7 +27,8 @@ void InBracket(TCustomMemTableZk* Table, TBody&& Body) {
 
 }  // namespace
 
-bool TCustomMemTableZk::CachedUpdates() const { return FRecordsView->CachedUpdates(); }
+// The records list's flag: the view's own one is only what it gives back when unlocked.
+bool TCustomMemTableZk::CachedUpdates() const { return ViewData()->RecordsList()->CachedUpdates(); }
 
 void TCustomMemTableZk::SetCachedUpdates(bool Value) { FRecordsView->SetCachedUpdates(Value); }
 

@@ -139,6 +139,9 @@ REGISTER_CLASS(TMemTableZk) {
   Class.Property("OnFilterRecord", &TMemTableZk::OnFilterRecord, &TMemTableZk::SetOnFilterRecordValue);
 }
 
+// With the classes of the stored-data child it writes: a program calling this alone reads its
+// tables back.
 void RegisterMemTableClasses() {
+  RegisterMemTableDataClasses();
   RegisterClasses({TMemTableZk::ClassInfo(), TRefObjectField::ClassInfo(), TMemTableTreeListZk::ClassInfo()});
 }

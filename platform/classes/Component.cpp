@@ -175,10 +175,15 @@ void TComponent::Remove(TComponent* AComponent) {
     FNameIndex->Dropped(AComponent, AComponent->FName, AComponent->FNameHash, FComponents);
 }
 
+// A component others asked to be told of leaves through RemoveComponent: siblings are not on its
+// free-notify list (see FreeNotification) and hear of it only through the owner's Notification.
 void TComponent::DestroyComponents() {
   while (!FComponents.empty()) {
     TComponent* Last = FComponents.back();
-    Remove(Last);
+    if (Last->FComponentState.Contains(csFreeNotification))
+      RemoveComponent(Last);
+    else
+      Remove(Last);
     delete Last;
   }
 }

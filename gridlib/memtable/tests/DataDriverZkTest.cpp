@@ -231,6 +231,28 @@ TEST_F(DataDriverFile, UpdateErrorActionsOnARealConstraintError) {
   }
 }
 
+// A driver table starts out of cached mode: rows loaded "through the cache" are fetched, never
+// written to the file, unless the table was put in cached mode, where they wait in the log.
+TEST_F(DataDriverFile, LoadFromDataSetWritesNothingAndLogsOnlyInCachedMode) {
+  TArrayDataSet Source(nullptr);
+  Source.FieldDefs()->Add(u"ID", ftInteger);
+  Source.FieldDefs()->Add(u"NM", ftWideString, 20);
+  Source.FieldDefs()->Add(u"PRICE", ftFloat);
+  Source.AddRow({9, u"z", 4.0});
+  for (bool Cached : {false, true}) {
+    SCOPED_TRACE(Cached ? "cached" : "not cached");
+    Table->Close();
+    Table->SetCachedUpdates(Cached);
+    Table->Open();
+    Table->Last();
+    EXPECT_EQ(Table->CachedUpdates(), Cached);
+    EXPECT_EQ(Table->LoadFromDataSet(&Source, 0, lmAppend, true), 1);
+    EXPECT_EQ(Table->RecordCount(), 4);
+    EXPECT_EQ(Table->MemTableData()->RecordsList()->HasCachedChanges(), Cached);
+    EXPECT_EQ(FileRows(), u"1:a:1 2:b:2 3:c:3");
+  }
+}
+
 TEST_F(DataDriverFile, BreakRaiseLeavesTheRestPendingAndAFailedOpenLeavesTheTableClosed) {
   Table->Open();
   Table->SetCachedUpdates(true);

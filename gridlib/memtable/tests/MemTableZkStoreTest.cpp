@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "gridlib/memtable/DataDriverZk.h"
 #include "gridlib/memtable/MemTableDataZk.h"
 #include "platform/classes/Filer.h"
+#include "platform/classes/TypeRegistry.h"
 #include "platform/db/ArrayDataSet.h"
 #include "platform/db/DBRegister.h"
 #include "platform/db/FieldDefs.h"
@@ -104,6 +107,23 @@ TEST(MemTableForm, RecordsStructureAndTreeComeBackFromFormText) {
   }
 }
 
+// The table's own registration is enough to read back what its form text holds.
+TEST(MemTableForm, TableRegistrationCoversItsStoredChild) {
+  TStoreTestRoot Source(nullptr);
+  Source.SetName(u"DM");
+  MakeTable(&Source);
+  const String Text = ComponentToText(&Source);
+  for (const char16_t* Name : {u"TMemTableDataZk", u"TMTDataStructZk", u"TMTNumericDataFieldZk",
+                               u"TMTStringDataFieldZk", u"TRecordsListZk"})
+    UnRegisterClass(GetClass(Name));
+  RegisterMemTableClasses();
+  TStoreTestRoot Back(nullptr);
+  TextToComponent(Text, &Back);
+  auto* R = dynamic_cast<TMemTableZk*>(Back.FindComponent(u"MT"));
+  ASSERT_NE(R, nullptr);
+  EXPECT_EQ(Rows(R), u"1::корень@-1 3:2:c@-1 2:1:@-1");
+}
+
 // No child for a table that takes its records elsewhere or has no structure.
 TEST(MemTableForm, DataChildOnlyForOwnStructure) {
   TStoreTestRoot Root(nullptr);
@@ -125,6 +145,47 @@ TEST(MemTableForm, DataChildOnlyForOwnStructure) {
     int Children = 0;
     T->GetChildren([&](TComponent*) { ++Children; }, &Root);
     EXPECT_EQ(Children, T == Own ? 1 : 0) << StringToUtf8(T->Name());
+  }
+}
+
+// Tables linked to a driver or to another table of the same form: read back, the showing table
+// is open on the other's rows and the driven one posts through its driver; the form then frees
+// each link before its holder in either order (run under the sanitizers).
+TEST(MemTableForm, LinkedTablesReadBackAndFreeInEitherOrder) {
+  const char16_t* Own =
+      u"  object OWN: TMemTableZk\n"
+      u"    object MemTableData: TMemTableDataZk\n"
+      u"      object DataStruct: TMTDataStructZk\n"
+      u"        object ID: TMTNumericDataFieldZk\n"
+      u"          FieldName = 'ID'\n"
+      u"          NumericDataType = fdtIntegerZk\n"
+      u"        end\n"
+      u"      end\n"
+      u"      object RecordsList: TRecordsListZk\n"
+      u"        Data = ((1) (2))\n"
+      u"      end\n"
+      u"    end\n"
+      u"  end\n";
+  const char16_t* Shows = u"  object SHOWS: TMemTableZk\n    Active = True\n    ExternalMemData = OWN\n  end\n";
+  const char16_t* Driven = u"  object DRIVEN: TMemTableZk\n    DataDriver = DRV\n  end\n";
+  const char16_t* Driver = u"  object DRV: TDataSetDriverZk\n  end\n";
+  RegisterDataDriverClasses();
+  for (bool HolderFirst : {true, false}) {
+    SCOPED_TRACE(HolderFirst ? "holders first" : "holders last");
+    const String Text = String(u"object DM: TStoreTestRoot\n") + (HolderFirst ? Shows : Own) +
+                        (HolderFirst ? Own : Shows) + (HolderFirst ? Driven : Driver) +
+                        (HolderFirst ? Driver : Driven) + u"end\n";
+    auto Back = std::make_unique<TStoreTestRoot>(nullptr);
+    TextToComponent(Text, Back.get());
+    auto* S = dynamic_cast<TMemTableZk*>(Back->FindComponent(u"SHOWS"));
+    auto* D = dynamic_cast<TMemTableZk*>(Back->FindComponent(u"DRIVEN"));
+    ASSERT_TRUE(S && D);
+    EXPECT_TRUE(S->Active());
+    EXPECT_EQ(S->RecordCount(), 2);
+    EXPECT_EQ(D->DataDriver(), Back->FindComponent(u"DRV"));
+    EXPECT_FALSE(D->CachedUpdates());
+    EXPECT_EQ(ComponentToText(Back.get()).find(u"CachedUpdates"), String::npos);
+    Back.reset();
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/classes/Collection.h"
 #include "platform/classes/List.h"
 #include "platform/classes/TypeRegistry.h"
@@ -14,8 +16,12 @@ namespace {
 class TProbe : public TComponent {
 public:
   TProbe(TComponent* AOwner, std::vector<String>* Log) : TComponent(AOwner), FLog(Log) {}
-  ~TProbe() override { FLog->push_back(Name()); }
+  ~TProbe() override {
+    if (OnDestroy) OnDestroy();
+    FLog->push_back(Name());
+  }
   TComponent* Link = nullptr;
+  std::function<void()> OnDestroy;
   void Notification(TComponent* AComponent, TOperation Operation) override {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == Link) Link = nullptr;
@@ -57,6 +63,32 @@ TEST(ComponentTest, FreeNotificationClearsReferences) {
   Other->RemoveFreeNotification(Holder);
   delete Other;
   EXPECT_NE(Holder->Link, nullptr);
+}
+
+// An owner freeing its components tells the siblings of each one that was asked for notice,
+// whichever of the two comes first in the list.
+TEST(ComponentTest, OwnerFreeingItsComponentsTellsSiblings) {
+  for (bool HolderFirst : {true, false}) {
+    SCOPED_TRACE(HolderFirst ? "holder listed first" : "target listed first");
+    std::vector<String> Log;
+    auto* Owner = new TComponent(nullptr);
+    auto* First = new TProbe(Owner, &Log);
+    auto* Second = new TProbe(Owner, &Log);
+    TProbe* Holder = HolderFirst ? First : Second;
+    TProbe* Target = HolderFirst ? Second : First;
+    Holder->SetName(u"Holder");
+    Target->SetName(u"Target");
+    Holder->Link = Target;
+    Target->FreeNotification(Holder);
+    Holder->OnDestroy = [&Log, Holder] {
+      Log.push_back(Holder->Link ? u"Holder still links Target" : u"Holder has no link");
+    };
+    delete Owner;
+    if (HolderFirst)
+      EXPECT_EQ(Log, (std::vector<String>{u"Target", u"Holder has no link", u"Holder"}));
+    else
+      EXPECT_EQ(Log, (std::vector<String>{u"Holder still links Target", u"Holder", u"Target"}));
+  }
 }
 
 TEST(ComponentTest, NamesAreValidatedAmongTheOwnersComponents) {
