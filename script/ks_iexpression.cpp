@@ -130,9 +130,13 @@ bool TksDesignatorNode::TryText(std::u16string_view& Out, char16_t& Scratch) {
   return true;
 }
 
+namespace {
+bool NoInt(TksOperatorNode&, long long&) { return false; }
+}  // namespace
+
 void TksOperatorNode::FindPure() {
   FindLeaves();
-  FIntFn = IntFn();
+  FIntFn = ksFast(kfpOperators) ? IntFn() : &NoInt;
 }
 
 template <TksOperatorType O>
@@ -170,7 +174,7 @@ void TksOperatorNode::FindLeaves() {
   Held(FLeft, FLeftStore);
   Held(FRight, FRightStore);
   FLeftElement = ksElementOf(FLeft);
-  FPure = Arith && !FStrCat && FLeft && FRight && FLeft->Pure() && FRight->Pure();
+  FPure = ksFast(kfpOperators) && Arith && !FStrCat && FLeft && FRight && FLeft->Pure() && FRight->Pure();
   if (!FPure) return;
   FLeftInt.Store = FLeft->Store(FLeftInt.Var);
   FRightInt.Store = FRight->Store(FRightInt.Var);
@@ -190,6 +194,7 @@ void TksOperatorNode::FindLeaves() {
 }
 
 bool TksOperatorNode::TryBool(bool& Out) {
+  if (!ksFast(kfpOperators)) return false;
   if (FLeaves == lvCompare) {
     if (long long I, J; LeafInt(FLeftInt, I) && LeafInt(FRightInt, J)) {
       Out = Compare<long long>(FOp, I, J);
@@ -213,10 +218,7 @@ bool TksOperatorNode::TryBool(bool& Out) {
     return true;
   }
   TksNumber A, B;
-  if (NumberOperands(A, B)) {
-    Out = CompareNumbers(FOp, A, B);
-    return true;
-  }
+  if (NumberOperands(A, B)) return CompareNumbers(FOp, A, B, Out);
   // Two texts compared for equality (ordering follows the locale: the general path).
   if (FOp != Op::opEq && FOp != Op::opNonEq) return false;
   std::u16string_view L, R;
@@ -227,6 +229,7 @@ bool TksOperatorNode::TryBool(bool& Out) {
 }
 
 bool TksOperatorNode::TryNumber(TksNumber& Out) {
+  if (!ksFast(kfpOperators)) return false;
   TksNumber B;
   if (IsComparison(FOp) || !NumberOperands(Out, B)) return false;
   return CombineNumbers(FOp, Out, B);
@@ -297,7 +300,7 @@ Variant TksOperatorNode::Eval() {
   auto HeldRead = [](const TIntOperand& O) {
     return O.Store && !(O.Var && O.Var->OnGetVarValue()) ? O.Store : nullptr;
   };
-  const bool FromStore = HeldRead(FRightStore);
+  const bool FromStore = ksFast(kfpOperators) && HeldRead(FRightStore);
   const Variant* LStore = !FromStore ? nullptr : FLeftElement ? FLeftElement->DirectElement(false) : HeldRead(FLeftStore);
   const Variant LValue = LStore ? Variant() : FLeft->Eval();
   const Variant& L = LStore ? *LStore : LValue;
@@ -307,6 +310,11 @@ Variant TksOperatorNode::Eval() {
 }
 
 Variant TksOperatorNode::Combined(const Variant& L, const Variant& R) const {
+  if (ksFast(kfpOperators)) return CombinedFast(L, R);
+  return CombinedGeneral(L, R);
+}
+
+Variant TksOperatorNode::CombinedFast(const Variant& L, const Variant& R) const {
   if (L.VType() == varInteger && R.VType() == varInteger) {
     // Two 32-bit integers: the common case, computed without the general conversions; a
     // result beyond 32 bits, or a zero divisor, goes to the general path below.
@@ -317,9 +325,16 @@ Variant TksOperatorNode::Combined(const Variant& L, const Variant& R) const {
   if (double A, B; FloatOperands(L, R, A, B)) {
     // Floats mixed with integers (or two integers divided): plain double arithmetic, which is
     // what the general operators compute; a zero divisor is left to them.
-    if (IsComparison(FOp)) return Variant(Compare<double>(FOp, A, B));
-    if (double V; CombineFloat(FOp, A, B, V)) return Variant(V);
+    if (IsComparison(FOp)) {
+      if (!std::isnan(A) && !std::isnan(B)) return Variant(Compare<double>(FOp, A, B));
+    } else if (double V; CombineFloat(FOp, A, B, V)) {
+      return Variant(V);
+    }
   }
+  return CombinedGeneral(L, R);
+}
+
+Variant TksOperatorNode::CombinedGeneral(const Variant& L, const Variant& R) const {
   switch (FOp) {
     case Op::opGreat: return Variant(L > R);
     case Op::opLess: return Variant(L < R);
@@ -384,8 +399,8 @@ bool TksExpression::FlatNumbers(TksNumber* Out) const {
 
 Variant TksExpression::GetValue() {
   if (TksNumber N[2]; Flat() && FlatNumbers(N)) {
-    if (FFlatCompare != Op::opNone) return Variant(TksOperatorNode::CompareNumbers(FFlatCompare, N[0], N[1]));
-    return N[0].IsFloat ? Variant(N[0].Float) : Variant(N[0].Int);
+    if (FFlatCompare == Op::opNone) return N[0].IsFloat ? Variant(N[0].Float) : Variant(N[0].Int);
+    if (bool B; TksOperatorNode::CompareNumbers(FFlatCompare, N[0], N[1], B)) return Variant(B);
   }
   return FNode ? FNode->Eval() : Variant::MakeNull();
 }
@@ -593,7 +608,7 @@ void TksExpression::BuildFlat() {
   FFlat.clear();
   FFlatCompare = Op::opNone;
   auto* Root = ksOperatorNode(FNode);
-  if (!Root || !Root->Pure()) return;
+  if (!Root || !Root->Pure() || !ksFast(kfpNumberPrograms)) return;
   bool Ok;
   if (IsComparison(Root->FOp)) {
     FFlatCompare = Root->FOp;
@@ -621,8 +636,7 @@ bool TksExpression::FlatBool(bool& Out) {
   if (!Flat() || FFlatCompare == Op::opNone) return FNode && FNode->TryBool(Out);
   TksNumber N[2];
   if (!FlatNumbers(N)) return false;
-  Out = TksOperatorNode::CompareNumbers(FFlatCompare, N[0], N[1]);
-  return true;
+  return TksOperatorNode::CompareNumbers(FFlatCompare, N[0], N[1], Out);
 }
 
 bool TksExpression::FlatNumber(TksNumber& Out) {

@@ -2,12 +2,14 @@
 // typed once, evaluated by walking the tree.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "script/ks_ifastpaths.h"
 #include "script/ks_iinterpreter.h"
 #include "script/ks_inumberprogram.h"
 
@@ -191,6 +193,8 @@ public:
   // The value of a binary operator (not and, or, in, is) on its operands' values, as Eval
   // computes it once both sides are read.
   Variant Combined(const Variant& L, const Variant& R) const;
+  // The same through the Variant operations only (what the fast paths must give).
+  Variant CombinedGeneral(const Variant& L, const Variant& R) const;
   int Priority() const override;
   bool Pure() override {
     if (FPure < 0) FindPure();
@@ -210,17 +214,20 @@ public:
   // The arithmetic operators on two numbers of which one is a double (or two integers for
   // the float division); false for a zero divisor and for the operators that need the
   // general path. Inline, as the fast paths below: they run once per operator and value.
+  // A result that is not finite is left to the general path too: there finite operands
+  // overflowing raise EOverflow, and infinities or NaN in give what they give.
   static bool CombineFloat(TksOperatorType Op, double A, double B, double& Out) {
     switch (Op) {
-      case TksOperatorType::opPlus: Out = A + B; return true;
-      case TksOperatorType::opMinus: Out = A - B; return true;
-      case TksOperatorType::opMul: Out = A * B; return true;
+      case TksOperatorType::opPlus: Out = A + B; break;
+      case TksOperatorType::opMinus: Out = A - B; break;
+      case TksOperatorType::opMul: Out = A * B; break;
       case TksOperatorType::opDivFloat:
         if (B == 0) return false;
         Out = A / B;
-        return true;
+        break;
       default: return false;
     }
+    return std::isfinite(Out);
   }
   // The arithmetic operators (div and mod included) on two integers; false when the result leaves 32 bits (or for
   // a zero divisor), which the general path then handles.
@@ -271,15 +278,25 @@ public:
       default: return A == B;
     }
   }
-  static bool CompareNumbers(TksOperatorType Op, const TksNumber& A, const TksNumber& B) {
-    if (A.IsFloat || B.IsFloat) return Compare<double>(Op, A.AsDouble(), B.AsDouble());
-    return Compare<long long>(Op, A.Int, B.Int);
+  // Two numbers compared into Out; false for a NaN, which the Variant comparison orders
+  // (equal to itself, below every number) where the processor's does not.
+  static bool CompareNumbers(TksOperatorType Op, const TksNumber& A, const TksNumber& B, bool& Out) {
+    if (!A.IsFloat && !B.IsFloat) {
+      Out = Compare<long long>(Op, A.Int, B.Int);
+      return true;
+    }
+    const double X = A.AsDouble(), Y = B.AsDouble();
+    if (std::isnan(X) || std::isnan(Y)) return false;
+    Out = Compare<double>(Op, X, Y);
+    return true;
   }
   TksOperatorType FOp;
   bool FStrCat;  // the text-joining form of plus
   bool FOptimizeBool = false;
 
 private:
+  // Combined with two integers or numbers computed in place first.
+  Variant CombinedFast(const Variant& L, const Variant& R) const;
   // An operand of the integer fast path: a leaf's store, read without a call, or null to
   // ask the child node.
   struct TIntOperand {

@@ -104,7 +104,7 @@ Variant TksDesignator::GetValue() {
   if (FLateBindingXmlSource) BindLate();
   if (FStoredChar != 0)
     if (Variant C; StoredCharacter(C)) return C;
-  if (FItems.size() == 1) {
+  if (FItems.size() == 1 && ksFast(kfpCalls)) {
     TksDesignatorItem* Step = FItems[0];
     if (Step->RefKind == TksDesignatorItem::rkUnknown) Classify(Step);
     if (Step->RefKind == TksDesignatorItem::rkProc && !Step->Ref->IsMacro()) {
@@ -127,7 +127,7 @@ Variant TksDesignator::GetValue() {
 
 bool TksDesignator::StoredChar(char16_t& Out) {
   if (FStoredChar < 0)
-    FStoredChar = FItems.size() == 2 && ksStoresInPlace(FItems[0]->Ref) && FItems[0]->Args.empty() &&
+    FStoredChar = ksFast(kfpOperators) && FItems.size() == 2 && ksStoresInPlace(FItems[0]->Ref) && FItems[0]->Args.empty() &&
                   FItems[1]->Args.size() == 1 && dynamic_cast<TksStringHelper*>(FItems[1]->Ref);
   if (!FStoredChar) return false;
   TksCustomVariable* E = FItems[0]->Ref;
@@ -210,7 +210,8 @@ void PlanLeafSum(TksArgPlan& A, TksOperatorNode& Op) {
 
 void TksDesignator::PlanArguments(TksDesignatorItem* Step) {
   TksCustomVariable* E = Step->Ref;
-  if (E->IsMacro()) return;  // a macro takes its arguments' source texts
+  // Without plans, arguments are evaluated and passed the general way.
+  if (E->IsMacro() || !ksFast(kfpCalls)) return;  // a macro takes its arguments' source texts
   const int N = std::min(E->Count(), static_cast<int>(Step->Args.size()));
   Step->ArgPlans.assign(N, TksArgPlan());
   bool Direct = true;
@@ -782,7 +783,7 @@ void TksStringDesignator::SetValue(const Variant& Value) {
 
 void TksArrayDesignator::FindIndex() {
   FIndexWay = kIndexNone;
-  if (!FRefInPlace || FRef2->Args.size() != 1) return;
+  if (!FRefInPlace || FRef2->Args.size() != 1 || !ksFast(kfpOperators)) return;
   FIndex = FRef2->Args[0];
   FIndexWay = kIndexExpression;
   if (auto* X = dynamic_cast<TksExpression*>(FIndex)) {

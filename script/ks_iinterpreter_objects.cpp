@@ -216,7 +216,21 @@ const Variant& TksMethodHelper::ParamRef(int i, Variant& Keep) {
 
 void TksMethodHelper::SetArgValue(int i, const Variant& Value) { FParams.at(i)->SetValue(Value); }
 
+namespace {
+// The stored arguments a helper's body reads for the call running: set for that call and put
+// back when it ends, so that a call made while it runs (a body calling back into the script,
+// which calls the same function) reads its own arguments, and the outer one its own again.
+struct TStoredArgsScope {
+  const Variant* const*& Field;
+  const Variant* const* Was;
+  TStoredArgsScope(const Variant* const*& F, const Variant* const* Args) : Field(F), Was(F) { Field = Args; }
+  ~TStoredArgsScope() { Field = Was; }
+};
+}  // namespace
+
 Variant TksMethodHelper::CallHandler(TObject* Obj, TksClassRef Class, const String& Name) {
+  // The arguments are the parameters here, not those of a stored-argument call still running.
+  TStoredArgsScope Own{FStoredArgs, nullptr};
   if (!FOnCall && FOnCallNew) {
     // The new-style handler reads its arguments from the helper: nothing to copy around.
     Variant R = ksHostCall([&] { return FOnCallNew(Obj, Class, Name, this); });
@@ -239,13 +253,7 @@ Variant TksMethodHelper::CallHandler(TObject* Obj, TksClassRef Class, const Stri
 }
 
 Variant TksMethodHelper::CallStored(const Variant* const* Args) {
-  // A call made while this one runs (a message shown by the handler) puts back what it found.
-  struct TPutBack {
-    TksMethodHelper* Self;
-    const Variant* const* Was;
-    ~TPutBack() { Self->FStoredArgs = Was; }
-  } Back{this, FStoredArgs};
-  FStoredArgs = Args;
+  TStoredArgsScope Own{FStoredArgs, Args};
   return ksHostCall([this] { return FDirectCall(this); });
 }
 

@@ -66,13 +66,14 @@ TksExpression* ExpressionTree(TksCustomExpression* E) {
 // Kept out of line: the statements' inline fast paths call it when they give up.
 [[gnu::noinline]] bool IsTrue(TksCustomExpression* C) {
   bool B;
-  if (C->TryBool(B)) return B;
+  if (ksFast(kfpConditions) && C->TryBool(B)) return B;
   return C->GetValue().AsBoolean();
 }
 }  // namespace
 
 void TksLeafExpression::Find(TksCustomExpression* Expression) {
   FKind = kOther;
+  if (!ksFast(kfpConditions)) return;
   TksExpression* Tree = ExpressionTree(Expression);
   TksExpressionNode* Root = Tree ? Tree->Root() : nullptr;
   if (!Root) return;
@@ -271,7 +272,7 @@ void TksAssignmentStmt::Optimize() {
   if (FTree)
     if (TksCustomVariable* S = FTree->SingleItem()) FExpr = S;
   if (FTree && FExpr == FTree) FRoot = FTree->Root();
-  FPlainSource = FExpr != FExpression && ksStoresInPlace(FExpr);
+  FPlainSource = ksFast(kfpAssignments) && FExpr != FExpression && ksStoresInPlace(FExpr);
   FIntegerSlot = ksIntegerSlot(FVar);
   if (FDesignator->Kind() == dkArray) FElement = dynamic_cast<TksArrayDesignator*>(FDesignator);
   if (FElement) FRun = &FirstElementRun;
@@ -279,7 +280,7 @@ void TksAssignmentStmt::Optimize() {
 }
 
 void TksAssignmentStmt::FindAppendSteps() {
-  if (!FRoot || FElement || FVar == FDesignator) return;
+  if (!FRoot || FElement || FVar == FDesignator || !ksFast(kfpAssignments)) return;
   std::vector<TAppendStep> Steps;
   TksExpressionNode* N = FRoot;
   for (TksOperatorNode* O; (O = ksOperatorNode(N)) && O->FOp == TksOperatorType::opPlus && O->FLeft && O->FRight;
@@ -299,13 +300,16 @@ inline bool TksAssignmentStmt::AssignNumber() {
 }
 
 void TksAssignmentStmt::FirstElementRun(TksAssignmentStmt& S) {
-  if (S.FRoot) {
+  if (!ksFast(kfpAssignments)) {
+    S.FRun = &ElementGeneral;
+  } else if (S.FRoot) {
     S.FSourceStore = S.FRoot->Store(S.FSourceVar);
   } else if (S.FPlainSource) {
     S.FSourceStore = S.FExpr->PValue();
     S.FSourceVar = S.FExpr;
   }
-  S.FRun = S.FSourceStore ? &ElementFromStore : S.FRoot ? &ElementFromInteger : &ElementGeneral;
+  if (S.FRun == &FirstElementRun)
+    S.FRun = S.FSourceStore ? &ElementFromStore : S.FRoot ? &ElementFromInteger : &ElementGeneral;
   S.FRun(S);
 }
 
@@ -424,7 +428,7 @@ void TksAssignmentStmt::AssignGeneral() { AssignGeneralSteps(); }
 
 void TksAssignmentStmt::FindMoveTarget() {
   FMoveTarget = 0;
-  if (FVar->IsReadOnly() || FVar == FDesignator) return;
+  if (FVar->IsReadOnly() || FVar == FDesignator || !ksFast(kfpAssignments)) return;
   if (typeid(*FVar) == typeid(TksStringVariable)) {
     FMoveTarget = 1;
     FMoveSlot = static_cast<TksStringVariable*>(FVar)->PText();
@@ -456,7 +460,7 @@ inline bool TksAssignmentStmt::AssignFast() {
 }
 
 void TksAssignmentStmt::FindNumberTarget() {
-  FNumTarget = ksStoresInPlace(FVar) && (FVar->Typ() == fvtFloat || FVar->Typ() == fvtVariant) &&
+  FNumTarget = ksFast(kfpAssignments) && ksStoresInPlace(FVar) && (FVar->Typ() == fvtFloat || FVar->Typ() == fvtVariant) &&
                !FVar->IsReadOnly() && FTree && FTree->Pure();
 }
 
@@ -464,7 +468,7 @@ void TksAssignmentStmt::FindNumberTarget() {
 void TksAssignmentStmt::FindNumberSlot() {
   const TksVarType T = FVar->Typ();
   FNumberSlot = 0;
-  if (ksStoresInPlace(FVar) && !FVar->IsReadOnly() && (T == fvtInt || T == fvtFloat || T == fvtVariant))
+  if (ksFast(kfpAssignments) && ksStoresInPlace(FVar) && !FVar->IsReadOnly() && (T == fvtInt || T == fvtFloat || T == fvtVariant))
     FNumberSlot = typeid(*FVar) == typeid(TksParamItem) ? 2 : 1;
   FNumberTree = FTree && FTree->Pure() ? FTree : nullptr;
 }
@@ -497,17 +501,32 @@ bool TksAssignmentStmt::NumberInPlace(TksOperatorType Op) {
   return true;
 }
 
-void TksAssignmentStmt::CombineGeneral(TksOperatorType Op, const TksNumber& A, const Variant& Operand) {
-  const Variant Current = A.IsFloat ? Variant(A.Float) : Variant(A.Int);
+namespace {
+// The Variant operation of an in-place form.
+Variant InPlaceResult(TksOperatorType Op, const Variant& Current, const Variant& Operand) {
   switch (Op) {
-    case TksOperatorType::opPlus: FVar->SetValue(Current + Operand); break;
-    case TksOperatorType::opMinus: FVar->SetValue(Current - Operand); break;
-    case TksOperatorType::opMul: FVar->SetValue(Current * Operand); break;
-    default: FVar->SetValue(Current / Operand); break;
+    case TksOperatorType::opPlus: return Current + Operand;
+    case TksOperatorType::opMinus: return Current - Operand;
+    case TksOperatorType::opMul: return Current * Operand;
+    default: return Current / Operand;
   }
 }
+}  // namespace
 
-void TksAssignmentStmt::FindIntegerTarget() { FIntTarget = ksIntegerSlot(FVar) && FTree && FTree->Pure(); }
+void TksAssignmentStmt::CombineInPlace(TksOperatorType Op) {
+  // x first, then e: the order the tree x op e runs in (an operator's operands in C++ are
+  // evaluated in no fixed order).
+  const Variant Current = FVar->GetValue();
+  FVar->SetValue(InPlaceResult(Op, Current, FExpr->GetValue()));
+}
+
+void TksAssignmentStmt::CombineGeneral(TksOperatorType Op, const TksNumber& A, const Variant& Operand) {
+  FVar->SetValue(InPlaceResult(Op, A.IsFloat ? Variant(A.Float) : Variant(A.Int), Operand));
+}
+
+void TksAssignmentStmt::FindIntegerTarget() {
+  FIntTarget = ksFast(kfpAssignments) && ksIntegerSlot(FVar) && FTree && FTree->Pure();
+}
 
 bool TksAssignmentStmt::IntegerInPlace(long long& Current, long long& Operand) {
   if (!IntegerTarget() || FVar->OnGetVarValue() || !FLeaves.TryInt(FTree, Operand)) return false;
@@ -555,11 +574,11 @@ void TksAssignPlusStmt::ExecuteNoticed() {
 void TksAssignPlusStmt::ExecuteOther() {
   if (AddResult() || NumberInPlace(TksOperatorType::opPlus)) return;
   if (AppendInPlace() || AppendResult()) return;
-  FVar->SetValue(FVar->GetValue() + FExpr->GetValue());
+  CombineInPlace(TksOperatorType::opPlus);
 }
 
 bool TksAssignPlusStmt::AddResult() {
-  if (FIntSlot < 0) FIntSlot = ksIntegerSlot(FVar);
+  if (FIntSlot < 0) FIntSlot = ksFast(kfpAssignments) && ksIntegerSlot(FVar);
   if (!FIntSlot || FVar->OnGetVarValue()) return false;
   const Variant& Slot = *FVar->PValue();
   if (Slot.VType() != varInteger) return false;
@@ -574,6 +593,7 @@ bool TksAssignPlusStmt::AddResult() {
 bool TksAssignmentStmt::StringTarget() {
   if (FStringTarget < 0) {
     FStringTarget = 0;
+    if (!ksFast(kfpAssignments)) return false;
     if (typeid(*FVar) == typeid(TksStringVariable) && !FVar->IsReadOnly()) FStringTarget = 1;
     else if (ksStoresInPlace(FVar) && FVar->Typ() == fvtVariant && !FVar->IsReadOnly()) FStringTarget = 2;
   }
@@ -622,7 +642,7 @@ void TksAssignMinusStmt::ExecuteNoticed() {
   long long Cur, R;
   if (IntegerInPlace(Cur, R) && StoreInteger(Cur - R)) return;
   if (NumberInPlace(TksOperatorType::opMinus)) return;
-  FVar->SetValue(FVar->GetValue() - FExpr->GetValue());
+  CombineInPlace(TksOperatorType::opMinus);
 }
 
 void TksAssignMulStmt::Execute() {
@@ -630,13 +650,13 @@ void TksAssignMulStmt::Execute() {
   long long Cur, R;
   if (IntegerInPlace(Cur, R) && StoreInteger(Cur * R)) return;
   if (NumberInPlace(TksOperatorType::opMul)) return;
-  FVar->SetValue(FVar->GetValue() * FExpr->GetValue());
+  CombineInPlace(TksOperatorType::opMul);
 }
 
 void TksAssignDivStmt::Execute() {
   if (!Starts()) return;
   if (NumberInPlace(TksOperatorType::opDivFloat)) return;
-  FVar->SetValue(FVar->GetValue() / FExpr->GetValue());
+  CombineInPlace(TksOperatorType::opDivFloat);
 }
 
 TksCallStmt::~TksCallStmt() { delete FDesignator; }
@@ -646,7 +666,8 @@ void TksCallStmt::ExecuteCall() {
     FStep = FModificator == u"-" ? -1 : 1;
     // Later steps on such a variable run in place (Execute); the general operators below
     // give the same for this first one.
-    if (dynamic_cast<TksVariableDesignator*>(FDesignator) && ksIntegerSlot(FDesignator->RefItem()))
+    if (ksFast(kfpCountedLoops) && dynamic_cast<TksVariableDesignator*>(FDesignator) &&
+        ksIntegerSlot(FDesignator->RefItem()))
       FSlotVar = FDesignator->RefItem();
   }
   if (FStep > 0) FDesignator->SetValue(FDesignator->GetValue() + Variant(1));
@@ -782,7 +803,7 @@ void TksWhileStmt::RunCompared() {
 
 TksNumberProgram* TksAssignmentStmt::LoopProgram(Variant*& Slot, bool& FloatSlot) {
   // FFloatSeen: Execute runs the number path first, and it gave a value last time.
-  if (FRun != &VariableRun || !FFloatSeen) return nullptr;
+  if (FRun != &VariableRun || !FFloatSeen || !ksFast(kfpNumberPrograms)) return nullptr;
   TksNumberProgram* Numbers = FTree->AssignProgram();
   Slot = FVar->PValue();
   FloatSlot = FVar->Typ() == fvtFloat;
@@ -863,12 +884,12 @@ void TksForStmt::Execute() {
   Variant* Slot = FVariable->PValue();
   TksStatement* const Only = LoneItem();
   TksCountedLoop L{&P, Slot, nullptr, B, E, FDown ? -1 : 1, FDown};
-  if (!RunCountedNumbers(L, Only)) {
+  if (ksFast(kfpNumberPrograms) && !RunCountedNumbers(L, Only)) {
     P.FBreakCalled = false;
     return;
   }
   const int First = static_cast<int>(L.V);
-  if (Only) {
+  if (Only && ksFast(kfpCountedLoops)) {
     FDown ? ksRunLoneCounted<true>(P, *Slot, *Only, First, E, -1) : ksRunLoneCounted<false>(P, *Slot, *Only, First, E, 1);
   } else if (!FDown) {
     for (long long V = First; V <= E; ++V) {
@@ -901,13 +922,13 @@ void TksVbForStmt::Execute() {
   if (Stopped()) return;
   TksScript& P = *FProgram;
   Variant* Slot = FVariable->PValue();
-  if (V.VType() == varInteger && E.VType() == varInteger && Step.VType() == varInteger) {
+  if (V.VType() == varInteger && E.VType() == varInteger && Step.VType() == varInteger && ksFast(kfpCountedLoops)) {
     // Integer bounds and step, the common case: counted without Variant operations. The
     // counter cannot leave 32 bits while the loop goes on, as the end is a 32-bit value.
     const long long Last = E.Data().Int, By = Step.Data().Int;
     TksStatement* const Only = LoneItem();
     TksCountedLoop L{&P, Slot, nullptr, V.Data().Int, Last, By, Down};
-    if (!RunCountedNumbers(L, Only)) {
+    if (ksFast(kfpNumberPrograms) && !RunCountedNumbers(L, Only)) {
       P.FBreakCalled = false;
       return;
     }
@@ -970,6 +991,7 @@ void TksCppForStmt::Execute() {
 
 void TksCppForStmt::FindCounter() {
   FCounterState = kCounterNo;
+  if (!ksFast(kfpCountedLoops)) return;
   FCounter = FStepCall->Counter();
   FCounterStep = FStepCall->CounterStep();
   if (FCounter && FCounterStep && FTest.CounterTest(FCounter, FCounterOp, FBound, FBoundVar))

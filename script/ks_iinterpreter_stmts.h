@@ -442,6 +442,8 @@ protected:
   // does not compute it (a result beyond 32 bits, a zero divisor).
   inline bool StoreCombined(TksOperatorType Op, TksNumber& A, const TksNumber& B);
   [[gnu::noinline]] void CombineGeneral(TksOperatorType Op, const TksNumber& A, const Variant& Operand);
+  // x op e, the in-place forms' general path: x read, then e run, then the Variant operation.
+  [[gnu::noinline]] void CombineInPlace(TksOperatorType Op);
   // The target's stored text: a String variable's, or a plain Variant variable's when it
   // holds text; null otherwise (a read hook, a parameter by reference, a property).
   Variant* TextSlot();

@@ -2,6 +2,7 @@
 #include "script/ks_inumberprogram.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "script/ks_iexpression.h"
@@ -191,6 +192,8 @@ template <TksNumberProgram::TCode C, TksNumberProgram::TMode MA, TksNumberProgra
     else if constexpr (C == kMulD) Dst.D = A * B;
     else if (B == 0) return kGeneral;
     else Dst.D = A / B;
+    // Overflow (EOverflow) and what infinities and NaN give: the general path's.
+    if (!std::isfinite(Dst.D)) return kGeneral;
   } else {
     long long A, B, I;
     if (!Read<MA, Checked>(O.A, Acc, A) || !Read<MB, Checked>(O.B, Acc, B)) return kKindChanged;
@@ -228,6 +231,7 @@ template <bool Sub, TksNumberProgram::TMode MA, TksNumberProgram::TMode MB, TksN
     return kKindChanged;
   const double P = Rounded(B * C);
   Acc.D = Sub ? A - P : A + P;
+  if (!std::isfinite(Acc.D)) return kGeneral;
   return kDone;
 }
 

@@ -250,3 +250,18 @@ TEST_F(FormsScript, ListBoxSelectionComboBoxDropDownAndProgramFile) {
   EXPECT_EQ(Run(u"begin Out(Application.ExeName) end."), Program.string());
   EXPECT_TRUE(Program.is_absolute());
 }
+
+// A form's OnDestroy handler that raises while the script frees the form: the exception goes
+// to the application's handler (it cannot leave the destructor), the form is gone and the
+// script goes on; its own try/except does not see it.
+TEST_F(FormsScript, ARaisingOnDestroyGoesToTheApplication) {
+  String Handled;
+  TExceptionEvent Before = Application->OnException();
+  Application->SetOnException([&](TObject*, const Exception& E) { Handled = E.Message(); });
+  const std::string Out = Run(u"procedure Bad(Sender: TObject); begin RaiseException('gone wrong') end;\r\n"
+                              u"var f: TForm; begin f := TForm.Create(nil); f.OnDestroy := 'Bad';\r\n"
+                              u"try f.Free except Out('caught') end; Out('after') end.");
+  Application->SetOnException(Before);
+  EXPECT_EQ(Out, "after");
+  EXPECT_EQ(Handled, u"gone wrong");
+}

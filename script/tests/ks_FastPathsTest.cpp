@@ -1,0 +1,230 @@
+// ks_FastPathsTest.cpp - every fast path gives what the general path gives: programs in the
+// four languages run with all fast paths on, with none, and with each family alone, and their
+// output (results, texts, errors) compared; the operators on a table of values in the shapes
+// the fast paths recognise; the faults such a comparison found, with their sound results.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script/ks_ifastpaths.h"
+#include "script/ks_isysrtti.h"
+#include "script/tests/ks_TestHost.h"
+
+namespace {
+
+// Sets the fast paths for a scope and puts them back.
+struct TFastPaths {
+  unsigned Was = ksFastPathSet;
+  explicit TFastPaths(unsigned Families) { ksSetFastPaths(Families); }
+  ~TFastPaths() { ksSetFastPaths(Was); }
+};
+
+// A host whose ShowMessage writes "[text]" and, for the text "outer", calls the script's
+// routine Inner while the message runs: a library function re-entered from its own body.
+struct TDiffHost : TksTestHost {
+  explicit TDiffHost(const String& Language) : TksTestHost(Language) {
+    TksSysFunctions::OnShowMessage() = [this](const String& M) {
+      Output += u"[" + M;
+      if (M == u"outer") Script->CallFunction(u"Inner");
+      Output += u"]";
+    };
+  }
+  ~TDiffHost() { TksSysFunctions::OnShowMessage() = [](const String&) {}; }
+};
+
+std::string RunWith(unsigned Families, const char16_t* Language, const String& Source) {
+  TFastPaths Set(Families);
+  TDiffHost H(Language);
+  return H.Run(Source);
+}
+
+const unsigned kFamilies[] = {kfpOperators, kfpAssignments, kfpConditions, kfpCountedLoops, kfpNumberPrograms,
+                              kfpCalls};
+
+// The program's output with every fast path on; each other set (none, each family alone) must
+// give the same.
+std::string RunBothWays(const char16_t* Language, const String& Source) {
+  const std::string All = RunWith(kfpAll, Language, Source);
+  EXPECT_EQ(RunWith(0, Language, Source), All) << "general path, " << StringToUtf8(Source);
+  for (unsigned F : kFamilies)
+    EXPECT_EQ(RunWith(F, Language, Source), All) << "family " << F << " alone, " << StringToUtf8(Source);
+  return All;
+}
+
+struct TProgram {
+  const char* Name;
+  const char16_t* Language;
+  const char16_t* Source;
+  const char* Expected;  // worked out by hand
+};
+
+const TProgram kPrograms[] = {
+    // Float overflow raises EOverflow on every path: assigned, in place, in a Variant, in a
+    // condition, in a loop's number program, as an argument.
+    {"overflow assigned", u"PascalScript", u"var d, e: Double; begin d := 1E308; e := d * 10; Out(e) end.",
+     " raised EOverflow: Floating point overflow"},
+    {"overflow in place", u"PascalScript", u"var d: Double; begin d := 1E308; d := d * 10; Out(d) end.",
+     " raised EOverflow: Floating point overflow"},
+    {"overflow variant", u"PascalScript", u"var v: Variant; begin v := 1E308; v := v + v; Out(v) end.",
+     " raised EOverflow: Floating point overflow"},
+    {"overflow condition", u"PascalScript", u"var d: Double; begin d := 1E308; if d * 10 > 0 then Out('big') end.",
+     " raised EOverflow: Floating point overflow"},
+    {"overflow number program", u"PascalScript",
+     u"var d, x: Double; i: Integer; begin d := 1E300; x := 1; for i := 1 to 3 do x := x * d * 1E5; Out(x) end.",
+     " raised EOverflow: Floating point overflow"},
+    {"overflow division", u"PascalScript", u"var d: Double; begin d := 1E-300; Out(1E300 / d) end.",
+     " raised EOverflow: Floating point overflow"},
+    {"overflow caught in loop", u"PascalScript",
+     u"var d: Double; i: Integer; begin d := 1E307; for i := 1 to 3 do try d := d * 4; Out(i) except "
+     u"Out(ExceptionClassName) end; Out(d > 1E307) end.",
+     "1 2 EOverflow True"},
+    {"overflow JScript", u"JScript", u"d = 1E308; try { e = d * 10; Out(e); } except { Out(ExceptionClassName); } "
+                                     u"d = d * 10;",
+     "EOverflow raised EOverflow: Floating point overflow"},
+    {"overflow BasicScript", u"BasicScript", u"d = 1E308\r\nIf d * 10 > 0 Then Out(\"big\")",
+     " raised EOverflow: Floating point overflow"},
+    {"overflow C-like", u"D++Ividaz", u"double d, e; { d = 1E308; e = d + d; Out(e); }",
+     " raised EOverflow: Floating point overflow"},
+    // A library function re-entered while its stored-argument call runs reads its own
+    // arguments, and the outer call its own.
+    {"re-entered library function", u"PascalScript",
+     u"procedure Inner; var t: String; begin t := 'inner'; ShowMessage(t + ' x') end;\r\n"
+     u"var s: String; begin s := 'outer'; ShowMessage(s); ShowMessage(s + '!') end.",
+     "[outer[inner x]][outer!]"},
+    {"re-entered library function JScript", u"JScript",
+     u"function Inner() { var t = \"inner\"; ShowMessage(t); ShowMessage(t + \"2\"); } s = \"outer\"; ShowMessage(s);",
+     "[outer[inner][inner2]]"},
+    // x := x op e reads x before e runs, on every path.
+    {"in place reads x first", u"PascalScript",
+     u"var n: Integer; d: Double; t: String; function F: Integer; begin n := 100; d := 100; t := 'z'; Result := 1 end;\r\n"
+     u"begin n := 5; n := n + F; Out(n); n := 5; n := n - F; Out(n); n := 5; n := n * F; Out(n); d := 5; d := d / F; "
+     u"Out(d); t := 'a'; t := t + IntToStr(F); Out(t) end.",
+     "6 4 5 5 a1"},
+    // Texts shared between variables keep their values when one is appended to.
+    {"shared texts", u"PascalScript",
+     u"var s, t, u: String; v: Variant; begin s := 'ab'; t := s; s := s + 'c'; u := s; s := s + s; v := t; v := v + 'x'; "
+     u"Out(s); Out(t); Out(u); Out(v) end.",
+     "abcabc ab abc abx"},
+    {"shared texts BasicScript", u"BasicScript", u"s = \"ab\"\r\nt = s\r\ns = s & 1\r\nt = t + \"c\"\r\nOut(s)\r\nOut(t)",
+     "ab1 abc"},
+    // Var parameters, with recursion around them.
+    {"var parameters", u"PascalScript",
+     u"procedure Add(var x: Integer; d: Integer); begin x := x + d end;\r\n"
+     u"procedure Down(n: Integer; var Acc: Integer); var k: Integer; begin k := n; if n > 0 then Down(n - 1, Acc); "
+     u"Acc := Acc + k end;\r\n"
+     u"var a, b: Integer; begin a := 1; Add(a, 2); Add(a, a); Out(a); b := 0; Down(4, b); Out(b) end.",
+     "6 10"},
+    {"var parameters C-like", u"D++Ividaz",
+     u"void Swap(int &x, int &y) { int t; t = x; x = y; y = t; }\r\nint a, b; { a = 1; b = 2; Swap(a, b); Out(a); Out(b); }",
+     "2 1"},
+    // Recursion over integers and doubles.
+    {"recursion", u"PascalScript",
+     u"function Fib(n: Integer): Integer; begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2) end;\r\n"
+     u"function Half(x: Double; n: Integer): Double; begin if n = 0 then Result := x else Result := Half(x / 2, n - 1) end;\r\n"
+     u"begin Out(Fib(15)); Out(Half(10, 3)) end.",
+     "610 1.25"},
+    {"recursion JScript", u"JScript",
+     u"function Sum(n) { if (n == 0) return 0; return n + Sum(n - 1); } Out(Sum(100));", "5050"},
+    {"recursion BasicScript", u"BasicScript",
+     u"Function P(x, n)\r\n  If n = 0 Then Return 1\r\n  Return x * P(x, n - 1)\r\nEnd Function\r\nOut(P(1.5, 3))\r\nOut(P(2, 31))",
+     "3.375 2147483648"},
+    // Exceptions raised in loops, caught there or outside.
+    {"exceptions in loops", u"PascalScript",
+     u"var i, s: Integer; begin s := 0; for i := 1 to 5 do try if i = 3 then s := s div (i - 3); s := s + i except "
+     u"Out(ExceptionClassName) end; Out(s); i := 0; try while True do begin i := i + 1; if i > 4 then "
+     u"RaiseException('out') end except Out(i) end end.",
+     "EZeroDivide 12 5"},
+    {"exceptions in loops C-like", u"D++Ividaz",
+     u"int i; double s; { s = 0; for (i = 0; i < 4; i++) { try { s = s + 12 / (i - 2); } except { Out(ExceptionClassName); } } "
+     u"Out(s); }",
+     "EZeroDivide -6"},
+    // Integers leaving 32 bits, in expressions, in place, in loops.
+    {"integer overflow", u"PascalScript",
+     u"var i: Integer; v: Variant; begin v := 2147483647; v := v + 1; Out(v); i := 2147483647; try i := i + 1 except "
+     u"Out(ExceptionClassName) end; Out(i); Out(65536 * 65536); i := -2147483647; i := i - 1; Out(i) end.",
+     "2147483648 EVariantOverflowError 2147483647 4294967296 -2147483648"},
+    // Null in operators and conditions.
+    {"null", u"PascalScript",
+     u"var v, w: Variant; begin v := Null; w := 1; Out(VarType(v + w)); Out(v = w); if v = Null then Out('eq') else "
+     u"Out('ne'); w := v * 2; Out(VarType(w)) end.",
+     "1 False eq 1"},
+    // Loops of every shape, with bodies of one statement and several.
+    {"loops", u"PascalScript",
+     u"var i, j, s: Integer; x: Double; begin s := 0; for i := 1 to 10 do s := s + i * i; Out(s); x := 0; "
+     u"for i := 10 downto 1 do x := x + i / 4; Out(x); s := 0; for i := 1 to 5 do for j := i to 5 do if (i + j) mod 3 = 0 "
+     u"then s := s + 1; Out(s); i := 0; while i * i < 50 do i := i + 1; Out(i) end.",
+     "385 13.75 5 8"},
+    {"loops C-like", u"D++Ividaz",
+     u"int i, s; double x; { s = 0; for (i = 0; i < 10; i++) s = s + i; Out(s); x = 1; for (i = 10; i > 0; i--) "
+     u"x = x * 1.5 - 0.25; Out(Round(x)); }",
+     "45 29"},
+    {"loops BasicScript", u"BasicScript",
+     u"s = 0\r\nFor i = 10 To 1 Step -3\r\n  s = s + i\r\nNext\r\nOut(s)\r\nFor i = 0.5 To 2 Step 0.5\r\n  Out(i)\r\nNext",
+     "22 0.5 1 1.5 2"},
+    // Arrays: elements read and written, in place, as conditions.
+    {"arrays", u"PascalScript",
+     u"var a: array[0..9] of Integer; d: array[0..2] of Double; i, s: Integer; begin for i := 0 to 9 do a[i] := 9 - i; "
+     u"s := 0; for i := 1 to 9 do if a[i] < a[i - 1] then s := s + a[i]; Out(s); d[0] := 1E308; "
+     u"try d[1] := d[0] * 2 except Out(ExceptionClassName) end; d[2] := a[3] / 2; Out(d[2]) end.",
+     "36 EOverflow 3"},
+    // Texts compared, indexed and built char by char.
+    {"texts", u"PascalScript",
+     u"var t, w: String; i, n: Integer; begin t := 'ab ba abc'; n := 0; w := ''; for i := 1 to Length(t) do "
+     u"if t[i] = ' ' then begin if w > 'ab' then n := n + 1; w := '' end else w := w + t[i]; Out(n); Out(w = 'abc') end.",
+     "1 True"},
+};
+
+TEST(FastPaths, ProgramsGiveTheSameBothWays) {
+  for (const TProgram& P : kPrograms) EXPECT_EQ(RunBothWays(P.Language, P.Source), P.Expected) << P.Name;
+}
+
+// The operators on a table of values (integers at the 32-bit edges, doubles at the float
+// edges, Null, texts, Booleans), in the shapes the fast paths take: Variant variables,
+// typed variables, in place, as conditions and as a two-operator expression. Each case
+// prints its value or its exception's class.
+TEST(FastPaths, OperatorsOnAValueTableGiveTheSameBothWays) {
+  const char16_t* const Values[] = {u"0",     u"1",    u"-7",         u"2147483647", u"-2147483648", u"1E308",
+                                    u"-1E308", u"0.5",  u"1E-308",     u"Null",       u"'abc'",       u"'12'",
+                                    u"True",   u"''"};
+  const char16_t* const Numbers[] = {u"0", u"3", u"-7", u"2147483647", u"-2147483648", u"1E308", u"0.5", u"1E-308"};
+  const char16_t* const Ops[] = {u"+", u"-", u"*", u"/", u"div", u"mod", u"=", u"<>", u"<", u">", u"<=", u">=",
+                                 u"and", u"or", u"xor"};
+  size_t Cases = 0;
+  for (const char16_t* Op : Ops) {
+    const String O = String(u" ") + Op + u" ";
+    const bool Compare = String(Op).find_first_of(u"=<>") != String::npos;
+    String Variants = u"var a, b, r: Variant; begin\r\n";
+    for (const char16_t* A : Values)
+      for (const char16_t* B : Values) {
+        const String Set = String(u"a := ") + A + u"; b := " + B + u"; ";
+        Variants += u"try " + Set + u"r := a" + O + u"b; Out(r) except Out(ExceptionClassName) end;\r\n";
+        Variants += u"try " + Set + u"a := a" + O + u"b; Out(a) except Out(ExceptionClassName) end;\r\n";
+        Variants += u"try " + Set + u"r := a" + O + u"b" + O + u"a; Out(r) except Out(ExceptionClassName) end;\r\n";
+        if (Compare)
+          Variants += u"try " + Set + u"if a" + O + u"b then Out(1) else Out(0) except Out(ExceptionClassName) end;\r\n";
+        Cases += Compare ? 4 : 3;
+      }
+    RunBothWays(u"PascalScript", Variants + u"end.");
+    // Typed: Integer and Double variables, the shapes of the integer and number paths.
+    String Typed = u"var i, j: Integer; x, y, r: Double; begin\r\n";
+    for (const char16_t* A : Numbers)
+      for (const char16_t* B : Numbers) {
+        const String SetD = String(u"x := ") + A + u"; y := " + B + u"; ";
+        Typed += u"try " + SetD + u"r := x" + O + u"y; Out(r) except Out(ExceptionClassName) end;\r\n";
+        Typed += u"try " + SetD + u"x := x" + O + u"y; Out(x) except Out(ExceptionClassName) end;\r\n";
+        Typed += u"try " + SetD + u"Out(x" + O + u"y" + O + u"x) except Out(ExceptionClassName) end;\r\n";
+        Cases += 3;
+        if (String(A).find_first_of(u"E.") != String::npos || String(B).find_first_of(u"E.") != String::npos) continue;
+        const String SetI = String(u"i := ") + A + u"; j := " + B + u"; ";
+        Typed += u"try " + SetI + u"i := i" + O + u"j; Out(i) except Out(ExceptionClassName) end;\r\n";
+        Typed += u"try " + SetI + u"if i" + O + u"j" + (Compare ? u"" : u" > 0") +
+                 u" then Out(1) else Out(0) except Out(ExceptionClassName) end;\r\n";
+        Cases += 2;
+      }
+    RunBothWays(u"PascalScript", Typed + u"end.");
+  }
+  EXPECT_GT(Cases, 6000u);
+}
+
+}  // namespace
