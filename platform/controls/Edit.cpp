@@ -416,24 +416,29 @@ String TCustomEdit::DisplayText() const {
   return WindowText();
 }
 
-// X of character Index in client coordinates (before scrolling is applied: FScrollX subtracted).
+// X of the caret before character Index in client coordinates (before scrolling is applied:
+// FScrollX subtracted); in text with right-to-left runs, where that character stands on screen.
 int TCustomEdit::TextOffset(int Index) {
-  FCanvas->Font()->Assign(Font());
   const String Text = DisplayText();
   Index = std::clamp(Index, 0, int(Text.size()));
-  const int Width = FCanvas->TextWidth(Text);
-  const int Prefix = Index == 0 ? 0 : FCanvas->TextWidth(Text.substr(0, Index));
+  return TextLeft() + CaretXInText(FCanvas.get(), Text, Index);
+}
+
+// X of the text's left edge in client coordinates, before scrolling; assigns the font.
+int TCustomEdit::TextLeft() {
+  FCanvas->Font()->Assign(Font());
+  const int Width = FCanvas->TextWidth(DisplayText());
   const TRect R = EditRect();
   int Start = R.Left;
   if (Width < R.Width()) {
     if (FAlignment == taCenter) Start = R.Left + (R.Width() - Width) / 2;
     else if (FAlignment == taRightJustify) Start = R.Right - Width - 1;
   }
-  return Start + Prefix;
+  return Start;
 }
 
 int TCustomEdit::CharFromPos(TPoint P) {
-  const int Start = TextOffset(0);   // assigns the font too
+  const int Start = TextLeft();
   return CharIndexAtX(FCanvas.get(), DisplayText(), P.X + FScrollX - Start);
 }
 
@@ -461,20 +466,9 @@ void TCustomEdit::PaintWindow(HDC DC) {
   C->IntersectClipRect(R);
   const String Text = DisplayText();
   const int Y = R.Top;
-  C->Brush()->SetStyle(bsClear);
-  C->Font()->SetColor(Enabled ? Font()->Color() : clGrayText);
-  C->TextOut(TextOffset(0) - FScrollX, Y, Text);
   const bool ShowSelection = FEngine.SelLength() > 0 && (Focused() || !FHideSelection);
-  if (ShowSelection) {
-    const int X1 = TextOffset(FEngine.SelStart()) - FScrollX;
-    const int X2 = TextOffset(FEngine.SelEnd()) - FScrollX;
-    const TRect Sel = Rect(X1, Y, X2, Y + C->TextHeight(u"Wg"));
-    C->Brush()->SetStyle(bsSolid);
-    C->Brush()->SetColor(clHighlight);
-    C->FillRect(Sel);
-    C->Font()->SetColor(clHighlightText);
-    C->Brush()->SetStyle(bsClear);
-    C->TextOut(X1, Y, Text.substr(FEngine.SelStart(), FEngine.SelLength()));
-  }
+  const int Left = TextLeft() - FScrollX;
+  PaintTextWithSelection(C, Text, Left, Y, C->TextHeight(u"Wg"), ShowSelection ? FEngine.SelStart() : 0,
+                         ShowSelection ? FEngine.SelEnd() : 0, Enabled ? Font()->Color() : clGrayText);
   C->RestoreDC(-1);
 }

@@ -67,7 +67,7 @@ int EditRowOf(const std::vector<TEditRow>& Rows, int Index) {
 int EditRowCharX(TCanvas* Canvas, const String& Text, const TEditRow& Row, int Index) {
   const int End = std::min(Index, Row.Start + Row.Length);
   if (End <= Row.Start) return 0;
-  return Canvas->TextWidth(Text.substr(size_t(Row.Start), size_t(End - Row.Start)));
+  return CaretXInText(Canvas, Text.substr(size_t(Row.Start), size_t(Row.Length)), End - Row.Start);
 }
 
 int EditRowCharAt(TCanvas* Canvas, const String& Text, const TEditRow& Row, bool LastRow, int X) {
@@ -79,17 +79,7 @@ int EditRowCharAt(TCanvas* Canvas, const String& Text, const TEditRow& Row, bool
 
 void PaintEditRow(TCanvas* Canvas, const String& Text, const TEditRow& Row, TPoint At,
                   int RowHeight, int SelStart, int SelEnd, TColor TextColor) {
-  Canvas->Brush()->SetStyle(bsClear);
-  Canvas->Font()->SetColor(TextColor);
-  Canvas->TextOut(At.X, At.Y, Text.substr(size_t(Row.Start), size_t(Row.Length)));
   const int From = std::max(SelStart, Row.Start), To = std::min(SelEnd, Row.Start + Row.Length);
-  if (From >= To) return;
-  const int X1 = At.X + EditRowCharX(Canvas, Text, Row, From);
-  const int X2 = At.X + EditRowCharX(Canvas, Text, Row, To);
-  Canvas->Brush()->SetStyle(bsSolid);
-  Canvas->Brush()->SetColor(clHighlight);
-  Canvas->FillRect(Rect(X1, At.Y, X2, At.Y + RowHeight));
-  Canvas->Font()->SetColor(clHighlightText);
-  Canvas->Brush()->SetStyle(bsClear);
-  Canvas->TextOut(X1, At.Y, Text.substr(size_t(From), size_t(To - From)));
+  PaintTextWithSelection(Canvas, Text.substr(size_t(Row.Start), size_t(Row.Length)), At.X, At.Y,
+                         RowHeight, From - Row.Start, To - Row.Start, TextColor);
 }

@@ -122,6 +122,7 @@ protected:
 
 private:
   int TextOffset(int Index);
+  int TextLeft();
   String DisplayText() const;
   TRect DefaultEditRect() const;
   bool FollowsFont() const;

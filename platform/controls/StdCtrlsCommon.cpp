@@ -2,6 +2,8 @@
 // accelerators, and the registration of the unit's classes.
 #include "platform/controls/StdCtrls_p.h"
 
+#include "platform/graphics/LineLayout.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -16,7 +18,11 @@ String ClipboardText() { return Clipboard()->AsText(); }
 
 void SetClipboardText(const String& Value) { Clipboard()->SetAsText(Value); }
 
-int CharIndexAtX(TCanvas* Canvas, const String& Text, int X) {
+int CharIndexAtX(TCanvas* Canvas, const String& Text, int X, bool RightToLeft) {
+  if (NeedsLayout(Text, RightToLeft)) {
+    const auto Layout = TFontService::Instance().Layout(Canvas->DeviceFont().Request, Text, RightToLeft);
+    return Layout->IndexAtX(X, Layout->Advances);
+  }
   std::vector<int> Extents;
   GetTextExtentExPoint(Canvas, Text, 0, nullptr, &Extents);
   int Best = 0, BestDistance = std::abs(X);
@@ -32,6 +38,46 @@ int CharIndexAtX(TCanvas* Canvas, const String& Text, int X) {
     }
   }
   return Best;
+}
+
+int CaretXInText(TCanvas* Canvas, const String& Text, int Index, bool RightToLeft) {
+  if (NeedsLayout(Text, RightToLeft)) {
+    const auto Layout = TFontService::Instance().Layout(Canvas->DeviceFont().Request, Text, RightToLeft);
+    return Layout->CaretX(Index, Layout->Advances);
+  }
+  return Index <= 0 ? 0 : Canvas->TextWidth(Text.substr(0, size_t(Index)));
+}
+
+void PaintTextWithSelection(TCanvas* Canvas, const String& Text, int X, int Y, int Height, int From,
+                            int To, TColor TextColor, bool RightToLeft) {
+  const unsigned Options = RightToLeft ? unsigned(ETO_RTLREADING) : 0u;
+  Canvas->Brush()->SetStyle(bsClear);
+  Canvas->Font()->SetColor(TextColor);
+  Canvas->ExtTextOut(X, Y, Options, nullptr, Text);
+  From = std::max(From, 0);
+  To = std::min(To, int(Text.size()));
+  if (From >= To) return;
+  const auto Highlight = [&](int Left, int Right) {
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->Brush()->SetColor(clHighlight);
+    Canvas->FillRect(Rect(Left, Y, Right, Y + Height));
+    Canvas->Font()->SetColor(clHighlightText);
+    Canvas->Brush()->SetStyle(bsClear);
+  };
+  if (!NeedsLayout(Text, RightToLeft)) {
+    const int X1 = X + CaretXInText(Canvas, Text, From), X2 = X + CaretXInText(Canvas, Text, To);
+    Highlight(X1, X2);
+    Canvas->TextOut(X1, Y, Text.substr(size_t(From), size_t(To - From)));
+    return;
+  }
+  // The whole line again, in the highlight colour, clipped to each piece of the range: joined
+  // letters keep their forms across the selection's edges.
+  const auto Layout = TFontService::Instance().Layout(Canvas->DeviceFont().Request, Text, RightToLeft);
+  for (const auto& [Left, Right] : Layout->RangeSpans(From, To, Layout->Advances)) {
+    Highlight(X + Left, X + Right);
+    const TRect Piece = Rect(X + Left, Y, X + Right, Y + Height);
+    Canvas->ExtTextOut(X, Y, Options | ETO_CLIPPED, &Piece, Text);
+  }
 }
 
 namespace {

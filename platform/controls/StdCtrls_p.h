@@ -10,8 +10,16 @@ String ClipboardText();
 void SetClipboardText(const String& Value);
 
 // The position in Text (0..size) whose left edge lies nearest to X, measured from the text's
-// start in Canvas's font; the first of equally near ones.
-int CharIndexAtX(TCanvas* Canvas, const String& Text, int X);
+// start in Canvas's font; the first of equally near ones. Text with right-to-left runs is hit
+// in its visual order (the caret edge nearest X), as is a right-to-left paragraph.
+int CharIndexAtX(TCanvas* Canvas, const String& Text, int X, bool RightToLeft = false);
+// The caret's x before Text[Index] (Index = size: after the text) from the text's left edge.
+int CaretXInText(TCanvas* Canvas, const String& Text, int Index, bool RightToLeft = false);
+// Draws Text at (X, Y) with the range [From, To) on the highlight colour, the clear brush
+// left in the canvas. Laid-out text shows its range where its clusters stand, in one or more
+// pieces; plain text as one piece.
+void PaintTextWithSelection(TCanvas* Canvas, const String& Text, int X, int Y, int Height, int From,
+                            int To, TColor TextColor, bool RightToLeft = false);
 
 // Whether C is the accelerator of a caption, the character after its first single '&'
 // ("&Ok" and 'o'), case ignored.

@@ -21,6 +21,7 @@
 #include <unicode/uchar.h>
 
 #include "platform/graphics/GlyphRaster.h"
+#include "platform/graphics/LineLayout.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -413,6 +414,10 @@ TTextMetric TFontService::TextMetrics(const TFontRequest& Font) {
 // "а", "е" at 9 pt) drift by a third of a pixel per letter from the glyphs drawn.
 void TFontService::CharAdvances(const TFontRequest& Font, std::u16string_view Text,
                                 std::vector<int>& Advances) {
+  if (NeedsLayout(Text, false)) {
+    Advances = Layout(Font, Text, false)->Advances;
+    return;
+  }
   FImpl->Select(Font);
   TFace& Face = *FImpl->LastFace;
   Advances.resize(Text.size());
@@ -431,6 +436,11 @@ void TFontService::CharAdvances(const TFontRequest& Font, std::u16string_view Te
 }
 
 int TFontService::TextWidth(const TFontRequest& Font, std::u16string_view Text) {
+  if (NeedsLayout(Text, false)) {
+    int Width = 0;
+    for (int A : Layout(Font, Text, false)->Advances) Width += A;
+    return Width;
+  }
   FImpl->Select(Font);
   TFace& Face = *FImpl->LastFace;
   double Pen = 0;
@@ -599,7 +609,10 @@ std::vector<TFontService::TFontSpan> TFontService::FallbackSpans(const TFontRequ
     std::size_t Units = 1;
     const char32_t Code = CodePointAt(Text, I, Units);
     const TFallback* F = !Spans.empty() && JoinsPrevious(Code) ? Current : FImpl->FallbackOf(Face, Code);
-    if (Spans.empty() || F != Current) {
+    // One span per face: each character has its own fallback entry, and letters that join
+    // must be shaped together.
+    const TFace* SpanFace = F ? F->Face : nullptr;
+    if (Spans.empty() || SpanFace != (Current ? Current->Face : nullptr)) {
       TFontRequest Request = Font;
       if (F) {
         Request.Name = F->Name;
@@ -645,7 +658,7 @@ std::vector<int> TFontService::VisualOrder(const std::vector<TScriptItem>& Items
 }
 
 std::vector<TShapedGlyph> TFontService::Shape(const TFontRequest& Font, std::u16string_view Text,
-                                              bool RightToLeft) {
+                                              bool RightToLeft, bool Kerning) {
   FImpl->Select(Font);
   TFace& Face = *FImpl->LastFace;
   const double Scale = FImpl->LastEm / Face.Upem;
@@ -654,7 +667,8 @@ std::vector<TShapedGlyph> TFontService::Shape(const TFontRequest& Font, std::u16
                       int(Text.size()), 0, int(Text.size()));
   hb_buffer_set_direction(Buffer, RightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
   hb_buffer_guess_segment_properties(Buffer);
-  hb_shape(Face.Hb, Buffer, nullptr, 0);
+  const hb_feature_t NoKerning{HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
+  hb_shape(Face.Hb, Buffer, Kerning ? nullptr : &NoKerning, Kerning ? 0 : 1);
   unsigned Count = 0;
   const hb_glyph_info_t* Info = hb_buffer_get_glyph_infos(Buffer, &Count);
   const hb_glyph_position_t* Pos = hb_buffer_get_glyph_positions(Buffer, &Count);

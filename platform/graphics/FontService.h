@@ -25,6 +25,7 @@
 #include "platform/rtl/Types.h"
 
 struct TGlyphMask;
+struct TLineLayout;
 
 VORENTA_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut);
 VORENTA_SET(TFontStyles, TFontStyle);
@@ -185,10 +186,15 @@ public:
   // level. VisualOrder gives the indexes of the runs in display order.
   std::vector<TScriptItem> Itemize(std::u16string_view Text, bool RightToLeft);
   static std::vector<int> VisualOrder(const std::vector<TScriptItem>& Items);
-  // Shapes one run (all of Text) with the font's features (ligatures, kerning); glyphs come in
-  // visual order, clusters index Text.
+  // Shapes one run (all of Text) with the font's features (ligatures, kerning unless Kerning
+  // is false); glyphs come in visual order, clusters index Text.
   std::vector<TShapedGlyph> Shape(const TFontRequest& Font, std::u16string_view Text,
-                                  bool RightToLeft);
+                                  bool RightToLeft, bool Kerning = true);
+  // Text laid out for the canvas (LineLayout.h): bidi runs, shaped without kerning (as the
+  // drawing calls measure), in visual order. Layouts of recent texts are kept, so drawing and
+  // measuring one text costs one shaping.
+  std::shared_ptr<const TLineLayout> Layout(const TFontRequest& Font, std::u16string_view Text,
+                                            bool RightToLeft);
 
 private:
   TFontService();

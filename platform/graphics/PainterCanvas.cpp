@@ -32,6 +32,7 @@
 #include "platform/graphics/Bitmap_p.h"
 #include "platform/graphics/GlyphCache.h"
 #include "platform/graphics/GlyphRaster.h"
+#include "platform/graphics/LineLayout.h"
 
 namespace {
 
@@ -212,19 +213,24 @@ const TTextFace& TextFace(const TFontRequest& Font) {
   return Recent.back();
 }
 
-// The face that draws Code in place of Font's, which lacks it, with the glyph there; nullptr
-// when Font has no fallback for it. Fallback faces are few and kept for the process, so the
-// reference stays valid while other faces come and go.
-const TTextFace* FallbackTextFace(const TFontRequest& Font, char32_t Code, std::uint32_t& Glyph) {
-  auto& Service = TFontService::Instance();
-  const TFontRequest F = Service.FallbackFor(Font, Code);
-  if (F.Name == Font.Name) return nullptr;
+// The face of a font other than the run's own (a fallback, a layout's second font), kept for
+// the process: such faces are few, so the reference stays valid while other faces come and go.
+const TTextFace& KeptTextFace(const TFontRequest& F) {
   static std::map<std::tuple<String, int, bool, bool>, TTextFace> Faces;
   const auto Key = std::make_tuple(F.Name, F.Height, F.Bold, F.Italic);
   auto It = Faces.find(Key);
   if (It == Faces.end()) It = Faces.emplace(Key, MakeTextFace(F)).first;
+  return It->second;
+}
+
+// The face that draws Code in place of Font's, which lacks it, with the glyph there; nullptr
+// when Font has no fallback for it.
+const TTextFace* FallbackTextFace(const TFontRequest& Font, char32_t Code, std::uint32_t& Glyph) {
+  auto& Service = TFontService::Instance();
+  const TFontRequest F = Service.FallbackFor(Font, Code);
+  if (F.Name == Font.Name) return nullptr;
   Glyph = Service.GlyphIndex(F, Code);
-  return &It->second;
+  return &KeptTextFace(F);
 }
 
 // The code point starting at Text[I] (a surrogate pair as one), or nothing for a low half.
@@ -260,9 +266,12 @@ QRectF VisibleRunBox(const QPainter& P) {
   return Box;
 }
 
-// The run's glyphs with their origins, passed to Visit(index, origin) only when their font box
-// (widened by an em, for glyphs reaching past it) meets Visible. Origins are summed wide, so
-// any number of advances keeps its place.
+// The run's glyphs with their origins, passed to Visit(face, glyph, x, y) only when their font
+// box (widened by an em, for glyphs reaching past it) meets Visible; y is the drop below the
+// baseline (a raised mark has a negative one). Plain text is one glyph per character, from the
+// run's face or, for a character it lacks, its fallback's; other text is drawn as the font
+// service lays it out, cluster by cluster in visual order, each cluster as wide as the advances
+// of its characters. Origins are summed wide, so any number of advances keeps its place.
 template <class TVisit>
 void ForVisibleGlyphs(const TDeviceText& T, const TTextFace& Face, const QRectF& Visible, TVisit&& Visit) {
   const double Em = std::max(Face.Em, 1.0);
@@ -270,9 +279,34 @@ void ForVisibleGlyphs(const TDeviceText& T, const TTextFace& Face, const QRectF&
       Face.Metric.tmAscent + Face.Box.Top - Em >= Visible.bottom())
     return;
   const double From = Visible.left() - Face.Box.Right - Em, To = Visible.right() - Face.Box.Left + Em;
+  auto& Service = TFontService::Instance();
+  const bool RightToLeft = (T.Options & ETO_RTLREADING) != 0;
+  if (NeedsLayout(T.Text, RightToLeft)) {
+    const auto Layout = Service.Layout(T.Font.Request, T.Text, RightToLeft);
+    const std::vector<int> Lefts = Layout->ClusterLefts(T.Advances);
+    for (std::size_t I = 0; I < Layout->Clusters.size(); ++I) {
+      const int Right = I + 1 < Lefts.size() ? Lefts[I + 1] : RunWidth(T);
+      if (std::max(Lefts[I], Right) <= From || std::min(Lefts[I], Right) >= To) continue;
+      const TLineLayout::TCluster& C = Layout->Clusters[I];
+      for (int G = C.FirstGlyph; G < C.FirstGlyph + C.GlyphCount; ++G) {
+        const TLineLayout::TGlyph& Glyph = Layout->Glyphs[std::size_t(G)];
+        const TTextFace& Draw = Glyph.Font == 0 ? Face : KeptTextFace(Layout->Fonts[std::size_t(Glyph.Font)]);
+        Visit(Draw, Glyph.Id, int(std::lround(Lefts[I] + Glyph.X)), -int(std::lround(Glyph.Y)));
+      }
+    }
+    return;
+  }
   long long X = 0;
   for (std::size_t I = 0; I < T.Text.size(); ++I) {
-    if (X > From && X < To) Visit(I, int(X));
+    if (X > From && X < To) {
+      if (const auto Code = CodeAt(T.Text, I)) {
+        std::uint32_t Glyph = Service.GlyphIndex(T.Font.Request, *Code);
+        const TTextFace* Draw = &Face;
+        if (Glyph == 0)
+          if (const TTextFace* F = FallbackTextFace(T.Font.Request, *Code, Glyph)) Draw = F;
+        Visit(*Draw, Glyph, int(X), 0);
+      }
+    }
     X += I < T.Advances.size() ? T.Advances[I] : 0;
   }
 }
@@ -290,19 +324,12 @@ QTransform GlyphPlacement(const TTextFace& Face, double X, double Y) {
 // The run's glyphs as one path filled with the colour (a synthetic bold also stroked): exact
 // at any transformation, for printers, rotated text and the reference of the glyph cache.
 void FillGlyphRun(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
-  auto& Service = TFontService::Instance();
   P.setRenderHint(QPainter::Antialiasing, true);
   QPainterPath Run;
-  ForVisibleGlyphs(T, Face, VisibleRunBox(P), [&](std::size_t I, int X) {
-    if (const auto Code = CodeAt(T.Text, I)) {
-      // A character the face lacks is drawn from its fallback, on the same baseline.
-      const TTextFace* Draw = &Face;
-      std::uint32_t Glyph = Service.GlyphIndex(T.Font.Request, *Code);
-      if (Glyph == 0)
-        if (const TTextFace* F = FallbackTextFace(T.Font.Request, *Code, Glyph)) Draw = F;
-      const QPainterPath& Path = GlyphPath(*Draw->Paths, Draw->Request, Glyph);
-      Run.addPath(GlyphPlacement(*Draw, X, Face.Metric.tmAscent).map(Path));
-    }
+  // A glyph of another face (a fallback) sits on the run's baseline.
+  ForVisibleGlyphs(T, Face, VisibleRunBox(P), [&](const TTextFace& Draw, std::uint32_t Glyph, int X, int Y) {
+    const QPainterPath& Path = GlyphPath(*Draw.Paths, Draw.Request, Glyph);
+    Run.addPath(GlyphPlacement(Draw, X, Face.Metric.tmAscent + Y).map(Path));
   });
   const QColor Color = ToQColor(T.Font.Color);
   P.fillPath(Run, Color);
@@ -369,17 +396,14 @@ bool WriteGlyphRun(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
   if (Face.SyntheticBold || Face.SyntheticItalic) return false;
   const QRawFont* Font = PdfTextFont(Face);
   if (!Font) return false;
-  auto& Service = TFontService::Instance();
   QList<quint32> Glyphs;
   QList<QPointF> Positions;
   bool NeedsFallback = false;
-  ForVisibleGlyphs(T, Face, VisibleRunBox(P), [&](std::size_t I, int X) {
-    const auto Code = NeedsFallback ? std::nullopt : CodeAt(T.Text, I);
-    if (!Code) return;
-    std::uint32_t Glyph = Service.GlyphIndex(T.Font.Request, *Code), Other = 0;
-    if (Glyph == 0 && FallbackTextFace(T.Font.Request, *Code, Other)) NeedsFallback = true;
+  ForVisibleGlyphs(T, Face, VisibleRunBox(P), [&](const TTextFace& Draw, std::uint32_t Glyph, int X, int Y) {
+    if (&Draw != &Face) NeedsFallback = true;
+    if (NeedsFallback) return;
     Glyphs.append(Glyph);
-    Positions.append(QPointF(X, 0));
+    Positions.append(QPointF(X, Y));
   });
   if (NeedsFallback) return false;
   if (Glyphs.isEmpty()) return true;
@@ -488,7 +512,6 @@ const std::array<QRgb, 256>& CoverageColors(TColorRef Color) {
 // stay small; a large one is given back.
 bool BlendGlyphRun(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
   constexpr std::size_t KeptBytes = 1 << 20;
-  auto& Service = TFontService::Instance();
   TGlyphCache& Cache = ScreenGlyphCache();
   static TRunCoverage Coverage;
   static QImage Colored;
@@ -504,18 +527,13 @@ bool BlendGlyphRun(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
   Coverage.Reset(Box);
   const std::int32_t Em64 = std::int32_t(std::lround(Face.Em * 64));
   bool NeedsFallback = false;
-  ForVisibleGlyphs(T, Face, Visible, [&](std::size_t I, int X) {
-    const auto Code = NeedsFallback ? std::nullopt : CodeAt(T.Text, I);
-    if (!Code) return;
-    const TGlyphKey Key{Face.Id, Em64, Service.GlyphIndex(T.Font.Request, *Code)};
-    std::uint32_t Other = 0;
-    if (Key.Glyph == 0 && FallbackTextFace(T.Font.Request, *Code, Other)) {
-      NeedsFallback = true;
-      return;
-    }
+  ForVisibleGlyphs(T, Face, Visible, [&](const TTextFace& Draw, std::uint32_t Glyph, int X, int Y) {
+    if (&Draw != &Face) NeedsFallback = true;
+    if (NeedsFallback) return;
+    const TGlyphKey Key{Face.Id, Em64, Glyph};
     const TGlyphMask* Mask = Cache.Find(Key);
     if (!Mask) Mask = &Cache.Add(Key, GlyphMask(T.Font.Request, Key.Glyph, Face));
-    if (Mask->Width > 0) Coverage.Add(*Mask, X, Ascent);
+    if (Mask->Width > 0) Coverage.Add(*Mask, X, Ascent + Y);
   });
   const TRect& U = Coverage.Used();
   if (NeedsFallback) {

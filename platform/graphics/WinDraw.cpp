@@ -209,7 +209,8 @@ int DrawTextEx(TCanvas* Canvas, const String& Text, TRect& R, unsigned Format,
     R.Bottom = Layout.Bounds.Bottom;
     return Layout.Height;
   }
-  const unsigned Options = (Format & DT_NOCLIP) ? 0u : unsigned(ETO_CLIPPED);
+  unsigned Options = (Format & DT_NOCLIP) ? 0u : unsigned(ETO_CLIPPED);
+  if (Format & DT_RTLREADING) Options |= ETO_RTLREADING;
   const int Ascent = Metrics.TextMetrics(Font).tmAscent;
   for (const auto& L : Layout.Lines) {
     if (Format & DT_PREFIXONLY) continue;

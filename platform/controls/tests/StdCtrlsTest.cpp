@@ -404,6 +404,29 @@ TEST_F(StdCtrlsTest, EditMessages) {
   EXPECT_EQ(Edit->EditRect().Left, 4);
 }
 
+// A Hebrew word after Latin shows reversed: the caret before its first letter stands at its
+// right end, a click there lands before that letter, and selecting it paints the right end.
+TEST_F(StdCtrlsTest, EditCaretAndClicksFollowTheVisualOrderOfRightToLeftText) {
+  Edit->SetWidth(200);
+  Edit->SetText(u"ab \u05D0\u05D1\u05D2");
+  const auto X = [&](int Index) { return GET_X_LPARAM(Edit->Perform(EM_POSFROMCHAR, WPARAM(Index))); };
+  EXPECT_LT(X(0), X(2));
+  EXPECT_GT(X(3), X(4));      // alef stands right of bet
+  EXPECT_GT(X(4), X(5));
+  EXPECT_LT(X(6), X(5));      // the end of the text is the left end of the Hebrew word
+  EXPECT_GT(X(3), X(2));
+  for (int Index : {0, 3, 4, 6})
+    EXPECT_EQ(Edit->Perform(EM_CHARFROMPOS, 0, MAKELPARAM(X(Index), 2)), Index) << Index;
+  Edit->SetFocus();
+  Edit->Perform(EM_SETSEL, 3, 4);   // alef alone
+  TBitmap Shot;
+  RenderControl(Edit, Shot);
+  const TColorRef Highlight = ColorToRGB(clHighlight);
+  const int Y = Edit->EditRect().Top + 3;
+  EXPECT_EQ(Shot.PixelRGB(X(3) - 2, Y), Highlight);
+  EXPECT_NE(Shot.PixelRGB(X(4) - 2, Y), Highlight);
+}
+
 // --- buttons ---------------------------------------------------------------------------------
 
 TEST_F(StdCtrlsTest, ReturnClicksTheDefaultButtonAndEscTheCancelButton) {

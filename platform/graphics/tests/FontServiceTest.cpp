@@ -221,6 +221,8 @@ TEST(FontService, MissingCharactersFallBackToAFaceThatHasThem) {
   EXPECT_EQ(Spans[2].Start, 8);
   EXPECT_EQ(Spans[2].Font, Arial);
   EXPECT_EQ(Service.FallbackSpans(Arial, u"Цвет").size(), 1u);
+  // Letters of one fallback face stay in one span, so that they are shaped (joined) together.
+  EXPECT_EQ(Service.FallbackSpans(Arial, u"\u0644\u0648\u0646").size(), 1u);
 
   // A face without Cyrillic (a math face, from fonts-dejavu-extra) gets it from another.
   const TFontRequest Math = Font(u"DejaVu Math TeX Gyre", -83);
