@@ -187,7 +187,8 @@ void TWinControl::WMNCCalcSize(TMessage& Message) {
     if (FBevelEdges.Contains(beRight)) R->Right -= Edge;
     if (FBevelEdges.Contains(beBottom)) R->Bottom -= Edge;
   }
-  if (FStyle & WS_VSCROLL) R->Right -= GetSystemMetrics(SM_CXVSCROLL);
+  if ((FStyle & WS_VSCROLL) && (FExStyle & WS_EX_LEFTSCROLLBAR)) R->Left += GetSystemMetrics(SM_CXVSCROLL);
+  else if (FStyle & WS_VSCROLL) R->Right -= GetSystemMetrics(SM_CXVSCROLL);
   if (FStyle & WS_HSCROLL) R->Bottom -= GetSystemMetrics(SM_CYHSCROLL);
   if (R->Right < R->Left) R->Right = R->Left;
   if (R->Bottom < R->Top) R->Bottom = R->Top;
@@ -238,7 +239,8 @@ void TWinControl::PaintNonClient(HDC DC) {
   if ((FStyle & WS_VSCROLL) && (FStyle & WS_HSCROLL)) {
     const int CX = GetSystemMetrics(SM_CXVSCROLL), CY = GetSystemMetrics(SM_CYHSCROLL);
     DC->Brush()->SetColor(clBtnFace);
-    DC->FillRect(Rect(R.Right - CX, R.Bottom - CY, R.Right, R.Bottom));
+    const int Left = (FExStyle & WS_EX_LEFTSCROLLBAR) ? R.Left : R.Right - CX;
+    DC->FillRect(Rect(Left, R.Bottom - CY, Left + CX, R.Bottom));
   }
   PaintScrollBars(DC, R);
 }

@@ -9,6 +9,8 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/WinApi.h"
+#include "platform/graphics/WinDraw.h"
+#include "platform/rtl/SysLocale.h"
 
 namespace {
 TControl::TPopupMenuHandler& PopupHandler() {
@@ -97,6 +99,9 @@ REGISTER_CLASS(TControl) {
       .Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true)
       .Property("Font", &TControl::Font, &TControl::SetFont)
       .Stored([](const TControl& C) { return !C.ParentFont(); })
+      .Property("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode, true)
+      .Property("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode, bdLeftToRight)
+      .Stored([](const TControl& C) { return !C.ParentBiDiMode(); })
       .Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu)
       .Property("OnClick", &TControl::OnClick, &TControl::SetOnClick)
       .Property("OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick)
@@ -166,6 +171,7 @@ void TControl::Dispatch(TMessage& Message) {
     case CM_MOUSELEAVE: CMMouseLeave(Message); return;
     case CM_PARENTFONTCHANGED: CMParentFontChanged(Message); return;
     case CM_PARENTCOLORCHANGED: CMParentColorChanged(Message); return;
+    case CM_PARENTBIDIMODECHANGED: CMParentBiDiModeChanged(Message); return;
     case CM_PARENTSHOWHINTCHANGED: CMParentShowHintChanged(Message); return;
     case CM_ENABLEDCHANGED: CMEnabledChanged(Message); return;
     case CM_VISIBLECHANGED: CMVisibleChanged(Message); return;
@@ -442,6 +448,60 @@ void TControl::ParentFontChanged() {
   FUpdatingFont = true;
   FFont->Assign(FParent->Font());
   FUpdatingFont = false;
+}
+
+// --- reading order ----------------------------------------------------------------------------
+
+void TControl::SetBiDiMode(TBiDiMode Value) {
+  FParentBiDiMode = false;
+  if (FBiDiMode == Value) return;
+  FBiDiMode = Value;
+  Perform(CM_BIDIMODECHANGED, 0, 0);
+}
+
+void TControl::SetParentBiDiMode(bool Value) {
+  if (FParentBiDiMode == Value) return;
+  FParentBiDiMode = Value;
+  if (Value && FParent) Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+}
+
+void TControl::ParentBiDiModeChanged() {
+  if (!FParentBiDiMode || !FParent || FBiDiMode == FParent->BiDiMode()) return;
+  FBiDiMode = FParent->BiDiMode();
+  Perform(CM_BIDIMODECHANGED, 0, 0);
+}
+
+void TControl::CMParentBiDiModeChanged(TMessage& Message) {
+  ParentBiDiModeChanged();
+  DefaultHandler(Message);
+}
+
+bool TControl::UseRightToLeftAlignment() const {
+  return MiddleEastLocale() && FBiDiMode == bdRightToLeft;
+}
+
+bool TControl::UseRightToLeftReading() const {
+  return MiddleEastLocale() && FBiDiMode != bdLeftToRight;
+}
+
+bool TControl::UseRightToLeftScrollBar() const {
+  return MiddleEastLocale() && (FBiDiMode == bdRightToLeft || FBiDiMode == bdRightToLeftNoAlign);
+}
+
+bool TControl::IsRightToLeft() const {
+  return UseRightToLeftReading() || UseRightToLeftAlignment() || UseRightToLeftScrollBar();
+}
+
+unsigned TControl::DrawTextBiDiModeFlagsReadingOnly() const {
+  return UseRightToLeftReading() ? unsigned(DT_RTLREADING) : 0u;
+}
+
+unsigned TControl::DrawTextBiDiModeFlags(unsigned Flags) const {
+  if (UseRightToLeftAlignment()) {
+    if ((Flags & (DT_CENTER | DT_RIGHT)) == DT_LEFT) Flags |= DT_RIGHT;
+    else if (Flags & DT_RIGHT) Flags &= ~unsigned(DT_RIGHT);
+  }
+  return Flags | DrawTextBiDiModeFlagsReadingOnly();
 }
 
 void TControl::SetCursor(TCursor Value) {

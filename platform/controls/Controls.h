@@ -282,12 +282,24 @@ public:
   void SetParentShowHint(bool Value);
   TPopupMenu* PopupMenu() const { return FPopupMenu; }
   void SetPopupMenu(TPopupMenu* Value);
-  TBiDiMode BiDiMode() const { return bdLeftToRight; }
-  // Right-to-left layouts are not supported: these answer false, the flags are 0.
-  bool UseRightToLeftAlignment() const { return false; }
-  bool UseRightToLeftReading() const { return false; }
-  bool IsRightToLeft() const { return false; }
-  unsigned DrawTextBiDiModeFlagsReadingOnly() const { return 0; }
+  // --- reading order: right to left only where the user's locale reads so (MiddleEastLocale)
+  TBiDiMode BiDiMode() const { return FBiDiMode; }
+  // Stores the mode, stops following the parent and sends CM_BIDIMODECHANGED.
+  void SetBiDiMode(TBiDiMode Value);
+  bool ParentBiDiMode() const { return FParentBiDiMode; }
+  void SetParentBiDiMode(bool Value);
+  // Mirrored alignment: such a locale and bdRightToLeft.
+  virtual bool UseRightToLeftAlignment() const;
+  // Right-to-left reading: such a locale and any mode but bdLeftToRight.
+  bool UseRightToLeftReading() const;
+  // The vertical scroll bar on the left: such a locale and bdRightToLeft or bdRightToLeftNoAlign.
+  bool UseRightToLeftScrollBar() const;
+  bool IsRightToLeft() const;
+  // DT_RTLREADING when reading right to left, else 0.
+  unsigned DrawTextBiDiModeFlagsReadingOnly() const;
+  // Flags with DT_RTLREADING added for right-to-left reading and, with mirrored alignment,
+  // DT_LEFT and DT_RIGHT exchanged.
+  unsigned DrawTextBiDiModeFlags(unsigned Flags) const;
 
   // --- styles and states
   TControlStyle ControlStyle() const { return FControlStyle; }
@@ -382,6 +394,8 @@ protected:
   virtual void ParentFontChanged();
   virtual void FontChanged();
   bool IsFontStored() const { return !FParentFont; }
+  // The parent's reading order reached this control (ParentBiDiMode).
+  virtual void ParentBiDiModeChanged();
 
   // Called by SetBounds after the position changed, with a window to move.
   virtual void BoundsChanged() {}
@@ -399,6 +413,7 @@ protected:
   void CMMouseLeave(TMessage& Message);
   void CMParentFontChanged(TMessage& Message);
   void CMParentColorChanged(TMessage& Message);
+  void CMParentBiDiModeChanged(TMessage& Message);
   void CMParentShowHintChanged(TMessage& Message);
   void CMEnabledChanged(TMessage& Message);
   void CMVisibleChanged(TMessage& Message);
@@ -427,6 +442,8 @@ private:
   std::unique_ptr<TFont> FFont;
   bool FParentFont = true;
   bool FUpdatingFont = false;
+  TBiDiMode FBiDiMode = bdLeftToRight;
+  bool FParentBiDiMode = true;
   TCursor FCursor = crDefault;
   String FHint;
   bool FShowHint = false;
@@ -529,6 +546,10 @@ public:
   void UpdateNonClient();
   // The window's scroll bars (SB_HORZ/SB_VERT) take this much of the window when shown.
   bool ScrollBarShown(int Bar) const;
+
+  // Mirrors the children inside the client area: each left edge measured from the right,
+  // alLeft and alRight exchanged (the children's children too with AllLevels).
+  virtual void FlipChildren(bool AllLevels);
 
   // --- alignment
   void DisableAlign() { ++FAlignLevel; }
@@ -635,6 +656,7 @@ protected:
   void CMShowingChanged(TMessage& Message);
   void CMColorChanged(TMessage& Message);
   void CMFontChanged(TMessage& Message);
+  void CMBiDiModeChanged(TMessage& Message);
   void CMEnabledChangedWin(TMessage& Message);
   void CMMouseWheelWin(TMessage& Message);
   // Mouse messages go to the windowless child under the point (or capturing it).

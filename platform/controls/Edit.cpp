@@ -421,7 +421,7 @@ String TCustomEdit::DisplayText() const {
 int TCustomEdit::TextOffset(int Index) {
   const String Text = DisplayText();
   Index = std::clamp(Index, 0, int(Text.size()));
-  return TextLeft() + CaretXInText(FCanvas.get(), Text, Index);
+  return TextLeft() + CaretXInText(FCanvas.get(), Text, Index, UseRightToLeftReading());
 }
 
 // X of the text's left edge in client coordinates, before scrolling; assigns the font.
@@ -431,15 +431,19 @@ int TCustomEdit::TextLeft() {
   const TRect R = EditRect();
   int Start = R.Left;
   if (Width < R.Width()) {
-    if (FAlignment == taCenter) Start = R.Left + (R.Width() - Width) / 2;
-    else if (FAlignment == taRightJustify) Start = R.Right - Width - 1;
+    // Mirrored alignment puts left-justified text on the right and the other way round.
+    TAlignment Alignment = FAlignment;
+    if (UseRightToLeftAlignment() && Alignment != taCenter)
+      Alignment = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+    if (Alignment == taCenter) Start = R.Left + (R.Width() - Width) / 2;
+    else if (Alignment == taRightJustify) Start = R.Right - Width - 1;
   }
   return Start;
 }
 
 int TCustomEdit::CharFromPos(TPoint P) {
   const int Start = TextLeft();
-  return CharIndexAtX(FCanvas.get(), DisplayText(), P.X + FScrollX - Start);
+  return CharIndexAtX(FCanvas.get(), DisplayText(), P.X + FScrollX - Start, UseRightToLeftReading());
 }
 
 TPoint TCustomEdit::PosFromChar(int Index) { return {TextOffset(Index) - FScrollX, EditRect().Top}; }
@@ -469,6 +473,7 @@ void TCustomEdit::PaintWindow(HDC DC) {
   const bool ShowSelection = FEngine.SelLength() > 0 && (Focused() || !FHideSelection);
   const int Left = TextLeft() - FScrollX;
   PaintTextWithSelection(C, Text, Left, Y, C->TextHeight(u"Wg"), ShowSelection ? FEngine.SelStart() : 0,
-                         ShowSelection ? FEngine.SelEnd() : 0, Enabled ? Font()->Color() : clGrayText);
+                         ShowSelection ? FEngine.SelEnd() : 0, Enabled ? Font()->Color() : clGrayText,
+                         UseRightToLeftReading());
   C->RestoreDC(-1);
 }

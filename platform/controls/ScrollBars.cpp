@@ -237,7 +237,11 @@ TBarGeometry Geometry(HWND Wnd, int Bar, const TRect& Inner) {
   const int CX = GetSystemMetrics(SM_CXVSCROLL), CY = GetSystemMetrics(SM_CYHSCROLL);
   const bool Both = (Wnd->WindowStyle() & WS_HSCROLL) && (Wnd->WindowStyle() & WS_VSCROLL);
   const bool Vert = Bar == SB_VERT;
-  if (Vert) G.Whole = {Inner.Right - CX, Inner.Top, Inner.Right, Inner.Bottom - (Both ? CY : 0)};
+  // A right-to-left window has its vertical bar on the left.
+  const bool OnLeft = Wnd->WindowExStyle() & WS_EX_LEFTSCROLLBAR;
+  if (Vert && OnLeft) G.Whole = {Inner.Left, Inner.Top, Inner.Left + CX, Inner.Bottom - (Both ? CY : 0)};
+  else if (Vert) G.Whole = {Inner.Right - CX, Inner.Top, Inner.Right, Inner.Bottom - (Both ? CY : 0)};
+  else if (OnLeft) G.Whole = {Inner.Left + (Both ? CX : 0), Inner.Bottom - CY, Inner.Right, Inner.Bottom};
   else G.Whole = {Inner.Left, Inner.Bottom - CY, Inner.Right - (Both ? CX : 0), Inner.Bottom};
   const int Length = Vert ? G.Whole.Height() : G.Whole.Width();
   const int Arrow = std::min(Vert ? CX : CY, Length / 2);
@@ -277,6 +281,8 @@ TRect InnerRect(HWND Wnd) {
   TRect R = Rect(0, 0, Wnd->Width(), Wnd->Height());
   const int CX = (Wnd->WindowStyle() & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
   const int CY = (Wnd->WindowStyle() & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+  if (Wnd->WindowExStyle() & WS_EX_LEFTSCROLLBAR)
+    return {R.Left + In.Left - CX, R.Top + In.Top, R.Right - In.Right, R.Bottom - In.Bottom + CY};
   return {R.Left + In.Left, R.Top + In.Top, R.Right - In.Right + CX, R.Bottom - In.Bottom + CY};
 }
 

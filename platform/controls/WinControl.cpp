@@ -9,6 +9,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/WinApi.h"
+#include "platform/rtl/SysLocale.h"
 
 REGISTER_CLASS(TWinControl) {
   Class.Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder)
@@ -67,6 +68,9 @@ void TWinControl::CreateParams(TCreateParams& Params) {
     Params.Style |= WS_CLIPCHILDREN;
     Params.ExStyle |= WS_EX_CONTROLPARENT;
   }
+  if (UseRightToLeftAlignment()) Params.ExStyle |= WS_EX_RIGHT;
+  if (UseRightToLeftReading()) Params.ExStyle |= WS_EX_RTLREADING;
+  if (UseRightToLeftScrollBar()) Params.ExStyle |= WS_EX_LEFTSCROLLBAR;
   if (FBorderStyle == bsSingle) {
     if (FCtl3D)
       Params.ExStyle |= WS_EX_CLIENTEDGE;
@@ -155,6 +159,7 @@ void TWinControl::InsertControl(TControl* AControl) {
   AControl->UpdateAnchorRules();
   AControl->Perform(CM_PARENTCOLORCHANGED, 0, 0);
   AControl->Perform(CM_PARENTFONTCHANGED, 0, 0);
+  AControl->Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
   AControl->Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 1);
   if (auto* W = dynamic_cast<TWinControl*>(AControl)) W->UpdateShowing();
@@ -581,6 +586,7 @@ void TWinControl::Dispatch(TMessage& Message) {
     case CM_SHOWINGCHANGED: CMShowingChanged(Message); return;
     case CM_COLORCHANGED: CMColorChanged(Message); return;
     case CM_FONTCHANGED: CMFontChanged(Message); return;
+    case CM_BIDIMODECHANGED: CMBiDiModeChanged(Message); return;
     case CM_ENABLEDCHANGED: CMEnabledChangedWin(Message); return;
     case CM_VISIBLECHANGED:
       TControl::Dispatch(Message);
@@ -714,6 +720,29 @@ void TWinControl::CMColorChanged(TMessage& Message) {
   NotifyControls(CM_PARENTCOLORCHANGED);
   InvalidateRect(nullptr, true);
   DefaultHandler(Message);
+}
+
+// The extended styles follow the reading order, so the window is made anew; the children
+// following this one's mode hear of it.
+void TWinControl::CMBiDiModeChanged(TMessage& Message) {
+  if (FHandleAllocated && MiddleEastLocale()) RecreateWnd();
+  NotifyControls(CM_PARENTBIDIMODECHANGED);
+  InvalidateRect(nullptr, true);
+  DefaultHandler(Message);
+}
+
+void TWinControl::FlipChildren(bool AllLevels) {
+  if (FControls.empty()) return;
+  const int Client = ClientWidth();
+  DisableAlign();
+  for (TControl* C : FControls) {
+    if (C->Align() == alLeft) C->SetAlign(alRight);
+    else if (C->Align() == alRight) C->SetAlign(alLeft);
+    else if (C->Align() == alNone) C->SetLeft(Client - C->Left() - C->Width());
+    if (AllLevels)
+      if (auto* W = dynamic_cast<TWinControl*>(C)) W->FlipChildren(true);
+  }
+  EnableAlign();
 }
 
 void TWinControl::CMFontChanged(TMessage& Message) {
