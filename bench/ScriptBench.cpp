@@ -211,7 +211,32 @@ BENCHMARK(BM_LuaCompileReportExpressions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScriptCompile1000Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaCompile1000Lines)->Unit(benchmark::kMillisecond);
 
+// The 1,000-line compile alone, Times times in this process: "--compile1000=PascalScript" or
+// "--compile1000=Lua", for timing whole processes side by side.
+int CompileOnly(const std::string& Engine, int Times) {
+  if (Engine == "Lua") {
+    lua_State* L = NewLua();
+    const std::string Text = LongLua();
+    for (int i = 0; i < Times; ++i) {
+      if (luaL_loadstring(L, Text.c_str()) != LUA_OK) return 1;
+      lua_pop(L, 1);
+    }
+    lua_close(L);
+    return 0;
+  }
+  auto Host = NewScript();
+  const String Text = LongPascal();
+  for (int i = 0; i < Times; ++i) {
+    TksScript S(Host.get());
+    S.SetText(Text);
+    if (!S.Compile()) return 1;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]).rfind("--compile1000=", 0) == 0)
+    return CompileOnly(argv[1] + 14, argc > 2 ? std::atoi(argv[2]) : 1);
   CheckSame("IntLoop1e6", kLoopPas, kLoopLua);
   CheckSame("Fib25", kFibPas, kFibLua);
   CheckSame("StringBuild2e4", kStrPas, kStrLua);

@@ -172,6 +172,49 @@ const TProgram kPrograms[] = {
      "for i = 0, 799 do for j = i + 1, 799 do if a[j] < a[i] then s = s + 1 end end end return s",
      "var a = new Array(800), i, j, s = 0; for (i = 0; i <= 799; i++) a[i] = (i * 7919) % 1009; "
      "for (i = 0; i <= 799; i++) for (j = i + 1; j <= 799; j++) if (a[j] < a[i]) s++; return s;"},
+    // From the checks made from outside: texts sorted by hand (compare and swap), a recursive
+    // function over Doubles, a matrix product over an array of Double.
+    {"SortTexts600",
+     u"var a: array[0..599] of String; i, j, s: Integer; t: String; begin for i := 0 to 599 do "
+     u"a[i] := Copy(IntToStr(10000 + (i * 7919) mod 1009), 2, 4) + Copy(IntToStr(10000 + i), 2, 4); "
+     u"for i := 0 to 598 do for j := 0 to 598 - i do if a[j] > a[j + 1] then begin t := a[j]; a[j] := a[j + 1]; "
+     u"a[j + 1] := t end; s := 0; for i := 0 to 599 do s := s + i * StrToInt(Copy(a[i], 5, 4)) end.",
+     u"var a[600]; for (i = 0; i <= 599; i++) a[i] = Copy(IntToStr(10000 + (i * 7919) % 1009), 2, 4) + "
+     u"Copy(IntToStr(10000 + i), 2, 4); for (i = 0; i <= 598; i++) for (j = 0; j <= 598 - i; j++) if (a[j] > a[j + 1]) "
+     u"{ t = a[j]; a[j] = a[j + 1]; a[j + 1] = t; } s = 0; for (i = 0; i <= 599; i++) s = s + i * StrToInt(Copy(a[i], 5, 4));",
+     "local a = {} for i = 0, 599 do a[i] = string.format('%04d%04d', (i * 7919) % 1009, i) end "
+     "for i = 0, 598 do for j = 0, 598 - i do if a[j] > a[j + 1] then local t = a[j] a[j] = a[j + 1] a[j + 1] = t end end end "
+     "local s = 0 for i = 0, 599 do s = s + i * tonumber(string.sub(a[i], 5, 8)) end return s",
+     "function pad(n) { return String(10000 + n).substr(1, 4); } var a = new Array(600), i, j, t, s = 0; "
+     "for (i = 0; i <= 599; i++) a[i] = pad((i * 7919) % 1009) + pad(i); for (i = 0; i <= 598; i++) "
+     "for (j = 0; j <= 598 - i; j++) if (a[j] > a[j + 1]) { t = a[j]; a[j] = a[j + 1]; a[j + 1] = t; } "
+     "for (i = 0; i <= 599; i++) s = s + i * parseInt(a[i].substr(4, 4), 10); return s;"},
+    {"DoubleRecursion2e18",
+     u"function T(x: Double; d: Integer): Double; begin if d = 0 then Result := x else "
+     u"Result := T(x * 0.5, d - 1) + T(x + 1.5, d - 1) end; var s: Integer; begin s := Round(T(1, 18)) end.",
+     u"function T(x, d) { if (d == 0) return x; return T(x * 0.5, d - 1) + T(x + 1.5, d - 1); } s = Round(T(1, 18));",
+     "local function t(x, d) if d == 0 then return x end return t(x * 0.5, d - 1) + t(x + 1.5, d - 1) end "
+     "return math.floor(t(1, 18) + 0.5)",
+     "function t(x, d) { if (d == 0) return x; return t(x * 0.5, d - 1) + t(x + 1.5, d - 1); } return Math.round(t(1, 18));"},
+    {"MatMul60",
+     u"var a, b, c: array[0..3599] of Double; i, j, k, s: Integer; x: Double; begin for i := 0 to 59 do "
+     u"for j := 0 to 59 do begin a[i * 60 + j] := (i + j) * 0.5; b[i * 60 + j] := (i - j) * 0.25 end; "
+     u"for i := 0 to 59 do for j := 0 to 59 do begin x := 0; for k := 0 to 59 do x := x + a[i * 60 + k] * b[k * 60 + j]; "
+     u"c[i * 60 + j] := x end; x := 0; for i := 0 to 3599 do x := x + c[i]; s := Round(x) end.",
+     u"var a[3600], b[3600], c[3600]; for (i = 0; i <= 59; i++) for (j = 0; j <= 59; j++) { a[i * 60 + j] = (i + j) * 0.5; "
+     u"b[i * 60 + j] = (i - j) * 0.25; } for (i = 0; i <= 59; i++) for (j = 0; j <= 59; j++) { x = 0; "
+     u"for (k = 0; k <= 59; k++) x = x + a[i * 60 + k] * b[k * 60 + j]; c[i * 60 + j] = x; } x = 0; "
+     u"for (i = 0; i <= 3599; i++) x = x + c[i]; s = Round(x);",
+     "local a, b, c = {}, {}, {} for i = 0, 59 do for j = 0, 59 do a[i * 60 + j] = (i + j) * 0.5 "
+     "b[i * 60 + j] = (i - j) * 0.25 end end for i = 0, 59 do for j = 0, 59 do local x = 0 "
+     "for k = 0, 59 do x = x + a[i * 60 + k] * b[k * 60 + j] end c[i * 60 + j] = x end end "
+     "local x = 0 for i = 0, 3599 do x = x + c[i] end return math.floor(x + 0.5)",
+     "var a = new Array(3600), b = new Array(3600), c = new Array(3600), i, j, k, x; for (i = 0; i <= 59; i++) "
+     "for (j = 0; j <= 59; j++) { a[i * 60 + j] = (i + j) * 0.5; b[i * 60 + j] = (i - j) * 0.25; } "
+     "for (i = 0; i <= 59; i++) for (j = 0; j <= 59; j++) { x = 0; for (k = 0; k <= 59; k++) "
+     "x = x + a[i * 60 + k] * b[k * 60 + j]; c[i * 60 + j] = x; } x = 0; for (i = 0; i <= 3599; i++) x = x + c[i]; "
+     "return Math.round(x);"},
+
 };
 
 // The same programs in the engine's two other languages, in the order of kPrograms: one
@@ -244,6 +287,24 @@ const TMoreLanguages kMore[] = {
      u"  For j = i + 1 To 799\r\n    If a[j] < a[i] Then s = s + 1\r\n  Next\r\nNext",
      u"int a[800]; int i, j, s; { for (i = 0; i <= 799; i++) a[i] = (i * 7919) % 1009; s = 0; "
      u"for (i = 0; i <= 799; i++) for (j = i + 1; j <= 799; j++) if (a[j] < a[i]) s++; }"},
+    {u"Dim a[600]\r\nFor i = 0 To 599\r\n  a[i] = Copy(IntToStr(10000 + (i * 7919) Mod 1009), 2, 4) + Copy(IntToStr(10000 + i), 2, 4)\r\n"
+     u"Next\r\nFor i = 0 To 598\r\n  For j = 0 To 598 - i\r\n    If a[j] > a[j + 1] Then\r\n      t = a[j]\r\n      a[j] = a[j + 1]\r\n"
+     u"      a[j + 1] = t\r\n    End If\r\n  Next\r\nNext\r\ns = 0\r\nFor i = 0 To 599\r\n  s = s + i * StrToInt(Copy(a[i], 5, 4))\r\nNext",
+     u"string a[600]; string t; int i, j, s; { for (i = 0; i <= 599; i++) a[i] = Copy(IntToStr(10000 + (i * 7919) % 1009), 2, 4) + "
+     u"Copy(IntToStr(10000 + i), 2, 4); for (i = 0; i <= 598; i++) for (j = 0; j <= 598 - i; j++) if (a[j] > a[j + 1]) "
+     u"{ t = a[j]; a[j] = a[j + 1]; a[j + 1] = t; } s = 0; for (i = 0; i <= 599; i++) s = s + i * StrToInt(Copy(a[i], 5, 4)); }"},
+    {u"Function T(x, d)\r\n  If d = 0 Then Return x\r\n  Return T(x * 0.5, d - 1) + T(x + 1.5, d - 1)\r\nEnd Function\r\n"
+     u"s = Round(T(1, 18))",
+     u"double T(double x, int d) { if (d == 0) return x; return T(x * 0.5, d - 1) + T(x + 1.5, d - 1); }\r\n"
+     u"int s; { s = Round(T(1, 18)); }"},
+    {u"Dim a[3600], b[3600], c[3600]\r\nFor i = 0 To 59\r\n  For j = 0 To 59\r\n    a[i * 60 + j] = (i + j) * 0.5\r\n"
+     u"    b[i * 60 + j] = (i - j) * 0.25\r\n  Next\r\nNext\r\nFor i = 0 To 59\r\n  For j = 0 To 59\r\n    x = 0\r\n"
+     u"    For k = 0 To 59\r\n      x = x + a[i * 60 + k] * b[k * 60 + j]\r\n    Next\r\n    c[i * 60 + j] = x\r\n  Next\r\nNext\r\n"
+     u"x = 0\r\nFor i = 0 To 3599\r\n  x = x + c[i]\r\nNext\r\ns = Round(x)",
+     u"double a[3600], b[3600], c[3600]; int i, j, k, s; double x; { for (i = 0; i <= 59; i++) for (j = 0; j <= 59; j++) "
+     u"{ a[i * 60 + j] = (i + j) * 0.5; b[i * 60 + j] = (i - j) * 0.25; } for (i = 0; i <= 59; i++) for (j = 0; j <= 59; j++) "
+     u"{ x = 0; for (k = 0; k <= 59; k++) x = x + a[i * 60 + k] * b[k * 60 + j]; c[i * 60 + j] = x; } x = 0; "
+     u"for (i = 0; i <= 3599; i++) x = x + c[i]; s = Round(x); }"},
 };
 static_assert(std::size(kMore) == std::size(kPrograms));
 
@@ -363,7 +424,43 @@ void BM_Duktape(benchmark::State& State, const TProgram* P) {
 
 }  // namespace
 
+// One program in one engine, run Times times in this process and nothing else: for timing
+// whole processes side by side ("--once=PascalScript/MatMul60 [Times]", engines as named in
+// the benchmarks: PascalScript, JScript, BasicScript, C-like, Lua, Duktape). Prints the result.
+int RunOnce(const std::string& Which, int Times) {
+  const size_t Slash = Which.find('/');
+  const std::string Engine = Which.substr(0, Slash), Name = Which.substr(Slash + 1);
+  for (const TProgram& P : kPrograms) {
+    if (Name != P.Name) continue;
+    const TMoreLanguages& M = kMore[&P - kPrograms];
+    long long R = 0;
+    if (Engine == "Lua") {
+      lua_State* L = nullptr;
+      int Ref = 0;
+      for (int i = 0; i < Times; ++i) R = RunLua(P.Lua, L, Ref);
+      lua_close(L);
+    } else if (Engine == "Duktape") {
+      duk_context* Ctx = NewDuk();
+      for (int i = 0; i < Times; ++i) R = RunDuk(Ctx, P.Duktape);
+      duk_destroy_heap(Ctx);
+    } else {
+      const char16_t* Language = Engine == "JScript" ? u"JScript" : Engine == "BasicScript" ? u"BasicScript"
+                                 : Engine == "C-like"  ? u"D++Ividaz" : u"PascalScript";
+      const char16_t* Source = Engine == "JScript" ? P.JScript : Engine == "BasicScript" ? M.Basic
+                               : Engine == "C-like"  ? M.Cpp : P.Pascal;
+      auto S = Compiled(Language, Source);
+      for (int i = 0; i < Times; ++i) R = Run(*S);
+    }
+    std::printf("%s %lld\n", Which.c_str(), R);
+    return 0;
+  }
+  std::fprintf(stderr, "no program %s\n", Name.c_str());
+  return 2;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]).rfind("--once=", 0) == 0)
+    return RunOnce(argv[1] + 7, argc > 2 ? std::atoi(argv[2]) : 1);
   // SCRIPT_BENCH_NO_CHECK=1 skips the check, so that a profile shows only the benchmarks run.
   if (!std::getenv("SCRIPT_BENCH_NO_CHECK")) CheckAll();
   for (const TProgram& P : kPrograms) {

@@ -174,6 +174,7 @@ void TksOperatorNode::FindLeaves() {
   Held(FLeft, FLeftStore);
   Held(FRight, FRightStore);
   FLeftElement = ksElementOf(FLeft);
+  FRightElement = ksElementOf(FRight);
   FPure = ksFast(kfpOperators) && Arith && !FStrCat && FLeft && FRight && FLeft->Pure() && FRight->Pure();
   if (!FPure) return;
   FLeftInt.Store = FLeft->Store(FLeftInt.Var);
@@ -212,13 +213,15 @@ bool TksOperatorNode::TryBool(bool& Out) {
     return FRight->TryBool(Out);
   }
   if (!IsComparison(FOp)) return false;
-  // Two integers, the common case, first: read without the conversion to a number.
-  if (long long I, J; TryOperands(I, J)) {
-    Out = Compare<long long>(FOp, I, J);
-    return true;
+  if (!FOtherKindsSeen) {
+    // Two integers, the common case, first: read without the conversion to a number.
+    if (long long I, J; TryOperands(I, J)) {
+      Out = Compare<long long>(FOp, I, J);
+      return true;
+    }
+    TksNumber A, B;
+    if (NumberOperands(A, B)) return CompareNumbers(FOp, A, B, Out);
   }
-  TksNumber A, B;
-  if (NumberOperands(A, B)) return CompareNumbers(FOp, A, B, Out);
   // Two texts compared for equality (ordering follows the locale: the general path).
   if (FOp != Op::opEq && FOp != Op::opNonEq) return false;
   std::u16string_view L, R;
@@ -231,7 +234,7 @@ bool TksOperatorNode::TryBool(bool& Out) {
 bool TksOperatorNode::TryNumber(TksNumber& Out) {
   if (!ksFast(kfpOperators)) return false;
   TksNumber B;
-  if (IsComparison(FOp) || !NumberOperands(Out, B)) return false;
+  if (IsComparison(FOp) || FOtherKindsSeen || !NumberOperands(Out, B)) return false;
   return CombineNumbers(FOp, Out, B);
 }
 
@@ -293,20 +296,32 @@ Variant TksOperatorNode::Eval() {
     default:
       break;
   }
-  // The right side after the left, as always; a constant or variable is read where it is
-  // held (after the left side ran, so a change the left side made is seen). With such a
-  // right side, nothing runs between the two reads, so an array element or variable on the
-  // left is read where it is held too.
-  auto HeldRead = [](const TIntOperand& O) {
-    return O.Store && !(O.Var && O.Var->OnGetVarValue()) ? O.Store : nullptr;
-  };
-  const bool FromStore = ksFast(kfpOperators) && HeldRead(FRightStore);
-  const Variant* LStore = !FromStore ? nullptr : FLeftElement ? FLeftElement->DirectElement(false) : HeldRead(FLeftStore);
-  const Variant LValue = LStore ? Variant() : FLeft->Eval();
-  const Variant& L = LStore ? *LStore : LValue;
-  const Variant RValue = FromStore ? Variant() : FRight ? FRight->Eval() : Variant::MakeNull();
-  const Variant& R = FromStore ? *FRightStore.Store : RValue;
+  // A side is read where it is held when reading it runs nothing: a constant's or plain
+  // variable's store, or an array element at an index found without running anything (no
+  // copy, and for a text no reference taken and dropped). The left side first, as always:
+  // left where it is held only when the right is too, so that nothing runs between the two
+  // reads; else its value is taken before the right side runs. The right side after the
+  // left ran, so a change the left side made is seen.
+  const bool Held = ksFast(kfpOperators);
+  const Variant* LHeld = Held ? HeldSide(FLeftElement, FLeftStore) : nullptr;
+  const Variant* RHeld = LHeld ? HeldSide(FRightElement, FRightStore) : nullptr;
+  if (RHeld) return CombinedNoted(*LHeld, *RHeld);
+  const Variant LValue = LHeld ? *LHeld : FLeft->Eval();
+  if (!LHeld && Held) RHeld = HeldSide(FRightElement, FRightStore);
+  if (RHeld) return CombinedNoted(LValue, *RHeld);
+  return CombinedNoted(LValue, FRight ? FRight->Eval() : Variant::MakeNull());
+}
+
+Variant TksOperatorNode::CombinedNoted(const Variant& L, const Variant& R) {
+  // Texts (or other kinds) now: the number attempts are passed over until numbers come back.
+  const auto Number = [](const Variant& V) { return V.VType() == varInteger || V.VType() == varDouble; };
+  FOtherKindsSeen = !Number(L) || !Number(R);
   return Combined(L, R);
+}
+
+const Variant* TksOperatorNode::HeldSide(TksArrayDesignator* Element, const TIntOperand& O) {
+  if (Element) return Element->DirectElement(false);
+  return O.Store && !(O.Var && O.Var->OnGetVarValue()) ? O.Store : nullptr;
 }
 
 Variant TksOperatorNode::Combined(const Variant& L, const Variant& R) const {

@@ -304,6 +304,11 @@ private:
     const TksCustomVariable* Var = nullptr;
   };
   void FindPure();
+  // Where a side's value is held when reading it runs nothing (an element at an index found
+  // without running anything, or a hook-free store); null otherwise.
+  static const Variant* HeldSide(TksArrayDesignator* Element, const TIntOperand& O);
+  // Combined, noting FOtherKindsSeen.
+  Variant CombinedNoted(const Variant& L, const Variant& R);
   static bool ReadInt(const TIntOperand& O, TksExpressionNode* Node, long long& Out) {
     if (!O.Store) return Node->TryInt(Out);
     if ((O.Var && O.Var->OnGetVarValue()) || O.Store->VType() != varInteger) return false;
@@ -388,6 +393,11 @@ private:
   TIntOperand FLeftStore, FRightStore;
   // Found with FPure: the left operand reads an array element (its designator), else null.
   TksArrayDesignator* FLeftElement = nullptr;
+  TksArrayDesignator* FRightElement = nullptr;  // FRight when it reads an array element
+  // The operands last combined on the general path were not two numbers (texts, as a
+  // comparison of texts has every time): TryBool and TryNumber pass over their number
+  // attempts, which would read both sides to give up, until numbers come back.
+  bool FOtherKindsSeen = false;
 };
 
 // The node as an operator, a designator or a set node; null for any other node (or null).

@@ -168,6 +168,13 @@ const TProgram kPrograms[] = {
      u"s := 0; for i := 1 to 9 do if a[i] < a[i - 1] then s := s + a[i]; Out(s); d[0] := 1E308; "
      u"try d[1] := d[0] * 2 except Out(ExceptionClassName) end; d[2] := a[3] / 2; Out(d[2]) end.",
      "36 EOverflow 3"},
+    // Operands read where they are held: the left side's value is taken before a right side
+    // that runs code (and changes it); an operator that saw texts still computes numbers.
+    {"held operands", u"PascalScript",
+     u"var a: array[0..2] of Variant; i: Integer; function F: String; begin a[0] := 'zz'; Result := 'm' end;\r\n"
+     u"begin a[0] := 'a'; a[1] := 'b'; Out(a[0] < a[1]); Out(a[0] < F); Out(a[0] > a[1]); Out(a[1] + a[0]); "
+     u"for i := 0 to 1 do begin if i = 1 then begin a[0] := 2; a[1] := 10 end; Out(a[0] < a[1]); Out(a[0] + a[1]) end end.",
+     "True True True bzz False zzb True 12"},
     // Texts compared, indexed and built char by char.
     {"texts", u"PascalScript",
      u"var t, w: String; i, n: Integer; begin t := 'ab ba abc'; n := 0; w := ''; for i := 1 to Length(t) do "
