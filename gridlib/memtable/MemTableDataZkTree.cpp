@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "gridlib/toolkit/ToolCtrlsZk.h"
 #include "platform/rtl/Variants.h"
@@ -99,8 +102,12 @@ TBaseTreeNodeZk* TMemoryTreeListZk::ParentNodeFor(const Variant& ParentKey) cons
 }
 
 void TMemoryTreeListZk::FileNode(TMemRecViewZk* Node) {
-  Node->FKey = KeyValues(Node->Rec());
-  Node->FParentKey = ParentValues(Node->Rec());
+  FileNode(Node, KeyValues(Node->Rec()), ParentValues(Node->Rec()));
+}
+
+void TMemoryTreeListZk::FileNode(TMemRecViewZk* Node, Variant Key, Variant ParentKey) {
+  Node->FKey = std::move(Key);
+  Node->FParentKey = std::move(ParentKey);
   if (!Node->FKey.IsNull()) FByKey.emplace(Node->FKey, Node);
   if (!Node->FParentKey.IsNull()) FByParentKey.emplace(Node->FParentKey, Node);
 }
@@ -206,6 +213,92 @@ void TMemoryTreeListZk::AdoptWaitingNodes(TMemRecViewZk* Node) {
     return A->Rec()->Index() < B->Rec()->Index();
   });
   for (TMemRecViewZk* C : Waiting) PlaceUnder(C, Node);
+}
+
+bool TMemoryTreeListZk::WholeBuild = true;
+
+// Added one by one in list order, each record ends under the first record (by list position)
+// of its parent key: at once when that one came earlier, adopted when it comes (with
+// FullBuildCheck) otherwise. Adoption is refused only to a node that is the new parent's own
+// ancestor, which needs a loop of parent keys, and placing is limited only past the maximum
+// level; without either, the tree is that parent relation, children in list order (stably
+// sorted by the view's order when it has one). That tree is built here directly.
+bool TMemoryTreeListZk::BuildWhole(const std::vector<TMemoryRecordZk*>& Recs) {
+  if (!WholeBuild || Root()->Count() > 0) return false;
+  const int N = static_cast<int>(Recs.size());
+  for (int I = 1; I < N; ++I)
+    if (Recs[I]->Index() <= Recs[I - 1]->Index()) return false;
+  std::vector<Variant> Keys(Recs.size()), ParentKeys(Recs.size());
+  std::unordered_map<Variant, int, TVariantKeyHashZk, TVariantKeyEqualZk> FirstOfKey;
+  FirstOfKey.reserve(Recs.size());
+  for (int I = 0; I < N; ++I) {
+    Keys[I] = KeyValues(Recs[I]);
+    ParentKeys[I] = ParentValues(Recs[I]);
+    if (!Keys[I].IsNull()) FirstOfKey.emplace(Keys[I], I);
+  }
+  // Parent[I]: the record I hangs under, -1 for the root.
+  std::vector<int> Parent(Recs.size(), -1);
+  for (int I = 0; I < N; ++I) {
+    if (ParentKeys[I].IsNull()) continue;
+    auto It = FirstOfKey.find(ParentKeys[I]);
+    if (It == FirstOfKey.end() || It->second == I) continue;
+    if (!FFullBuildCheck && It->second > I) continue;  // not adopted later
+    Parent[I] = It->second;
+  }
+  // Levels by walking up to a record of known level; a walk that meets itself is a loop.
+  std::vector<int> Level(Recs.size(), 0);  // 0: not known yet, -1: on the current walk
+  std::vector<int> Walk;
+  for (int I = 0; I < N; ++I) {
+    int At = I;
+    while (At >= 0 && Level[At] == 0) {
+      Level[At] = -1;
+      Walk.push_back(At);
+      At = Parent[At];
+    }
+    if (At >= 0 && Level[At] < 0) return false;
+    int Above = At >= 0 ? Level[At] : 0;
+    for (auto It = Walk.rbegin(); It != Walk.rend(); ++It) {
+      Level[*It] = ++Above;
+      if (Above > MaxLevel()) return false;
+    }
+    Walk.clear();
+  }
+  // Children of each record (slot N: the root's) in list order, then in the view's order.
+  std::vector<int> First(Recs.size() + 2, 0), Children(Recs.size());
+  auto Slot = [N](int P) { return P < 0 ? N : P; };
+  for (int I = 0; I < N; ++I) ++First[Slot(Parent[I]) + 1];
+  for (int S = 0; S <= N; ++S) First[S + 1] += First[S];
+  {
+    std::vector<int> Fill(First.begin(), First.end() - 1);
+    for (int I = 0; I < N; ++I) Children[Fill[Slot(Parent[I])]++] = I;
+  }
+  if (!FRecordsViewZk->SortOrder().empty())
+    for (int S = 0; S <= N; ++S)
+      std::stable_sort(Children.begin() + First[S], Children.begin() + First[S + 1], [&](int A, int B) {
+        return FRecordsViewZk->CompareRecords(Recs[A], Recs[B]) < 0;
+      });
+  std::vector<TMemRecViewZk*> Nodes(Recs.size());
+  for (int I = 0; I < N; ++I) {
+    auto* Node = static_cast<TMemRecViewZk*>(CreateNodeApart(String(), Recs[I]));
+    InitNodeState(Node, FDefaultNodeExpanded, FDefaultNodeHasChildren);
+    FNodeOfRec[Recs[I]] = Node;
+    FileNode(Node, std::move(Keys[I]), std::move(ParentKeys[I]));
+    Nodes[I] = Node;
+  }
+  // Top down, so that each node is childless when it is attached.
+  std::vector<int> Queue;
+  Queue.reserve(Recs.size() + 1);
+  Queue.push_back(N);
+  for (std::size_t Q = 0; Q < Queue.size(); ++Q) {
+    const int S = Queue[Q];
+    TBaseTreeNodeZk* Under = S == N ? Root() : Nodes[S];
+    for (int C = First[S]; C < First[S + 1]; ++C) {
+      AddNode(Nodes[Children[C]], Under, naAddChildZk, false);
+      Queue.push_back(Children[C]);
+    }
+  }
+  FVisibleItemsObsolete = true;
+  return true;
 }
 
 void TMemoryTreeListZk::UpdateParent(TMemRecViewZk* Node) {

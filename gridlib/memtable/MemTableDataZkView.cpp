@@ -163,9 +163,12 @@ void TRecordsViewZk::RebuildMemoryTreeList() {
   FMemoryTreeList->ClearTree();
   if (!FViewAsTreeList || !MemTableData()) return;
   // Records marked for deletion have no node, as when they are marked one by one.
-  MemTableData()->RecordsList()->ActiveList().ForEach([this](TMemoryRecordZk* R) {
-    if (R->UpdateStatus() != usDeleted) FMemoryTreeList->AddChildAtKey(String(), R);
+  std::vector<TMemoryRecordZk*> Recs;
+  MemTableData()->RecordsList()->ActiveList().ForEach([&Recs](TMemoryRecordZk* R) {
+    if (R->UpdateStatus() != usDeleted) Recs.push_back(R);
   });
+  if (FMemoryTreeList->BuildWhole(Recs)) return;
+  for (TMemoryRecordZk* R : Recs) FMemoryTreeList->AddChildAtKey(String(), R);
 }
 
 void TRecordsViewZk::SetViewAsTreeList(bool Value) {

@@ -120,6 +120,14 @@ public:
   // Records of a node's children, each followed (ARecurse) by its own descendants.
   void GetRecordsList(std::vector<TMemoryRecordZk*>& List, TBaseTreeNodeZk* Node, bool ARecurse) const;
   void ClearTree();
+  // Builds the tree of Recs (in records-list order) into an empty tree at once, in time linear
+  // in their number: the tree that adding them one by one gives. False, with nothing built,
+  // where that tree needs the one-by-one rules (a reference loop, a chain past the maximum
+  // level, records out of list order) or when WholeBuild is off.
+  bool BuildWhole(const std::vector<TMemoryRecordZk*>& Recs);
+  // On by default; off, every build goes record by record (the general path the tests compare
+  // the whole build with).
+  static bool WholeBuild;
 
   int CompareTreeNodes(TBaseTreeNodeZk* Node1, TBaseTreeNodeZk* Node2, void* ParamSort) override;
   void MoveTo(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Destination, TNodeAttachModeZk Mode,
@@ -138,6 +146,7 @@ private:
   int GetIndexForNode(const TMemoryRecordZk* Rec, TBaseTreeNodeZk* ParentNode) const;
   void PlaceUnder(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent);
   void FileNode(TMemRecViewZk* Node);
+  void FileNode(TMemRecViewZk* Node, Variant Key, Variant ParentKey);
   void UnfileNode(TMemRecViewZk* Node);
   void AdoptWaitingNodes(TMemRecViewZk* Node);
   void NodeFreed(TMemRecViewZk* Node);

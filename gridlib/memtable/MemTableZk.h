@@ -21,6 +21,7 @@
 #include "platform/db/DataSet.h"
 
 class TAutoIncrementZk;
+class TBaseTreeNodeZk;
 class TDataDriverZk;
 class TDataSetExprParserZk;
 class TMemTableTreeListZk;
@@ -334,6 +335,10 @@ private:
   std::vector<std::unique_ptr<TRecBuf>> FRecordCache;
   std::vector<TComponent*> FEventReceivers;
   std::vector<TRecordBuffer> FInstantBuffers;
+  // The row of the node an expansion of every node is opening (-1: not shown), counted by the
+  // walk itself; NoExpandingRow: the tree's visible rows are asked.
+  static constexpr int NoExpandingRow = -2;
+  int FExpandingRow = NoExpandingRow;
   std::unique_ptr<TMemTableDataZk> FInternMemTableData;
   std::unique_ptr<TRecordsViewZk> FRecordsView;
   std::unique_ptr<TDataSetExprParserZk> FFilterExpr;
@@ -406,11 +411,15 @@ public:
   virtual bool Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options);
   virtual void FullCollapse();
   virtual void FullExpand();
+  // On by default: FullExpand counts the rows it tells OnTreeNodeExpanding as it walks, where
+  // the general path rebuilds the visible rows for each node (the tests compare the two).
+  static bool CountRowsOnExpand;
 
 private:
   friend class TCustomMemTableZk;
   bool Loading() const;
   void SetAllExpanded(bool Value);
+  void ExpandUnder(TBaseTreeNodeZk* Parent, bool Shown, int& Row);
   TCustomMemTableZk* FMemTable;
   bool FLoadingActive = false;
 };

@@ -79,17 +79,39 @@ void TMemTableTreeListZk::SetAllExpanded(bool Value) {
   TMemoryTreeListZk* Tree = TreeOf(FMemTable);
   FMemTable->DisableControls();
   auto Finish = [&] {
+    FMemTable->FExpandingRow = TCustomMemTableZk::NoExpandingRow;
     Tree->BuildVisibleItems();
     if (FMemTable->Active()) FMemTable->Resync({});
     FMemTable->EnableControls();
   };
   try {
-    for (TBaseTreeNodeZk* N = Tree->GetFirst(); N; N = Tree->GetNext(N)) N->SetExpanded(Value);
+    if (Value && CountRowsOnExpand) {
+      int Row = 0;
+      ExpandUnder(Tree->Root(), true, Row);
+    } else {
+      for (TBaseTreeNodeZk* N = Tree->GetFirst(); N; N = Tree->GetNext(N)) N->SetExpanded(Value);
+    }
   } catch (...) {
     Finish();
     throw;
   }
   Finish();
+}
+
+bool TMemTableTreeListZk::CountRowsOnExpand = true;
+
+// Expands Parent's subtree in the order of the general walk. A node is on a row when it is
+// visible and every node above it is shown and expanded; its row is the number of such nodes
+// met before it, which later expansions do not change.
+void TMemTableTreeListZk::ExpandUnder(TBaseTreeNodeZk* Parent, bool Shown, int& Row) {
+  for (int I = 0; I < Parent->Count(); ++I) {
+    TBaseTreeNodeZk* N = Parent->Items(I);
+    const bool OnRow = Shown && N->Visible();
+    FMemTable->FExpandingRow = OnRow ? Row : -1;
+    N->SetExpanded(true);
+    if (OnRow) ++Row;
+    ExpandUnder(N, OnRow && N->Expanded(), Row);
+  }
 }
 
 void TMemTableTreeListZk::FullCollapse() { SetAllExpanded(false); }
@@ -154,7 +176,8 @@ bool TCustomMemTableZk::TreeNodeExpanding(TMemRecViewZk* Node) {
     FOnTreeNodeExpanding(this, B->RecordNumber + 1, Allow);
     return Allow;
   }
-  const int Row = RecordsView()->MemoryTreeList()->VisibleIndexOf(Node);
+  const int Row = FExpandingRow != NoExpandingRow ? FExpandingRow
+                                                  : RecordsView()->MemoryTreeList()->VisibleIndexOf(Node);
   InstantReadEnter(Node, Row);
   try {
     FOnTreeNodeExpanding(this, Row + 1, Allow);

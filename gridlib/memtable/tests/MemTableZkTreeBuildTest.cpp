@@ -1,0 +1,129 @@
+// MemTableZkTreeBuildTest.cpp - the tree built at once against the tree built record by record
+// (parents after children, duplicate and missing keys, reference loops, chains past the
+// maximum level, with and without the full build check and a view order), and the rows an
+// expansion of every node tells its handler, counted on the way against asked of the tree.
+#include "gridlib/memtable/MemTableZk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gridlib/memtable/MemTableDataZkView.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+struct TTreeRow {
+  int Id;
+  int ParentId;  // 0: none (Null)
+};
+
+std::vector<TTreeRow> Shuffled(std::vector<TTreeRow> Rows, unsigned Seed) {
+  std::mt19937 Random(Seed);
+  std::shuffle(Rows.begin(), Rows.end(), Random);
+  return Rows;
+}
+
+// A forest of N records, parents listed after their children ("children first") or before.
+std::vector<TTreeRow> Forest(int N, bool ChildrenFirst, unsigned Seed) {
+  std::mt19937 Random(Seed);
+  std::vector<TTreeRow> Rows;
+  for (int Id = 1; Id <= N; ++Id)
+    Rows.push_back({Id, Id == 1 || Random() % 7 == 0 ? 0 : 1 + static_cast<int>(Random() % (Id - 1))});
+  if (ChildrenFirst) std::reverse(Rows.begin(), Rows.end());
+  return Rows;
+}
+
+void Fill(TMemTableZk& T, const std::vector<TTreeRow>& Rows) {
+  T.FieldDefs()->Add(u"ID", ftInteger);
+  T.FieldDefs()->Add(u"PARENT_ID", ftInteger);
+  T.FieldDefs()->Add(u"NM", ftWideString, 20);
+  T.CreateDataSet();
+  for (const TTreeRow& R : Rows)
+    T.AppendRecord({R.Id, R.ParentId ? Variant(R.ParentId) : Variant::MakeNull(),
+                    String(u"n") + IntToStr(R.Id % 10)});
+  T.TreeList()->SetKeyFieldName(u"ID");
+  T.TreeList()->SetRefParentFieldName(u"PARENT_ID");
+}
+
+// Every node in walk order as "id:level:parent-id:has-children".
+std::string TreeOf(TMemTableZk& T) {
+  TMemoryTreeListZk* Tree = T.RecordsView()->MemoryTreeList();
+  std::string Out;
+  auto IdOf = [](TBaseTreeNodeZk* N) {
+    return static_cast<TMemRecViewZk*>(N)->Rec()->GetDataValue(0, dvvValueZk).AsInteger();
+  };
+  for (TBaseTreeNodeZk* N = Tree->GetFirst(); N; N = Tree->GetNext(N))
+    Out += std::to_string(IdOf(N)) + ":" + std::to_string(N->Level()) + ":" +
+           std::to_string(N->Parent() == Tree->Root() ? 0 : IdOf(N->Parent())) + ":" +
+           (N->HasChildren() ? "+" : "-") + " ";
+  return Out;
+}
+
+std::string Built(const std::vector<TTreeRow>& Rows, bool Whole, bool FullBuildCheck,
+                  const String& Order) {
+  TMemoryTreeListZk::WholeBuild = Whole;
+  TMemTableZk T(nullptr);
+  Fill(T, Rows);
+  T.TreeList()->SetFullBuildCheck(FullBuildCheck);
+  T.SetSortOrder(Order);
+  T.TreeList()->SetActive(true);
+  TMemoryTreeListZk::WholeBuild = true;
+  return TreeOf(T);
+}
+
+TEST(MemTableTreeBuild, AtOnceGivesTheTreeOfOneByOne) {
+  std::vector<TTreeRow> Chain;  // 1 <- 2 <- ... deeper than the tree allows, listed bottom up
+  for (int Id = 1100; Id >= 1; --Id) Chain.push_back({Id, Id - 1});
+  const struct {
+    const char* Name;
+    std::vector<TTreeRow> Rows;
+  } Cases[] = {
+      {"parents first", Forest(300, false, 1)},
+      {"children first", Forest(300, true, 2)},
+      {"shuffled", Shuffled(Forest(300, false, 3), 4)},
+      {"duplicate, missing and own keys",
+       {{5, 1}, {1, 0}, {1, 9}, {2, 1}, {3, 3}, {4, 77}, {2, 0}, {6, 2}, {7, 5}}},
+      {"loop", {{1, 3}, {2, 1}, {3, 2}, {4, 1}, {5, 0}}},
+      {"chain past the maximum level", Chain},
+  };
+  for (const auto& C : Cases)
+    for (bool FullBuildCheck : {true, false})
+      for (const char16_t* Order : {u"", u"NM DESC"}) {
+        SCOPED_TRACE(std::string(C.Name) + (FullBuildCheck ? ", full build check" : "") +
+                     ", order '" + StringToUtf8(Order) + "'");
+        EXPECT_EQ(Built(C.Rows, true, FullBuildCheck, Order), Built(C.Rows, false, FullBuildCheck, Order));
+      }
+  // A loop is broken where it closes: its first record stays on top.
+  EXPECT_EQ(Built({{1, 3}, {2, 1}, {3, 2}}, true, true, u""), "1:1:0:+ 2:2:1:+ 3:3:2:- ");
+}
+
+// The rows FullExpand tells the handler, with hidden and refused nodes on the way.
+TEST(MemTableTreeBuild, FullExpandTellsTheRowsTheTreeHas) {
+  auto Told = [](bool Counted) {
+    TMemTableTreeListZk::CountRowsOnExpand = Counted;
+    TMemTableZk T(nullptr);
+    Fill(T, Forest(200, false, 5));
+    T.TreeList()->SetActive(true);
+    T.SetFilter(u"NM <> 'n3'");
+    T.SetFilteredValue(true);
+    std::string Out;
+    T.SetOnTreeNodeExpanding([&](TObject*, int RecNo, bool& Allow) {
+      const int Id = T.FieldByName(u"ID")->AsInteger();
+      Out += std::to_string(Id) + "@" + std::to_string(RecNo) + " ";
+      Allow = Id % 5 != 0;
+    });
+    T.TreeList()->FullExpand();
+    TMemTableTreeListZk::CountRowsOnExpand = true;
+    return Out;
+  };
+  const std::string Counted = Told(true);
+  EXPECT_EQ(Counted, Told(false));
+  EXPECT_NE(Counted.find("@0 "), std::string::npos);
+}
+
+}  // namespace
