@@ -23,11 +23,19 @@
 //   memory    bytes per record: the open table, then with an index and a sorted view, against
 //             sqlite3_memory_used per row without and with indexes
 //
+//   tree      (no SQLite counterpart) tree mode switched on over a forest of the given rows, its
+//             parents listed after their children, against the same forest listed parents
+//             first; with the record-by-record build of a tenth of the rows (20,000 at most)
+//             beside it; then FullExpand with an OnTreeNodeExpanding handler against FullExpand
+//             without one. Timed in the process's CPU seconds: one thread, and a shared
+//             machine's load does not enter the figures
+//
 //   MemTableBench [rows] [runs] [case]   (one case alone, for profiling)
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -432,6 +440,104 @@ void MemoryCase(TArrayDataSet* Provider, const std::vector<TRow>& Rows) {
               static_cast<double>(SqlPlain) / N, static_cast<double>(SqlFull) / N);
 }
 
+// A forest of N nodes: each node's parent is an earlier one (every 7th stands on top), so a
+// walk from any node up is short; listed parents first or children first.
+void FillForest(TMemTableZk& T, int N, bool ChildrenFirst) {
+  T.FieldDefs()->Add(u"ID", ftInteger);
+  T.FieldDefs()->Add(u"PARENT_ID", ftInteger);
+  T.CreateDataSet();
+  std::vector<int> Parent(static_cast<std::size_t>(N) + 1, 0);
+  unsigned Seed = 12345;
+  for (int Id = 2; Id <= N; ++Id) {
+    Seed = Seed * 1103515245u + 12345u;
+    Parent[Id] = (Seed >> 8) % 7 == 0 ? 0 : 1 + static_cast<int>((Seed >> 4) % (Id - 1));
+  }
+  T.DisableControls();
+  for (int I = 1; I <= N; ++I) {
+    const int Id = ChildrenFirst ? N + 1 - I : I;
+    T.AppendRecord({Id, Parent[Id] ? Variant(Parent[Id]) : Variant::MakeNull()});
+  }
+  T.EnableControls();
+  T.TreeList()->SetKeyFieldName(u"ID");
+  T.TreeList()->SetRefParentFieldName(u"PARENT_ID");
+}
+
+// What both sides must agree on: the nodes, their levels and parents, in any order.
+std::int64_t TreeSum(TMemTableZk& T) {
+  TMemoryTreeListZk* Tree = T.RecordsView()->MemoryTreeList();
+  auto IdOf = [](TBaseTreeNodeZk* N) {
+    return static_cast<TMemRecViewZk*>(N)->Rec()->GetDataValue(0, dvvValueZk).AsInteger();
+  };
+  std::int64_t Sum = 0;
+  for (TBaseTreeNodeZk* N = Tree->GetFirst(); N; N = Tree->GetNext(N))
+    Sum += std::int64_t(IdOf(N)) * N->Level() * 1000003 +
+           (N->Parent() == Tree->Root() ? 0 : IdOf(N->Parent())) + 1;
+  return Sum;
+}
+
+double CpuSeconds(const std::function<void()>& Body) {
+  auto Now = [] {
+    timespec T{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+    return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) * 1e-9;
+  };
+  const double Start = Now();
+  Body();
+  return Now() - Start;
+}
+
+double TreeBuild(TMemTableZk& T, int Runs, std::int64_t& Sum) {
+  std::vector<double> Times;
+  for (int Run = 0; Run < Runs; ++Run) {
+    T.TreeList()->SetActive(false);
+    Times.push_back(CpuSeconds([&] { T.TreeList()->SetActive(true); }));
+  }
+  Sum = TreeSum(T);
+  return Median(Times);
+}
+
+void TreeCase(int N, int Runs) {
+  std::int64_t SumP = 0, SumC = 0;
+  TMemTableZk Parents(nullptr), Children(nullptr);
+  FillForest(Parents, N, false);
+  FillForest(Children, N, true);
+  const double P = TreeBuild(Parents, Runs, SumP), C = TreeBuild(Children, Runs, SumC);
+  if (SumP != SumC) Fail("tree of children first");
+  std::printf("tree      parents first %8.3f s   children first %8.3f s   ratio %6.2f   (CPU)\n", P, C,
+              C / P);
+
+  const int Small = std::clamp(N / 10, 1, 20000);
+  TMemTableZk SmallP(nullptr), SmallC(nullptr);
+  FillForest(SmallP, Small, false);
+  FillForest(SmallC, Small, true);
+  std::int64_t S1 = 0, S2 = 0, S3 = 0;
+  const double Whole = TreeBuild(SmallC, Runs, S1);
+  TMemoryTreeListZk::WholeBuild = false;
+  const double OneByOne = TreeBuild(SmallC, 1, S2), OneByOneP = TreeBuild(SmallP, 1, S3);
+  TMemoryTreeListZk::WholeBuild = true;
+  if (S1 != S2 || S2 != S3) Fail("tree built record by record");
+  std::printf("tree      %d rows, children first: at once %8.3f s   record by record %8.3f s"
+              " (parents first %8.3f s)\n",
+              Small, Whole, OneByOne, OneByOneP);
+
+  int Asked = 0;
+  std::vector<double> Plain, Handled;
+  for (int Run = 0; Run < Runs; ++Run) {
+    Parents.SetOnTreeNodeExpanding(nullptr);
+    Parents.TreeList()->FullCollapse();
+    Plain.push_back(CpuSeconds([&] { Parents.TreeList()->FullExpand(); }));
+    const int Rows = Parents.RecordsView()->MemoryTreeList()->VisibleCount();
+    Parents.SetOnTreeNodeExpanding([&](TObject*, int, bool&) { ++Asked; });
+    Parents.TreeList()->FullCollapse();
+    Asked = 0;
+    Handled.push_back(CpuSeconds([&] { Parents.TreeList()->FullExpand(); }));
+    if (Rows != N || Parents.RecordsView()->MemoryTreeList()->VisibleCount() != N || Asked != N)
+      Fail("FullExpand");
+  }
+  std::printf("expand    without handler %8.3f s   with handler %8.3f s   ratio %6.2f\n", Median(Plain),
+              Median(Handled), Median(Handled) / Median(Plain));
+}
+
 }  // namespace
 
 int main(int Argc, char** Argv) {
@@ -462,5 +568,6 @@ int main(int Argc, char** Argv) {
   if (Wanted("open")) OpenCase(Provider.get(), Rows, Runs);
   if (Wanted("file")) FileCase(Rows, Runs);
   if (Wanted("memory")) MemoryCase(Provider.get(), Rows);
+  if (Wanted("tree")) TreeCase(N, Runs);
   return 0;
 }
