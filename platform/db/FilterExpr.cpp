@@ -479,7 +479,7 @@ private:
         if (!T.Quoted && IsSymbol(FToken, u"(")) {
           // A name called like a function is never a field: a misspelt function says so.
           if (!IsFunctionName(T.Text, false))
-            DatabaseError(u"Unsupported function: " + UpperCase(T.Text), FDataSet);
+            DatabaseError(u"Unsupported function: " + T.Text, FDataSet);  // as written
           return ParseFunction(T);
         }
         if (!T.Quoted && SameText(T.Text, u"NULL")) return MakeConst(Variant::MakeNull(), 0);

@@ -192,10 +192,10 @@ TEST_F(MemTableTest, FilterTextThatFailsToParseKeepsThePreviousOne) {
   EXPECT_THROW(Table->SetFilter(u"ID >"), Exception);
   EXPECT_EQ(Table->Filter(), u"ID > 1");
   try {
-    Table->SetFilter(u"SUBSTRNG(NM, 1, 1) = 'a'");
+    Table->SetFilter(u"substrng(NM, 1, 1) = 'a'");
     FAIL();
   } catch (const Exception& E) {
-    EXPECT_NE(E.Message().find(u"Unsupported function: SUBSTRNG"), String::npos);
+    EXPECT_NE(E.Message().find(u"Unsupported function: substrng"), String::npos);  // as written
   }
   EXPECT_EQ(Table->Filter(), u"ID > 1");
   EXPECT_EQ(TableIds(*Table), (std::vector<int>{2, 3}));
