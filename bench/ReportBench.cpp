@@ -5,15 +5,22 @@
 // rows, A4, Arial 9 pt (Liberation Sans), a page header, a page footer with "page X of Y", a
 // group header and a group footer with two SUMs, a summary with the grand totals. Variant A has
 // fixed rows; in variant B each row has a comment that grows and stretches the row. Only the
-// prepare call is timed (PrepareReport, template save and reload on as in the application):
-// the median of 5 runs after a warm-up. Before timing, the page count and the grand totals are
-// checked against the data.
+// prepare call is timed (PrepareReport, template save and reload on as in the application).
+// Before timing, the page count and the grand totals are checked against the data, and the
+// run's shortcuts (vqrFastPaths) must give the very pages the general way gives.
 //
 // The anchor is KReport 3.2 preparing the same report (bench/kreport/, a Qt 5 program built as
-// its own project when the package is present): ReportBench runs it as a child process with the
-// same rows and seed and prints both sides and their ratio.
+// its own project when the package is present), run as a child process with the same rows and
+// seed; it checks its own totals and page texts. The sides take turns, 5 rounds (the first side
+// alternating), each round one timed prepare of ours and one child timing one prepare of its
+// own after a checked one; each side's figure is its median, the ratio the median of the
+// rounds' ratios with their range.
 //
 //   ReportBench [rows]
+//   ReportBench once A|B [rows] [general]
+// "once" prepares one variant twice in this process and checks it, as the anchor program run
+// with one timed run does ("kreport_anchor ROWS 42 A|B 1"): the two processes can then be
+// timed whole, side by side; "general" turns the run's shortcuts off.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classes/Streams.h"
 #include "platform/db/ArrayDataSet.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/graphics/Metafile.h"
@@ -32,6 +40,7 @@
 #include "report/core/vqrClassAbstract.h"
 #include "report/core/vqrDBSet.h"
 #include "report/core/vqrEngine.h"
+#include "report/core/vqrExpression.h"
 #include "report/core/vqrPreviewPages.h"
 
 namespace {
@@ -152,6 +161,17 @@ bool TotalsRight(TvqrPreviewPages* Store, const TWorkload& W) {
          String::npos;
 }
 
+// The prepared pages as saved, prepared with the run's shortcuts on or off.
+std::string PreparedPages(TvqrReport* R, bool FastPaths) {
+  vqrSetFastPaths(FastPaths);
+  const bool Done = R->PrepareReport(true);
+  vqrSetFastPaths(true);
+  if (!Done) return "failed";
+  TMemoryStream Saved;
+  R->PreviewPages()->SaveToStream(&Saved);
+  return std::string(static_cast<const char*>(Saved.Memory()), static_cast<size_t>(Saved.Size()));
+}
+
 struct TAnchor {
   bool Ran = false;
   int Pages = 0;
@@ -159,13 +179,14 @@ struct TAnchor {
   std::string Line;
 };
 
-// Runs the KReport program for one variant; its one output line carries pages and seconds.
-TAnchor RunAnchor(int Rows, bool Growing) {
+// Runs the KReport program for one variant, timing Runs prepares; its one output line carries
+// pages and seconds.
+TAnchor RunAnchor(int Rows, bool Growing, int Runs) {
   TAnchor A;
 #ifdef VORENTA_KREPORT_ANCHOR
   if (std::getenv("REPORTBENCH_NO_ANCHOR")) return A;  // e.g. under callgrind
   std::string Command = std::string(VORENTA_KREPORT_ANCHOR) + " " + std::to_string(Rows) +
-                        " 42 " + (Growing ? "B" : "A") + " 2>/dev/null";
+                        " 42 " + (Growing ? "B" : "A") + " " + std::to_string(Runs) + " 2>/dev/null";
   if (FILE* Pipe = popen(Command.c_str(), "r")) {
     char Buffer[512];
     while (std::fgets(Buffer, sizeof Buffer, Pipe)) A.Line = Buffer;
@@ -176,6 +197,7 @@ TAnchor RunAnchor(int Rows, bool Growing) {
 #else
   (void)Rows;
   (void)Growing;
+  (void)Runs;
 #endif
   return A;
 }
@@ -190,26 +212,45 @@ void RunVariant(const char* Label, int Rows, bool Growing) {
   }
   const int Pages = Store->Count();
   if (!TotalsRight(Store, *W)) std::printf("%s: grand totals DIFFER from the data\n", Label);
-  std::vector<double> Times;
-  for (int I = 0; I < 5; ++I)
-    Times.push_back(Seconds([&] {
-      if (!R->PrepareReport(true)) std::printf("%s: run failed\n", Label);
-    }));
-  double T = Median(Times);
+  if (PreparedPages(R, false) != PreparedPages(R, true)) {
+    std::printf("%s: the fast and the general paths give DIFFERENT pages\n", Label);
+    std::exit(1);
+  }
+  constexpr int Rounds = 5;
+  std::vector<double> Times, AnchorTimes, Ratios;
+  TAnchor K;
+  bool AnchorChecked = true;
+  for (int Round = 0; Round < Rounds; ++Round) {
+    double T = 0;
+    auto Ours = [&] {
+      T = Seconds([&] {
+        if (!R->PrepareReport(true)) std::printf("%s: run failed\n", Label);
+      });
+      Times.push_back(T);
+    };
+    auto Anchor = [&] {
+      K = RunAnchor(Rows, Growing, 1);
+      if (K.Ran) AnchorTimes.push_back(K.Seconds);
+      AnchorChecked = AnchorChecked && K.Line.find("totals") != std::string::npos &&
+                      K.Line.find("DIFFER") == std::string::npos;
+    };
+    if (Round % 2 == 0) Ours(), Anchor();
+    else Anchor(), Ours();
+    if (K.Ran) Ratios.push_back(K.Seconds / T);
+  }
+  const double T = Median(Times);
   if (Store->Count() != Pages) std::printf("%s: page count changed between runs\n", Label);
-  std::printf("%s: %d rows, %d pages, prepare %.3f s median of 5, %.0f pages/s, %.0f rows/s\n",
-              Label, Rows, Pages, T, Pages / T, Rows / T);
-  TAnchor K = RunAnchor(Rows, Growing);
-  if (K.Ran) {
-    std::printf("%s: KReport 3.2: %d pages, pre-render %.3f s median of 5, %.0f pages/s, %.0f rows/s"
+  std::printf("%s: %d rows, %d pages, prepare %.3f s median of %d, %.0f pages/s, %.0f rows/s\n",
+              Label, Rows, Pages, T, Rounds, Pages / T, Rows / T);
+  if (!AnchorTimes.empty()) {
+    const double KT = Median(AnchorTimes);
+    std::printf("%s: KReport 3.2: %d pages, pre-render %.3f s median of %zu, %.0f pages/s, %.0f rows/s"
                 " (%s)\n",
-                Label, K.Pages, K.Seconds, K.Pages / K.Seconds, Rows / K.Seconds,
-                K.Line.find("totals") != std::string::npos &&
-                        K.Line.find("DIFFER") == std::string::npos
-                    ? "totals and page texts checked"
-                    : "its totals or page texts DIFFER");
-    std::printf("%s: ratio ours/KReport: %.1fx pages/s, %.1fx rows/s\n", Label,
-                (Pages / T) / (K.Pages / K.Seconds), K.Seconds / T);
+                Label, K.Pages, KT, AnchorTimes.size(), K.Pages / KT, Rows / KT,
+                AnchorChecked ? "totals and page texts checked" : "its totals or page texts DIFFER");
+    std::sort(Ratios.begin(), Ratios.end());
+    std::printf("%s: ours faster than KReport by %.1fx (median of the rounds' ratios; %.1f-%.1f)\n",
+                Label, Median(Ratios), Ratios.front(), Ratios.back());
   } else {
     std::printf("%s: KReport anchor not built or failed%s%s\n", Label, K.Line.empty() ? "" : ": ",
                 K.Line.c_str());
@@ -229,9 +270,32 @@ void RunVariant(const char* Label, int Rows, bool Growing) {
 
 }  // namespace
 
+// One variant prepared twice, checked, nothing printed unless it fails.
+int PrepareOnce(bool Growing, int Rows) {
+  auto W = Build(Rows, Growing, 42);
+  TvqrReport* R = W->Report.get();
+  for (int I = 0; I < 2; ++I)
+    if (!R->PrepareReport(true)) {
+      std::printf("run failed: %s\n", StringToUtf8(R->Errors()->Text()).c_str());
+      return 1;
+    }
+  if (!TotalsRight(static_cast<TvqrPreviewPages*>(R->PreviewPages()), *W)) {
+    std::printf("grand totals DIFFER from the data\n");
+    return 1;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  int Rows = argc > 1 ? std::atoi(argv[1]) : 10000;
   TFormatSettingsScope Russian(TFormatSettings::Russian());
+  if (argc > 2 && std::string(argv[1]) == "once") {
+    vqrModuleInitialize();
+    vqrSetFastPaths(!(argc > 4 && std::string(argv[4]) == "general"));
+    const int Code = PrepareOnce(argv[2][0] == 'B', argc > 3 ? std::atoi(argv[3]) : 10000);
+    vqrModuleFinalize();
+    return Code;
+  }
+  int Rows = argc > 1 ? std::atoi(argv[1]) : 10000;
   vqrModuleInitialize();
   RunVariant("A fixed rows", Rows, false);
   RunVariant("B growing rows", Rows, true);

@@ -11,7 +11,7 @@
 // them as the pre-renderer moves through it, inside the timed call.
 //
 //   kreport_anchor <rows> <seed> <A|B>
-// prints one line: "pages <n> seconds <median of 5> totals <qty> <cost> ok|DIFFER"
+// prints one line: "pages <n> seconds <median of 5 (or of the runs given)> totals <qty> <cost> ok|DIFFER"
 #include <QDomDocument>
 #include <QApplication>
 #include <QVariant>
@@ -221,6 +221,7 @@ int main(int argc, char** argv) {
   const int Rows = argc > 1 ? std::atoi(argv[1]) : 10000;
   const unsigned Seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 42;
   const bool Growing = argc > 3 && argv[3][0] == 'B';
+  const int Runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
   const std::vector<Row> Data = MakeRows(Rows, Growing, Seed);
   long long SumQty = 0, SumCost = 0;
   for (const Row& R : Data) SumQty += R.Qty, SumCost += R.Cost;
@@ -262,7 +263,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<double> Times;
-  for (int I = 0; I < 5; ++I) Times.push_back(Run(false));
+  for (int I = 0; I < Runs; ++I) Times.push_back(Run(false));
   std::printf("pages %d seconds %.6f totals %lld %lld %s page-text %s\n", Pages, Median(Times),
               SumQty, SumCost, TotalsOk ? "ok" : "DIFFER", PageTextOk ? "ok" : "DIFFER");
   return 0;

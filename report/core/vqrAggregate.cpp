@@ -37,6 +37,18 @@ bool IsAggregate(const String& Upper) {
          Upper == u"COUNT";
 }
 
+// The name in Expression when it is "<name>" and nothing more, which the script would only pass
+// to Get; empty otherwise.
+String PlainValueName(const String& Expression) {
+  if (Expression.size() < 3 || Expression.front() != u'<' || Expression.back() != u'>')
+    return String();
+  String Name = Expression.substr(1, Expression.size() - 2);
+  for (Char C : Name)
+    if (C == u'<' || C == u'>' || C == u'[' || C == u']' || C == u'\'')
+      return String();
+  return Name == Trim(Name) ? Name : String();
+}
+
 [[noreturn]] void CycleError(const String& Text) {
   throw Exception(StringTable()->Get(u"clExprError") + u" '" + Text +
                   u"': expression refers to itself");
@@ -68,11 +80,24 @@ void TvqrAggregateItem::Combine(Variant& Into, const Variant& V) const {
   }
 }
 
+Variant TvqrAggregateItem::ArgumentValue() {
+  // A plain value name is looked up as Get would look it up, without the script call.
+  if (vqrFastPaths()) {
+    if (!FPlainNameFound) {
+      FPlainName = PlainValueName(Expression);
+      FPlainNameFound = true;
+    }
+    Variant V;
+    if (!FPlainName.empty() && vqrResolveValueName(Report, FPlainName, V)) return V;
+  }
+  return vqrCalc(Report, Expression);
+}
+
 void TvqrAggregateItem::Calc() {
   if (Band && !Band->Visible() && !CountInvisibleBands) return;
   if (Report) Report->SetCurObject(MemoName);
   Variant V = Null();
-  if (AggregateFunction != agCount && Report) V = vqrCalc(Report, Expression);
+  if (AggregateFunction != agCount && Report) V = ArgumentValue();
   if (V.VType() == varBoolean && V.AsBoolean()) V = 1;
   const bool Counts = !(AggregateFunction == agAvg && V.IsNull());
   if (VColumn >= 1) {

@@ -60,6 +60,12 @@ public:
 private:
   void Combine(Variant& Into, const Variant& V) const;
   void CheckVColumn() const;
+  // The current record's value of Expression.
+  Variant ArgumentValue();
+
+  // The name of "<name>" when Expression is only that, found on the first Calc (vqrFastPaths).
+  String FPlainName;
+  bool FPlainNameFound = false;
 };
 
 class TvqrAggregateList {

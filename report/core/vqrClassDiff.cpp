@@ -119,9 +119,9 @@ String TvqrComponent::DiffFontAttributes(TFont* RefFont) const {
 String TvqrComponent::DiffBaseAttributes(TvqrComponent* Ref) const {
   String Out;
   if (FloatsDiffer(FLeft, Ref->FLeft)) AddAttr(Out, u"l", FloatToStr(FLeft));
-  if (dynamic_cast<const TvqrBand*>(this) || FloatsDiffer(FTop, Ref->FTop))
+  if (vqrAs<TvqrBand>(this) || FloatsDiffer(FTop, Ref->FTop))
     AddAttr(Out, u"t", FloatToStr(FTop));
-  auto* Memo = dynamic_cast<const TvqrCustomMemoView*>(this);
+  auto* Memo = vqrAs<TvqrCustomMemoView>(this);
   if (!(Memo && Memo->AutoWidth()) && FloatsDiffer(FWidth, Ref->FWidth))
     AddAttr(Out, u"w", FloatToStr(FWidth));
   if (FloatsDiffer(FHeight, Ref->FHeight)) AddAttr(Out, u"h", FloatToStr(FHeight));

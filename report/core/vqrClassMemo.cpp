@@ -3,6 +3,7 @@
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrClass.h"
 #include "report/core/vqrClass_p.h"
 #include "report/core/vqrXML.h"
@@ -180,7 +181,7 @@ String TvqrCustomMemoView::GetDescription() const { return ResText(u"obText"); }
 
 String TvqrCustomMemoView::Diff(TvqrComponent* AComponent) const {
   String Out = ViewDiff(AComponent);
-  auto* Ref = dynamic_cast<TvqrCustomMemoView*>(AComponent);
+  auto* Ref = vqrAs<TvqrCustomMemoView>(AComponent);
   if (Ref) {
     if (FAutoWidth != Ref->FAutoWidth) AddAttr(Out, u"AutoWidth", BoolText(FAutoWidth));
     if (FloatsDiffer(FCharSpacing, Ref->FCharSpacing))

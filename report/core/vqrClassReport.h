@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/classes/IniFiles.h"
 #include "platform/controls/Controls.h"
@@ -71,6 +72,21 @@ using TvqrPreviewPagesFactory = std::function<TvqrCustomPreviewPages*(TvqrReport
 // (set by the engine's expression unit).
 using TvqrPrepareScriptHook = std::function<void(TvqrReport* Report)>;
 using TvqrInheritErrorHandler = std::function<bool(TvqrReport* Report, bool& DeleteDuplicates)>;
+
+// What a value name stood for the first time a run asked for it (vqrResolveValueName): a
+// dataset's field, a system variable (its index), or neither.
+struct TvqrResolvedName {
+  TvqrDataSet* DataSet = nullptr;
+  String Field;
+  int SysVariable = -1;
+};
+
+// The names resolved in the current run, forgotten when a run starts and whenever the number of
+// the report's datasets changes.
+struct TvqrResolvedNames {
+  std::unordered_map<String, TvqrResolvedName> Names;
+  int DataSetCount = -1;
+};
 
 class TvqrReport : public TvqrComponent {
   VORENTA_CLASS(TvqrReport, TvqrComponent)
@@ -277,6 +293,8 @@ public:
   static void SetPreviewPagesFactory(TvqrPreviewPagesFactory Factory);
   static void SetPrepareScriptHook(TvqrPrepareScriptHook Hook);
 
+  TvqrResolvedNames& ResolvedNames() { return FResolvedNames; }
+
   // --- for tests ----------------------------------------------------------------------------
   // Replaces the owned engine or page store (the report takes ownership and links them).
   void SetEngineForTest(TvqrCustomEngine* Value);
@@ -315,6 +333,7 @@ private:
   std::unique_ptr<TvqrCustomPreviewPages> FPreviewPages;
   std::unique_ptr<TStringList> FDrillState;
   std::unique_ptr<TvqrReport> FParentReportObject;
+  TvqrResolvedNames FResolvedNames;
 
   String FVersion = u"4.9.38";
   String FParentReport;

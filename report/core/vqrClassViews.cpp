@@ -4,6 +4,7 @@
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrClass.h"
 #include "report/core/vqrClass_p.h"
 #include "report/core/vqrXML.h"
@@ -278,7 +279,7 @@ String TvqrView::GetDescription() const { return ClassName(); }
 
 String TvqrView::ViewDiff(TvqrComponent* AComponent) const {
   String Out = DiffBaseAttributes(AComponent);
-  auto* Ref = dynamic_cast<TvqrView*>(AComponent);
+  auto* Ref = vqrAs<TvqrView>(AComponent);
   if (!Ref) return Out;
   if (FBrushStyle != Ref->FBrushStyle)
     AddAttr(Out, u"BrushStyle", IntToStr(static_cast<int>(FBrushStyle)));

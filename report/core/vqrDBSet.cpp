@@ -9,6 +9,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrClassReport.h"
 #include "report/core/vqrClass_p.h"
+#include "report/core/vqrExpression.h"
 #include "report/core/vqrUnicodeUtils.h"
 
 using namespace vqrclass_detail;
@@ -113,6 +114,7 @@ void TvqrDBDataset::OpenIfNeeded() {
 }
 
 void TvqrDBDataset::AfterOpenHook(TDataSet* D) {
+  FValueSlots.clear();
   TStringList* List = Fields();
   GetFieldList(List);
   for (int I = 0; I < List->Count(); ++I)
@@ -122,6 +124,7 @@ void TvqrDBDataset::AfterOpenHook(TDataSet* D) {
 
 void TvqrDBDataset::BeforeCloseHook(TDataSet* D) {
   if (FSaveCloseEvent && D) FSaveCloseEvent(D);
+  FValueSlots.clear();
   FBookmark.clear();
   FInitialized = false;
 }
@@ -240,26 +243,51 @@ void TvqrDBDataset::AddFieldNotFound(const String& Alias) {
                    FieldReference(Alias));
 }
 
+TvqrDBDataset::TValueKind TvqrDBDataset::KindOf(TField* F) {
+  if (dynamic_cast<TBCDField*>(F)) return TValueKind::BCD;
+  if (dynamic_cast<TLargeintField*>(F)) return TValueKind::Largeint;
+  // No SQL time-stamp field class exists: date-time fields pass their variant as plain ones.
+  if (dynamic_cast<TBlobField*>(F)) return TValueKind::Blob;
+  return TValueKind::Plain;
+}
+
+Variant TvqrDBDataset::ReadValue(TField* F, TValueKind Kind, bool BCDToCurrency) {
+  switch (Kind) {
+    case TValueKind::BCD:
+      if (F->IsNull()) return Null();
+      return BCDToCurrency ? Variant(F->AsCurrency()) : Variant(F->AsFloat());
+    case TValueKind::Largeint:
+      if (F->IsNull()) return Null();
+      return Variant(F->AsLargeInt());
+    case TValueKind::Blob: return Variant(F->AsString());
+    case TValueKind::Plain: break;
+  }
+  return F->Value();
+}
+
+const TvqrDBDataset::TValueSlot* TvqrDBDataset::CachedSlot(const String& Alias) {
+  auto It = FValueSlots.find(Alias);
+  if (It == FValueSlots.end()) {
+    bool Found = false;
+    TField* F = AliasField(Alias, Found);
+    if (!F) return nullptr;  // not remembered: the error is listed on every read
+    It = FValueSlots.emplace(Alias, TValueSlot{F, KindOf(F)}).first;
+  }
+  return &It->second;
+}
+
 Variant TvqrDBDataset::Value(const String& Alias) {
   OpenIfNeeded();
-  bool Found = false;
-  TField* F = AliasField(Alias, Found);
+  if (vqrFastPaths()) {
+    if (const TValueSlot* Slot = CachedSlot(Alias))
+      return ReadValue(Slot->Field, Slot->Kind, FBCDToCurrency);
+  } else {
+    bool Found = false;
+    if (TField* F = AliasField(Alias, Found)) return ReadValue(F, KindOf(F), FBCDToCurrency);
+  }
   // An alias listed but missing from the dataset reads as an unknown one.
-  if (!F) {
-    AddFieldNotFound(Alias);
-    return Null();
-  }
-  if (dynamic_cast<TBCDField*>(F)) {
-    if (F->IsNull()) return Null();
-    return FBCDToCurrency ? Variant(F->AsCurrency()) : Variant(F->AsFloat());
-  }
-  if (dynamic_cast<TLargeintField*>(F)) {
-    if (F->IsNull()) return Null();
-    return Variant(F->AsLargeInt());
-  }
-  // No SQL time-stamp field class exists: date-time fields pass their variant below.
-  if (dynamic_cast<TBlobField*>(F)) return Variant(F->AsString());
-  return F->Value();
+  AddFieldNotFound(Alias);
+  return Null();
 }
 
 String TvqrDBDataset::DisplayText(const String& Alias) {

@@ -6,6 +6,8 @@
 // dataset and calls the dataset's own handlers from them; Finalize puts the handlers back.
 #pragma once
 
+#include <unordered_map>
+
 #include "platform/db/DBConsts.h"
 #include "platform/db/DataSet.h"
 #include "report/core/vqrClassDataSet.h"
@@ -59,6 +61,16 @@ private:
   void BeforeCloseHook(TDataSet* D);
   // The entry's field for Alias; Found false when the alias is not in the field list.
   TField* AliasField(const String& Alias, bool& Found) const;
+  // How Value reads a field: its kind, found once per field.
+  enum class TValueKind : unsigned char { Plain, BCD, Largeint, Blob };
+  struct TValueSlot {
+    TField* Field = nullptr;
+    TValueKind Kind = TValueKind::Plain;
+  };
+  static TValueKind KindOf(TField* F);
+  static Variant ReadValue(TField* F, TValueKind Kind, bool BCDToCurrency);
+  // The slot of Alias while the dataset stays open (vqrFastPaths); nullptr when not listed.
+  const TValueSlot* CachedSlot(const String& Alias);
   void AddFieldNotFound(const String& Alias);
   String FieldReference(const String& Alias) const;
 
@@ -71,4 +83,6 @@ private:
   // True while this run's hooks sit on FDS (so Finalize knows what to restore).
   bool FHooksInstalled = false;
   TDataSetNotifyEvent FSaveOpenEvent, FSaveCloseEvent;
+  // Value's fields by alias, filled as the run reads them; emptied on open and close.
+  std::unordered_map<String, TValueSlot> FValueSlots;
 };

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrPaperSizes.h"
 #include "report/core/vqrPreviewPages.h"
 #include "report/core/vqrUtils.h"
@@ -17,7 +18,7 @@ namespace {
 std::vector<TvqrReportComponent*> ReportObjects(TvqrBand* B) {
   std::vector<TvqrReportComponent*> Result;
   for (TvqrComponent* C : B->Objects())
-    if (auto* R = dynamic_cast<TvqrReportComponent*>(C)) Result.push_back(R);
+    if (auto* R = vqrAs<TvqrReportComponent>(C)) Result.push_back(R);
   return Result;
 }
 
@@ -159,7 +160,7 @@ void TvqrEngine::OutputBand(TvqrBand* B) {
 void TvqrEngine::PrintSubreports(TvqrBand* B) {
   std::vector<TvqrSubreport*> Subs;
   for (TvqrComponent* C : B->Objects())
-    if (auto* S = dynamic_cast<TvqrSubreport*>(C);
+    if (auto* S = vqrAs<TvqrSubreport>(C);
         S && S->Visible() && !S->PrintOnParent() && S->Page() && S->Page() != FPage)
       Subs.push_back(S);
   if (Subs.empty()) return;

@@ -36,6 +36,31 @@ public:
 
 const char16_t kCycleText[] = u"': expression refers to itself";
 
+bool GFastPaths = true;
+
+// Where Name is found the general way: a dataset's field, else a system variable, else neither.
+TvqrResolvedName ResolveName(TvqrReport* Report, const String& Name) {
+  TvqrResolvedName R;
+  Report->GetDatasetAndField(Name, R.DataSet, R.Field);
+  if (R.DataSet && !R.Field.empty()) return R;
+  R.DataSet = nullptr;
+  R.SysVariable = Report->SysVariables()->IndexOf(Name);
+  return R;
+}
+
+// ResolveName, once per run for each name.
+const TvqrResolvedName& CachedName(TvqrReport* Report, const String& Name) {
+  TvqrResolvedNames& Cache = Report->ResolvedNames();
+  const int DataSets = Report->DataSets()->Count();
+  if (Cache.DataSetCount != DataSets) {
+    Cache.Names.clear();
+    Cache.DataSetCount = DataSets;
+  }
+  auto It = Cache.Names.find(Name);
+  if (It == Cache.Names.end()) It = Cache.Names.emplace(Name, ResolveName(Report, Name)).first;
+  return It->second;
+}
+
 bool IsAggregateName(const String& Name) {
   return Name == u"SUM" || Name == u"AVG" || Name == u"MIN" || Name == u"MAX" ||
          Name == u"COUNT";
@@ -130,6 +155,9 @@ Variant TvqrExpressionCache::Calc(const String& Expression, String& ErrorMsg,
 // =============================================================================================
 // Calc and the name lookup
 
+bool vqrFastPaths() { return GFastPaths; }
+void vqrSetFastPaths(bool On) { GFastPaths = On; }
+
 TvqrExpressionCache* vqrExpressionCache(TvqrReport* Report) {
   auto* Engine = Report ? dynamic_cast<TvqrEngine*>(Report->Engine()) : nullptr;
   return Engine ? Engine->ExpressionCache() : nullptr;
@@ -145,10 +173,11 @@ bool vqrResolveValueName(TvqrReport* Report, const String& Name, Variant& Value)
       return true;
     }
   }
-  TvqrDataSet* DS = nullptr;
-  String Field;
-  Report->GetDatasetAndField(Name, DS, Field);
-  if (DS && !Field.empty()) {
+  TvqrResolvedName General;
+  const TvqrResolvedName& Found =
+      GFastPaths ? CachedName(Report, Name) : (General = ResolveName(Report, Name));
+  if (TvqrDataSet* DS = Found.DataSet) {
+    const String& Field = Found.Field;
     Value = DS->Value(Field);
     if (Value.IsNull() && Report->EngineOptions()->ConvertNulls()) {
       switch (DS->FieldType(Field)) {
@@ -160,8 +189,7 @@ bool vqrResolveValueName(TvqrReport* Report, const String& Name, Variant& Value)
     }
     return true;
   }
-  int Sys = Report->SysVariables()->IndexOf(Name);
-  if (Sys >= 0) {
+  if (const int Sys = Found.SysVariable; Sys >= 0) {
     TvqrCustomEngine* E = Report->Engine();
     TvqrCustomPreviewPages* P = Report->PreviewPages();
     switch (Sys) {
@@ -310,6 +338,7 @@ Variant GetHandler(TvqrReport* Report, Variant& Params) {
 }  // namespace
 
 void vqrPrepareScript(TvqrReport* Report) {
+  Report->ResolvedNames().Names.clear();
   TksScript* Script = Report->Script();
   if (TvqrExpressionCache* Cache = vqrExpressionCache(Report)) {
     Cache->Clear();

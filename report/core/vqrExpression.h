@@ -64,6 +64,13 @@ private:
 
 // --- the report's expression machinery ------------------------------------------------------
 
+// The shortcuts of a report run: value names resolved once per run, dataset fields found once
+// per open, aggregates of a plain value read without a script call per row. On by default;
+// off, every value takes the general way. Both give the same report (the tests and ReportBench
+// compare them).
+bool vqrFastPaths();
+void vqrSetFastPaths(bool On);
+
 // The report's expression cache (made with the report's engine); nullptr without one.
 TvqrExpressionCache* vqrExpressionCache(TvqrReport* Report);
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/classes/Streams.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/Forms.h"
@@ -765,6 +767,58 @@ TEST_F(EngineTest, WithAFileCachePagesFromTheThirdOnLeaveMemory) {
   Saved.SetPosition(0);
   Loaded.LoadFromStream(&Saved);
   EXPECT_EQ(Loaded.Count(), 5);
+}
+
+// The run's shortcuts (names resolved once, fields found once per open, SUM of a plain field
+// without the script) against the general way, on groups with every aggregate, system
+// variables, a variable, an expression argument, an unknown field and a table reopened with
+// its fields in another order between two runs.
+TEST_F(EngineTest, FastPathsGiveWhatTheGeneralWayGives) {
+  Fill({{u"A", u"a1", 10}, {u"A", u"a2", 25}, {u"B", u"b1", 7}, {u"C", u"c1", 3},
+        {u"C", u"c2", 4}, {u"C", u"c3", 5}});
+  Report->Variables()->SetVariables(u"Twice", u"<ds.\"AMT\"> * 2");
+  struct TFastPathsBack {
+    ~TFastPathsBack() { vqrSetFastPaths(true); }
+  } Back;
+  auto* Header = Band<TvqrGroupHeader>(u"GroupHeader1", 40, 20);
+  Header->SetCondition(u"ds.\"GRP\"");
+  Memo(Header, u"Memo1", u"[ds.\"GRP\"] [Page#]");
+  auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
+  Data->SetDataSet(Adapter);
+  Memo(Data, u"Memo2", u"[Line#] [ds.\"NAME\"] [ds.\"AMT\"] [Twice] [ds.\"NOPE\"]");
+  auto* Footer = Band<TvqrGroupFooter>(u"GroupFooter1", 120, 20);
+  Memo(Footer, u"Memo3",
+       u"[SUM(<ds.\"AMT\">,MasterData1)] [AVG(<ds.\"AMT\">,MasterData1)] "
+       u"[MIN(<ds.\"AMT\">,MasterData1)] [MAX(<ds.\"AMT\">,MasterData1)] "
+       u"[COUNT(MasterData1)] [SUM(<ds.\"AMT\"> * 2,MasterData1)] [SUM(<Twice>,MasterData1)]");
+  auto* Summary = Band<TvqrReportSummary>(u"ReportSummary1", 200, 20);
+  Memo(Summary, u"Memo4", u"[SUM(<ds.\"AMT\">,MasterData1) #n%2,0n] [SUM(<ds.\"NOPE\">,MasterData1)]");
+  auto Run = [&](bool Fast) {
+    vqrSetFastPaths(Fast);
+    Prepare();
+    std::vector<String> Out = Texts(0);
+    for (int I = 0; I < Report->Errors()->Count(); ++I) Out.push_back(Report->Errors()->Strings(I));
+    return Out;
+  };
+  const std::vector<String> General = Run(false), Fast = Run(true);
+  EXPECT_EQ(Fast, General);
+  EXPECT_NE(std::find(General.begin(), General.end(), u"54 0"), General.end());  // the summary
+  EXPECT_NE(std::find(General.begin(), General.end(), u"35 17,5 10 25 2 70 70"), General.end());
+  EXPECT_GT(Report->Errors()->Count(), 0);  // the unknown field is listed
+
+  // The same adapter over the table with its fields rebuilt in another order.
+  Table->Close();
+  Table->FieldDefs()->Clear();
+  Table->FieldDefs()->Add(u"AMT", ftInteger);
+  Table->FieldDefs()->Add(u"NAME", ftString, 40);
+  Table->FieldDefs()->Add(u"GRP", ftString, 20);
+  Table->ClearRows();
+  Table->AddRow({100, u"z1", u"Z"});
+  Table->Open();
+  const std::vector<String> GeneralAgain = Run(false), FastAgain = Run(true);
+  EXPECT_EQ(FastAgain, GeneralAgain);
+  ASSERT_GT(FastAgain.size(), 2u);
+  EXPECT_EQ(FastAgain[1].substr(0, 9), u"1 z1 100 ");
 }
 
 TEST(ExpressionCache, WrapsForEachLanguage) {
