@@ -1,7 +1,9 @@
-// AppWindowBench.cpp - the program's start-up to the main window's first paint, on the sample
+// AppWindowBench.cpp - the program's start-up to its complete main window, on the sample
 // database and on a generated catalogue of 50,000 colours: the median of 10 starts each, beside
 // the floor (QtTableFloor: a QTableView over a QSqlQueryModel on the same rows, all fetched),
-// with the median peak resident size of each side at its first paint (VmHWM).
+// with the median peak resident size of each side then (VmHWM). A window is complete once it
+// has painted and its event loop is about to wait with nothing left to do: every control
+// painted, every message handled; each side prints one line then.
 //
 // Needs a display (run under xvfb-run) and the program and its database maker, built in the
 // same build folder (VORENTA_PROGRAM_DIR). Goals: 0.5 s on the sample, 1.5 s on 50,000 colours,
@@ -40,7 +42,7 @@ struct TStart {
   std::string Line;  // what the side printed on painting
 };
 
-// Seconds from the program's start to its "painted" line and its peak resident size then; the
+// Seconds from the program's start to its "complete" line and its peak resident size then; the
 // program is then stopped.
 TStart StartOnce(const std::string& Program, const fs::path& Dir, const char* Argument = nullptr) {
   int Pipe[2];
@@ -68,7 +70,7 @@ TStart StartOnce(const std::string& Program, const fs::path& Dir, const char* Ar
   waitpid(Child, nullptr, 0);
   // A loaded X server may refuse the next client while it still tears this one down.
   usleep(300000);
-  if (Line.find("painted") != std::string::npos) Result.Seconds = Seconds;
+  if (Line.find("complete") != std::string::npos) Result.Seconds = Seconds;
   Result.Line = Line;
   return Result;
 }
@@ -86,7 +88,7 @@ TStart StartWithRetries(const std::string& Program, const fs::path& Dir,
   return Result;
 }
 
-// The row count a side's painted line ends with ("..., 1234 rows"), or -1.
+// The row count a side's complete line ends with ("..., 1234 rows"), or -1.
 long RowsShown(const std::string& Line) {
   const size_t Comma = Line.rfind(", ");
   return Comma == std::string::npos ? -1 : std::atol(Line.c_str() + Comma + 2);
@@ -123,7 +125,7 @@ int main() {
       const TStart T = StartWithRetries((Bin / "vorenta").string(), Work);
       const TStart F = StartWithRetries(VORENTA_FLOOR_PROGRAM, Work, Database.c_str());
       if (T.Seconds < 0 || F.Seconds < 0) {
-        std::fprintf(stderr, "%s did not paint its window: \"%s\"\n",
+        std::fprintf(stderr, "%s did not complete its window: \"%s\"\n",
                      T.Seconds < 0 ? "the program" : "the floor",
                      (T.Seconds < 0 ? T : F).Line.c_str());
         return 1;

@@ -7,7 +7,8 @@
 //   (2) page down from the top to the bottom (SB_PAGEDOWN against the bar's page step)
 //   (3) 200 width changes of one column (SetColWidth against resizeSection)
 //
-// Each measure is the median of several runs; the ratio ours / Qt is printed per step. A Qt
+// The sides take turns, 5 runs each (the first side alternating); each measure is a side's
+// median, the ratio ours / Qt the median of the runs' ratios with their range. A Qt
 // section's size holds its grid line while our extents exclude it, so ours are one pixel less.
 // Run: QT_QPA_PLATFORM=offscreen bench/BaseGridBench  (a Release build with -DVORENTA_BENCH=ON)
 #include <QAbstractTableModel>
@@ -192,22 +193,18 @@ struct TFigures {
 };
 
 template <class T>
-TFigures Measure() {
-  std::vector<double> Show, Pages, Widths;
-  int Steps = 0;
-  for (int Run = 0; Run < Runs; ++Run) {
-    T Subject;
-    Show.push_back(Millis([&] { Subject.Show(); }));
-    Steps = 0;
-    Pages.push_back(Millis([&] {
-      while (Subject.PageDown()) ++Steps;
-    }));
-    Widths.push_back(Millis([&] {
-      for (int I = 0; I < 200; ++I) Subject.SetWidth(60 + (I * 7) % 120);
-    }));
-    Subject.Close();
-  }
-  return {Median(Show), Median(Pages), Median(Widths), Steps};
+TFigures MeasureOnce() {
+  TFigures F;
+  T Subject;
+  F.Show = Millis([&] { Subject.Show(); });
+  F.Pages = Millis([&] {
+    while (Subject.PageDown()) ++F.PageSteps;
+  });
+  F.Widths = Millis([&] {
+    for (int I = 0; I < 200; ++I) Subject.SetWidth(60 + (I * 7) % 120);
+  });
+  Subject.Close();
+  return F;
 }
 
 }  // namespace
@@ -216,15 +213,35 @@ int main(int, char**) {
   InitControls();
   Application->Initialize();
   QtTexts();
-  const TFigures Ours = Measure<TOurs>();
-  const TFigures Qt = Measure<TQt>();
-  std::printf("%-34s %10s %10s %8s\n", "step (median of 5 runs)", "ours ms", "Qt ms", "ratio");
-  auto Line = [](const char* Name, double A, double B) {
-    std::printf("%-34s %10.2f %10.2f %8.2f\n", Name, A, B, A / B);
+  std::vector<TFigures> Ours, Qt;
+  for (int Run = 0; Run < Runs; ++Run)
+    if (Run % 2 == 0) {
+      Ours.push_back(MeasureOnce<TOurs>());
+      Qt.push_back(MeasureOnce<TQt>());
+    } else {
+      Qt.push_back(MeasureOnce<TQt>());
+      Ours.push_back(MeasureOnce<TOurs>());
+    }
+  std::printf("%-34s %10s %10s %8s  %s\n", "step (5 runs in turn, medians)", "ours ms", "Qt ms",
+              "ratio", "range");
+  auto Line = [&](const char* Name, double TFigures::*Figure) {
+    std::vector<double> A, B, Ratios;
+    for (int Run = 0; Run < Runs; ++Run) {
+      A.push_back(Ours[Run].*Figure);
+      B.push_back(Qt[Run].*Figure);
+      Ratios.push_back(Ours[Run].*Figure / Qt[Run].*Figure);
+    }
+    std::sort(Ratios.begin(), Ratios.end());
+    std::printf("%-34s %10.2f %10.2f %8.2f  %.2f-%.2f\n", Name, Median(A), Median(B),
+                Median(Ratios), Ratios.front(), Ratios.back());
   };
-  Line("show and first paint", Ours.Show, Qt.Show);
-  Line("page down top to bottom", Ours.Pages, Qt.Pages);
-  Line("200 width changes of one column", Ours.Widths, Qt.Widths);
-  std::printf("page steps: ours %d, Qt %d\n", Ours.PageSteps, Qt.PageSteps);
+  Line("show and first paint", &TFigures::Show);
+  Line("page down top to bottom", &TFigures::Pages);
+  Line("200 width changes of one column", &TFigures::Widths);
+  // Both page from the top to the last row, each by its own page (ours the rows its view
+  // shows, Qt its scroll bar's page step): the step counts differ a little.
+  std::printf("page steps: ours %d, Qt %d\n", Ours[0].PageSteps, Qt[0].PageSteps);
+  for (const TFigures& F : Ours)
+    if (F.PageSteps != Ours[0].PageSteps) return 1;
   return 0;
 }

@@ -8,20 +8,27 @@
 //   (3) 1,000 edits of PRICE posted to the file, a sum footer repainted after each, against
 //       QSqlTableModel::setData with submit and SELECT SUM(PRICE) into a footer label
 //   (4) RecalcAll of our footer sums over all rows
-//   (5) four sorts by clicking a title (NM and PRICE, both ways): our OnSortMarkingChanged
-//       reopens the query with ORDER BY on the column and the grid repaints, against
+//   (5) four sorts by clicking a title (NM and PRICE, descending then ascending): our
+//       OnSortMarkingChanged reopens the query with ORDER BY on the column and the grid repaints, against
 //       QTableView::sortByColumn on QSqlTableModel (its sort selects again), every row fetched
 //   (6) the PageDown key from the first to the last row, each step repainted
 //   (7) one character typed into a cell editor to its repaint, median and p95 of 2,000 keys,
 //       against QTableView's line-edit delegate
-// Each side runs in a child process of its own, so the peak resident size after step (1)
-// (VmHWM) is that side's alone.
+// Each side runs in a child process of its own, on a copy of the table of its own, so the peak
+// resident size after step (1) (VmHWM) is that side's alone and every edit of (3) changes a
+// stored value. The sides run in turn, runs=N rounds (3 by default), the first side of a round
+// alternating; each figure is the median over the rounds, each ratio the median of the rounds'
+// ratios with their smallest and largest.
 // Before the figures are printed, both sides must have shown the same rows: the same row count
-// and the same first and last rows' ID and NM (the lazy side: the first row).
-// Run: QT_QPA_PLATFORM=offscreen bench/DBGridBench [ours] [open] [keys] [rows=N]  (a Release
-// build with -DVORENTA_BENCH=ON; "ours" runs our side alone, in this process, for a profiler;
+// and the same first and last rows' ID and NM (the lazy side: the first row), the same first
+// and last key of each of the four sorts, and afterwards each side's file must hold the 1,000
+// prices it posted.
+// Run: QT_QPA_PLATFORM=offscreen bench/DBGridBench [ours] [open] [keys] [untyped] [rows=N]
+// [runs=N]
+// (built by scripts/bench.sh; "ours" runs our side alone, in this process, for a profiler;
 // "open" runs only step (1); "keys" runs only the open and step (7); rows=N sets the rows,
-// 100,000 by default)
+// 100,000 by default; "untyped" adds a column of no declared type, PRICE * 1, which no count
+// can vouch for, so our side reads every row at opening)
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -72,6 +79,8 @@ int Rows = 100000;
 constexpr int RowHeight = 24, Edits = 1000, Keys = 2000;
 constexpr int ViewWidth = 1200, ViewHeight = 800;
 const char* const FontName = "Liberation Sans";
+// The statement both sides open ("untyped" adds a computed column).
+std::string OpenSql = "SELECT * FROM T ORDER BY ID";
 // "keys": only the open and the typed keys (7) run, for a quick figure or a profile of them.
 bool KeysOnly = false;
 // "open": only step (1) runs.
@@ -87,7 +96,24 @@ struct TFigures {
   // What the open showed: the row count (-1 where not known) and the first and last rows.
   int Count = -1, FirstId = 0, LastId = 0;
   char FirstName[128] = {}, LastName[128] = {};
+  // Each sort's first and last key, in SortNames' order.
+  char SortKeys[4][2][128] = {};
 };
+
+// Two clicks on a title mark it descending, then ascending.
+constexpr const char* SortNames[4] = {"NM descending", "NM ascending", "PRICE descending",
+                                      "PRICE ascending"};
+
+// A sort key as both sides write it down: a name as it stands, a price with two decimals.
+std::string SortKey(bool IsPrice, const std::string& Name, double Price) {
+  if (!IsPrice) return Name;
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "%.2f", Price);
+  return Text;
+}
+
+// The price edit I posts: every stored price differs from it (the table holds x.25).
+double EditedPrice(int I) { return I * 0.5; }
 
 void CopyName(char (&To)[128], const std::string& Name) {
   std::snprintf(To, sizeof To, "%s", Name.c_str());
@@ -139,7 +165,7 @@ TFigures RunOurs(const std::string& File) {
                               Utf8ToString(File));
     auto* Q = new TADOQuery(Form);
     Q->SetConnection(Conn);
-    Q->SQL()->SetText(u"SELECT * FROM T ORDER BY ID");
+    Q->SQL()->SetText(Utf8ToString(OpenSql));
     auto* Source = new TDataSource(Form);
     Source->SetDataSet(Q);
     auto* Grid = new TDBGridZk(Form);
@@ -191,7 +217,7 @@ TFigures RunOurs(const std::string& File) {
     if (!KeysOnly) F.Edits = Ms([&] {
       for (int I = 0; I < Edits; ++I) {
         Q->Edit();
-        Q->FieldByName(u"PRICE")->SetAsFloat(I * 0.5);
+        Q->FieldByName(u"PRICE")->SetAsFloat(EditedPrice(I));
         Q->Post();
         Q->Next();
         Widget->repaint();
@@ -223,12 +249,25 @@ TFigures RunOurs(const std::string& File) {
     };
     SetDoubleClickTime(1);   // four clicks in a row, none of them a double click
     const TPoint NmTitle = TitlePoint(u"NM"), PriceTitle = TitlePoint(u"PRICE");
-    if (!KeysOnly) F.Sort = Ms([&] {
-      for (const TPoint& Title : {NmTitle, NmTitle, PriceTitle, PriceTitle}) {
-        SimulateClick(Grid, Title);
-        Widget->repaint();
+    if (!KeysOnly) {
+      const TPoint Titles[4] = {NmTitle, NmTitle, PriceTitle, PriceTitle};
+      for (int S = 0; S < 4; ++S) {
+        F.Sort += Ms([&] {
+          SimulateClick(Grid, Titles[S]);
+          Widget->repaint();
+        });
+        const bool IsPrice = S >= 2;
+        auto Key = [&](char(&To)[128]) {
+          CopyName(To, SortKey(IsPrice, StringToUtf8(Q->FieldByName(u"NM")->AsString()),
+                               Q->FieldByName(u"PRICE")->AsFloat()));
+        };
+        Q->First();
+        Key(F.SortKeys[S][0]);
+        Q->Last();
+        Key(F.SortKeys[S][1]);
+        Q->First();
       }
-    });
+    }
     if (!KeysOnly && Sorts != 4)
       std::fprintf(stderr, "ours: %d of 4 sorts reopened the query\n", Sorts);
     // (6) PageDown from the first row to the last.
@@ -299,7 +338,7 @@ TFigures RunQt(const std::string& File, bool Lazy, int Argc, char** Argv) {
   auto* Model = new QSqlQueryModel(&Window);
   const double Open = Ms([&] {
     Db.open();
-    Model->setQuery("SELECT * FROM T ORDER BY ID", Db);
+    Model->setQuery(QString::fromStdString(OpenSql), Db);
     if (!Lazy)
       while (Model->canFetchMore()) Model->fetchMore();
     View->setModel(Model);
@@ -308,7 +347,7 @@ TFigures RunQt(const std::string& File, bool Lazy, int Argc, char** Argv) {
   F.FirstId = Model->index(0, 0).data().toInt();
   CopyName(F.FirstName, Model->index(0, 1).data().toString().toStdString());
   if (Lazy) {
-    F.LazyOpen = Open;
+    F.LazyOpen = F.Open = Open;
     F.LazyPeakKb = PeakRssKb();
     return F;
   }
@@ -339,7 +378,7 @@ TFigures RunQt(const std::string& File, bool Lazy, int Argc, char** Argv) {
   Sum.prepare("SELECT SUM(PRICE) FROM T");
   if (!KeysOnly) F.Edits = Ms([&] {
     for (int I = 0; I < Edits; ++I) {
-      if (!Table->setData(Table->index(I, Price), I * 0.5) || !Table->submit())
+      if (!Table->setData(Table->index(I, Price), EditedPrice(I)) || !Table->submit())
         std::fprintf(stderr, "Qt edit %d: %s\n", I, Table->lastError().text().toUtf8().constData());
       Sum.exec();
       Sum.next();
@@ -350,17 +389,26 @@ TFigures RunQt(const std::string& File, bool Lazy, int Argc, char** Argv) {
   });
   // (5) header sorts, every row fetched.
   const int Nm = Table->record().indexOf("NM");
-  if (!KeysOnly) F.Sort = Ms([&] {
-    const std::pair<int, Qt::SortOrder> Sorts[] = {{Nm, Qt::AscendingOrder},
-                                                   {Nm, Qt::DescendingOrder},
-                                                   {Price, Qt::AscendingOrder},
-                                                   {Price, Qt::DescendingOrder}};
-    for (const auto& [Column, Order] : Sorts) {
-      View->sortByColumn(Column, Order);
-      while (Table->canFetchMore()) Table->fetchMore();
-      View->viewport()->repaint();
+  if (!KeysOnly) {
+    const std::pair<int, Qt::SortOrder> Sorts[] = {{Nm, Qt::DescendingOrder},
+                                                   {Nm, Qt::AscendingOrder},
+                                                   {Price, Qt::DescendingOrder},
+                                                   {Price, Qt::AscendingOrder}};
+    for (int S = 0; S < 4; ++S) {
+      const auto [Column, Order] = Sorts[S];
+      F.Sort += Ms([&] {
+        View->sortByColumn(Column, Order);
+        while (Table->canFetchMore()) Table->fetchMore();
+        View->viewport()->repaint();
+      });
+      for (int End = 0; End < 2; ++End) {
+        const int Row = End == 0 ? 0 : Table->rowCount() - 1;
+        CopyName(F.SortKeys[S][End],
+                 SortKey(S >= 2, Table->index(Row, Nm).data().toString().toStdString(),
+                         Table->index(Row, Price).data().toDouble()));
+      }
     }
-  });
+  }
   // (6) PageDown from the first row to the last.
   View->setFocus();
   View->setCurrentIndex(Table->index(0, 0));
@@ -415,8 +463,107 @@ TFigures InChild(const std::function<TFigures()>& Side) {
   return F;
 }
 
-void Line(const char* Step, double Ours, double Qt) {
-  std::printf("%-36s %10.1f %10.1f %7.2f\n", Step, Ours, Qt, Qt > 0 ? Ours / Qt : 0.0);
+// The prices the side posted in (3), read back from its file: an empty text when all 1,000 are
+// stored, else the first that is not.
+std::string CheckPostedPrices(const std::string& File) {
+  sqlite3* Db = nullptr;
+  sqlite3_open(File.c_str(), &Db);
+  sqlite3_stmt* Select = nullptr;
+  sqlite3_prepare_v2(Db, "SELECT ID, PRICE FROM T ORDER BY ID LIMIT ?", -1, &Select, nullptr);
+  sqlite3_bind_int(Select, 1, Edits);
+  std::string Fault;
+  int I = 0;
+  for (; Fault.empty() && sqlite3_step(Select) == SQLITE_ROW; ++I)
+    if (sqlite3_column_double(Select, 1) != EditedPrice(I))
+      Fault = "row " + std::to_string(sqlite3_column_int(Select, 0)) + " holds " +
+              std::to_string(sqlite3_column_double(Select, 1)) + ", not " +
+              std::to_string(EditedPrice(I));
+  if (Fault.empty() && I != std::min(Edits, Rows)) Fault = std::to_string(I) + " rows read";
+  sqlite3_finalize(Select);
+  sqlite3_close(Db);
+  return Fault;
+}
+
+// One round's three sides, each in its own process on its own copy of the table.
+struct TRound {
+  TFigures Ours, Qt, Lazy;
+};
+
+// Both sides showed the same rows and sorted alike; else says how they differ.
+bool SameWork(const TRound& R) {
+  const TFigures &Ours = R.Ours, &Qt = R.Qt, &Lazy = R.Lazy;
+  const bool Same = Ours.Count == Qt.Count && Ours.FirstId == Qt.FirstId &&
+                    Ours.FirstId == Lazy.FirstId && std::strcmp(Ours.FirstName, Qt.FirstName) == 0 &&
+                    std::strcmp(Ours.FirstName, Lazy.FirstName) == 0 &&
+                    (OpenOnly || (Ours.LastId == Qt.LastId &&
+                                  std::strcmp(Ours.LastName, Qt.LastName) == 0));
+  if (!Same) {
+    std::fprintf(stderr, "the sides differ: ours %d rows, first %d %s, last %d %s; Qt %d rows, "
+                 "first %d %s, last %d %s; Qt lazy first %d %s\n",
+                 Ours.Count, Ours.FirstId, Ours.FirstName, Ours.LastId, Ours.LastName, Qt.Count,
+                 Qt.FirstId, Qt.FirstName, Qt.LastId, Qt.LastName, Lazy.FirstId, Lazy.FirstName);
+    return false;
+  }
+  if (OpenOnly || KeysOnly) return true;
+  for (int S = 0; S < 4; ++S)
+    for (int End = 0; End < 2; ++End)
+      if (std::strcmp(Ours.SortKeys[S][End], Qt.SortKeys[S][End]) != 0) {
+        std::fprintf(stderr, "the sort by %s differs: %s row ours %s, Qt %s\n", SortNames[S],
+                     End == 0 ? "first" : "last", Ours.SortKeys[S][End], Qt.SortKeys[S][End]);
+        return false;
+      }
+  return true;
+}
+
+// Runs the sides of one round on fresh copies of Pristine, Round deciding which goes first.
+bool RunRound(const std::filesystem::path& Dir, const std::string& Pristine, int Round, int Argc,
+              char** Argv, TRound& R) {
+  namespace fs = std::filesystem;
+  const std::string OursFile = (Dir / "ours.data").string(), QtFile = (Dir / "qt.data").string(),
+                    LazyFile = (Dir / "lazy.data").string();
+  for (const std::string& Copy : {OursFile, QtFile, LazyFile})
+    fs::copy_file(Pristine, Copy, fs::copy_options::overwrite_existing);
+  auto Ours = [&] { R.Ours = InChild([&] { return RunOurs(OursFile); }); };
+  auto Qt = [&] { R.Qt = InChild([&] { return RunQt(QtFile, false, Argc, Argv); }); };
+  if (Round % 2 == 0) {
+    Ours();
+    Qt();
+  } else {
+    Qt();
+    Ours();
+  }
+  if (!KeysOnly) R.Lazy = InChild([&] { return RunQt(LazyFile, true, Argc, Argv); });
+  else R.Lazy.FirstId = R.Ours.FirstId, CopyName(R.Lazy.FirstName, R.Ours.FirstName);
+  if (!SameWork(R)) return false;
+  if (!OpenOnly && !KeysOnly)
+    for (const auto& [Side, File] : {std::pair{"ours", OursFile}, std::pair{"Qt", QtFile}}) {
+      const std::string Fault = CheckPostedPrices(File);
+      if (!Fault.empty()) {
+        std::fprintf(stderr, "%s did not store its edits: %s\n", Side, Fault.c_str());
+        return false;
+      }
+    }
+  return true;
+}
+
+double Median(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  return V.empty() ? 0 : V[V.size() / 2];
+}
+
+// One step over the rounds: the median of each side and of the rounds' ratios, with their range.
+void Line(const char* Step, const std::vector<TRound>& Rounds, double TFigures::*Figure,
+          const TFigures TRound::*Anchor = &TRound::Qt) {
+  std::vector<double> Ours, Theirs, Ratios;
+  for (const TRound& R : Rounds) {
+    Ours.push_back(R.Ours.*Figure);
+    Theirs.push_back((R.*Anchor).*Figure);
+    if ((R.*Anchor).*Figure > 0) Ratios.push_back(R.Ours.*Figure / (R.*Anchor).*Figure);
+  }
+  std::sort(Ratios.begin(), Ratios.end());
+  std::printf("%-40s %10.1f %10.1f %7.2f  %.2f-%.2f\n", Step, Median(Ours), Median(Theirs),
+              Median(Ratios), Ratios.empty() ? 0.0 : Ratios.front(),
+              Ratios.empty() ? 0.0 : Ratios.back());
 }
 
 }  // namespace
@@ -426,9 +573,13 @@ int main(int Argc, char** Argv) {
       std::filesystem::temp_directory_path() / ("vorenta-dbgridbench-" + std::to_string(getpid()));
   std::filesystem::create_directories(Dir);
   const std::string File = (Dir / "t.data").string();
+  int Runs = 3;
   for (int I = 1; I < Argc; ++I) {
     if (std::strncmp(Argv[I], "rows=", 5) == 0) Rows = std::atoi(Argv[I] + 5);
+    if (std::strncmp(Argv[I], "runs=", 5) == 0) Runs = std::max(1, std::atoi(Argv[I] + 5));
     if (std::strcmp(Argv[I], "open") == 0) OpenOnly = true;
+    if (std::strcmp(Argv[I], "untyped") == 0)
+      OpenSql = "SELECT *, PRICE * 1 AS P2 FROM T ORDER BY ID";
   }
   Fill(File);
   KeysOnly = (Argc > 1 && std::strcmp(Argv[Argc - 1], "keys") == 0);
@@ -440,55 +591,38 @@ int main(int Argc, char** Argv) {
     std::filesystem::remove_all(Dir);
     return 0;
   }
-  const TFigures Ours = InChild([&] { return RunOurs(File); });
-  const TFigures Qt = InChild([&] { return RunQt(File, false, Argc, Argv); });
-  if (KeysOnly) {
-    std::printf("%-36s %10s %10s %7s\n", "step", "ours ms", "Qt ms", "ratio");
-    Line("(7) typed key to repaint, median", Ours.KeyMedian, Qt.KeyMedian);
-    Line("(7) typed key to repaint, p95", Ours.KeyP95, Qt.KeyP95);
-    std::filesystem::remove_all(Dir);
-    return 0;
-  }
-  const TFigures Lazy = InChild([&] { return RunQt(File, true, Argc, Argv); });
-  const bool Same = Ours.Count == Qt.Count && Ours.FirstId == Qt.FirstId &&
-                    Ours.FirstId == Lazy.FirstId && std::strcmp(Ours.FirstName, Qt.FirstName) == 0 &&
-                    std::strcmp(Ours.FirstName, Lazy.FirstName) == 0 &&
-                    (OpenOnly || (Ours.LastId == Qt.LastId &&
-                                  std::strcmp(Ours.LastName, Qt.LastName) == 0));
-  if (!Same) {
-    std::fprintf(stderr, "the sides differ: ours %d rows, first %d %s, last %d %s; Qt %d rows, "
-                 "first %d %s, last %d %s; Qt lazy first %d %s\n",
-                 Ours.Count, Ours.FirstId, Ours.FirstName, Ours.LastId, Ours.LastName, Qt.Count,
-                 Qt.FirstId, Qt.FirstName, Qt.LastId, Qt.LastName, Lazy.FirstId, Lazy.FirstName);
-    std::filesystem::remove_all(Dir);
-    return 1;
-  }
-  std::printf("DBGridBench, %d rows x 8 fields, one run\n", Rows);
-  if (OpenOnly) {
-    std::printf("%-36s %10s %10s %7s\n", "step", "ours ms", "Qt ms", "ratio");
-    Line("(1) open + first paint (Qt fetches all)", Ours.Open, Qt.Open);
-    std::printf("    Qt lazy open (first rows only)       %10.1f  ratio %.2f\n", Lazy.LazyOpen,
-                Lazy.LazyOpen > 0 ? Ours.Open / Lazy.LazyOpen : 0.0);
-    std::printf("peak RSS after (1): ours %ld kB, Qt %ld kB, Qt lazy %ld kB\n", Ours.PeakKb,
-                Qt.PeakKb, Lazy.LazyPeakKb);
-    std::filesystem::remove_all(Dir);
-    return 0;
-  }
-  std::printf("%-36s %10s %10s %7s\n", "step", "ours ms", "Qt ms", "ratio");
-  Line("(1) open + first paint (Qt fetches all)", Ours.Open, Qt.Open);
-  std::printf("    Qt lazy open (first rows only)       %10.1f\n", Lazy.LazyOpen);
-  Line("(2) page down through all rows", Ours.Paging, Qt.Paging);
-  std::printf("    pages: ours %d, Qt %d\n", Ours.Pages, Qt.Pages);
-  Line("(3) 1,000 posted edits + sum footer", Ours.Edits, Qt.Edits);
-  std::printf("(4) RecalcAll over all rows            %10.1f\n", Ours.Recalc);
-  Line("(5) four title-click sorts, all rows", Ours.Sort, Qt.Sort);
-  Line("(6) PageDown key, first to last row", Ours.PageKeys, Qt.PageKeys);
-  std::printf("    keys: ours %d, Qt %d\n", Ours.PageKeyCount, Qt.PageKeyCount);
-  Line("(7) typed key to repaint, median", Ours.KeyMedian, Qt.KeyMedian);
-  Line("(7) typed key to repaint, p95", Ours.KeyP95, Qt.KeyP95);
-  std::printf("peak RSS after (1): ours %ld kB, Qt %ld kB (ratio %.2f), Qt lazy %ld kB\n",
-              Ours.PeakKb, Qt.PeakKb, Qt.PeakKb ? double(Ours.PeakKb) / Qt.PeakKb : 0.0,
-              Lazy.LazyPeakKb);
+  std::vector<TRound> Rounds(Runs);
+  for (int Round = 0; Round < Runs; ++Round)
+    if (!RunRound(Dir, File, Round, Argc, Argv, Rounds[Round])) {
+      std::filesystem::remove_all(Dir);
+      return 1;
+    }
   std::filesystem::remove_all(Dir);
+  std::printf("DBGridBench, %d rows x 8 fields, %d rounds, medians\n", Rows, Runs);
+  std::printf("%-40s %10s %10s %7s  %s\n", "step", "ours ms", "Qt ms", "ratio", "range");
+  if (KeysOnly) {
+    Line("(7) typed key to repaint, median", Rounds, &TFigures::KeyMedian);
+    Line("(7) typed key to repaint, p95", Rounds, &TFigures::KeyP95);
+    return 0;
+  }
+  Line("(1) open + first paint (Qt fetches all)", Rounds, &TFigures::Open);
+  Line("    against Qt's lazy open (first rows)", Rounds, &TFigures::Open, &TRound::Lazy);
+  const TRound& Last = Rounds.back();
+  if (!OpenOnly) {
+    Line("(2) page down through all rows", Rounds, &TFigures::Paging);
+    std::printf("    pages: ours %d, Qt %d\n", Last.Ours.Pages, Last.Qt.Pages);
+    Line("(3) 1,000 posted edits + sum footer", Rounds, &TFigures::Edits);
+    std::vector<double> Recalc;
+    for (const TRound& R : Rounds) Recalc.push_back(R.Ours.Recalc);
+    std::printf("(4) RecalcAll over all rows                %10.1f\n", Median(Recalc));
+    Line("(5) four title-click sorts, all rows", Rounds, &TFigures::Sort);
+    Line("(6) PageDown key, first to last row", Rounds, &TFigures::PageKeys);
+    std::printf("    keys: ours %d, Qt %d\n", Last.Ours.PageKeyCount, Last.Qt.PageKeyCount);
+    Line("(7) typed key to repaint, median", Rounds, &TFigures::KeyMedian);
+    Line("(7) typed key to repaint, p95", Rounds, &TFigures::KeyP95);
+  }
+  std::printf("peak RSS after (1), last round: ours %ld kB, Qt %ld kB (ratio %.2f), Qt lazy %ld kB\n",
+              Last.Ours.PeakKb, Last.Qt.PeakKb,
+              Last.Qt.PeakKb ? double(Last.Ours.PeakKb) / Last.Qt.PeakKb : 0.0, Last.Lazy.LazyPeakKb);
   return 0;
 }

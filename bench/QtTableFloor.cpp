@@ -1,9 +1,10 @@
 // QtTableFloor.cpp - the floor for the program's start-up: a bare QTableView over a
 // QSqlQueryModel on the same catalogue query, every row fetched, shown in a window of the main
-// window's size. Prints "floor: painted" after the view's first paint, as the program prints its
-// probe line; AppWindowBench starts it beside the program and times both.
+// window's size. Prints "floor: window complete" once its window is painted and its event loop
+// idle, as the program prints its probe line; AppWindowBench starts it beside the program and times both.
 //
 //   QtTableFloor <database file>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QSqlDatabase>
@@ -15,17 +16,20 @@
 
 namespace {
 
-// Prints the line once, after the first paint of the view's viewport, with the rows shown.
+// Prints the line once the window is complete: after the viewport's first paint, the next time
+// the event loop is about to wait with nothing left to do, with the rows shown.
 class TPaintProbe : public QObject {
 public:
   explicit TPaintProbe(int Rows) : FRows(Rows) {}
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     if (Event->type() == QEvent::Paint && !FDone) {
       FDone = true;
-      QMetaObject::invokeMethod(this, [this] {
-        std::printf("floor: painted, %d rows\n", FRows);
+      auto* Dispatcher = QAbstractEventDispatcher::instance();
+      FIdle = connect(Dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        disconnect(FIdle);
+        std::printf("floor: window complete, %d rows\n", FRows);
         std::fflush(stdout);
-      }, Qt::QueuedConnection);
+      });
     }
     return QObject::eventFilter(Watched, Event);
   }
@@ -33,6 +37,7 @@ public:
 private:
   int FRows;
   bool FDone = false;
+  QMetaObject::Connection FIdle;
 };
 
 }  // namespace

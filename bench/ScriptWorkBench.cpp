@@ -361,9 +361,18 @@ duk_ret_t DukGet(duk_context* Ctx) {
 }
 
 // Each program runs as a function's body, so its variables are locals, as in the Lua programs.
+// The function is compiled once, on the first run in a heap, and kept at the bottom of its
+// value stack: every later run only calls it, as Lua's runs call their loaded chunk.
 long long RunDuk(duk_context* Ctx, const char* Source) {
-  const std::string Wrapped = std::string("(function () { ") + Source + " })()";
-  if (duk_peval_string(Ctx, Wrapped.c_str()) != 0) {
+  if (duk_get_top(Ctx) == 0) {
+    const std::string Function = std::string("function () { ") + Source + " }";
+    if (duk_pcompile_string(Ctx, DUK_COMPILE_FUNCTION, Function.c_str()) != 0) {
+      std::fprintf(stderr, "duktape: %s\n", duk_safe_to_string(Ctx, -1));
+      std::exit(1);
+    }
+  }
+  duk_dup(Ctx, 0);
+  if (duk_pcall(Ctx, 0) != 0) {
     std::fprintf(stderr, "duktape: %s\n", duk_safe_to_string(Ctx, -1));
     std::exit(1);
   }

@@ -25,17 +25,20 @@ int Fail(const Exception& E) {
   return 1;
 }
 
-// For the start-up benchmark (VORENTA_STARTUP_PROBE=1): one line once the main window has
-// painted for the first time, with the colours the catalogue shows.
+// For the start-up benchmark (VORENTA_STARTUP_PROBE=1): one line once the main window is
+// complete (painted, and every message and repaint after its first paint handled), with the
+// colours the catalogue shows.
 void PrintStartupProbe() {
   if (!std::getenv("VORENTA_STARTUP_PROBE")) return;
   SAMAIN->SetOnPaint([](TObject*) {
-    const TDataSource* Source = SAMAIN->DBGridZkColor->DataSource();
-    const TDataSet* Colours = Source ? Source->DataSet() : nullptr;
-    std::printf("vorenta: main window painted, %d rows\n",
-                Colours && Colours->Active() ? Colours->RecordCount() : -1);
-    std::fflush(stdout);
     SAMAIN->SetOnPaint(nullptr);
+    Application->CallWhenIdle([] {
+      const TDataSource* Source = SAMAIN->DBGridZkColor->DataSource();
+      const TDataSet* Colours = Source ? Source->DataSet() : nullptr;
+      std::printf("vorenta: main window complete, %d rows\n",
+                  Colours && Colours->Active() ? Colours->RecordCount() : -1);
+      std::fflush(stdout);
+    });
   });
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFontDatabase>
@@ -220,6 +221,19 @@ void TApplication::HandleMessage() {
   Idle();
   if (QCoreApplication::instance() && !FTerminated)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void TApplication::CallWhenIdle(std::function<void()> Fn) {
+  QAbstractEventDispatcher* Dispatcher = QAbstractEventDispatcher::instance();
+  if (!Dispatcher) return;
+  auto Connection = std::make_shared<QMetaObject::Connection>();
+  *Connection = QObject::connect(Dispatcher, &QAbstractEventDispatcher::aboutToBlock,
+                                 [Connection, Fn = std::move(Fn)] {
+    TMsg M;
+    if (PeekMessage(M, nullptr, 0, 0, PM_NOREMOVE)) return;  // the loop goes on with it
+    QObject::disconnect(*Connection);
+    Fn();
+  });
 }
 
 bool TApplication::HandleModalStep() {

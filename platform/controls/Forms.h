@@ -261,6 +261,9 @@ public:
   void Restore();
   // Waits for and handles one batch of input (the modal loops use it).
   void HandleMessage();
+  // Calls Fn once, the next time the loop is about to wait with nothing left to do: every
+  // queued message, window event and pending repaint handled.
+  void CallWhenIdle(std::function<void()> Fn);
   // One step of a modal loop: handles what is pending (waiting for input when a window system
   // runs); false when nothing happened and nothing can (headless, queue empty, no timers).
   bool HandleModalStep();
