@@ -141,6 +141,12 @@ public:
   explicit TADOQuery(TComponent* AOwner);
   ~TADOQuery() override;
 
+  // A query opened again with the same rows to count (only its ORDER BY changed, as a title
+  // click's sort does) takes the count it made last time, while the statement has no
+  // parameters, no transaction is open and no connection has changed the database since. On
+  // by default; off, every opening counts (the tests compare both).
+  static void SetCountReuse(bool On);
+
   TADOConnection* Connection() const { return FConnection; }
   void SetConnection(TADOConnection* Value);
   // The statement's lines; changing them closes nothing but re-reads the parameters and

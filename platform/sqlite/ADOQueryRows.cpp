@@ -113,10 +113,29 @@ std::string StatementText(sqlite3_stmt* Stmt) {
   return Sql;
 }
 
+bool GCountReuse = true;
+
+// What changes whenever the database's rows or tables may have: this connection's changes and
+// the data version of every database attached to it (which moves on any connection's commit).
+// Empty, to be matched by nothing, inside a transaction or when a version cannot be read.
+std::vector<std::int64_t> DatabaseVersion(sqlite3* Db) {
+  if (!sqlite3_get_autocommit(Db)) return {};
+  std::vector<std::int64_t> Version{sqlite3_total_changes64(Db)};
+  for (int I = 0; const char* Name = sqlite3_db_name(Db, I); ++I) {
+    unsigned int Data = 0;
+    if (sqlite3_file_control(Db, Name, SQLITE_FCNTL_DATA_VERSION, &Data) != SQLITE_OK &&
+        std::string(Name) != "temp")
+      return {};
+    Version.push_back(Data);
+  }
+  return Version;
+}
+
 // Counts the rows of Q's statement with a statement of its own (bound to the same parameters,
 // in the same read transaction while Q's statement is being read); false when the statement
-// cannot be counted that way or one of TextChecks' columns holds text.
-bool CountRows(const TADOQuery::Impl& Q, const TParams& Params, const std::vector<int>& TextChecks,
+// cannot be counted that way or one of TextChecks' columns holds text. A count made the same
+// way before, on the database as it still is, is taken again (SetCountReuse).
+bool CountRows(TADOQuery::Impl& Q, const TParams& Params, const std::vector<int>& TextChecks,
                int& Count) {
   std::string Sql = "SELECT COUNT(*)";
   for (int Col : TextChecks) {
@@ -126,9 +145,17 @@ bool CountRows(const TADOQuery::Impl& Q, const TParams& Params, const std::vecto
     Sql += ", SUM(typeof(" + Quoted(StringToUtf8(Name)) + ") = 'text')";
   }
   Sql += " FROM (" + WithoutOrderBy(StatementText(Q.Stmt.Handle())) + "\n)";
+  sqlite3* Db = sqlite3_db_handle(Q.Stmt.Handle());
+  std::vector<std::int64_t> Version;
+  if (GCountReuse && Params.Count() == 0) Version = DatabaseVersion(Db);
+  TADOQuery::Impl::TKeptCount& Kept = Q.KeptCount;
+  if (!Version.empty() && Kept.Version == Version && Kept.Sql == Sql) {
+    Count = Kept.Count;
+    return Kept.Counted;
+  }
+  Kept = {};
   sqlite3_stmt* Stmt = nullptr;
-  if (sqlite3_prepare_v2(sqlite3_db_handle(Q.Stmt.Handle()), Sql.c_str(), -1, &Stmt, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_prepare_v2(Db, Sql.c_str(), -1, &Stmt, nullptr) != SQLITE_OK) {
     sqlite3_finalize(Stmt);
     return false;
   }
@@ -146,6 +173,7 @@ bool CountRows(const TADOQuery::Impl& Q, const TParams& Params, const std::vecto
     Counted = false;
   }
   sqlite3_finalize(Stmt);
+  if (!Version.empty()) Kept = {std::move(Sql), std::move(Version), Counted, Count};
   return Counted;
 }
 
@@ -191,3 +219,5 @@ void TADOQuery::Impl::StopReading() {
 }
 
 int TADOQuery::RowsRead() const { return FImpl->Fetched; }
+
+void TADOQuery::SetCountReuse(bool On) { GCountReuse = On; }

@@ -21,7 +21,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/db/FilterExpr.h"
@@ -114,6 +116,15 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
   std::string BaseTable;
   std::vector<int> KeyColumns;
   bool RowidKey = false;  // the key is the table's INTEGER PRIMARY KEY
+  // The last count made for a statement without parameters, with the database's version then
+  // (ADOQueryRows.cpp): an opening that counts the same way takes it while the version holds.
+  struct TKeptCount {
+    std::string Sql;
+    std::vector<std::int64_t> Version;
+    bool Counted = false;
+    int Count = 0;
+  };
+  TKeptCount KeptCount;
   // Master values the statement last ran with.
   std::vector<Variant> LastMasterValues;
   bool HasMasterValues = false;

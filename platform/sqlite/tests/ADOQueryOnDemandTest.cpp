@@ -103,6 +103,37 @@ TEST_F(ADOQueryOnDemand, CountIsExactAndRowsComeInTheStatementsOrder) {
   }
 }
 
+// A query opened again with only its order changed (a title click's sort) may take its last
+// count; after this or another connection changed the rows it counts again. With the reuse on
+// and off every opening gives SQLite's count.
+TEST_F(ADOQueryOnDemand, ReopeningWithAnotherOrderKeepsTheCountRight) {
+  struct TReuseBack {
+    ~TReuseBack() { TADOQuery::SetCountReuse(true); }
+  } Back;
+  for (const bool Reuse : {true, false}) {
+    SCOPED_TRACE(Reuse ? "count reused" : "counted every time");
+    TADOQuery::SetCountReuse(Reuse);
+    TADOQuery Q(nullptr);
+    Q.SetConnection(Conn.get());
+    auto Reopen = [&](const char* Order) {
+      Q.Close();
+      Q.SQL()->SetText(u"SELECT * FROM R WHERE QTY <> 3 ORDER BY " + Utf8ToString(Order));
+      Q.Open();
+      return Q.RecordCount();
+    };
+    auto Rows = [&] { return static_cast<int>(RawIds("SELECT ID FROM R WHERE QTY <> 3").size()); };
+    EXPECT_EQ(Reopen("NM"), Rows());
+    EXPECT_EQ(Reopen("NM DESC"), Rows());
+    Q.Close();  // its unread rows keep the file from the other connection's writes
+    Exec("DELETE FROM R WHERE ID % 10 = 1");
+    EXPECT_EQ(Reopen("ID"), Rows());
+    Conn->Execute(u"INSERT INTO R SELECT ID + (SELECT MAX(ID) FROM R), NM, QTY FROM R "
+                  u"WHERE ID < 300");
+    EXPECT_EQ(Reopen("ID DESC"), Rows());
+    EXPECT_EQ(Walk(Q).size(), static_cast<size_t>(Rows()));
+  }
+}
+
 TEST_F(ADOQueryOnDemand, PositionsBookmarksAndSearchesReachUnreadRows) {
   auto Q = Open(u"SELECT * FROM R WHERE QTY = :K OR :K = -1 ORDER BY ID");
   Q->Close();
