@@ -356,10 +356,13 @@ int TCanvas::OutputText(int X, int Y, unsigned Options, const TRect* R, const St
     T.Advances = ScaledAdvances({Dx, Text.size()}, std::fabs(ScaleX()));
   else
     FontMetrics().CharAdvances(T.Font.Request, Text, T.Advances);
-  Device.Text(T);
-  Changed();
   int Width = 0;
   for (int A : T.Advances) Width += A;
+  // On a mapping that mirrors x the text keeps its glyphs upright and covers the mirror of its
+  // logical box: it ends where its start point lands.
+  if (ScaleX() < 0) T.Origin.X -= Width;
+  Device.Text(T);
+  Changed();
   return Width;
 }
 

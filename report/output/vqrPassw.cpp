@@ -41,4 +41,5 @@ TvqrPasswordForm::TvqrPasswordForm(TComponent* AOwner) : TForm(AOwner) {
   CancelB->SetCancel(true);
   CancelB->SetModalResult(mrCancel);
   SetActiveControl(PasswordE);
+  if (UseRightToLeftAlignment()) FlipChildren(true);
 }

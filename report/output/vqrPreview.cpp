@@ -436,6 +436,8 @@ void TvqrPreview::Init() {
     FZoomMode = O->ZoomMode();
     FZoom = O->Zoom();
   }
+  // On a form of its own the preview window mirrors it; placed elsewhere it mirrors itself.
+  if (!Form() && UseRightToLeftAlignment()) FlipChildren(true);
   RebuildLayout();
   FillOutlineTree();
   First();
@@ -520,6 +522,11 @@ void TvqrPreview::SetOutlineVisible(bool Value) {
   const bool Changed = OutlineTree->Visible() != Value;
   if (Value) Thumbnail->SetVisible(false);
   OutlineTree->SetVisible(Value);
+  // Right to left the tree stands at the right edge, the splitter beside it.
+  if (Value && UseRightToLeftAlignment()) {
+    OutlineTree->SetAlign(alRight);
+    Splitter->SetAlign(alRight);
+  }
   Splitter->SetVisible(OutlineTree->Visible() || Thumbnail->Visible());
   if (Splitter->Visible()) Splitter->SetLeft(OutlineWidth() + 1);
   if (TvqrPreviewForm* F = Form()) {

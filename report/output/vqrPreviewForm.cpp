@@ -245,6 +245,7 @@ void TvqrPreviewForm::Init() {
   BuildExportMenu();
   if (!R->ReportOptions()->Name().empty()) SetCaption(R->ReportOptions()->Name());
   BuildRightMenu();
+  if (UseRightToLeftAlignment()) FlipChildren(true);
   UpdateButtonStates();
   SetPopupMenu(RightMenu);
 }

@@ -183,6 +183,7 @@ TvqrPrintDialog::TvqrPrintDialog(TComponent* AOwner) : TForm(AOwner) {
   PrintersCB->SetItemIndex(List->PrinterIndex());
   PrintersCBClick();
   OldIndex = List->PrinterIndex();
+  if (UseRightToLeftAlignment()) FlipChildren(true);
   SetOnShow([this](TObject*) { FormShow(); });
   SetOnKeyDown([this](TObject*, Word& Key, TShiftState) {
     if (Key == VK_F1) StringTable()->Help(this);

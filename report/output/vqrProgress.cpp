@@ -56,6 +56,7 @@ TvqrProgress::TvqrProgress(TComponent* AOwner) : TForm(AOwner) {
   Bar->SetMin(0);
   Bar->SetMax(100);
   SetPosition(0);
+  if (UseRightToLeftAlignment()) FlipChildren(true);
 }
 
 TvqrProgress::~TvqrProgress() {

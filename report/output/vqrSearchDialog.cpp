@@ -62,4 +62,5 @@ TvqrSearchDialog::TvqrSearchDialog(TComponent* AOwner) : TForm(AOwner) {
     if (ModalResult() == mrOk) vqrLastSearchText() = TextE->Text();
   });
   SetActiveControl(TextE);
+  if (UseRightToLeftAlignment()) FlipChildren(true);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/graphics/Bitmap.h"
@@ -256,4 +257,25 @@ TEST(BitmapSize, WidthThenHeightOnAnEmptyBitmapGivesBoth) {
   EXPECT_EQ(B.Width(), 20);
   EXPECT_EQ(B.Height(), 10);
   EXPECT_FALSE(B.Empty());
+}
+
+// A mapping that mirrors x (a right-to-left grid's canvas) keeps text upright and puts it where
+// its logical box lands: text starting at logical x ends at the mirror of x.
+TEST(CanvasMirrored, TextCoversTheMirrorOfItsLogicalBox) {
+  TBitmap B(100, 20);
+  TCanvas& C = *B.Canvas();
+  C.SetMapMode(MM_ANISOTROPIC);
+  C.SetWindowOrg(100, 0);
+  C.SetViewportExt(100, 20);
+  C.SetWindowExt(-100, 20);
+  C.Brush()->SetStyle(bsClear);
+  const int W = C.TextWidth(u"HH");
+  C.TextOut(10, 2, u"HH");
+  int Left = 100, Right = -1;
+  for (int Y = 0; Y < 20; ++Y)
+    for (int X = 0; X < 100; ++X)
+      if (GetRValue(B.PixelRGB(X, Y)) < 128) Left = std::min(Left, X), Right = std::max(Right, X);
+  EXPECT_GE(Left, 90 - W);
+  EXPECT_LT(Right, 90);
+  EXPECT_GT(Right - Left, W / 2);   // upright and whole, not squeezed
 }

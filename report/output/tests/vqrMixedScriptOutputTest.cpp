@@ -1,0 +1,145 @@
+// vqrMixedScriptOutputTest.cpp - one line of Latin, Hebrew, digits and Arabic drawn by the
+// canvas, printed through a private cupsd and exported to PDF: the three show it in the same
+// visual order, compared by the ink of the rendered line column by column.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "PdfFixture.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/printing/tests/CupsFixture.h"
+#include "report/core/vqrClassViews.h"
+#include "report/core/vqrPrinter.h"
+
+namespace {
+
+const String Line = u"Paint \u05E9\u05DC\u05D5\u05DD 12 \u0645\u0631\u062D\u0628\u0627 ok";
+constexpr int Dpi = 144;
+
+// The darkness of each column of the line's ink, resampled to Bins columns so that lines laid
+// out at other resolutions compare.
+using TProfile = std::vector<double>;
+
+template <class TPixel>
+TProfile InkProfile(int Width, int Height, TPixel&& Gray) {
+  int Left = Width, Right = -1, Top = Height, Bottom = -1;
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X)
+      if (Gray(X, Y) < 160) {
+        Left = std::min(Left, X), Right = std::max(Right, X);
+        Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
+      }
+  constexpr int Bins = 300;
+  TProfile P(Bins, 0.0);
+  if (Right < Left) return P;
+  for (int X = Left; X <= Right; ++X) {
+    double Ink = 0;
+    for (int Y = Top; Y <= Bottom; ++Y) Ink += 255 - Gray(X, Y);
+    P[std::size_t(std::min(Bins - 1, (X - Left) * Bins / (Right - Left + 1)))] += Ink;
+  }
+  return P;
+}
+
+// The first page rendered grey (a binary PGM from pdftoppm).
+TProfile PdfProfile(const std::string& Pdf) {
+  const std::string Stem = Pdf + "-page";
+  CommandOutput("pdftoppm -r " + std::to_string(Dpi) + " -gray -f 1 -l 1 '" + Pdf + "' '" + Stem + "'");
+  std::ifstream In;
+  for (const char* Suffix : {"-1.pgm", "-01.pgm", "-001.pgm"}) {
+    In.open(Stem + Suffix, std::ios::binary);
+    if (In) break;
+    In.clear();
+  }
+  std::string Magic;
+  int Width = 0, Height = 0, Max = 0;
+  if (!(In >> Magic >> Width >> Height >> Max) || Magic != "P5" || Max != 255) return {};
+  In.get();
+  std::vector<unsigned char> Pixels(std::size_t(Width) * Height);
+  In.read(reinterpret_cast<char*>(Pixels.data()), std::streamsize(Pixels.size()));
+  return InkProfile(Width, Height, [&](int X, int Y) { return int(Pixels[std::size_t(Y) * Width + X]); });
+}
+
+// The line on a bitmap in the report's font at the same resolution; Wrong draws it the way the
+// canvas used to: one character after another in stored order.
+TProfile CanvasProfile(bool Wrong) {
+  TBitmap B(1200, 80);
+  TCanvas* C = B.Canvas();
+  C->Font()->SetName(u"Arial");
+  C->Font()->SetHeight(-14 * Dpi / 72);
+  C->Brush()->SetStyle(bsClear);
+  if (!Wrong) {
+    C->TextOut(10, 10, Line);
+  } else {
+    int X = 10;
+    for (Char Ch : Line) {
+      C->TextOut(X, 10, String(1, Ch));
+      X += C->TextWidth(String(1, Ch));
+    }
+  }
+  return InkProfile(B.Width(), B.Height(), [&](int X, int Y) {
+    const TColorRef P = B.PixelRGB(X, Y);
+    return (GetRValue(P) * 11 + GetGValue(P) * 16 + GetBValue(P) * 5) / 32;
+  });
+}
+
+double Correlation(const TProfile& A, const TProfile& B) {
+  if (A.size() != B.size() || A.empty()) return 0;
+  const double N = double(A.size());
+  double Ma = 0, Mb = 0;
+  for (std::size_t I = 0; I < A.size(); ++I) Ma += A[I] / N, Mb += B[I] / N;
+  double Sab = 0, Saa = 0, Sbb = 0;
+  for (std::size_t I = 0; I < A.size(); ++I) {
+    Sab += (A[I] - Ma) * (B[I] - Mb);
+    Saa += (A[I] - Ma) * (A[I] - Ma);
+    Sbb += (B[I] - Mb) * (B[I] - Mb);
+  }
+  return Saa > 0 && Sbb > 0 ? Sab / std::sqrt(Saa * Sbb) : 0;
+}
+
+}  // namespace
+
+TEST(MixedScriptOutput, CanvasPrintAndPdfShowTheLineInOneVisualOrder) {
+  TCupsFixture Cups;
+  const std::string Why = Cups.Start();
+  if (Why == TCupsFixture::Skipped) GTEST_SKIP() << Why;
+  ASSERT_TRUE(Why.empty()) << Why;
+  PinFontsForTests();
+  TSingleViewReport R;
+  auto* M = R.Add<TvqrMemoView>();
+  M->SetBounds(20, 20, 700, 40);
+  M->Font()->SetName(u"Arial");
+  M->Font()->SetSize(14);
+  M->SetText(Line);
+  R.Store(1);
+
+  const std::string Dir = Cups.Folder();
+  const std::string Exported = Dir + "/export.pdf";
+  TvqrPDFExport F(TvqrCustomExportFilter::NoRegisterTag{});
+  F.SetShowDialog(false);
+  F.SetShowProgress(false);
+  F.SetFileName(Utf8ToString(Exported));
+  ASSERT_TRUE(R.Report()->Export(&F));
+
+  PrinterList()->Refresh();
+  R.Report()->PrintOptions()->SetShowDialog(false);
+  ASSERT_TRUE(R.Report()->Print());
+  ASSERT_TRUE(Cups.WaitForJobs());
+
+  const TProfile Canvas = CanvasProfile(false), Old = CanvasProfile(true);
+  const TProfile Printed = PdfProfile(Cups.Output()), Pdf = PdfProfile(Exported);
+  const double PrintVsCanvas = Correlation(Printed, Canvas), PdfVsCanvas = Correlation(Pdf, Canvas);
+  const double PdfVsOld = Correlation(Pdf, Old);
+  std::cout << "ink correlation: print/canvas " << PrintVsCanvas << ", pdf/canvas " << PdfVsCanvas
+            << ", pdf/stored order " << PdfVsOld << "\n";
+  EXPECT_GT(PrintVsCanvas, 0.9);
+  EXPECT_GT(PdfVsCanvas, 0.9);
+  EXPECT_GT(Correlation(Printed, Pdf), 0.9);
+  // The comparison tells the orders apart: the line in stored order, unjoined, is far off.
+  EXPECT_LT(PdfVsOld, PdfVsCanvas - 0.1);
+  FreePrinterList();
+}
