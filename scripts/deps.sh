@@ -18,6 +18,7 @@ packages=(
   python3-openpyxl python3-pil  # openpyxl reads pictures back only with PIL
   qpdf poppler-utils unrtf xclip
   cups-daemon cups-client cups-filters
+  locales  # the users' locale, ru_RU.UTF-8, generated below
 )
 if [ "${1:-}" = "--dev" ]; then
   packages+=(libbenchmark-dev liblua5.4-dev duktape-dev libxml2-dev poppler-utils libqt6sql6-sqlite libpoppler-cpp-dev libkreport3-dev libcairo2-dev)
@@ -26,15 +27,27 @@ if [ "${1:-}" = "--fuzz" ]; then
   packages+=(libclang-rt-dev)  # scripts/fuzz.sh: libFuzzer with ASan and UBSan
 fi
 
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+
+# The program's users run it under ru_RU.UTF-8 (decimal comma); the acceptance test does too.
+generate_locale() {
+  locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8' && return 0
+  echo "Generating the locale ru_RU.UTF-8"
+  $SUDO localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+}
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  generate_locale
+  exit 0
+fi
 
 echo "Installing: ${missing[*]}"
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+generate_locale

@@ -23,6 +23,7 @@
 #include "platform/controls/HintWindow.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/Timer.h"
+#include "platform/rtl/CNumericLocale.h"
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -155,6 +156,7 @@ void TApplication::Initialize() {
     // wait for that.
     TDisplayConnection Check = ConnectDisplay();
     new TPlatformApplication(Argc, Argv);
+    UseCNumericLocale();   // the platform took every category from the environment
     FOwnsPlatformApp = true;
     if (Screen) Screen->RefreshMonitors();
   }

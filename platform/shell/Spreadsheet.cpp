@@ -3,6 +3,7 @@
 #include "platform/shell/Spreadsheet.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "platform/rtl/Exceptions.h"
@@ -39,8 +40,10 @@ void StoreValue(TSheetCell& Cell, const String& Value) {
   }
   Cell.Text = Value;
   if (IsPlainNumber(Value)) {
+    // "." whatever the user's locale: the text is the report's own, written invariant.
+    const std::string Ascii = StringToUtf8(Value);
     Cell.IsNumber = true;
-    Cell.Number = std::stod(StringToUtf8(Value));
+    std::from_chars(Ascii.data(), Ascii.data() + Ascii.size(), Cell.Number);
   }
 }
 

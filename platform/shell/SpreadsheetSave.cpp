@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <locale>
 #include <map>
 #include <sstream>
 #include <tuple>
 
+#include "platform/rtl/CNumericLocale.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/shell/Spreadsheet.h"
 #include "platform/shell/XlsxLibrary.h"
@@ -198,6 +200,9 @@ void TWorkbook::SaveAs(const String& FileName, int, int) {
   else
     throw CannotCreate(std::strerror(errno));
 
+  // The library prints its numbers (cell values, heights, widths, margins) with the C
+  // library's printf: under a decimal comma the workbook would not open.
+  const TCNumericLocaleScope CNumbers;
   lxw_workbook* Book = Xlsx().workbook_new(Temp.c_str());
   if (!Book) throw CannotCreate("The workbook could not be started.");
   try {
@@ -238,6 +243,7 @@ std::string Json(const String& S) {
 
 std::string TWorksheet::DumpJson() const {
   std::ostringstream O;
+  O.imbue(std::locale::classic());
   O.precision(17);
   O << "{\"cells\":[";
   bool First = true;

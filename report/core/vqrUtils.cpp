@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -102,9 +103,9 @@ void IncrementDigits(std::string& Digits) {
 String FloatToFixedText(int Digits, Char Separator, Extended X) {
   Digits = std::clamp(Digits, 0, 18);
   if (!std::isfinite(X) || std::fabs(X) >= 1e18L) return FloatToStr(X);
-  // The value's 18 significant digits: d.ddddddddddddddddde+XX.
-  char Buf[64];
-  std::snprintf(Buf, sizeof Buf, "%.17Le", std::fabs(X));
+  // The value's 18 significant digits: d.ddddddddddddddddde+XX, "." whatever the locale.
+  char Buf[64] = {};
+  std::to_chars(Buf, Buf + sizeof Buf - 1, std::fabs(X), std::chars_format::scientific, 17);
   std::string Mantissa = std::string(1, Buf[0]) + std::string(Buf + 2, 17);
   int Exponent = std::atoi(std::strchr(Buf, 'e') + 1);
   // Kept = the value in units of 10^-Digits, rounded half away from zero.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/rtl/Exceptions.h"
@@ -202,4 +204,39 @@ TEST_F(Spreadsheet, FailedSaveLeavesNothingAndVisibleOpensTheFile) {
   EXPECT_EQ(Opened[0], Utf8ToString((Dir / "b.xlsx").string()));
   App.Quit();
   EXPECT_EQ(App.ActiveWorkbook(), nullptr);
+}
+
+// The users' locale has a decimal comma, and the platform sets the C library's locale from the
+// environment: the workbook must still hold "." inside its XML and keep every fraction.
+TEST_F(Spreadsheet, SavedUnderADecimalCommaLocaleReadsBack) {
+  if (!xlsxtest::HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  const std::string Saved = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) {
+    if (std::getenv("CI")) FAIL() << "the locale ru_RU.UTF-8 is missing (scripts/deps.sh makes it)";
+    GTEST_SKIP() << "the locale ru_RU.UTF-8 is not installed";
+  }
+  struct TRestore {
+    std::string Locale;
+    ~TRestore() { std::setlocale(LC_ALL, Locale.c_str()); }
+  } Restore{Saved};
+  TSheetValues V(4, 1, 1);
+  V.At(1, 1) = u"1.875";
+  V.At(2, 1) = u"0.625";
+  V.At(3, 1) = u"12.5";
+  V.At(4, 1) = u"-1234567.0625";
+  Sheet->Range(u"A1", u"A4").SetValue(V);
+  Sheet->Rows().Rows(1).SetRowHeight(14.25);
+  Sheet->Columns().Columns(1).SetColumnWidth(18.42578125);
+  Sheet->PageSetup().LeftMargin = 25.92;   // 0.36 inch
+  Sheet->Range(u"A1").PastePicture(OnePixelPng);
+  Sheet->Pictures(1).SetWidth(7.5);
+  const fs::path File = Dir / "comma.xlsx";
+  Book->SaveAs(Utf8ToString(File.string()));
+  const std::string Out = xlsxtest::ReadBack(
+      File.string(),
+      "print([ws.cell(r, 1).value for r in range(1, 5)], sum(ws.cell(r, 1).value for r in range(1, 4)))\n"
+      "print(ws.row_dimensions[1].height, ws.page_margins.left, len(ws._images))");
+  EXPECT_EQ(Out,
+            "[1.875, 0.625, 12.5, -1234567.0625] 15.0\n"
+            "14.25 0.36 1\n");
 }
