@@ -185,8 +185,12 @@ void TCustomDBDateTimeEditZk::UpdateValueFromText() {
   }
 }
 
+// Only a text the user changed is an edit: the text the editor sets itself (a Null field shown
+// empty, a value re-formatted) must not mark the link modified, or leaving the editor would
+// write to a data set that is not being edited.
 void TCustomDBDateTimeEditZk::Change() {
-  if (!FInternalTextSetting) UpdateValueFromText();
+  if (FInternalTextSetting) return;
+  UpdateValueFromText();
   TCustomDBEditZk::Change();
 }
 

@@ -163,6 +163,19 @@ TEST_F(DateEditTest, PasteFillsAtMostTheMasksPositions) {
   SetClipboardForTests(false);
 }
 
+// Entering and leaving the editor on a Null date (an empty list, a cleared date) changes
+// nothing: the text the editor sets itself is no edit of the user's.
+TEST_F(DateEditTest, LeavingANullDateUntouchedWritesNothing) {
+  for (int Pass = 0; Pass < 2; ++Pass) {
+    Day->SetFocus();
+    EXPECT_FALSE(Day->Modified()) << Pass;
+    EXPECT_NO_THROW(Other->SetFocus()) << Pass;
+    EXPECT_EQ(Data->State(), dsBrowse) << Pass;
+    EXPECT_TRUE(Data->FieldByName(u"DAY")->IsNull()) << Pass;
+    Data->Next();   // another row with a Null date
+  }
+}
+
 TEST_F(DateEditTest, SettingBadTextRaises) {
   try {
     Free->SetText(u"32.13.2026");
