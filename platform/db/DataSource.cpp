@@ -72,7 +72,10 @@ void TDataSource::DataEvent(TDataEvent Event, std::intptr_t Info) {
     return;
   }
   if (!FEnabled && Event != deDisabledStateChange) return;
-  NotifyDataLinks(Event, Info);
+  // A link that fails (a detail whose query raises for this master) does not keep the event
+  // from the others, nor from OnDataChange: none of them may go on showing the former row.
+  // The first failure is raised once all have had it.
+  std::exception_ptr Failure = TellDataLinks(Event, Info);
   switch (Event) {
     case deFieldChange:
       if (FOnDataChange) FOnDataChange(this, reinterpret_cast<TField*>(Info));
@@ -89,19 +92,33 @@ void TDataSource::DataEvent(TDataEvent Event, std::intptr_t Info) {
     default:
       break;
   }
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 void TDataSource::NotifyDataLinks(TDataEvent Event, std::intptr_t Info) {
+  if (std::exception_ptr Failure = TellDataLinks(Event, Info)) std::rethrow_exception(Failure);
+}
+
+std::exception_ptr TDataSource::TellDataLinks(TDataEvent Event, std::intptr_t Info) {
   // Links with a window of several rows (grids) go first, so that single-row controls see
   // the dataset after the grids have followed it. Walk copies: a link may detach itself.
   std::vector<TDataLink*> Links = FDataLinks;
   auto Still = [this](TDataLink* Link) {
     return std::find(FDataLinks.begin(), FDataLinks.end(), Link) != FDataLinks.end();
   };
+  std::exception_ptr Failure;
+  auto Tell = [&](TDataLink* Link) {
+    try {
+      Link->DataEvent(Event, Info);
+    } catch (...) {
+      if (!Failure) Failure = std::current_exception();
+    }
+  };
   for (TDataLink* Link : Links)
-    if (Link->BufferCount() > 1 && Still(Link)) Link->DataEvent(Event, Info);
+    if (Link->BufferCount() > 1 && Still(Link)) Tell(Link);
   for (TDataLink* Link : Links)
-    if (Link->BufferCount() <= 1 && Still(Link)) Link->DataEvent(Event, Info);
+    if (Link->BufferCount() <= 1 && Still(Link)) Tell(Link);
+  return Failure;
 }
 
 void TDataSource::SetState(TDataSetState Value) {

@@ -8,6 +8,7 @@
 // and turns the events into the virtual calls below.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -61,7 +62,9 @@ private:
   void RemoveDataLink(TDataLink* Link);
   // From the dataset: every data event.
   void DataEvent(TDataEvent Event, std::intptr_t Info);
+  // Tells every link of Event; the first failure of a link is raised once all had it.
   void NotifyDataLinks(TDataEvent Event, std::intptr_t Info);
+  std::exception_ptr TellDataLinks(TDataEvent Event, std::intptr_t Info);
   void SetState(TDataSetState Value);
   void UpdateState();
 

@@ -507,7 +507,15 @@ void TADOQuery::MasterChanged() {
       FParameters->Items(I)->SetValue(Values[I]);
   FImpl->LastMasterValues = std::move(Values);
   FImpl->HasMasterValues = true;
-  Execute();
+  try {
+    Execute();
+  } catch (...) {
+    // No rows of the former master stay on show (nor within reach of a command): the detail
+    // is empty, and a later move to this master reads it again.
+    FImpl->HasMasterValues = false;
+    First();
+    throw;
+  }
   First();
 }
 

@@ -437,6 +437,36 @@ TEST_F(ADODB, DetailRunsAgainOnlyWhenTheMasterValuesChange) {
   EXPECT_EQ(Detail->FieldByName(u"AM")->AsFloat(), 99.5);
 }
 
+// A detail that fails for one master (a recipe dividing by a zero share) shows no rows for it,
+// not those of the master before, and reads again on the next move there.
+TEST_F(ADODB, DetailFailingForAMasterKeepsNoRowsOfTheOneBefore) {
+  auto Master = Query(u"SELECT * FROM DS_COLOR ORDER BY ID");
+  TDataSource Source(nullptr);
+  Source.SetDataSet(Master.get());
+  auto Detail = Query(u"SELECT RID, FDIV(100, 100 - AM) AS R FROM DS_COLOR_REC WHERE COLOR_ID=:ID");
+  Detail->SetDataSource(&Source);
+  auto Lines = Query(u"SELECT * FROM DS_COLOR_REC WHERE COLOR_ID=:ID");
+  Lines->SetDataSource(&Source);
+  int Changes = 0;
+  Source.SetOnDataChange([&](TObject*, TField*) { ++Changes; });
+  Master->Open();
+  Detail->Open();
+  Lines->Open();
+  EXPECT_EQ(Detail->RecordCount(), 2);
+  Changes = 0;
+  EXPECT_THROW(Master->Next(), Exception);   // colour 2: one line of 100 %
+  EXPECT_EQ(Master->FieldByName(u"ID")->AsInteger(), 2);
+  EXPECT_TRUE(Detail->IsEmpty());
+  EXPECT_TRUE(Detail->Eof());
+  // The source's other links and its own event heard the move all the same.
+  EXPECT_EQ(Lines->RecordCount(), 1);
+  EXPECT_EQ(Changes, 1);
+  Master->Next();
+  EXPECT_EQ(Detail->RecordCount(), 1);
+  EXPECT_THROW(Master->Prior(), Exception);
+  EXPECT_TRUE(Detail->IsEmpty());
+}
+
 }  // namespace
 
 TEST_F(ADODB, FilterRestrictsNavigationCountAndSearch) {
