@@ -31,6 +31,8 @@ std::string Text(const String& S) {
 
 // The caption of a button or label, after a space; an editor's text is not given away.
 std::string ButtonCaption(const TControl* C) {
+  // A plain combo box (the report windows' zoom and paper size) is listed by what it shows.
+  if (auto* Combo = dynamic_cast<const TCustomComboBox*>(C)) return " " + Text(Combo->Text());
   const bool Captioned = dynamic_cast<const TButtonControl*>(C) || dynamic_cast<const TSpeedButton*>(C) ||
                          dynamic_cast<const TToolButton*>(C) || dynamic_cast<const TCustomLabel*>(C);
   return Captioned ? " " + Text(C->Caption()) : std::string();
@@ -43,6 +45,21 @@ std::string FormKey(const TCustomForm* Form) {
 std::string Rect(TPoint TopLeft, int Width, int Height) {
   return std::to_string(TopLeft.X) + " " + std::to_string(TopLeft.Y) + " " + std::to_string(Width) +
          " " + std::to_string(Height);
+}
+
+// The part of C's screen rectangle its parents leave in view (a control past its parent's
+// edge is cut or hidden).
+std::string VisibleRect(const TControl* C) {
+  const TPoint At = C->Parent()->ClientToScreen(TPoint{C->Left(), C->Top()});
+  TRect R = Bounds(At.X, At.Y, C->Width(), C->Height());
+  for (const TWinControl* P = C->Parent(); P; P = P->Parent()) {
+    const TPoint O = P->ClientToScreen(TPoint{0, 0});
+    const TRect Client = Bounds(O.X, O.Y, P->ClientWidth(), P->ClientHeight());
+    R = TRect{std::max(R.Left, Client.Left), std::max(R.Top, Client.Top),
+              std::min(R.Right, Client.Right), std::min(R.Bottom, Client.Bottom)};
+    if (R.Right <= R.Left || R.Bottom <= R.Top) return Rect({0, 0}, 0, 0);
+  }
+  return Rect({R.Left, R.Top}, R.Width(), R.Height());
 }
 
 class TControlMapWriter {
@@ -93,6 +110,7 @@ private:
                (C->Enabled() ? "1 " : "0 ") +
                Rect(Parent->ClientToScreen(TPoint{C->Left(), C->Top()}), C->Width(), C->Height()) +
                Caption + "\n";
+        Out += "clip " + Name + " " + VisibleRect(C) + "\n";
         if (auto* Grid = dynamic_cast<TCustomDBGridZk*>(C); Grid && Grid->Showing()) AddGrid(Out, Name, Grid);
         if (auto* Pages = dynamic_cast<TPageControl*>(C); Pages && Pages->Showing()) AddTabs(Out, Name, Pages);
         if (auto* Box = dynamic_cast<TCustomDBLookupComboboxZk*>(C); Box && Box->ListVisible()) {

@@ -151,8 +151,9 @@ void TDM::WireRules() {
     if (auto* DataSet = dynamic_cast<TDataSet*>(Components(I)))
       DataSet->SetBeforeOpen(OpenLookupDataSets);
 
-  Color->SetAfterScroll([this](TDataSet* D) {
-    if (OnColourSwatch) OnColourSwatch(D->FieldByName(u"COLOR")->Value());
+  // From the data source, which tells every move even when a detail of the colour fails.
+  DSColor->SetOnDataChange([this](TObject*, TField*) {
+    if (OnColourSwatch && Color->Active()) OnColourSwatch(Color->FieldByName(u"COLOR")->Value());
   });
 
   TField* BaseId = Color->FieldByName(u"BASE_ID");

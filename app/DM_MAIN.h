@@ -196,6 +196,8 @@ private:
 
   // True while DeleteCurrentOrder deletes the order row itself.
   bool FDeletingOrder = false;
+  // True while AddColourToOrder appends the order colour: no other way makes one.
+  bool FPuttingColour = false;
 };
 
 extern TDM* DM;

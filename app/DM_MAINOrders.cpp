@@ -65,6 +65,15 @@ void TDM::WireOrderRules() {
     DeleteCurrentOrder();
     Abort();
   });
+  // An order colour is made only by putting a colour into an order (a row typed or pasted
+  // into the colours grid would have no order, colour or amount); an extra payment only
+  // under an order. Both are refused quietly.
+  OrdTop->SetBeforeInsert([this](TDataSet*) {
+    if (!FPuttingColour) Abort();
+  });
+  OrdRec3->SetBeforeInsert([this](TDataSet*) {
+    if (!HasRows(Ord) || Ord->FieldByName(u"ID")->IsNull()) Abort();
+  });
 }
 
 void TDM::CreateOrder() {
@@ -98,6 +107,7 @@ bool TDM::AddColourToOrder(int Kind, Integer OrderId) {
     return false;
   }
   TFlagGuard Guard(OrderLineAutoRecalc, false);
+  TFlagGuard Putting(FPuttingColour, true);
   bool Put = false;
   try {
     RunInTransaction(Connection, {OrdRec, OrdTop, Ord}, [&] {
@@ -173,6 +183,7 @@ void TDM::RecalculateOrderPrices() {
 }
 
 bool TDM::DeleteOrderColour() {
+  if (!HasRows(OrdTop)) return false;
   if (!AskYesNo(u"Удалить цвет из заказа?", String())) return false;
   RunInTransaction(Connection, {OrdTop}, [&] {
     COrdRecColorDel->Parameters()->ParamByName(u"OrdTopId")->SetValue(
@@ -186,6 +197,7 @@ bool TDM::DeleteOrderColour() {
 }
 
 bool TDM::DeleteOrder() {
+  if (!HasRows(Ord)) return false;
   if (!AskYesNo(u"Удалить заказ?", String())) return false;
   DeleteCurrentOrder();
   return true;
@@ -208,6 +220,7 @@ void TDM::DeleteCurrentOrder() {
 }
 
 bool TDM::DeleteExtraPayment() {
+  if (!HasRows(OrdRec3)) return false;
   if (!AskYesNo(u"Удалить строку?", String())) return false;
   OrdRec3->Delete();
   return true;

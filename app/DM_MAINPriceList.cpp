@@ -66,6 +66,7 @@ void TDM::CancelPriceItemDialog() {
 }
 
 bool TDM::DeletePriceItem() {
+  if (!dm_detail::HasRows(LKMRec)) return false;
   if (!AskYesNo(u"Удалить материал ?", u"Удаление")) return false;
   IsLKMRec->Close();
   IsLKMRec->Parameters()->ParamByName(u"LKMRecID")->SetValue(

@@ -27,6 +27,9 @@ void RunInTransaction(TADOConnection* Connection, std::initializer_list<TDataSet
   Connection->CommitTrans();
 }
 
+// Whether DataSet is open and holds a row a command can act on.
+inline bool HasRows(TDataSet* DataSet) { return DataSet->Active() && !DataSet->IsEmpty(); }
+
 // Closes and opens each of DataSets in turn.
 inline void Reopen(std::initializer_list<TDataSet*> DataSets) {
   for (TDataSet* DataSet : DataSets) {

@@ -2,6 +2,8 @@
 // panel and the edit actions.
 #include "app/SA_Main.h"
 
+#include <algorithm>
+
 #include "app/ABOUT.h"
 #include "app/AppForms.h"
 #include "app/DM_MAIN.h"
@@ -45,6 +47,7 @@ TSAMAIN::TSAMAIN(TComponent* AOwner) : TForm(AOwner) {
   WirePriceList();
   WireActions();
   WireGrids();
+  KeepPagesReachable();
   // Hover: the captions of these buttons turn blue under the mouse.
   for (TControl* Button : std::initializer_list<TControl*>{bbtnCalc, BtnSearch, BtnFilter,
                                                            BtnCancelFilter, bbtnOrd,
@@ -52,6 +55,26 @@ TSAMAIN::TSAMAIN(TComponent* AOwner) : TForm(AOwner) {
     Button->SetOnMouseEnter([Button](TObject*) { Button->Font()->SetColor(kHoverCaption); });
     Button->SetOnMouseLeave([Button](TObject*) { Button->Font()->SetColor(clBlack); });
   }
+}
+
+// The pages are laid out for the window's designed client size (1214 by 817), with panels
+// anchored to the right: a smaller window (a 1024 by 768 screen) would lay them over the
+// controls beside them. Below that size the banner and the pages keep it and the window
+// scrolls them; from it up they fill the window as designed.
+void TSAMAIN::KeepPagesReachable() {
+  const TPoint Least{ClientWidth(), ClientHeight()};
+  ImageTop->SetAlign(alNone);
+  PageControl1->SetAlign(alNone);
+  SetAutoScroll(true);
+  SetOnResize([this, Least](TObject*) {
+    if (ClientWidth() >= Least.X) HorzScrollBar()->SetPosition(0);
+    if (ClientHeight() >= Least.Y) VertScrollBar()->SetPosition(0);
+    const int Width = std::max(ClientWidth(), Least.X);
+    const int Height = std::max(ClientHeight(), Least.Y);
+    const int X = -HorzScrollBar()->Position(), Y = -VertScrollBar()->Position();
+    ImageTop->SetBounds(X, Y, Width, ImageTop->Height());
+    PageControl1->SetBounds(X, Y + ImageTop->Height(), Width, Height - ImageTop->Height());
+  });
 }
 
 TSAMAIN::~TSAMAIN() {
@@ -240,6 +263,9 @@ void TSAMAIN::WireCatalogue() {
 }
 
 void TSAMAIN::SetColourType(int Type) {
+  // With no current colour (a filter without hits) there is nothing to mark: Edit would
+  // append a blank colour.
+  if (!DM->Color->Active() || DM->Color->IsEmpty()) return;
   DM->Color->Edit();
   DM->Color->FieldByName(u"COLOR_TP_ID")->SetAsInteger(Type);
   DM->Color->Post();

@@ -136,6 +136,8 @@ private:
   void WirePriceList();
   void WireActions();
   void WireGrids();
+  void LeaveGridsByCtrlTab();
+  void KeepPagesReachable();
   void SetupGrids();
   void ShowOrderRecipe();
   void FormActivate();

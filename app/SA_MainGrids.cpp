@@ -62,6 +62,26 @@ void TSAMAIN::WireGrids() {
     Grid->SetOnDrawColumnCell([Grid](TObject*, const TRect& Rect, int, TColumnZk* Column,
                                      TGridDrawState) { PaintSwatch(Grid, Rect, Column); });
   ToolButtonRecipe->SetOnClick([this](TObject*) { ShowOrderRecipe(); });
+  LeaveGridsByCtrlTab();
+  DBGridZkOrdTop->SetOnKeyDown([](TObject*, Word& Key, TShiftState Shift) {
+    if (Key != VK_DELETE || Shift != TShiftState{ssCtrl}) return;
+    Key = 0;
+    DM->DeleteOrderColour();
+  });
+}
+
+// Tab walks a grid's cells, so Ctrl+Tab (Ctrl+Shift+Tab) takes the focus out of it, from its
+// cell editor too, to the next (previous) control; elsewhere Ctrl+Tab keeps turning the pages.
+void TSAMAIN::LeaveGridsByCtrlTab() {
+  SetKeyPreview(true);
+  SetOnKeyDown([this](TObject*, Word& Key, TShiftState Shift) {
+    if (Key != VK_TAB || !Shift.Contains(ssCtrl) || Shift.Contains(ssAlt)) return;
+    TWinControl* Grid = ActiveControl();
+    while (Grid && !dynamic_cast<TCustomDBGridZk*>(Grid)) Grid = Grid->Parent();
+    if (!Grid) return;
+    Key = 0;
+    SelectNext(Grid, !Shift.Contains(ssShift), true);
+  });
 }
 
 // The order colour's recipe lines open under it while "+Р" is down, also after every move.
@@ -75,6 +95,9 @@ void TSAMAIN::SetupGrids() {
     SetDataGridReadOnly(Grid, true);
   }
   StyleDataGrid(DBGridZkOrdTop);
+  // Order colours are edited only: one is made by "Внести в заказ" and deleted with its lines
+  // by "Удалить цвет из заказа", to which Ctrl+Del in the grid goes.
+  DBGridZkOrdTop->SetAllowedOperations({alopUpdateZk});
   const TDBGridZkAllowedOperations OnlyEditing = {alopUpdateZk};
   DBGridZkOrdRec->SetAllowedOperations(OnlyEditing);
   StyleDataGrid(DBGridZkOrdRec);

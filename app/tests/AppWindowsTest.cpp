@@ -183,7 +183,7 @@ TEST_F(AppWindows, FirstActivationStylesTheGrids) {
     TDBGridZkAllowedOperations Operations;
   } Cases[] = {
       {SAMAIN->DBGridZkColor, false, {}},           {SAMAIN->DBGridZkColorRec, false, {}},
-      {SAMAIN->DBGridZkColorRecA, false, {}},       {SAMAIN->DBGridZkOrdTop, true, All},
+      {SAMAIN->DBGridZkColorRecA, false, {}},       {SAMAIN->DBGridZkOrdTop, true, {alopUpdateZk}},
       {SAMAIN->DBGridZkOrdRec, true, {alopUpdateZk}}, {SAMAIN->DBGridZkLKMRec, true, {alopUpdateZk}},
       {SAMAIN->DBGridZkOrdRec3, true, All},
   };
