@@ -4,29 +4,50 @@
 #include <algorithm>
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/DropDownWindow.h"
 #include "platform/controls/StdCtrls_p.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/WinDraw.h"
 #include "platform/rtl/SysUtils.h"
 
-// The list a combo box drops down: a top-level window that never takes the focus; the combo
-// box keeps the keyboard and routes the list keys to it.
+// The list a combo box drops down: a drop-down window (DropDownWindow.h) that never takes the
+// focus; the combo box keeps the keyboard and routes the list keys to it. As a drop-down it gets
+// the presses and moves over it, and a press elsewhere closes it without a choice.
 class TComboListBox : public TCustomListBox {
   VORENTA_CLASS(TComboListBox, TCustomListBox)
 public:
-  TComboListBox(TCustomComboBox* Combo) : TCustomListBox(Combo), FCombo(Combo) {
+  TComboListBox(TCustomComboBox* Combo) : TCustomListBox(Combo), FCombo(Combo), FLink(this) {
     SetBorderStyle(bsNone);   // the popup's one-pixel border only: all rows fit its height
     SetVisible(false);
     SetTabStop(false);
+    FLink.SetOnOutsideClick([this](HWND, TPoint) {
+      FCombo->CloseList(false);
+      return true;
+    });
   }
   bool CanFocus() const override { return false; }
+  void Open(TPoint ScreenPos) { FLink.Open(ScreenPos); }
+  void Close() { FLink.Close(); }
 
 protected:
   bool IsTopLevel() const override { return true; }
   void CreateParams(TCreateParams& Params) override {
     TCustomListBox::CreateParams(Params);
-    Params.Style = (Params.Style & ~WS_CHILD) | WS_POPUP | WS_BORDER;
-    Params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+    Params.Style |= WS_BORDER;
+    SetDropDownParams(Params);
+  }
+  void Dispatch(TMessage& Message) override {
+    if (Message.Msg == WM_MOUSEACTIVATE) {
+      Message.Result = MA_NOACTIVATE;
+      return;
+    }
+    TCustomListBox::Dispatch(Message);
+  }
+  // The highlight follows the pointer, as the press will choose.
+  void MouseMove(TShiftState Shift, int X, int Y) override {
+    const int Index = ItemAtPos({X, Y}, true);
+    if (Index >= 0 && Index != ItemIndex()) SetItemIndex(Index);
+    TCustomListBox::MouseMove(Shift, X, Y);
   }
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override {
     TCustomListBox::MouseUp(Button, Shift, X, Y);
@@ -50,6 +71,7 @@ protected:
 
 private:
   TCustomComboBox* FCombo;
+  TDropDownLink FLink;
 };
 
 REGISTER_CLASS(TComboListBox) {}
@@ -173,8 +195,7 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
   FList->SetBounds(P.X, P.Y, Size.X, Size.Y);
   FList->SetItemIndex(FItemIndex);
   FDroppedDown = true;
-  ShowWindow(FList->Handle(), SW_SHOWNA);
-  FList->SetVisible(true);
+  FList->Open(P);
   Invalidate();
 }
 
@@ -182,7 +203,7 @@ void TCustomComboBox::CloseList(bool Accept) {
   if (!FDroppedDown) return;
   FDroppedDown = false;
   const int Chosen = FList->ItemIndex();
-  FList->SetVisible(false);
+  FList->Close();
   Invalidate();
   if (Accept && Chosen >= 0) SelectByUser(Chosen);
   CloseUp();
@@ -260,8 +281,11 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
       TCustomEdit::Dispatch(Message);
       return;
     case WM_GETDLGCODE:
+      // The edit part is multi-line only for its formatting rectangle: Return and Esc go to
+      // the dialog (its default and cancel buttons) unless the list is down.
       TCustomEdit::Dispatch(Message);
       if (FDroppedDown) Message.Result |= DLGC_WANTALLKEYS;
+      else Message.Result &= ~LRESULT(DLGC_WANTALLKEYS);
       return;
     case CM_MOUSEWHEEL: {
       TCMMouseWheel W{Message};

@@ -540,6 +540,51 @@ TEST_F(StdCtrlsTest, OwnerDrawnComboBoxPaintsFaceAndListThroughItsHandler) {
   EXPECT_EQ(ToUtf8(Combo->Text()), "Синий");
 }
 
+// The dropped list takes the mouse as the input routines deliver it (by screen position, the
+// list lying over the form): the highlight follows the pointer and a click chooses; a press
+// beside the list closes it without a choice.
+TEST_F(StdCtrlsTest, ComboBoxListFollowsAndTakesTheMouse) {
+  auto* Combo = new TComboBox(Form);
+  Combo->SetParent(Form);
+  Combo->SetBounds(200, 100, 150, 22);
+  Combo->SetStyle(csDropDownList);
+  for (const char16_t* S : {u"A4", u"A5", u"Letter", u"Legal"}) Combo->Items()->Add(S);
+  Combo->SetItemIndex(0);
+  int Changes = 0;
+  Combo->SetOnChange([&](TObject*) { ++Changes; });
+  Combo->SetFocus();
+  auto* List = dynamic_cast<TCustomListBox*>(Combo->Components(0));
+  ASSERT_NE(List, nullptr);
+  auto RowCentre = [&](int Row) {
+    return List->ClientToScreen({10, Row * List->ItemHeight() + List->ItemHeight() / 2});
+  };
+  Combo->SetDroppedDown(true);
+  SimulateMouseMove(RowCentre(2));
+  EXPECT_EQ(List->ItemIndex(), 2);
+  SimulateMouseDown(mbLeft, RowCentre(2));
+  SimulateMouseUp(mbLeft, RowCentre(2));
+  EXPECT_FALSE(Combo->DroppedDown());
+  EXPECT_EQ(Combo->ItemIndex(), 2);
+  EXPECT_EQ(ToUtf8(Combo->Text()), "Letter");
+  EXPECT_GT(Changes, 0);
+  EXPECT_TRUE(Combo->Focused());
+  const int ChangesAfterChoice = Changes;
+
+  Combo->SetDroppedDown(true);
+  SimulateMouseMove(RowCentre(3));
+  const TPoint Beside = Form->ClientToScreen({10, 10});
+  SimulateMouseDown(mbLeft, Beside);
+  SimulateMouseUp(mbLeft, Beside);
+  EXPECT_FALSE(Combo->DroppedDown());
+  EXPECT_EQ(Combo->ItemIndex(), 2);
+  EXPECT_EQ(Changes, ChangesAfterChoice);
+  // Closed, the box leaves Return and Esc to the dialog's buttons.
+  EXPECT_EQ(Combo->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, 0);
+  Combo->SetDroppedDown(true);
+  EXPECT_NE(Combo->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, 0);
+  Combo->SetDroppedDown(false);
+}
+
 // --- pages and tool buttons --------------------------------------------------------------------
 
 TEST_F(StdCtrlsTest, PageControlChangesPagesByTabsAndVeto) {
