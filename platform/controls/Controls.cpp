@@ -655,14 +655,16 @@ void TControl::CMMouseWheel(TMessage& Message) {
 
 void TControl::WMContextMenu(TMessage& Message) {
   TPoint P{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+  // (-1, -1): asked from the keyboard (Shift+F10, the Menu key), at no point of the screen.
+  const bool FromKeyboard = P.X == -1 && P.Y == -1;
   bool Handled = false;
-  if (FOnContextPopup) FOnContextPopup(this, ScreenToClient(P), Handled);
+  if (FOnContextPopup) FOnContextPopup(this, FromKeyboard ? P : ScreenToClient(P), Handled);
   if (Handled) {
     Message.Result = 1;
     return;
   }
   if (FPopupMenu && PopupHandler()) {
-    PopupHandler()(FPopupMenu, this, P);
+    PopupHandler()(FPopupMenu, this, FromKeyboard ? ClientToScreen({0, 0}) : P);
     Message.Result = 1;
     return;
   }

@@ -642,8 +642,18 @@ void TWinControl::DefaultHandler(TMessage& Message) {
       }
       return;
     case WM_CLOSE: return;
+    case WM_KEYUP:
+      // The Menu key, released, asks for the focused control's context menu.
+      if (Message.WParam == VK_APPS) Perform(WM_CONTEXTMENU, WPARAM(this), LPARAM(-1));
+      else TControl::DefaultHandler(Message);
+      return;
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP: {
+      if (Message.Msg == WM_SYSKEYDOWN && Message.WParam == VK_F10 && GetKeyState(VK_SHIFT) < 0 &&
+          GetKeyState(VK_CONTROL) >= 0) {
+        Perform(WM_CONTEXTMENU, WPARAM(this), LPARAM(-1));   // Shift+F10
+        return;
+      }
       // F10, or Alt pressed and released alone, puts the form's menu bar in keyboard mode.
       const bool F10 = Message.Msg == WM_SYSKEYDOWN && Message.WParam == VK_F10 &&
                        GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0;
