@@ -19,12 +19,14 @@ using namespace SqliteImpl;
 
 namespace {
 
+// The provider's texts in the users' language (another copy of the program changed or deleted
+// the row since it was read).
 const char16_t* const RowNotFoundForUpdate =
-    u"Row cannot be located for updating. Some values may have been changed since it was last "
-    u"read";
+    u"Не удается найти строку для обновления. Возможно, значения были изменены после "
+    u"последнего чтения.";
 const char16_t* const RowNotFoundForDelete =
-    u"Row cannot be located for deleting. Some values may have been changed since it was last "
-    u"read";
+    u"Не удается найти строку для удаления. Возможно, значения были изменены после "
+    u"последнего чтения.";
 
 bool SameValue(const Variant& A, const Variant& B) {
   const bool NullA = A.IsNull() || A.IsEmpty(), NullB = B.IsNull() || B.IsEmpty();

@@ -44,7 +44,7 @@ TImage* TvqrPageSettingsForm::OrientationPicture(bool Landscape) {
 
 TvqrPageSettingsForm::TvqrPageSettingsForm(TComponent* AOwner) : TForm(AOwner) {
   SetBorderStyle(bsDialog);
-  SetCaption(u"Page Settings");
+  SetCaption(StringTable()->Get(u"400"));   // set again, with the other texts, when it shows
   SetClientSize(286, 359);
   SetKeyPreview(true);
   TForm::SetPosition(poScreenCenter);
