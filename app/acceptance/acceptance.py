@@ -3,7 +3,7 @@
 # copy of the sample database, driven through X input only and judged by the screen, the
 # database file and the files written.
 #
-#   acceptance.py --vorenta EXE --makedb EXE --out DIR [--pending] [--keep-going] [--only NAME...]
+#   acceptance.py --vorenta EXE --makedb EXE --out DIR [--locale L] [--pending] [--keep-going]
 #
 # Run on an X server of 1280x1024 (CTest starts one with xvfb-run); a window manager is started
 # here. A screenshot per step lands in DIR/shots. Steps listed in PENDING wait for a fix of the
@@ -31,6 +31,8 @@ def main():
     ap.add_argument("--pending", action="store_true", help="run the pending steps too")
     ap.add_argument("--keep-going", action="store_true", help="go on after a failed step")
     ap.add_argument("--stop-after", help="end the day after the step of this name")
+    ap.add_argument("--locale", default="ru_RU.UTF-8",
+                    help="LANG and LC_ALL of the program (its users have ru_RU.UTF-8)")
     args = ap.parse_args()
 
     out = os.path.abspath(args.out)
@@ -45,7 +47,8 @@ def main():
     session = XSession()
     session.start_window_manager()
     session.bind_characters(TYPED_CHARACTERS)
-    day = Day(session, os.path.abspath(args.vorenta), work, os.path.join(out, "shots"))
+    day = Day(session, os.path.abspath(args.vorenta), work, os.path.join(out, "shots"), args.locale)
+    print(f"The program runs under {args.locale}", flush=True)
     failed, skipped, passed = [], [], []
     started = time.monotonic()
     try:

@@ -60,12 +60,13 @@ def inset(rect, d=3):
 
 
 class Day:
-    def __init__(self, session, exe, workdir, shots):
+    def __init__(self, session, exe, workdir, shots, locale="ru_RU.UTF-8"):
         self.x = session
         self.workdir = workdir
         self.shots = shots
         self.db_path = os.path.join(workdir, "DATA", "vorenta.data")
-        self.program = Program(exe, workdir, {"LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"})
+        self.locale = locale
+        self.program = Program(exe, workdir, {"LC_ALL": locale, "LANG": locale})
         self.count = 0
         self.step = None
         self.expectations = []   # (step, description, sql, expected) checked after a close
@@ -252,11 +253,18 @@ class Day:
         check(len(found) == 1, f"no single PDF named {prefix}... in Report (it holds {os.listdir(folder)})")
         return os.path.join(folder, found[0])
 
-    def xlsx_cells(self, path):
+    def xlsx_rows(self, path):
+        """The first sheet's rows as openpyxl reads them: numbers as numbers, texts as str."""
         check(os.path.exists(path), f"no file {path}")
         import openpyxl
-        sheet = openpyxl.load_workbook(path).active
-        return [str(c) for row in sheet.iter_rows(values_only=True) for c in row if c is not None]
+        try:
+            sheet = openpyxl.load_workbook(path).active
+        except Exception as e:  # a workbook the reader refuses is the fault itself
+            raise StepFailure(f"openpyxl cannot open {os.path.basename(path)}: {e!r}")
+        return [list(row) for row in sheet.iter_rows(values_only=True)]
+
+    def xlsx_cells(self, path):
+        return [str(c) for row in self.xlsx_rows(path) for c in row if c is not None]
 
     def date_text(self, d=None):
         return (d or self.today).strftime("%d.%m.%Y")

@@ -11,8 +11,12 @@
 #  3 Ctrl+Delete types a DEL character              9 C-locale formats when no locale is chosen
 #  4 modal dialogs not modal under a window manager 10 smaller faults (the tab after a refused put)
 #  5 the grid's cell editor not visible             11 drop-down lists of the editors
-#  6 tab-page controls not painted at first
+#  6 tab-page controls not painted at first      12 spreadsheets broken under a decimal comma
+# 13 rows written the user did not make           14 a date editor on a Null field traps the focus
+# 15 report windows' lists ignore the mouse        16 no popup menu from the keyboard, no way out of a grid
 import os
+import sqlite3
+import subprocess
 
 from day import APP_TITLE, STEPS, check, dark_pixels, inset, step, text_width
 from program import MAIN_TITLE, settle
@@ -31,7 +35,9 @@ TYPED_CHARACTERS = "К"
 
 # Steps waiting for a fix of the program, with the reason; the runner skips them unless it is
 # given --pending.
-PENDING = {}
+PENDING = {
+    "every control reachable at 1024x768": "the main window shows no scroll bars below its designed size",
+}
 
 
 # --- shared moves -------------------------------------------------------------------------------
@@ -143,10 +149,48 @@ def export_from_preview(day, form, index, what, name):
 
 
 def spreadsheet_from_preview(day, form, what, name, *texts):
-    """The previewed report saved as a spreadsheet holds each of texts in a cell."""
-    cells = [c.strip() for c in day.xlsx_cells(export_from_preview(day, form, 0, what, name))]
+    """The previewed report saved as a spreadsheet holds each of texts in a cell; returns its
+    rows as openpyxl reads them."""
+    path = export_from_preview(day, form, 0, what, name)
+    rows = day.xlsx_rows(path)
+    cells = [str(c).strip() for row in rows for c in row if c is not None]
     for text in texts:
         check(any(c.startswith(text) for c in cells), f"the spreadsheet {name} lacks {text!r}: {cells[:8]}")
+    return rows
+
+
+def numbers_in_column(rows, col, first, last):
+    """The cells of column col from row first up to row last (0-based, last excluded); each
+    must be a number, not a text."""
+    values = [r[col] if col < len(r) else None for r in rows[first:last]]
+    texts = [v for v in values if v is not None and not isinstance(v, (int, float))]
+    check(not texts, f"column {col + 1} holds texts where numbers belong: {texts}")
+    return [v for v in values if v is not None]
+
+
+def column_sums_to_total(rows, name, column_title, total_label):
+    """In the spreadsheet's rows: the numbers of the column titled column_title, from its title
+    down to the first row starting with total_label, add up to the number that row holds in
+    that column."""
+    head = row_of(rows, column_title)
+    col = next(i for i, c in enumerate(rows[head]) if isinstance(c, str) and c.strip() == column_title)
+    end = next((i for i in range(head + 1, len(rows))
+                if any(isinstance(c, str) and c.strip().startswith(total_label) for c in rows[i])), None)
+    check(end is not None, f"the spreadsheet {name} has no row {total_label!r}")
+    values = numbers_in_column(rows, col, head + 1, end)
+    total = rows[end][col] if col < len(rows[end]) else None
+    check(isinstance(total, (int, float)), f"the total of {column_title!r} in {name} is not a number: {total!r}")
+    check(values and abs(sum(values) - total) < 1e-6,
+          f"the column {column_title!r} of {name} adds up to {sum(values)}, its total says {total}")
+    return values, total
+
+
+def row_of(rows, text):
+    """The index of the first row with a cell starting with text."""
+    for i, r in enumerate(rows):
+        if any(isinstance(c, str) and c.strip().startswith(text) for c in r):
+            return i
+    raise StepFailure(f"no row holds {text!r}")
 
 
 def close_preview(day, win, form):
@@ -318,6 +362,44 @@ def colour_type_menu(day):
     day.expect_db("Ё 10-03 without a type", "SELECT COLOR_TP_ID FROM DS_COLOR WHERE ID=8", [(0,)])
 
 
+@step("colour-type menu on an empty catalogue", faults=[13])
+def colour_type_menu_empty(day):
+    open_tab(day, "TabSheetCatalog")
+    # A code no colour has: the filter shows none, and the menu has no colour to mark.
+    day.click("SAMAIN.CheckBoxNM")
+    day.wait("the code mask focused", lambda m: m.focus and m.focus.endswith(".MaskEditNM"))
+    day.x.key("Home")
+    day.x.type("К99")
+    day.click("SAMAIN.BtnFilter")
+    day.wait("no colour shown", lambda m: len(m.rows.get(CAT, [])) == 0)
+    x, y, w, h = day.map().rect(CAT)
+    day.popup_choose(0, lambda: day.x.click(x + w // 2, y + h // 2, 3))
+    settle(day.x)
+    day.click("SAMAIN.BtnCancelFilter")
+    # Cancel clears the criteria too.
+    day.wait("every colour again", lambda m: len(m.rows.get(CAT, [])) == 9)
+    day.expect_db("no blank colour appended", "SELECT count(*), count(NM) FROM DS_COLOR", [(9, 9)])
+
+
+@step("popup menus from the keyboard, Ctrl+Tab out of a grid", faults=[16])
+def keyboard_popups(day):
+    open_tab(day, "TabSheetCatalog")
+    day.select_colour("Л 10-02")
+    day.wait("the catalogue focused", lambda m: m.focus == CAT)
+    day.popup_choose(0, lambda: day.x.key("shift+F10"))
+    day.expect_db("Л 10-02 made Интерьерная by Shift+F10", "SELECT COLOR_TP_ID FROM DS_COLOR WHERE ID=3", [(1,)])
+    day.select_colour("А 10-04")
+    day.wait("the catalogue focused", lambda m: m.focus == CAT)
+    day.popup_choose(1, lambda: day.x.key("Menu"))
+    day.expect_db("А 10-04 made Наружная by the Menu key", "SELECT COLOR_TP_ID FROM DS_COLOR WHERE ID=9", [(2,)])
+    # Tab walks the grid's cells; Ctrl+Tab leaves it, and the page stays.
+    day.x.key("ctrl+Tab")
+    m = day.wait("the focus out of the grid", lambda m: m.focus not in (CAT, None))
+    check(m.showing("SAMAIN.TabSheetCatalog"), "Ctrl+Tab turned the page instead of leaving the grid")
+    day.x.key("shift+Tab")
+    day.wait("the focus back in the grid", lambda m: m.focus == CAT)
+
+
 @step("costing in both modes")
 def costing(day):
     costing_of(day, "К 10-01", "10", base_mass=False)
@@ -367,12 +449,84 @@ def base_change(day):
 def recipe_preview(day):
     costing_of(day, "К 10-01", "10", base_mass=True)
     win, form = open_preview(day, lambda: day.click("SAMAIN.BtnRecipePreview"), "recipe")
-    spreadsheet_from_preview(day, form, "recipe-xlsx", "recipe.xlsx", "Цвет", "К 10-01", "Паста желтая оксидная")
+    rows = spreadsheet_from_preview(day, form, "recipe-xlsx", "recipe.xlsx", "Цвет", "К 10-01", "Паста желтая оксидная")
+    # Numbers stay numbers, fractions and all, whatever the locale: 10 + 1.875 + 0.625.
+    amounts, total = column_sums_to_total(rows, "recipe.xlsx", "Кол, кг", "Итого")
+    check(sorted(amounts) == [0.625, 1.875, 10] and total == 12.5,
+          f"the recipe spreadsheet's amounts are {amounts}, total {total}, not 10, 1.875, 0.625 and 12.5")
     # The recipe has no PDF command of its own: the preview's export menu writes it.
     text = day.pdf_text(export_from_preview(day, form, 1, "recipe-pdf", "recipe.pdf"))
     check("К 10-01" in text and "Паста красная оксидная" in text and "12,5" in text,
           "the recipe PDF lacks the colour, its lines or the total 12,5 kg")
     close_preview(day, win, form)
+
+
+def preview_combo(day, form, items):
+    """The name of the preview's (or dialog's) showing combo box that shows one of items."""
+    m = day.map()
+    found = [n for n, c in m.controls.items() if n.startswith(form + ".") and c[1] and c[0].endswith("ComboBox")
+             and c[4].strip() in items]
+    check(found, f"{form} shows no combo box with one of {items}")
+    return found[0]
+
+
+def choose_by_mouse(day, combo, row, rows_shown, want=None):
+    """Opens combo's list by its button, moves the pointer onto the row-th of the rows_shown
+    items, checks the highlight went there, clicks it and waits for the box to show want (or,
+    without want, something other than before); returns what it shows."""
+    before = day.map().controls[combo][4].strip()
+    lst = day.drop_down(combo)
+    lx, ly, lw, lh = lst.rect
+    item = (lh - 2) / rows_shown
+    x, y = lx + lw // 2, int(ly + 1 + item * row + item / 2)
+    day.x.move(x, y)
+    settle(day.x, lst.rect)
+    day.shot("list-pointed")
+    # The highlight (the selection's blue, left of the text where none is drawn) is under the
+    # pointer.
+    img = day.x.grab((lx + 2, ly + 1, 1, lh - 2))
+    blue = [yy for yy in range(img.size[1]) if img.getpixel((0, yy))[2] > img.getpixel((0, yy))[0] + 40]
+    check(blue and min(blue) <= y - ly - 1 <= max(blue),
+          f"the highlight of {combo}'s list does not follow the pointer (blue rows {blue[:1]}..{blue[-1:]}, "
+          f"pointer at {y - ly - 1})")
+    day.x.click(x, y)
+    wait_until("the list to close", lambda: all(w.id != lst.id for w in day.x.popups()))
+    m = day.wait(f"{combo} showing {want or 'another item'!r}",
+                 lambda m: m.controls[combo][4].strip() == want if want else m.controls[combo][4].strip() != before)
+    return m.controls[combo][4].strip()
+
+
+@step("a zoom and a paper size chosen with the mouse", faults=[15])
+def preview_lists_by_mouse(day):
+    open_tab(day, "TabSheetCatalog")
+    win, form = open_preview(day, lambda: day.click("SAMAIN.BtnRecipePreview"), "recipe")
+    try:
+        zoom = preview_combo(day, form, ["100%", "По ширине", "Страница целиком", "75%", "50%"])
+        # 25 %, 50 %, 75 %, 100 %, 150 %, 200 %, by width, whole page: the fifth.
+        choose_by_mouse(day, zoom, 4, 8, "150%")
+        before = window_ids(day)
+        day.click(day.map().button(form, "Поля") or day.map().button(form, "Свойства страницы"))
+        dialog = new_window(day, before, "the page settings")
+        check(dialog.title == "Настройки страницы", f"the page settings are captioned {dialog.title!r}")
+        try:
+            dform = form_of(day, dialog)
+            m = day.map()
+            size = next((n for n, c in m.controls.items() if n.startswith(dform + ".") and c[1]
+                         and c[0].endswith("ComboBox")), None)
+            check(size, "the page settings show no size box")
+            day.shot("page-settings")
+            chosen = choose_by_mouse(day, size, 2, 8)
+            day.shot("page-size-chosen")
+            check(chosen, "the size box shows nothing after the choice")
+        finally:
+            cancel = day.map().button(form_of(day, dialog), "Отмена")
+            if cancel:
+                day.click(cancel)
+            else:
+                day.x.key("Escape")
+            day.x.wait_no_window(dialog.title)
+    finally:
+        close_preview(day, win, form)
 
 
 @step("previews placed on the screen", faults=[7])
@@ -396,6 +550,9 @@ def colour_price_list(day):
     check("Прайс на каталог цвета от" in text and "К 10-01" in text, "the colour price list PDF lacks its texts")
     check("К 20-11" in text and "К 21-12" not in text,
           "the colour price list does not list exactly the colours whose recipe makes 100 %")
+    # An empty price prints empty, as the grid shows it: К 10-01 has no alternative price.
+    line = next((l for l in text.splitlines() if "К 10-01" in l), "")
+    check(line.split()[-1:] == ["154"], f"К 10-01's line in the colour price list reads {line.strip()!r}")
 
 
 # --- orders -------------------------------------------------------------------------------------
@@ -604,6 +761,38 @@ def delete_order_colour_menu(day):
                   "(SELECT count(*) FROM DR_ORD_REC WHERE ORD_TOP_ID=3)", [(0, 0)])
 
 
+@step("Ctrl+Del on an order colour asks first", faults=[13])
+def ctrl_del_order_colour(day):
+    select_order(day, 8)
+    rows = day.grid_rows(TOPS)
+    day.click_cell(TOPS, "COMMENT", 0)
+    day.wait("the order colours focused", lambda m: m.focus == TOPS)
+    day.x.key("ctrl+Delete")
+    # The menu's command with its question; No keeps the colour and its lines.
+    day.answer(APP_TITLE, key="Escape")
+    settle(day.x)
+    check(day.grid_rows(TOPS) == rows, f"order 8 shows {day.grid_rows(TOPS)} colours, not {rows}")
+    day.expect_db("order 8 keeps its colour and its three lines",
+                  "SELECT count(DISTINCT t.TID), count(r.RID) FROM DR_ORD_TOP t JOIN DR_ORD o ON o.ID=t.ORD_ID "
+                  "LEFT JOIN DR_ORD_REC r ON r.ORD_TOP_ID=t.TID WHERE o.NUM=8", [(1, 3)])
+
+
+@step("no row past the last order colour", faults=[13])
+def down_past_last_order_colour(day):
+    select_order(day, 8)
+    last = day.grid_rows(TOPS) - 1
+    day.click_cell(TOPS, "COMMENT", last)
+    day.wait("the last order colour current", lambda m: m.current_row(TOPS) == last)
+    day.x.key("Down")
+    settle(day.x)
+    check(day.grid_rows(TOPS) == last + 1, "Down on the last order colour opened a new row")
+    day.x.type("zz")
+    day.x.key("Escape", "Escape")
+    settle(day.x)
+    day.shot("down-past-last")
+    day.expect_db("no order colour without its order", "SELECT count(*) FROM DR_ORD_TOP WHERE ORD_ID IS NULL", [(0,)])
+
+
 @step("Ctrl+R reprices the order", faults=[1])
 def ctrl_r(day):
     select_order(day, 2)
@@ -644,6 +833,59 @@ def ctrl_n(day):
     day.wait("the new order first", lambda m: m.current_row(ORDERS) == 0)
     day.expect_db(f"order {max(day.orders)} dated today", f"SELECT date(DT) FROM DR_ORD WHERE NUM={max(day.orders)}",
                   [(day.today.isoformat(),)])
+
+
+@step("a pasted price-list row makes no order colour", faults=[13])
+def paste_into_order_colours(day):
+    open_tab(day, "TabSheetPrice")
+    day.click_cell(PRICES, "NM", 0)
+    day.wait("the price list focused", lambda m: m.focus == PRICES)
+    day.x.key("ctrl+c")
+    copied = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
+                            text=True, env=dict(os.environ)).stdout
+    check(copied.strip(), "Ctrl+C in the price list copied nothing")
+    # The order made by Ctrl+N has no colours.
+    num = max(day.orders)
+    select_order(day, num)
+    check(day.grid_rows(TOPS) == 0, f"order {num} shows colours")
+    x, y, w, h = day.map().rect(TOPS)
+    day.x.click(x + w // 2, y + h // 2)
+    day.wait("the order colours focused", lambda m: m.focus == TOPS)
+    day.x.key("ctrl+v")
+    settle(day.x)
+    day.shot("pasted")
+    check(day.grid_rows(TOPS) == 0, "the paste made an order colour")
+    day.x.key("Escape")
+    day.expect_db(f"order {num} without colours", "SELECT count(*) FROM DR_ORD_TOP t JOIN DR_ORD o "
+                  f"ON o.ID=t.ORD_ID WHERE o.NUM={num}", [(0,)])
+
+
+@step("leaving an order's empty date", faults=[14])
+def empty_order_date(day):
+    num = max(day.orders)
+    select_order(day, num)
+    # The date cleared and saved by Return; another order and back: the date is Null.
+    day.click("SAMAIN.DBDateTimeEditZkOrdDT")
+    day.x.key("Home", "shift+End", "BackSpace", "Return")
+    settle(day.x)
+    select_order(day, 8)
+    select_order(day, num)
+    before = window_ids(day)
+    for _ in range(2):
+        # Into the empty date and out again, twice: no error, the focus goes where clicked.
+        day.click("SAMAIN.DBDateTimeEditZkOrdDT")
+        day.wait("the date focused", lambda m: m.focus == "SAMAIN.DBDateTimeEditZkOrdDT")
+        day.click("SAMAIN.DBEditZkOrdComment")
+        settle(day.x)
+        boxes = [w.title for w in day.x.windows() if w.id not in before]
+        check(not boxes, f"leaving the empty date showed {boxes}")
+        day.wait("the remark focused", lambda m: m.focus == "SAMAIN.DBEditZkOrdComment")
+    # Today's date typed back.
+    day.click("SAMAIN.DBDateTimeEditZkOrdDT")
+    day.x.key("Home")
+    day.x.type(day.date_text())
+    day.x.key("Return")
+    settle(day.x)
 
 
 @step("typing the order's date", faults=[8, 9])
@@ -700,8 +942,11 @@ def order_reports(day):
     day.click_cell(ORDERS, "COMMENT", row)
     day.wait("the order list focused", lambda m: m.focus == ORDERS)
     win, form = open_preview(day, lambda: day.click("SAMAIN.ToolButtonOrdPreview"), "order")
-    spreadsheet_from_preview(day, form, "order-xlsx", "order8.xlsx", "Заказ № 8 от", "Эмаль ПФ база A 0,9 кг",
-                             "Tinting")
+    rows = spreadsheet_from_preview(day, form, "order-xlsx", "order8.xlsx", "Заказ № 8 от",
+                                    "Эмаль ПФ база A 0,9 кг", "Tinting")
+    amounts, total = column_sums_to_total(rows, "order8.xlsx", "реализовано", "Итого")
+    check(sorted(amounts) == [0.625, 1.875, 11] and total == 13.5,
+          f"order 8's spreadsheet has the amounts {amounts}, total {total}, not 11, 1.875, 0.625 and 13.5")
     close_preview(day, win, form)
     # The PDF by the orders tab's button, named after the order.
     export_dialogs(day, lambda: day.click("SAMAIN.ToolButtonOrdExport"), "order-pdf")
@@ -712,9 +957,9 @@ def order_reports(day):
                   "SELECT COMMENT FROM DR_ORD WHERE NUM=8", [(None,)])
 
 
-@step("Russian formats without a locale", faults=[9])
+@step("Russian formats in the files", faults=[9])
 def russian_formats(day):
-    # The program runs with LC_ALL=C.UTF-8: no language chosen, so the Russian formats.
+    # Under ru_RU.UTF-8 the locale's formats; under C.UTF-8 (no language) the Russian ones too.
     text = day.pdf_text(f"{day.workdir}/Report/№ 8 от {day.date_text()}.pdf")
     check(f"Заказ № 8 от {day.date_text()}" in text, "the order PDF's date is not written dd.mm.yyyy")
     check("0,625" in text and "0.625" not in text, "the order PDF's amounts do not use the decimal comma")
@@ -722,11 +967,14 @@ def russian_formats(day):
 
 @step("no orphans and no stray characters", faults=[2, 3])
 def no_orphans(day):
-    day.expect_db("no order colour or line without its order",
-                  "SELECT (SELECT count(*) FROM DR_ORD_TOP WHERE ORD_ID NOT IN (SELECT ID FROM DR_ORD)), "
-                  "(SELECT count(*) FROM DR_ORD_REC WHERE ORD_ID NOT IN (SELECT ID FROM DR_ORD)), "
-                  "(SELECT count(*) FROM DR_ORD_REC WHERE ORD_TOP_ID IS NOT NULL "
-                  "AND ORD_TOP_ID NOT IN (SELECT TID FROM DR_ORD_TOP))", [(0, 0, 0)])
+    # A Null parent is an orphan too (NULL NOT IN (...) is never true).
+    day.expect_db("no order colour or line without its order, no material line without its colour",
+                  "SELECT (SELECT count(*) FROM DR_ORD_TOP WHERE ORD_ID IS NULL OR ORD_ID NOT IN (SELECT ID FROM DR_ORD)), "
+                  "(SELECT count(*) FROM DR_ORD_REC WHERE ORD_ID IS NULL OR ORD_ID NOT IN (SELECT ID FROM DR_ORD)), "
+                  "(SELECT count(*) FROM DR_ORD_REC WHERE COLOR_ID IS NULL OR (COLOR_ID <> 0 AND "
+                  "(ORD_TOP_ID IS NULL OR ORD_TOP_ID NOT IN (SELECT TID FROM DR_ORD_TOP))))", [(0, 0, 0)])
+    day.expect_db("no order colour without colour, amount or price",
+                  "SELECT count(*) FROM DR_ORD_TOP WHERE COLOR_ID IS NULL OR AM IS NULL OR PRICE IS NULL", [(0,)])
     day.expect_db("no remark holds a DEL character",
                   "SELECT COMMENT FROM DR_ORD_REC WHERE instr(COMMENT, char(127)) > 0", [])
 
@@ -833,22 +1081,117 @@ def restart(day):
     day.check_database()
 
 
+@step("a recipe with a zero base share", faults=[13])
+def zero_base_share(day):
+    # A catalogue edited elsewhere: К 12-05's base line at 0 %.
+    with sqlite3.connect(day.db_path) as db:
+        db.execute("UPDATE DS_COLOR_REC SET AM=0 WHERE COLOR_ID=2 AND LKM_TP_ID=1")
+        tops = db.execute("SELECT count(*) FROM DR_ORD_TOP").fetchone()[0]
+    day.start_program()
+    costing_of(day, "К 10-01", "10", base_mass=True)
+    names = day.colour_names()
+    day.click_cell(CAT, "NM", names.index("К 12-05"))
+    day.answer(APP_TITLE)
+    settle(day.x)
+    check(day.current_colour() == "К 12-05", f"the catalogue stands on {day.current_colour()}")
+    check(day.grid_rows("SAMAIN.DBGridZkColorRec") == 0, "the recipe of the colour before is still shown")
+    # Nothing to put: a notice (at once, or after the dialog's Ok), no order colour written.
+    before = window_ids(day)
+    day.click("SAMAIN.bbtnOrd")
+    shown = new_window(day, before, "the put dialog or a notice", 15)
+    day.shot("zero-share-put")
+    if shown.title == "В заказ":
+        day.click("SAOrdAdd.rbtnCh1")
+        day.click("SAOrdAdd.BtnOk")
+        day.answer(APP_TITLE)
+        day.x.wait_no_window(shown.title)
+    else:
+        day.answer(shown.title)
+    close_program(day)
+    day.expect_db("no order colour written", "SELECT count(*) FROM DR_ORD_TOP", [(tops,)])
+    day.check_database()
+
+
+# The controls a user must reach: what the 1024x768 step checks on every tab.
+REACHABLE = ("TButton", "TBitBtn", "TToolButton", "TSpeedButton", "TCheckBox", "TRadioButton", "TLabel",
+             "TEdit", "TMaskEdit", "TDBEditZk", "TDBNumberEditZk", "TDBDateTimeEditZk", "TDBLookupComboboxZk")
+
+
+def cut_controls(m):
+    """The main window's showing controls a user reaches whose rectangle their parents cut."""
+    return sorted(n for n, c in m.controls.items()
+                  if n.startswith("SAMAIN.") and c[1] and c[0] in REACHABLE and m.clips.get(n) != c[3])
+
+
+@step("every control reachable at 1024x768", faults=[7])
+def small_window(day):
+    day.start_program()
+    main = day.x.window(MAIN_TITLE)
+    fx, fy, fw, fh = main.frame
+    x, y, w, h = main.rect
+    day.x.xdotool("windowmove", main.id, 0, 0)
+    day.x.xdotool("windowsize", main.id, 1024 - (fw - w), 768 - (fh - h))
+    wait_until("the window framed at 1024x768", lambda: day.x.window(MAIN_TITLE).frame[2:] == (1024, 768))
+    settle(day.x)
+    cx, cy, cw, ch = day.x.window(MAIN_TITLE).rect
+    # The window's scroll bars: each trough paged four times towards one end.
+    moves = {"right": (cx + cw - 40, cy + ch - 6), "down": (cx + cw - 6, cy + ch - 40),
+             "left": (cx + 40, cy + ch - 6), "up": (cx + cw - 6, cy + 40)}
+
+    def scroll(way):
+        for _ in range(4):
+            day.x.click(*moves[way])
+        settle(day.x)
+
+    def in_view(m):
+        return {n for n, c in m.controls.items()
+                if n.startswith("SAMAIN.") and c[1] and c[0] in REACHABLE and m.clips.get(n) == c[3]}
+
+    for page in ("TabSheetCatalog", "TabSheetOrders", "TabSheetPrice"):
+        open_tab(day, page)
+        day.shot(f"1024-{page}")
+        m = day.map()
+        cut = set(cut_controls(m))
+        seen = in_view(m)
+        if cut:
+            # Past an edge: the window scrolls them into view.
+            for way in ("right", "down", "left", "up"):
+                scroll(way)
+                day.shot(f"1024-{page}-{way}")
+                seen |= in_view(day.map())
+        never = sorted(cut - seen)
+        check(not never, f"at 1024x768 these are never wholly in view on {page}: {never}")
+    # A button of the scrolled part takes its click: "Поиск" without a condition says so.
+    open_tab(day, "TabSheetCatalog")
+    if "SAMAIN.BtnSearch" in cut_controls(day.map()):
+        scroll("right")
+    day.click("SAMAIN.BtnSearch")
+    day.answer("П о и с к")
+    day.click("SAMAIN.BtnExit1")
+    day.program.wait_exit()
+
+
 # The day in the order it is lived.
 DAY = [
     "start", "recipe boxes painted at once", "layout at 1280x1024", "search with the navigator",
-    "filter by type", "colour-type menu", "costing in both modes", "leaving the base box unchanged",
+    "filter by type", "colour-type menu", "colour-type menu on an empty catalogue",
+    "popup menus from the keyboard, Ctrl+Tab out of a grid", "costing in both modes", "leaving the base box unchanged",
     "the base change",
-    "recipe preview, PDF and spreadsheet", "previews placed on the screen", "colour price list: preview and PDF",
+    "recipe preview, PDF and spreadsheet", "previews placed on the screen",
+    "a zoom and a paper size chosen with the mouse", "colour price list: preview and PDF",
     "put into a refused order", "a put refused for want of a base line", "a click beside the modal dialog", "put into a new order",
     "put into an existing order", "typing into order lines", "typing into extra payments",
     "Ctrl+Del in the extra payments", "deleting an extra payment through its menu",
-    "deleting an order colour through its menu", "Ctrl+R reprices the order",
-    "creating an order by the tool bar", "Ctrl+N creates an order", "typing the order's date",
+    "deleting an order colour through its menu", "Ctrl+Del on an order colour asks first",
+    "no row past the last order colour", "Ctrl+R reprices the order",
+    "creating an order by the tool bar", "Ctrl+N creates an order",
+    "a pasted price-list row makes no order colour", "leaving an order's empty date", "typing the order's date",
     "Ctrl+Del deletes an order whole", "order preview, PDF and spreadsheet",
-    "Russian formats without a locale", "no orphans and no stray characters",
+    "Russian formats in the files", "no orphans and no stray characters",
     "price list layout and typing a price", "price list: add and delete by the tool bar",
     "price list: edit and refused delete through the menu", "catalogue recalculation",
     "material price list: preview and PDF", "close with everything kept", "restart",
+    "a recipe with a zero base share", "every control reachable at 1024x768",
 ]
 STEPS.sort(key=lambda s: DAY.index(s.name))
 assert len(DAY) == len(STEPS) and set(PENDING) <= set(DAY)

@@ -22,6 +22,7 @@ class ControlMap:
         self.rows = {}       # "FORM.GRID" -> [(y, h, current)]
         self.first_row = {}  # "FORM.GRID" -> (y, h)
         self.tabs = {}       # "FORM.PAGES" -> {page: (x, y, w, h)}
+        self.clips = {}      # "FORM.NAME" -> (x, y, w, h) of it its parents leave in view
         for line in text.splitlines():
             kind, _, rest = line.partition(" ")
             p = rest.split(" ")
@@ -38,6 +39,8 @@ class ControlMap:
                                        " ".join(p[8:]))
             elif kind == "col":
                 self.columns.setdefault(p[0], {})[p[1]] = (int(p[2]), int(p[3]))
+            elif kind == "clip":
+                self.clips[p[0]] = tuple(map(int, p[1:5]))
             elif kind == "tab":
                 self.tabs.setdefault(p[0], {})[p[1]] = tuple(map(int, p[2:6]))
             elif kind == "firstrow":
