@@ -13,7 +13,7 @@ packages=(
   xdotool python3-xlib  # the acceptance test: keys and text typed, the X server read
   libicu-dev zlib1g-dev libjpeg-dev libpng-dev libsqlite3-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
-  fonts-dejavu-extra fonts-droid-fallback  # fallback faces: math, CJK
+  fonts-dejavu-extra fonts-droid-fallback fonts-urw-base35  # fallback faces: math, CJK; CFF faces
   qt6-base-dev libgl-dev libcups2-dev libxlsxwriter-dev libdeflate-dev libxcb1-dev qt6-translations-l10n
   python3-openpyxl python3-pil  # openpyxl reads pictures back only with PIL
   qpdf poppler-utils unrtf xclip

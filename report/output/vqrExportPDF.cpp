@@ -183,6 +183,7 @@ void TvqrPDFExport::ClearDocumentState() {
   FFonts.clear();
   FPageFonts.clear();
   FFontFiles.clear();
+  FOpenTypeEmbedded = false;
   FXRef.clear();
   FSmall = {};
   FSink = &FOut;
@@ -217,16 +218,17 @@ std::string TvqrPDFExport::TextString(int Object, const String& Value) const {
 }
 
 void TvqrPDFExport::WriteStreamObject(int Object, const std::string& Data,
-                                      const std::string* Deflated) {
+                                      const std::string* Deflated, std::string_view Keys) {
   WriteLn(ObjectHeaderText(Object));
   std::string Body;
   if (FCompressed) {
     Body = Encrypt(Object, Deflated ? *Deflated : Deflate(Data));
     WriteLn("<< /Length " + Dec(Body.size()) + "  /Filter /FlateDecode /Length1 " +
-            Dec(Data.size()) + " >>");
+            Dec(Data.size()) + std::string(Keys) + " >>");
   } else {
     Body = Encrypt(Object, Data);
-    WriteLn("<< /Length " + Dec(Body.size()) + " /Length1 " + Dec(Data.size()) + " >>");
+    WriteLn("<< /Length " + Dec(Body.size()) + " /Length1 " + Dec(Data.size()) + std::string(Keys) +
+            " >>");
   }
   WriteLn("stream");
   Write(Body);
@@ -405,6 +407,8 @@ void TvqrPDFExport::Finish() {
     BeginSmallObject(R);
     WriteLn("<<");
     WriteLn("/Type /Catalog");
+    // An embedded OpenType font program needs a reader of version 1.6.
+    if (FOpenTypeEmbedded) WriteLn("/Version /1.6");
     WriteLn("/Pages " + ObjectRefText(1));
     WriteLn("/PageMode /UseNone");
     WriteLn("/ViewerPreferences <<");

@@ -130,8 +130,10 @@ private:
   void WriteCrossReference(int Root, int Info);
   void WriteTrailerEntries(int Root, int Info);
   // A stream object: dictionary, data (compressed when Compressed, encrypted when protected).
-  // Deflated, when given, is Data already compressed.
-  void WriteStreamObject(int Object, const std::string& Data, const std::string* Deflated = nullptr);
+  // Deflated, when given, is Data already compressed; Keys, when given, are further entries of
+  // the dictionary (" /Subtype /OpenType").
+  void WriteStreamObject(int Object, const std::string& Data, const std::string* Deflated = nullptr,
+                         std::string_view Keys = {});
   void EndStreamData(const std::string& Body);
   std::string Encrypt(int Object, std::string Data) const;
   // A literal string "(...)" of 8-bit text, encrypted with Object's key when protected.
@@ -179,7 +181,12 @@ private:
   std::vector<int> FPagesRef;
   std::vector<std::unique_ptr<TvqrPDFFont>> FFonts;
   std::vector<TvqrPDFFont*> FPageFonts;
-  std::map<std::pair<std::string, int>, int> FFontFiles;   // whole font files written, by file and face
+  struct TEmbeddedFile {
+    int Object = 0;
+    bool Cff = false;   // an OpenType program with CFF outlines, else TrueType
+  };
+  std::map<std::pair<std::string, int>, TEmbeddedFile> FFontFiles;   // whole font files written, by file and face
+  bool FOpenTypeEmbedded = false;   // the catalog then raises the version to 1.6
   Extended FWidth = 0, FHeight = 0, FMarginLeft = 0, FMarginTop = 0;
   std::string OutStream;       // the current page's content
   bool FProtection = false;

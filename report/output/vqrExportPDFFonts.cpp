@@ -76,17 +76,26 @@ void TvqrPDFExport::WriteFont(TvqrPDFFont* Font) {
   const TTextMetric& T = M.otmTextMetrics;
 
   // A whole font file is embedded once, whatever names and styles the document draws it under.
-  int FF = 0;
+  // TrueType outlines go as a TrueType program under a CID font of type 2, CFF outlines as an
+  // OpenType program under a CID font of type 0 (their glyph ids are the CIDs either way).
+  TEmbeddedFile File;
   if (!Whole) {
-    FF = NewObjectNumber();
-    WriteStreamObject(FF, Font->SubsetFile());
-  } else if (int& Shared = FFontFiles[{Font->File().Path, Font->File().Index}]; Shared != 0) {
-    FF = Shared;
+    File.Object = NewObjectNumber();
+    const std::string Program = Font->SubsetFile();
+    File.Cff = IsOpenTypeCffProgram(Program);
+    WriteStreamObject(File.Object, Program, nullptr, File.Cff ? " /Subtype /OpenType" : "");
+  } else if (TEmbeddedFile& Shared = FFontFiles[{Font->File().Path, Font->File().Index}];
+             Shared.Object != 0) {
+    File = Shared;
   } else {
-    FF = Shared = NewObjectNumber();
     const auto Program = Font->WholeFile();
-    WriteStreamObject(FF, Program->Data(), FCompressed ? &Program->Deflated() : nullptr);
+    Shared.Object = NewObjectNumber();
+    Shared.Cff = IsOpenTypeCffProgram(Program->Data());
+    File = Shared;
+    WriteStreamObject(File.Object, Program->Data(), FCompressed ? &Program->Deflated() : nullptr,
+                      File.Cff ? " /Subtype /OpenType" : "");
   }
+  FOpenTypeEmbedded = FOpenTypeEmbedded || File.Cff;
 
   const int FD = NewObjectNumber();
   WriteLn(ObjectHeaderText(FD));
@@ -106,7 +115,7 @@ void TvqrPDFExport::WriteFont(TvqrPDFFont* Font) {
   WriteLn("/AvgWidth " + Dec(T.tmAveCharWidth));
   WriteLn("/MaxWidth " + Dec(T.tmMaxCharWidth));
   WriteLn("/MissingWidth " + Dec(T.tmAveCharWidth));
-  WriteLn("/FontFile2 " + ObjectRefText(FF));
+  WriteLn((File.Cff ? "/FontFile3 " : "/FontFile2 ") + ObjectRefText(File.Object));
   WriteLn(">>");
   WriteLn("endobj");
 
@@ -125,7 +134,7 @@ void TvqrPDFExport::WriteFont(TvqrPDFFont* Font) {
   WriteLn(ObjectHeaderText(CF));
   WriteLn("<<");
   WriteLn("/Type /Font");
-  WriteLn("/Subtype /CIDFontType2");
+  WriteLn(File.Cff ? "/Subtype /CIDFontType0" : "/Subtype /CIDFontType2");
   WriteLn("/BaseFont /" + Name);
   WriteLn("/CIDSystemInfo " + ObjectRefText(CS));
   WriteLn("/FontDescriptor " + ObjectRefText(FD));

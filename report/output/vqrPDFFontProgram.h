@@ -29,6 +29,12 @@ private:
 // index (outlines in CFF, a damaged table directory).
 std::string WholeFontProgram(std::string_view Data, int Index);
 
+// Whether Program is an OpenType font whose outlines are in CFF (an sfnt tagged "OTTO"): a PDF
+// embeds it as an OpenType font program under a CID font of type 0, not as TrueType.
+inline bool IsOpenTypeCffProgram(std::string_view Program) {
+  return Program.substr(0, 4) == "OTTO";
+}
+
 // The program Make gives for face Index of the font file Path, made once per process (and again
 // when the file changes).
 std::shared_ptr<const TvqrPDFFontProgram> SharedFontProgram(

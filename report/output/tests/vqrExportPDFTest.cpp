@@ -92,6 +92,48 @@ INSTANTIATE_TEST_SUITE_P(
                       PdfMode{"protected", true, false, "user", "no"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// A face with CFF outlines ("Nimbus Sans", an OpenType font) goes in as an OpenType font
+// program under a CID font of type 0, subset or whole: readers then find the font type and
+// the embedded program agree, and read the text back.
+TEST(PdfExport, CffFacesEmbedAsOpenTypePrograms) {
+  PinFontsForTests();
+  const std::string Fc = CommandOutput("fc-match -f '%{fontformat}' 'Nimbus Sans' 2>/dev/null");
+  if (Fc != "CFF") GTEST_SKIP() << "no CFF face named Nimbus Sans (fonts-urw-base35)";
+  TSingleViewReport R;
+  auto* Memo = R.Add<TvqrMemoView>();
+  Memo->SetBounds(0, 0, 400, 20);
+  Memo->Font()->SetName(u"Nimbus Sans");
+  Memo->SetText(u"Paint 2024 fine");
+  auto* Other = R.Add<TvqrMemoView>();
+  Other->SetBounds(0, 40, 400, 20);
+  Other->Font()->SetName(u"Arial");
+  Other->SetText(u"Truetype line");
+  R.Store(1);
+  for (const bool Whole : {false, true}) {
+    SCOPED_TRACE(Whole ? "whole" : "subset");
+    const std::string Path = TempPath(Whole ? "cff-whole.pdf" : "cff-subset.pdf");
+    TvqrPDFExport F(TvqrCustomExportFilter::NoRegisterTag{});
+    F.SetShowDialog(false);
+    F.SetShowProgress(false);
+    F.SetEmbeddedFonts(Whole);
+    F.SetFileName(Utf8ToString(Path));
+    ASSERT_TRUE(R.Report()->Export(&F));
+    int Code = -1;
+    const std::string Check = CommandOutput("qpdf --check " + Path + " 2>&1", &Code);
+    EXPECT_EQ(Code, 0) << Check;
+    const std::string Fonts = CommandOutput("pdffonts " + Path + " 2>&1");
+    EXPECT_EQ(Fonts.find("Mismatch"), std::string::npos) << Fonts;
+    EXPECT_TRUE(std::regex_search(Fonts, std::regex("Nimbus Sans +CID Type 0C \\(OT\\) +Identity-H +yes"))) << Fonts;
+    EXPECT_TRUE(std::regex_search(Fonts, std::regex("Liberation Sans +CID TrueType +Identity-H +yes"))) << Fonts;
+    const std::string Text = CommandOutput("pdftotext " + Path + " - 2>/dev/null");
+    EXPECT_NE(Text.find("Paint 2024 fine"), std::string::npos) << Text;
+    EXPECT_NE(Text.find("Truetype line"), std::string::npos) << Text;
+    const std::string Plain = CommandOutput("qpdf --object-streams=disable " + Path + " - 2>&1");
+    EXPECT_NE(Plain.find("/Version /1.6"), std::string::npos) << "an OpenType program needs 1.6";
+    std::remove(Path.c_str());
+  }
+}
+
 TEST(PdfExport, FileStructure) {
   TPdfFixture Fx;
   const std::string Path = TempPath("structure.pdf");
