@@ -95,12 +95,13 @@ void TvqrXLSExport::PageSetup() {
   FExcel->SetPageMargin(FPageLeft, FPageRight, FPageTop, FPageBottom, FPageOrientation);
 }
 
-// A page that ends at or above row y's bottom gets its break two rows down: past the thin
-// row that separates pages.
+// A page that ends at or above row y's bottom gets its break below row y: past the thin row
+// that separates pages, where there is one. A continuous sheet (no empty lines) has none: its
+// next page starts on the row right after.
 void TvqrXLSExport::BreakTest(int y, int& Page) {
   if (!FpageBreaks) return;
   if (FMatrix->GetPageBreak(Page) <= FMatrix->GetCellYPos(y)) {
-    FExcel->WorkSheet()->Rows(y + 2).SetPageBreak(xlPageBreakManual);
+    FExcel->WorkSheet()->Rows(y + (FMatrix->EmptyLines ? 2 : 1)).SetPageBreak(xlPageBreakManual);
     ++Page;
   }
 }

@@ -312,6 +312,33 @@ TEST_F(XlsExport, FileReadsBackWithPicturesAndBreaks) {
   EXPECT_EQ(Out, "Прайс 1 landscape 26.0\n");
 }
 
+// Three pages of a header and two lines: every page break falls right above a page's header,
+// with the empty row between pages kept and with it removed ("Continuous").
+TEST_F(XlsExport, PageBreaksFallAboveEachPagesHeader) {
+  if (!xlsxtest::HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  Memo(0, 0, 200, 20, u"Шапка");
+  Memo(0, 20, 200, 20, u"Строка 1");
+  Memo(0, 40, 200, 20, u"Строка 2");
+  const std::string Script =
+      "print([ws.cell(b.id + 1, 1).value for b in ws.row_breaks.brk if b.id < ws.max_row],\n"
+      "      [ws.cell(r, 1).value for r in range(1, ws.max_row + 1)].count('Шапка'))\n";
+  for (bool Continuous : {false, true}) {
+    TvqrXLSExport F(TvqrCustomExportFilter::NoRegisterTag{});
+    F.SetShowProgress(false);
+    F.SetEmptyLines(!Continuous);
+    const fs::path Path = Dir / (Continuous ? "continuous.xlsx" : "pages.xlsx");
+    F.SetFileName(Utf8ToString(Path.string()));
+    ASSERT_TRUE(F.Start());
+    for (int P = 0; P < 3; ++P) {
+      F.StartPage(Page.get(), P);
+      for (auto& V : Views) F.ExportObject(V.get());
+      F.FinishPage(Page.get(), P);
+    }
+    F.Finish();
+    EXPECT_EQ(xlsxtest::ReadBack(Path.string(), Script), "['Шапка', 'Шапка'] 3\n") << Continuous;
+  }
+}
+
 TEST_F(XlsExport, AFailedSaveRaisesAndLeavesNoFile) {
   Memo(0, 0, 100, 20, u"x");
   TvqrXLSExport F(TvqrCustomExportFilter::NoRegisterTag{});
