@@ -9,6 +9,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
+#include "platform/graphics/Metafile.h"
 
 namespace {
 
@@ -62,7 +63,10 @@ void DrawPictureStretched(TCanvas* Canvas, const TRect& Rect, TGraphic* Graphic,
   // Metafile data has no size here and draws nothing.
   if (Graphic->Width() <= 0 || Graphic->Height() <= 0) return;
   auto* Bitmap = dynamic_cast<TBitmap*>(Graphic);
-  if (IsPrinting || (Transparent && !Bitmap) || HighQuality) {
+  // A metafile's recording is replayed into Rect at the target's resolution: a picture of it
+  // at its own size would print every line and letter enlarged pixel by pixel.
+  const bool Metafile = dynamic_cast<TMetafile*>(Graphic) != nullptr;
+  if (!Metafile && (IsPrinting || (Transparent && !Bitmap) || HighQuality)) {
     // Through a picture of the graphic at its own size.
     TBitmap Own(Graphic->Width(), Graphic->Height());
     Own.SetPixelFormat(IsPrinting ? pf32bit : pf24bit);

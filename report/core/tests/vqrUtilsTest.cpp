@@ -11,6 +11,7 @@
 #include "platform/classes/Strings.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
@@ -224,4 +225,39 @@ TEST(VqrUtils, PicturesDrawStretchedWithOrWithoutTheirTransparentColour) {
   EXPECT_EQ(Page->Canvas()->Pixels(5, 5), clRed);
   EXPECT_EQ(Page->Canvas()->Pixels(6, 6), clBlue);
   DrawTransparentBitmap(Page->Canvas(), 0, 0, nullptr);
+}
+
+// A metafile is replayed into the rectangle on every way through the routine: a thin diagonal
+// of a 10 x 10 recording stretched to 200 x 200 stays a thin line (about 200 dark pixels), not
+// twenty-pixel blocks of a picture taken at the recording's size (about 4,000).
+TEST(VqrUtils, MetafilesDrawStretchedAtTheTargetsResolution) {
+  TMetafile Line;
+  Line.SetWidth(10);
+  Line.SetHeight(10);
+  {
+    TMetafileCanvas Recording(&Line);
+    Recording.Pen()->SetColor(clBlack);
+    Recording.MoveTo(0, 0);
+    Recording.LineTo(10, 10);
+  }
+  struct TCase {
+    bool Transparent, HighQuality, Printing;
+  };
+  for (const TCase& C : {TCase{false, false, false}, TCase{true, false, false}, TCase{false, true, false},
+                         TCase{false, false, true}, TCase{true, true, true}}) {
+    SCOPED_TRACE(testing::Message() << C.Transparent << C.HighQuality << C.Printing);
+    TBitmap Page(200, 200);
+    Page.Canvas()->Brush()->SetColor(clWhite);
+    Page.Canvas()->FillRect(Rect(0, 0, 200, 200));
+    DrawPictureStretched(Page.Canvas(), Rect(0, 0, 200, 200), &Line, clWhite, C.Transparent,
+                         C.HighQuality, C.Printing);
+    int Dark = 0;
+    for (int Y = 0; Y < 200; ++Y)
+      for (int X = 0; X < 200; ++X) {
+        const TColor P = Page.Canvas()->Pixels(X, Y);
+        Dark += (P & 0xFF) + ((P >> 8) & 0xFF) + ((P >> 16) & 0xFF) < 384;
+      }
+    EXPECT_GT(Dark, 150);
+    EXPECT_LT(Dark, 450);
+  }
 }
