@@ -13,6 +13,8 @@
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
+#include "platform/controls/DataModule.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Mask.h"
@@ -43,7 +45,8 @@ void AppStartup() {
   RegisterButtonsClasses();
   RegisterMaskClasses();
   RegisterMenusClasses();
-  RegisterClasses({TActionList::ClassInfo(), TAction::ClassInfo()});
+  RegisterDialogsClasses();
+  RegisterClasses({TActionList::ClassInfo(), TAction::ClassInfo(), TDataModule::ClassInfo()});
   RegisterDBClasses();
   RegisterDBCtrlsClasses();
   InitControls();

@@ -19,6 +19,7 @@ REGISTER_CLASS(TButton) {
 REGISTER_CLASS(TCustomCheckBox) {
   Class.Property("AllowGrayed", &TCustomCheckBox::AllowGrayed, &TCustomCheckBox::SetAllowGrayed,
                  false)
+      .Property("Checked", &TCustomCheckBox::Checked, &TCustomCheckBox::SetChecked, false)
       .Property("State", &TCustomCheckBox::State, &TCustomCheckBox::SetState, cbUnchecked)
       .Property("Alignment", &TCustomCheckBox::Alignment, &TCustomCheckBox::SetAlignment,
                 taRightJustify);

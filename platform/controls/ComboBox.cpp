@@ -83,7 +83,9 @@ REGISTER_CLASS(TCustomComboBox) {
       .Property("Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems)
       .Property("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex, -1)
       .Property("OnDropDown", &TCustomComboBox::OnDropDown, &TCustomComboBox::SetOnDropDown)
-      .Property("OnCloseUp", &TCustomComboBox::OnCloseUp, &TCustomComboBox::SetOnCloseUp);
+      .Property("OnCloseUp", &TCustomComboBox::OnCloseUp, &TCustomComboBox::SetOnCloseUp)
+      .Property("OnSelect", &TCustomComboBox::OnSelect, &TCustomComboBox::SetOnSelect)
+      .Property("OnDrawItem", &TCustomComboBox::OnDrawItem, &TCustomComboBox::SetOnDrawItem);
 }
 REGISTER_CLASS(TComboBox) {}
 

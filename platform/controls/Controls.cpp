@@ -1,5 +1,6 @@
 // Controls.cpp - TControl: messages, geometry, parent, visibility, colour and font, mouse.
 #include "platform/controls/Controls.h"
+#include "platform/controls/CursorIdents.h"
 
 #include <cstdlib>
 
@@ -80,6 +81,21 @@ TCustomForm* GetParentForm(const TControl* Control) {
 // TControl
 // =================================================================================================
 
+namespace {
+// ORDER CURSORS: the library's table, crSizeAll before its alias crSize.
+const TIdentMapEntry kCursors[] = {
+    {crArrow, u"crArrow"},         {crIBeam, u"crIBeam"},         {crHourGlass, u"crHourGlass"},
+    {crCross, u"crCross"},         {crUpArrow, u"crUpArrow"},     {crSizeAll, u"crSizeAll"},
+    {crSizeNESW, u"crSizeNESW"},   {crSizeNS, u"crSizeNS"},       {crSizeNWSE, u"crSizeNWSE"},
+    {crSizeWE, u"crSizeWE"},       {crDefault, u"crDefault"},     {crNone, u"crNone"},
+    {crDrag, u"crDrag"},           {crNoDrop, u"crNoDrop"},       {crHSplit, u"crHSplit"},
+    {crVSplit, u"crVSplit"},       {crMultiDrag, u"crMultiDrag"}, {crSQLWait, u"crSQLWait"},
+    {crNo, u"crNo"},               {crAppStart, u"crAppStart"},   {crHelp, u"crHelp"},
+    {crHandPoint, u"crHandPoint"}, {crSize, u"crSize"}};
+}  // namespace
+
+std::span<const TIdentMapEntry> CursorIdents() { return kCursors; }
+
 REGISTER_CLASS(TControl) {
   Class.Property("Left", &TControl::Left, &TControl::SetLeft)
       .Property("Top", &TControl::Top, &TControl::SetTop)
@@ -91,6 +107,7 @@ REGISTER_CLASS(TControl) {
       .Property("Hint", &TControl::Hint, &TControl::SetHint)
       .Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint)
       .Property("Cursor", &TControl::Cursor, &TControl::SetCursor, crDefault)
+      .Idents(CursorIdents())
       .Property("Anchors", &TControl::Anchors, &TControl::SetAnchors, TAnchors{akLeft, akTop})
       .Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true)
       .Property("Color", &TControl::Color, &TControl::SetColor)

@@ -1,6 +1,37 @@
-// DataModule.cpp - TDataModule's record in the type registry.
+// DataModule.cpp - TDataModule: its published members and its creation and destruction events.
 #include "platform/controls/DataModule.h"
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/Forms.h"
 
-REGISTER_CLASS(TDataModule) {}
+REGISTER_CLASS(TDataModule) {
+  Class.Property("OldCreateOrder", &TDataModule::OldCreateOrder, &TDataModule::SetOldCreateOrder, false)
+      .Property("OnCreate", &TDataModule::OnCreate, &TDataModule::SetOnCreate)
+      .Property("OnDestroy", &TDataModule::OnDestroy, &TDataModule::SetOnDestroy);
+}
+
+TDataModule::~TDataModule() {
+  if (FOnDestroy) {
+    try {
+      FOnDestroy(this);
+    } catch (const Exception& E) {
+      // Nothing may leave a destructor, not even a failure of the error display.
+      try {
+        if (Application) Application->HandleException(this, E);
+      } catch (...) {
+      }
+    }
+  }
+  Destroying();
+  DestroyComponents();
+}
+
+void TDataModule::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  for (int I = 0; I < ComponentCount(); ++I)
+    if (Components(I)->Owner() == Root) Proc(Components(I));
+}
+
+void TDataModule::Loaded() {
+  TComponent::Loaded();
+  if (FOnCreate) FOnCreate(this);
+}

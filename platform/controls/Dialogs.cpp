@@ -17,13 +17,57 @@
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Forms.h"
 
-REGISTER_CLASS(TCommonDialog) {}
-REGISTER_CLASS(TOpenDialog) {}
+REGISTER_CLASS(TCommonDialog) {
+  Class.Property("Ctl3D", &TCommonDialog::Ctl3D, &TCommonDialog::SetCtl3D, true)
+      .Property("HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext, 0)
+      .Property("OnClose", &TCommonDialog::OnClose, &TCommonDialog::SetOnClose)
+      .Property("OnShow", &TCommonDialog::OnShow, &TCommonDialog::SetOnShow);
+}
+REGISTER_CLASS(TOpenDialog) {
+  Class.Property("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt)
+      .Property("FileEditStyle", &TOpenDialog::FileEditStyle, &TOpenDialog::SetFileEditStyle, fsEdit)
+      .Property("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName)
+      .Property("Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter)
+      .Property("FilterIndex", &TOpenDialog::FilterIndex, &TOpenDialog::SetFilterIndex, 1)
+      .Property("HistoryList", &TOpenDialog::HistoryList, &TOpenDialog::SetHistoryList)
+      .Property("InitialDir", &TOpenDialog::InitialDir, &TOpenDialog::SetInitialDir)
+      .Property("Options", &TOpenDialog::Options, &TOpenDialog::SetOptions,
+                TOpenOptions{ofHideReadOnly, ofEnableSizing})
+      .Property("Title", &TOpenDialog::Title, &TOpenDialog::SetTitle)
+      .Property("OnCanClose", &TOpenDialog::OnCanClose, &TOpenDialog::SetOnCanClose);
+}
 REGISTER_CLASS(TSaveDialog) {}
-REGISTER_CLASS(TFontDialog) {}
-REGISTER_CLASS(TColorDialog) {}
-REGISTER_CLASS(TPrintDialog) {}
+REGISTER_CLASS(TFontDialog) {
+  Class.Property("Font", &TFontDialog::Font, &TFontDialog::SetFont)
+      .Property("Device", &TFontDialog::Device, &TFontDialog::SetDevice, fdScreen)
+      .Property("MinFontSize", &TFontDialog::MinFontSize, &TFontDialog::SetMinFontSize, 0)
+      .Property("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize, 0)
+      .Property("Options", &TFontDialog::Options, &TFontDialog::SetOptions, TFontDialogOptions{fdEffects});
+}
+REGISTER_CLASS(TColorDialog) {
+  Class.Property("Color", &TColorDialog::Color, &TColorDialog::SetColor, clBlack)
+      .Idents(ColorIdents())
+      .Property("CustomColors", &TColorDialog::CustomColors, &TColorDialog::SetCustomColors)
+      .Property("Options", &TColorDialog::Options, &TColorDialog::SetOptions, TColorDialogOptions{});
+}
+REGISTER_CLASS(TPrintDialog) {
+  Class.Property("Collate", &TPrintDialog::Collate, &TPrintDialog::SetCollate, false)
+      .Property("Copies", &TPrintDialog::Copies, &TPrintDialog::SetCopies, 1)
+      .Property("FromPage", &TPrintDialog::FromPage, &TPrintDialog::SetFromPage, 0)
+      .Property("MinPage", &TPrintDialog::MinPage, &TPrintDialog::SetMinPage, 0)
+      .Property("MaxPage", &TPrintDialog::MaxPage, &TPrintDialog::SetMaxPage, 0)
+      .Property("Options", &TPrintDialog::Options, &TPrintDialog::SetOptions, TPrintDialogOptions{})
+      .Property("PrintToFile", &TPrintDialog::PrintToFile, &TPrintDialog::SetPrintToFile, false)
+      .Property("PrintRange", &TPrintDialog::PrintRange, &TPrintDialog::SetPrintRange, prAllPages)
+      .Property("ToPage", &TPrintDialog::ToPage, &TPrintDialog::SetToPage, 0);
+}
 REGISTER_CLASS(TPrinterSetupDialog) {}
+
+void RegisterDialogsClasses() {
+  RegisterClasses({TOpenDialog::ClassInfo(), TSaveDialog::ClassInfo(), TFontDialog::ClassInfo(),
+                   TColorDialog::ClassInfo(), TPrintDialog::ClassInfo(),
+                   TPrinterSetupDialog::ClassInfo()});
+}
 
 // ORDER MSGDLGBTN: the tables follow TMsgDlgBtn.
 String MsgDlgButtonCaption(TMsgDlgBtn Button) {
@@ -278,7 +322,24 @@ void ShowMessage(const String& Msg) {
 
 // --- components ----------------------------------------------------------------------------------
 
-TOpenDialog::TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+bool TCommonDialog::Shown(const std::function<bool()>& Show) {
+  if (FOnShow) FOnShow(this);
+  bool Accepted = false;
+  try {
+    Accepted = Show();
+  } catch (...) {
+    if (FOnClose) FOnClose(this);
+    throw;
+  }
+  if (FOnClose) FOnClose(this);
+  return Accepted;
+}
+
+TOpenDialog::TOpenDialog(TComponent* AOwner)
+    : TCommonDialog(AOwner), FHistoryList(std::make_unique<TStringList>()) {}
+TOpenDialog::~TOpenDialog() = default;
+
+void TOpenDialog::SetHistoryList(TStrings* Value) { FHistoryList->Assign(Value); }
 
 bool TOpenDialog::DoExecute(TFileDialogKind Kind) {
   TFileDialogRequest R;
@@ -290,11 +351,15 @@ bool TOpenDialog::DoExecute(TFileDialogKind Kind) {
   R.FilterIndex = FFilterIndex;
   R.DefaultExt = FDefaultExt;
   R.Options = FOptions;
-  if (!DialogService().FileDialog(R) || R.Files.empty()) return false;
-  FFiles = R.Files;
-  FFileName = R.Files.front();
-  FFilterIndex = R.FilterIndex;
-  return true;
+  return Shown([&] {
+    if (!DialogService().FileDialog(R) || R.Files.empty()) return false;
+    FFiles = R.Files;
+    FFileName = R.Files.front();
+    FFilterIndex = R.FilterIndex;
+    bool CanClose = true;
+    if (FOnCanClose) FOnCanClose(this, CanClose);
+    return CanClose;
+  });
 }
 
 bool TOpenDialog::Execute() { return DoExecute(fdOpen); }
@@ -307,33 +372,47 @@ bool TFontDialog::Execute() {
   TFont Working;
   Working.Assign(FFont.get());
   TFontDialogRequest R{&Working};
-  if (!DialogService().FontDialog(R)) return false;
-  FFont->Assign(&Working);
-  return true;
+  return Shown([&] {
+    if (!DialogService().FontDialog(R)) return false;
+    if (FOptions.Contains(fdLimitSize)) {
+      if (FMinFontSize > 0 && Working.Size() < FMinFontSize) Working.SetSize(FMinFontSize);
+      if (FMaxFontSize > 0 && Working.Size() > FMaxFontSize) Working.SetSize(FMaxFontSize);
+    }
+    FFont->Assign(&Working);
+    return true;
+  });
 }
+
+TColorDialog::TColorDialog(TComponent* AOwner)
+    : TCommonDialog(AOwner), FCustomColors(std::make_unique<TStringList>()) {}
+TColorDialog::~TColorDialog() = default;
+
+void TColorDialog::SetCustomColors(TStrings* Value) { FCustomColors->Assign(Value); }
 
 bool TColorDialog::Execute() {
   TColorDialogRequest R{FColor};
-  if (!DialogService().ColorDialog(R)) return false;
-  FColor = R.Color;
-  return true;
+  return Shown([&] {
+    if (!DialogService().ColorDialog(R)) return false;
+    FColor = R.Color;
+    return true;
+  });
 }
 
-bool TPrintDialog::Execute() {
+bool TPrintDialog::Run(bool Setup) {
   TPrintDialogRequest R = FRequest;
-  R.Setup = false;
-  if (!DialogService().PrintDialog(R)) return false;
-  FRequest = R;
-  return true;
+  R.Setup = Setup;
+  R.PrintRange = FPrintRange == prPageNums;
+  return Shown([&] {
+    if (!DialogService().PrintDialog(R)) return false;
+    FRequest = R;
+    if (R.PrintRange) FPrintRange = prPageNums;
+    else if (FPrintRange == prPageNums) FPrintRange = prAllPages;
+    return true;
+  });
 }
 
-bool TPrinterSetupDialog::Execute() {
-  TPrintDialogRequest R = FRequest;
-  R.Setup = true;
-  if (!DialogService().PrintDialog(R)) return false;
-  FRequest = R;
-  return true;
-}
+bool TPrintDialog::Execute() { return Run(false); }
+bool TPrinterSetupDialog::Execute() { return Run(true); }
 
 // --- the test answerer ---------------------------------------------------------------------------
 

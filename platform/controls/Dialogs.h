@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/classes/Strings.h"
 #include "platform/controls/Controls.h"
 
 // --- message box flags and answers (Win32 values) ------------------------------------------------
@@ -131,18 +132,55 @@ String InputBox(const String& Caption, const String& Prompt, const String& Defau
 
 // --- the common dialog components ----------------------------------------------------------------
 
-// The base of the common dialogs: Execute shows the dialog and says whether it was accepted.
+VORENTA_ENUM(TFileEditStyle, fsEdit, fsComboBox);
+VORENTA_ENUM(TColorDialogOption, cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor);
+VORENTA_SET(TColorDialogOptions, TColorDialogOption);
+VORENTA_ENUM(TFontDialogOption, fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOnly,
+             fdForceFontExist, fdNoFaceSel, fdNoOEMFonts, fdNoSimulations, fdNoSizeSel,
+             fdNoStyleSel, fdNoVectorFonts, fdShowHelp, fdWysiwyg, fdLimitSize, fdScalableOnly,
+             fdApplyButton);
+VORENTA_SET(TFontDialogOptions, TFontDialogOption);
+VORENTA_ENUM(TFontDialogDevice, fdScreen, fdPrinter, fdBoth);
+VORENTA_ENUM(TPrintDialogOption, poPrintToFile, poPageNums, poSelection, poWarning, poHelp,
+             poDisablePrintToFile);
+VORENTA_SET(TPrintDialogOptions, TPrintDialogOption);
+VORENTA_ENUM(TPrintRange, prAllPages, prSelection, prPageNums);
+
+// The base of the common dialogs: Execute shows the dialog and says whether it was accepted;
+// OnShow and OnClose fire around the dialog.
 class TCommonDialog : public TComponent {
   VORENTA_CLASS(TCommonDialog, TComponent)
 public:
   using TComponent::TComponent;
   virtual bool Execute() = 0;
+
+  bool Ctl3D() const { return FCtl3D; }
+  void SetCtl3D(bool Value) { FCtl3D = Value; }
+  int HelpContext() const { return FHelpContext; }
+  void SetHelpContext(int Value) { FHelpContext = Value; }
+  const TNotifyEvent& OnShow() const { return FOnShow; }
+  void SetOnShow(TNotifyEvent Value) { FOnShow = std::move(Value); }
+  const TNotifyEvent& OnClose() const { return FOnClose; }
+  void SetOnClose(TNotifyEvent Value) { FOnClose = std::move(Value); }
+
+protected:
+  // Runs Show (the service's dialog) between OnShow and OnClose; OnClose fires also when the
+  // dialog fails.
+  bool Shown(const std::function<bool()>& Show);
+
+private:
+  bool FCtl3D = true;
+  int FHelpContext = 0;
+  TNotifyEvent FOnShow, FOnClose;
 };
+
+using TCanCloseEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 class TOpenDialog : public TCommonDialog {
   VORENTA_CLASS(TOpenDialog, TCommonDialog)
 public:
   explicit TOpenDialog(TComponent* AOwner);
+  ~TOpenDialog() override;
   bool Execute() override;
   const String& FileName() const { return FFileName; }
   void SetFileName(const String& Value) { FFileName = Value; }
@@ -159,6 +197,14 @@ public:
   void SetTitle(const String& Value) { FTitle = Value; }
   TOpenOptions Options() const { return FOptions; }
   void SetOptions(TOpenOptions Value) { FOptions = Value; }
+  TFileEditStyle FileEditStyle() const { return FFileEditStyle; }
+  void SetFileEditStyle(TFileEditStyle Value) { FFileEditStyle = Value; }
+  // Names offered in the file name's drop-down list.
+  TStrings* HistoryList() const { return FHistoryList.get(); }
+  void SetHistoryList(TStrings* Value);
+  // Asked when the user accepts: a handler that clears CanClose makes Execute answer false.
+  const TCanCloseEvent& OnCanClose() const { return FOnCanClose; }
+  void SetOnCanClose(TCanCloseEvent Value) { FOnCanClose = std::move(Value); }
 
 protected:
   bool DoExecute(TFileDialogKind Kind);
@@ -168,6 +214,9 @@ private:
   std::vector<String> FFiles;
   int FFilterIndex = 1;
   TOpenOptions FOptions{ofHideReadOnly, ofEnableSizing};
+  TFileEditStyle FFileEditStyle = fsEdit;
+  std::unique_ptr<TStrings> FHistoryList;
+  TCanCloseEvent FOnCanClose;
 };
 
 class TSaveDialog : public TOpenDialog {
@@ -184,22 +233,42 @@ public:
   ~TFontDialog() override;
   TFont* Font() const { return FFont.get(); }
   void SetFont(TFont* Value) { FFont->Assign(Value); }
+  TFontDialogDevice Device() const { return FDevice; }
+  void SetDevice(TFontDialogDevice Value) { FDevice = Value; }
+  // Sizes the dialog offers (0: no limit); with fdLimitSize a chosen size is kept within them.
+  int MinFontSize() const { return FMinFontSize; }
+  void SetMinFontSize(int Value) { FMinFontSize = Value; }
+  int MaxFontSize() const { return FMaxFontSize; }
+  void SetMaxFontSize(int Value) { FMaxFontSize = Value; }
+  TFontDialogOptions Options() const { return FOptions; }
+  void SetOptions(TFontDialogOptions Value) { FOptions = Value; }
   bool Execute() override;
 
 private:
   std::unique_ptr<TFont> FFont;
+  TFontDialogDevice FDevice = fdScreen;
+  int FMinFontSize = 0, FMaxFontSize = 0;
+  TFontDialogOptions FOptions{fdEffects};
 };
 
 class TColorDialog : public TCommonDialog {
   VORENTA_CLASS(TColorDialog, TCommonDialog)
 public:
-  using TCommonDialog::TCommonDialog;
+  explicit TColorDialog(TComponent* AOwner);
+  ~TColorDialog() override;
   TColor Color() const { return FColor; }
   void SetColor(TColor Value) { FColor = Value; }
+  // Lines "ColorA=RRGGBB" .. "ColorP=RRGGBB": the dialog's custom colours.
+  TStrings* CustomColors() const { return FCustomColors.get(); }
+  void SetCustomColors(TStrings* Value);
+  TColorDialogOptions Options() const { return FOptions; }
+  void SetOptions(TColorDialogOptions Value) { FOptions = Value; }
   bool Execute() override;
 
 private:
   TColor FColor = clBlack;
+  std::unique_ptr<TStrings> FCustomColors;
+  TColorDialogOptions FOptions;
 };
 
 class TPrintDialog : public TCommonDialog {
@@ -217,12 +286,28 @@ public:
   void SetMinPage(int Value) { FRequest.MinPage = Value; }
   int MaxPage() const { return FRequest.MaxPage; }
   void SetMaxPage(int Value) { FRequest.MaxPage = Value; }
-  bool PrintRange() const { return FRequest.PrintRange; }
+  // prPageNums when the pages From..To were chosen.
+  TPrintRange PrintRange() const { return FPrintRange; }
+  void SetPrintRange(TPrintRange Value) { FPrintRange = Value; }
+  bool Collate() const { return FCollate; }
+  void SetCollate(bool Value) { FCollate = Value; }
+  bool PrintToFile() const { return FPrintToFile; }
+  void SetPrintToFile(bool Value) { FPrintToFile = Value; }
+  TPrintDialogOptions Options() const { return FOptions; }
+  void SetOptions(TPrintDialogOptions Value) { FOptions = Value; }
   const String& PrinterName() const { return FRequest.PrinterName; }
   void SetPrinterName(const String& Value) { FRequest.PrinterName = Value; }
 
 protected:
+  // The service's dialog over FRequest: Setup for the printer setup dialog.
+  bool Run(bool Setup);
+
   TPrintDialogRequest FRequest;
+
+private:
+  TPrintRange FPrintRange = prAllPages;
+  bool FCollate = false, FPrintToFile = false;
+  TPrintDialogOptions FOptions;
 };
 
 class TPrinterSetupDialog : public TPrintDialog {
@@ -231,6 +316,9 @@ public:
   using TPrintDialog::TPrintDialog;
   bool Execute() override;
 };
+
+// Makes the common dialogs known by name to form texts.
+void RegisterDialogsClasses();
 
 // --- for tests -----------------------------------------------------------------------------------
 

@@ -18,7 +18,9 @@ REGISTER_CLASS(TCustomEdit) {
       .Property("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly, false)
       .Property("OnChange", &TCustomEdit::OnChange, &TCustomEdit::SetOnChange);
 }
-REGISTER_CLASS(TEdit) {}
+REGISTER_CLASS(TEdit) {
+  Class.Property("PasswordChar", &TEdit::PasswordChar, &TEdit::SetPasswordChar, Char(0));
+}
 
 TCustomEdit::TCustomEdit(TComponent* AOwner)
     : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>()) {

@@ -13,7 +13,8 @@ REGISTER_CLASS(TCustomLabel) {
       .Property("WordWrap", &TCustomLabel::WordWrap, &TCustomLabel::SetWordWrap, false)
       .Property("Transparent", &TCustomLabel::Transparent, &TCustomLabel::SetTransparent, false)
       .Property("FocusControl", &TCustomLabel::FocusControl, &TCustomLabel::SetFocusControl)
-      .Property("AutoSize", &TCustomLabel::AutoSize, &TCustomLabel::SetAutoSize, true);
+      .Property("AutoSize", &TCustomLabel::AutoSize, &TCustomLabel::SetAutoSize, true)
+      .Property("ShowAccelChar", &TCustomLabel::ShowAccelChar, &TCustomLabel::SetShowAccelChar, true);
 }
 REGISTER_CLASS(TLabel) {}
 REGISTER_CLASS(TCustomStaticText) {

@@ -14,7 +14,11 @@ REGISTER_CLASS(TCustomListBox) {
   Class.Property("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight, 16)
       .Property("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted, false)
       .Property("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle, lbStandard)
-      .Property("Items", &TCustomListBox::Items, &TCustomListBox::SetItems);
+      .Property("Items", &TCustomListBox::Items, &TCustomListBox::SetItems)
+      .Property("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight,
+                false)
+      .Property("AutoComplete", &TCustomListBox::AutoComplete, &TCustomListBox::SetAutoComplete, true)
+      .Property("OnDrawItem", &TCustomListBox::OnDrawItem, &TCustomListBox::SetOnDrawItem);
 }
 REGISTER_CLASS(TListBox) {}
 

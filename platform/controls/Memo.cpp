@@ -13,7 +13,9 @@
 #include "platform/rtl/SysUtils.h"
 
 REGISTER_CLASS(TCustomMemo) {
-  Class.Property("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap, true)
+  Class.Property("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment, taLeftJustify)
+      .Property("Lines", &TCustomMemo::Lines, &TCustomMemo::SetLines)
+      .Property("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap, true)
       .Property("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars, ssNone)
       .Property("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns, true)
       .Property("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs, false);

@@ -7,8 +7,18 @@
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/WinApi.h"
 
-REGISTER_CLASS(TControlScrollBar) {}
-REGISTER_CLASS(TScrollingWinControl) {}
+REGISTER_CLASS(TControlScrollBar) {
+  Class.Property("Increment", &TControlScrollBar::Increment, &TControlScrollBar::SetIncrement, 8)
+      .Property("Position", &TControlScrollBar::Position, &TControlScrollBar::SetPosition, 0)
+      .Property("Range", &TControlScrollBar::Range, &TControlScrollBar::SetRange, 0)
+      .Property("Tracking", &TControlScrollBar::Tracking, &TControlScrollBar::SetTracking, false)
+      .Property("Visible", &TControlScrollBar::Visible, &TControlScrollBar::SetVisible, true);
+}
+REGISTER_CLASS(TScrollingWinControl) {
+  Class.Property("AutoScroll", &TScrollingWinControl::AutoScroll, &TScrollingWinControl::SetAutoScroll)
+      .Property("HorzScrollBar", &TScrollingWinControl::HorzScrollBar, nullptr)
+      .Property("VertScrollBar", &TScrollingWinControl::VertScrollBar, nullptr);
+}
 
 TControlScrollBar::TControlScrollBar(TScrollingWinControl* Control, TScrollBarKind Kind)
     : FControl(Control), FKind(Kind) {}

@@ -103,7 +103,8 @@ bool IsAccel(Char C, const String& Caption) {
 void RegisterStdCtrlsClasses() {
   RegisterClasses({TEdit::ClassInfo(), TButton::ClassInfo(), TCheckBox::ClassInfo(),
                    TRadioButton::ClassInfo(), TLabel::ClassInfo(), TStaticText::ClassInfo(),
-                   TGroupBox::ClassInfo(), TListBox::ClassInfo(), TComboBox::ClassInfo()});
+                   TGroupBox::ClassInfo(), TListBox::ClassInfo(), TComboBox::ClassInfo(),
+                   TMemo::ClassInfo()});
 }
 
 void PaintGroupFrame(TCanvas* C, const TRect& ClientRect, const String& Caption, TColor Color,

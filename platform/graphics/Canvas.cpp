@@ -77,7 +77,12 @@ struct TCanvas::TSaved {
   TPoint PenPos;
 };
 
-REGISTER_CLASS(TCanvas) {}
+REGISTER_CLASS(TCanvas) {
+  Class.Property("Brush", &TCanvas::Brush, &TCanvas::SetBrush)
+      .Property("CopyMode", &TCanvas::CopyMode, &TCanvas::SetCopyMode, cmSrcCopy)
+      .Property("Font", &TCanvas::Font, &TCanvas::SetFont)
+      .Property("Pen", &TCanvas::Pen, &TCanvas::SetPen);
+}
 
 TCanvas::TCanvas(std::unique_ptr<TCanvasDevice> Device)
     : FDevice(std::move(Device)),

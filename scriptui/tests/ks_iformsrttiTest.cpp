@@ -1,6 +1,8 @@
 // ks_iformsrttiTest.cpp - a form with controls given to a script (AddForm): every adapter
 // shape fired by real key and mouse input, KeyPress changing the key, CloseQuery keeping the
-// form, ShowModal ended from the script.
+// form, ShowModal ended from the script; the members the platform's classes publish (dialogs
+// with their option sets and enumerations, check box, memo, canvas, scroll bars, data module
+// events) read and set by scripts, and dialog values travelling through the dialog service.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <system_error>
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/DataModule.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
@@ -264,4 +267,100 @@ TEST_F(FormsScript, ARaisingOnDestroyGoesToTheApplication) {
   Application->SetOnException(Before);
   EXPECT_EQ(Out, "after");
   EXPECT_EQ(Handled, u"gone wrong");
+}
+
+TEST_F(FormsScript, ScriptsReadAndSetPublishedMembers) {
+  struct TCase {
+    const char* Name;
+    const char16_t* Program;
+    const char* Expected;
+  } Cases[] = {
+      {"open dialog",
+       u"var d: TOpenDialog; begin d := TOpenDialog.Create(nil);\r\n"
+       u"  Out(d.FilterIndex); Out((d.Options and ofHideReadOnly) <> 0); Out(d.FileEditStyle = fsEdit);\r\n"
+       u"  d.FileName := 'краска.xml'; d.Filter := 'XML|*.xml'; d.DefaultExt := 'xml'; d.Title := 'T';\r\n"
+       u"  d.Options := ofFileMustExist + ofAllowMultiSelect; d.HistoryList.Add('a.xml');\r\n"
+       u"  Out(d.FileName); Out(d.Filter); Out((d.Options and ofFileMustExist) <> 0);\r\n"
+       u"  Out((d.Options and ofHideReadOnly) <> 0); Out(d.HistoryList.Count); d.Free end.",
+       "1 True True краска.xml XML|*.xml True False 1"},
+      {"colour dialog",
+       u"var d: TColorDialog; begin d := TColorDialog.Create(nil); Out(d.Color = clBlack);\r\n"
+       u"  d.Color := clRed; d.Options := cdFullOpen + cdAnyColor; d.CustomColors.Add('ColorA=FFFFFF');\r\n"
+       u"  Out(d.Color = clRed); Out(d.Options = cdFullOpen + cdAnyColor); Out(d.CustomColors.Count); d.Free end.",
+       "True True True 1"},
+      {"font dialog",
+       u"var d: TFontDialog; begin d := TFontDialog.Create(nil); Out(d.Device = fdScreen);\r\n"
+       u"  Out((d.Options and fdEffects) <> 0); d.Font.Name := 'Arial'; d.Font.Size := 14;\r\n"
+       u"  d.Device := fdPrinter; d.MinFontSize := 8; d.MaxFontSize := 24; d.Options := fdLimitSize;\r\n"
+       u"  Out(d.Font.Name); Out(d.Font.Size); Out(d.Device = fdPrinter); Out(d.MaxFontSize);\r\n"
+       u"  Out(d.Options = fdLimitSize); d.Free end.",
+       "True True Arial 14 True 24 True"},
+      {"print dialog",
+       u"var d: TPrintDialog; begin d := TPrintDialog.Create(nil); Out(d.PrintRange = prAllPages);\r\n"
+       u"  d.PrintRange := prPageNums; d.FromPage := 2; d.ToPage := 5; d.Collate := True;\r\n"
+       u"  d.Options := poPageNums + poSelection; d.PrintToFile := True;\r\n"
+       u"  Out(d.PrintRange = prPageNums); Out(d.FromPage); Out(d.ToPage); Out(d.Collate);\r\n"
+       u"  Out(d.Options = poPageNums + poSelection); Out(d.PrintToFile); d.Free end.",
+       "True True 2 5 True True True"},
+      {"check box and memo",
+       u"var c: TCheckBox; m: TMemo; begin c := TCheckBox.Create(nil); Out(c.Checked); c.Checked := True;\r\n"
+       u"  Out(c.Checked); Out(c.State = cbChecked); m := TMemo.Create(nil); m.Lines.Add('Охра');\r\n"
+       u"  m.Lines.Add('Сиена'); Out(m.Lines.Count); Out(m.Lines.Strings[1]); Out(m.Alignment = taLeftJustify);\r\n"
+       u"  c.Free; m.Free end.",
+       "False True True 2 Сиена True"},
+      {"canvas and scroll bars",
+       u"var b: TBitmap; s: TScrollBox; begin b := TBitmap.Create; b.Canvas.Pen.Width := 3;\r\n"
+       u"  b.Canvas.Brush.Color := clBlue; Out(b.Canvas.Pen.Width); Out(b.Canvas.Brush.Color = clBlue);\r\n"
+       u"  s := TScrollBox.Create(nil); Out(s.AutoScroll); s.AutoScroll := False; s.VertScrollBar.Range := 500; s.VertScrollBar.Increment := 20;\r\n"
+       u"  Out(s.VertScrollBar.Range); Out(s.VertScrollBar.Increment); Out(s.AutoScroll); b.Free; s.Free end.",
+       "3 True True 500 20 False"},
+  };
+  for (const TCase& C : Cases) {
+    Output.clear();
+    EXPECT_EQ(Run(C.Program), C.Expected) << C.Name;
+  }
+}
+
+// Values a script puts into a dialog reach the service's request, and the answer reaches the
+// script through the same members; OnShow, OnCanClose and OnClose run the script's handlers.
+TEST_F(FormsScript, DialogMembersTravelThroughTheService) {
+  Output.clear();
+  TFileDialogRequest Asked;
+  Answers->FileAnswers.push_back([&](TFileDialogRequest& R) {
+    Asked = R;
+    R.Files = {u"/tmp/рецепт.xml"};
+    R.FilterIndex = 2;
+    return true;
+  });
+  Answers->ColorAnswers.push_back([](TColorDialogRequest& R) {
+    EXPECT_EQ(R.Color, clRed);
+    R.Color = clGreen;
+    return true;
+  });
+  EXPECT_EQ(Run(u"var d: TOpenDialog; c: TColorDialog;\r\n"
+                u"procedure Showing(Sender: TObject); begin Out('show') end;\r\n"
+                u"procedure Closing(Sender: TObject); begin Out('close') end;\r\n"
+                u"procedure CanClose(Sender: TObject; var Allow: Boolean); begin Out('can ' + TOpenDialog(Sender).FileName); Allow := True end;\r\n"
+                u"begin d := TOpenDialog.Create(nil); d.Filter := 'Все|*.*|XML|*.xml'; d.InitialDir := '/tmp';\r\n"
+                u"  d.Options := ofFileMustExist; d.OnShow := 'Showing'; d.OnClose := 'Closing'; d.OnCanClose := 'CanClose';\r\n"
+                u"  Out(d.Execute); Out(d.FileName); Out(d.FilterIndex);\r\n"
+                u"  c := TColorDialog.Create(nil); c.Color := clRed; Out(c.Execute); Out(c.Color = clGreen); d.Free; c.Free end."),
+            "show can /tmp/рецепт.xml close True /tmp/рецепт.xml 2 True True");
+  EXPECT_EQ(Asked.Filter, u"Все|*.*|XML|*.xml");
+  EXPECT_EQ(Asked.InitialDir, u"/tmp");
+  EXPECT_EQ(Asked.Options, TOpenOptions{ofFileMustExist});
+}
+
+TEST_F(FormsScript, DataModuleEventsTakeScriptHandlers) {
+  TDataModule Module(nullptr);
+  Script.AddObject(u"Module1", &Module);
+  Output.clear();
+  EXPECT_EQ(Run(u"procedure Gone(Sender: TObject); begin Out('destroyed ' + TComponent(Sender).Name) end;\r\n"
+                u"begin Module1.Name := 'Data1'; Module1.OnDestroy := 'Gone'; Module1.OnCreate := 'Gone';\r\n"
+                u"  Out(Module1.OnDestroy); Out(Module1.OldCreateOrder) end."),
+            "Gone False");
+  Output.clear();
+  Module.OnDestroy()(&Module);
+  EXPECT_EQ(Output, u"destroyed Data1");
+  Module.SetOnDestroy(nullptr);
 }

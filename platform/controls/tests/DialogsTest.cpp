@@ -3,8 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/classes/Filer.h"
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/DataModule.h"
+#include "platform/controls/Forms.h"
 #include "platform/rtl/Exceptions.h"
+
+// A data module whose text names a handler of its own for OnCreate.
+class TDialogsModule : public TDataModule {
+  VORENTA_CLASS(TDialogsModule, TDataModule)
+public:
+  using TDataModule::TDataModule;
+  void ModuleCreate(TObject*) { Created = static_cast<int>(ComponentCount()); }
+  int Created = -1;
+};
+
+REGISTER_CLASS(TDialogsModule) { Class.Method("ModuleCreate", &TDialogsModule::ModuleCreate); }
 
 namespace {
 
@@ -54,4 +68,109 @@ TEST_F(DialogsTest, CommonDialogsShareTheirBase) {
   TCommonDialog& Common = Dialog;
   EXPECT_TRUE(Common.Execute());
   EXPECT_EQ(Dialog.Color(), clRed);
+}
+
+// A data module's text with each common dialog: every published member the text names is
+// read, OnCreate fires once its components are in place, and the text written back keeps
+// what differs from the defaults.
+TEST_F(DialogsTest, DialogsAndDataModuleReadAndWriteTheirPublishedMembers) {
+  RegisterDialogsClasses();
+  const String Text =
+      u"object Module1: TDialogsModule\r\n"
+      u"  OldCreateOrder = True\r\n"
+      u"  OnCreate = ModuleCreate\r\n"
+      u"  object OpenDialog1: TOpenDialog\r\n"
+      u"    DefaultExt = 'xml'\r\n"
+      u"    Filter = 'Рецепты|*.xml'\r\n"
+      u"    FilterIndex = 2\r\n"
+      u"    Options = [ofReadOnly, ofFileMustExist]\r\n"
+      u"    Title = 'Открыть'\r\n"
+      u"  end\r\n"
+      u"  object ColorDialog1: TColorDialog\r\n"
+      u"    Color = clRed\r\n"
+      u"    Options = [cdFullOpen, cdAnyColor]\r\n"
+      u"  end\r\n"
+      u"  object FontDialog1: TFontDialog\r\n"
+      u"    Font.Name = 'Arial'\r\n"
+      u"    Device = fdBoth\r\n"
+      u"    MaxFontSize = 20\r\n"
+      u"    Options = [fdEffects, fdLimitSize]\r\n"
+      u"  end\r\n"
+      u"  object PrintDialog1: TPrintDialog\r\n"
+      u"    Options = [poPageNums, poWarning]\r\n"
+      u"    PrintRange = prPageNums\r\n"
+      u"    ToPage = 3\r\n"
+      u"  end\r\n"
+      u"end\r\n";
+  TDialogsModule Module(nullptr);
+  TextToComponent(Text, &Module);
+  EXPECT_EQ(Module.Created, 4);
+  EXPECT_TRUE(Module.OldCreateOrder());
+  auto* Open = static_cast<TOpenDialog*>(Module.FindComponent(u"OpenDialog1"));
+  ASSERT_NE(Open, nullptr);
+  EXPECT_EQ(Open->Filter(), u"Рецепты|*.xml");
+  EXPECT_EQ(Open->FilterIndex(), 2);
+  EXPECT_EQ(Open->Options(), (TOpenOptions{ofReadOnly, ofFileMustExist}));
+  auto* Color = static_cast<TColorDialog*>(Module.FindComponent(u"ColorDialog1"));
+  EXPECT_EQ(Color->Color(), clRed);
+  EXPECT_EQ(Color->Options(), (TColorDialogOptions{cdFullOpen, cdAnyColor}));
+  auto* Font = static_cast<TFontDialog*>(Module.FindComponent(u"FontDialog1"));
+  EXPECT_EQ(Font->Font()->Name(), u"Arial");
+  EXPECT_EQ(Font->Device(), fdBoth);
+  auto* Print = static_cast<TPrintDialog*>(Module.FindComponent(u"PrintDialog1"));
+  EXPECT_EQ(Print->PrintRange(), prPageNums);
+  EXPECT_EQ(Print->Options(), (TPrintDialogOptions{poPageNums, poWarning}));
+  EXPECT_EQ(Print->ToPage(), 3);
+  const String Written = ComponentToText(&Module);
+  for (const char16_t* Line : {u"Options = [ofReadOnly, ofFileMustExist]", u"Color = clRed",
+                               u"Device = fdBoth", u"PrintRange = prPageNums", u"OnCreate = ModuleCreate"})
+    EXPECT_NE(Written.find(Line), String::npos) << StringToUtf8(Line) << "\n" << StringToUtf8(Written);
+  EXPECT_EQ(Written.find(u"FileEditStyle"), String::npos) << "defaults are not written";
+
+  // The members reach the service's dialogs and come back from them.
+  Answers->FontAnswers.push_back([](TFontDialogRequest& R) {
+    R.Font->SetSize(48);
+    return true;
+  });
+  Answers->PrintAnswers.push_back([](TPrintDialogRequest& R) {
+    EXPECT_TRUE(R.PrintRange);
+    R.PrintRange = false;
+    return true;
+  });
+  Answers->FileAnswers.push_back([](TFileDialogRequest& R) {
+    EXPECT_EQ(R.Options, (TOpenOptions{ofReadOnly, ofFileMustExist}));
+    R.Files = {u"/tmp/a.xml"};
+    return true;
+  });
+  EXPECT_TRUE(Font->Execute());
+  EXPECT_EQ(Font->Font()->Size(), 20) << "fdLimitSize keeps the size within MaxFontSize";
+  EXPECT_TRUE(Print->Execute());
+  EXPECT_EQ(Print->PrintRange(), prAllPages);
+  int Shown = 0;
+  bool Refuse = true;
+  Open->SetOnShow([&](TObject*) { ++Shown; });
+  Open->SetOnClose([&](TObject*) { ++Shown; });
+  Open->SetOnCanClose([&](TObject*, bool& CanClose) { CanClose = !Refuse; });
+  EXPECT_FALSE(Open->Execute()) << "OnCanClose refused";
+  EXPECT_EQ(Shown, 2);
+}
+
+// A handler of OnDestroy that raises does not leave the module's destructor: the error goes
+// to the application's handler (none here), and the owned dialogs still go.
+TEST_F(DialogsTest, DataModuleOnDestroyThatRaisesDoesNotEscape) {
+  InitControls();
+  String Reported;
+  Application->SetOnException([&](TObject*, const Exception& E) { Reported = E.Message(); });
+  bool Ran = false;
+  {
+    TDataModule Module(nullptr);
+    new TOpenDialog(&Module);
+    Module.SetOnDestroy([&](TObject*) {
+      Ran = true;
+      throw EInvalidOperation(u"bad");
+    });
+  }
+  Application->SetOnException(nullptr);
+  EXPECT_TRUE(Ran);
+  EXPECT_EQ(Reported, u"bad");
 }
