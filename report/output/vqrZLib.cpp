@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -35,6 +37,28 @@ int LevelOf(TZCompressionLevel Level) {
   }
 }
 
+// zlib's memory comes from the process heap; a product that overflows is refused.
+voidpf ZLibAlloc(voidpf, uInt Items, uInt Size) {
+  if (Size != 0 && Items > std::numeric_limits<std::size_t>::max() / Size) return Z_NULL;
+  return std::malloc(std::size_t(Items) * Size);
+}
+
+void ZLibFree(voidpf, voidpf Block) { std::free(Block); }
+
+void UseHeap(z_stream& Z) {
+  Z.zalloc = ZLibAlloc;
+  Z.zfree = ZLibFree;
+  Z.opaque = Z_NULL;
+}
+
+// The version zlib is asked for: its first digit must match the library's.
+const char kZLibVersion[] = "1.2.1";
+
+bool& ReuseCompressors() {
+  static bool Reuse = true;
+  return Reuse;
+}
+
 }  // namespace
 
 int CheckCompress(int Code) {
@@ -47,48 +71,74 @@ int CheckDecompress(int Code) {
   return Code;
 }
 
-struct TZCompressionStream::TState {
+int DeflateInit(void* ZStream, int Level) {
+  auto& Z = *static_cast<z_stream*>(ZStream);
+  UseHeap(Z);
+  return deflateInit_(&Z, Level, kZLibVersion, int(sizeof(z_stream)));
+}
+
+int InflateInit(void* ZStream) {
+  auto& Z = *static_cast<z_stream*>(ZStream);
+  UseHeap(Z);
+  return inflateInit_(&Z, kZLibVersion, int(sizeof(z_stream)));
+}
+
+struct TCustomZStream::TZRecord {
   z_stream Z{};
   int Level = 0;
   Byte Buffer[kWindow];   // left uninitialised: only written output is read back
 };
 
-void TZCompressionStream::TStateDeleter::operator()(TState* State) const {
-  deflateEnd(&State->Z);
-  delete State;
+void TCustomZStream::TZRecordDeleter::operator()(TZRecord* Record) const {
+  deflateEnd(&Record->Z);
+  delete Record;
+}
+
+TCustomZStream::TCustomZStream(TStream* Stream) : FStream(Stream), FStreamPos(Stream->Position()) {}
+TCustomZStream::~TCustomZStream() = default;
+
+void TCustomZStream::Progress() {
+  if (FOnProgress) FOnProgress(this);
 }
 
 // A PDF export deflates every page and font file in turn; zlib's set-up of a compressor
 // (some 300 KB allocated and its hash table cleared) costs as much as deflating a page, so
 // one finished compressor per thread is kept and reset for the next stream. A reset
 // compressor writes the same bytes as a new one.
-TZCompressionStream::TStatePtr& TZCompressionStream::IdleState() {
-  thread_local TStatePtr Idle;
+TCustomZStream::TZRecordPtr& TZCompressionStream::IdleRecord() {
+  thread_local TZRecordPtr Idle;
   return Idle;
 }
 
-TZCompressionStream::TStatePtr TZCompressionStream::TakeState(int Level) {
-  TStatePtr& Idle = IdleState();
+bool TZCompressionStream::SetReuseCompressors(bool Value) {
+  const bool Was = ReuseCompressors();
+  ReuseCompressors() = Value;
+  if (!Value) IdleRecord().reset();
+  return Was;
+}
+
+TCustomZStream::TZRecordPtr TZCompressionStream::TakeRecord(int Level) {
+  TZRecordPtr& Idle = IdleRecord();
   if (Idle && Idle->Level == Level && deflateReset(&Idle->Z) == Z_OK) return std::move(Idle);
-  auto* State = new TState;
-  State->Level = Level;
-  const int Code = deflateInit(&State->Z, Level);
+  auto* Record = new TZRecord;
+  Record->Level = Level;
+  const int Code = DeflateInit(&Record->Z, Level);
   if (Code != Z_OK) {
-    delete State;   // nothing of zlib's to release after a failed init
+    delete Record;   // nothing of zlib's to release after a failed init
     CheckCompress(Code);
   }
-  return TStatePtr(State);
+  return TZRecordPtr(Record);
 }
 
-void TZCompressionStream::ReleaseState(TStatePtr State) {
-  TStatePtr& Idle = IdleState();
-  if (!Idle) Idle = std::move(State);
+void TZCompressionStream::ReleaseRecord(TZRecordPtr Record) {
+  TZRecordPtr& Idle = IdleRecord();
+  if (ReuseCompressors() && !Idle) Idle = std::move(Record);
 }
 
-TZCompressionStream::TZCompressionStream(TStream* Dest, TZCompressionLevel Level)
-    : FStream(Dest), FStreamPos(Dest->Position()), FState(TakeState(LevelOf(Level))) {
-  FState->Z.next_out = FState->Buffer;
-  FState->Z.avail_out = kWindow;
+TZCompressionStream::TZCompressionStream(TStream* Dest, TZCompressionLevel Level) : TCustomZStream(Dest) {
+  FZStream = TakeRecord(LevelOf(Level));
+  FZStream->Z.next_out = FZStream->Buffer;
+  FZStream->Z.avail_out = kWindow;
 }
 
 TZCompressionStream::~TZCompressionStream() {
@@ -102,17 +152,17 @@ TZCompressionStream::~TZCompressionStream() {
 }
 
 void TZCompressionStream::WriteWindow(std::size_t Count) {
-  FStream->WriteBuffer(FState->Buffer, static_cast<Int64>(Count));
+  FStream->WriteBuffer(FZStream->Buffer, static_cast<Int64>(Count));
   FStreamPos = FStream->Position();
-  FState->Z.next_out = FState->Buffer;
-  FState->Z.avail_out = kWindow;
+  FZStream->Z.next_out = FZStream->Buffer;
+  FZStream->Z.avail_out = kWindow;
 }
 
 Int64 TZCompressionStream::Read(void*, Int64) { throw EZCompressionError(kInvalidOperation); }
 
 Int64 TZCompressionStream::Write(const void* Buffer, Int64 Count) {
-  if (!FState) throw EZCompressionError(kInvalidOperation);   // written after Finish
-  z_stream& Z = FState->Z;
+  if (!FZStream) throw EZCompressionError(kInvalidOperation);   // written after Finish
+  z_stream& Z = FZStream->Z;
   Z.next_in = static_cast<Bytef*>(const_cast<void*>(Buffer));
   Z.avail_in = static_cast<uInt>(Count);
   if (FStream->Position() != FStreamPos) FStream->SetPosition(FStreamPos);
@@ -120,7 +170,7 @@ Int64 TZCompressionStream::Write(const void* Buffer, Int64 Count) {
     CheckCompress(deflate(&Z, Z_NO_FLUSH));
     if (Z.avail_out == 0) {
       WriteWindow(kWindow);
-      if (FOnProgress) FOnProgress(this);
+      Progress();
     }
   }
   return Count;
@@ -128,14 +178,14 @@ Int64 TZCompressionStream::Write(const void* Buffer, Int64 Count) {
 
 Int64 TZCompressionStream::Seek(Int64 Offset, TSeekOrigin Origin) {
   if (Offset == 0 && Origin == soCurrent)
-    return static_cast<Int64>(FState ? FState->Z.total_in : FTotalIn);
+    return static_cast<Int64>(FZStream ? FZStream->Z.total_in : FTotalIn);
   throw EZCompressionError(kInvalidOperation);
 }
 
 void TZCompressionStream::Finish() {
   if (FFinished) return;
   FFinished = true;
-  z_stream& Z = FState->Z;
+  z_stream& Z = FZStream->Z;
   Z.next_in = nullptr;
   Z.avail_in = 0;
   // A compressor that failed is freed, not kept.
@@ -144,12 +194,12 @@ void TZCompressionStream::Finish() {
   WriteWindow(kWindow - Z.avail_out);
   FTotalIn = Z.total_in;
   FTotalOut = Z.total_out;
-  ReleaseState(std::move(FState));
+  ReleaseRecord(std::move(FZStream));
 }
 
 Single TZCompressionStream::CompressionRate() const {
-  const unsigned long In = FState ? FState->Z.total_in : FTotalIn;
-  const unsigned long Out = FState ? FState->Z.total_out : FTotalOut;
+  const unsigned long In = FZStream ? FZStream->Z.total_in : FTotalIn;
+  const unsigned long Out = FZStream ? FZStream->Z.total_out : FTotalOut;
   if (In == 0) return 0;
   return static_cast<Single>((1.0 - static_cast<double>(Out) / In) * 100.0);
 }
@@ -163,7 +213,7 @@ std::vector<Byte> InflateBuffer(const void* Input, Int64 InputSize, Int64 OutEst
   Z.avail_in = static_cast<uInt>(InputSize);
   Z.next_out = Out.data();
   Z.avail_out = static_cast<uInt>(Out.size());
-  CheckDecompress(inflateInit(&Z));
+  CheckDecompress(InflateInit(&Z));
   try {
     while (CheckDecompress(inflate(&Z, Z_NO_FLUSH)) != Z_STREAM_END) {
       Out.resize(Out.size() + static_cast<std::size_t>(Step));

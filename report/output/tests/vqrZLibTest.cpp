@@ -76,7 +76,7 @@ TEST(VqrZLib, StreamWindowsProgressAndPosition) {
   int Windows = 0;
   {
     TZCompressionStream Z(&Dest, zcNone);
-    Z.SetOnProgress([&](TZCompressionStream* Sender) {
+    Z.SetOnProgress([&](TCustomZStream* Sender) {
       EXPECT_EQ(Sender, &Z);
       ++Windows;
     });
@@ -161,6 +161,10 @@ TEST(VqrZLib, ReusedCompressorsWriteWhatAFreshOneWrites) {
   const std::pair<TZCompressionLevel, int> Levels[] = {
       {zcFastest, 1}, {zcFastest, 1}, {zcMax, 9}, {zcFastest, 1}, {zcDefault, Z_DEFAULT_COMPRESSION}};
   for (const auto& [Level, ZLevel] : Levels) EXPECT_EQ(Ours(Level), OneShot(ZLevel)) << ZLevel;
+  // With reuse switched off every stream sets up its own compressor: the same bytes.
+  const bool Was = TZCompressionStream::SetReuseCompressors(false);
+  for (const auto& [Level, ZLevel] : Levels) EXPECT_EQ(Ours(Level), OneShot(ZLevel)) << ZLevel;
+  TZCompressionStream::SetReuseCompressors(Was);
   // A destination that takes nothing: the stream fails, and its compressor is not kept.
   struct TFull : TStream {
     Int64 Read(void*, Int64) override { return 0; }
