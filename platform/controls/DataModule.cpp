@@ -11,15 +11,15 @@ REGISTER_CLASS(TDataModule) {
 }
 
 TDataModule::~TDataModule() {
+  // Nothing may leave a destructor: the handler's exception goes to the application's handler,
+  // as a form's does, and the module goes all the same.
   if (FOnDestroy) {
     try {
       FOnDestroy(this);
     } catch (const Exception& E) {
-      // Nothing may leave a destructor, not even a failure of the error display.
-      try {
-        if (Application) Application->HandleException(this, E);
-      } catch (...) {
-      }
+      if (Application) Application->HandleException(this, E);
+    } catch (const std::exception& E) {
+      if (Application) Application->HandleException(this, Exception(Utf8ToString(E.what())));
     }
   }
   Destroying();
