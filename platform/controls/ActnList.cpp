@@ -5,11 +5,17 @@
 
 #include "platform/classes/TypeRegistry.h"
 
-REGISTER_CLASS(TBasicAction) {}
+REGISTER_CLASS(TBasicAction) {
+  Class.Property("OnExecute", &TBasicAction::OnExecute, &TBasicAction::SetOnExecute)
+      .Property("OnUpdate", &TBasicAction::OnUpdate, &TBasicAction::SetOnUpdate);
+}
 REGISTER_CLASS(TCustomAction) {
   Class.Property("Caption", &TCustomAction::Caption, &TCustomAction::SetCaption)
+      .Property("Checked", &TCustomAction::Checked, &TCustomAction::SetChecked, false)
       .Property("Enabled", &TCustomAction::Enabled, &TCustomAction::SetEnabled, true)
       .Property("Hint", &TCustomAction::Hint, &TCustomAction::SetHint)
+      .Property("ImageIndex", &TCustomAction::ImageIndex, &TCustomAction::SetImageIndex, -1)
+      .Property("ShortCut", &TCustomAction::ShortCut, &TCustomAction::SetShortCut, TShortCut(0))
       .Property("Visible", &TCustomAction::Visible, &TCustomAction::SetVisible, true);
 }
 REGISTER_CLASS(TAction) {}

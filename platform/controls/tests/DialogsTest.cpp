@@ -5,6 +5,7 @@
 
 #include "platform/classes/Filer.h"
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/ActnList.h"
 #include "platform/controls/DataModule.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Exceptions.h"
@@ -75,6 +76,7 @@ TEST_F(DialogsTest, CommonDialogsShareTheirBase) {
 // what differs from the defaults.
 TEST_F(DialogsTest, DialogsAndDataModuleReadAndWriteTheirPublishedMembers) {
   RegisterDialogsClasses();
+  RegisterClass(TAction::ClassInfo());
   const String Text =
       u"object Module1: TDialogsModule\r\n"
       u"  OldCreateOrder = True\r\n"
@@ -96,6 +98,12 @@ TEST_F(DialogsTest, DialogsAndDataModuleReadAndWriteTheirPublishedMembers) {
       u"    MaxFontSize = 20\r\n"
       u"    Options = [fdEffects, fdLimitSize]\r\n"
       u"  end\r\n"
+      u"  object Save1: TAction\r\n"
+      u"    Caption = 'Сохранить'\r\n"
+      u"    Checked = True\r\n"
+      u"    ShortCut = 16467\r\n"
+      u"    OnExecute = ModuleCreate\r\n"
+      u"  end\r\n"
       u"  object PrintDialog1: TPrintDialog\r\n"
       u"    Options = [poPageNums, poWarning]\r\n"
       u"    PrintRange = prPageNums\r\n"
@@ -104,7 +112,14 @@ TEST_F(DialogsTest, DialogsAndDataModuleReadAndWriteTheirPublishedMembers) {
       u"end\r\n";
   TDialogsModule Module(nullptr);
   TextToComponent(Text, &Module);
-  EXPECT_EQ(Module.Created, 4);
+  EXPECT_EQ(Module.Created, 5);
+  auto* Save = static_cast<TAction*>(Module.FindComponent(u"Save1"));
+  ASSERT_NE(Save, nullptr);
+  EXPECT_TRUE(Save->Checked());
+  EXPECT_EQ(Save->ShortCut(), TShortCut(scCtrl | 'S'));
+  Module.Created = -1;
+  EXPECT_TRUE(Save->Execute());
+  EXPECT_EQ(Module.Created, 5) << "OnExecute ran the module's method";
   EXPECT_TRUE(Module.OldCreateOrder());
   auto* Open = static_cast<TOpenDialog*>(Module.FindComponent(u"OpenDialog1"));
   ASSERT_NE(Open, nullptr);
@@ -123,7 +138,8 @@ TEST_F(DialogsTest, DialogsAndDataModuleReadAndWriteTheirPublishedMembers) {
   EXPECT_EQ(Print->ToPage(), 3);
   const String Written = ComponentToText(&Module);
   for (const char16_t* Line : {u"Options = [ofReadOnly, ofFileMustExist]", u"Color = clRed",
-                               u"Device = fdBoth", u"PrintRange = prPageNums", u"OnCreate = ModuleCreate"})
+                               u"Device = fdBoth", u"PrintRange = prPageNums", u"OnCreate = ModuleCreate",
+                               u"ShortCut = 16467", u"OnExecute = ModuleCreate"})
     EXPECT_NE(Written.find(Line), String::npos) << StringToUtf8(Line) << "\n" << StringToUtf8(Written);
   EXPECT_EQ(Written.find(u"FileEditStyle"), String::npos) << "defaults are not written";
 
