@@ -15,7 +15,8 @@ REGISTER_CLASS(TControlScrollBar) {
       .Property("Visible", &TControlScrollBar::Visible, &TControlScrollBar::SetVisible, true);
 }
 REGISTER_CLASS(TScrollingWinControl) {
-  Class.Property("AutoScroll", &TScrollingWinControl::AutoScroll, &TScrollingWinControl::SetAutoScroll)
+  Class.Property("AutoScroll", &TScrollingWinControl::AutoScroll,
+                 &TScrollingWinControl::SetAutoScroll, true)
       .Property("HorzScrollBar", &TScrollingWinControl::HorzScrollBar, nullptr)
       .Property("VertScrollBar", &TScrollingWinControl::VertScrollBar, nullptr);
 }
