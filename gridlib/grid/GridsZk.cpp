@@ -572,7 +572,7 @@ void TCustomGridZk::RelocateRow(int FromIndex, int ToIndex) {
 // --- conversions ----------------------------------------------------------------------------------
 
 TGridCoord TCustomGridZk::CellAtPoint(int X, int Y, const TGridMetrics& Metrics) const {
-  return {AxisCellAt(Metrics.Horz, X), AxisCellAt(Metrics.Vert, Y)};
+  return {AxisCellAt(Metrics.Horz, GridLayoutX(*this, X)), AxisCellAt(Metrics.Vert, Y)};
 }
 
 TGridCoord TCustomGridZk::MouseCoord(int X, int Y) const {
@@ -641,6 +641,11 @@ TRect TCustomGridZk::CellsScreenRect(const TGridMetrics& Metrics, const TGridCel
   if (!CellRangePixels(Metrics.Horz, Cells.Left, Cells.Right, IncludeLine, R.Left, R.Right) ||
       !CellRangePixels(Metrics.Vert, Cells.Top, Cells.Bottom, IncludeLine, R.Top, R.Bottom))
     return {};
+  // On the window (not the mirrored painting canvas) a right-to-left grid's cells stand mirrored.
+  if (UseRightToLeftAlignment() && !FRightToLeftMapped) {
+    const int Width = GridClientSize().cx;
+    R = {Width - R.Right, R.Top, Width - R.Left, R.Bottom};
+  }
   return R;
 }
 

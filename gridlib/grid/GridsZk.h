@@ -546,6 +546,8 @@ protected:
   bool FMovePosRightSite = false;
   // The sizing line and the row-move line are shown by Paint while these are set.
   bool FSizingLineShown = false;
+  // While Paint runs on a right-to-left grid, the canvas is mirrored (x from the right edge).
+  bool FRightToLeftMapped = false;
   bool FMoveLineShown = false;
   const TCustomGridZk* FStreamAncestor = nullptr;
 

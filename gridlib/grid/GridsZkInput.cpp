@@ -243,12 +243,15 @@ void TCustomGridZk::KeyDown(Word& Key, TShiftState Shift) {
   }
   const TGridMetrics M = CalcMetrics();
   TGridCoord NC = FCurrent, NTL = FTopLeft;
+  // A right-to-left grid shows the next column on the left: the arrows exchange their roles.
+  Word Pressed = Key;
+  if (UseRightToLeftAlignment() && (Key == VK_LEFT || Key == VK_RIGHT)) Pressed = Key == VK_LEFT ? VK_RIGHT : VK_LEFT;
   const int PageW = std::max(1, M.Horz.LastWholeCell - FTopLeft.X);
   const int PageH = std::max(1, M.Vert.LastWholeCell - FTopLeft.Y);
   const bool RowSelect = FOptions.Contains(goRowSelect);
   bool MoveAnchor = !Shift.Contains(ssShift);
   if (Shift.Contains(ssCtrl)) {
-    switch (Key) {
+    switch (Pressed) {
       case VK_PRIOR: NC.Y = FTopLeft.Y; break;
       case VK_NEXT: NC.Y = M.Vert.LastWholeCell; break;
       case VK_END: NC = {FColCount - 1, FRowCount - 1}; break;
@@ -264,7 +267,7 @@ void TCustomGridZk::KeyDown(Word& Key, TShiftState Shift) {
       default: break;
     }
   } else {
-    switch (Key) {
+    switch (Pressed) {
       case VK_TAB: {
         if (Shift.Contains(ssAlt)) break;
         const bool Back = Shift.Contains(ssShift);
@@ -429,7 +432,7 @@ void TCustomGridZk::MouseMove(TShiftState Shift, int X, int Y) {
     case gsRowSizing:
     case gsColSizing:
       ShowSizingLine(false);
-      FSizingPos = (FGridState == gsRowSizing ? Y : X) + FSizingOfs;
+      FSizingPos = (FGridState == gsRowSizing ? Y : GridLayoutX(*this, X)) + FSizingOfs;
       ShowSizingLine(true);
       break;
     case gsNormal: UpdateHotTrackCell(X, Y); break;

@@ -46,10 +46,27 @@ void TGridLinesCacheZk::Draw(TCustomGridZk* Grid, TCanvas* Canvas) {
 
 // --- drawing helpers ------------------------------------------------------------------------------
 
+namespace {
+
+// A line drawn on the mirrored canvas lands one pixel right of the mirror of its pixels: it is
+// drawn one logical pixel further right.
+std::vector<TPoint> ShiftedForMirror(const std::vector<TPoint>& Points, std::size_t Count) {
+  std::vector<TPoint> Out(Points.begin(), Points.begin() + std::ptrdiff_t(std::min(Count, Points.size())));
+  for (TPoint& P : Out) ++P.X;
+  return Out;
+}
+
+}  // namespace
+
 void TCustomGridZk::DrawPolyLines(TCanvas* Canvas, const std::vector<TPoint>& Points,
                                   const std::vector<int>& Strokes, int Count) {
   const int Lines = Count / 2;
   if (Lines <= 0) return;
+  if (FRightToLeftMapped) {
+    Canvas->PolyPolyline(ShiftedForMirror(Points, std::size_t(Lines) * 2),
+                         std::vector<int>(Strokes.begin(), Strokes.begin() + Lines));
+    return;
+  }
   if (int(Points.size()) == Lines * 2 && int(Strokes.size()) == Lines) {
     Canvas->PolyPolyline(Points, Strokes);
     return;
@@ -61,7 +78,8 @@ void TCustomGridZk::DrawPolyLines(TCanvas* Canvas, const std::vector<TPoint>& Po
 
 void TCustomGridZk::DrawPolyline(TCanvas* Canvas, const std::vector<TPoint>& Points, int Count) {
   if (Count <= 0) return;
-  if (int(Points.size()) == Count) Canvas->Polyline(Points);
+  if (FRightToLeftMapped) Canvas->Polyline(ShiftedForMirror(Points, std::size_t(Count)));
+  else if (int(Points.size()) == Count) Canvas->Polyline(Points);
   else Canvas->Polyline(std::vector<TPoint>(Points.begin(), Points.begin() + Count));
 }
 
@@ -431,9 +449,35 @@ struct TGridPainter {
   }
 };
 
+// The canvas mirrored for a right-to-left grid: x runs from the client's right edge leftwards,
+// so the layout's left-to-right cells come out right to left.
+void MapRightToLeft(TCanvas* C, TSize Client, bool On) {
+  if (!On) {
+    C->SetWindowOrg(0, 0);
+    C->SetMapMode(MM_TEXT);
+    return;
+  }
+  C->SetMapMode(MM_ANISOTROPIC);
+  C->SetWindowOrg(Client.cx, 0);
+  C->SetViewportExt(Client.cx, Client.cy);
+  C->SetWindowExt(-Client.cx, Client.cy);
+}
+
 void TCustomGridZk::Paint() {
   if (PaintLocked()) return;
   TCanvas* C = Canvas();
+  const bool Mirrored = UseRightToLeftAlignment() && GridClientSize().cx > 0 && GridClientSize().cy > 0;
+  if (Mirrored) MapRightToLeft(C, GridClientSize(), true);
+  FRightToLeftMapped = Mirrored;
+  struct TUnmap {
+    TCustomGridZk* G;
+    TCanvas* C;
+    ~TUnmap() {
+      if (!G->FRightToLeftMapped) return;
+      G->FRightToLeftMapped = false;
+      MapRightToLeft(C, {}, false);
+    }
+  } Unmap{this, C};
   TGridPainter P{this, C, CalcMetrics(), {}};
   const bool Contra = FContraColCount > 0 || FContraRowCount > 0;
   {

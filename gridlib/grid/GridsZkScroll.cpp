@@ -170,6 +170,11 @@ void TCustomGridZk::ScrollContents(int DX, int DY) { ScrollContentsWindow(DX, DY
 
 void TCustomGridZk::ScrollContentsWindow(int DX, int DY, const TGridMetrics& M) {
   if (!HandleAllocated() || (DX == 0 && DY == 0)) return;
+  // The bands below are laid out from the left; a mirrored grid is painted afresh instead.
+  if (UseRightToLeftAlignment()) {
+    InvalidateWholeGrid();
+    return;
+  }
   const unsigned Flags = SW_INVALIDATE | (FDefaultDrawing ? 0u : unsigned(SW_ERASE));
   const TGridAxisMetrics& H = M.Horz;
   const TGridAxisMetrics& V = M.Vert;
@@ -276,12 +281,15 @@ void TCustomGridZk::UpdateScrollBarPositions() {
   if (!HandleAllocated() || FScrollBars == ssNone) return;
   const TGridMetrics M = CalcMetrics();
   if (HasBar(FScrollBars, SB_HORZ)) {
+    const bool Mirrored = UseRightToLeftAlignment();
     if (HorzSmoothScroll()) {
-      SetScrollInfoIfChanged(SB_HORZ, 0, FGridDataSize.cx - 1, FDataPageSize.cx, FSmoothPos.X);
+      const int Pos = Mirrored ? FGridDataSize.cx - FSmoothPos.X - FDataPageSize.cx : FSmoothPos.X;
+      SetScrollInfoIfChanged(SB_HORZ, 0, FGridDataSize.cx - 1, FDataPageSize.cx, Pos);
     } else {
-      const int Pos = FColCount == 1
-                          ? FColOffset
-                          : CellModePos(FTopLeft.X, FFixedCols, MaxFirstScrolledCell(M.Horz, FColCount - 1));
+      int Pos = FColCount == 1
+                    ? FColOffset
+                    : CellModePos(FTopLeft.X, FFixedCols, MaxFirstScrolledCell(M.Horz, FColCount - 1));
+      if (Mirrored && FColCount != 1) Pos = 127 - Pos;
       if (GetScrollPos(this, SB_HORZ) != Pos) SetScrollPos(this, SB_HORZ, Pos, true);
     }
   }
@@ -439,7 +447,24 @@ int ThumbPos(HWND Wnd, int Bar, const TWMScroll& M) {
 
 void TCustomGridZk::WMHScroll(TMessage& Message) {
   TWMScroll M{Message};
-  ScrollBarMessage(SB_HORZ, M.ScrollCode(), ThumbPos(this, SB_HORZ, M));
+  unsigned Code = M.ScrollCode();
+  int Pos = ThumbPos(this, SB_HORZ, M);
+  // A right-to-left grid's bar runs the other way: its left end shows the last columns.
+  if (UseRightToLeftAlignment()) {
+    switch (Code) {
+      case SB_LINEUP: Code = SB_LINEDOWN; break;
+      case SB_LINEDOWN: Code = SB_LINEUP; break;
+      case SB_PAGEUP: Code = SB_PAGEDOWN; break;
+      case SB_PAGEDOWN: Code = SB_PAGEUP; break;
+      case SB_TOP: Code = SB_BOTTOM; break;
+      case SB_BOTTOM: Code = SB_TOP; break;
+      default: break;
+    }
+    const bool Pixels = HorzSmoothScroll() || FColCount == 1;
+    if (Code == SB_THUMBPOSITION || Code == SB_THUMBTRACK)
+      Pos = Pixels ? FGridDataSize.cx - FDataPageSize.cx - Pos : 127 - Pos;
+  }
+  ScrollBarMessage(SB_HORZ, Code, Pos);
 }
 
 void TCustomGridZk::WMVScroll(TMessage& Message) {
@@ -452,7 +477,7 @@ void TCustomGridZk::WMSize(TMessage& Message) {
   RecalcHorzDataSize();
   RecalcVertDataSize();
   UpdateScrollBarRanges();
-  if (FContraColCount > 0 || FContraRowCount > 0) InvalidateWholeGrid();
+  if (UseRightToLeftAlignment() || FContraColCount > 0 || FContraRowCount > 0) InvalidateWholeGrid();
 }
 
 // --- sizing ---------------------------------------------------------------------------------------
@@ -515,6 +540,7 @@ void TCustomGridZk::FindSizingLine(int X, int Y, TGridState& State, int& Index, 
   TSizingHit Hit;
   TGridState Found = gsNormal;
   int P = 0;
+  X = GridLayoutX(*this, X);
   if (X > H.FrozenStart && FOptions.Contains(goColSizing)) {
     if (V.NearIndent <= Y && Y < V.FrozenStart) {
       Hit = AxisSizingHit(H, X);
@@ -573,7 +599,11 @@ void TCustomGridZk::ShowSizingLine(bool Show) {
   if (FSizingLineShown == Show) return;
   FSizingLineShown = Show;
   if (!HandleAllocated()) return;
-  const TRect R = SizingLineRect();
+  TRect R = SizingLineRect();
+  if (FGridState == gsColSizing && UseRightToLeftAlignment()) {
+    const int Width = GridClientSize().cx;
+    R = {Width - R.Right, R.Top, Width - R.Left + 1, R.Bottom};
+  }
   ::InvalidateRect(this, &R, false);
 }
 

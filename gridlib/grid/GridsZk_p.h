@@ -35,6 +35,12 @@ private:
   std::vector<int> FStrokes;
 };
 
+// A right-to-left grid lays its columns out from the right edge: X in client coordinates as the
+// layout sees it (measured from the right), and back (the mapping is its own inverse).
+inline int GridLayoutX(const TCustomGridZk& Grid, int X) {
+  return Grid.UseRightToLeftAlignment() ? Grid.GridClientSize().cx - X : X;
+}
+
 // The timer that drives auto-scroll while selecting or moving.
 constexpr unsigned GridScrollTimerId = 1;
 constexpr unsigned GridScrollTimerInterval = 60;

@@ -114,14 +114,24 @@ void TPopupListboxZk::DefaultDrawItem(int Index, const TRect& ARect, TOwnerDrawS
   TCanvas* C = Canvas();
   int ImageIndex = Index;
   if (FOnGetImageIndex) FOnGetImageIndex(this, Index, ImageIndex);
+  // Right to left the image column stands at the right and the text, read right to left, ends
+  // two pixels before it.
+  const bool Rtl = UseRightToLeftAlignment();
   TRect Column = ARect;
-  Column.Right = Column.Left + FImageList->Width() + 4;
+  if (Rtl) Column.Left = Column.Right - FImageList->Width() - 4;
+  else Column.Right = Column.Left + FImageList->Width() + 4;
   C->FillRect(Column);
   DrawImageCentered(C, Column, FImageList, ImageIndex, State.Contains(odSelected));
   TRect TextRect = ARect;
-  TextRect.Left = Column.Right;
-  C->ExtTextOut(ARect.Left + FImageList->Width() + 5, ARect.Top, ETO_CLIPPED | ETO_OPAQUE,
-                &TextRect, ItemText(Index));
+  const String Text = ItemText(Index);
+  if (!Rtl) {
+    TextRect.Left = Column.Right;
+    C->ExtTextOut(ARect.Left + FImageList->Width() + 5, ARect.Top, ETO_CLIPPED | ETO_OPAQUE, &TextRect, Text);
+    return;
+  }
+  TextRect.Right = Column.Left;
+  C->ExtTextOut(TextRect.Right - 2 - C->TextWidth(Text), ARect.Top,
+                ETO_CLIPPED | ETO_OPAQUE | ETO_RTLREADING, &TextRect, Text);
 }
 
 void TPopupListboxZk::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

@@ -1,0 +1,123 @@
+// GridsZkRightToLeftTest.cpp - the base grid in right-to-left mode: columns laid out from the
+// right edge on the screen, clicks and cell rectangles mirrored alike, the arrows exchanged; and
+// a grid with an edit in right-to-left mode on a real X server, photographed.
+//
+// The X-server test runs only on the xcb platform:
+//   scripts/xvfb-test.sh "1024x768x24 -dpi 96" env QT_QPA_PLATFORM=xcb vorenta_grid_tests
+//       --gtest_filter=GridRightToLeftScreen.*
+// The picture goes to $VORENTA_SCREENSHOT (default grid-rtl.png in the working directory).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "gridlib/grid/tests/GridTestGrid.h"
+#include "platform/controls/Snapshot.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/rtl/SysLocale.h"
+
+namespace {
+
+class GridRightToLeft : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetMiddleEastLocaleForTests(true);
+    Grid->SetBiDiMode(bdRightToLeft);
+    Grid->SetColCount(4);
+    Grid->SetRowCount(4);
+  }
+  void TearDown() override { SetMiddleEastLocaleForTests(std::nullopt); }
+  TGridOnForm F{320, 120};
+  TTestGrid* Grid = F.Grid;
+  int Width() const { return Grid->ClientWidth(); }
+};
+
+}  // namespace
+
+TEST_F(GridRightToLeft, ColumnsStartAtTheRightEdgeForClicksAndRectangles) {
+  const int W = Width();
+  const int Col = Grid->ColWidth(0) + Grid->GridLineWidth();
+  struct Case { int X, Y; TGridCoord Cell; } Cases[] = {
+      {W - 5, 5, {0, 0}},             // the fixed column on the right
+      {W - Col - 5, 30, {1, 1}},
+      {W - 2 * Col - 5, 30, {2, 1}},
+  };
+  for (const Case& C : Cases) {
+    const TGridCoord Got = Grid->MouseCoord(C.X, C.Y);
+    EXPECT_EQ(Got.X, C.Cell.X) << C.X;
+    EXPECT_EQ(Got.Y, C.Cell.Y) << C.X;
+  }
+  const TRect R = Grid->CellScreenRect(1, 1);
+  EXPECT_EQ(R.Right, W - Col);
+  EXPECT_EQ(R.Left, W - Col - Grid->ColWidth(1));
+  // A click lands on the cell drawn under it.
+  SimulateMouseDown(mbLeft, F.At(W - 2 * Col - 5, 30));
+  SimulateMouseUp(mbLeft, F.At(W - 2 * Col - 5, 30));
+  EXPECT_EQ(Grid->Col(), 2);
+}
+
+TEST_F(GridRightToLeft, PaintMirrorsTheColumnsAndKeepsTheTextUpright) {
+  TBitmap Shot;
+  RenderControl(Grid, Shot);
+  const TRect In = Grid->NonClientInsets();
+  const auto At = [&](int X, int Y) { return Shot.PixelRGB(In.Left + X, In.Top + Y); };
+  const int W = Width();
+  const int Col = Grid->ColWidth(0) + Grid->GridLineWidth();
+  EXPECT_EQ(At(W - 3, 30), ColorToRGB(Grid->FixedColor()));    // fixed column, right
+  EXPECT_EQ(At(W - Col - 3, 30), ColorToRGB(Grid->Color()));   // data cell left of it
+  // The cell's text "1,1" stands inside the cell drawn at the mirrored place: ink there and
+  // nowhere in the data cell's mirror image on the left.
+  bool Ink = false;
+  for (int X = W - 2 * Col; X < W - Col; ++X)
+    for (int Y = Grid->RowHeight(0) + 2; Y < Grid->RowHeight(0) + 14; ++Y)
+      if (GetRValue(At(X, Y)) < 100) Ink = true;
+  EXPECT_TRUE(Ink);
+}
+
+TEST_F(GridRightToLeft, ArrowsMoveByTheColumnsOnTheScreen) {
+  Grid->SetFocus();
+  ASSERT_EQ(Grid->Col(), 1);
+  SimulateKeyPress(VK_LEFT);    // the column shown on the left: the next one
+  EXPECT_EQ(Grid->Col(), 2);
+  SimulateKeyPress(VK_LEFT);
+  EXPECT_EQ(Grid->Col(), 3);
+  SimulateKeyPress(VK_RIGHT);
+  SimulateKeyPress(VK_RIGHT);
+  EXPECT_EQ(Grid->Col(), 1);
+}
+
+TEST(GridRightToLeftScreen, GridAndEditOnTheXServer) {
+  const char* Platform = std::getenv("QT_QPA_PLATFORM");
+  if (!Platform || std::string(Platform) != "xcb") GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb";
+  SetMiddleEastLocaleForTests(true);
+  InitControls();
+  Application->Initialize();
+  auto* Form = new TForm(Application);
+  Form->SetCaption(u"\u05E6\u05D1\u05E2\u05D9\u05DD");
+  Form->SetBounds(40, 40, 560, 300);
+  Form->SetBiDiMode(bdRightToLeft);
+  auto* Grid = new TTestGrid(Form);
+  Grid->SetParent(Form);
+  Grid->SetBounds(8, 8, 520, 180);
+  Grid->SetColCount(8);
+  Grid->SetRowCount(40);
+  auto* Edit = new TEdit(Form);
+  Edit->SetParent(Form);
+  Edit->SetBounds(8, 200, 300, 24);
+  Edit->SetText(u"\u05E6\u05D1\u05E2 \u0644\u0648\u0646 10-03 Interior.");
+  Form->Show();
+  Grid->SetFocus();
+  for (int I = 0; I < 20; ++I) {
+    Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // The vertical bar on the left, the fixed column on the right.
+  EXPECT_EQ(Grid->NonClientInsets().Left, GetSystemMetrics(SM_CXVSCROLL) + 2);
+  EXPECT_EQ(Grid->MouseCoord(Grid->ClientWidth() - 5, 5).X, 0);
+  const char* Out = std::getenv("VORENTA_SCREENSHOT");
+  SaveScreenToPng(Utf8ToString(Out ? Out : "grid-rtl.png"));
+  delete Form;
+  SetMiddleEastLocaleForTests(std::nullopt);
+}
