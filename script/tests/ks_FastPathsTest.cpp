@@ -86,6 +86,12 @@ const TProgram kPrograms[] = {
      " raised EOverflow: Floating point overflow"},
     {"overflow C-like", u"D++Ividaz", u"double d, e; { d = 1E308; e = d + d; Out(e); }",
      " raised EOverflow: Floating point overflow"},
+    // Infinities in give what they give (no overflow raised), and NaN compares as the Variant
+    // orders it: equal to itself, below every number.
+    {"infinity and NaN", u"PascalScript",
+     u"var x, y: Double; v: Variant; begin x := StrToFloat('INF'); y := x - x; Out(y = y); Out(y <> y); Out(y < 1); "
+     u"Out(x > 1E308); v := y; Out(v = y); if y = y then Out('eq') else Out('ne'); Out(x + 1 = x); Out(x * 2 > 1) end.",
+     "True False True True True eq True True"},
     // A library function re-entered while its stored-argument call runs reads its own
     // arguments, and the outer call its own.
     {"re-entered library function", u"PascalScript",
