@@ -269,6 +269,17 @@ void TApplication::Terminate() {
 
 // --- exceptions ----------------------------------------------------------------------------------
 
+void TApplication::FireUnthrowing(const TNotifyEvent& Event, TObject* Sender) {
+  if (!Event) return;
+  try {
+    Event(Sender);
+  } catch (const Exception& E) {
+    if (Application) Application->HandleException(Sender, E);
+  } catch (const std::exception& E) {
+    if (Application) Application->HandleException(Sender, Exception(Utf8ToString(E.what())));
+  }
+}
+
 void TApplication::HandleException(TObject* Sender, const Exception& E) {
   if (dynamic_cast<const EAbort*>(&E)) return;
   if (FOnException) {

@@ -11,17 +11,8 @@ REGISTER_CLASS(TDataModule) {
 }
 
 TDataModule::~TDataModule() {
-  // Nothing may leave a destructor: the handler's exception goes to the application's handler,
-  // as a form's does, and the module goes all the same.
-  if (FOnDestroy) {
-    try {
-      FOnDestroy(this);
-    } catch (const Exception& E) {
-      if (Application) Application->HandleException(this, E);
-    } catch (const std::exception& E) {
-      if (Application) Application->HandleException(this, Exception(Utf8ToString(E.what())));
-    }
-  }
+  // The handler's exception goes to the application's handler; the module goes all the same.
+  TApplication::FireUnthrowing(FOnDestroy, this);
   Destroying();
   DestroyComponents();
 }

@@ -78,17 +78,8 @@ TCustomForm::TCustomForm(TComponent* AOwner)
 
 TCustomForm::~TCustomForm() {
   ExitMenuMode();
-  // Nothing may leave a destructor: the handler's exception goes to the application's handler,
-  // as one from the message loop does, and the form goes all the same.
-  if (FOnDestroy) {
-    try {
-      FOnDestroy(this);
-    } catch (const Exception& E) {
-      if (Application) Application->HandleException(this, E);
-    } catch (const std::exception& E) {
-      if (Application) Application->HandleException(this, Exception(Utf8ToString(E.what())));
-    }
-  }
+  // The handler's exception goes to the application's handler; the form goes all the same.
+  TApplication::FireUnthrowing(FOnDestroy, this);
   Destroying();
   // Children go while the form is still a form (focus bookkeeping reads it).
   DestroyComponents();

@@ -277,6 +277,9 @@ public:
   // --- exceptions
   // OnException when set, otherwise ShowException; EAbort is silent.
   void HandleException(TObject* Sender, const Exception& E);
+  // Runs Event for Sender where nothing may leave (a destructor): its exception goes to
+  // HandleException, as one from the message loop does.
+  static void FireUnthrowing(const TNotifyEvent& Event, TObject* Sender);
   // The error message box with the exception's message.
   void ShowException(const Exception& E);
   const TExceptionEvent& OnException() const { return FOnException; }
