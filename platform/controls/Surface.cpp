@@ -237,6 +237,7 @@ protected:
   }
   void mousePressEvent(QMouseEvent* E) override {
     const QPoint G = E->globalPosition().toPoint();
+    ReleaseModifiersNotHeld(ShiftOf(E->modifiers()));
     SimulateMouseDown(ButtonOf(E->button()), {G.x(), G.y()}, ShiftOf(E->modifiers()));
   }
   void mouseDoubleClickEvent(QMouseEvent* E) override { mousePressEvent(E); }
@@ -246,6 +247,7 @@ protected:
   }
   void mouseMoveEvent(QMouseEvent* E) override {
     const QPoint G = E->globalPosition().toPoint();
+    ReleaseModifiersNotHeld(ShiftOf(E->modifiers()));
     SimulateMouseMove({G.x(), G.y()}, ShiftOf(E->modifiers()));
   }
   // The pointer coming onto a window without moving (the window appeared under it) counts as a

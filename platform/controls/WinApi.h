@@ -98,9 +98,12 @@ void ResetKeyboardState();
 // A key press as the system delivers it to the focused window: CN_KEYDOWN (shortcuts,
 // KeyPreview, dialog-key negotiation), WM_KEYDOWN, then, when Char is not 0, CN_CHAR and WM_CHAR
 // (the character is produced even when KeyDown cleared the key). Alt makes it WM_SYSKEYDOWN.
-// Target nullptr: the focused window. Shift sets the key state for the duration.
+// Target nullptr: the focused window. Shift's modifiers are down for the duration.
 void SimulateKeyDown(Word Key, TShiftState Shift = {}, Char CharCode = 0, HWND Target = nullptr);
 void SimulateKeyUp(Word Key, TShiftState Shift = {}, HWND Target = nullptr);
+// Shift, Ctrl and Alt stay down from their own press to their own release. Pointer input tells
+// which modifiers are held: one not among Held lost its release to another window and is up.
+void ReleaseModifiersNotHeld(TShiftState Held);
 // Key down, its character (for printable keys and Return, Esc, Tab, Backspace), key up.
 void SimulateKeyPress(Word Key, TShiftState Shift = {}, Char CharCode = 0, HWND Target = nullptr);
 // WM_CHAR sequences for each character of Text.

@@ -9,6 +9,8 @@
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/WinApi.h"
 
+#include <utility>
+
 void SetMessageTimeForInput(unsigned Time);
 
 // --- focus ---------------------------------------------------------------------------------------
@@ -255,10 +257,27 @@ TControl*& ControlUnderMouse() {
   return Control;
 }
 
-void PressModifiers(TShiftState Shift, bool Down) {
-  if (Shift.Contains(ssShift)) SetKeyState(VK_SHIFT, Down);
-  if (Shift.Contains(ssCtrl)) SetKeyState(VK_CONTROL, Down);
-  if (Shift.Contains(ssAlt)) SetKeyState(VK_MENU, Down);
+// The modifier keys and their shift states.
+constexpr std::pair<TShiftStateItem, int> ModifierKeys[] = {
+    {ssShift, VK_SHIFT}, {ssCtrl, VK_CONTROL}, {ssAlt, VK_MENU}};
+
+// The modifiers a key message carries are down while it is handled. Those that were up before
+// (the window system told of them with the key only) are pressed here and returned, so that
+// ReleaseModifiers lets go of them alone: a modifier pressed on its own (Ctrl held) stays down
+// until its own release, and the press of Ctrl, which carries Ctrl, leaves Ctrl down.
+TShiftState PressModifiers(TShiftState Shift) {
+  TShiftState Pressed;
+  for (const auto& [Flag, VK] : ModifierKeys)
+    if (Shift.Contains(Flag) && GetKeyState(VK) >= 0) {
+      SetKeyState(VK, true);
+      Pressed << Flag;
+    }
+  return Pressed;
+}
+
+void ReleaseModifiers(TShiftState Pressed, Word Key) {
+  for (const auto& [Flag, VK] : ModifierKeys)
+    if (Pressed.Contains(Flag) && VK != Key) SetKeyState(VK, false);
 }
 
 LPARAM KeyData(TShiftState Shift, bool Up) {
@@ -325,7 +344,7 @@ void SimulateKeyDown(Word Key, TShiftState Shift, Char CharCode, HWND Target) {
   if (!Target) Target = GetFocus();
   if (!Target || !WindowTakesInput(Target)) return;
   if (Application) Application->CancelHint();
-  PressModifiers(Shift, true);
+  const TShiftState Pressed = PressModifiers(Shift);
   SetKeyState(Key, true);
   AltAlone() = Key == VK_MENU;
   const bool Alt = Shift.Contains(ssAlt);
@@ -336,17 +355,22 @@ void SimulateKeyDown(Word Key, TShiftState Shift, Char CharCode, HWND Target) {
     HWND CharTarget = IsWindow(Target) ? Target : GetFocus();
     if (CharTarget) DeliverKey(CharTarget, Alt ? WM_SYSCHAR : WM_CHAR, CharCode, KeyData(Shift, false));
   }
-  PressModifiers(Shift, false);
+  ReleaseModifiers(Pressed, Key);
 }
 
 void SimulateKeyUp(Word Key, TShiftState Shift, HWND Target) {
   if (!Target) Target = GetFocus();
   SetKeyState(Key, false);
   if (!Target) return;
-  PressModifiers(Shift, true);
+  const TShiftState Pressed = PressModifiers(Shift);
   DeliverKey(Target, IsSystemKey(Key, Shift) ? WM_SYSKEYUP : WM_KEYUP, Key, KeyData(Shift, true));
-  PressModifiers(Shift, false);
+  ReleaseModifiers(Pressed, 0);
   AltAlone() = false;
+}
+
+void ReleaseModifiersNotHeld(TShiftState Held) {
+  for (const auto& [Flag, VK] : ModifierKeys)
+    if (!Held.Contains(Flag) && GetKeyState(VK) < 0) SetKeyState(VK, false);
 }
 
 void SimulateKeyPress(Word Key, TShiftState Shift, Char CharCode, HWND Target) {

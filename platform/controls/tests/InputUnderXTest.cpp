@@ -104,6 +104,56 @@ TEST_F(InputUnderX, KeyCombinationsTypeNoStrayCharacters) {
   delete Form;
 }
 
+// Shift, Ctrl and Alt read down from their own press to their own release, also while other
+// keys come and go (the press of Ctrl carries Ctrl in its modifiers, and a key pressed with a
+// modifier held must not let go of it); a modifier's release leaves the others held.
+TEST_F(InputUnderX, KeyStateOfModifiersHoldsUntilTheirRelease) {
+  TForm* Form = NewForm(60, 60, 300, 120);
+  TEdit* Edit = AddEdit(Form);
+  std::vector<Word> Ups;
+  Edit->SetOnKeyUp([&](TObject*, Word& Key, TShiftState) { Ups.push_back(Key); });
+  std::vector<Word> Downs;
+  Edit->SetOnKeyDown([&](TObject*, Word& Key, TShiftState) { Downs.push_back(Key); });
+  ShowFocused(Form);
+  Edit->SetFocus();
+  auto Seen = [](const std::vector<Word>& Keys, Word Key) {
+    return xinput::WaitFor([&] { return std::count(Keys.begin(), Keys.end(), Key) > 0; });
+  };
+  auto Down = [](int VK) { return GetKeyState(VK) < 0; };
+  struct TCase {
+    const char* Name;
+    int VK;
+    const char* Other;   // held with it, released before it
+    int OtherVK;
+  };
+  const TCase Cases[] = {
+      {"ctrl", VK_CONTROL, "shift", VK_SHIFT},
+      {"shift", VK_SHIFT, "ctrl", VK_CONTROL},
+      {"alt", VK_MENU, "shift", VK_SHIFT},
+  };
+  for (const TCase& C : Cases) {
+    Ups.clear();
+    Downs.clear();
+    xinput::KeyDown(C.Name);
+    ASSERT_TRUE(Seen(Downs, Word(C.VK))) << C.Name;
+    EXPECT_TRUE(Down(C.VK)) << C.Name << " held";
+    xinput::Key("F5");   // another key comes and goes with it held
+    ASSERT_TRUE(Seen(Ups, VK_F5)) << C.Name;
+    EXPECT_TRUE(Down(C.VK)) << C.Name << " held after F5";
+    xinput::KeyDown(C.Other);
+    ASSERT_TRUE(Seen(Downs, Word(C.OtherVK))) << C.Name;
+    EXPECT_TRUE(Down(C.VK) && Down(C.OtherVK)) << C.Name << "+" << C.Other;
+    xinput::KeyUp(C.Other);
+    ASSERT_TRUE(Seen(Ups, Word(C.OtherVK))) << C.Name;
+    EXPECT_TRUE(Down(C.VK)) << C.Name << " held after " << C.Other << "'s release";
+    EXPECT_FALSE(Down(C.OtherVK)) << C.Other << " released";
+    xinput::KeyUp(C.Name);
+    ASSERT_TRUE(Seen(Ups, Word(C.VK))) << C.Name;
+    EXPECT_FALSE(Down(C.VK)) << C.Name << " released";
+  }
+  delete Form;
+}
+
 // A click on a tool button or on a panel leaves the focus with the control the user was typing
 // into (the tool bar took the keys, and a report previewed from the tool bar sent them there).
 TEST_F(InputUnderX, KeysStayWithTheEditAfterAClickOnAToolBarOrAPanel) {

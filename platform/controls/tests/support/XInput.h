@@ -24,11 +24,18 @@ bool WaitForWindowFocus(TWinControl* Form);
 // A key with modifiers, as "ctrl+Delete", "alt+shift+F2", "a", "Return" (X key sym names;
 // modifiers ctrl, alt, shift): presses and releases through XTest.
 void Key(const std::string& Combo);
+// One key (an X key sym name, or ctrl, alt, shift) pressed or released alone, for holding it.
+void KeyDown(const std::string& Name);
+void KeyUp(const std::string& Name);
 // A left-button press and release at the screen point.
 void Click(TPoint ScreenPos);
 // A left-button drag from one screen point to another, in a few pointer moves (as a user's
 // drag of a window's title bar).
 void Drag(TPoint From, TPoint To);
+// The pointer moved to the screen point; the left button pressed or released where it is.
+void MoveTo(TPoint ScreenPos);
+void ButtonDown();
+void ButtonUp();
 // The colour on the X server's screen at the point (0x00BBGGRR, as a TColorRef).
 unsigned ScreenPixel(TPoint ScreenPos);
 // What the window manager reads from Form's top-level window: the window it is transient for

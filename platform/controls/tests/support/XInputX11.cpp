@@ -45,16 +45,43 @@ bool XTestAvailable() {
   return XTestQueryExtension(Dpy(), &Event, &Error, &Major, &Minor);
 }
 
+namespace {
+KeyCode KeyNamed(std::string Name) {
+  if (Name == "ctrl") Name = "Control_L";
+  else if (Name == "alt") Name = "Alt_L";
+  else if (Name == "shift") Name = "Shift_L";
+  return CodeOf(Name);
+}
+void FakeKey(const std::string& Name, bool Down) {
+  if (KeyCode C = KeyNamed(Name)) XTestFakeKeyEvent(Dpy(), C, Down ? True : False, CurrentTime);
+  Send();
+}
+}  // namespace
+
+void KeyDown(const std::string& Name) { FakeKey(Name, true); }
+void KeyUp(const std::string& Name) { FakeKey(Name, false); }
+
+void MoveTo(TPoint ScreenPos) {
+  XTestFakeMotionEvent(Dpy(), -1, ScreenPos.X, ScreenPos.Y, CurrentTime);
+  Send();
+}
+
+void ButtonDown() {
+  XTestFakeButtonEvent(Dpy(), 1, True, CurrentTime);
+  Send();
+}
+
+void ButtonUp() {
+  XTestFakeButtonEvent(Dpy(), 1, False, CurrentTime);
+  Send();
+}
+
 void Key(const std::string& Combo) {
   std::vector<KeyCode> Codes;
   std::stringstream In(Combo);
   std::string Part;
-  while (std::getline(In, Part, '+')) {
-    if (Part == "ctrl") Part = "Control_L";
-    else if (Part == "alt") Part = "Alt_L";
-    else if (Part == "shift") Part = "Shift_L";
-    if (KeyCode C = CodeOf(Part)) Codes.push_back(C);
-  }
+  while (std::getline(In, Part, '+'))
+    if (KeyCode C = KeyNamed(Part)) Codes.push_back(C);
   for (KeyCode C : Codes) XTestFakeKeyEvent(Dpy(), C, True, CurrentTime);
   for (auto It = Codes.rbegin(); It != Codes.rend(); ++It) XTestFakeKeyEvent(Dpy(), *It, False, CurrentTime);
   Send();
