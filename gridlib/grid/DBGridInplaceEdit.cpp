@@ -480,6 +480,14 @@ bool TDBGridInplaceEdit::FilterTypedText(Char Key) {
 
 // --- keys -----------------------------------------------------------------------------------------
 
+// The open lookup grid hears the release of Ctrl: it ends a sort marking made with Ctrl held
+// in its titles.
+void TDBGridInplaceEdit::KeyUp(Word& Key, TShiftState Shift) {
+  TInplaceEdit::KeyUp(Key, Shift);
+  if (Key == VK_CONTROL && FEditStyle == esDataList && FListVisible && FDataList)
+    SendMessage(FDataList, WM_KEYUP, Key, 0);
+}
+
 void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
   TCustomDBGridZk* G = DBGrid();
   if (!G) return TInplaceEdit::KeyDown(Key, Shift);

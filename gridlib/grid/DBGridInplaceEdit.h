@@ -115,6 +115,7 @@ protected:
   void EditChar(Char C) override;
   void PaintWindow(HDC DC) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
   void KeyPress(Char& Key) override;
   void Change() override;
   void Dispatch(TMessage& Message) override;

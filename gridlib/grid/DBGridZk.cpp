@@ -135,11 +135,9 @@ void TCustomDBGridZk::SetSelectedIndex(int Value) { MoveCol(Value, 0, false); }
 
 void TCustomDBGridZk::SetSelectedField(TField* Field) {
   if (!Field) return;
+  // Every column bound to the field is selected in turn: the last one wins.
   for (int I = 0; I < FColumns->Count(); ++I)
-    if (FColumns->Items(I)->Visible() && FColumns->Items(I)->Field() == Field) {
-      SetSelectedIndex(I);
-      return;
-    }
+    if (FColumns->Items(I)->Visible() && FColumns->Items(I)->Field() == Field) SetSelectedIndex(I);
 }
 
 // --- option sets ----------------------------------------------------------------------------------

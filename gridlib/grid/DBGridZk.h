@@ -1533,6 +1533,7 @@ public:
   void MoveWithSelection(bool Select, int Distance, bool ToEnd, bool RowSel);
   void StartTrackTimer(int Interval);
   void StopTrackTimer();
+  void TrackColumnSelection();
   void MoveCol(int DataCol, int Direction, bool Select);
   void ClearCheckCell();
   void NextRow(bool Select);
@@ -1787,7 +1788,7 @@ public:
   // --- virtual operations of the data grid, in this order ------------------------------------------
   virtual bool AcquireFocus();
   virtual bool CanStartDataRowMove();
-  virtual void RowMoveTreeLevelAt(int& Left, int& Level);
+  virtual int RowMoveTreeLevelAt(int Row, TPoint MousePoint, int& Level);
   virtual int DataRowHeight(int DataRow);
   // The height the record read now needs (DBGridZkRowHeights.cpp).
   virtual int CalcRowHeight();
@@ -1861,9 +1862,10 @@ public:
                                  String& Text);
   virtual void LayoutChanged();
   virtual void LinkActive(bool Value);
-  virtual void GroupNodeMouseDown();
+  virtual void GroupNodeMouseDown(TMouseButton Button, TShiftState Shift, TGroupDataTreeNodeZk* Node,
+                                  const TGridCoord& Cell, int X);
   virtual void GroupPanelMouseDown(int X, int Y);
-  virtual void TrackDataRowMove(int Y);
+  virtual void TrackDataRowMove(int X, int Y);
   virtual void Scroll(int Distance);
   void ScrollDataPixels(int Distance, int OldRow);
   void UpdateScrollBarNoting();
@@ -1957,6 +1959,7 @@ public:
   String CellEditText(int ACol, int ARow) override;
   void TakeEditText(int ACol, int ARow, const String& Value) override;
   TInplaceEdit* MakeEditor() override;
+  void SizingLineBounds(const TGridMetrics& Metrics, int& Start, int& Finish) override;
   void FindSizingLine(int X, int Y, TGridState& State, int& Index, int& SizingPos,
                       int& SizingOfs, TGridMetrics& Metrics) override;
   void DefaultCellMouseClick(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift,
@@ -2054,7 +2057,7 @@ public:
   // A memory table's view event under grouping: the tree follows the changed row.
   void GroupingViewDataEvent(int RowNum, TMTViewEventTypeZk Event);
   // A press on a row under grouping: the row becomes current, a group's button toggles it.
-  void GroupRowMouseDown(const TGridCoord& Cell, int X);
+  void GroupRowMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X);
   // The vertical bar over the visible rows under grouping: range, page and position; and its
   // scroll codes.
   void GroupScrollInfo(SCROLLINFO& SI);
@@ -2135,7 +2138,9 @@ protected:
   void TrackButton(int X, int Y);
   void StopTracking();
   bool TitleClickCounts(int X, int Y) const;
-  void ShowRowMoveLine();
+  void ShowRowMoveLine(int Left, int Right);
+  void HideRowMoveLine();
+  int MoveLineRight();
 
   void WMVScrollZk(TMessage& Message);
   void ExtendedVertScroll(unsigned Code, int TrackPos);
@@ -2234,6 +2239,8 @@ protected:
   String FCompleteKeyPress;
   // record moving
   int FMoveRowSour = -1, FMoveRowDest = -1;
+  // Tree levels of the dragged record and of its drop place (-1 outside a tree); the marker's left edge.
+  int FMoveRowSourLevel = -1, FMoveRowDestLevel = -1, FMoveRowLeftBounds = 0;
   TBookmarkRef FMoveBookmarkSour;
 
   int FLayoutLock = 0, FUpdateLock = 0;

@@ -191,7 +191,6 @@ bool TCustomDBGridZk::AcquireFocus() {
   if (CanFocus() && !Focused()) SetFocus();
   return Focused();
 }
-void TCustomDBGridZk::RowMoveTreeLevelAt(int& Left, int& Level) { Left = 0; Level = 0; }
 bool TCustomDBGridZk::FocusedRowSelect() { return FOptions.Contains(dgRowSelect); }
 bool TCustomDBGridZk::AlwaysShowEditor() { return FOptions.Contains(dgAlwaysShowEditor); }
 void TCustomDBGridZk::ColEnter() { if (FOnColEnter) FOnColEnter(this); }
@@ -203,5 +202,4 @@ void TCustomDBGridZk::GetDataSetFields(std::vector<TField*>& List) {
   if (!D) return;
   for (int I = 0; I < D->FieldCount(); ++I) List.push_back(D->Fields()->Fields(I));
 }
-void TCustomDBGridZk::GroupNodeMouseDown() {}
 void TCustomDBGridZk::TitleClick(TColumnZk*) { if (FOnTitleClick) FOnTitleClick(this); }

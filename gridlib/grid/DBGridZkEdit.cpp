@@ -15,7 +15,12 @@ namespace {
 
 bool IsMemoType(TFieldType T) { return T == ftMemo || T == ftOraClob || T == ftWideMemo; }
 
-TColumnZk* CurrentColumnOf(const TCustomDBGridZk* Grid) { return Grid->ColumnAtGridCol(Grid->Col()); }
+// The current column, when the user sees it. With every column hidden the current cell stays on
+// a hidden one, and no editing may start there: the user would change a value he cannot see.
+TColumnZk* CurrentColumnOf(const TCustomDBGridZk* Grid) {
+  TColumnZk* C = Grid->ColumnAtGridCol(Grid->Col());
+  return C && C->Visible() ? C : nullptr;
+}
 
 }  // namespace
 
@@ -46,7 +51,7 @@ bool TCustomDBGridZk::CanEditInGrid() {
 bool TCustomDBGridZk::ColumnEditable(int Index) {
   if (Index < 0 || Index >= FColumns->Count() || !FOptions.Contains(dgEditing)) return false;
   TColumnZk* C = FColumns->Items(Index);
-  return !C->ReadOnly() && !FReadOnly && FDataLink->Active() && !FDataLink->ReadOnly() &&
+  return C->Visible() && !C->ReadOnly() && !FReadOnly && FDataLink->Active() && !FDataLink->ReadOnly() &&
          FieldIsEditable(C->Field()) && DataSet()->CanModify();
 }
 

@@ -6,6 +6,7 @@
 
 #include "gridlib/grid/DBGridZkFilterRow.h"
 #include "gridlib/grid/DBGridZk_p.h"
+#include "gridlib/toolkit/ButtonPaintZk.h"
 #include "gridlib/toolkit/PopupListboxZk.h"
 #include "platform/controls/WinApi.h"
 #include "platform/db/DataSet.h"
@@ -94,6 +95,11 @@ bool TCustomDBGridZk::DispatchWindowMessage(TMessage& Message) {
       if (!InTitleFilterListVisible(this)) return false;
       Message.Result = STFilter()->InTitleListbox->Perform(Message.Msg, Message.WParam,
                                                            Message.LParam);
+      return true;
+    case CM_SYSCOLORCHANGE:
+      // The painted buttons were made in the old colours.
+      TCustomGridZk::Dispatch(Message);
+      ResetEditButtonBitmapCache();
       return true;
     case CM_WANTSPECIALKEY:
       // Esc on a changed record undoes it in the grid rather than pressing the form's Cancel.

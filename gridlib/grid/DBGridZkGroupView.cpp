@@ -718,16 +718,31 @@ void TCustomDBGridZk::GetCellBorder(int ACol, int ARow, TGridCellBorderTypeZk Bo
 
 // --- navigation -----------------------------------------------------------------------------------
 
-void TCustomDBGridZk::GroupRowMouseDown(const TGridCoord& Cell, int X) {
+void TCustomDBGridZk::GroupRowMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift,
+                                        int X) {
   TGroupDataTreeNodeZk* Node = GroupNodeOfDataRow(Cell.Y - FTitleOffset);
   if (!Node) return;
   FDataLink->UpdateRecord();
+  GroupNodeMouseDown(Button, Shift, Node, Cell, X);
+}
+
+// A group row's box spans the level's indent, both ends included: a press there folds or
+// unfolds the group, with Ctrl every group of its level. A press elsewhere makes the row current.
+void TCustomDBGridZk::GroupNodeMouseDown(TMouseButton, TShiftState Shift, TGroupDataTreeNodeZk* Node,
+                                         const TGridCoord& Cell, int X) {
   if (Node->NodeType() == dntDataGroupZk) {
     const int ButtonLeft =
         CellRect(FirstVisibleGridCol(), Cell.Y).Left + GroupLevelIndentZk * (Node->Level() - 1);
-    if (X >= ButtonLeft && X < ButtonLeft + GroupLevelIndentZk) {
+    if (X >= ButtonLeft && X <= ButtonLeft + GroupLevelIndentZk) {
       SelectGroupNode(Node, false);
-      Node->SetExpanded(!Node->Expanded());
+      if (!Shift.Contains(ssCtrl)) {
+        Node->SetExpanded(!Node->Expanded());
+        return;
+      }
+      TGridGroupDataTreeZk* Tree = FDataGrouping->GroupDataTree();
+      if (Node->Expanded()) Tree->CollapseLevel(Node->Level());
+      else Tree->ExpandLevel(Node->Level());
+      SelectGroupNode(Node, false);
       return;
     }
   }
@@ -840,7 +855,9 @@ void TCustomDBGridZk::GroupRowKeyDown(Word& Key, TShiftState Shift) {
       FDataLink->Reset();
       FSelection->Clear();
       if (!FOptions.Contains(dgAlwaysShowEditor)) SetEditorMode(false);
-      if (FDBGridZkState == dgsGroupPanelTitleMoving) EndGroupPanelTitleMove(0, 0, false);
+      if (FDBGridZkState == dgsGroupPanelTitleMoving || FDBGridZkState == dgsRowMoving ||
+          FGridState == gsRowSizing || FGridState == gsColSizing || FGridState == gsColMoving)
+        SendMessage(this, WM_CANCELMODE, 0, 0);
       break;
     case VK_PRIOR: MoveByGroupRows(-Page); break;
     case VK_NEXT: MoveByGroupRows(Page); break;

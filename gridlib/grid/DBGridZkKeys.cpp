@@ -161,6 +161,8 @@ void TCustomDBGridZk::MoveCol(int DataCol, int Direction, bool Select) {
     // In an in-row panel the grid's columns have no width: the column's data cell is shown.
     if (!FOptions.Contains(dgRowSelect))
       SetCurrentCell(GridCol, Row(), true, !FGridRowPanel->Active(), false);
+    // Those zero-width cells invalidate nothing; the panel's highlight moves on a repaint.
+    if (FGridRowPanel->Active()) Invalidate();
     ScrollToInRowColumn(Target->Index());
     if (!Target->Checkboxes() && FOptions.Contains(dgAlwaysShowEditor)) ShowCellEditor();
     ColEnter();
@@ -223,7 +225,8 @@ void TCustomDBGridZk::DeleteSelectionOrRecord() {
 // Delete on a check box or a key image empties the value (Null), unless the field must have one.
 void TCustomDBGridZk::ClearCheckCell() {
   TColumnZk* C = ColumnAt(this, SelectedIndex());
-  if (FOptions.Contains(dgRowSelect) || !C || !C->Field() || C->Field()->Required()) return;
+  if (FOptions.Contains(dgRowSelect) || !C || !C->Visible() || !C->Field() || C->Field()->Required())
+    return;
   const TColumnZkType Type = C->GetColumnType();
   if (Type != ctKeyImageList && Type != ctCheckboxes) return;
   if (C->CanModify(true)) C->UpdateDataValues(String(), Variant::MakeNull(), false);
@@ -503,7 +506,7 @@ void TCustomDBGridZk::WMCharZk(TMessage& Message) {
   } Clear{FCompleteKeyPress};
   TColumnZk* C = ColumnAt(this, SelectedIndex());
   const TColumnZkType Type = C ? C->GetColumnType() : ctCommon;
-  if (Ch == u' ' && (Type == ctCheckboxes || Type == ctKeyImageList) &&
+  if (Ch == u' ' && (Type == ctCheckboxes || Type == ctKeyImageList) && C->Visible() &&
       !FOptions.Contains(dgRowSelect)) {
     Char K = Ch;
     if (OnKeyPress()) OnKeyPress()(this, K);

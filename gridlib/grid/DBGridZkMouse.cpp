@@ -152,7 +152,7 @@ void TCustomDBGridZk::DataMouseDown(const TGridCoord& K, TMouseButton Button, TS
     return;
   }
   if (StartDataRowMove(X, Y, false) || CellTreeElementClick(X, Y, false)) return;
-  if (GroupingWorks()) return GroupRowMouseDown(K, X);
+  if (GroupingWorks()) return GroupRowMouseDown(K, Button, Shift, X);
   TDataSet* D = DataSet();
   BeginUpdate();
   try {
@@ -361,19 +361,21 @@ void TCustomDBGridZk::MouseMove(TShiftState Shift, int X, int Y) {
     const TGridCoord Cell = MouseCoord(X, std::max(0, std::min(Y, Height() - 1)));
     if (X > M.Horz.FixedEnd && X < M.Horz.VisibleEnd && Cell.X >= FIndicatorOffset) {
       if (TColumnZk* C = ColumnAtGridCol(Cell.X)) FSelection->Columns()->SelectShift(C);
+    } else {
+      TrackSelection();
     }
     return;
   }
   if (FOptionsZk.Contains(dghTraceColSizing) && FGridState == gsColSizing) {
     FSizingPos = FSizingOfs + X;
-    const int Left = CellScreenRect(FSizingIndex, 0).Left;
-    const int W = std::max(1, FSizingPos - Left);
+    // Measured from the column's fixed side: its left edge, a contra column's right edge.
+    const int W = std::max(1, NewSizedExtent(CalcMetrics().Horz));
     if (!FAutoFitColWidths || FSizingPos < ClientWidth() - (FColumns->Count() - FSizingIndex) * 2)
       SetColWidth(FSizingIndex, W);
     return;
   }
   if (FDBGridZkState == dgsRowMoving) {
-    TrackDataRowMove(Y);
+    TrackDataRowMove(X, Y);
     return;
   }
   TCustomGridZk::MouseMove(Shift, X, Y);
@@ -472,6 +474,7 @@ void TCustomDBGridZk::DefaultCellMouseClick(const TGridCoord& Cell, TMouseButton
 
 void TCustomDBGridZk::CancelMode() {
   if (FDBGridZkState == dgsRowMoving) EndDataRowMove(0, 0, false);
+  if (FDBGridZkState == dgsGroupPanelTitleMoving) EndGroupPanelTitleMove(0, 0, false);
   if (FGridRowPanel->Active() && FGridState == gsColMoving) EndRowPanelColumnDrag(false);
   FDBGridZkState = dgsNormal;
   StopTracking();
@@ -490,7 +493,7 @@ bool TCustomDBGridZk::WMTimerZk(TMessage& Message) {
     return true;
   }
   if (Message.WParam == 1 && FDBGridZkState == dgsRowMoving) {
-    TrackDataRowMove(FMoveMousePos.Y);
+    TrackDataRowMove(FMoveMousePos.X, FMoveMousePos.Y);
     return true;
   }
   if (Message.WParam == 1 && FGridRowPanel->Active() && FGridState == gsColMoving) {

@@ -102,7 +102,7 @@ void TCustomDBGridZk::RowPanelDataMouseDown(const TGridCoord& Cell, TMouseButton
   FPressedDataCol = Column->Index();
   const TGridCoord Before{Col(), Row()};
   if (GroupingWorks()) {
-    GroupRowMouseDown(Cell, X);
+    GroupRowMouseDown(Cell, Button, Shift, X);
     TGroupDataTreeNodeZk* Node = CurGroupDataNode();
     if (!Node || Node->NodeType() != dntDataSetRecordZk) return;
   } else if (Cell.Y != Row()) {

@@ -119,73 +119,152 @@ bool TCustomDBGridZk::CanStartDataRowMove() {
   return FOptionsZk.Contains(dghRecordMoving) && FDataLink->Active() && !DataSet()->IsEmpty();
 }
 
-// A press on the indicator of a record starts the drag; a record that is not selected while
-// records may be selected does not move.
+// A press on the indicator of a record starts the drag. While records may be selected only a
+// selected record pressed without Shift, Ctrl and Alt moves (the others select); otherwise any.
 bool TCustomDBGridZk::StartDataRowMove(int X, int Y, bool CheckOnly) {
   const TGridCoord K = MouseCoord(X, Y);
   if (!CanStartDataRowMove() || K.X >= FIndicatorOffset || K.Y < FTitleOffset || K.X < 0) return false;
-  if (GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0) return false;
   TBookmarkRef Bookmark;
   bool Selected = false;
+  int Level = -1;
   ForDataRow(K.Y - FTitleOffset, [&] {
     Bookmark = std::make_shared<const TBookmark>(DataSet()->GetBookmark());
     int Index = 0;
     Selected = FBookmarks->Count() > 0 && FBookmarks->Find(Bookmark, Index);
+    if (MemTableTreeShown()) Level = FDataLink->MemTable()->GetTreeNodeLevel();
   });
-  if (SelectionTypeAllowed(gstRecordBookmarks) && !Selected) return false;
+  if (SelectionTypeAllowed(gstRecordBookmarks)) {
+    const bool Modified =
+        GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
+    if (!Selected || Modified) return false;
+  }
   if (CheckOnly) return true;
   FMoveRowSour = FMoveRowDest = K.Y;
   FMoveBookmarkSour = Bookmark;
+  FMoveRowSourLevel = Level;
   FDBGridZkState = dgsRowMoving;
+  Update();
+  FMoveRowLeftBounds = RowMoveTreeLevelAt(K.Y, {X, Y}, FMoveRowDestLevel);
+  ShowRowMoveLine(FMoveRowLeftBounds, MoveLineRight());
   StartTrackTimer(60);
+  FTracking = true;
   return true;
 }
 
-void TCustomDBGridZk::TrackDataRowMove(int Y) {
+// The right end of the record-move marker: the visible data area's.
+int TCustomDBGridZk::MoveLineRight() { return std::min(ClientWidth(), CalcMetrics().Horz.VisibleEnd); }
+
+// In a tree the drop place also has a level: the marker's left edge shows it. By default the
+// moved records take the level of the row they land next to; each 18 pixels right of that edge
+// goes a level deeper, at most one below the row above. Answers the marker's left edge.
+int TCustomDBGridZk::RowMoveTreeLevelAt(int Row, TPoint MousePoint, int& Level) {
+  Level = -1;
+  if (!MemTableTreeShown()) return 0;
+  constexpr int Indent = 18;
+  const int Count = SourceRowCount();
+  if (Count <= 0) return 0;
+  const int L = CellRect(FirstVisibleGridCol(), Row).Left;
+  const int S = FMoveRowSour - FTitleOffset;
+  const int R = std::clamp(Row - FTitleOffset, 0, Count - 1);
+  auto LevelOf = [&](int DataRow) {
+    int V = 0;
+    ForDataRow(DataRow, [&] { V = FDataLink->MemTable()->GetTreeNodeLevel(); });
+    return V;
+  };
+  const int V = LevelOf(R);
+  int P = R > 0 ? LevelOf(R - 1) : 0;
+  const int N = std::max(1, R + 1 < Count ? LevelOf(R + 1) : 1);
+  Level = V;
+  int Edge = L + V * Indent;
+  if (R > S) {
+    Level = N;
+    Edge = L + N * Indent;
+    P = V;
+  }
+  const int Reference = R >= S ? L + N * Indent : L + V * Indent;
+  if (MousePoint.X > Reference) {
+    Level = std::min((MousePoint.X - L) / Indent, P + 1);
+    Edge = L + Level * Indent;
+  }
+  return Edge;
+}
+
+void TCustomDBGridZk::TrackDataRowMove(int X, int Y) {
   if (FDBGridZkState != dgsRowMoving) return;
   const TGridMetrics M = CalcMetrics();
-  int Candidate = MouseCoord(FIndicatorOffset, Y).Y;
+  const int Under = MouseCoord(FIndicatorOffset, Y).Y;
+  int Candidate = Under;
+  int Level = -1;
+  int Edge = RowMoveTreeLevelAt(Under >= FTitleOffset ? Under : FMoveRowDest, {X, Y}, Level);
   if (UsesMemTableRows()) {
+    const int First = FTitleOffset, Last = FTitleOffset + SourceRowCount() - 1;
+    if (Edge == FMoveRowLeftBounds &&
+        (Under == FMoveRowDest || (FMoveRowDest == First && Y < M.Vert.FixedEnd) ||
+         (FMoveRowDest == Last && Y >= M.Vert.DataEnd)))
+      return;
     // Beyond an edge the view scrolls a row; the cursor stays.
     if (Y < M.Vert.FixedEnd) {
+      if (FMoveRowDest == First) return;
       SafeMoveTop(TopRow() - 1, false);
+      Update();
       Candidate = TopRow();
     } else if (Candidate < 0 || Y >= M.Vert.VisibleEnd) {
       SafeMoveTop(TopRow() + 1, false);
       Candidate = FTitleOffset + LastVisibleDataRow();
     }
-  } else if (Y < M.Vert.FixedEnd) {
-    MoveBy(-FDataLink->ActiveRecord());
-    MoveBy(-1);
-    Candidate = FTitleOffset;
-  } else if (Candidate < 0 || Y >= M.Vert.VisibleEnd) {
-    MoveBy(FDataLink->RecordCount() - FDataLink->ActiveRecord());
-    MoveBy(1);
-    Candidate = FTitleOffset + FDataLink->RecordCount() - 1;
+    if (Candidate != Under) Edge = RowMoveTreeLevelAt(Candidate, {X, Y}, Level);
+  } else {
+    if (Under == FMoveRowDest && Y < M.Vert.DataEnd) return;
+    if (Y < M.Vert.FixedEnd) {
+      MoveBy(-FDataLink->ActiveRecord());
+      MoveBy(-1);
+      Candidate = FTitleOffset;
+      Update();
+    } else if (Candidate < 0 || Y >= M.Vert.VisibleEnd) {
+      MoveBy(FDataLink->RecordCount() - FDataLink->ActiveRecord());
+      MoveBy(1);
+      Candidate = FTitleOffset + FDataLink->RecordCount() - 1;
+      Update();
+    }
   }
-  if (Candidate < FTitleOffset || Candidate == FMoveRowDest) return;
-  if (!MoveSelectedRecords(Candidate - FTitleOffset, -1, true)) return;
+  if (Candidate < FTitleOffset) return;
+  if (!MoveSelectedRecords(Candidate - FTitleOffset, Level, true)) return;
   FMoveRowDest = Candidate;
-  ShowRowMoveLine();
+  FMoveRowDestLevel = Level;
+  FMoveRowLeftBounds = Edge;
+  ShowRowMoveLine(Edge, MoveLineRight());
 }
 
 void TCustomDBGridZk::EndDataRowMove(int, int, bool Accept) {
   StopTrackTimer();
-  TGridMoveLineZk* Line = GridMoveLineWindow();
-  if (Line->Visible()) Line->SetVisible(false);
+  HideRowMoveLine();
   FDBGridZkState = dgsNormal;
-  if (Accept && FMoveRowDest != FMoveRowSour && FMoveRowDest >= FTitleOffset)
-    MoveSelectedRecords(FMoveRowDest - FTitleOffset, -1, false);
+  FTracking = false;
+  if (Accept && FMoveRowDest >= FTitleOffset &&
+      (FMoveRowDest != FMoveRowSour || FMoveRowDestLevel != FMoveRowSourLevel))
+    MoveSelectedRecords(FMoveRowDest - FTitleOffset, FMoveRowDestLevel, false);
   FMoveBookmarkSour.reset();
 }
 
-// The marker under the target row when it lies below the source, else above it.
-void TCustomDBGridZk::ShowRowMoveLine() {
-  const TRect R = CellScreenRect(FIndicatorOffset, FMoveRowDest);
-  const TPoint P{R.Left, FMoveRowDest > FMoveRowSour ? R.Bottom : R.Top};
+void TCustomDBGridZk::HideRowMoveLine() {
   TGridMoveLineZk* Line = GridMoveLineWindow();
-  if (Line->Visible()) Line->MoveToFor(this, P);
-  else Line->StartShow(this, P, false, std::max(0, ClientWidth() - R.Left));
+  if (Line->Visible()) Line->SetVisible(false);
+}
+
+// The marker under the target row when it lies below the source (or on the source row when the
+// drop goes to a shallower level), else above it.
+void TCustomDBGridZk::ShowRowMoveLine(int Left, int Right) {
+  if (FDBGridZkState != dgsRowMoving) return;
+  const TRect R = CellScreenRect(FIndicatorOffset, FMoveRowDest);
+  const bool Below = FMoveRowDest > FMoveRowSour ||
+                     (FMoveRowDest == FMoveRowSour && FMoveRowDestLevel < FMoveRowSourLevel);
+  if (Left <= 0) Left = R.Left;
+  const TPoint P{Left, Below ? R.Bottom : R.Top};
+  TGridMoveLineZk* Line = GridMoveLineWindow();
+  const int Size = std::max(0, Right - Left);
+  // A new level changes the marker's length: it is laid out again.
+  if (Line->Visible() && Line->Width() == Size + 8) Line->MoveToFor(this, P);
+  else Line->StartShow(this, P, false, Size);
 }
 
 bool TCustomDBGridZk::MoveSelectedRecords(int ToDataRow, int TreeLevel, bool CheckOnly) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "gridlib/grid/DBGridZk_p.h"
+#include "gridlib/grid/RectDifferenceZk.h"
 #include "gridlib/toolkit/QuobeVCL.h"
 #include "platform/controls/WinApi.h"
 #include "platform/db/DataSet.h"
@@ -186,8 +187,7 @@ void TDBGridZkSelectionRect::Select(int ACol, const TBookmarkRef& ARow, bool Add
       Old.Left = All.Left;
       Old.Right = std::max(Old.Right, FGrid->ClientWidth());
     }
-    ::InvalidateRect(FGrid, &Old, false);
-    ::InvalidateRect(FGrid, &New, false);
+    for (const TRect& Strip : RectDifferenceStrips(Old, New)) ::InvalidateRect(FGrid, &Strip, false);
   }
   S->SelectionChanged();
 }
@@ -559,8 +559,42 @@ void TCustomDBGridZk::StopTrackTimer() {
 
 // Record and rectangle tracking: while the pointer stays outside the data area the grid
 // scrolls, faster the farther away it is.
+// A column selection dragged past the data area's edge scrolls a column per tick and extends to
+// the column that came into view; the farther out the pointer, the faster.
+void TCustomDBGridZk::TrackColumnSelection() {
+  const TGridMetrics M = CalcMetrics();
+  TPoint P;
+  GetCursorPos(P);
+  P = ScreenToClient(P);
+  const int Left = M.Horz.FixedEnd, Right = M.Horz.VisibleEnd;
+  int Target = -1, Dist = 0;
+  if (P.X >= Right) {
+    Dist = P.X - Right;
+    if (VisibleColCount() + LeftCol() < ColCount()) {
+      SetLeftCol(LeftCol() + 1);
+      Target = VisibleColCount() + LeftCol();
+      if (Target >= ColCount()) Target = VisibleColCount() + LeftCol() - 1;
+    } else {
+      Target = VisibleColCount() + LeftCol() - 1;
+    }
+  } else if (P.X < Left) {
+    Dist = Left - P.X;
+    if (LeftCol() > FixedCols()) {
+      SetLeftCol(LeftCol() - 1);
+      Target = LeftCol() == FixedCols() ? LeftCol() : LeftCol() - 1;
+    } else {
+      Target = LeftCol();
+    }
+  } else {
+    return;
+  }
+  if (TColumnZk* C = ColumnAtGridCol(Target)) FSelection->Columns()->SelectShift(C);
+  StartTrackTimer(std::max(0, 200 - 10 * Dist));
+}
+
 void TCustomDBGridZk::TrackSelection() {
   if (!HandleAllocated()) return;
+  if (FDBGridZkState == dgsColSelecting) return TrackColumnSelection();
   const TGridMetrics M = CalcMetrics();
   const int Top = M.Vert.FixedEnd, Bottom = M.Vert.VisibleEnd;
   const int Left = M.Horz.FixedEnd, Right = M.Horz.VisibleEnd;

@@ -7,6 +7,7 @@
 #include "gridlib/grid/DBGridZk.h"
 #include "gridlib/grid/DBGridZkColumnFilter.h"
 #include "gridlib/toolkit/DBCtrlsZk.h"
+#include "gridlib/toolkit/GridLibraryStrings.h"
 #include "platform/classes/Filer.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
@@ -19,12 +20,15 @@ namespace {
 
 TDBGridZkSimpleFilterDialog* GDialog = nullptr;
 
-const char16_t* const TagTexts[19] = {
-    u"",           u"равно",        u"не равно",          u"больше",
-    u"больше или равно", u"меньше", u"меньше или равно",  u"начинается с",
-    u"не начинается с",  u"заканчивается на", u"не заканчивается на", u"содержит",
-    u"не содержит",      u"подобно",  u"не подобно",       u"в списке",
-    u"не в списке",      u"пустые",   u"не пустые"};
+// The string table's text of each tag's operator (tag 0: none).
+const int TagTextIds[19] = {0,
+                            SOpEqual,         SOpNotEqual,     SOpGreater,     SOpGreaterOrEqual,
+                            SOpLess,          SOpLessOrEqual,  SOpBeginsWith,  SOpNotBeginsWith,
+                            SOpEndsWith,      SOpNotEndsWith,  SOpContains,    SOpNotContains,
+                            SOpLike,          SOpNotLike,      SOpInList,      SOpNotInList,
+                            SOpBlanks,        SOpNonBlanks};
+
+String TagText(int Tag) { return Tag == 0 ? String() : GridLibraryString(TagTextIds[Tag]); }
 
 // The operator a tag writes before its value.
 const char16_t* const TagOperators[19] = {
@@ -114,7 +118,7 @@ void TDBGridZkSimpleFilterDialog::InitSignComboBox(TComboBox* ComboBox) {
   ComboBox->Items()->Clear();
   for (int Tag = 0; Tag <= 18; ++Tag) {
     if (Tag >= 7 && Tag <= 14 && !Patterns) continue;
-    ComboBox->Items()->Add(TagTexts[Tag]);
+    ComboBox->Items()->Add(TagText(Tag));
     Tags.push_back(Tag);
   }
   ComboBox->SetItemIndex(-1);

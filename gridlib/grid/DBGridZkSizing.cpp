@@ -35,12 +35,29 @@ void TCustomDBGridZk::FindSizingLine(int X, int Y, TGridState& State, int& Index
     Right += ColWidth(C) + Line;
     if (C < FIndicatorOffset || ColWidth(C) <= 0) continue;
     const int Edge = Right - Line;
-    if (X >= Edge - E && X < Edge + std::max(Line, 7) - E) {
+    // Frozen columns wider than the grid put this edge past the client's right end: the last
+    // pixels of the client width size the column cut there.
+    const bool CutHere = Edge >= ClientWidth() && X >= ClientWidth() - E && X < ClientWidth();
+    if ((X >= Edge - E && X < Edge + std::max(Line, 7) - E) || CutHere) {
       State = gsColSizing;
       Index = C;
       SizingPos = Edge;
       SizingOfs = Edge - X;
       return;
     }
+    if (Edge >= ClientWidth()) return;
   }
+}
+
+// Sizing in an in-row panel started with Shift changes the one column alone: its line spans only
+// that column's place.
+void TCustomDBGridZk::SizingLineBounds(const TGridMetrics& Metrics, int& Start, int& Finish) {
+  TColumnZk* C = FGridRowPanel->Active() && FStartShiftState.Contains(ssShift) &&
+                         FSizingIndex >= 0 && FSizingIndex < FColumns->Count()
+                     ? FColumns->Items(FSizingIndex)
+                     : nullptr;
+  if (!C) return TCustomGridZk::SizingLineBounds(Metrics, Start, Finish);
+  const TRect R = RowPanelTitleClientRect(C);
+  Start = FGridState == gsRowSizing ? R.Left : R.Top;
+  Finish = FGridState == gsRowSizing ? R.Right : R.Bottom;
 }

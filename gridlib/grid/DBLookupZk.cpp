@@ -848,6 +848,24 @@ void TCustomDBLookupComboboxZk::TypedInDropDownStyle(Char Typed) {
   if (LocateStr(Text(), false)) Perform(EM_SETSEL, WPARAM(Text().size()), LPARAM(P));
 }
 
+// A selection replaced by a message: the drop-down style takes the edited text, the drop-down
+// list style only what the list holds (the text and the key stay together).
+void TCustomDBLookupComboboxZk::ReplaceSelThroughList(TMessage& Message) {
+  const int P = SelStart();
+  String Candidate;
+  if (FStyle == csDropDownListZk) {
+    const String& Replacement = *reinterpret_cast<const String*>(Message.LParam);
+    const String Now = Text();
+    const std::size_t Start = std::min(std::size_t(std::max(0, P)), Now.size());
+    const std::size_t End = std::min(Start + std::size_t(std::max(0, SelLength())), Now.size());
+    Candidate = Now.substr(0, Start) + Replacement + Now.substr(End);
+  } else {
+    TCustomDBEditZk::Dispatch(Message);
+    Candidate = Text();
+  }
+  if (LocateStr(Candidate, false)) Perform(EM_SETSEL, WPARAM(Text().size()), LPARAM(P));
+}
+
 void TCustomDBLookupComboboxZk::RelocateWholeText() {
   const int P = SelStart();
   if (LocateStr(Text(), false)) Perform(EM_SETSEL, WPARAM(Text().size()), LPARAM(P));
@@ -1066,6 +1084,9 @@ void TCustomDBLookupComboboxZk::Dispatch(TMessage& Message) {
         RelocateWholeText();
         return;
       }
+      break;
+    case EM_REPLACESEL:
+      if (!FKeyTextIndependent) return ReplaceSelThroughList(Message);
       break;
     case WM_CUT:
       if (!FKeyTextIndependent && !ReadOnly()) {

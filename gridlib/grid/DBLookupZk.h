@@ -208,6 +208,7 @@ protected:
   bool LocateListText(const String& Str, bool Partial);
   void TypedInDropDownStyle(Char Typed);
   void RelocateWholeText();
+  void ReplaceSelThroughList(TMessage& Message);
 
   String FDataFieldName;
   TFieldsArrZk FDataFields;

@@ -289,3 +289,25 @@ TEST(DBGridLookupCell, AtDesignTimeTheDataListShowsTheLookupFieldsList) {
     EXPECT_EQ(Sources, 1);
   }
 }
+
+namespace {
+
+// With the lookup grid down the release of Ctrl goes on to it (it ends a sort marking made
+// there with Ctrl held); other releases, and Ctrl with the list closed, stay with the editor.
+TEST(DBGridLookupCell, TheOpenLookupGridHearsTheReleaseOfCtrl) {
+  TLookupCellFixture T;
+  T.Key(VK_DOWN, {ssAlt});
+  ASSERT_TRUE(T.Edit->ListVisible());
+  std::vector<Word> Heard;
+  T.Edit->DataList()->SetOnKeyUp([&](TObject*, Word& Key, TShiftState) { Heard.push_back(Key); });
+  SimulateKeyDown(VK_CONTROL, {ssCtrl}, 0, T.Edit);
+  SimulateKeyUp(VK_CONTROL, {}, T.Edit);
+  SimulateKeyUp(VK_SHIFT, {}, T.Edit);
+  EXPECT_EQ(Heard, std::vector<Word>{VK_CONTROL});
+  T.Key(VK_ESCAPE);
+  Heard.clear();
+  SimulateKeyUp(VK_CONTROL, {}, T.Edit);
+  EXPECT_TRUE(Heard.empty());
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "gridlib/toolkit/ButtonPaintZk.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
 
@@ -105,6 +106,22 @@ TEST_F(DBGridZkFocus, FlatGridHasAOnePixelBorder) {
   G->SetBorderStyle(bsSingle);
   G->SetFlat(false);
   EXPECT_EQ(G->NonClientInsets().Left, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A change of the system colours empties the painted-button cache: its faces were made in the
+// old colours.
+TEST(DBGridZkSysColor, SystemColourChangeEmptiesTheButtonCache) {
+  TDBGridOnForm F;
+  TButtonBitmapInfoZk Face;
+  Face.Size = {16, 16};
+  ASSERT_NE(GetButtonBitmap(Face), nullptr);
+  ASSERT_GT(ButtonBitmapCacheCount(), 0);
+  F.Grid->Perform(CM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(ButtonBitmapCacheCount(), 0);
 }
 
 }  // namespace

@@ -173,3 +173,55 @@ TEST_F(DBGridZkHiddenColumns, HidingTheCurrentColumnMovesAway) {
 }
 
 }  // namespace
+
+namespace {
+
+// With every column hidden the current cell stays on a hidden column; the user sees an empty
+// grid, and no key may change the value under it: typing, F2, Delete and Space on a check box.
+TEST_F(DBGridZkHiddenColumns, NothingIsEditedWhenEveryColumnIsHidden) {
+  G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
+  UseLayout(Layouts[0]);
+  struct TCase {
+    const char16_t* Field;
+    Word Key;
+    Char Typed;
+  };
+  const TCase Cases[] = {
+      {u"PRICE", '7', u'7'},
+      {u"PRICE", VK_F2, 0},
+      {u"QTY", VK_BACK, 0x08},
+      {u"FLAG", VK_SPACE, u' '},
+      {u"FLAG", VK_DELETE, 0},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(ToUtf8(String(C.Field)));
+    GoTo(2, C.Field);
+    const String Before = VarToStrDef(F.Set->FieldByName(C.Field)->Value(), u"Null");
+    for (int I = 0; I < G->Columns()->Count(); ++I) G->Columns()->Items(I)->SetVisible(false);
+    SimulateKeyPress(C.Key, {}, C.Typed);
+    SimulateTyping(u"5");
+    SimulateKeyPress(VK_RETURN);
+    EXPECT_NE(F.Set->State(), dsEdit);
+    EXPECT_EQ(VarToStrDef(F.Set->FieldByName(C.Field)->Value(), u"Null"), Before);
+    EXPECT_FALSE(G->InplaceEditor() && G->InplaceEditor()->EditorVisible());
+    F.Set->Cancel();
+    for (int I = 0; I < G->Columns()->Count(); ++I) G->Columns()->Items(I)->SetVisible(true);
+    G->FindFieldColumn(u"FLAG")->SetCheckboxes(true);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two visible columns bound to one field: setting SelectedField lands on the last of them; a
+// hidden one bound to it is not taken.
+TEST_F(DBGridZkHiddenColumns, SelectedFieldTakesTheLastColumnBoundToTheField) {
+  UseLayout({"PRICE twice", {u"ID", u"PRICE", u"NAME", u"PRICE", u"QTY", u"FLAG", u"-"}});
+  G->Columns()->Items(6)->SetFieldName(u"PRICE");
+  G->SetSelectedIndex(0);
+  G->SetSelectedField(F.Set->FieldByName(u"PRICE"));
+  EXPECT_EQ(G->SelectedIndex(), 3);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "gridlib/memtable/MemTableDataZkView.h"
 #include "gridlib/memtable/MemTableZk.h"
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/SysUtils.h"
@@ -72,6 +73,79 @@ TEST_F(DBGridZkMove, OnlySelectedRecordsMoveWhileRecordsMayBeSelected) {
   G->SelectedRows()->SetCurrentRowSelected(true);
   Drag(2, 6);
   EXPECT_EQ(Ids(), (std::vector<int>{1, 4, 5, 6, 2, 3, 7, 8, 9, 10}));
+}
+
+}  // namespace
+
+namespace {
+
+// Nodes 1 > 2, then roots 3 and 4, all expanded; records move by the indicator.
+class DBGridZkTreeMove : public ::testing::Test {
+protected:
+  void TearDown() override { UseTestClock(false); }
+  void SetUp() override {
+    UseTestClock(true);
+    Table = new TMemTableZk(F.Form);
+    Table->FieldDefs()->Add(u"ID", ftInteger);
+    Table->FieldDefs()->Add(u"UP", ftInteger);
+    Table->CreateDataSet();
+    const int Up[] = {0, 1, 0, 0};
+    for (int Id = 1; Id <= 4; ++Id)
+      Table->AppendRecord({Id, Up[Id - 1] ? Variant(Up[Id - 1]) : Variant::MakeNull()});
+    Table->SetTreeKeyFields(u"ID", u"UP");
+    Table->RecordsView()->MemoryTreeList()->SetDefaultNodeExpanded(true);
+    Table->SetTreeViewActive(true);
+    Table->First();
+    F.Source->SetDataSet(Table);
+    G->SetOptionsZk(G->OptionsZk() + TDBGridZkOptions{dghRecordMoving});
+    G->SetFocus();
+    ASSERT_TRUE(G->MemTableTreeShown());
+  }
+  // The screen point X pixels right of the first data column's left edge, on the data row.
+  TPoint At(int DataRow, int X) {
+    const TRect R = G->CellRect(G->FirstVisibleGridCol(), G->TopDataOffset() + DataRow);
+    return G->ClientToScreen({R.Left + X, (R.Top + R.Bottom) / 2});
+  }
+  TPoint Indicator(int DataRow) {
+    const TRect R = G->CellRect(0, G->TopDataOffset() + DataRow);
+    return G->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+  }
+  String ParentOf(int Id) {
+    Table->Locate(u"ID", Id, {});
+    return VarToStrDef(Table->FieldByName(u"UP")->Value(), u"-");
+  }
+  void Drag(int FromRow, TPoint To) {
+    AdvanceTestClock(1000);   // no double click
+    SimulateMouseDown(mbLeft, Indicator(FromRow));
+    SimulateMouseMove(To, {ssLeft});
+    SimulateMouseUp(mbLeft, To);
+  }
+
+  TDBGridOnForm F{0};
+  TDBGridZk* G = F.Grid;
+  TMemTableZk* Table = nullptr;
+};
+
+// Dragged right past its level by 18 pixels a record becomes a child of the row above, never
+// more than one level below it; dropped on itself at its own level it stays where it is.
+TEST_F(DBGridZkTreeMove, DraggingRightMakesAChildOfTheRowAbove) {
+  const struct {
+    const char* Name;
+    int Id;
+    int Row;       // its data row, the drop row too
+    int X;         // past the first data column's left edge
+    const char16_t* Parent;
+  } Cases[] = {
+      {"on itself at its level", 4, 3, 5, u"-"},
+      {"18 pixels right: a child of 3", 4, 3, 18 + 20, u"3"},
+      {"far right: one level below the row above, no deeper", 3, 2, 5 * 18 + 5, u"2"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Drag(C.Row, At(C.Row, C.X));
+    EXPECT_EQ(G->GridState(), dgsNormal);
+    EXPECT_EQ(ParentOf(C.Id), String(C.Parent));
+  }
 }
 
 }  // namespace

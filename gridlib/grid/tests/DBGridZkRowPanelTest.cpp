@@ -496,6 +496,22 @@ TEST_F(DBGridZkRowPanel, CurrentCellPaintedBehindHiddenColumns) {
   EXPECT_EQ(Back(Id), Plain);
 }
 
+// Left and Right move between the panel's columns, whose grid columns have no width: the row is
+// repainted, so the highlight moves on the screen too.
+TEST_F(DBGridZkRowPanel, LeftAndRightRepaintTheHighlight) {
+  G->SetFocus();
+  F.Set->First();
+  G->SetSelectedIndex(G->FindFieldColumn(u"ID")->Index());
+  for (Word Key : {Word(VK_RIGHT), Word(VK_LEFT)}) {
+    G->ValidateRect(nullptr);
+    ASSERT_FALSE(G->HasInvalidRegion());
+    const String Before = G->SelectedField()->FieldName();
+    SimulateKeyPress(Key);
+    ASSERT_NE(G->SelectedField()->FieldName(), Before);
+    EXPECT_TRUE(G->HasInvalidRegion()) << Key;
+  }
+}
+
 TEST_F(DBGridZkRowPanel, InRowGridPicture) {
   Application->ProcessMessages();
   SaveShot(G, "dbgrid-inrow.png");

@@ -441,3 +441,27 @@ TEST(DBLookupCombobox, TextIndexMatchesAsTheCaseInsensitiveCollation) {
 }
 
 }  // namespace
+
+namespace {
+
+// A selection replaced by EM_REPLACESEL in the drop-down list style goes through the list: a
+// text the list holds takes its key with it, any other changes nothing.
+TEST(DBLookupCombobox, ReplacedSelectionIsLocatedInTheList) {
+  TComboFixture F;
+  ASSERT_EQ(F.Combo->Style(), csDropDownListZk);
+  F.Combo->SetKeyValue(2);
+  ASSERT_EQ(F.Combo->Text(), u"Фасад");
+  const struct {
+    String Replacement;
+    int Key;
+    const char16_t* Text;
+  } Cases[] = {{u"Металл", 4, u"Металл"}, {u"Кирпич", 4, u"Металл"}, {u"Пол", 3, u"Пол"}};
+  for (const auto& C : Cases) {
+    F.Combo->Perform(EM_SETSEL, 0, -1);
+    F.Combo->Perform(EM_REPLACESEL, 0, LPARAM(&C.Replacement));
+    EXPECT_EQ(KeyInt(F.Combo->KeyValue()), C.Key) << ToUtf8(C.Replacement);
+    EXPECT_EQ(F.Combo->Text(), C.Text);
+  }
+}
+
+}  // namespace

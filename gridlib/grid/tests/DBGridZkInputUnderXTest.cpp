@@ -1,0 +1,136 @@
+// DBGridZkInputUnderXTest.cpp - the data grid driven by the pointer and the keys through the X
+// server (XTest), as a user drives it: a held press on a title's column-select band, a column
+// selection dragged past the grid's edge, Ctrl+click on a group row's box. Runs only on the xcb
+// platform (CTest runs it under its own Xvfb); elsewhere it skips.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "gridlib/grid/DBGridZkGroupView.h"
+#include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "gridlib/memtable/MemTableZk.h"
+#include "platform/controls/WinApi.h"
+#include "platform/controls/tests/support/XInput.h"
+
+namespace {
+
+class DBGridInputUnderX : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
+    InitControls();
+    Application->Initialize();
+  }
+  // Runs the message loop for Ms milliseconds (the grid's timers tick meanwhile).
+  static void Hold(int Ms) {
+    const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+    xinput::WaitFor([&] { return std::chrono::steady_clock::now() >= End; }, Ms + 1000);
+  }
+  // A point (client coordinates) on the column-select band (the title's lowest pixels) of Column.
+  static TPoint BandOf(TDBGridZk* G, TColumnZk* Column) {
+    const TRect R = G->CellScreenRect(G->ColumnIndexToGridCol(Column->Index()), 0);
+    return {(R.Left + R.Right) / 2, R.Bottom - 3};
+  }
+  static void ShowFocused(TDBGridOnForm& F) {
+    F.Grid->SetOptions(F.Grid->Options() + TDBGridOptions{dgMultiSelect});
+    xinput::FocusWindowOf(F.Form);
+    F.Grid->SetFocus();
+  }
+};
+
+// Holding the press on a title's band selects the column and nothing else: the timer that
+// scrolls a dragged selection must not walk the records from the title.
+TEST_F(DBGridInputUnderX, AHeldPressOnTheColumnBandKeepsTheRecord) {
+  TDBGridOnForm F(30, 520, 260);
+  ShowFocused(F);
+  F.Set->SetRecNo(15);
+  TColumnZk* Name = F.Grid->FindFieldColumn(u"NAME");
+  xinput::MoveTo(F.Grid->ClientToScreen(BandOf(F.Grid, Name)));
+  xinput::ButtonDown();
+  ASSERT_TRUE(xinput::WaitFor([&] { return F.Grid->Selection()->SelectionType() == gstColumns; }));
+  Hold(600);
+  xinput::ButtonUp();
+  ASSERT_TRUE(xinput::WaitFor([&] { return F.Grid->GridState() == dgsNormal; }));
+  EXPECT_EQ(F.Set->RecNo(), 15);
+  EXPECT_EQ(F.Grid->Selection()->SelectionType(), gstColumns);
+  EXPECT_TRUE(F.Grid->Selection()->Columns()->Contains(Name));
+  EXPECT_FALSE(F.Grid->Selection()->Columns()->Contains(F.Grid->FindFieldColumn(u"PRICE")));
+}
+
+// A column selection dragged past the right edge scrolls the columns into view and takes them
+// in; dragged back past the left edge it scrolls back and gives them up again.
+TEST_F(DBGridInputUnderX, AColumnSelectionDraggedPastTheEdgeScrollsAndExtends) {
+  TDBGridOnForm F(10, 260, 200);
+  for (int I = 0; I < F.Grid->Columns()->Count(); ++I) F.Grid->Columns()->Items(I)->SetWidth(110);
+  ShowFocused(F);
+  TDBGridZk* G = F.Grid;
+  const int FirstLeft = G->LeftCol();
+  TColumnZk* Id = G->FindFieldColumn(u"ID");
+  TColumnZk* Note = G->FindFieldColumn(u"NOTE");
+  ASSERT_LT(G->LeftCol() + G->VisibleColCount(), G->ColCount()) << "NOTE starts out of view";
+  const TPoint Start = BandOf(G, Id);
+  xinput::MoveTo(G->ClientToScreen(Start));
+  xinput::ButtonDown();
+  ASSERT_TRUE(xinput::WaitFor([&] { return G->Selection()->Columns()->Contains(Id); }));
+  xinput::MoveTo(G->ClientToScreen({Start.X + 20, Start.Y}));
+  xinput::MoveTo(G->ClientToScreen({G->ClientWidth() + 30, Start.Y}));
+  EXPECT_TRUE(xinput::WaitFor([&] { return G->Selection()->Columns()->Contains(Note); }, 4000));
+  EXPECT_GT(G->LeftCol(), FirstLeft);
+  for (int I = 0; I < G->Columns()->Count(); ++I)
+    EXPECT_TRUE(G->Selection()->Columns()->Contains(G->Columns()->Items(I))) << I;
+  xinput::MoveTo(G->ClientToScreen({-30, Start.Y}));
+  EXPECT_TRUE(xinput::WaitFor([&] { return G->LeftCol() == FirstLeft; }, 4000));
+  Hold(300);
+  xinput::ButtonUp();
+  ASSERT_TRUE(xinput::WaitFor([&] { return G->GridState() == dgsNormal; }));
+  EXPECT_TRUE(G->Selection()->Columns()->Contains(Id));
+  EXPECT_FALSE(G->Selection()->Columns()->Contains(Note));
+  EXPECT_EQ(F.Set->RecNo(), 1);
+}
+
+// Ctrl+click on a group row's box folds or unfolds every group of its level; a plain click
+// only its own group. The Ctrl comes from the X server, as the user holds it.
+TEST_F(DBGridInputUnderX, CtrlClickOnAGroupBoxFoldsTheWholeLevel) {
+  TDBGridOnForm F(0, 520, 300);
+  auto* Table = new TMemTableZk(F.Form);
+  Table->FieldDefs()->Add(u"CITY", ftWideString, 20);
+  Table->FieldDefs()->Add(u"QTY", ftInteger);
+  Table->CreateDataSet();
+  for (const char16_t* City : {u"Kiev", u"Kiev", u"Lviv", u"Odesa", u"Odesa"})
+    Table->AppendRecord({Variant(String(City)), Variant(1)});
+  Table->First();
+  F.Source->SetDataSet(Table);
+  TDBGridZk* G = F.Grid;
+  auto* Level = static_cast<TDBGridZkDataGroupLevelZk*>(G->DataGrouping()->GroupLevels()->Add());
+  Level->SetColumnName(u"CITY");
+  G->DataGrouping()->SetActive(true);
+  ShowFocused(F);
+  auto Node = [&](int DataRow) { return G->GroupNodeOfDataRow(DataRow); };
+  auto Groups = [&] {
+    int Expanded = 0;
+    for (int Row = 0; Node(Row); ++Row)
+      if (Node(Row)->NodeType() == dntDataGroupZk && Node(Row)->Expanded()) ++Expanded;
+    return Expanded;
+  };
+  auto Box = [&](int DataRow) {
+    const TRect R = G->CellRect(G->FirstVisibleGridCol(), G->TopDataOffset() + DataRow);
+    return G->ClientToScreen({R.Left + 9, (R.Top + R.Bottom) / 2});
+  };
+  ASSERT_EQ(Groups(), 0);
+  xinput::KeyDown("ctrl");
+  xinput::Click(Box(0));
+  EXPECT_TRUE(xinput::WaitFor([&] { return Groups() == 3; })) << Groups();
+  Hold(int(GetDoubleClickTime()) + 100);   // two quick clicks would be a double click
+  xinput::Click(Box(0));
+  EXPECT_TRUE(xinput::WaitFor([&] { return Groups() == 0; })) << Groups();
+  xinput::KeyUp("ctrl");
+  ASSERT_TRUE(xinput::WaitFor([&] { return GetKeyState(VK_CONTROL) >= 0; }));
+  Hold(int(GetDoubleClickTime()) + 100);
+  xinput::Click(Box(0));
+  EXPECT_TRUE(xinput::WaitFor([&] { return Groups() == 1; })) << Groups();
+  Hold(100);
+  EXPECT_EQ(Groups(), 1) << "a plain click opens its own group only";
+}
+
+}  // namespace
