@@ -2,10 +2,12 @@
 // (HarfBuzz) and bidi runs (ICU).
 #include "platform/graphics/FontService.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -43,7 +45,11 @@ constexpr TSubstitute Substitutes[] = {
     {u"ms shell dlg 2", u"DejaVu Sans"},
 };
 
-int RoundPx(double V) { return int(std::lround(V)); }
+// Clamped to the int range: a pen run over a huge text at a huge size saturates.
+int RoundPx(double V) {
+  constexpr double Limit = std::numeric_limits<int>::max();
+  return int(std::lround(std::clamp(V, -Limit, Limit)));
+}
 
 char32_t CodePointAt(std::u16string_view Text, std::size_t I, std::size_t& Units) {
   const char16_t C = Text[I];

@@ -2,9 +2,11 @@
 // Drawing on a canvas is in vqrDrawTextDraw.cpp.
 #include "report/core/vqrDrawText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/classes/Strings.h"
 #include "platform/graphics/Canvas.h"
@@ -36,7 +38,14 @@ bool FirstAt(const String& Upper, const String& Word, int At) {
   return Pos(Word, Upper) == At;
 }
 
-int RoundInt(Extended X) { return static_cast<int>(Round(X)); }
+// Widths in layout units are kept within half the int range, whatever the font size or the
+// character spacing: a difference of two of them cannot overflow either.
+constexpr Int64 WidthLimit = std::numeric_limits<int>::max() / 2;
+int ClampWidth(Int64 W) { return static_cast<int>(std::clamp(W, -WidthLimit, WidthLimit)); }
+
+int RoundInt(Extended X) {
+  return ClampWidth(Round(std::clamp<Extended>(X, -WidthLimit, WidthLimit)));
+}
 
 bool ContainsVowel(const String& S) {
   for (Char C : S)
@@ -344,22 +353,22 @@ int TvqrDrawText::CharWidths(std::vector<int>& Widths, const String& S, bool Cum
     Have = true;
   };
   Widths.assign(S.size(), 0);
-  int Sum = 0;
+  Int64 Sum = 0;
   for (size_t I = 0; I < S.size(); ++I) {
     const TvqrHTMLTag* Tag = TagAt(I);
     if (I > 0 && Tag && !Tag->Default) Style = Tag->Style;
     Measure();
-    int W = Advances[I] + CharSpacing;
+    Int64 W = Int64(Advances[I]) + CharSpacing;
     if (Tag && Tag->Small) W = RoundInt(W / 1.5L);
     Sum += W;
-    Widths[I] = Cumulative && I > 0 ? W + Widths[I - 1] : W;
+    Widths[I] = ClampWidth(Cumulative ? Sum : W);
   }
   if (Canvas) {
     Canvas->Font()->SetStyle(Style);
   } else {
     FMeasureStyle = Style;
   }
-  return Sum;
+  return ClampWidth(Sum);
 }
 
 void TvqrDrawText::AddLine(String S) { FText.push_back({std::move(S), 0}); }
