@@ -11,7 +11,8 @@
 namespace dm_detail {
 
 // Runs Work in one transaction of Connection: committed when it ends normally, rolled back
-// (after dropping the pending edits of Pending) when it raises.
+// (after dropping the pending edits of Pending) when it raises. The failure of Work is the one
+// the user reads: one in undoing it never takes its place.
 template <class F>
 void RunInTransaction(TADOConnection* Connection, std::initializer_list<TDataSet*> Pending,
                       F&& Work) {
@@ -19,9 +20,18 @@ void RunInTransaction(TADOConnection* Connection, std::initializer_list<TDataSet
   try {
     Work();
   } catch (...) {
-    for (TDataSet* DataSet : Pending)
-      if (DataSet->Active() && IsDataSetEditing(DataSet)) DataSet->Cancel();
-    Connection->RollbackTrans();
+    try {
+      for (TDataSet* DataSet : Pending)
+        if (DataSet->Active() && IsDataSetEditing(DataSet)) DataSet->Cancel();
+    } catch (...) {
+      // The rollback below still runs; Work's failure is the one raised.
+    }
+    try {
+      Connection->RollbackTrans();
+    } catch (...) {
+      // The connection's count of levels is right whatever the rollback met; Work's failure is
+      // the one raised.
+    }
     throw;
   }
   Connection->CommitTrans();

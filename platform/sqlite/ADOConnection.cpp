@@ -145,8 +145,16 @@ void TADOConnection::DoDisconnect() {
   FImpl->Db = nullptr;
 }
 
+// A failed statement (a full disk, an I/O error) may make SQLite roll the whole transaction
+// back by itself. The count of open levels then follows SQLite: each level the program still
+// holds ends without touching the database, and a commit says the work is gone.
+bool TADOConnection::TransactionLost() const {
+  return FTransLevel > 0 && sqlite3_get_autocommit(FImpl->Db);
+}
+
 int TADOConnection::BeginTrans() {
   sqlite3* Db = Core().Db;
+  if (TransactionLost()) FTransLevel = 0;
   if (FTransLevel == 0) {
     ExecSimple(Db, "BEGIN");
   } else {
@@ -158,23 +166,39 @@ int TADOConnection::BeginTrans() {
 void TADOConnection::CommitTrans() {
   sqlite3* Db = Core().Db;
   if (FTransLevel == 0) throw EDatabaseError(Text::NoTransaction);
-  if (FTransLevel == 1)
-    ExecSimple(Db, "COMMIT");
-  else
-    ExecSimple(Db, ("RELEASE vorenta_trans" + std::to_string(FTransLevel)).c_str());
+  if (TransactionLost()) {
+    --FTransLevel;
+    throw EDatabaseError(Text::TransactionRolledBack);
+  }
+  try {
+    if (FTransLevel == 1)
+      ExecSimple(Db, "COMMIT");
+    else
+      ExecSimple(Db, ("RELEASE vorenta_trans" + std::to_string(FTransLevel)).c_str());
+  } catch (...) {
+    if (FTransLevel == 1) {
+      // A failed COMMIT may leave the transaction open: nothing is left pending.
+      if (!sqlite3_get_autocommit(Db)) sqlite3_exec(Db, "ROLLBACK", nullptr, nullptr, nullptr);
+      FTransLevel = 0;
+    } else if (sqlite3_get_autocommit(Db)) {
+      --FTransLevel;
+    }
+    throw;
+  }
   --FTransLevel;
 }
 
 void TADOConnection::RollbackTrans() {
   sqlite3* Db = Core().Db;
   if (FTransLevel == 0) throw EDatabaseError(Text::NoTransaction);
-  if (FTransLevel == 1) {
+  const int Level = FTransLevel--;
+  if (sqlite3_get_autocommit(Db)) return;  // SQLite has rolled it back already
+  if (Level == 1) {
     ExecSimple(Db, "ROLLBACK");
   } else {
-    const std::string Name = "vorenta_trans" + std::to_string(FTransLevel);
+    const std::string Name = "vorenta_trans" + std::to_string(Level);
     ExecSimple(Db, ("ROLLBACK TO " + Name + "; RELEASE " + Name).c_str());
   }
-  --FTransLevel;
 }
 
 int TADOConnection::Execute(const String& CommandText) {

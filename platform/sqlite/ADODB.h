@@ -92,6 +92,8 @@ private:
   static void Rebind(TComponent* Client, TADOConnection*& Field, TADOConnection* To);
   void DoConnect();
   void DoDisconnect();
+  // Levels are open here while SQLite has already rolled the transaction back.
+  bool TransactionLost() const;
 
   std::unique_ptr<Impl> FImpl;
   String FConnectionString;

@@ -26,6 +26,9 @@ inline constexpr const char16_t* NoDataSource = u"The connection string names no
 inline constexpr const char16_t* ConnectionOpen =
     u"Cannot change the connection string of an open connection";
 inline constexpr const char16_t* NoTransaction = u"No transaction is active";
+// A user sees this one when the work of a transaction was undone by a failure in its course.
+inline constexpr const char16_t* TransactionRolledBack =
+    u"Изменения не сохранены: транзакция отменена после ошибки записи";
 inline constexpr const char16_t* EmptyCommand = u"The command text is empty";
 inline constexpr const char16_t* OneStatement = u"A query takes a single statement";
 inline constexpr const char16_t* NoResultSet = u"The statement returns no rows";

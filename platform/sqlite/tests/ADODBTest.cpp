@@ -17,6 +17,8 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/sqlite/tests/FullDiskVfs.h"
 
 namespace {
 
@@ -223,6 +225,41 @@ TEST_F(ADODB, TransactionsCommitRollBackAndNest) {
   Conn->Close();  // an open transaction is rolled back, never half-kept
   Conn->Open();
   EXPECT_EQ(Scalar(u"SELECT count(*) FROM DS_COLOR_REC").AsInteger(), 2);
+}
+
+// A write that fails on a full disk inside a transaction: SQLite may have rolled the whole
+// transaction back already. The disk-full message is what the caller sees, the rollback that
+// follows does not fail, and the next transaction starts afresh rather than as a savepoint.
+TEST_F(ADODB, FullDiskFailureLeavesTheTransactionStateToSqlite) {
+  const String Grow = u"INSERT INTO DR_ORD (NUM, DT) SELECT NUM, DT FROM DR_ORD";
+  Conn->Execute(u"INSERT INTO DR_ORD (NUM, DT) VALUES (1, '2026-01-01')");
+  for (int I = 0; I < 12; ++I) Conn->Execute(Grow);  // 4096 orders: a few pages
+  const int Orders = Scalar(u"SELECT count(*) FROM DR_ORD").AsInteger();
+  for (sqlite3_int64 FreeBytes : {sqlite3_int64(0), sqlite3_int64(40000)}) {
+    SCOPED_TRACE(FreeBytes);
+    TFullDisk Disk(FreeBytes);
+    Conn->Close();
+    Conn->Open();
+    for (int Attempt = 0; Attempt < 2; ++Attempt) {
+      EXPECT_EQ(Conn->BeginTrans(), 1);
+      String Message;
+      try {
+        Conn->Execute(u"DELETE FROM DS_COLOR_REC WHERE COLOR_ID = 1");
+        for (int I = 0; I < 6; ++I) Conn->Execute(Grow);
+        Conn->CommitTrans();
+      } catch (const EDatabaseError& E) {
+        Message = E.Message();
+        Conn->RollbackTrans();
+      }
+      EXPECT_EQ(Message.rfind(u"Нет места для записи в файл базы данных: ", 0), 0u)
+          << StringToUtf8(Message);
+      EXPECT_FALSE(Conn->InTransaction());
+    }
+  }
+  Conn->Close();
+  Conn->Open();
+  EXPECT_EQ(Scalar(u"SELECT count(*) FROM DR_ORD").AsInteger(), Orders);
+  EXPECT_EQ(Scalar(u"SELECT count(*) FROM DS_COLOR_REC").AsInteger(), 4);
 }
 
 TEST_F(ADODB, CommandBindsParametersByNameAndCountsRows) {
