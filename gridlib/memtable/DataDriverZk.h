@@ -143,6 +143,7 @@ VORENTA_ENUM(TDynaSQLOptionZk, dsoDynamicSQLInsertZk, dsoDynamicSQLUpdateZk, dso
 VORENTA_SET(TDynaSQLOptionsZk, TDynaSQLOptionZk);
 
 class TCustomSQLCommandZk : public TPersistent {
+  VORENTA_CLASS(TCustomSQLCommandZk, TPersistent)
 public:
   explicit TCustomSQLCommandZk(TCustomSQLDataDriverZk* ADataDriver);
   ~TCustomSQLCommandZk() override;
@@ -151,6 +152,9 @@ public:
   TSQLCommandTypeZk CommandType() const { return FCommandType; }
   void SetCommandType(TSQLCommandTypeZk Value) { FCommandType = Value; }
   TCustomSQLDataDriverZk* DataDriver() const { return FDataDriver; }
+  // Stored with the form only when it differs from the default of the command's role.
+  bool IsCommandTypeStored() const;
+  String GetNamePath() const override { return u"SQLCommand"; }
   void Assign(TPersistent* Source) override;
   // Runs the command: the resolver's hook when there is one; -1 and no cursor otherwise.
   virtual int Execute(TDataSet*& Cursor, bool& FreeOnEof);
@@ -165,6 +169,7 @@ private:
 };
 
 class TDynaSQLParamsZk : public TPersistent {
+  VORENTA_CLASS(TDynaSQLParamsZk, TPersistent)
 public:
   explicit TDynaSQLParamsZk(TCustomSQLDataDriverZk* ADataDriver) : FDataDriver(ADataDriver) {}
   TCustomSQLDataDriverZk* DataDriver() const { return FDataDriver; }
@@ -260,6 +265,24 @@ public:
   TCustomSQLCommandZk* ServiceCommand() const { return FServiceCommand.get(); }
   TStrings* SpecParams() const { return FSpecParams.get(); }
   TDynaSQLParamsZk* DynaSQLParams() const { return FDynaSQLParams.get(); }
+  // Setting a command, its text, SpecParams or DynaSQLParams copies the value.
+  void SetSelectCommand(TCustomSQLCommandZk* Value) { FSelectCommand->Assign(Value); }
+  void SetUpdateCommand(TCustomSQLCommandZk* Value) { FUpdateCommand->Assign(Value); }
+  void SetInsertCommand(TCustomSQLCommandZk* Value) { FInsertCommand->Assign(Value); }
+  void SetDeleteCommand(TCustomSQLCommandZk* Value) { FDeleteCommand->Assign(Value); }
+  void SetGetrecCommand(TCustomSQLCommandZk* Value) { FGetrecCommand->Assign(Value); }
+  TStrings* SelectSQL() const { return FSelectCommand->CommandText(); }
+  TStrings* UpdateSQL() const { return FUpdateCommand->CommandText(); }
+  TStrings* InsertSQL() const { return FInsertCommand->CommandText(); }
+  TStrings* DeleteSQL() const { return FDeleteCommand->CommandText(); }
+  TStrings* GetrecSQL() const { return FGetrecCommand->CommandText(); }
+  void SetSelectSQL(TStrings* Value) { FSelectCommand->SetCommandText(Value); }
+  void SetUpdateSQL(TStrings* Value) { FUpdateCommand->SetCommandText(Value); }
+  void SetInsertSQL(TStrings* Value) { FInsertCommand->SetCommandText(Value); }
+  void SetDeleteSQL(TStrings* Value) { FDeleteCommand->SetCommandText(Value); }
+  void SetGetrecSQL(TStrings* Value) { FGetrecCommand->SetCommandText(Value); }
+  void SetSpecParams(TStrings* Value);
+  void SetDynaSQLParams(TDynaSQLParamsZk* Value) { FDynaSQLParams->Assign(Value); }
   TServerSpecOperationsZk* ServerSpecOperations() const { return FServerSpecOperations; }
   void SetServerSpecOperations(TServerSpecOperationsZk* Value) { FServerSpecOperations = Value; }
   TExecuteCommandEvent OnExecuteCommand() const { return FOnExecuteCommand; }

@@ -304,4 +304,42 @@ int TCustomSQLDataDriverZk::DoUpdateRecord(TMemTableDataZk* Data, TMemoryRecordZ
   return Result;
 }
 
-REGISTER_CLASS(TCustomSQLDataDriverZk) {}
+bool TCustomSQLCommandZk::IsCommandTypeStored() const {
+  return !FDataDriver || FCommandType != FDataDriver->DefaultCommandType(const_cast<TCustomSQLCommandZk*>(this));
+}
+
+void TCustomSQLDataDriverZk::SetSpecParams(TStrings* Value) { FSpecParams->Assign(Value); }
+
+REGISTER_CLASS(TCustomSQLCommandZk) {
+  Class.Property("CommandText", &TCustomSQLCommandZk::CommandText, &TCustomSQLCommandZk::SetCommandText)
+      .Property("CommandType", &TCustomSQLCommandZk::CommandType, &TCustomSQLCommandZk::SetCommandType)
+      .Stored(&TCustomSQLCommandZk::IsCommandTypeStored);
+}
+
+REGISTER_CLASS(TDynaSQLParamsZk) {
+  using P = TDynaSQLParamsZk;
+  Class.Property("UpdateTable", &P::UpdateTable, &P::SetUpdateTable)
+      .Property("UpdateFields", &P::UpdateFields, &P::SetUpdateFields)
+      .Property("KeyFields", &P::KeyFields, &P::SetKeyFields)
+      .Property("SkipUnchangedFields", &P::SkipUnchangedFields, &P::SetSkipUnchangedFields, false)
+      .Property("Options", &P::Options, &P::SetOptions);
+}
+
+// The commands carry their texts and types; the SQL texts are the same texts by another name
+// and are not stored a second time.
+REGISTER_CLASS(TCustomSQLDataDriverZk) {
+  using D = TCustomSQLDataDriverZk;
+  Class.Property("SelectCommand", &D::SelectCommand, &D::SetSelectCommand)
+      .Property("UpdateCommand", &D::UpdateCommand, &D::SetUpdateCommand)
+      .Property("InsertCommand", &D::InsertCommand, &D::SetInsertCommand)
+      .Property("DeleteCommand", &D::DeleteCommand, &D::SetDeleteCommand)
+      .Property("GetrecCommand", &D::GetrecCommand, &D::SetGetrecCommand)
+      .Property("SelectSQL", &D::SelectSQL, &D::SetSelectSQL).Stored(false)
+      .Property("UpdateSQL", &D::UpdateSQL, &D::SetUpdateSQL).Stored(false)
+      .Property("InsertSQL", &D::InsertSQL, &D::SetInsertSQL).Stored(false)
+      .Property("DeleteSQL", &D::DeleteSQL, &D::SetDeleteSQL).Stored(false)
+      .Property("GetrecSQL", &D::GetrecSQL, &D::SetGetrecSQL).Stored(false)
+      .Property("SpecParams", &D::SpecParams, &D::SetSpecParams)
+      .Property("DynaSQLParams", &D::DynaSQLParams, &D::SetDynaSQLParams)
+      .Property("ResolveToDataSet", &D::ResolveToDataSet, &D::SetResolveToDataSet, false);
+}

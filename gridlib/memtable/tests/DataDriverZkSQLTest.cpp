@@ -11,11 +11,31 @@
 #include "gridlib/memtable/MemTableZk.h"
 #include "gridlib/memtable/tests/MemTableTestUtil.h"
 #include "gridlib/memtable/tests/SQLCommandRunner.h"
+#include "platform/classes/Filer.h"
 #include "platform/classes/Strings.h"
+#include "platform/classes/TypeRegistry.h"
 #include "platform/db/Params.h"
 #include "platform/sqlite/ADODB.h"
 
 namespace fs = std::filesystem;
+
+// A driver of the kind a program derives, and a form that streams what it owns.
+class TStoredSQLDriver : public TCustomSQLDataDriverZk {
+  VORENTA_CLASS(TStoredSQLDriver, TCustomSQLDataDriverZk)
+public:
+  using TCustomSQLDataDriverZk::TCustomSQLDataDriverZk;
+};
+REGISTER_CLASS(TStoredSQLDriver) {}
+
+class TSQLDriverForm : public TComponent {
+  VORENTA_CLASS(TSQLDriverForm, TComponent)
+public:
+  using TComponent::TComponent;
+  void GetChildren(const TGetChildProc& Proc, TComponent*) override {
+    for (int I = 0; I < ComponentCount(); ++I) Proc(Components(I));
+  }
+};
+REGISTER_CLASS(TSQLDriverForm) {}
 
 namespace {
 
@@ -90,6 +110,48 @@ TEST(SQLDataDriverZk, GeneratedStatements) {
   } catch (const Exception& E) {
     EXPECT_EQ(E.Message(), u"Invalid field name \"NOPE\" in field list \"NM,NOPE\"");
   }
+}
+
+// The commands, the dynamic SQL settings and the special parameters are set and stored with
+// the form; setting them copies; a command type is stored only when it is not its role's.
+TEST(SQLDataDriverZk, SettingsTravelWithTheFormAndSettersCopy) {
+  RegisterClasses({TStoredSQLDriver::ClassInfo(), TSQLDriverForm::ClassInfo()});
+  TSQLDriverForm Form(nullptr);
+  Form.SetName(u"DM");
+  auto* D = new TStoredSQLDriver(&Form);
+  D->SetName(u"DRV");
+  TStringList Select;
+  Select.SetText(u"SELECT ID, NM FROM LKM\nORDER BY ID");
+  D->SetSelectSQL(&Select);
+  Select.SetText(u"changed after");
+  D->UpdateCommand()->CommandText()->SetText(u"UPDATE LKM SET NM = :NM WHERE ID = :OLD_ID");
+  D->GetrecCommand()->SetCommandType(cthTable);
+  TStringList Spec;
+  Spec.SetText(u"GENERATOR=LKM_ID");
+  D->SetSpecParams(&Spec);
+  TDynaSQLParamsZk Dyna(nullptr);
+  Dyna.SetUpdateTable(u"LKM");
+  Dyna.SetKeyFields(u"ID");
+  Dyna.SetOptions(TDynaSQLOptionsZk{dsoDynamicSQLDeleteZk});
+  D->SetDynaSQLParams(&Dyna);
+  EXPECT_EQ(D->SelectCommand()->GetNamePath(), u"SQLCommand");
+
+  const String Text = ComponentToText(&Form);
+  EXPECT_EQ(Text.find(u"SelectSQL"), String::npos) << StringToUtf8(Text);      // the command holds it
+  EXPECT_EQ(Text.find(u"UpdateCommand.CommandType"), String::npos);             // its role's default
+  EXPECT_NE(Text.find(u"GetrecCommand.CommandType = cthTable"), String::npos) << StringToUtf8(Text);
+  TSQLDriverForm Back(nullptr);
+  TextToComponent(Text, &Back);
+  auto* R = dynamic_cast<TStoredSQLDriver*>(Back.FindComponent(u"DRV"));
+  ASSERT_NE(R, nullptr);
+  EXPECT_EQ(Lines(R->SelectSQL()), u"SELECT ID, NM FROM LKM|ORDER BY ID|");
+  EXPECT_EQ(Lines(R->UpdateSQL()), u"UPDATE LKM SET NM = :NM WHERE ID = :OLD_ID|");
+  EXPECT_EQ(R->UpdateCommand()->CommandType(), cthUpdateQuery);
+  EXPECT_EQ(R->GetrecCommand()->CommandType(), cthTable);
+  EXPECT_EQ(Lines(R->SpecParams()), u"GENERATOR=LKM_ID|");
+  EXPECT_EQ(R->DynaSQLParams()->UpdateTable(), u"LKM");
+  EXPECT_EQ(R->DynaSQLParams()->KeyFields(), u"ID");
+  EXPECT_EQ(R->DynaSQLParams()->Options(), TDynaSQLOptionsZk{dsoDynamicSQLDeleteZk});
 }
 
 TEST(SQLDataDriverZk, WithoutHooksCommandsReturnNothing) {
