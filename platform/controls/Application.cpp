@@ -142,6 +142,9 @@ public:
     try {
       return QApplication::notify(Receiver, Event);
     } catch (const Exception& E) {
+      // A press whose handler failed (a grid's move whose detail query raised) gets no
+      // release where it began: its capture ends here, or the next click would go there.
+      if (CaptureControl()) SetCapture(nullptr);
       if (Application) Application->HandleException(Application, E);
       return true;
     }
