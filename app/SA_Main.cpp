@@ -74,6 +74,7 @@ void TSAMAIN::KeepPagesReachable() {
     const int X = -HorzScrollBar()->Position(), Y = -VertScrollBar()->Position();
     ImageTop->SetBounds(X, Y, Width, ImageTop->Height());
     PageControl1->SetBounds(X, Y + ImageTop->Height(), Width, Height - ImageTop->Height());
+    UpdateScrollBars();
   });
 }
 

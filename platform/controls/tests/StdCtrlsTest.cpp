@@ -800,3 +800,17 @@ TEST_F(StdCtrlsTest, PageControlReadFromAFormHasItsSheets) {
   EXPECT_EQ(Pages->ActivePage(), Read.FindComponent(u"One"));
   EXPECT_EQ(static_cast<TTabSheet*>(Read.FindComponent(u"Two"))->PageIndex(), 1);
 }
+
+// A form smaller than its controls shows scroll bars and scrolls them into view.
+TEST_F(StdCtrlsTest, AutoScrollFormScrollsItsControls) {
+  auto* Big = new TPanel(Form);
+  Big->SetParent(Form);
+  Big->SetBounds(0, 0, Form->ClientWidth() + 300, Form->ClientHeight() + 200);
+  Form->SetAutoScroll(true);
+  Form->Realign();
+  EXPECT_EQ(Form->HorzScrollBar()->Range(), Big->Width());
+  EXPECT_TRUE(Form->ScrollBarShown(SB_HORZ));
+  EXPECT_TRUE(Form->ScrollBarShown(SB_VERT));
+  Form->HorzScrollBar()->SetPosition(100);
+  EXPECT_EQ(Big->Left(), -100);
+}
