@@ -37,7 +37,6 @@ TYPED_CHARACTERS = "К"
 # given --pending.
 PENDING = {
     "every control reachable at 1024x768": "the main window shows no scroll bars below its designed size",
-    "a recipe with a zero base share": "the put's notice after the move's error box is being checked",
 }
 
 
