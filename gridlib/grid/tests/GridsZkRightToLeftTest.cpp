@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "gridlib/grid/tests/DBGridZkTestForm.h"
 #include "gridlib/grid/tests/GridTestGrid.h"
 #include "platform/controls/Snapshot.h"
 #include "platform/controls/StdCtrls.h"
@@ -86,6 +87,25 @@ TEST_F(GridRightToLeft, ArrowsMoveByTheColumnsOnTheScreen) {
   SimulateKeyPress(VK_RIGHT);
   SimulateKeyPress(VK_RIGHT);
   EXPECT_EQ(Grid->Col(), 1);
+}
+
+// The data grid on the mirrored base grid: the indicator on the right, the first field's column
+// next to it, its values read from the right.
+TEST(DBGridRightToLeft, IndicatorOnTheRightAndColumnsLeftOfIt) {
+  SetMiddleEastLocaleForTests(true);
+  {
+    TDBGridOnForm G(6, 420, 160);
+    G.Grid->SetBiDiMode(bdRightToLeft);
+    const int W = G.Grid->ClientWidth();
+    EXPECT_EQ(G.Grid->MouseCoord(W - 3, 30).X, 0);            // the indicator
+    EXPECT_EQ(G.Grid->MouseCoord(W - G.Grid->ColWidth(0) - 5, 30).X, 1);   // ID
+    TBitmap Shot;
+    RenderControl(G.Grid, Shot);
+    const TRect In = G.Grid->NonClientInsets();
+    EXPECT_EQ(Shot.PixelRGB(In.Left + W - 3, In.Top + 40), ColorToRGB(G.Grid->FixedColor()));
+    SaveShot(G.Grid, "dbgrid-rtl.png");
+  }
+  SetMiddleEastLocaleForTests(std::nullopt);
 }
 
 TEST(GridRightToLeftScreen, GridAndEditOnTheXServer) {
