@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "app/AppDialogs.h"
@@ -49,6 +50,24 @@ String BuiltInConnectionString() {
 }
 
 const char16_t kConnectionFailed[] = u"Ошибка подключения к базе данных! \n ";
+const char16_t kForeignDatabase[] = u"Файл пуст или не является базой данных этой программы: ";
+
+// Whether the open database holds every table of this program. An empty file opens as an
+// empty database: without this check each dataset would fail on its own with SQLite's words.
+bool HoldsProgramTables(TADOConnection* Connection) {
+  static const char16_t* const Tables[] = {
+      u"DS_COLOR_TP", u"DS_COLOR", u"DS_COLOR_REC", u"DS_COLOR_REC_A", u"DS_COLOR_COST",
+      u"DS_COLOR_COST_A", u"DS_LKM_TP", u"DS_LKM", u"DS_LKM_REC", u"DR_ORD", u"DR_ORD_TOP",
+      u"DR_ORD_REC"};
+  String List;
+  for (const char16_t* Name : Tables) List += (List.empty() ? u"'" : u", '") + String(Name) + u"'";
+  TADOQuery Query(nullptr);
+  Query.SetConnection(Connection);
+  Query.SQL()->SetText(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN (" +
+                       List + u")");
+  Query.Open();
+  return Query.Fields()->Fields(0)->AsInteger() == static_cast<int>(std::size(Tables));
+}
 
 // Opens the lookup datasets of DataSet's lookup fields, so that they open with it.
 void OpenLookupDataSets(TDataSet* DataSet) {
@@ -129,6 +148,12 @@ void TDM::Connect() {
     // provider's own error, which the exception display shows. The reason (naming the file)
     // follows on the box's second line.
     ShowSystemError(kConnectionFailed + E.Message(), String());
+    return;
+  }
+  if (!HoldsProgramTables(Connection)) {
+    Connection->SetConnected(false);
+    ShowSystemError(kConnectionFailed + String(kForeignDatabase) + Connection->DatabaseFileName(),
+                    String());
     return;
   }
   if (Connection->ReadOnly())

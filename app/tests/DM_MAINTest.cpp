@@ -70,18 +70,27 @@ TEST_F(Module_, MissingDatabaseShowsTheConnectionBoxOnceAndCreationGoesOn) {
   std::filesystem::current_path(Dir);
 }
 
-// A file that is no database: the box says so on its second line.
+// A file that is no database, or an empty one: the box says so on its second line.
 TEST_F(Module_, FileThatIsNoDatabaseIsNamedInTheConnectionBox) {
-  const std::filesystem::path Other = Dir / "other";
-  std::filesystem::create_directories(Other / "DATA");
-  std::ofstream(Other / "DATA/vorenta.data") << std::string(2048, 'x');
-  std::filesystem::current_path(Other);
-  Boxes.clear();
-  TDM Module2(nullptr);
-  ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0].Text, u"Ошибка подключения к базе данных! \n "
-                           u"Файл не является базой данных: DATA/vorenta.data");
-  std::filesystem::current_path(Dir);
+  const struct {
+    std::string Content;
+    const char16_t* Reason;
+  } Cases[] = {
+      {std::string(2048, 'x'), u"Файл не является базой данных: DATA/vorenta.data"},
+      {std::string(), u"Файл пуст или не является базой данных этой программы: DATA/vorenta.data"},
+  };
+  for (const auto& C : Cases) {
+    const std::filesystem::path Other = Dir / "other";
+    std::filesystem::create_directories(Other / "DATA");
+    std::ofstream(Other / "DATA/vorenta.data", std::ios::trunc) << C.Content;
+    std::filesystem::current_path(Other);
+    Boxes.clear();
+    TDM Module2(nullptr);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, u"Ошибка подключения к базе данных! \n " + String(C.Reason));
+    EXPECT_FALSE(Module2.Connection->Connected());
+    std::filesystem::current_path(Dir);
+  }
 }
 
 // ===== costing ================================================================================
