@@ -4,6 +4,7 @@
 
 #include "app/AppDialogs.h"
 #include "app/DM_MAIN.h"
+#include "app/FileFailureCause.h"
 #include "platform/classes/Streams.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
@@ -131,13 +132,30 @@ TPdfExportResult TAppReports::ExportPdf(const String& Name, const String& Defaul
   FPdfFilter->SetDefaultPath(DefaultPath);
   FPdfFilter->SetFileName(FileName);
   R->Errors()->Clear();
-  if (!R->Export(FPdfFilter)) {
+  auto* Pdf = dynamic_cast<TvqrPDFExport*>(FPdfFilter);
+  // The data module tells a failure in one box of its own: the engine's box stays shut.
+  const TvqrSilentMode Silent = R->EngineOptions()->NewSilentMode();
+  R->EngineOptions()->SetNewSilentMode(simSilent);
+  bool Exported = false;
+  try {
+    Exported = R->Export(FPdfFilter);
+  } catch (...) {
+    R->EngineOptions()->SetNewSilentMode(Silent);
+    throw;
+  }
+  R->EngineOptions()->SetNewSilentMode(Silent);
+  if (!Exported) {
     // The engine reports every failure in Errors; a false result without one is a dialog the
     // user cancelled.
-    if (R->Errors()->Text().empty()) Result.Status = TPdfExportResult::psCancelled;
+    const String Error = R->Errors()->Text();
+    if (Error.empty()) {
+      Result.Status = TPdfExportResult::psCancelled;
+    } else {
+      Result.Path = Pdf ? Pdf->TargetFileName() : FPdfFilter->FileName();
+      Result.Cause = FileFailureCause(Error);
+    }
     return Result;
   }
-  auto* Pdf = dynamic_cast<TvqrPDFExport*>(FPdfFilter);
   Result.Path = Pdf ? Pdf->TargetFileName() : FPdfFilter->FileName();
   if (!Result.Path.empty()) Result.Status = TPdfExportResult::psWritten;
   return Result;

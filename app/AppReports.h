@@ -17,7 +17,8 @@ class TDataSet;
 struct TPdfExportResult {
   enum TStatus { psWritten, psCancelled, psFailed };
   TStatus Status = psFailed;
-  String Path;   // the file written
+  String Path;   // the file written, or the one that could not be
+  String Cause;  // why it failed, in Russian (empty: not known)
 };
 
 class IAppReports {

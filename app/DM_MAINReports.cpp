@@ -98,7 +98,9 @@ String TDM::ExportPdf(const String& Report, const String& FileName) {
   }
   if (Result.Status == TPdfExportResult::psCancelled) return String();
   if (Result.Status != TPdfExportResult::psWritten) {
-    ShowAppError(u"Не удалось сохранить файл \"" + Path + u"\"");
+    const String Failed = Result.Path.empty() ? Path : Result.Path;
+    ShowAppError(u"Не удалось сохранить файл \"" + Failed + u"\"" +
+                 (Result.Cause.empty() ? String() : u": " + Result.Cause));
     return String();
   }
   return Result.Path;

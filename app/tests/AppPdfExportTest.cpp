@@ -4,12 +4,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "app/AppReports.h"
 #include "app/tests/AppFixture.h"
 #include "platform/rtl/tests/CommandOutput.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrClassReport.h"
 #include "report/core/vqrEngine.h"
@@ -102,6 +104,36 @@ TEST_F(AppPdfExport, ACancelledDialogWritesNothingAndSaysNothing) {
   EXPECT_EQ(Module->ExportColourPriceListPdf(), u"");
   EXPECT_TRUE(Boxes.empty());
   EXPECT_TRUE(std::filesystem::is_empty(Dir / "Report"));
+}
+
+// A file that cannot be written is told in one box of the program's, in Russian, with the file
+// and the cause; the engine's own box (the system's sentence in English) stays shut.
+TEST_F(AppPdfExport, AFailedWriteIsOneRussianBoxNamingTheFileAndTheCause) {
+  namespace fs = std::filesystem;
+  const fs::path Target = Dir / "Report" / StringToUtf8(u"Прайс на каталог цвета от " + DateToStr(Date()) + u".pdf");
+  const struct {
+    const char* Name;
+    std::function<void()> Block;
+    const char16_t* Cause;
+  } Cases[] = {
+      {"disk full", [&] { fs::create_symlink("/dev/full", Target); }, u"нет места на диске"},
+      {"a folder of that name", [&] { fs::create_directory(Target); }, u"под этим именем уже есть папка"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    fs::create_directories(Target.parent_path());
+    C.Block();
+    AcceptDialogs(1);
+    Boxes.clear();
+    Answerer->Messages.clear();
+    EXPECT_EQ(Module->ExportColourPriceListPdf(), u"");
+    EXPECT_TRUE(Answerer->Messages.empty());
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Kind, TAppBoxKind::Error);
+    EXPECT_EQ(Boxes[0].Text, u"Не удалось сохранить файл \"" + Utf8ToString(Target.string()) + u"\": " +
+                                 String(C.Cause));
+    fs::remove(Target);
+  }
 }
 
 // The order's page turned to landscape in the preview ("apply to the current page") keeps every
