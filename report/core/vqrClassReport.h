@@ -8,6 +8,7 @@
 // run in order.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -308,6 +309,9 @@ private:
   void LinkEngineAndPages();
   void ReportErrors();
   bool RunGuarded();
+  void ShowRunProgressLate();
+  // Whether the run must stop: its Cancel, or the program ending.
+  void CheckRunStop();
   void LoadTemplateStream(TStream* Stream);
   void RestoreAfterLoad(bool Decrypted);
   void MarkAncestors(bool Value);
@@ -360,6 +364,9 @@ private:
   TvqrCustomPreview* FPreview = nullptr;
   IvqrPreviewWindow* FPreviewForm = nullptr;
   std::unique_ptr<IvqrProgressWindow> FProgress;
+  // A run without a preview shows the progress box with Cancel once it has lasted a moment.
+  std::chrono::steady_clock::time_point FRunStarted;
+  bool FRunBox = false;
   int FParentDepth = 0;
   bool FLoadsParents = true;
 

@@ -151,13 +151,21 @@ bool TvqrReport::PrepareScript() {
 bool TvqrReport::RunGuarded() {
   bool Result = false;
   bool EngineDone = false;
+  FRunStarted = std::chrono::steady_clock::now();
+  struct TRunBoxEnd {
+    TvqrReport* R;
+    ~TRunBoxEnd() {
+      if (R->FRunBox) R->FProgress.reset();
+      R->FRunBox = false;
+    }
+  } RunBoxEnd{this};
   const TRunLineWatch Watch(
       *FScript,
       [this] {
         ProcessPendingMessages();
-        if (FProgress && FProgress->Canceled()) SetTerminated(true);
+        CheckRunStop();
       },
-      [this] { return FTerminated; });
+      [this] { return FTerminated || (Application && Application->Terminated()); });
   try {
     if (FOnBeginDoc) FOnBeginDoc(this);
     if (PrepareScript()) {
@@ -303,6 +311,33 @@ bool TvqrReport::Export(TvqrCustomExportFilter* Filter) {
 
 // --- Progress ---------------------------------------------------------------------------------
 
+namespace {
+// How long a run goes on before its progress box shows.
+constexpr std::chrono::milliseconds kRunProgressDelay{500};
+}  // namespace
+
+// The running phase has a box of its own only in the old progress style, and a preview shows
+// its own progress; a run prepared before it is shown or exported (the data module's way)
+// would offer no Cancel at all. Such a run gets the box once it has lasted a moment.
+void TvqrReport::ShowRunProgressLate() {
+  if (FProgress || FPreview || !FShowProgress || FEngineOptions->EnableThreadSafe() ||
+      !ProgressWindowFactory())
+    return;
+  if (std::chrono::steady_clock::now() - FRunStarted < kRunProgressDelay) return;
+  FProgress.reset(ProgressWindowFactory()(this));
+  if (!FProgress) return;
+  FRunBox = true;
+  FProgress->Execute(0, String(), true, false);
+}
+
+// A run stops at its box's Cancel and when the program is ending: closing the main window ends
+// the program whatever the report runs.
+void TvqrReport::CheckRunStop() {
+  if (Application && Application->Terminated()) SetTerminated(true);
+  ShowRunProgressLate();
+  if (FProgress && FProgress->Canceled()) SetTerminated(true);
+}
+
 void TvqrReport::InternalOnProgressStart(TvqrProgressType ProgressType) {
   if (FEngineOptions->EnableThreadSafe()) return;
   if (FOnProgressStart) FOnProgressStart(this, ProgressType, 0);
@@ -321,7 +356,8 @@ void TvqrReport::InternalOnProgressStart(TvqrProgressType ProgressType) {
 void TvqrReport::InternalOnProgress(TvqrProgressType ProgressType, int Progress) {
   if (FEngineOptions->EnableThreadSafe()) return;
   if (FOnProgress) FOnProgress(this, ProgressType, Progress);
-  if ((FOldStyleProgress || ProgressType != ptRunning) && FShowProgress && FProgress) {
+  if (ProgressType == ptRunning && FBusy) CheckRunStop();
+  if ((FOldStyleProgress || ProgressType != ptRunning || FRunBox) && FShowProgress && FProgress) {
     const char16_t* Key = ProgressType == ptExporting  ? u"prExporting"
                           : ProgressType == ptPrinting ? u"prPrinting"
                           : FEngine->FinalPass         ? u"prRunning"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/classes/Streams.h"
 #include "platform/controls/Controls.h"
@@ -552,6 +553,39 @@ TEST_F(EngineTest, AnEndlessExpressionStopsWhenTheRunIsCancelled) {
   EXPECT_TRUE(Report->Terminated());
   EXPECT_GT(HostLines, 1000);
   EXPECT_TRUE(Report->Script()->OnRunLine()) << "the host's handler is given back";
+  ASSERT_EQ(Store()->Count(), 1);
+  EXPECT_EQ(Texts(0), (std::vector<String>{u"a", u"1"}));
+}
+
+// The same endless expression in a run prepared with no preview: after a moment the progress
+// box shows with Cancel (no old progress style asked for), its Cancel ends the run, and the
+// box goes with the run.
+TEST_F(EngineTest, AnEndlessRunWithoutPreviewShowsTheProgressBoxWhoseCancelStopsIt) {
+  InitControls();
+  Fill({{u"A", u"a", 1}, {u"A", u"b", 2}});
+  auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
+  Data->SetDataSet(Adapter);
+  Memo(Data, u"Memo1", u"[ds.\"NAME\"]");
+  Memo(Data, u"Memo2", u"[1; while True do]", 300);
+  struct TBox : IvqrProgressWindow {
+    std::vector<String>* Log;
+    explicit TBox(std::vector<String>* L) : Log(L) {}
+    ~TBox() override { Log->push_back(u"closed"); }
+    void Execute(int, const String&, bool Canceled, bool) override {
+      Log->push_back(Canceled ? u"shown with Cancel" : u"shown");
+    }
+    void SetMessage(const String&) override {}
+    bool Canceled() const override { return true; }  // pressed as soon as it shows
+  };
+  std::vector<String> Log;
+  TvqrReport::SetProgressWindowFactory([&Log](TvqrReport*) -> IvqrProgressWindow* { return new TBox(&Log); });
+  const auto Start = std::chrono::steady_clock::now();
+  Prepare();
+  const auto Took = std::chrono::steady_clock::now() - Start;
+  TvqrReport::SetProgressWindowFactory(nullptr);
+  EXPECT_TRUE(Report->Terminated());
+  EXPECT_EQ(Log, (std::vector<String>{u"shown with Cancel", u"closed"}));
+  EXPECT_GE(Took, std::chrono::milliseconds(500));  // not for a run that ends at once
   ASSERT_EQ(Store()->Count(), 1);
   EXPECT_EQ(Texts(0), (std::vector<String>{u"a", u"1"}));
 }
