@@ -232,8 +232,10 @@ public:
   void ImportFromFile(const String& FileName, bool IsImportAll);
 
 protected:
-  // Reads the rest of the stream and raises the format's error when it is malformed, before
-  // any record is touched.
+  // Makes the input ready from the stream's position: by default the rest of the stream is
+  // read into FData at once.
+  virtual void StartReading();
+  // Raises the format's error when the input is malformed, before any record is touched.
   virtual void CheckInput() {}
   virtual void ReadPrefix() {}
   virtual void FinishReading() {}
@@ -249,7 +251,8 @@ protected:
   TColumnsZkList FImpCols;
   bool Eos = false;
   bool FIgnoreAll = false;
-  // The input from the stream's position, read once; FPos is the next byte.
+  // The input from the stream's position (the text readers: a window of it); FPos is the
+  // next byte.
   std::string FData;
   std::size_t FPos = 0;
 
@@ -265,6 +268,8 @@ public:
   void ImportFromStream(TStream* AStream, bool IsImportAll) override;
 
 protected:
+  // The text is read through a window of FData of a bounded size, whatever the input's size.
+  void StartReading() override;
   void CheckInput() override;
   void ReadPrefix() override;
   void ImportRecord(const TColumnsZkList& Columns) override;
@@ -273,15 +278,21 @@ protected:
   virtual int CharSize() const { return 1; }
   virtual const char16_t* ClassNameText() const { return u"TDBGridZkImportAsText"; }
   virtual String CellString() const;
+  // Whether Bytes more bytes are in the window from FPos (reading on when needed).
+  bool Have(std::size_t Bytes);
   bool ReadNextChar();
   TImportTextSreamState CheckState();
-  TImportTextSreamState ReadCellText();
+  // Reads one cell keeping at most Limit code units of it (FCellCut tells a longer one).
+  TImportTextSreamState ReadCellText(std::size_t Limit);
   [[noreturn]] void FormatError() const;
 
   char16_t FLastChar = 0;
   bool FLastCharEmpty = false;   // the empty marker: an empty cell lies before a separator
   TImportTextSreamState FLastState = itssNewLine;
   std::u16string FLastString;    // code units: bytes of the code page, or UTF-16
+  bool FCellCut = false;
+  Int64 FStart = 0;              // the stream's position where the input starts
+  bool FStreamDone = false;
 };
 
 class TDBGridZkImportAsUnicodeText : public TDBGridZkImportAsText {

@@ -76,11 +76,15 @@ void TDBGridZkImport::ImportBySelection(TDBGridZkSelectionType Kind, bool Insert
   }
 }
 
+void TDBGridZkImport::StartReading() {
+  FData = ReadRestOfStream(FStream);
+  FPos = 0;
+}
+
 void TDBGridZkImport::ImportFromStream(TStream* AStream, bool IsImportAll) {
   FStream = AStream;
   Eos = false;
-  FData = ReadRestOfStream(AStream);
-  FPos = 0;
+  StartReading();
   CheckInput();
   TDataSet* D = FDBGridZk->DataSet();
   if (!D || !D->Active()) return;

@@ -2,10 +2,12 @@
 // machine, and the binary "VCLDBIF" form with its read-ahead value.
 #include "gridlib/grid/DBGridZkImpExp.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "gridlib/toolkit/GridLibraryStrings.h"
 #include "gridlib/toolkit/ToolCtrlsZk.h"
+#include "platform/classes/Streams.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/CodePage.h"
@@ -14,6 +16,30 @@
 namespace {
 
 constexpr char16_t Tab = 9, Lf = 10, Cr = 13;
+
+// The text is read in pieces of this size; the window keeps a few bytes before its position,
+// as the reader steps back by up to two characters.
+constexpr std::size_t ReadPiece = 64 * 1024;
+constexpr std::size_t KeptBehind = 4;
+
+// The longest cell kept for a field: what a string field holds (it keeps no more), a long text
+// for memos and pictures, and a short one for every other field (a number or a date). A
+// longer cell is refused with a message, never held whole in memory.
+constexpr std::size_t LongCell = std::size_t(16) << 20;
+constexpr std::size_t ShortCell = 4096;
+
+bool IsStringType(TFieldType T) {
+  return T == ftString || T == ftWideString || T == ftFixedChar || T == ftFixedWideChar;
+}
+
+std::size_t CellLimit(TColumnZk* Column) {
+  TField* Field = Column ? Column->Field() : nullptr;
+  if (!Field) return 0;  // a cell past the columns is read and dropped
+  if (Field->Lookup() || Column->GetColumnType() == ctKeyPickList) return ShortCell;
+  if (IsStringType(Field->DataType()) && Field->Size() > 0)
+    return static_cast<std::size_t>(Field->Size());
+  return Field->IsBlob() ? LongCell : ShortCell;
+}
 
 }  // namespace
 
@@ -29,24 +55,49 @@ void TDBGridZkImportAsText::FormatError() const {
                   GridLibraryString(SInvalidTextFormat));
 }
 
+void TDBGridZkImportAsText::StartReading() {
+  FStart = FStream->Position();
+  FData.clear();
+  FPos = 0;
+  FStreamDone = false;
+}
+
+bool TDBGridZkImportAsText::Have(std::size_t Bytes) {
+  while (FPos + Bytes > FData.size()) {
+    if (FStreamDone) return false;
+    const std::size_t Keep = std::min(FPos, KeptBehind);
+    FData.erase(0, FPos - Keep);
+    FPos = Keep;
+    const std::size_t Old = FData.size();
+    FData.resize(Old + ReadPiece);
+    const Int64 Got = FStream->Read(FData.data() + Old, static_cast<Int64>(ReadPiece));
+    FData.resize(Old + static_cast<std::size_t>(std::max<Int64>(Got, 0)));
+    if (Got <= 0) FStreamDone = true;
+  }
+  return true;
+}
+
 void TDBGridZkImportAsText::CheckInput() {
-  // A CR without its LF anywhere before the end of the text.
+  // A CR without its LF anywhere before the end of the text; read through once, then again
+  // from the start for the import.
   const std::size_t Step = static_cast<std::size_t>(CharSize());
   auto Unit = [&](std::size_t At) {
     return Step == 1 ? static_cast<char16_t>(static_cast<unsigned char>(FData[At]))
                      : static_cast<char16_t>(static_cast<unsigned char>(FData[At]) |
                                              (static_cast<unsigned char>(FData[At + 1]) << 8));
   };
-  for (std::size_t At = 0; At + Step <= FData.size(); At += Step) {
-    const char16_t C = Unit(At);
-    if (C == 0) return;
-    if (C == Cr && (At + 2 * Step > FData.size() || Unit(At + Step) != Lf)) FormatError();
+  for (; Have(Step); FPos += Step) {
+    const char16_t C = Unit(FPos);
+    if (C == 0) break;
+    if (C == Cr && (!Have(2 * Step) || Unit(FPos + Step) != Lf)) FormatError();
   }
+  FStream->SetPosition(FStart);
+  StartReading();
 }
 
 bool TDBGridZkImportAsText::ReadNextChar() {
   const std::size_t Step = static_cast<std::size_t>(CharSize());
-  if (FPos + Step > FData.size()) return false;
+  if (!Have(Step)) return false;
   FLastChar = static_cast<unsigned char>(FData[FPos]);
   if (Step == 2) FLastChar |= static_cast<char16_t>(static_cast<unsigned char>(FData[FPos + 1]) << 8);
   FPos += Step;
@@ -82,12 +133,19 @@ TImportTextSreamState TDBGridZkImportAsText::CheckState() {
   }
 }
 
-TImportTextSreamState TDBGridZkImportAsText::ReadCellText() {
+TImportTextSreamState TDBGridZkImportAsText::ReadCellText(std::size_t Limit) {
   FLastString.clear();
-  if (FLastState == itssChar && !FLastCharEmpty) FLastString += FLastChar;
+  FCellCut = false;
+  auto Add = [&] {
+    if (FLastString.size() < Limit)
+      FLastString += FLastChar;
+    else
+      FCellCut = true;
+  };
+  if (FLastState == itssChar && !FLastCharEmpty) Add();
   TImportTextSreamState S;
   while ((S = CheckState()) == itssChar)
-    if (!FLastCharEmpty) FLastString += FLastChar;
+    if (!FLastCharEmpty) Add();
   return S;
 }
 
@@ -99,18 +157,14 @@ void TDBGridZkImportAsText::ReadPrefix() {
 void TDBGridZkImportAsText::ImportRecord(const TColumnsZkList& Columns) {
   if (FLastState == itssEof) return;
   std::size_t I = 0;
-  auto ImportNext = [&] {
-    if (I < Columns.size()) ImportCell(Columns[I]);
+  auto ReadAndImportNext = [&] {
+    TColumnZk* Column = I < Columns.size() ? Columns[I] : nullptr;
+    ReadCellText(CellLimit(Column));
+    if (Column) ImportCell(Column);
     ++I;
   };
-  if (FLastState == itssChar) {
-    ReadCellText();
-    ImportNext();
-  }
-  while (FLastState != itssNewLine && FLastState != itssEof) {
-    ReadCellText();
-    ImportNext();
-  }
+  if (FLastState == itssChar) ReadAndImportNext();
+  while (FLastState != itssNewLine && FLastState != itssEof) ReadAndImportNext();
   CheckState();
 }
 
@@ -128,6 +182,9 @@ void TDBGridZkImportAsText::ImportCell(TColumnZk* Column) {
   if (Field->Lookup() && Field->KeyFields().empty()) return;
   const String Text = CellString();
   AssignImportedValue(Field, [&] {
+    // A string field keeps no more than its size anyway; any other cut cell is refused.
+    if (FCellCut && !(IsStringType(Field->DataType()) && !Field->Lookup()))
+      throw Exception(u"Текст ячейки длиннее, чем принимает поле \"" + Field->DisplayName() + u"\"");
     if (Field->Lookup()) {
       TDataSet* List = Field->LookupDataSet();
       if (!List || !List->Locate(Field->LookupResultField(), Text,

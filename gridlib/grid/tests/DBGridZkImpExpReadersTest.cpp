@@ -114,6 +114,43 @@ TEST_F(DBGridZkImpExpReaders, LoneCrIsAnErrorBeforeAnyRecordChanges) {
   EXPECT_EQ(F.Set->FieldByName(u"NAME")->AsString(), u"z");
 }
 
+// The text is read in pieces, however long: a CR LF split between two pieces and a memo cell
+// over several pieces come through whole. A cell keeps what its field takes: a string field's
+// size (the rest was never kept), a memo all of it; a number longer than any number is refused
+// with a message instead of being held whole.
+TEST_F(DBGridZkImpExpReaders, LongInputIsReadInPiecesAndCellsKeepWhatTheirFieldTakes) {
+  F.Columns({u"ID", u"NAME", u"NOTE", u"QTY"});
+  const String Name40(40, u'н');
+  for (bool Wide : {false, true}) {
+    SCOPED_TRACE(Wide ? "UTF-16" : "ANSI");
+    // The first record's CR is the last unit of the first piece of 64 KiB.
+    const std::size_t Piece = Wide ? 32768 : 65536;
+    const String Head = u"1\t" + Name40 + u"\t";
+    const String Note1(Piece - 1 - Head.size() - 2, u'a');
+    const String Note2(200000, u'b');
+    const String Text = Head + Note1 + u"\t5\r\n2\tb\t" + Note2 + u"\t" + String(5000, u'7') + u"\r\n";
+    const std::string Bytes = Wide ? Utf16Bytes(Text) : StringToAnsi(Text);
+    const TRows Cells = Wide ? CellsOf<TDBGridZkImportAsUnicodeText>(F, Bytes)
+                             : CellsOf<TDBGridZkImportAsText>(F, Bytes);
+    ASSERT_EQ(Cells.size(), 2u);
+    EXPECT_EQ(Cells[0], (TRows::value_type{u"1", Name40.substr(0, 30), Note1, u"5"}));
+    EXPECT_EQ(Cells[1][2], Note2);
+    EXPECT_EQ(Cells[1][3], String(4096, u'7'));  // kept up to the limit, then refused below
+    Answerer->Messages.clear();
+    Answerer->MessageAnswers = {mrYes};
+    if (Wide)
+      F.Import(NewGridImporter<TDBGridZkImportAsUnicodeText>, Bytes, true);
+    else
+      F.Import(NewGridImporter<TDBGridZkImportAsText>, Bytes, true);
+    F.Set->First();
+    EXPECT_EQ(F.Set->FieldByName(u"NAME")->AsString(), Name40.substr(0, 30));
+    EXPECT_EQ(F.Set->FieldByName(u"QTY")->AsInteger(), 5);
+    ASSERT_EQ(Answerer->Messages.size(), 1u);
+    EXPECT_NE(Answerer->Messages[0].Text.find(u"Текст ячейки длиннее, чем принимает поле \"QTY\""),
+              String::npos);
+  }
+}
+
 TEST_F(DBGridZkImpExpReaders, WhereRecordsGo) {
   std::string Lines;
   for (int I = 1; I <= 10; ++I) Lines += "L" + std::to_string(I) + "\t" + std::to_string(100 + I) + "\r\n";
