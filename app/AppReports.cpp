@@ -2,6 +2,8 @@
 // templates, and the report commands it calls.
 #include "app/AppReports.h"
 
+#include <cstdlib>
+
 #include "app/AppDialogs.h"
 #include "app/DM_MAIN.h"
 #include "app/FileFailureCause.h"
@@ -34,6 +36,17 @@ void AliasFieldsToThemselves(TvqrDBDataset* Adapter) {
   DS->GetFieldNames(Names);
   for (const String& Name : Names) Aliases.Add(Name + u"=" + Name);
   Adapter->SetFieldAliases(&Aliases);
+}
+
+// For tests of the program as a whole: when VORENTA_REPORT_TEMPLATES names a folder, a template
+// found there as "<report>.xml" is read in place of the built-in one.
+bool ReadTemplateFromFolder(const char16_t* Report, TMemoryStream& In) {
+  const char* Folder = std::getenv("VORENTA_REPORT_TEMPLATES");
+  if (!Folder || !*Folder) return false;
+  const String Path = IncludeTrailingPathDelimiter(Utf8ToString(Folder)) + Report + u".xml";
+  if (!FileExists(Path)) return false;
+  In.LoadFromFile(Path);
+  return true;
 }
 
 }  // namespace
@@ -88,9 +101,11 @@ TvqrReport* TAppReports::Report(const String& Name) {
     if (!SameText(Known, Name)) continue;
     auto* R = new TvqrReport(FModule);
     R->SetName(Known);
-    std::string_view Bytes = LoadResource("reports/" + StringToUtf8(Known) + ".xml");
     TMemoryStream In;
-    In.WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
+    if (!ReadTemplateFromFolder(Known, In)) {
+      std::string_view Bytes = LoadResource("reports/" + StringToUtf8(Known) + ".xml");
+      In.WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
+    }
     In.SetPosition(0);
     R->LoadFromStream(&In);
     FReports.push_back(R);
@@ -113,21 +128,36 @@ void TAppReports::SetAdapterDataSet(const String& Name, TDataSet* DataSet) {
 }
 
 void TAppReports::PrepareReport(const String& Name, bool ClearLastReport) {
-  if (TvqrReport* R = Report(Name)) R->PrepareReport(ClearLastReport);
+  TvqrReport* R = Report(Name);
+  if (!R) return;
+  R->PrepareReport(ClearLastReport);
+  FCancelled = R->Terminated() ? R : nullptr;
+}
+
+bool TAppReports::TakeCancelled(TvqrReport* R) {
+  const bool Cancelled = R && R == FCancelled;
+  FCancelled = nullptr;
+  return Cancelled;
 }
 
 void TAppReports::ShowReport(const String& Name, bool ClearLastReport) {
-  if (TvqrReport* R = Report(Name)) R->ShowReport(ClearLastReport);
+  TvqrReport* R = Report(Name);
+  if (R && !TakeCancelled(R)) R->ShowReport(ClearLastReport);
 }
 
 void TAppReports::Print(const String& Name) {
-  if (TvqrReport* R = Report(Name)) R->Print();
+  TvqrReport* R = Report(Name);
+  if (R && !TakeCancelled(R)) R->Print();
 }
 
 TPdfExportResult TAppReports::ExportPdf(const String& Name, const String& DefaultPath,
                                         const String& FileName) {
   TPdfExportResult Result;
   TvqrReport* R = Report(Name);
+  if (TakeCancelled(R)) {
+    Result.Status = TPdfExportResult::psCancelled;
+    return Result;
+  }
   if (!R || !FPdfFilter) return Result;
   FPdfFilter->SetDefaultPath(DefaultPath);
   FPdfFilter->SetFileName(FileName);

@@ -74,4 +74,8 @@ private:
   std::vector<TvqrReport*> FReports;
   std::vector<TvqrDBDataset*> FAdapters;
   TvqrCustomExportFilter* FPdfFilter = nullptr;
+  // The report whose last preparation the user cancelled: the show, print or export that
+  // follows it does not start it again.
+  TvqrReport* FCancelled = nullptr;
+  bool TakeCancelled(TvqrReport* R);
 };

@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+# endless_report.py - a report whose script loops for ever, run from the program as a user runs
+# it: the colour price list's template is read from a folder (VORENTA_REPORT_TEMPLATES) where its
+# script never ends. After a moment the progress box offers Cancel; Cancel is clicked through X
+# input, then "Выход": the process ends.
+#
+#   endless_report.py --vorenta EXE --makedb EXE --out DIR
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from day import Day, Step  # noqa: E402
+from day_steps import TYPED_CHARACTERS, close_program, open_tab, price_menu  # noqa: E402
+from program import settle  # noqa: E402
+from xsession import StepFailure, XSession  # noqa: E402
+
+LOOPING_TEMPLATE = """<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TvqrReport Version="4.9.38" ScriptLanguage="PascalScript" \
+ScriptText.Text="begin&#13;&#10;  while True do ;&#13;&#10;end.">
+  <TvqrReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9">
+    <TvqrReportTitle Name="ReportTitle1" Height="40" Left="0" Top="20" Width="718">
+      <TvqrMemoView Name="Memo1" Left="0" Top="0" Width="300" Height="20" Text="Прайс"/>
+    </TvqrReportTitle>
+  </TvqrReportPage>
+</TvqrReport>
+"""
+
+PROGRESS = "TvqrProgress"   # the progress box in the control map (it has no name of its own)
+
+
+def endless_report(day):
+    day.start_program()
+    open_tab(day, "TabSheetCatalog")
+    price_menu(day, 0, "SAMAIN.BtnPriceReports1")
+    m = day.wait("the progress box with Cancel", lambda m: m.forms.get(PROGRESS, (0, False))[1], 20)
+    settle(day.x)
+    day.shot("endless-report-progress")
+    x, y, w, h = m.forms[PROGRESS][2]
+    day.x.click(x + 100 + 75 // 2, y + 64 + 25 // 2)   # Cancel, where the box places it
+    day.wait("the progress box to close", lambda m: not m.forms.get(PROGRESS, (0, False))[1], 20)
+    settle(day.x)
+    # What the run built before it was stopped may be shown: Escape closes that preview.
+    if day.program.running() and day.map().active != "SAMAIN":
+        day.x.key("Escape")
+        settle(day.x)
+    day.shot("endless-report-cancelled")
+    close_program(day)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--vorenta", required=True)
+    ap.add_argument("--makedb", required=True)
+    ap.add_argument("--out", required=True)
+    args = ap.parse_args()
+
+    out = os.path.abspath(args.out)
+    shutil.rmtree(out, ignore_errors=True)
+    work = os.path.join(out, "run")
+    templates = os.path.join(out, "templates")
+    for d in (os.path.join(work, "DATA"), os.path.join(work, "Report"), templates,
+              os.path.join(out, "shots")):
+        os.makedirs(d)
+    with open(os.path.join(templates, "vqrRepColorPrice.xml"), "w", encoding="utf-8") as f:
+        f.write(LOOPING_TEMPLATE)
+    subprocess.run([args.makedb, os.path.join(work, "DATA", "vorenta.data")], check=True,
+                   stdout=subprocess.DEVNULL)
+
+    session = XSession()
+    session.start_window_manager()
+    session.bind_characters(TYPED_CHARACTERS)
+    day = Day(session, os.path.abspath(args.vorenta), work, os.path.join(out, "shots"))
+    day.program.env["VORENTA_REPORT_TEMPLATES"] = templates
+    try:
+        step = Step("endless report", (), endless_report)
+        day.begin(step)
+        step.run(day)
+        print("PASS  endless report: Cancel, then Выход ends the program", flush=True)
+        return 0
+    except StepFailure as e:
+        print(f"FAIL  endless report: {e}", flush=True)
+        day.shot("endless-report-FAILED")
+        log = os.path.join(work, "vorenta.log")
+        if os.path.exists(log):
+            print("The program's output:\n" + open(log, encoding="utf-8", errors="replace").read()[-3000:])
+        return 1
+    finally:
+        day.program_kill()
+        session.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
