@@ -420,7 +420,8 @@ TTextMetric TFontService::TextMetrics(const TFontRequest& Font) {
 // "а", "е" at 9 pt) drift by a third of a pixel per letter from the glyphs drawn.
 void TFontService::CharAdvances(const TFontRequest& Font, std::u16string_view Text,
                                 std::vector<int>& Advances) {
-  if (NeedsLayout(Text, false)) {
+  // The plain path looks for characters that need the layout as it goes: no pass of its own.
+  if (TextLayoutForced() && !Text.empty()) {
     Advances = Layout(Font, Text, false)->Advances;
     return;
   }
@@ -430,6 +431,10 @@ void TFontService::CharAdvances(const TFontRequest& Font, std::u16string_view Te
   double Pen = 0;
   int Previous = 0;
   for (std::size_t I = 0; I < Text.size();) {
+    if (UnitNeedsLayout(Text[I])) {
+      Advances = Layout(Font, Text, false)->Advances;
+      return;
+    }
     std::size_t Units = 1;
     const char32_t Code = CodePointAt(Text, I, Units);
     Pen += FImpl->Advance(Face, Code, FImpl->LastEm);
@@ -442,15 +447,17 @@ void TFontService::CharAdvances(const TFontRequest& Font, std::u16string_view Te
 }
 
 int TFontService::TextWidth(const TFontRequest& Font, std::u16string_view Text) {
-  if (NeedsLayout(Text, false)) {
+  const auto LaidOutWidth = [&] {
     int Width = 0;
     for (int A : Layout(Font, Text, false)->Advances) Width += A;
     return Width;
-  }
+  };
+  if (TextLayoutForced() && !Text.empty()) return LaidOutWidth();
   FImpl->Select(Font);
   TFace& Face = *FImpl->LastFace;
   double Pen = 0;
   for (std::size_t I = 0; I < Text.size();) {
+    if (UnitNeedsLayout(Text[I])) return LaidOutWidth();
     std::size_t Units = 1;
     Pen += FImpl->Advance(Face, CodePointAt(Text, I, Units), FImpl->LastEm);
     I += Units;

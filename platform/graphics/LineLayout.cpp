@@ -11,24 +11,6 @@ namespace {
 
 bool AlwaysLayout = false;
 
-// A UTF-16 unit that needs the layout: combining marks, the right-to-left and joining scripts
-// from Hebrew to Mongolian, the bidi controls and joiners, combining half marks, the
-// presentation forms, and the high halves of the right-to-left scripts beyond the first plane.
-// Greek, Cyrillic, Armenian and the punctuation a Russian text uses stay on the plain path.
-bool UnitNeedsLayout(char16_t C) {
-  if (C < 0x0300) return false;
-  if (C < 0x0370) return true;
-  if (C < 0x0590) return false;
-  if (C < 0x1900) return true;
-  if (C >= 0x200C && C <= 0x200F) return true;
-  if (C >= 0x202A && C <= 0x202E) return true;
-  if (C >= 0x2066 && C <= 0x2069) return true;
-  if (C >= 0xFB1D && C <= 0xFDFF) return true;
-  if (C >= 0xFE20 && C <= 0xFE2F) return true;
-  if (C >= 0xFE70 && C <= 0xFEFE) return true;
-  return C == 0xD802 || C == 0xD803 || C == 0xD83A || C == 0xD83B;
-}
-
 // Recent layouts by font and text; cleared whole when full, as a document of ever new texts
 // would otherwise grow it without end.
 constexpr std::size_t MaxLayouts = 4096;
@@ -122,6 +104,8 @@ bool NeedsLayout(std::u16string_view Text, bool RightToLeft) {
 }
 
 void SetTextLayoutForTests(bool Always) { AlwaysLayout = Always; }
+
+bool TextLayoutForced() { return AlwaysLayout; }
 
 std::shared_ptr<const TLineLayout> TFontService::Layout(const TFontRequest& Font,
                                                         std::u16string_view Text, bool RightToLeft) {

@@ -59,6 +59,24 @@ struct TLineLayout {
   std::vector<std::pair<int, int>> RangeSpans(int From, int To, std::span<const int> Advances) const;
 };
 
+// A UTF-16 unit that needs the layout: combining marks, the right-to-left and joining scripts
+// from Hebrew to Mongolian, the bidi controls and joiners, combining half marks, the
+// presentation forms, and the high halves of the right-to-left scripts beyond the first plane.
+// Greek, Cyrillic, Armenian and the punctuation a Russian text uses stay on the plain path.
+inline bool UnitNeedsLayout(char16_t C) {
+  if (C < 0x0300) return false;
+  if (C < 0x0370) return true;
+  if (C < 0x0590) return false;
+  if (C < 0x1900) return true;
+  if (C >= 0x200C && C <= 0x200F) return true;
+  if (C >= 0x202A && C <= 0x202E) return true;
+  if (C >= 0x2066 && C <= 0x2069) return true;
+  if (C >= 0xFB1D && C <= 0xFDFF) return true;
+  if (C >= 0xFE20 && C <= 0xFE2F) return true;
+  if (C >= 0xFE70 && C <= 0xFEFE) return true;
+  return C == 0xD802 || C == 0xD803 || C == 0xD83A || C == 0xD83B;
+}
+
 // True when Text must be laid out rather than drawn one glyph per character: it holds a
 // right-to-left or joining script, combining marks or a bidi control, or the paragraph reads
 // right to left.
@@ -67,3 +85,4 @@ bool NeedsLayout(std::u16string_view Text, bool RightToLeft);
 // for tests
 // Lays out every text, plain ones too (the way a fast path is checked against the general one).
 void SetTextLayoutForTests(bool Always);
+bool TextLayoutForced();
