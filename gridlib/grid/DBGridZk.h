@@ -1910,6 +1910,11 @@ public:
   virtual void DefaultApplyFilter();
   virtual void DefaultApplySorting();
   virtual void DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
+  // The filter list's default entries: the commands, then the column's values, both from the
+  // policy object (nothing without one).
+  virtual void DefaultFillSTFilterListValues(TColumnZk* Column, TStrings* Items);
+  virtual void DefaultFillSTFilterListCommandValues(TColumnZk* Column, TStrings* Items);
+  virtual void DefaultFillSTFilterListDataValues(TColumnZk* Column, TStrings* Items);
   virtual void DefaultIndicatorTitleMouseDown(const TGridCoord& Cell, TMouseButton Button,
                                               TShiftState Shift, int X, int Y);
   virtual void UpdateAllGridDataRowHeights();

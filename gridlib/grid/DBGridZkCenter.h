@@ -145,8 +145,14 @@ public:
   virtual void DefaultIndicatorTitleMouseDown(TCustomDBGridZk* Grid, const TGridCoord& Cell,
                                               TMouseButton Button, TShiftState Shift, int X,
                                               int Y);
+  virtual void DefaultFillSTFilterListCommandValues(TCustomDBGridZk* AGrid, TColumnZk* Column,
+                                                    TStrings* Items);
+  virtual void DefaultFillSTFilterListDataValues(TCustomDBGridZk* AGrid, TColumnZk* Column,
+                                                 TStrings* Items);
   virtual TSTFilterDefaultOperatorZk GetSTFilterDefaultOperator(
       TCustomDBGridZk* Grid, TColumnZk* Column, const TSTFilterExpressionZk& Expression);
+  // The grid's DefaultFillSTFilterListValues: its commands, then its values.
+  void DefaultFillSTFilterListValues(TCustomDBGridZk* Grid, TColumnZk* Column, TStrings* Items);
 
   void CellMouseClick(TCustomDBGridZk* Grid, const TGridCoord& Cell, TMouseButton Button,
                       TShiftState Shift, int X, int Y);

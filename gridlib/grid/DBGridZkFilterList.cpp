@@ -327,9 +327,7 @@ void TPopupListboxItemZkData::Execute(TPopupListboxZk* Sender, int ItemIndex, TP
 
 // --- filling --------------------------------------------------------------------------------------
 
-namespace {
-
-void AddCommands(TCustomDBGridZk* Grid, TColumnZk* Column, TStrings* List) {
+void StandardFillSTFilterListCommandValues(TCustomDBGridZk* Grid, TColumnZk* Column, TStrings* List) {
   TSharedItems& S = Items();
   if (Grid->OptionsZk().Contains(dghAutoSortMarking) && Column->Title()->TitleButton()) {
     List->AddObject(u"(Сортировка по возрастанию)", &S.SortUp);
@@ -344,8 +342,7 @@ void AddCommands(TCustomDBGridZk* Grid, TColumnZk* Column, TStrings* List) {
   List->AddObject(u"(Пустые)", &S.Empties);
 }
 
-// The column's values that pass the other columns' conditions.
-void AddValues(TCustomDBGridZk* Grid, TColumnZk* Column, TStrings* List) {
+void StandardFillSTFilterListDataValues(TCustomDBGridZk* Grid, TColumnZk* Column, TStrings* List) {
   IMemTableDataFieldValueListZk* Values = Column->GetCurrentFieldValueList();
   if (Values) {
     TSTColumnFilterZk* Own = Column->STFilter();
@@ -374,7 +371,33 @@ void AddValues(TCustomDBGridZk* Grid, TColumnZk* Column, TStrings* List) {
     }
 }
 
-}  // namespace
+void TCustomDBGridZk::DefaultFillSTFilterListValues(TColumnZk* Column, TStrings* Items) {
+  DefaultFillSTFilterListCommandValues(Column, Items);
+  DefaultFillSTFilterListDataValues(Column, Items);
+}
+
+void TCustomDBGridZk::DefaultFillSTFilterListCommandValues(TColumnZk* Column, TStrings* Items) {
+  if (FCenter) FCenter->DefaultFillSTFilterListCommandValues(this, Column, Items);
+}
+
+void TCustomDBGridZk::DefaultFillSTFilterListDataValues(TColumnZk* Column, TStrings* Items) {
+  if (FCenter) FCenter->DefaultFillSTFilterListDataValues(this, Column, Items);
+}
+
+void TDBGridZkCenter::DefaultFillSTFilterListValues(TCustomDBGridZk* Grid, TColumnZk* Column,
+                                                    TStrings* Items) {
+  Grid->DefaultFillSTFilterListValues(Column, Items);
+}
+
+void TDBGridZkCenter::DefaultFillSTFilterListCommandValues(TCustomDBGridZk* AGrid, TColumnZk* Column,
+                                                           TStrings* Items) {
+  StandardFillSTFilterListCommandValues(AGrid, Column, Items);
+}
+
+void TDBGridZkCenter::DefaultFillSTFilterListDataValues(TCustomDBGridZk* AGrid, TColumnZk* Column,
+                                                        TStrings* Items) {
+  StandardFillSTFilterListDataValues(AGrid, Column, Items);
+}
 
 void FillSTFilterListValues(TCustomDBGridZk* Grid, TColumnZk* Column, TStrings* List, int& Width,
                             TPopupListboxZk* ListControl) {
@@ -388,10 +411,7 @@ void FillSTFilterListValues(TCustomDBGridZk* Grid, TColumnZk* Column, TStrings* 
     Center->OnFillSTFilterListValues()(Grid, Column, List, Processed);
   List->BeginUpdate();
   try {
-    if (!Processed && Center) {
-      AddCommands(Grid, Column, List);
-      AddValues(Grid, Column, List);
-    }
+    if (!Processed) Grid->DefaultFillSTFilterListValues(Column, List);
     // Entries the events added without an object are values.
     for (int I = 0; I < List->Count(); ++I)
       if (!List->Objects(I)) List->SetObjects(I, &Items().Data);

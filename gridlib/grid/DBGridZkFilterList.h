@@ -87,6 +87,11 @@ TColumnZk* FilterListColumn(TPopupListboxZk* List);
 void FillSTFilterListValues(TCustomDBGridZk* Grid, TColumnZk* Column, TStrings* Items,
                             int& Width, TPopupListboxZk* List);
 
+// The standard entries of a filter list: the commands (sorting, clear, apply, the dialog, all,
+// non-blanks, blanks) and the column's values that pass the other columns' conditions.
+void StandardFillSTFilterListCommandValues(TCustomDBGridZk* Grid, TColumnZk* Column, TStrings* Items);
+void StandardFillSTFilterListDataValues(TCustomDBGridZk* Grid, TColumnZk* Column, TStrings* Items);
+
 // The shared item objects (created on first use, freed at the grid module's end).
 void DBGridZkFilterListInitialize();
 void DBGridZkFilterListFinalize();

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "gridlib/grid/DBGridZkCenter.h"
+#include "gridlib/grid/DBGridZkFilterList.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
 #include "platform/controls/Clipboard.h"
 #include "platform/controls/StdActns.h"
@@ -141,6 +142,47 @@ TEST(DBGridZkCenter, RefusedRecordMoveKeepsTheGridOnItsRecord) {
   EXPECT_EQ(F.Set->RecNo(), 25) << "the grid stays on its record";
   EXPECT_EQ(G->DataLink()->ActiveRecord(), Row) << "in the same row of the window";
   G->SetCenter(DBGridZkCenter());
+}
+
+}  // namespace
+
+namespace {
+
+// A policy object and a grid may each replace a part of a filter list's default entries: the
+// commands come from the policy object, the values from the grid, each overridable alone.
+class TOwnCommandsCenter : public TDBGridZkCenter {
+public:
+  void DefaultFillSTFilterListCommandValues(TCustomDBGridZk*, TColumnZk*, TStrings* Items) override {
+    Items->Add(u"(Мои заказы)");
+  }
+};
+
+class TOwnValuesGrid : public TDBGridZk {
+public:
+  using TDBGridZk::TDBGridZk;
+  void DefaultFillSTFilterListDataValues(TColumnZk*, TStrings* Items) override {
+    Items->Add(u"Белила");
+  }
+};
+
+TEST(DBGridZkCenter, FilterListDefaultsAreOverridablePerPart) {
+  TDBGridOnForm F(3);
+  auto* G = new TOwnValuesGrid(F.Form);
+  G->SetParent(F.Form);
+  G->SetDataSource(F.Source);
+  TOwnCommandsCenter Center;
+  G->SetCenter(&Center);
+  TStringList Items;
+  int Width = 0;
+  FillSTFilterListValues(G, G->FindFieldColumn(u"NAME"), &Items, Width, nullptr);
+  ASSERT_EQ(Items.Count(), 2);
+  EXPECT_EQ(Items.Strings(0), u"(Мои заказы)");
+  EXPECT_EQ(Items.Strings(1), u"Белила");
+  G->SetCenter(DBGridZkCenter());
+  Items.Clear();
+  FillSTFilterListValues(G, G->FindFieldColumn(u"NAME"), &Items, Width, nullptr);
+  EXPECT_GT(Items.IndexOf(u"(Все)"), 0) << "the standard commands, then the grid's value";
+  EXPECT_EQ(Items.Strings(Items.Count() - 1), u"Белила");
 }
 
 }  // namespace
