@@ -1889,7 +1889,7 @@ public:
   virtual void PaintRowPanelTitle(int ACol, int ARow, TRect ARect, TGridDrawState AState);
   virtual void PaintRowPanelData(int ACol, int ARow, TRect ARect, TGridDrawState AState);
   virtual void PaintRowPanelFooter(int ACol, int ARow, TRect ARect, TGridDrawState AState);
-  virtual void PaintRowDetailExpander(TRect ARect, bool Expanded);
+  virtual int PaintRowDetailExpander(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
   virtual bool RowDetailExpanderAtMouse(int X, int Y);
   virtual bool InRowDetailExpander(int ACol, int ARow, int X, int Y);
   virtual void CreateNew(TComponent* AOwner, int Dummy);
@@ -1943,6 +1943,12 @@ public:
   bool VertSmoothScroll() override;
   // In the in-row panel the editor covers the current column's data cell.
   TRect EditorCellRect(int ACol, int ARow) override;
+  // Without the group indent and the detail box strip; the panel's row without the panel.
+  void GetCellRect(int ACol, int ARow, TRect& R) override;
+  int PaintRowDetailBand(int ACol, int ARow, const TRect& ARect);
+  bool RowHasDetailPanel();
+  void RowDetailPanelVisibleChanged(bool Shown);
+  TColor OutlineColor(int ACol, int ARow, TGridDrawState AState);
   // Scrolls the in-row panel sideways until the column's data cell is in view.
   void ScrollToInRowColumn(int Index);
   bool CellMayBeCurrent(int ACol, int ARow) override;

@@ -4,6 +4,7 @@
 #include "gridlib/grid/DBGridZk.h"
 
 #include "gridlib/grid/DBGridZk_p.h"
+#include "gridlib/toolkit/ButtonPaintZk.h"
 #include "platform/db/DataSet.h"
 
 // --- settings -------------------------------------------------------------------------------------
@@ -44,6 +45,7 @@ void TRowDetailPanelZk::SetVisible(bool Value) {
   if (FGrid && !FGrid->ComponentState().Contains(csDestroying)) {
     FGrid->UpdateAllDataRowHeights();
     Place();
+    FGrid->RowDetailPanelVisibleChanged(Value);
     FGrid->Invalidate();
   }
 }
@@ -116,8 +118,16 @@ int TCustomDBGridZk::RowDetailDataRow() const {
   return GroupingWorks() ? Row() - FTitleOffset : CurrentDataRow();
 }
 
+// The strip at the left of the first visible column's data cells: the plus/minus box that opens
+// and closes the panel, on every row that may have one.
+namespace {
+constexpr int DetailBoxWidth = 18;
+constexpr int ElmBoxExpanded = 3, ElmBoxCollapsed = 7;
+}  // namespace
+
 // The panel's area is part of its row's height, so the records below move down instead of
-// being covered; the row that carried the panel before gets its own height back.
+// being covered; the row that carried the panel before gets its own height back. The control
+// starts right of the box strip of the first scrolled column.
 void TCustomDBGridZk::PlaceRowDetailControl() {
   if (!FRowDetailControl || ComponentState().Contains(csDestroying)) return;
   const int DataRow = RowDetailDataRow();
@@ -126,64 +136,127 @@ void TCustomDBGridZk::PlaceRowDetailControl() {
   FRowDetailGridRow = GridRow;
   if (OldRow != GridRow && OldRow >= FTitleOffset && OldRow < RowCount())
     UpdateDataRowHeight(OldRow - FTitleOffset);
-  if (GridRow < 0) {
+  if (GridRow < 0 || !HandleAllocated()) {
     FRowDetailControl->SetVisible(false);
     return;
   }
   UpdateDataRowHeight(DataRow);
-  const TRect Cells = CellsBoxRect(FIndicatorOffset, GridRow, ColCount() - 1, GridRow);
-  if (Cells.IsEmpty()) {
+  const int FirstCol = FrozenCols() > 0 ? FIndicatorOffset : LeftCol();
+  const TRect Cell = CellScreenRect(FirstCol, GridRow);
+  const TRect Cells = CellsBoxRect(FIndicatorOffset, GridRow, FullColCount() - 1, GridRow);
+  if (Cell.IsEmpty() || Cells.IsEmpty()) {
     FRowDetailControl->SetVisible(false);
     return;
   }
-  int Left = Cells.Left + 12;
-  int Width = FRowDetailPanel->Width() > 0 ? FRowDetailPanel->Width() : Cells.Right - Left;
-  Width = std::max(0, std::min(Width, GridClientSize().cx - Left));
-  const int Top = Cells.Top + DataRowHeight(DataRow);
+  const int ClientW = GridClientSize().cx;
+  const int Offset = GetCellTreeElmentsAreaWidth() + FExtraFirstColumnWidth + DetailBoxWidth;
+  const bool Rtl = UseRightToLeftAlignment();
+  const int X = Rtl ? ClientW - Cell.Right + Offset : Cell.Left + Offset;
+  const int Asked = FRowDetailPanel->Width();
+  int Width;
+  if (Asked != 0) Width = ClientW - X >= Asked ? Asked : ClientW - X;
+  else Width = (Rtl ? ClientW - Cells.Left : Cells.Right) - X - GridLineWidth();
+  Width = std::max(0, Width);
+  const int Top = Cell.Top + DataRowHeight(DataRow);
   const int Room = std::max(0, GridClientSize().cy - Top);
   const int Height = FRowDetailPanel->Height() > 0 && FRowDetailPanel->Height() <= Room
                          ? FRowDetailPanel->Height() : Room;
   FRowDetailControl->SetColor(FRowDetailPanel->Color());
-  FRowDetailControl->SetBounds(Left, Top, Width, Height);
+  FRowDetailControl->SetBounds(Rtl ? ClientW - X - Width : X, Top, Width, Height);
   FRowDetailControl->SetVisible(true);
 }
 
-void TCustomDBGridZk::PaintRowDetailExpander(TRect ARect, bool Expanded) {
-  TCanvas* C = Canvas();
-  C->Brush()->SetColor(clWindow);
-  C->Pen()->SetColor(clBtnShadow);
-  C->Rectangle(ARect);
-  const int Cy = (ARect.Top + ARect.Bottom) / 2, Cx = (ARect.Left + ARect.Right) / 2;
-  C->Pen()->SetColor(clWindowText);
-  C->MoveTo(ARect.Left + 2, Cy);
-  C->LineTo(ARect.Right - 2, Cy);
-  if (!Expanded) {
-    C->MoveTo(Cx, ARect.Top + 2);
-    C->LineTo(Cx, ARect.Bottom - 2);
+// The cell as the editor, the hints and the mouse see it: the group indent and the detail box's
+// strip are not part of the first visible column's data cells, and the row that carries the
+// open panel ends where its own data ends. Title, filter and footer cells keep the whole cell:
+// they have no strip.
+void TCustomDBGridZk::GetCellRect(int ACol, int ARow, TRect& R) {
+  TCustomGridZk::GetCellRect(ACol, ARow, R);
+  if (R.IsEmpty() || ARow < FTitleOffset || ARow >= RowCount() || ACol < FIndicatorOffset) return;
+  const bool Rtl = UseRightToLeftAlignment();
+  auto Cut = [&](int Width) {
+    if (R.Width() <= Width) return;
+    (Rtl ? R.Right : R.Left) += Rtl ? -Width : Width;
+  };
+  if (ACol == FirstVisibleGridCol()) {
+    if (GroupingWorks()) Cut(FExtraFirstColumnWidth);
+    if (FRowDetailPanel->Active()) Cut(DetailBoxWidth);
   }
+  const int DataRow = ARow - FTitleOffset;
+  if (DataRow == RowDetailDataRow()) R.Bottom = std::min(R.Bottom, R.Top + DataRowHeight(DataRow));
+}
+
+// Opened, the panel and the row above it come into view: the grid scrolls until the row is
+// whole as the last one. Closed, the rows fill the grid again.
+void TCustomDBGridZk::RowDetailPanelVisibleChanged(bool Shown) {
+  if (!HandleAllocated()) return;
+  if (!Shown) return ClampTopRow();
+  const int Need = MaxFirstScrolledCell(CalcMetrics().Vert, Row());
+  if (TopRow() < Need) {
+    SetTopRow(Need);
+    PlaceRowDetailControl();
+  }
+}
+
+// Whether the record being read may open a panel: with the panel switched on, unless the
+// program's handler says this one has none.
+bool TCustomDBGridZk::RowHasDetailPanel() {
+  bool Has = FRowDetailPanel->Active();
+  if (FOnCheckRowHaveDetailPanel) FOnCheckRowHaveDetailPanel(this, Has);
+  return Has;
+}
+
+// The box strip at the left of ARect on the grid's colour (the selection's on a selected record):
+// minus under the open panel, plus elsewhere. Answers the strip's width.
+int TCustomDBGridZk::PaintRowDetailExpander(int ACol, int ARow, const TRect& ARect,
+                                            TGridDrawState AState) {
+  if (!FRowDetailPanel->Active()) return 0;
+  TCanvas* C = Canvas();
+  const TColor Saved = C->Brush()->Color();
+  C->Brush()->SetColor(OutlineColor(ACol, ARow, AState));
+  const bool Rtl = UseRightToLeftAlignment();
+  const TRect Box = Rtl ? Rect(ARect.Right - DetailBoxWidth, ARect.Top, ARect.Right, ARect.Bottom)
+                        : Rect(ARect.Left, ARect.Top, ARect.Left + DetailBoxWidth, ARect.Bottom);
+  C->FillRect(Box);
+  const bool Open = FRowDetailPanel->Visible() && ARow == Row();
+  const bool DotPhase = FStdDefaultRowHeight % 2 == 1 && TopRow() % 2 == 1;
+  PaintTreeLineElement(C, Box, Open ? ElmBoxExpanded : ElmBoxCollapsed, Rtl, 1.0, 1.0, DotPhase);
+  C->Brush()->SetColor(Saved);
+  return DetailBoxWidth;
 }
 
 bool TCustomDBGridZk::RowDetailExpanderAtMouse(int X, int Y) {
   const TGridCoord Cell = MouseCoord(X, Y);
+  if (Cell.X < FIndicatorOffset || Cell.Y < FTitleOffset || Cell.Y >= RowCount()) return false;
   return InRowDetailExpander(Cell.X, Cell.Y, X, Y);
 }
 
+// The box lies after the tree outline and the group indent of the first visible column (the
+// indent only outside the in-row panel, whose master cell holds it), 18 pixels wide.
 bool TCustomDBGridZk::InRowDetailExpander(int ACol, int ARow, int X, int Y) {
-  if (!FRowDetailPanel->Active() || ACol != FirstVisibleGridCol() || ARow < FTitleOffset)
-    return false;
-  const TRect Visible = CellScreenRect(ACol, ARow);
-  TPoint Origin = Visible.TopLeft();
+  if (!FRowDetailPanel->Active() || ACol != FirstVisibleGridCol() || ARow < FTitleOffset) return false;
+  TRect Cell = CellScreenRect(ACol, ARow);
   if (FGridRowPanel->Active()) {
-    // The expander is painted in the first column's data cell of the whole master cell, which
-    // starts left of the visible part once the panel is scrolled.
-    if (FVisibleColumns.empty() || X < Visible.Left) return false;
-    const TRect Cell = RowPanelCellRect(ARow);
+    // In the in-row panel the box is in the first column's data cell of the whole master cell,
+    // which starts left of the visible part once the panel is scrolled.
+    if (FVisibleColumns.empty() || X < Cell.Left) return false;
+    const TRect Master = RowPanelCellRect(ARow);
     const auto& P = FVisibleColumns.front()->RowPlacement();
-    Origin = {Cell.Left + P.DataCellLeft, Cell.Top + P.Top};
+    Cell.Left = Master.Left + P.DataCellLeft;
+    Cell.Right = Cell.Left + P.DataCellWidth;
   }
-  return X >= Origin.X + 2 && X < Origin.X + 11 && Y >= Origin.Y + 2 && Y < Origin.Y + 11;
+  if (Y < Cell.Top || Y >= Cell.Bottom) return false;
+  const int DataRow = ARow - FTitleOffset;
+  if (DataRow == RowDetailDataRow() && Y >= Cell.Top + DataRowHeight(DataRow)) return false;
+  const int Pos = UseRightToLeftAlignment() ? Cell.Right - 1 - X : X - Cell.Left;
+  int Start = GetCellTreeElmentsAreaWidth();
+  if (!FGridRowPanel->Active()) Start += GroupingWorks() ? FExtraFirstColumnWidth : 0;
+  if (Pos < Start || Pos >= Start + DetailBoxWidth) return false;
+  if (!FDataLink->Active() || DataRow >= SourceRowCount()) return false;
+  bool Has = true;
+  ForDataRow(DataRow, [&] { Has = RowHasDetailPanel(); });
+  return Has;
 }
-
 
 // --- seams of the tree, group and filter work ----------------------------------------------------
 

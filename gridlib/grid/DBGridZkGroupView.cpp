@@ -690,15 +690,6 @@ void TCustomDBGridZk::DrawGroupedDataCell(int ACol, int ARow, TRect ARect, TGrid
     FDrawGroupDataNode = nullptr;
     return;
   }
-  if (ARow - FTitleOffset == RowDetailDataRow()) {
-    // The detail panel's band under the row: every active level's band runs through it.
-    const TRect Band = Rect(ARect.Left, ARect.Top + Node->RowHeight(), ARect.Right, ARect.Bottom);
-    C->Brush()->SetColor(Color());
-    C->FillRect(Band);
-    if (ACol == FirstVisibleGridCol())
-      DrawGroupIndent(ARow - FTitleOffset, FDataGrouping->ActiveGroupLevelsCount() + 1, Band);
-    ARect.Bottom = Band.Top;
-  }
   if (ACol == FirstVisibleGridCol()) {
     DrawGroupIndent(ARow - FTitleOffset, Node->Level(), ARect);
     ARect.Left = std::min(ARect.Right, ARect.Left + FExtraFirstColumnWidth);
@@ -732,7 +723,7 @@ void TCustomDBGridZk::GroupNodeMouseDown(TMouseButton, TShiftState Shift, TGroup
                                          const TGridCoord& Cell, int X) {
   if (Node->NodeType() == dntDataGroupZk) {
     const int ButtonLeft =
-        CellRect(FirstVisibleGridCol(), Cell.Y).Left + GroupLevelIndentZk * (Node->Level() - 1);
+        CellScreenRect(FirstVisibleGridCol(), Cell.Y).Left + GroupLevelIndentZk * (Node->Level() - 1);
     if (X >= ButtonLeft && X <= ButtonLeft + GroupLevelIndentZk) {
       SelectGroupNode(Node, false);
       if (!Shift.Contains(ssCtrl)) {

@@ -214,7 +214,7 @@ void TCustomDBGridZk::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
   }
   if (!FVisibleColumns.empty() && Column == FVisibleColumns.front()) {
     R.Left += GetCellTreeElmentsAreaWidth();
-    if (FRowDetailPanel->Active()) R.Left += 12;
+    if (FRowDetailPanel->Active()) R.Left += 18;
   }
   if (Column->ImageList() && Column->ShowImageAndText()) R.Left += Column->ImageList()->Width() + 5;
   TAlignment Alignment = Listed ? taLeftJustify : Column->Alignment();

@@ -91,21 +91,27 @@ void TCustomDBGridZk::DrawTreeLines(TCanvas* Canvas, const TRect& R, bool RowLin
   }
 }
 
+// The grid's colour, or the style's selection colour when the record being read is selected in
+// that column: what the tree outline and the detail box stand on.
+TColor TCustomDBGridZk::OutlineColor(int ACol, int ARow, TGridDrawState AState) {
+  TColor Back = Color();
+  const int DataCol = GridColToColumnIndex(ACol);
+  if (FStyle && FDataLink->Active() && FSelection->DataCellSelected(DataCol, DataSet()->GetBookmark())) {
+    TFont Scratch;
+    FStyle->GetDataCellHighlight(this, ACol, ARow, DataCol, ARow - FTitleOffset, String(), AState,
+                                 true, Back, &Scratch);
+  }
+  return Back;
+}
+
 // The outline stands on the grid's colour, not the cell's (it belongs to the tree); a
 // selected record's outline takes the style's selection colour.
 void TCustomDBGridZk::DrawDataTreeElements(int AreaCol, int AreaRow, TGridDrawState AState,
                                            TRect ARect, bool) {
   if (!MemTableTreeShown()) return;
   TCanvas* C = Canvas();
-  TColor Back = Color();
-  const int DataCol = GridColToColumnIndex(AreaCol);
-  if (FStyle && FSelection->DataCellSelected(DataCol, DataSet()->GetBookmark())) {
-    TFont Scratch;
-    FStyle->GetDataCellHighlight(this, AreaCol, AreaRow, DataCol, AreaRow - FTitleOffset, String(),
-                                 AState, true, Back, &Scratch);
-  }
   const TColor Saved = C->Brush()->Color();
-  C->Brush()->SetColor(Back);
+  C->Brush()->SetColor(OutlineColor(AreaCol, AreaRow, AState));
   DrawTreeLines(C, ARect, true, false);
   C->Brush()->SetColor(Saved);
 }
@@ -131,7 +137,7 @@ bool TCustomDBGridZk::CellTreeElementClick(int X, int Y, bool CheckOnly) {
     Width = GetCellTreeElmentsAreaWidth();
     Expanded = Table->GetTreeNodeExpanded();
   }
-  const TRect R = CellRect(Cell.X, Cell.Y);
+  const TRect R = CellScreenRect(Cell.X, Cell.Y);
   const int Pos = UseRightToLeftAlignment() ? R.Right - 1 - X : X - R.Left;
   if (Pos < 0 || Pos >= Width) return false;
   if (CheckOnly) return true;

@@ -163,10 +163,17 @@ void TCustomDBGridZk::DataMouseDown(const TGridCoord& K, TMouseButton Button, TS
     const bool InIndicator = K.X < FIndicatorOffset;
     const bool ShiftRange = Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect) &&
                             (FOptions.Contains(dgRowSelect) || InIndicator);
+    const bool ToggleDetail = FRowDetailPanel->Active() && RowDetailExpanderAtMouse(X, Y);
     FLockAutoShowCurCell = true;
     if (K.Y >= FTitleOffset && K.Y != Row() && !ShiftRange)
       MoveBy(K.Y - FTitleOffset - CurrentDataRow());
     FLockAutoShowCurCell = false;
+    // A press on a row's detail box opens or closes the panel under it, and does nothing else.
+    if (ToggleDetail) {
+      FRowDetailPanel->SetVisible(!FRowDetailPanel->Visible());
+      EndUpdate();
+      return;
+    }
     if (!InIndicator) MoveCol(GridColToColumnIndex(K.X), 0, false);
     const bool Rectangles = SelectionTypeAllowed(gstRectangle);
     if (MouseCapture()) {
@@ -458,6 +465,7 @@ void TCustomDBGridZk::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   }
   // A check box steps on release, on the cell it was pressed on.
   if (C && C->Checkboxes() && Cell == FPressedCell && !Shift.Contains(ssDouble) &&
+      !RowDetailExpanderAtMouse(X, Y) &&
       ColumnEditable(GridColToColumnIndex(Cell.X)) && C->Field()) {
     FDataLink->Edit();
     TField* F = C->Field();

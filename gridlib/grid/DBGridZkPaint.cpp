@@ -6,6 +6,7 @@
 
 #include "gridlib/grid/DBGridZkDraw.h"
 #include "gridlib/grid/DBGridZkFilterRow.h"
+#include "gridlib/grid/DBGridZkGroupView.h"
 #include "gridlib/grid/DBGridZkHeadTree.h"
 #include "gridlib/grid/DBGridZkResources.h"
 #include "gridlib/toolkit/ButtonPaintZk.h"
@@ -33,7 +34,10 @@ void TCustomDBGridZk::Paint() {
   TCustomGridZk::Paint();
 }
 
-void TCustomDBGridZk::PaintCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
+void TCustomDBGridZk::PaintCell(int ACol, int ARow, const TRect& Whole, TGridDrawState AState) {
+  TRect ARect = Whole;
+  if (ARow >= FTitleOffset && ARow - FTitleOffset == RowDetailDataRow())
+    ARect.Bottom = PaintRowDetailBand(ACol, ARow, Whole);
   if (FGridRowPanel->Active() && PaintRowPanelCell(ACol, ARow, ARect, AState)) return;
   if (IsFilterRowCell(ACol, ARow) || (ACol < FIndicatorOffset && ARow == FTitleOffset - 1 &&
                                        FilterRowCount() > 0)) {
@@ -540,30 +544,47 @@ void TCustomDBGridZk::DrawDataCell(int ACol, int ARow, TRect ARect, TGridDrawSta
   if (GroupingWorks()) return DrawGroupedDataCell(ACol, ARow, ARect, AState);
   TColumnZk* Col = ColumnAtGridCol(ACol);
   const int DataRow = ARow - FTitleOffset;
-  if (DataRow == RowDetailDataRow()) {
-    // The panel hangs below the row's own height.
-    TRect Panel = ARect;
-    Panel.Top = ARect.Top + DataRowHeight(DataRow);
-    C->Brush()->SetColor(FRowDetailPanel->Color());
-    C->FillRect(Panel);
-    ARect.Bottom = Panel.Top;
-  }
   if (!Col || !FDataLink->Active() || DataRow >= SourceRowCount()) {
     C->Brush()->SetColor(Color());
     C->FillRect(ARect);
     return;
   }
   ForDataRow(DataRow, [&] {
-    if (ACol == FirstVisibleGridCol() && MemTableTreeShown()) {
+    const bool First = ACol == FirstVisibleGridCol();
+    if (First && MemTableTreeShown()) {
       DrawDataTreeElements(ACol, ARow, AState, ARect, false);
       ARect.Left += GetCellTreeElmentsAreaWidth();
     }
+    if (First && FRowDetailPanel->Active()) {
+      if (RowHasDetailPanel()) {
+        ARect.Left += PaintRowDetailExpander(ACol, ARow, ARect, AState);
+      } else {
+        // A record without a panel keeps the strip empty, in its row's colour.
+        C->Brush()->SetColor(Col->IsColorStored() ? Col->Color() : RowColor(RecNoZk()));
+        C->FillRect(Rect(ARect.Left, ARect.Top, ARect.Left + 18, ARect.Bottom));
+        ARect.Left += 18;
+      }
+    }
     PaintDataCellContent(ACol, ARow, ARect, AState, Col);
   });
-  if (IsCurrentDataRow(DataRow) && ACol == FirstVisibleGridCol() &&
-      FRowDetailPanel->Active())
-    PaintRowDetailExpander(Rect(ARect.Left + 2, ARect.Top + 2, ARect.Left + 11, ARect.Top + 11),
-                           FRowDetailPanel->Visible());
+}
+
+// The band of the open detail panel below its row's own data, in the grid's colour, with the
+// tree's lines of the current record and the group level marks carried on through it. Answers
+// where the row's own part ends.
+int TCustomDBGridZk::PaintRowDetailBand(int ACol, int ARow, const TRect& ARect) {
+  const int Own = ARect.Top + DataRowHeight(ARow - FTitleOffset);
+  if (Own >= ARect.Bottom) return ARect.Bottom;
+  TCanvas* C = Canvas();
+  const TRect Band = Rect(ARect.Left, Own, ARect.Right, ARect.Bottom);
+  C->Brush()->SetColor(Color());
+  C->FillRect(Band);
+  if (MemTableTreeShown() && ACol == FixedCols() - FrozenCols())
+    ForDataRow(ARow - FTitleOffset, [&] { DrawTreeLines(C, Band, true, true); });
+  // Every active level's band runs on through the panel.
+  if (GroupingWorks() && ACol == FirstVisibleGridCol())
+    DrawGroupIndent(ARow - FTitleOffset, FDataGrouping->ActiveGroupLevelsCount() + 1, Band);
+  return Own;
 }
 
 // One data cell of the record the dataset's fields show now.

@@ -44,7 +44,7 @@ bool TCustomDBGridZk::HorzSmoothScroll() {
 TRect TCustomDBGridZk::EditorCellRect(int ACol, int ARow) {
   if (!FGridRowPanel->Active() || ARow < FTitleOffset) return TCustomGridZk::EditorCellRect(ACol, ARow);
   TColumnZk* C = ColumnAtGridCol(ACol);
-  const TRect Visible = CellRect(FIndicatorOffset, ARow);
+  const TRect Visible = CellScreenRect(FIndicatorOffset, ARow);
   if (!C || Visible.IsEmpty()) return {};
   TRect R = DataRect(C->RowPlacement());
   const bool Mirrored = UseRightToLeftAlignment();

@@ -23,7 +23,7 @@ TRect PlacementRect(const TColumnZkInRowPanelPlacement& P) {
 }  // namespace
 
 TRect TCustomDBGridZk::RowPanelCellRect(int ARow) {
-  TRect R = CellRect(FIndicatorOffset, ARow);
+  TRect R = CellScreenRect(FIndicatorOffset, ARow);
   if (R.IsEmpty()) return R;
   R.Left -= DataOffset().cx;
   R.Right = R.Left + ColWidth(FIndicatorOffset);

@@ -1,7 +1,9 @@
 // DBGridZkDetailPanelTest.cpp - the row detail panel over record moves: a move through the grid
 // or the dataset closes it and gives the row its height back; a refused close keeps the grid on
 // its record, and a panel kept open by the refusal follows the current row without covering
-// the rows below it.
+// the rows below it. The box strip on every row opens and closes it by the mouse; the cell
+// editor sits over the row's own data, never over the panel; a panel opened low in the grid
+// scrolls into view.
 #include <gtest/gtest.h>
 
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
@@ -55,6 +57,100 @@ TEST_F(DBGridZkDetailPanel, RefusedCloseKeepsTheRecordAndThePanelOffTheNextRows)
   EXPECT_EQ(Panel.Top, Row1.Top + Std());
   EXPECT_LE(Panel.Bottom, Row2.Top) << "the panel covers the next record";
   SaveShot(F.Form, "dbgrid-detail-after-move.png");
+}
+
+// Where the box of a data row is, in client coordinates: the middle of the 18-pixel strip at the
+// left of the first column.
+TPoint BoxOf(TDBGridZk* G, int GridRow) {
+  const TRect R = G->CellScreenRect(G->IndicatorOffset(), GridRow);
+  return {R.Left + 9, R.Top + G->StdDefaultRowHeight() / 2};
+}
+
+TEST_F(DBGridZkDetailPanel, TheRowsCellsAndTheEditorEndAboveThePanelAndRightOfTheBoxStrip) {
+  const int Row = GridRowOf(0), First = G->IndicatorOffset();
+  const TRect Whole = G->CellScreenRect(First, Row);
+  const TRect Cell = G->CellRect(First, Row);
+  EXPECT_EQ(Cell.Left, Whole.Left + 18);
+  EXPECT_EQ(Cell.Right, Whole.Right);
+  const TRect Panel = G->RowDetailPanelControl()->BoundsRect();
+  EXPECT_LE(Cell.Bottom, Panel.Top);
+  EXPECT_GT(Cell.Height(), Std() - 3);
+  EXPECT_EQ(Panel.Left, Whole.Left + 18);
+  // The second column has no strip; its cell too ends above the panel.
+  EXPECT_EQ(G->CellRect(First + 1, Row).Left, G->CellScreenRect(First + 1, Row).Left);
+  EXPECT_LE(G->CellRect(First + 1, Row).Bottom, Panel.Top);
+  G->SetFocus();
+  G->ShowCellEditor();
+  auto* Edit = G->InplaceEditor();
+  ASSERT_TRUE(Edit && Edit->EditorVisible());
+  const TRect E = Edit->BoundsRect();
+  EXPECT_LE(E.Bottom, Panel.Top) << "the editor covers the panel";
+  EXPECT_GE(E.Left, Whole.Left + 18) << "the editor covers the box";
+  SaveShot(F.Form, "dbgrid-detail-editor.png");
+}
+
+TEST_F(DBGridZkDetailPanel, TheBoxOnAnyRowOpensOrClosesThePanelWithoutAnEditor) {
+  G->SetFocus();
+  // The minus box of the open row closes the panel and the record stays.
+  SimulateClick(G, BoxOf(G, GridRowOf(0)));
+  EXPECT_FALSE(G->RowDetailPanel()->Visible());
+  EXPECT_EQ(F.Set->RecNo(), 1);
+  EXPECT_FALSE(G->InplaceEditor() && G->InplaceEditor()->EditorVisible());
+  // The plus box of another row moves there and opens the panel under it.
+  SimulateClick(G, BoxOf(G, GridRowOf(3)));
+  EXPECT_EQ(F.Set->RecNo(), 4);
+  EXPECT_TRUE(G->RowDetailPanel()->Visible());
+  EXPECT_EQ(G->RowHeight(GridRowOf(3)), Std() + 60);
+  EXPECT_FALSE(G->InplaceEditor() && G->InplaceEditor()->EditorVisible());
+  // Right of the strip a press is an ordinary one: the panel closes by the move to row 1.
+  const TRect Text = G->CellRect(G->IndicatorOffset(), GridRowOf(1));
+  SimulateClick(G, {Text.Left + 4, (Text.Top + Text.Bottom) / 2});
+  EXPECT_EQ(F.Set->RecNo(), 2);
+  EXPECT_FALSE(G->RowDetailPanel()->Visible());
+}
+
+TEST_F(DBGridZkDetailPanel, RowsThatTheProgramSaysHaveNoPanelShowNoBox) {
+  G->RowDetailPanel()->SetVisible(false);
+  // Odd records have a panel.
+  G->SetOnCheckRowHaveDetailPanel(
+      [&](TCustomDBGridZk*, bool& Has) { Has = F.Set->FieldByName(u"ID")->AsInteger() % 2 == 1; });
+  struct Case {
+    int DataRow;
+    bool Box;
+  };
+  for (const Case& C : {Case{0, true}, Case{1, false}, Case{2, true}}) {
+    const TPoint P = BoxOf(G, GridRowOf(C.DataRow));
+    EXPECT_EQ(G->RowDetailExpanderAtMouse(P.X, P.Y), C.Box) << "row " << C.DataRow;
+  }
+  SimulateClick(G, BoxOf(G, GridRowOf(1)));
+  EXPECT_EQ(F.Set->RecNo(), 2);
+  EXPECT_FALSE(G->RowDetailPanel()->Visible());
+  // Titles and the indicator have no box.
+  const TRect Title = G->CellScreenRect(G->IndicatorOffset(), 0);
+  EXPECT_FALSE(G->RowDetailExpanderAtMouse(Title.Left + 9, Title.Top + 3));
+  EXPECT_FALSE(G->RowDetailExpanderAtMouse(3, BoxOf(G, GridRowOf(0)).Y));
+}
+
+TEST(DBGridZkDetailPanelLow, APanelOpenedOnTheLastRowInViewScrollsIntoView) {
+  TDBGridOnForm F(30, 520, 320);
+  TDBGridZk* G = F.Grid;
+  G->RowDetailPanel()->SetHeight(70);
+  G->RowDetailPanel()->SetActive(true);
+  F.Set->Last();
+  const int Row = G->Row();
+  ASSERT_GT(Row, G->TopDataOffset() + 5);
+  G->RowDetailPanel()->SetVisible(true);
+  ASSERT_TRUE(G->RowDetailPanel()->Visible());
+  const TRect Panel = G->RowDetailPanelControl()->BoundsRect();
+  EXPECT_EQ(Panel.Height(), 70) << "the panel is cut";
+  EXPECT_LE(Panel.Bottom, G->GridClientSize().cy);
+  EXPECT_GT(G->TopRow(), G->TopDataOffset());
+  EXPECT_EQ(G->Row(), Row);
+  EXPECT_EQ(F.Set->RecNo(), 30);
+  // Closed, the rows fill the grid from the top again.
+  G->RowDetailPanel()->SetVisible(false);
+  EXPECT_EQ(G->TopRow(), G->TopDataOffset());
+  SaveShot(F.Form, "dbgrid-detail-last-row.png");
 }
 
 }  // namespace
