@@ -423,6 +423,8 @@ void TCustomDBGridZk::CreateWnd() {
 void TCustomDBGridZk::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomGridZk::Notification(AComponent, Operation);
   if (Operation != opRemove || !FDataLink) return;
+  // Compared by address: a component being destroyed is no longer of its own class.
+  ListSourceFreed(AComponent);
   if (AComponent == DataSource()) {
     SetDataSource(nullptr);
     return;
@@ -452,6 +454,15 @@ void TCustomDBGridZk::Notification(TComponent* AComponent, TOperation Operation)
     FDataLink->RefreshMemTable();
     LayoutChanged();
   }
+}
+
+// A freed data source leaves no column's drop-down list pointing at it.
+void TCustomDBGridZk::ListSourceFreed(TComponent* Source) {
+  if (!FColumns) return;
+  for (int I = 0; I < FColumns->Count(); ++I)
+    if (TColumnDropDownBoxZk* Box = FColumns->Items(I)->DropDownBox();
+        Box && static_cast<TComponent*>(Box->ListSource()) == Source)
+      Box->SetListSource(nullptr);
 }
 
 // --- streaming ------------------------------------------------------------------------------------
@@ -506,7 +517,7 @@ void TCustomDBGridZk::ReadState(TReader* Reader) {
 // --- registration ---------------------------------------------------------------------------------
 
 REGISTER_CLASS(TDBGridZkScrollBar) {
-  Class.Property("Tracking", &TDBGridZkScrollBar::Tracking, &TDBGridZkScrollBar::SetTracking, false)
+  Class.Property("Tracking", &TDBGridZkScrollBar::Tracking, &TDBGridZkScrollBar::SetTracking, true)
       .Property("Visible", &TDBGridZkScrollBar::Visible, &TDBGridZkScrollBar::SetVisible, true)
       .Property("VisibleMode", &TDBGridZkScrollBar::VisibleMode,
                 &TDBGridZkScrollBar::SetVisibleMode, sbAutoShowZk);
@@ -643,21 +654,54 @@ void RegisterDBGridZkClasses() {
 TDBGridZkScrollBar::TDBGridZkScrollBar(TCustomDBGridZk* Grid, TScrollBarKind Kind)
     : FGrid(Grid), FKind(Kind) {}
 
+// From other settings: whether the bar shows, tracking and the external bar (the visible mode
+// and the smooth step stay).
 void TDBGridZkScrollBar::Assign(TPersistent* Source) {
   auto* S = dynamic_cast<TDBGridZkScrollBar*>(Source);
   if (!S) return TPersistent::Assign(Source);
+  SetVisible(S->Visible());
   FTracking = S->FTracking;
-  SetVisibleMode(S->FVisibleMode);
+  SetExtScrollBar(S->FExtScrollBar);
 }
 
 void TDBGridZkScrollBar::SetVisible(bool Value) {
   SetVisibleMode(Value ? sbAutoShowZk : sbNeverShowZk);
+  UpdateExtScrollBar();
 }
 
 void TDBGridZkScrollBar::SetVisibleMode(TScrollBarVisibleModeZk Value) {
   if (Value == FVisibleMode) return;
   FVisibleMode = Value;
-  if (FGrid) FGrid->LayoutChanged();
+  if (!FGrid) return;
+  if (FKind == sbVertical) FGrid->UpdateScrollBar();
+  FGrid->LayoutChanged();
+}
+
+// The external bar shows while the settings say the bar shows.
+void TDBGridZkScrollBar::UpdateExtScrollBar() {
+  if (FExtScrollBar) FExtScrollBar->SetVisible(Visible());
+}
+
+// The thumb's place: the external bar's when there is one, else the grid window's own bar.
+bool TDBGridZkScrollBar::GetScrollInfo(SCROLLINFO& Info) const {
+  if (FExtScrollBar)
+    return ::GetScrollInfo(FExtScrollBar, FExtScrollBar->Kind() == sbVertical ? SB_VERT : SB_HORZ, Info);
+  return FGrid && ::GetScrollInfo(FGrid, FKind == sbVertical ? SB_VERT : SB_HORZ, Info);
+}
+
+bool TDBGridZkScrollBar::IsScrollBarVisible() const {
+  if (FExtScrollBar) return FExtScrollBar->Visible();
+  if (!FGrid || !Visible()) return false;
+  return (FGrid->WindowStyle() & (FKind == sbVertical ? WS_VSCROLL : WS_HSCROLL)) != 0;
+}
+
+bool TDBGridZkScrollBar::IsScrollBarShowing() const {
+  if (FVisibleMode == sbAlwaysShowZk) return true;
+  if (FVisibleMode == sbNeverShowZk) return false;
+  SCROLLINFO Info;
+  Info.fMask = SIF_RANGE | SIF_PAGE;
+  if (!GetScrollInfo(Info)) return false;
+  return Info.nMax > Info.nMin && int(Info.nPage) < Info.nMax - Info.nMin + 1;
 }
 
 namespace {
@@ -668,21 +712,48 @@ std::map<const TScrollBar*, const TDBGridZkScrollBar*>& AttachedBars() {
 }
 }  // namespace
 
-TDBGridZkScrollBar::~TDBGridZkScrollBar() {
-  if (FExtScrollBar) AttachedBars().erase(FExtScrollBar);
+TDBGridZkScrollBar::~TDBGridZkScrollBar() { ReleaseExtScrollBar(); }
+
+// The bar gets its own window procedure back.
+void TDBGridZkScrollBar::ReleaseExtScrollBar() {
+  if (!FExtScrollBar) return;
+  AttachedBars().erase(FExtScrollBar);
+  FExtScrollBar->SetWindowProc(std::move(FExtOldWindowProc));
+  FExtOldWindowProc = nullptr;
+  FExtScrollBar = nullptr;
 }
 
+// The bar's scroll notices (reflected to it as CN_HSCROLL or CN_VSCROLL) also reach the grid as
+// its own scroll messages; everything then goes on to the bar.
 void TDBGridZkScrollBar::SetExtScrollBar(TScrollBar* Value) {
   if (Value == FExtScrollBar) return;
   if (Value && AttachedBars().count(Value))
     throw Exception(u"Possible " + Value->Name() + u" already attached to the other control.");
-  if (FExtScrollBar) AttachedBars().erase(FExtScrollBar);
+  ReleaseExtScrollBar();
   FExtScrollBar = Value;
   if (Value) {
     AttachedBars()[Value] = this;
     if (FGrid) Value->FreeNotification(FGrid);
+    FExtOldWindowProc = Value->WindowProcHook();
+    Value->SetWindowProc([this, Value](TMessage& Message) {
+      const bool Scroll = FGrid && (Message.Msg == CN_HSCROLL || Message.Msg == CN_VSCROLL);
+      if (Scroll)
+        FGrid->Perform(FKind == sbHorizontal ? WM_HSCROLL : WM_VSCROLL, Message.WParam,
+                       LPARAM(Value));
+      if (FExtOldWindowProc) FExtOldWindowProc(Message);
+      else Value->WndProc(Message);
+      // The bar stepped itself as well: it shows the grid's place again.
+      if (Scroll && FExtScrollBar == Value) {
+        if (FKind == sbVertical) FGrid->UpdateScrollBar();
+        else FGrid->UpdateHorzExtScrollBar();
+      }
+    });
   }
-  if (FGrid) FGrid->LayoutChanged();
+  UpdateExtScrollBar();
+  if (!FGrid || FGrid->ComponentState().Contains(csDestroying)) return;
+  if (FGrid->HandleAllocated() && FKind == sbVertical) FGrid->UpdateScrollBar();
+  FGrid->LayoutChanged();
+  if (FKind == sbHorizontal) FGrid->UpdateHorzExtScrollBar();
 }
 
 void TDBGridZkIndicatorTitle::SetShowDropDownSign(bool Value) {

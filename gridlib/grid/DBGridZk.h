@@ -32,6 +32,7 @@
 #include "gridlib/toolkit/BMListZk.h"
 #include "gridlib/toolkit/DBCtrlsZk.h"
 #include "gridlib/toolkit/MemTableIntfZk.h"
+#include "platform/controls/ScrollBars.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/db/DataSource.h"
 #include "platform/graphics/ImageList.h"
@@ -974,6 +975,14 @@ public:
   // Scrolling by pixels instead of whole rows or columns.
   bool SmoothStep() const { return FSmoothStep; }
   void SetSmoothStep(bool Value);
+  // The external bar shows while Visible.
+  void UpdateExtScrollBar();
+  // The external bar's range and thumb when there is one, else the grid window's own bar's.
+  bool GetScrollInfo(SCROLLINFO& Info) const;
+  // The external bar's visibility, else whether the window has its bar of this kind.
+  bool IsScrollBarVisible() const;
+  // Always shown, never, or (automatic) while the range is larger than the page.
+  bool IsScrollBarShowing() const;
 
 protected:
   // The grid's scroll metrics follow a changed SmoothStep.
@@ -982,10 +991,12 @@ protected:
   bool FSmoothStep = false;
 
 private:
+  void ReleaseExtScrollBar();
   TScrollBarKind FKind;
-  bool FTracking = false;
+  bool FTracking = true;
   TScrollBarVisibleModeZk FVisibleMode = sbAutoShowZk;
   TScrollBar* FExtScrollBar = nullptr;
+  TWndMethod FExtOldWindowProc;
 };
 class THorzDBGridZkScrollBar : public TDBGridZkScrollBar {
   VORENTA_CLASS(THorzDBGridZkScrollBar, TDBGridZkScrollBar)
@@ -1946,6 +1957,11 @@ public:
   // Without the group indent and the detail box strip; the panel's row without the panel.
   void GetCellRect(int ACol, int ARow, TRect& R) override;
   int PaintRowDetailBand(int ACol, int ARow, const TRect& ARect);
+  void ListSourceFreed(TComponent* Source);
+  void WMHScrollZk(TMessage& Message);
+  // The typed search text highlighted where it stands in the cell's text.
+  void DrawInplaceSearchText(TColumnZk* Column, const TRect& R, const String& CellText, int DX, int DY);
+  bool InplaceSearchShownIn(int ACol, int ARow, TGridDrawState State);
   bool RowHasDetailPanel();
   void RowDetailPanelVisibleChanged(bool Shown);
   TColor OutlineColor(int ACol, int ARow, TGridDrawState AState);
@@ -2477,6 +2493,8 @@ public:
 extern TShortCut GridIncSearchKey, GridFindDialogKey, GridIncSearchNextKey, GridIncSearchPriorKey,
     GridCopyPrevValueKey, GridTitleFilterKey;
 extern int GridIncSearchTimeout;
+// The typed search text's background and ink in the current cell.
+extern TColor GridIncSearchBackColor, GridIncSearchFontColor;
 
 // The process-wide objects the grids share (made by the unit's start).
 TDBGridZkStyle* DBGridZkStyle();

@@ -362,7 +362,38 @@ void TCustomDBGridZk::DrawCellButton(TColumnZk*, TCanvas* ACanvas, TEditButtonSt
 bool TCustomDBGridZk::HighlightDataCellColor(int DataCol, int DataRow, const String& Value,
                                              TGridDrawState AState, TColor& AColor,
                                              TFont* AFont) {
-  if (!FStyle) return false;
-  return FStyle->GetDataCellHighlight(this, FIndicatorOffset + DataCol, FTitleOffset + DataRow,
-                                      DataCol, DataRow, Value, AState, false, AColor, AFont);
+  if (FStyle)
+    return FStyle->GetDataCellHighlight(this, FIndicatorOffset + DataCol, FTitleOffset + DataRow,
+                                        DataCol, DataRow, Value, AState, false, AColor, AFont);
+  // Without a style: the system's selection colours, a grey current cell when the grid is not
+  // focused.
+  const bool CurrentRow = FTitleOffset + DataRow == Row();
+  const bool RowSelect = FOptions.Contains(dgRowSelect);
+  bool Selected = FDataLink->Active() && FSelection->SelectionType() != gstNon &&
+                  FSelection->DataCellSelected(DataCol, DataSet()->GetBookmark());
+  bool FocusHighlight = false;
+  if (!Selected) {
+    FocusHighlight = Focused() && FOptionsZk.Contains(dghHighlightFocus);
+    if (FOptionsZk.Contains(dghRowHighlight) && CurrentRow && DataCol != SelectedIndex() &&
+        FSelection->SelectionType() == gstNon) {
+      FocusHighlight = true;
+      AState = AState + TGridDrawState{gdSelected};
+    }
+    Selected = (AState.Contains(gdSelected) || (CurrentRow && RowSelect)) &&
+               (FOptions.Contains(dgAlwaysShowSelection) || FocusHighlight) &&
+               (FUpdateLock == 0 || RowSelect);
+  }
+  if (!Selected) return false;
+  const bool EditorFocused = InplaceEditor() && InplaceEditor()->Focused();
+  if (Focused() || EditorFocused) {
+    AColor = clHighlight;
+    AFont->SetColor(clHighlightText);
+  } else if (CurrentRow && (DataCol == SelectedIndex() || RowSelect) &&
+             (FocusHighlight || FOptions.Contains(dgAlwaysShowSelection))) {
+    AColor = clBtnShadow;
+    AFont->SetColor(clHighlightText);
+  } else {
+    AColor = clBtnFace;
+  }
+  return true;
 }

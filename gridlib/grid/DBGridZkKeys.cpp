@@ -23,6 +23,8 @@ TShortCut GridIncSearchPriorKey = ShortCut(VK_RETURN, TShiftState{ssCtrl, ssShif
 TShortCut GridCopyPrevValueKey = ShortCut(222, TShiftState{ssCtrl});
 TShortCut GridTitleFilterKey = ShortCut(u'T', TShiftState{ssCtrl});
 int GridIncSearchTimeout = 1500;
+TColor GridIncSearchBackColor = clYellow;
+TColor GridIncSearchFontColor = clBlack;
 
 namespace {
 

@@ -580,11 +580,17 @@ void TCustomDBGridZk::InternalLayout() {
   LockPaint();
   try {
     const int Cols = FIndicatorOffset + std::max(1, FColumns->Count());
-    // Without a link to map columns from, default columns are none: no contra columns either.
-    const bool Mapped = FDataLink->Active() || FColumns->State() == csCustomized;
-    SetContraCounts(Mapped ? FContraColCountZk : 0, FFooterRowCount);
-    SetColCount(Cols);
     const int Frozen = FrozenGridColCount();
+    // The last columns stay at the right edge as contra columns, leaving at least one column
+    // to scroll. Without a link to map columns from, default columns are none: no contra ones.
+    const bool Mapped = FDataLink->Active() || FColumns->State() == csCustomized;
+    const int Fixed = FIndicatorOffset + Frozen;
+    const int Contra = Mapped ? std::max(0, std::min({FContraColCountZk,
+                                                      int(FVisibleColumns.size()) - Fixed,
+                                                      Cols - Fixed - 1}))
+                              : 0;
+    SetContraCounts(Contra, FFooterRowCount);
+    SetColCount(Cols - Contra);
     SetFixedCols(FIndicatorOffset + Frozen);
     SetFrozenColCount(Frozen);
     SetDefaultRowHeight(FStdDefaultRowHeight);
@@ -863,7 +869,43 @@ void ApplyVertScrollInfo(TCustomDBGridZk* Grid, SCROLLINFO SI) {
   }
 }
 
-void TCustomDBGridZk::UpdateHorzExtScrollBar() {}
+// An external horizontal bar shows the left column on a scale of 0..127 (0..0 when every column
+// fits), its page the columns in view; it is set only when something differs.
+void TCustomDBGridZk::UpdateHorzExtScrollBar() {
+  TScrollBar* Ext = FHorzScrollBar ? FHorzScrollBar->ExtScrollBar() : nullptr;
+  if (!Ext) return;
+  const int Page = VisibleColCount();
+  const int Max = Page + FixedCols() >= ColCount() ? 0 : 127;
+  const int MaxLeft = MaxFirstScrolledCell(CalcMetrics().Horz, ColCount() - 1);
+  const int Span = MaxLeft - FixedCols();
+  // Nothing to scroll leaves the thumb at 0 instead of dividing by 0.
+  const int Pos = Span > 0 ? MulDiv(LeftCol() - FixedCols(), 127, Span) : 0;
+  const int Min = std::min(0, Max);
+  if (Ext->Position() == Pos && Ext->Min() == Min && Ext->Max() == Max && Ext->PageSize() == Page)
+    return;
+  Ext->SetPageSize(0);
+  Ext->SetParams(Pos, Min, Max);
+  Ext->SetPageSize(Page);
+}
+
+// With tracking the columns follow the thumb while it is dragged. A thumb of the external bar
+// names the left column on its 0..127 scale.
+void TCustomDBGridZk::WMHScrollZk(TMessage& Message) {
+  const unsigned Code = Message.WParam & 0xFFFF;
+  TScrollBar* Ext = FHorzScrollBar->ExtScrollBar();
+  if (Code == SB_THUMBTRACK && FHorzScrollBar->Tracking())
+    Message.WParam = (Message.WParam & ~WPARAM(0xFFFF)) | SB_THUMBPOSITION;
+  const bool Thumb = (Message.WParam & 0xFFFF) == SB_THUMBPOSITION;
+  if (Ext && Message.LParam == LPARAM(Ext) && Thumb) {
+    const int MaxLeft = MaxFirstScrolledCell(CalcMetrics().Horz, ColCount() - 1);
+    const int Pos = SmallInt(HIWORD(Message.WParam));
+    SetLeftCol(std::clamp(FixedCols() + MulDiv(Pos, MaxLeft - FixedCols(), 127), FixedCols(),
+                          std::max(FixedCols(), MaxLeft)));
+  } else if (Code != SB_THUMBTRACK || FHorzScrollBar->Tracking() || !Ext) {
+    TCustomGridZk::Dispatch(Message);
+  }
+  UpdateHorzExtScrollBar();
+}
 
 void TCustomDBGridZk::WMVScrollZk(TMessage& Message) {
   if (!FDataLink->Active() || !AcquireFocus()) return;
@@ -874,7 +916,7 @@ void TCustomDBGridZk::WMVScrollZk(TMessage& Message) {
   auto TrackPos = [this] {
     SCROLLINFO SI;
     SI.fMask = SIF_TRACKPOS;
-    GetScrollInfo(this, SB_VERT, SI);
+    FVertScrollBar->GetScrollInfo(SI);
     return SI.nTrackPos;
   };
   if (GroupingWorks()) return GroupVScroll(Code, TrackPos());
@@ -927,6 +969,7 @@ void TCustomDBGridZk::WMVScrollZk(TMessage& Message) {
 void TCustomDBGridZk::WMSizeZk(TMessage& Message) {
   TCustomGridZk::Dispatch(Message);
   LayoutChanged();
+  UpdateHorzExtScrollBar();
 }
 
 void TCustomDBGridZk::Dispatch(TMessage& Message) {
@@ -939,6 +982,7 @@ void TCustomDBGridZk::Dispatch(TMessage& Message) {
       return;
     }
     case WM_VSCROLL: WMVScrollZk(Message); return;
+    case WM_HSCROLL: WMHScrollZk(Message); return;
     case WM_CHAR: WMCharZk(Message); return;
     case WM_TIMER:
       if (!WMTimerZk(Message)) TCustomGridZk::Dispatch(Message);

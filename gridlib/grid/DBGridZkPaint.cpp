@@ -145,11 +145,14 @@ void TCustomDBGridZk::DrawSortMarker(TRect& R, TSortMarkerZk Marker, int Index) 
   }
 }
 
+// The toolkit's check box size centred in R; where R is smaller the box takes R's extent.
 void TCustomDBGridZk::DrawCheckbox(const TRect& R, TCheckBoxState State) {
   TCanvas* C = Canvas();
-  const int S = std::min(13, std::min(R.Right - R.Left, R.Bottom - R.Top) - 2);
-  const int L = (R.Left + R.Right - S) / 2, T = (R.Top + R.Bottom - S) / 2;
-  const TRect Box = Rect(L, T, L + S, T + S);
+  const TSize Size = CheckBoxSize();
+  const int W = std::min<int>(Size.cx, R.Right - R.Left), H = std::min<int>(Size.cy, R.Bottom - R.Top);
+  const int L = (R.Left + R.Right - W) / 2, T = (R.Top + R.Bottom - H) / 2;
+  const TRect Box = Rect(L, T, L + W, T + H);
+  const int S = std::min(W, H);
   C->Brush()->SetColor(State == cbGrayed ? clBtnFace : clWindow);
   C->Pen()->SetColor(clBtnShadow);
   C->Rectangle(Box);
@@ -518,9 +521,10 @@ void TCustomDBGridZk::DrawIndicatorDataRow(int ACol, int ARow, TRect ARect, TGri
 
 // --- data cells -----------------------------------------------------------------------------------
 
+// Odd and even records in their colours while the two differ and the records are numbered (a
+// sequenced dataset, or the sum list's virtual numbers).
 TColor TCustomDBGridZk::RowColor(int RecNo) const {
-  if (!FEvenRowColorSet && !FOddRowColorSet) return Color();
-  if (RecNo <= 0) return Color();
+  if (OddRowColor() == EvenRowColor() || RecNo <= 0 || !IsSequencedZk()) return Color();
   return RecNo % 2 == 0 ? EvenRowColor() : OddRowColor();
 }
 
@@ -560,7 +564,7 @@ void TCustomDBGridZk::DrawDataCell(int ACol, int ARow, TRect ARect, TGridDrawSta
         ARect.Left += PaintRowDetailExpander(ACol, ARow, ARect, AState);
       } else {
         // A record without a panel keeps the strip empty, in its row's colour.
-        C->Brush()->SetColor(Col->IsColorStored() ? Col->Color() : RowColor(RecNoZk()));
+        C->Brush()->SetColor(Col->Color() == Color() ? RowColor(RecNoZk()) : Col->Color());
         C->FillRect(Rect(ARect.Left, ARect.Top, ARect.Left + 18, ARect.Bottom));
         ARect.Left += 18;
       }
@@ -606,7 +610,7 @@ void TCustomDBGridZk::PaintDataCellContent(int ACol, int ARow, const TRect& ARec
     P->SuppressActiveCellColor = false;
     P->TextEditing = Col->TextEditing();
     P->FCellRect = ARect;
-    TColor Back = Col->IsColorStored() ? Col->Color() : RowColor(RecNoZk());
+    TColor Back = Col->Color() == Color() ? RowColor(RecNoZk()) : Col->Color();
     DoGetCellParams(Col, P->Font(), Back, AState);
     P->Background = Back;
     if (Col->OnGetCellParams()) Col->OnGetCellParams()(Col, false, P);
@@ -651,8 +655,13 @@ void TCustomDBGridZk::PaintDataCellContent(int ACol, int ARow, const TRect& ARec
         DrawCell3DFrame(C, ARect, false, P->State.Contains(gdSelected), true,
                         !(Flat() && ThemesActive()));
     }
-    DoDrawDataCell(ARect, Col->Field(), AState);
+    // The field-based event belongs to grids whose columns follow the dataset.
+    if (FColumns->State() != csCustomized) DoDrawDataCell(ARect, Col->Field(), AState);
     DoDrawColumnCell(ARect, GridColToColumnIndex(ACol), Col, AState);
+    if (FDefaultDrawingZk && !P->BlankCell && InplaceSearchShownIn(ACol, ARow, P->State)) {
+      const int DX = CellDrawn3D(ACol, ARow, P->State) ? 1 : 2;
+      DrawInplaceSearchText(Col, ARect, P->Text, DX, Flat() ? DX - 1 : DX);
+    }
     if (FDefaultDrawingZk && FocusRectWanted(P->State)) DrawFocusRect(C, ARect);
   }
 }
@@ -731,14 +740,60 @@ void TCustomDBGridZk::DrawGraphicDataCell(TRect ARect, TColumnZk* Column) {
   C->StretchDraw(Rect(X, Y, X + W, Y + H), Picture.Graphic());
 }
 
-bool TCustomDBGridZk::CellDrawn3D(int ACol, int ARow, TGridDrawState) {
-  switch (GetCellType(ACol, ARow)) {
-    case catTitle: case catIndicator: case catIndicatorTitle: case catIndicatorFooter:
-      return FOptionsZk.Contains(dghFixed3D);
-    case catFooter: return FOptionsZk.Contains(dghFooter3D);
-    case catData: return FOptionsZk.Contains(dghData3D);
-    default: return false;
-  }
+// Raised: fixed cells (indicator, titles, filter row) with dghFixed3D, footers with dghFooter3D,
+// data cells with dghData3D, frozen data cells with dghFrozen3D; never the filter cell of a
+// column that has a filter editor there.
+bool TCustomDBGridZk::CellDrawn3D(int ACol, int ARow, TGridDrawState AState) {
+  const int DataCol = ACol - FIndicatorOffset, DataRow = ARow - FTitleOffset;
+  const int LastDataRow = RowCount() - FTitleOffset - 1;
+  const TDBGridZkOptions Z = FOptionsZk;
+  bool Raised = false;
+  if (Z.Contains(dghFixed3D) && (DataCol < 0 || DataRow < 0)) Raised = true;
+  else if (Z.Contains(dghFooter3D) && FFooterRowCount > 0 && DataRow > LastDataRow) Raised = true;
+  else if (Z.Contains(dghData3D) && !AState.Contains(gdFixed) &&
+           (FFooterRowCount == 0 || DataRow <= LastDataRow))
+    Raised = true;
+  else if (Z.Contains(dghFrozen3D) && DataCol >= 0 && DataRow >= 0 && DataCol < FFrozenCols &&
+           DataRow < RowCount())
+    Raised = true;
+  if (Raised && DataRow == -1 && DataCol >= 0 && FilterRowCount() > 0 && ColumnHasFilterCell(DataCol))
+    return false;
+  return Raised;
+}
+
+// The typed search shows in the focused cell of the current record while the grid has the
+// keyboard (or always shows its selection) on a form whose active control it is.
+bool TCustomDBGridZk::InplaceSearchShownIn(int ACol, int ARow, TGridDrawState State) {
+  if (!FInplaceSearching || FInplaceSearchText.empty() || !State.Contains(gdFocused)) return false;
+  if (ARow != Row() || ACol != Col() || FUpdateLock > 0) return false;
+  if (!Focused() && !FOptions.Contains(dgAlwaysShowSelection)) return false;
+  TCustomForm* Form = GetParentForm();
+  return Form && Form->ActiveControl() == this;
+}
+
+// Over the cell's text as the single-line writer places it: the typed part on the search colour.
+void TCustomDBGridZk::DrawInplaceSearchText(TColumnZk* Column, const TRect& R, const String& CellText,
+                                            int DX, int DY) {
+  TCanvas* C = Canvas();
+  const String Typed = FInplaceSearchText.substr(0, std::min(FInplaceSearchText.size(), CellText.size()));
+  if (Typed.empty()) return;
+  const int Full = C->TextWidth(CellText), W = C->TextWidth(Typed), H = C->TextHeight(Typed);
+  int X = R.Left + DX;
+  if (Column->Alignment() == taRightJustify) X = R.Right - Full - 3;
+  else if (Column->Alignment() == taCenter) X = R.Left + R.Width() / 2 - Full / 2;
+  int Y = R.Top;
+  if (Column->Layout() != tlTop && H < R.Height() - DY)
+    Y = Column->Layout() == tlCenter ? (R.Top + R.Bottom - H) / 2 - DY : R.Bottom - H - DY;
+  Y += DY;
+  TRect Box = Rect(X, Y, X + W, Y + H);
+  IntersectRect(Box, Box, R);
+  const TColor Back = C->Brush()->Color(), Ink = C->Font()->Color();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(GridIncSearchBackColor);
+  C->Font()->SetColor(GridIncSearchFontColor);
+  C->TextRect(Box, X, Y, Typed);
+  C->Brush()->SetColor(Back);
+  C->Font()->SetColor(Ink);
 }
 // Themes on (the switch is off on this platform unless a program turns it on), a grid that is
 // not flat, and a cell drawn raised.

@@ -92,8 +92,13 @@ TDataSetNotifyEvent Chain(TDBSumListProducer* P, void (TDBSumListProducer::*Own)
 }
 }  // namespace
 
+TDataSet* TSLBookmarkListZk::GetDataSet() const {
+  return FSumListProducer ? FSumListProducer->DataSet() : nullptr;
+}
+
 TDBSumListProducer::TDBSumListProducer(TComponent* AOwner)
-    : FOwner(AOwner), FSumCollection(std::make_unique<TDBSumCollection>(this)) {
+    : FOwner(AOwner), FSumCollection(std::make_unique<TDBSumCollection>(this)),
+      FVirtualRecList(std::make_unique<TSLBookmarkListZk>(this)) {
   FActive = true;
 }
 
@@ -232,6 +237,7 @@ void TDBSumListProducer::RestoreDataSetEvents() {
     FMasterDataset = nullptr;
   }
   FEventsOverloaded = false;
+  if (FVirtualRecList) FVirtualRecList->Clear();
 }
 
 TField* TDBSumListProducer::ItemField(const TDBSum* Item) const {
@@ -281,6 +287,16 @@ void TDBSumListProducer::HandleAfterInsert(TDataSet* DataSet) {
       S->Value = Currency();
       if (S->GroupOperation() != goCount) S->VarValue = Null();
     }
+    FInsertedBookmark = nullptr;
+    if (UsesVirtualRecords()) {
+      TBookmark B = FDataSet->Bookmark();
+      if (B.empty()) {
+        FTryedInsert = true;
+      } else {
+        FInsertedBookmark = std::make_shared<const TBookmark>(std::move(B));
+        FVirtualRecList->AppendItem(FInsertedBookmark);
+      }
+    }
   }
   if (OldAfterInsert) OldAfterInsert(DataSet);
 }
@@ -318,6 +334,9 @@ void TDBSumListProducer::HandleAfterPost(TDataSet* DataSet) {
                                                 : AddValue(Currency(), F->AsFloat());
       if (S->GroupOperation() != goCount) S->VarValue = F->Value();
     }
+    FInsertedBookmark = nullptr;
+    if (UsesVirtualRecords() && FTryedInsert) PlaceVirtualRecord(FDataSet->Bookmark());
+    FTryedInsert = false;
     NotifySumListChanged();
   }
   if (OldAfterPost) OldAfterPost(DataSet);
@@ -343,18 +362,31 @@ void TDBSumListProducer::HandleBeforeDelete(TDataSet* DataSet) {
         break;
     }
   }
+  if (UsesVirtualRecords())
+    if (const int Index = IndexOfVirtualRecord(FDataSet->Bookmark()); Index >= 0)
+      FVirtualRecList->DeleteItem(Index);
   NotifySumListChanged();
 }
 
+// A cancelled insert whose bookmark was listed at once leaves no number behind.
 void TDBSumListProducer::HandleAfterCancel(TDataSet* DataSet) {
   if (OldAfterCancel) OldAfterCancel(DataSet);
+  FTryedInsert = false;
+  if (FInsertedBookmark) {
+    const int Last = FVirtualRecList->Count() - 1;
+    if (Last >= 0 && FVirtualRecList->Items(Last) == FInsertedBookmark) FVirtualRecList->DeleteItem(Last);
+    FInsertedBookmark = nullptr;
+  }
 }
 
 void TDBSumListProducer::HandleAfterClose(TDataSet* DataSet) {
   if (FActive) {
     ClearSumValues();
+    NotifySumListChanged();
     Changing = false;
   }
+  FVirtualRecList->Clear();
+  FInsertedBookmark = nullptr;
   if (OldAfterClose) OldAfterClose(DataSet);
 }
 
@@ -381,65 +413,130 @@ void TDBSumListProducer::ClearSumValues() {
 
 void TDBSumListProducer::RecalcAll() {
   if (OwnerBlocks() || !FActive || !FDataSet || !FDataSet->Active() || !FEventsOverloaded) return;
+  // Whatever happens below, the remembered filter, the scan flag and the notice are brought up
+  // to date last.
+  struct TFinish {
+    TDBSumListProducer* P;
+    ~TFinish() {
+      P->Filter = P->FDataSet->Filter();
+      P->Filtered = P->FDataSet->Filtered();
+      P->Changing = false;
+      P->NotifySumListChanged();
+    }
+  } Finish{this};
   ClearSumValues();
+  FOldRecNo = -1;
   if (FOnRecalcAll) FOnRecalcAll(this);
-  Filter = FDataSet->Filter();
-  Filtered = FDataSet->Filtered();
-  if (!FExternalRecalc) {
-    std::vector<std::pair<TDBSum*, TField*>> Parts;
-    for (int I = 0; I < FSumCollection->Count(); ++I) {
-      TDBSum* S = FSumCollection->Items(I);
-      TField* F = ItemField(S);
-      if (S->TakesPart() && !Missing(S, F)) Parts.emplace_back(S, F);
-    }
-    if (!Parts.empty()) {
-      const TBookmark Saved = FDataSet->Bookmark();
-      FDataSet->DisableControls();
-      Changing = true;
-      try {
-        FDataSet->First();
-        while (!FDataSet->Eof()) {
-          for (auto& [S, F] : Parts) {
-            const bool NotNull = !F || !F->IsNull();
-            switch (S->GroupOperation()) {
-              case goSum:
-                if (NotNull) S->SumValue = AddValue(S->SumValue, F->AsFloat());
-                break;
-              case goAvg:
-                if (NotNull) {
-                  ++S->FNotNullRecordCount;
-                  S->FSumValueAsSum = AddValue(S->FSumValueAsSum, F->AsFloat());
-                }
-                break;
-              case goCount:
-                if (NotNull) S->SumValue = S->SumValue + Currency::FromRaw(CountStep);
-                break;
-            }
-          }
-          FDataSet->Next();
-        }
-        for (auto& [S, F] : Parts)
-          if (S->GroupOperation() == goAvg) RecomputeAverage(S);
-        if (!Saved.empty() && FDataSet->BookmarkValid(Saved)) FDataSet->GotoBookmark(Saved);
-      } catch (...) {
-        Changing = false;
-        FDataSet->EnableControls();
-        throw;
-      }
-      Changing = false;
-      FDataSet->EnableControls();
-    }
+  if (FExternalRecalc) return;
+  std::vector<std::pair<TDBSum*, TField*>> Parts;
+  for (int I = 0; I < FSumCollection->Count(); ++I) {
+    TDBSum* S = FSumCollection->Items(I);
+    TField* F = ItemField(S);
+    if (S->TakesPart() && !Missing(S, F)) Parts.emplace_back(S, F);
   }
-  NotifySumListChanged();
+  const bool Virtual = UsesVirtualRecords();
+  if (!Parts.empty() || Virtual) {
+    const TBookmark Saved = FDataSet->Bookmark();
+    FDataSet->DisableControls();
+    FVirtualRecList->Clear();
+    FInsertedBookmark = nullptr;
+    Changing = true;
+    try {
+      FDataSet->First();
+      while (!FDataSet->Eof()) {
+        for (auto& [S, F] : Parts) {
+          const bool NotNull = !F || !F->IsNull();
+          switch (S->GroupOperation()) {
+            case goSum:
+              if (NotNull) S->SumValue = AddValue(S->SumValue, F->AsFloat());
+              break;
+            case goAvg:
+              if (NotNull) {
+                ++S->FNotNullRecordCount;
+                S->FSumValueAsSum = AddValue(S->FSumValueAsSum, F->AsFloat());
+              }
+              break;
+            case goCount:
+              if (NotNull) S->SumValue = S->SumValue + Currency::FromRaw(CountStep);
+              break;
+          }
+        }
+        if (Virtual) FVirtualRecList->AppendItem(std::make_shared<const TBookmark>(FDataSet->Bookmark()));
+        FDataSet->Next();
+      }
+      if (!Saved.empty() && FDataSet->BookmarkValid(Saved)) FDataSet->GotoBookmark(Saved);
+      else FDataSet->First();
+      for (auto& [S, F] : Parts)
+        if (S->GroupOperation() == goAvg) RecomputeAverage(S);
+    } catch (...) {
+      FDataSet->EnableControls();
+      throw;
+    }
+    FDataSet->EnableControls();
+  }
   if (FOnAfterRecalcAll) FOnAfterRecalcAll(this);
 }
 
-int TDBSumListProducer::RecNo() const { return FDataSet ? FDataSet->RecNo() : -1; }
+bool TDBSumListProducer::UsesVirtualRecords() const {
+  return FVirtualRecords && FDataSet && !FDataSet->IsSequenced();
+}
+
+int TDBSumListProducer::IndexOfVirtualRecord(const TBookmark& Bookmark) const {
+  const int Count = FVirtualRecList->Count();
+  if (FOldRecNo < 0 || FOldRecNo >= Count) FOldRecNo = 0;
+  if (Count == 0 || Bookmark.empty()) return -1;
+  auto Compare = [&](int Index) { return FVirtualRecList->CompareItems(*FVirtualRecList->Items(Index), Bookmark); };
+  const int First = Compare(FOldRecNo);
+  if (First == 0) return FOldRecNo;
+  const int Step = First > 0 ? -1 : 1;
+  for (int I = FOldRecNo + Step; I >= 0 && I < Count; I += Step) {
+    FOldRecNo = I;
+    if (Compare(I) == 0) return I;
+  }
+  return -1;
+}
+
+void TDBSumListProducer::PlaceVirtualRecord(const TBookmark& Bookmark) {
+  if (Bookmark.empty()) return;
+  auto Item = std::make_shared<const TBookmark>(Bookmark);
+  const int Count = FVirtualRecList->Count();
+  if (Count == 0) return FVirtualRecList->InsertItem(0, Item);
+  int I = FOldRecNo < 0 || FOldRecNo >= Count ? 0 : FOldRecNo;
+  auto Compare = [&](int Index) { return FVirtualRecList->CompareItems(*FVirtualRecList->Items(Index), Bookmark); };
+  const int At = Compare(I);
+  if (At > 0) {
+    while (I >= 0 && Compare(I) > 0) --I;
+    FVirtualRecList->InsertItem(I + 1, Item);
+  } else if (At < 0) {
+    while (I < Count && Compare(I) < 0) ++I;
+    FVirtualRecList->InsertItem(I, Item);
+  } else {
+    FVirtualRecList->InsertItem(I, Item);
+  }
+}
+
+int TDBSumListProducer::RecNo() const {
+  if (UsesVirtualRecords() && FActive) return IndexOfVirtualRecord(FDataSet->Bookmark()) + 1;
+  return FDataSet ? FDataSet->RecNo() : -1;
+}
 void TDBSumListProducer::SetRecNo(int Value) {
+  if (UsesVirtualRecords() && FActive) {
+    if (Value >= 1 && Value <= FVirtualRecList->Count())
+      FDataSet->GotoBookmark(*FVirtualRecList->Items(Value - 1));
+    return;
+  }
   if (FDataSet) FDataSet->SetRecNo(Value);
 }
-bool TDBSumListProducer::IsSequenced() const { return FDataSet && FDataSet->IsSequenced(); }
-int TDBSumListProducer::RecordCount() const { return FDataSet ? FDataSet->RecordCount() : 0; }
+bool TDBSumListProducer::IsSequenced() const {
+  if (!FDataSet) return false;
+  if (FDataSet->IsSequenced()) return true;
+  if (!FVirtualRecords || !FActive) return false;
+  return FVirtualRecList->Count() > 0 || (FDataSet->Bof() && FDataSet->Eof());
+}
+int TDBSumListProducer::RecordCount() const {
+  if (UsesVirtualRecords() && FActive) return FVirtualRecList->Count();
+  return FDataSet ? FDataSet->RecordCount() : 0;
+}
 
 TDBGridZkSumList::TDBGridZkSumList(TComponent* AOwner) : TDBSumListProducer(AOwner) {
   FDesignTimeWork = true;

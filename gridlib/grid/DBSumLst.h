@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "gridlib/toolkit/BMListZk.h"
 #include "platform/classes/Collection.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/DataSet.h"
@@ -63,6 +64,19 @@ private:
   TDBSumListProducer* FOwner;
 };
 
+// The bookmarks of every record in dataset order, for a dataset that cannot number its records:
+// an entry's index + 1 is the record's virtual number. Bookmarks compare through the producer's
+// dataset.
+class TSLBookmarkListZk : public TBMListZk {
+public:
+  explicit TSLBookmarkListZk(TDBSumListProducer* Producer) : FSumListProducer(Producer) {}
+  ~TSLBookmarkListZk() override { Clear(); }
+  TDataSet* GetDataSet() const override;
+
+private:
+  TDBSumListProducer* FSumListProducer;
+};
+
 class TDBSumListProducer : public TPersistent {
   VORENTA_CLASS(TDBSumListProducer, TPersistent)
 public:
@@ -97,8 +111,13 @@ public:
   void SumItemsChanged();
   void NotifySumListChanged();
 
+  // The virtual record numbers' bookmarks (empty unless VirtualRecords over an unsequenced set).
+  TSLBookmarkListZk* VirtualRecList() const { return FVirtualRecList.get(); }
+
   // --- virtual operations, in this order
   virtual int RecNo() const;
+  // The list index of Bookmark, walking from the last index found; -1 when it is not listed.
+  virtual int IndexOfVirtualRecord(const TBookmark& Bookmark) const;
   virtual void SetRecNo(int Value);
   virtual void HandleAfterCancel(TDataSet* DataSet);
   virtual void HandleAfterClose(TDataSet* DataSet);
@@ -129,6 +148,10 @@ protected:
 private:
   TField* ItemField(const TDBSum* Item) const;
   void RecomputeAverage(TDBSum* Item);
+  // Virtual numbers are kept: VirtualRecords over a dataset that does not number its records.
+  bool UsesVirtualRecords() const;
+  // The posted record's bookmark at its place in dataset order.
+  void PlaceVirtualRecord(const TBookmark& Bookmark);
 
   bool FVirtualRecords = false;
   bool Changing = false;
@@ -141,6 +164,11 @@ private:
   TComponent* FOwner;
   std::unique_ptr<TDBSumCollection> FSumCollection;
   TNotifyEvent FOnRecalcAll, FOnAfterRecalcAll, FSumListChanged;
+  std::unique_ptr<TSLBookmarkListZk> FVirtualRecList;
+  mutable int FOldRecNo = -1;
+  bool FTryedInsert = false;
+  // The bookmark an insert appended at once, dropped again when the insert is cancelled.
+  TBookmarkRef FInsertedBookmark;
   TDataSetNotifyEvent OldAfterCancel, OldAfterClose, OldAfterEdit, OldAfterInsert, OldAfterOpen,
       OldAfterPost, OldAfterScroll, OldBeforeDelete, OldMasterAfterScroll;
 };

@@ -247,6 +247,22 @@ TEST(DBGridLookupCell, ColumnsDropDownBoxEventsAreTheListsOwnAndFollowAssign) {
 
 }  // namespace
 
+// A data source given to a column's drop-down list and then freed leaves no dangling pointer:
+// the list falls back on the lookup field's own dataset, and Alt+Down still drops it down.
+TEST(DBGridLookupCell, AFreedListSourceIsDroppedByTheColumn) {
+  TLookupCellFixture T;
+  auto* Source = new TDataSource(T.F.Form);
+  Source->SetDataSet(T.Colours);
+  T.Column()->DropDownBox()->SetListSource(Source);
+  ASSERT_EQ(T.Column()->LookupListDataSet(), T.Colours);
+  delete Source;
+  EXPECT_EQ(T.Column()->DropDownBox()->ListSource(), nullptr);
+  EXPECT_EQ(T.Column()->LookupListDataSet(), T.Colours) << "the lookup field's list";
+  T.Key(VK_DOWN, {ssAlt});
+  EXPECT_TRUE(T.Edit->ListVisible());
+  T.Key(VK_ESCAPE);
+}
+
 // While the grid is designed, a column over a lookup field shows that field's list in its
 // drop-down grid; at run time the drop-down grid is left alone.
 TEST(DBGridLookupCell, AtDesignTimeTheDataListShowsTheLookupFieldsList) {

@@ -151,6 +151,29 @@ TEST(DBGridZkLayout, ContraColumnsOnlyWhileColumnsAreMapped) {
   EXPECT_EQ(G->ContraColCount(), 1);
 }
 
+// Contra columns are the grid's last data columns, pinned at the right edge while the others
+// scroll: no empty column is added, and at least one column is left to scroll.
+TEST(DBGridZkLayout, ContraColumnsAreTheLastDataColumnsAtTheRightEdge) {
+  TDBGridOnForm F(3, 300, 200);
+  TDBGridZk* G = F.Grid;
+  const int Columns = G->Columns()->Count();
+  G->SetContraColCountZk(2);
+  EXPECT_EQ(G->ContraColCount(), 2);
+  EXPECT_EQ(G->FullColCount(), G->IndicatorOffset() + Columns) << "an empty column was added";
+  const int Last = G->FullColCount() - 1;
+  EXPECT_EQ(G->ColumnAtGridCol(Last), G->Columns()->Items(Columns - 1));
+  const int Row = G->TopDataOffset();
+  const TRect Edge = G->CellScreenRect(Last, Row);
+  EXPECT_GE(Edge.Right, G->GridClientSize().cx - 2);
+  EXPECT_LE(Edge.Right, G->GridClientSize().cx);
+  G->SetLeftCol(G->FixedCols() + 1);
+  EXPECT_EQ(G->CellScreenRect(Last, Row), Edge) << "a contra column scrolled";
+  SaveShot(F.Form, "dbgrid-contra-columns.png");
+  G->SetContraColCountZk(50);
+  EXPECT_EQ(G->ContraColCount(), Columns - 1) << "one column is left to scroll";
+  EXPECT_EQ(G->ColCount(), G->IndicatorOffset() + 1);
+}
+
 // The record numbers keep all their digits when the count gains one.
 TEST(DBGridZkLayout, RecordNumberColumnFollowsTheRecordCount) {
   TDBGridOnForm F(9);

@@ -57,6 +57,7 @@ TEST(DBGridZkScroll, UnsequencedBarHasFivePositions) {
     F.Source->SetDataSet(nullptr);
     F.Source->SetDataSet(Set);
     TDBGridZk* G = F.Grid;
+    G->VertScrollBar()->SetTracking(false);
     EXPECT_EQ(Bar(G).nMin, 0);
     EXPECT_EQ(Bar(G).nMax, 4);
     EXPECT_EQ(Bar(G).nPos, 0);
@@ -122,6 +123,77 @@ TEST(DBGridZkScroll, AnExternalBarServesOneGridOnly) {
   delete Bar;
   EXPECT_EQ(F.Grid->VertScrollBar()->ExtScrollBar(), nullptr) << "a freed bar is dropped";
   Other->VertScrollBar()->SetExtScrollBar(new TScrollBar(F.Form));
+}
+
+// The user's clicks on an external bar reach the grid: the bar tells its parent, which reflects
+// the notice back to the bar, and the grid moves the records (vertical) or the columns
+// (horizontal, on the bar's 0..127 scale). Hiding the settings hides the bar.
+TEST(DBGridZkScroll, AnExternalBarsClicksMoveTheGrid) {
+  TDBGridOnForm F(100, 300, 200);
+  TDBGridZk* G = F.Grid;
+  auto* Vert = new TScrollBar(F.Form);
+  Vert->SetParent(F.Form);
+  Vert->SetKind(sbVertical);
+  G->VertScrollBar()->SetExtScrollBar(Vert);
+  ASSERT_EQ(F.Set->RecNo(), 1);
+  Vert->Perform(WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(F.Set->RecNo(), 1 + G->VisibleDataRowCount());
+  EXPECT_EQ(Vert->Position(), F.Set->RecNo()) << "the bar follows the record";
+  Vert->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(F.Set->RecNo(), 100);
+
+  auto* Horz = new TScrollBar(F.Form);
+  Horz->SetParent(F.Form);
+  G->HorzScrollBar()->SetExtScrollBar(Horz);
+  EXPECT_EQ(Horz->Min(), 0);
+  EXPECT_EQ(Horz->Max(), 127) << "the columns do not fit 300 pixels";
+  EXPECT_EQ(Horz->Position(), 0);
+  EXPECT_EQ(Horz->PageSize(), G->VisibleColCount());
+  Horz->Perform(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 127), 0);
+  const int MaxLeft = G->LeftCol();
+  EXPECT_GT(MaxLeft, G->FixedCols());
+  EXPECT_EQ(Horz->Position(), 127);
+  Horz->Perform(WM_HSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(G->LeftCol(), MaxLeft - 1);
+  EXPECT_LT(Horz->Position(), 127);
+
+  G->HorzScrollBar()->SetVisible(false);
+  EXPECT_FALSE(Horz->Visible());
+  G->HorzScrollBar()->SetVisible(true);
+  EXPECT_TRUE(Horz->Visible());
+  // Let go, the bar scrolls itself only.
+  G->VertScrollBar()->SetExtScrollBar(nullptr);
+  EXPECT_FALSE(Vert->WindowProcHook());
+  F.Set->First();
+  Vert->Perform(WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(F.Set->RecNo(), 1);
+}
+
+TEST(DBGridZkScroll, SettingsCopyVisibleTrackingAndTheExternalBar) {
+  TDBGridOnForm F(3);
+  TDBGridZkScrollBar Source(nullptr, sbVertical);
+  EXPECT_TRUE(Source.Tracking()) << "tracking is on by default";
+  Source.SetTracking(false);
+  Source.SetVisibleMode(sbAlwaysShowZk);
+  Source.SetSmoothStep(true);
+  F.Grid->VertScrollBar()->Assign(&Source);
+  EXPECT_FALSE(F.Grid->VertScrollBar()->Tracking());
+  EXPECT_EQ(F.Grid->VertScrollBar()->VisibleMode(), sbAutoShowZk) << "Visible, not the mode";
+  EXPECT_FALSE(F.Grid->VertScrollBar()->SmoothStep());
+  Source.SetVisible(false);
+  F.Grid->VertScrollBar()->Assign(&Source);
+  EXPECT_EQ(F.Grid->VertScrollBar()->VisibleMode(), sbNeverShowZk);
+  EXPECT_FALSE(F.Grid->VertScrollBar()->IsScrollBarShowing());
+  // The external bar is copied too; one that serves the source already cannot serve both.
+  auto* Bar = new TScrollBar(F.Form);
+  Bar->SetName(u"SB2");
+  Source.SetExtScrollBar(Bar);
+  TDBGridZkScrollBar Other(nullptr, sbVertical);
+  EXPECT_THROW(Other.Assign(&Source), Exception);
+  EXPECT_EQ(Other.ExtScrollBar(), nullptr);
+  Source.SetExtScrollBar(nullptr);
+  Other.Assign(&Source);
+  EXPECT_EQ(Other.ExtScrollBar(), nullptr);
 }
 
 // Frozen columns stay at the left while the others scroll; at least one column is left to
