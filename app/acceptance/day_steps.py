@@ -1195,3 +1195,7 @@ DAY = [
 ]
 STEPS.sort(key=lambda s: DAY.index(s.name))
 assert len(DAY) == len(STEPS) and set(PENDING) <= set(DAY)
+
+
+# Steps kept in files of their own, each placed among the ones above.
+import day_detail_panel  # noqa: E402,F401
