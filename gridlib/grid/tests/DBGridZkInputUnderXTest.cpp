@@ -114,7 +114,8 @@ TEST_F(DBGridInputUnderX, CtrlClickOnAGroupBoxFoldsTheWholeLevel) {
     return Expanded;
   };
   auto Box = [&](int DataRow) {
-    const TRect R = G->CellRect(G->FirstVisibleGridCol(), G->TopDataOffset() + DataRow);
+    // The whole cell: the group box sits in the indent, which CellRect leaves out.
+    const TRect R = G->CellScreenRect(G->FirstVisibleGridCol(), G->TopDataOffset() + DataRow);
     return G->ClientToScreen({R.Left + 9, (R.Top + R.Bottom) / 2});
   };
   ASSERT_EQ(Groups(), 0);
