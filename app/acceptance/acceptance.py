@@ -62,6 +62,8 @@ def main():
                 day.begin(step)
                 step.run(day)
                 day.shot(step.name)
+                if day.program.running():
+                    day.check_step_database()
                 passed.append(step.name)
                 print(f"PASS  {step.name} ({time.monotonic() - t0:.1f} s)", flush=True)
             except (StepFailure, Exception) as e:  # a broken step is reported as its failure

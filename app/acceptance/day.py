@@ -5,6 +5,7 @@ import datetime
 import os
 import sqlite3
 import subprocess
+import time
 
 from PIL import ImageFont
 
@@ -224,17 +225,44 @@ class Day:
     def expect_db(self, description, sql, expected):
         self.expectations.append((self.step.name, description, sql, expected))
 
+    @staticmethod
+    def _problem(db, sql, expected):
+        got = [tuple(r) for r in db.execute(sql).fetchall()]
+        if callable(expected):
+            return expected(got)
+        return None if got == expected else f"expected {expected}, got {got}"
+
+    def check_step_database(self, timeout=5.0):
+        """Right after a step: what it wrote is in the file while the program still runs (a
+        failed later step then cannot hide it). The expectations stay for the check after the
+        program has closed."""
+        mine = [e for e in self.expectations if e[0] == self.step.name]
+        if not mine:
+            return
+
+        def problems():
+            try:
+                with sqlite3.connect(f"file:{self.db_path}?mode=ro", uri=True, timeout=2) as db:
+                    found = [(d, self._problem(db, sql, exp)) for _, d, sql, exp in mine]
+            except sqlite3.OperationalError as e:  # the program is writing: look again
+                return [("the database", str(e))]
+            return [(d, p) for d, p in found if p]
+
+        end = time.monotonic() + timeout
+        left = problems()
+        while left and time.monotonic() < end:
+            time.sleep(0.2)
+            left = problems()
+        if left:
+            raise StepFailure("; ".join(f"{d}: {p}" for d, p in left))
+
     def check_database(self):
         with sqlite3.connect(f"file:{self.db_path}?mode=ro", uri=True) as db:
             ok = db.execute("PRAGMA integrity_check").fetchone()[0]
             if ok != "ok":
                 self.failures.append((self.step.name, f"integrity_check: {ok}"))
             for step_name, description, sql, expected in self.expectations:
-                got = [tuple(r) for r in db.execute(sql).fetchall()]
-                if callable(expected):
-                    problem = expected(got)
-                else:
-                    problem = None if got == expected else f"expected {expected}, got {got}"
+                problem = self._problem(db, sql, expected)
                 if problem:
                     self.failures.append((step_name, f"{description}: {problem}"))
         self.expectations = []

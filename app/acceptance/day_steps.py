@@ -1,6 +1,7 @@
 # day_steps.py - the day itself: each step does what a shop worker does, through the mouse and
-# the keyboard, and checks what they would see; what it wrote is checked in the database once
-# the program has closed, and the database checks expect exactly what the whole day wrote. Steps
+# the keyboard, and checks what they would see; what it wrote is checked in the database right
+# after the step and again once the program has closed, so the checks expect exactly what the
+# whole day wrote. Steps
 # build on what earlier ones made (order 8 put in, its extra payments typed, the product added to
 # the price list); each works on data of its own, so that no step undoes what another checks. A
 # step's "faults" name the known faults of the program it guards against, by their numbers in the

@@ -223,6 +223,9 @@ protected:
     const Word Key = VirtualKey(E->key());
     TShiftState Shift = ShiftOf(E->modifiers());
     if (E->key() == Qt::Key_Backtab) Shift << ssShift;
+    // Another key's press carries the true modifiers: a modifier whose release went to a
+    // window a modal one blocked (Ctrl of a Ctrl+F that opened a dialog) is let go of here.
+    if (Key != VK_SHIFT && Key != VK_CONTROL && Key != VK_MENU) ReleaseModifiersNotHeld(Shift);
     const QString Text = E->text();
     const Char Ch = KeyCharOf(Key, Shift, Text.size() == 1 ? Char(Text.at(0).unicode()) : Char(0));
     if (Key) SimulateKeyDown(Key, Shift, Ch);

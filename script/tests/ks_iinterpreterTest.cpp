@@ -355,12 +355,75 @@ TEST(ScriptFaults, FinallyRunsWholeAndKeepsExitFromFinally) {
   EXPECT_EQ(H.Run(u"procedure P; begin try exit finally Out('f') end; Out('no') end; begin P end."), "f");
 }
 
-TEST(ScriptFaults, VarParameterSurvivesRecursion) {
-  TksTestHost H;
-  EXPECT_EQ(H.Run(u"procedure SetIt(var x: Integer); begin x := 42 end;\r\n"
-                  u"procedure R(n: Integer); var loc: Integer; begin loc := 0; if n > 0 then begin R(n - 1); SetIt(loc); Out(loc) end end;\r\n"
-                  u"begin R(2) end."),
-            "42 42");
+// One program each, with the output the general operators give: what each case guards is in
+// its comment.
+TEST(ScriptFaults, ProgramsGiveTheGeneralResult) {
+  struct {
+    const char* Case;
+    const char16_t* Program;
+    const char* Expected;
+  } Cases[] = {
+      {"VarParameterSurvivesRecursion",
+       u"procedure SetIt(var x: Integer); begin x := 42 end;\r\n"
+         u"procedure R(n: Integer); var loc: Integer; begin loc := 0; if n > 0 then begin R(n - 1); SetIt(loc); Out(loc) end end;\r\n"
+         u"begin R(2) end.",
+       "42 42"},
+      {"IntegerFastPathLeavesOverflowToTheTypedStore",
+       u"var i, j: Integer; v: Variant; begin i := 2147483647; v := i + 1; Out(v); j := -5 mod 3; Out(j); "
+         u"j := 7; j := j * 3 - 1; Out(j); i := i + 1 end.",
+       "2147483648 -2 20 raised EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Integer)"},
+      // n := n + e on an Integer adds e's value directly; n is read before e runs, also when e
+      // changes n, and past 32 bits or on other kinds the general operators decide.
+      {"AddingARoutineResultMatchesTheGeneralPath",
+       u"var n: Integer; v: Variant; function F: Integer; begin n := 100; Result := 1 end;\r\n"
+         u"begin n := 5; n := n + F; Out(n); n := n + Length('abc'); Out(n); v := 2; v := v + IntToStr(3); Out(v);\r\n"
+         u"n := 2147483647; n := n + Length('a') end.",
+       "6 9 5 raised EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Integer)"},
+      // x := y between plain variables copies an Integer as an Integer (not a wider kind).
+      {"CopyingAnIntegerVariableKeepsItsKind",
+       u"var i, j: Integer; v: Variant; begin i := 7; j := i; v := i; Out(VarType(j)); Out(VarType(v));\r\n"
+         u"v := 'x'; j := 2; v := j; Out(v + 1) end.",
+       "3 3 3"},
+      // Expressions whose left side waits while operators on their right side run, nested several
+      // deep, and their values stored into Float and Variant variables (one holding text before):
+      // each kind as the general operators give it, and a zero divisor deep inside raising.
+      {"NestedNumberExpressionsKeepTheirLeftSides",
+       u"var x: Extended; i, j, k: Integer; v: Variant; begin i := 7; j := 3; k := 2; x := 0.5;\r\n"
+         u"v := i - (j - (k - i * 2)); Out(v); v := (i + j) * (k - (j * i)); Out(v); v := x + i * 0.5 - j * 0.25; Out(v);\r\n"
+         u"v := 'text'; v := (i - j) * (k + x) - (i mod k + 1) * 2; Out(v); x := i * j + k; Out(VarType(x)); Out(x);\r\n"
+         u"v := 'text'; v := i * j - k; Out(VarType(v)); Out(v); v := i - (j - i / (k - 2)) end.",
+       "-8 -190 3.25 6 5 23 3 19 raised EZeroDivide: Division by zero"},
+      // An operator with a leaf on one side and an operator on two leaves on the other, as array
+      // indexes and integer assignments use it: sides kept in order, kinds and 32-bit overflow of
+      // the inner operator as the general operators give them.
+      {"OperatorsOneLevelDeepFollowTheGeneralPath",
+       u"var a: array[0..2] of Integer; i, j, k: Integer; v, x: Variant; begin i := 10; j := 3; k := 1;\r\n"
+         u"v := i - (j - k); Out(v); v := (i - j) mod 4; Out(v); v := k - j * i; Out(v); v := (i + 2147483647) - 5; Out(v);\r\n"
+         u"x := 1.5; v := (x + 1) * 2; Out(v); x := 4; v := (x + 1) * 2; Out(v); v := 7 - (x - 2147483647); Out(v);\r\n"
+         u"for i := 0 to 5 do a[(i + 1) mod 3] := a[i mod 3] + i; Out(a[0]); Out(a[1]); Out(a[2]) end.",
+       "8 3 -29 2147483652 5 10 2147483650 15 6 10"},
+      // A call with one var parameter writes it back after the routine ran, whatever the other
+      // arguments are; a function's result is kept apart from it.
+      {"OneVarParameterIsWrittenBack",
+       u"function Step(var x: Integer; d: Integer; s: String): Integer; begin x := x + d; Result := x * 10 + Length(s) end;\r\n"
+         u"procedure Add(var t: String; s: String); begin t := t + s end;\r\n"
+         u"var n: Integer; t: String; begin n := 1; Out(Step(n, 2, 'ab')); Out(n); Step(n, n, ''); Out(n);\r\n"
+         u"t := 'a'; Add(t, 'b'); Add(t, t); Out(t) end.",
+       "32 3 6 abab"},
+      // Q's call of P runs first while P is idle, then from inside P: each run of P keeps its own
+      // locals, and the var parameter reaches s through every level.
+      {"VarCallSiteReachedIdleAndWhileItsRoutineRuns",
+       u"var k, s: Integer;\r\n"
+         u"procedure Q(var y: Integer; d: Integer); begin P(y, d) end;\r\n"
+         u"procedure P(var x: Integer; d: Integer); var Keep: Integer;\r\n"
+         u"begin Keep := d; x := x + d; k := k + 1; if k < 3 then Q(x, d * 10); Out(Keep) end;\r\n"
+         u"begin s := 1; k := 0; Q(s, 2); Out(s); k := 0; Q(s, 1); Out(s) end.",
+       "200 20 2 223 100 10 1 334"},
+  };
+  for (const auto& C : Cases) {
+    TksTestHost H;
+    EXPECT_EQ(H.Run(C.Program), C.Expected) << C.Case;
+  }
 }
 
 TEST(ScriptFaults, RecursionRestoresLocalsAfterReturnAndAfterAnException) {
@@ -409,13 +472,6 @@ TEST(ScriptFaults, RecursiveCallsKeepLocalsWithAndWithoutStringVariables) {
               "caught v1 100 102 203")
         << String(Locals).size();
   }
-}
-
-TEST(ScriptFaults, IntegerFastPathLeavesOverflowToTheTypedStore) {
-  TksTestHost H;
-  EXPECT_EQ(H.Run(u"var i, j: Integer; v: Variant; begin i := 2147483647; v := i + 1; Out(v); j := -5 mod 3; Out(j); "
-                  u"j := 7; j := j * 3 - 1; Out(j); i := i + 1 end."),
-            "2147483648 -2 20 raised EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Integer)");
 }
 
 // ++, -- and v = v + x change an Integer held by a Variant in place; past 32 bits, or on a
@@ -514,24 +570,6 @@ TEST(ScriptFaults, AppendingSeveralOperandsMatchesTheGeneralPath) {
   EXPECT_EQ(J.Run(u"function Add(&s) { s = s + \"x\" + \"y\"; } t = \"ab\"; u = t; Add(t); Out(t); Out(u);"), "abxy ab");
 }
 
-// n := n + e on an Integer adds e's value directly; n is read before e runs, also when e
-// changes n, and past 32 bits or on other kinds the general operators decide.
-TEST(ScriptFaults, AddingARoutineResultMatchesTheGeneralPath) {
-  TksTestHost H;
-  EXPECT_EQ(H.Run(u"var n: Integer; v: Variant; function F: Integer; begin n := 100; Result := 1 end;\r\n"
-                  u"begin n := 5; n := n + F; Out(n); n := n + Length('abc'); Out(n); v := 2; v := v + IntToStr(3); Out(v);\r\n"
-                  u"n := 2147483647; n := n + Length('a') end."),
-            "6 9 5 raised EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Integer)");
-}
-
-// x := y between plain variables copies an Integer as an Integer (not a wider kind).
-TEST(ScriptFaults, CopyingAnIntegerVariableKeepsItsKind) {
-  TksTestHost H;
-  EXPECT_EQ(H.Run(u"var i, j: Integer; v: Variant; begin i := 7; j := i; v := i; Out(VarType(j)); Out(VarType(v));\r\n"
-                  u"v := 'x'; j := 2; v := j; Out(v + 1) end."),
-            "3 3 3");
-}
-
 // Conditions and operands of one operator between constants or plain variables are read
 // where they are stored: a body that changes the bound or the counter is seen on the next
 // test, and a double, an overflow or a zero divisor goes to the general operators.
@@ -604,18 +642,6 @@ TEST(ScriptFaults, ConditionsOnTextLeavesFallBackToTheGeneralOperators) {
             "1 0");
 }
 
-// Expressions whose left side waits while operators on their right side run, nested several
-// deep, and their values stored into Float and Variant variables (one holding text before):
-// each kind as the general operators give it, and a zero divisor deep inside raising.
-TEST(ScriptFaults, NestedNumberExpressionsKeepTheirLeftSides) {
-  TksTestHost H;
-  EXPECT_EQ(H.Run(u"var x: Extended; i, j, k: Integer; v: Variant; begin i := 7; j := 3; k := 2; x := 0.5;\r\n"
-                  u"v := i - (j - (k - i * 2)); Out(v); v := (i + j) * (k - (j * i)); Out(v); v := x + i * 0.5 - j * 0.25; Out(v);\r\n"
-                  u"v := 'text'; v := (i - j) * (k + x) - (i mod k + 1) * 2; Out(v); x := i * j + k; Out(VarType(x)); Out(x);\r\n"
-                  u"v := 'text'; v := i * j - k; Out(VarType(v)); Out(v); v := i - (j - i / (k - 2)) end."),
-            "-8 -190 3.25 6 5 23 3 19 raised EZeroDivide: Division by zero");
-}
-
 // A product added to or taken from the value before it (x + a * b, then - c * d) is rounded
 // before the addition, as two separate statements round it (several of these differ when
 // multiplied and added with one rounding); other kinds keep what the separate operators
@@ -651,18 +677,6 @@ TEST(ScriptFaults, LoopCountersReplaceWhatTheirVariablesHeld) {
             "1 2 3 2");
   TksTestHost B(u"BasicScript");
   EXPECT_EQ(B.Run(u"v = \"te\" + \"xt\"\r\nFor v = 1 To 2\r\n  Out(v)\r\nNext"), "1 2");
-}
-
-// An operator with a leaf on one side and an operator on two leaves on the other, as array
-// indexes and integer assignments use it: sides kept in order, kinds and 32-bit overflow of
-// the inner operator as the general operators give them.
-TEST(ScriptFaults, OperatorsOneLevelDeepFollowTheGeneralPath) {
-  TksTestHost H;
-  EXPECT_EQ(H.Run(u"var a: array[0..2] of Integer; i, j, k: Integer; v, x: Variant; begin i := 10; j := 3; k := 1;\r\n"
-                  u"v := i - (j - k); Out(v); v := (i - j) mod 4; Out(v); v := k - j * i; Out(v); v := (i + 2147483647) - 5; Out(v);\r\n"
-                  u"x := 1.5; v := (x + 1) * 2; Out(v); x := 4; v := (x + 1) * 2; Out(v); v := 7 - (x - 2147483647); Out(v);\r\n"
-                  u"for i := 0 to 5 do a[(i + 1) mod 3] := a[i mod 3] + i; Out(a[0]); Out(a[1]); Out(a[2]) end."),
-            "8 3 -29 2147483652 5 10 2147483650 15 6 10");
 }
 
 // An if testing one operator on stored values against a stored value (i mod k = 0, v < i + 1)
@@ -998,17 +1012,6 @@ TEST(ScriptFaults, WhileLoopsOnStoredComparisonsFollowTheirBodies) {
             "1 3 4 1");
 }
 
-// A call with one var parameter writes it back after the routine ran, whatever the other
-// arguments are; a function's result is kept apart from it.
-TEST(ScriptFaults, OneVarParameterIsWrittenBack) {
-  TksTestHost H;
-  EXPECT_EQ(H.Run(u"function Step(var x: Integer; d: Integer; s: String): Integer; begin x := x + d; Result := x * 10 + Length(s) end;\r\n"
-                  u"procedure Add(var t: String; s: String); begin t := t + s end;\r\n"
-                  u"var n: Integer; t: String; begin n := 1; Out(Step(n, 2, 'ab')); Out(n); Step(n, n, ''); Out(n);\r\n"
-                  u"t := 'a'; Add(t, 'b'); Add(t, t); Out(t) end."),
-            "32 3 6 abab");
-}
-
 // Arguments that are stored values (constants, plain variables) are all read before any
 // parameter is written, also when they are the routine's own parameters in another order; a
 // var parameter's value goes back through its variable's type.
@@ -1079,18 +1082,6 @@ TEST(ScriptFaults, RecursiveSumArgumentsMatchTheGeneralPath) {
             EXPECT_EQ(Sum, Hooked ? "31 32 ab 30" : "4 5 ab 3");
           }
         }
-}
-
-// Q's call of P runs first while P is idle, then from inside P: each run of P keeps its own
-// locals, and the var parameter reaches s through every level.
-TEST(ScriptFaults, VarCallSiteReachedIdleAndWhileItsRoutineRuns) {
-  TksTestHost H;
-  EXPECT_EQ(H.Run(u"var k, s: Integer;\r\n"
-                  u"procedure Q(var y: Integer; d: Integer); begin P(y, d) end;\r\n"
-                  u"procedure P(var x: Integer; d: Integer); var Keep: Integer;\r\n"
-                  u"begin Keep := d; x := x + d; k := k + 1; if k < 3 then Q(x, d * 10); Out(Keep) end;\r\n"
-                  u"begin s := 1; k := 0; Q(s, 2); Out(s); k := 0; Q(s, 1); Out(s) end."),
-            "200 20 2 223 100 10 1 334");
 }
 
 // A host function's constant arguments stay in its parameters between calls; each call still
