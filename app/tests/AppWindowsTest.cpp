@@ -16,6 +16,11 @@
 #include <string>
 #include <thread>
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QWindow>
+
 #include "app/ABOUT.h"
 #include "app/AppMessageBoxes.h"
 #include "app/DM_MAIN.h"
@@ -29,6 +34,7 @@
 #include "gridlib/grid/DBGridZkFindDlgs.h"
 #include "gridlib/grid/DBLookupZk.h"
 #include "gridlib/toolkit/DBCtrlsZk.h"
+#include "platform/controls/tests/support/XInput.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/ComCtrls.h"
@@ -320,6 +326,15 @@ TEST_F(AppWindows, EveryControlLiesInsideItsParent) {
   }
   SAMAIN->PageControlRecipe->SetActivePage(SAMAIN->PageControlRecipe->Pages(1));
   Check(SAMAIN->PageControlRecipe->Pages(1));
+  // The dialogs too, each at the size it shows at.
+  for (TCustomForm* Dialog : std::initializer_list<TCustomForm*>{AboutBox, SDNewMat, SAFind,
+                                                                 SAOrdAdd, SDLKMREC}) {
+    SCOPED_TRACE(StringToUtf8(Dialog->Name()));
+    Dialog->Show();
+    Application->ProcessMessages();
+    Check(Dialog);
+    Dialog->Hide();
+  }
   auto* Bar = dynamic_cast<TControl*>(SAMAIN->FindComponent(u"ToolBarOrdTop"));
   auto* Head = dynamic_cast<TControl*>(SAMAIN->FindComponent(u"PanelOrdHead"));
   ASSERT_TRUE(Bar && Head);
@@ -905,6 +920,55 @@ TEST_F(AppScreen, MainStepsOnTheXServer) {
     Shot(Name);
     Window->Hide();
   }
+}
+
+// A database fault told in a real message box on the screen: a remark typed while another
+// program holds the file's write lock brings the box with its Russian text, Enter answers it,
+// and the remark stays in the edit for another try.
+TEST_F(AppScreen, ADatabaseFaultBoxOnTheScreenIsAnsweredByEnter) {
+  if (!xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
+  xinput::TWindowManager Manager;
+  ASSERT_TRUE(Manager.Running()) << "openbox did not start";
+  SetDialogService(nullptr);  // the platform's own boxes, as the program shows them
+  std::vector<std::string> Boxes;
+  xinput::TWhenReady OnPost(
+      [] {
+        auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return Box && Box->windowHandle() && Box->windowHandle()->isExposed() &&
+               QGuiApplication::focusWindow() == Box->windowHandle();
+      },
+      [&] {
+        auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        Boxes.push_back(Box->text().toStdString());
+        xinput::Key("Return");
+        xinput::WaitFor([] { return QApplication::activeModalWidget() == nullptr; });
+      });
+  xinput::FocusWindowOf(SAMAIN);
+  SAMAIN->PageControl1->SetActivePage(SAMAIN->TabSheetOrders);
+  ASSERT_TRUE(DM->Ord->Locate(u"ID", Variant(3), TLocateOptions()));
+  Pump(200);
+  TADOConnection Other(nullptr);
+  Other.SetConnectionString(DM->Connection->ConnectionString());
+  Other.Open();
+  Other.BeginTrans();
+  Other.Execute(u"UPDATE DR_ORD SET NUM=NUM WHERE ID=1");  // holds the write lock
+  TControl* Remark = SAMAIN->DBEditZkOrdComment;
+  xinput::Click(Remark->ClientToScreen({Remark->Width() / 2, Remark->Height() / 2}));
+  ASSERT_TRUE(xinput::WaitFor([] { return SAMAIN->DBEditZkOrdComment->Focused(); }));
+  xinput::Key("End");
+  for (size_t I = 0; I < DM->Ord->FieldByName(u"COMMENT")->AsString().size(); ++I) xinput::Key("BackSpace");
+  xinput::Type("Petrov");
+  xinput::Key("Return");
+  ASSERT_TRUE(xinput::WaitFor([&] { return OnPost.Ran(); }, 20000)) << "the failed post told nothing";
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].rfind("База данных занята другой программой", 0), 0u) << Boxes[0];
+  EXPECT_TRUE(IsDataSetEditing(DM->Ord));
+  EXPECT_EQ(DM->Ord->FieldByName(u"COMMENT")->AsString(), u"Petrov");
+
+  DM->Ord->Cancel();
+  Other.RollbackTrans();
+  Other.Close();
+  EXPECT_NE(StringToUtf8(Scalar(u"SELECT COALESCE(COMMENT, '') FROM DR_ORD WHERE ID=3").AsString()), "Petrov");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // deleting, filtering and the master restriction.
 #include "platform/db/ArrayDataSet.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/db/FieldDefs.h"
@@ -77,9 +78,20 @@ void TArrayDataSet::FreeRecordBuffer(TRecordBuffer& Buffer) {
   Buffer = 0;
 }
 
+int TArrayDataSet::SlotOf(const TField* Field) const {
+  if (Field->FieldNo() > 0) return Field->FieldNo() - 1;
+  auto It = std::find(FExtraSlots.begin(), FExtraSlots.end(), Field);
+  if (It == FExtraSlots.end()) It = FExtraSlots.insert(It, Field);
+  return FieldDefs()->Count() + static_cast<int>(It - FExtraSlots.begin());
+}
+
+int TArrayDataSet::SlotCount() const {
+  return FieldDefs()->Count() + static_cast<int>(FExtraSlots.size());
+}
+
 void TArrayDataSet::InternalInitRecord(TRecordBuffer Buffer) {
   TBuf& B = Buf(Buffer);
-  B.Values.assign(static_cast<std::size_t>(FieldCount()), Variant::MakeNull());
+  B.Values.assign(static_cast<std::size_t>(SlotCount()), Variant::MakeNull());
   B.Id = 0;
 }
 
@@ -88,15 +100,8 @@ void TArrayDataSet::FillBuffer(TRecordBuffer Buffer, int RowIndex) {
   const TRow& Row = FRows[RowIndex];
   B.Id = Row.Id;
   B.Flag = bfCurrent;
-  const int Count = FieldCount();
-  B.Values.resize(static_cast<std::size_t>(Count));
-  for (int I = 0; I < Count; ++I) {
-    const int FieldNo = Fields()->begin()[I]->FieldNo();
-    if (FieldNo > 0)
-      B.Values[I] = Row.Values[FieldNo - 1];
-    else
-      B.Values[I] = Variant::MakeNull();
-  }
+  B.Values.assign(Row.Values.begin(), Row.Values.end());
+  B.Values.resize(static_cast<std::size_t>(SlotCount()), Variant::MakeNull());
   GetCalcFields(Buffer);
 }
 
@@ -123,8 +128,8 @@ TArrayDataSet::TBuf* TArrayDataSet::StateBuffer() const {
 
 bool TArrayDataSet::GetFieldData(TField* Field, Variant* Value) const {
   TBuf* B = StateBuffer();
-  int Index = Field->Index();
-  if (!B || Index < 0) return false;
+  if (!B) return false;
+  const int Index = SlotOf(Field);
   // The value is copied once, straight from where it is kept.
   const Variant* V = Index < static_cast<int>(B->Values.size()) ? &B->Values[Index] : nullptr;
   if (State() == dsOldValue && Field->FieldNo() > 0) {
@@ -142,8 +147,8 @@ void TArrayDataSet::SetFieldData(TField* Field, const Variant* Value) {
       S != dsNewValue && S != dsInternalCalc)
     DatabaseError(DBText::NotEditing, this);
   TBuf* B = StateBuffer();
-  int Index = Field->Index();
-  if (!B || Index < 0) return;
+  if (!B) return;
+  const int Index = SlotOf(Field);
   Field->Validate(Value);
   if (static_cast<int>(B->Values.size()) <= Index) B->Values.resize(Index + 1, Variant::MakeNull());
   B->Values[Index] = Value ? *Value : Variant::MakeNull();
@@ -319,6 +324,7 @@ void TArrayDataSet::InternalOpen() {
 void TArrayDataSet::InternalClose() {
   BindFields(false);
   if (DefaultFields()) DestroyFields();
+  FExtraSlots.clear();
   FFilterExpr.reset();
   FOpen = false;
   FCursor = -1;
@@ -327,11 +333,8 @@ void TArrayDataSet::InternalClose() {
 // ===== editing =================================================================================
 
 void TArrayDataSet::StoreBuffer(const TBuf& Buffer, TRow& Row) {
-  for (int I = 0; I < FieldCount(); ++I) {
-    TField* Field = Fields()->Fields(I);
-    if (Field->FieldNo() > 0 && I < static_cast<int>(Buffer.Values.size()))
-      Row.Values[Field->FieldNo() - 1] = Buffer.Values[I];
-  }
+  const std::size_t Count = std::min(Row.Values.size(), Buffer.Values.size());
+  std::copy(Buffer.Values.begin(), Buffer.Values.begin() + Count, Row.Values.begin());
 }
 
 void TArrayDataSet::InternalAddRecord(TRecordBuffer Buffer, bool Append) {

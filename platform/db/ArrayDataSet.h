@@ -80,10 +80,15 @@ private:
     bool InUse = false;
     Int64 Id = 0;
     TBookmarkFlag Flag = bfCurrent;
-    std::vector<Variant> Values;  // by field index
+    std::vector<Variant> Values;  // by slot: see SlotOf
   };
   TBuf& Buf(TRecordBuffer Buffer) const { return *FCache[Buffer - 1]; }
   TBuf* StateBuffer() const;
+  // Where a field's value sits in a record buffer: a data field at its definition's position,
+  // a calculated or lookup field after the definitions. Fixed for the field's life, so moving
+  // a field (a new Index) never makes fields read each other's values.
+  int SlotOf(const TField* Field) const;
+  int SlotCount() const;
   void FillBuffer(TRecordBuffer Buffer, int Row);
   bool Accept(int Row);
   bool MasterAccepts(const TRow& Row) const;
@@ -94,6 +99,7 @@ private:
 
   std::vector<TRow> FRows;
   std::vector<std::unique_ptr<TBuf>> FCache;
+  mutable std::vector<const TField*> FExtraSlots;  // fields without a definition, by slot
   Int64 FNextId = 1;
   int FCursor = -1;
   bool FOpen = false;

@@ -62,6 +62,19 @@ TEST(ksParser, CStyleSettingsAndPositions) {
   L.SetText(u"0x1F \"a\\nb\\x41\"\"c\"");
   EXPECT_EQ(L.GetNumber(), u"$1F");
   EXPECT_EQ(L.GetString(), u"'a\nbAc'");
+  // Each escape, compared without regard to case; any other character stands for itself.
+  struct {
+    const char16_t* Source;
+    const char16_t* Expected;
+  } Escapes[] = {
+      {u"\"\\r\"", u"'\r'"},   {u"\"\\R\"", u"'\r'"},   {u"\"\\N\"", u"'\n'"},
+      {u"\"\\t\"", u"'t'"},     {u"\"\\\"\"", u"'\"'"}, {u"\"\\xq\"", u"'q'"},
+      {u"\"a\\r\\nb\"", u"'a\r\nb'"},
+  };
+  for (size_t I = 0; I < std::size(Escapes); ++I) {
+    L.SetText(Escapes[I].Source);
+    EXPECT_EQ(L.GetString(), Escapes[I].Expected) << "escape case " << I;
+  }
   L.AddKeyword(u"begin");
   L.SetText(u"BEGIN");
   EXPECT_EQ(L.GetIdent(), u"");

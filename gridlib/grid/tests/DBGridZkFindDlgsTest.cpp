@@ -1,6 +1,6 @@
 // DBGridZkFindDlgsTest.cpp - the grids' find dialog over the "ITEMS" grid: its form, the column
-// list, "Все" from the first record then onward, Ctrl reversing, "<All>", keys, modal use
-// through the grid's Ctrl+F, and the tree row over a memory table in tree view.
+// list, "Все" from the first record then onward, Ctrl reversing, "<All>", keys, and the tree
+// row over a memory table in tree view (Ctrl+F on the grid: DBGridZkFindScreenTest.cpp).
 #include <gtest/gtest.h>
 
 #include "gridlib/grid/DBGridZkFindDlgs.h"
@@ -113,35 +113,6 @@ TEST(DBGridZkFindDlg, EnterFindsAndEscapeCloses) {
   EXPECT_TRUE(X.Dlg->Visible());
   SimulateKeyPress(VK_ESCAPE, {}, u'\x1b');
   EXPECT_FALSE(X.Dlg->Visible());
-}
-
-TEST(DBGridZkFindDlg, GridCtrlFShowsItModallyAndEscapeEndsIt) {
-  TDBGridOnForm F(10);
-  F.Grid->SetOptionsZk(F.Grid->OptionsZk() << dghDialogFind);
-  F.Grid->SetFocus();
-  F.Set->First();
-  int Runs = 0;
-  TCustomForm::SetModalHookForTests([&](TCustomForm* Form) {
-    auto* D = dynamic_cast<TDBGridZkFindDlg*>(Form);
-    ASSERT_TRUE(D);
-    ++Runs;
-    EXPECT_EQ(D->FormStyle(), fsNormal);
-    SetKeyState(VK_CONTROL, false);   // the user lets go of Ctrl+F before searching
-    D->cbText->SetText(u"O'Neil");
-    EXPECT_EQ(D->cbFindIn->ItemIndex(), 0) << "the grid's current column, ID";
-    D->cbFindIn->SetItemIndex(1);
-    D->cbMatchinType->SetItemIndex(1);
-    EXPECT_EQ(Screen->ActiveForm(), D);
-    SimulateKeyPress(VK_RETURN, {}, u'\r', D->cbText);
-    SimulateKeyPress(VK_ESCAPE, {}, u'\x1b', D->cbText);
-  });
-  SimulateKeyPress(u'F', {ssCtrl});
-  TCustomForm::SetModalHookForTests(nullptr);
-  EXPECT_EQ(Runs, 1);
-  EXPECT_EQ(F.Set->RecNo(), 2);
-  ASSERT_TRUE(DBGridZkFindDlg());
-  EXPECT_FALSE(DBGridZkFindDlg()->Visible());
-  EXPECT_EQ(DBGridZkFindDlg()->ModalResult(), mrCancel);
 }
 
 TEST(DBGridZkFindDlg, TreeRowOnlyOverAMemoryTableInTreeView) {

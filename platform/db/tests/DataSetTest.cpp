@@ -249,6 +249,47 @@ TEST_F(DataSetTest, CalculatedAndLookupFields) {
   EXPECT_EQ(1, Colors->RecNo());
 }
 
+// A grid that moves a column gives its field a new index; each field still reads and writes
+// its own value, in browsing, editing, posting and for a calculated field moved to the front.
+TEST_F(DataSetTest, MovedFieldsKeepTheirOwnValues) {
+  auto* Sum = new TFloatField(Owner.get());
+  Sum->SetFieldName(u"cvDOUBLE");
+  Sum->SetFieldKind(fkCalculated);
+  for (const char16_t* Def : {u"ID", u"NAME", u"PRICE"}) {
+    TField* F = Def == std::u16string_view(u"NAME") ? static_cast<TField*>(new TWideStringField(Owner.get()))
+                                                    : static_cast<TField*>(new TFloatField(Owner.get()));
+    F->SetFieldName(Def);
+    F->SetDataSet(Colors);
+  }
+  Sum->SetDataSet(Colors);
+  Colors->SetOnCalcFields([](TDataSet* DS) {
+    DS->FieldByName(u"cvDOUBLE")->SetAsFloat(DS->FieldByName(u"PRICE")->AsFloat() * 2);
+  });
+  Colors->Open();
+  Colors->FieldByName(u"PRICE")->SetIndex(0);
+  Sum->SetIndex(1);
+  ASSERT_EQ(Colors->Fields()->Fields(0)->FieldName(), u"PRICE");
+  EXPECT_EQ(Colors->FieldByName(u"NAME")->AsString(), u"Белый");
+  EXPECT_EQ(Colors->FieldByName(u"PRICE")->AsFloat(), 10.5);
+  EXPECT_EQ(Sum->AsFloat(), 21.0);
+  Colors->Next();
+  EXPECT_EQ(Colors->FieldByName(u"NAME")->AsString(), u"Черный");
+  Colors->Edit();
+  Colors->FieldByName(u"PRICE")->SetAsFloat(7);
+  Colors->FieldByName(u"NAME")->SetAsString(u"Серый");
+  EXPECT_EQ(Sum->AsFloat(), 14.0);
+  Colors->Post();
+  EXPECT_EQ(Colors->Row(1)[1].AsString(), u"Серый");
+  EXPECT_EQ(Colors->Row(1)[2].AsDouble(), 7.0);
+  Colors->Append();
+  Colors->FieldByName(u"NAME")->SetAsString(u"Зелёный");
+  Colors->FieldByName(u"PRICE")->SetAsFloat(1.25);
+  Colors->Post();
+  EXPECT_EQ(Colors->Row(3)[1].AsString(), u"Зелёный");
+  EXPECT_EQ(Colors->Row(3)[2].AsDouble(), 1.25);
+  EXPECT_EQ(Sum->AsFloat(), 2.5);
+}
+
 TEST_F(DataSetTest, DisableControlsHoldsEventsAndReplaysOneChange) {
   Colors->Open();
   TRecordingLink Link(L);

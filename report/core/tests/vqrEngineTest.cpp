@@ -855,11 +855,29 @@ TEST_F(EngineTest, FastPathsGiveWhatTheGeneralWayGives) {
   EXPECT_EQ(FastAgain[1].substr(0, 9), u"1 z1 100 ");
 }
 
-TEST(ExpressionCache, WrapsForEachLanguage) {
-  EXPECT_EQ(TvqrExpressionCache::WrapExpression(u"PascalScript", u"vq3f0", u"1+2"),
-            u"function vq3f0: Variant; begin Result := 1+2 end; begin end.");
-  EXPECT_EQ(TvqrExpressionCache::WrapExpression(u"D++Ividaz", u"vq3f1", u"x"),
-            u"Variant vq3f1() { return x; } {}");
+// An expression is wrapped as a function of the report's script language and its value returned.
+TEST(ExpressionCache, EvaluatesInEveryLanguage) {
+  struct {
+    const char16_t* Language;
+    const char16_t* Text;  // a text literal in that language's quotes
+  } Languages[] = {{u"PascalScript", u"'ab'"},
+                   {u"D++Ividaz", u"\"ab\""},
+                   {u"BasicScript", u"\"ab\""},
+                   {u"JScript", u"\"ab\""}};
+  for (const auto& L : Languages) {
+    SCOPED_TRACE(ToUtf8(L.Language));
+    TksScript Main;
+    Main.SetExtendedCharset(true);
+    Main.AddRTTI();
+    TvqrExpressionCache Cache(&Main);
+    Cache.SetScriptLanguage(L.Language);
+    String Error;
+    EXPECT_EQ(Cache.Calc(u"1+2", Error, &Main).AsInteger(), 3);
+    EXPECT_TRUE(Error.empty()) << ToUtf8(Error);
+    EXPECT_EQ(Cache.Calc(u"7*6-2", Error, &Main).AsInteger(), 40);
+    EXPECT_EQ(Cache.Calc(L.Text, Error, &Main).AsString(), u"ab");
+    EXPECT_TRUE(Error.empty()) << ToUtf8(Error);
+  }
   EXPECT_EQ(TvqrExpressionCache::WrapExpression(u"Cobol", u"vq3f1", u"x"), u"");
 }
 

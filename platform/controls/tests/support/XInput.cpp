@@ -10,7 +10,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QApplication>
+#include <QMenu>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -32,6 +35,19 @@ bool WaitFor(const std::function<bool()>& Done, int TimeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+void Type(const std::string& Text) {
+  static const std::pair<char, const char*> Signs[] = {
+      {' ', "space"}, {'-', "minus"}, {'.', "period"}, {',', "comma"}, {'\'', "apostrophe"},
+      {'/', "slash"}, {'=', "equal"}, {';', "semicolon"}};
+  for (char C : Text) {
+    std::string Name(1, C);
+    for (const auto& [Sign, Sym] : Signs)
+      if (C == Sign) Name = Sym;
+    if (C >= 'A' && C <= 'Z') Name = "shift+" + std::string(1, char(C - 'A' + 'a'));
+    Key(Name);
+  }
 }
 
 unsigned ScreenPixel(TPoint ScreenPos) {
@@ -80,6 +96,62 @@ bool IsFramed(TWinControl* Form) { return NativeIsFramed(WindowOf(Form)); }
 bool KnowsItsFrame(TWinControl* Form) {
   auto* Widget = static_cast<QWidget*>(Form->Surface());
   return Widget && Widget->frameGeometry() != Widget->geometry();
+}
+
+TWhenReady::TWhenReady(std::function<bool()> Ready, std::function<void()> Act)
+    : FReady(std::move(Ready)), FAct(std::move(Act)) {
+  auto* Timer = new QTimer;
+  Timer->setInterval(20);
+  // Act runs from a posted call, not from the timer's own call: inside a timer's call the
+  // message loops Act waits in would fire no other timer (the program's own among them).
+  QObject::connect(Timer, &QTimer::timeout, [this, Timer] {
+    if (!FReady()) return;
+    Timer->stop();
+    QMetaObject::invokeMethod(Timer, [this] {
+      FAct();
+      FRan = true;
+    }, Qt::QueuedConnection);
+  });
+  Timer->start();
+  FTimer = Timer;
+}
+
+TWhenReady::~TWhenReady() { delete static_cast<QTimer*>(FTimer); }
+
+TModalAnswer::TModalAnswer(std::function<bool(TCustomForm*)> Matches,
+                           std::function<void(TCustomForm*)> Act)
+    : FMatches(std::move(Matches)),
+      FWhen([this] { return Find() != nullptr; },
+            [this, Act = std::move(Act)] {
+              TCustomForm* Form = Find();
+              if (WaitForWindowFocus(Form)) Act(Form);
+              if (Form->Modal() && Form->ModalResult() == mrNone) Form->SetModalResult(mrCancel);
+            }) {}
+
+TCustomForm* TModalAnswer::Find() const {
+  for (int I = 0; I < Screen->FormCount(); ++I) {
+    TCustomForm* F = Screen->Forms(I);
+    if (F->Modal() && F->Visible() && FMatches(F)) return F;
+  }
+  return nullptr;
+}
+
+void* ShownMenu() {
+  auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  return Menu && Menu->isVisible() && Menu->windowHandle() && Menu->windowHandle()->isExposed()
+             ? Menu
+             : nullptr;
+}
+
+bool MenuItemPoint(void* Menu, const std::string& Caption, TPoint& ScreenPos) {
+  auto* M = static_cast<QMenu*>(Menu);
+  for (QAction* Action : M->actions()) {
+    if (Action->text().remove(QLatin1Char('&')).toStdString() != Caption) continue;
+    const QPoint P = M->mapToGlobal(M->actionGeometry(Action).center());
+    ScreenPos = {P.x(), P.y()};
+    return true;
+  }
+  return false;
 }
 
 }  // namespace xinput

@@ -8,6 +8,7 @@
 
 #include "platform/graphics/Geometry.h"
 
+class TCustomForm;
 class TWinControl;
 
 namespace xinput {
@@ -27,8 +28,10 @@ void Key(const std::string& Combo);
 // One key (an X key sym name, or ctrl, alt, shift) pressed or released alone, for holding it.
 void KeyDown(const std::string& Name);
 void KeyUp(const std::string& Name);
-// A left-button press and release at the screen point.
-void Click(TPoint ScreenPos);
+// Types ASCII text key by key (capitals with Shift; signs by their key names).
+void Type(const std::string& Text);
+// A press and release of a pointer button (1 left, 3 right) at the screen point.
+void Click(TPoint ScreenPos, int Button = 1);
 // A left-button drag from one screen point to another, in a few pointer moves (as a user's
 // drag of a window's title bar).
 void Drag(TPoint From, TPoint To);
@@ -51,6 +54,44 @@ TRect WindowScreenRect(TWinControl* Form);
 bool IsFramed(TWinControl* Form);
 // Whether the program has heard of the frame around Form's window (its extents).
 bool KnowsItsFrame(TWinControl* Form);
+
+// Runs Act once, from inside whatever message loop runs when Ready() first holds: the way a
+// test answers what a user answers while the program waits in a loop of its own (a modal form,
+// a menu). Ran() tells whether Act ran to its end.
+class TWhenReady {
+public:
+  TWhenReady(std::function<bool()> Ready, std::function<void()> Act);
+  ~TWhenReady();
+  TWhenReady(const TWhenReady&) = delete;
+  TWhenReady& operator=(const TWhenReady&) = delete;
+  bool Ran() const { return FRan; }
+
+private:
+  std::function<bool()> FReady;
+  std::function<void()> FAct;
+  void* FTimer = nullptr;  // a QTimer
+  bool FRan = false;
+};
+
+// Answers the next modal form that Matches as a user would: once the form's window shows and
+// has the X input focus, Act runs from inside the form's modal loop (it sends X input and waits
+// for what it expects). A form still open after Act (a step that failed) is cancelled, so that
+// a failing test ends instead of waiting.
+class TModalAnswer {
+public:
+  TModalAnswer(std::function<bool(TCustomForm*)> Matches, std::function<void(TCustomForm*)> Act);
+  bool Ran() const { return FWhen.Ran(); }
+
+private:
+  TCustomForm* Find() const;
+  std::function<bool(TCustomForm*)> FMatches;
+  TWhenReady FWhen;
+};
+
+// The Qt menu that shows now (a popup menu, or a main menu's dropped items), or nullptr; and
+// the screen point at the middle of its item with that caption ("&" marks left out).
+void* ShownMenu();
+bool MenuItemPoint(void* Menu, const std::string& Caption, TPoint& ScreenPos);
 
 // A plain X window of another program: mapped and given the input focus on construction,
 // destroyed with the object.

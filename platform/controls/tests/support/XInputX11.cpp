@@ -87,10 +87,10 @@ void Key(const std::string& Combo) {
   Send();
 }
 
-void Click(TPoint ScreenPos) {
+void Click(TPoint ScreenPos, int Button) {
   XTestFakeMotionEvent(Dpy(), -1, ScreenPos.X, ScreenPos.Y, CurrentTime);
-  XTestFakeButtonEvent(Dpy(), 1, True, CurrentTime);
-  XTestFakeButtonEvent(Dpy(), 1, False, CurrentTime);
+  XTestFakeButtonEvent(Dpy(), unsigned(Button), True, CurrentTime);
+  XTestFakeButtonEvent(Dpy(), unsigned(Button), False, CurrentTime);
   Send();
 }
 
