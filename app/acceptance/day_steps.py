@@ -84,6 +84,14 @@ def select_order(day, num):
     settle(day.x)
 
 
+def code_criterion(day, code):
+    """Ticks the catalogue's code criterion and types code into its mask from the start."""
+    day.click("SAMAIN.CheckBoxNM")
+    day.wait("the code mask focused", lambda m: m.focus and m.focus.endswith(".MaskEditNM"))
+    day.x.key("Home")
+    day.x.type(code)
+
+
 def typed_visible(day, grid, field, row, text):
     """Clicks a cell and types text into it; each key typed must show in the cell at once, so
     the last one must change what the cell shows."""
@@ -315,10 +323,7 @@ def layout(day):
 @step("search with the navigator")
 def search(day):
     open_tab(day, "TabSheetCatalog")
-    day.click("SAMAIN.CheckBoxNM")
-    day.wait("the code mask focused", lambda m: m.focus and m.focus.endswith(".MaskEditNM"))
-    day.x.key("Home")
-    day.x.type("К1")
+    code_criterion(day, "К1")
     day.click("SAMAIN.BtnSearch")
     nav = day.x.wait_window("   П о и с к")
     # Two hits, К 10-01 and К 12-05, visited round.
@@ -367,10 +372,7 @@ def colour_type_menu(day):
 def colour_type_menu_empty(day):
     open_tab(day, "TabSheetCatalog")
     # A code no colour has: the filter shows none, and the menu has no colour to mark.
-    day.click("SAMAIN.CheckBoxNM")
-    day.wait("the code mask focused", lambda m: m.focus and m.focus.endswith(".MaskEditNM"))
-    day.x.key("Home")
-    day.x.type("К99")
+    code_criterion(day, "К99")
     day.click("SAMAIN.BtnFilter")
     day.wait("no colour shown", lambda m: len(m.rows.get(CAT, [])) == 0)
     x, y, w, h = day.map().rect(CAT)
