@@ -36,9 +36,9 @@ protected:
 
   // A renderer over a text area WidthChars characters wide and Lines lines of 14 px high.
   void Prepare(TvqrDrawText& R, int WidthChars, int HeightPx, const std::vector<String>& Text,
-               bool WordBreak = false, bool Tags = false) {
+               bool WordBreak = false, bool Tags = false, bool RTLReading = false) {
     R.SetFont(&Font);
-    R.SetOptions(true, Tags, false, WordBreak, true, true, 0);
+    R.SetOptions(true, Tags, RTLReading, WordBreak, true, true, 0);
     R.SetGaps(0, 0, 0.72L);  // line height 13.28 + 0.72 = 14
     TRect Area = Rect(0, 0, WidthChars * 8, HeightPx);
     R.SetDimensions(1, 1, 1, Area, Area);
@@ -220,6 +220,27 @@ TEST_F(DrawTextTest, DrawsJustifiedLinesOnTheRecordingCanvas) {
   EXPECT_EQ(Texts[1]->Advances, (std::vector<int>{8, 8}));
 }
 
+// A right-to-left memo under block alignment ends its paragraph at the right edge, and its
+// lines reach the canvas as right-to-left paragraphs.
+TEST_F(DrawTextTest, RightToLeftReadingEndsJustifiedParagraphsOnTheRight) {
+  for (bool RTL : {false, true}) {
+    TvqrDrawText R;
+    Prepare(R, 12, 100, {u"aa bb cc dd ee"}, false, false, RTL);
+    TMetafile Meta;
+    {
+      TMetafileCanvas Canvas(&Meta);
+      R.DrawText(&Canvas, 3, 0);
+    }
+    std::vector<const TDeviceText*> Texts;
+    for (const TMetaRecord& Rec : Meta.Records())
+      if (Rec.Kind == mrText) Texts.push_back(&Rec.Text);
+    ASSERT_EQ(Texts.size(), 2u);
+    EXPECT_EQ(Texts[1]->Text, u"ee");
+    EXPECT_EQ(Texts[1]->Origin.X, RTL ? 96 - 16 : 0) << RTL;
+    for (const TDeviceText* T : Texts) EXPECT_EQ((T->Options & ETO_RTLREADING) != 0, RTL);
+  }
+}
+
 TEST_F(DrawTextTest, RotationPlacesTheBlockAtItsCorner) {
   struct Case {
     int Rotation;
@@ -249,7 +270,8 @@ TEST_F(DrawTextTest, RotationPlacesTheBlockAtItsCorner) {
 
 // A line drawn on a white bitmap with the real fonts at 100 %: by the renderer, or by the
 // canvas itself with the device's own spacing.
-std::vector<TColorRef> DrawnLine(const String& Text, TFont& Font, bool ByRenderer) {
+std::vector<TColorRef> DrawnLine(const String& Text, TFont& Font, bool ByRenderer,
+                                 bool RTLReading = false) {
   TBitmap B(320, 24);
   TCanvas* C = B.Canvas();
   C->Brush()->SetColor(clWhite);
@@ -257,7 +279,7 @@ std::vector<TColorRef> DrawnLine(const String& Text, TFont& Font, bool ByRendere
   if (ByRenderer) {
     TvqrDrawText R;
     R.SetFont(&Font);
-    R.SetOptions(false, false, false, false, true, true, 0);
+    R.SetOptions(false, false, RTLReading, false, true, true, 0);
     R.SetGaps(0, 0, 0);
     R.SetDimensions(1, 1, 1, Rect(0, 0, 320, 24), Rect(0, 0, 320, 24));
     R.SetText({Text});
@@ -295,6 +317,46 @@ TEST(DrawTextOnScreen, LinesAtTheLayoutsScaleAreDrawnWithTheDevicesOwnSpacing) {
     Font.SetColor(clBlack);
     if (C.Bold) Font.SetStyle(TFontStyles{fsBold});
     EXPECT_TRUE(DrawnLine(C.Text, Font, true) == DrawnLine(C.Text, Font, false)) << StringToUtf8(C.Text);
+  }
+}
+
+// The ink of a line drawn by DrawnLine, as groups of inked columns separated by blank ones,
+// left to right: each group is the count of dark pixels per column.
+std::vector<std::vector<int>> InkGroups(const std::vector<TColorRef>& Pixels) {
+  const int Width = 320, Height = 24;
+  std::vector<std::vector<int>> Groups;
+  bool InGroup = false;
+  for (int X = 0; X < Width; ++X) {
+    int Ink = 0;
+    for (int Y = 0; Y < Height; ++Y)
+      Ink += (Pixels[static_cast<size_t>(Y * Width + X)] & 0xFF) < 128;
+    if (Ink && !InGroup) Groups.emplace_back();
+    if (Ink) Groups.back().push_back(Ink);
+    InGroup = Ink != 0;
+  }
+  return Groups;
+}
+
+// A right-to-left memo on its own, drawn with the real fonts: the full stop that ends it is
+// drawn at the line's left end, and at its right end when the memo reads left to right.
+TEST(DrawTextOnScreen, RightToLeftMemoEndsAtTheLeft) {
+  TFont Font;
+  Font.SetName(u"Arial");
+  Font.SetSize(12);
+  Font.SetColor(clBlack);
+  const std::vector<std::vector<int>> FullStop = InkGroups(DrawnLine(u".", Font, true));
+  ASSERT_EQ(FullStop.size(), 1u);
+  for (const String& Memo : {String(u"שלום עולם."), String(u"צבע 10."), String(u"لون أبيض.")}) {
+    SCOPED_TRACE(StringToUtf8(Memo));
+    const auto RightToLeft = InkGroups(DrawnLine(Memo, Font, true, true));
+    const auto LeftToRight = InkGroups(DrawnLine(Memo, Font, true, false));
+    ASSERT_GT(RightToLeft.size(), 2u);
+    ASSERT_GT(LeftToRight.size(), 2u);
+    EXPECT_EQ(RightToLeft.front(), FullStop[0]);
+    EXPECT_NE(RightToLeft.back(), FullStop[0]);
+    EXPECT_EQ(LeftToRight.back(), FullStop[0]);
+    // the same letters either way, only the full stop moved
+    EXPECT_EQ(RightToLeft.size(), LeftToRight.size());
   }
 }
 
