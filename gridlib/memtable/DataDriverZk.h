@@ -136,6 +136,7 @@ public:
 // execution) and generate insert, update and delete statements from a record.
 
 class TStrings;
+class TStringList;
 class TCustomSQLDataDriverZk;
 
 VORENTA_ENUM(TSQLCommandTypeZk, cthSelectQuery, cthUpdateQuery, cthTable, cthStoredProc);
@@ -147,15 +148,21 @@ class TCustomSQLCommandZk : public TPersistent {
 public:
   explicit TCustomSQLCommandZk(TCustomSQLDataDriverZk* ADataDriver);
   ~TCustomSQLCommandZk() override;
-  TStrings* CommandText() const { return FCommandText.get(); }
-  void SetCommandText(TStrings* Value);
-  TSQLCommandTypeZk CommandType() const { return FCommandType; }
-  void SetCommandType(TSQLCommandTypeZk Value) { FCommandType = Value; }
+  TStrings* CommandText() const { return GetCommandText(); }
+  TSQLCommandTypeZk CommandType() const { return GetCommandType(); }
+  virtual void SetCommandText(TStrings* Value);
+  virtual void SetCommandType(TSQLCommandTypeZk Value) { FCommandType = Value; }
   TCustomSQLDataDriverZk* DataDriver() const { return FDataDriver; }
   // Stored with the form only when it differs from the default of the command's role.
   bool IsCommandTypeStored() const;
   String GetNamePath() const override { return u"SQLCommand"; }
   void Assign(TPersistent* Source) override;
+  // The type of the command's role: the driver's answer for this command.
+  virtual TSQLCommandTypeZk DefaultCommandType() const;
+  virtual TStrings* GetCommandText() const;
+  virtual TSQLCommandTypeZk GetCommandType() const { return FCommandType; }
+  // Every change of the text lands here; the driver hears of it.
+  virtual void CommandTextChanged();
   // Runs the command: the resolver's hook when there is one; -1 and no cursor otherwise.
   virtual int Execute(TDataSet*& Cursor, bool& FreeOnEof);
   virtual TParams* GetParams() { return nullptr; }
@@ -163,7 +170,7 @@ public:
   virtual void SetParams(TParams* AParams);
 
 private:
-  std::unique_ptr<TStrings> FCommandText;
+  std::unique_ptr<TStringList> FCommandText;
   TSQLCommandTypeZk FCommandType = cthSelectQuery;
   TCustomSQLDataDriverZk* FDataDriver;
 };
@@ -205,9 +212,15 @@ public:
   virtual void ChangedFields(TMemoryRecordZk* MemRec, const std::vector<String>& FieldList,
                              std::vector<String>& Result);
   virtual void UpdateRecord(TCustomSQLDataDriverZk* Driver, TMemTableDataZk* Data, TMemoryRecordZk* MemRec);
+  // Reads what the server gave back after a change (ResDataSet, the command's cursor, may be
+  // nullptr) into the record; nothing here.
   virtual void GetBackUpdatedValues(TMemoryRecordZk*, TCustomSQLCommandZk*, TDataSet*) {}
   // Raises for an update or delete without key fields: it would change every row.
   virtual void GenerateDynaSQLCommand(TMemoryRecordZk* MemRec, TCustomSQLCommandZk* Command);
+  // The statement of one kind for a server's own dialect; nothing here.
+  virtual void GenerateDeleteCommand(TMemoryRecordZk*, TCustomSQLCommandZk*) {}
+  virtual void GenerateUpdateCommand(TMemoryRecordZk*, TCustomSQLCommandZk*) {}
+  virtual void GenerateInsertCommand(TMemoryRecordZk*, TCustomSQLCommandZk*) {}
   bool IncludeInsertFieldsInUpdateCommand() const { return FIncludeInsertFieldsInUpdateCommand; }
   void SetIncludeInsertFieldsInUpdateCommand(bool Value) { FIncludeInsertFieldsInUpdateCommand = Value; }
 
@@ -222,6 +235,10 @@ public:
                                                  TDataSet*& Cursor, bool& FreeOnEof, bool& Processed)>;
   using TUpdateRecordEvent = std::function<void(TCustomSQLDataDriverZk* Driver, TMemTableDataZk* Data,
                                                 TMemoryRecordZk* MemRec, bool& Processed)>;
+  using TGetBackUpdatedValuesEvent = std::function<void(TCustomSQLDataDriverZk* Driver, TMemoryRecordZk* MemRec,
+                                                        TCustomSQLCommandZk* Command, TDataSet* ResDataSet,
+                                                        bool& Processed)>;
+  using TGetServerSpecOperationsEvent = std::function<TServerSpecOperationsZk*(bool& Processed)>;
   virtual ~TSQLDataDriverResolver() = default;
   TServerSpecOperationsZk* ServerSpecOperations() const { return FServerSpecOperations; }
   void SetServerSpecOperations(TServerSpecOperationsZk* Value) { FServerSpecOperations = Value; }
@@ -229,6 +246,12 @@ public:
   void SetOnExecuteCommand(TExecuteCommandEvent Value) { FOnExecuteCommand = std::move(Value); }
   TUpdateRecordEvent OnUpdateRecord() const { return FOnUpdateRecord; }
   void SetOnUpdateRecord(TUpdateRecordEvent Value) { FOnUpdateRecord = std::move(Value); }
+  TGetBackUpdatedValuesEvent OnGetBackUpdatedValues() const { return FOnGetBackUpdatedValues; }
+  void SetOnGetBackUpdatedValues(TGetBackUpdatedValuesEvent Value) { FOnGetBackUpdatedValues = std::move(Value); }
+  TGetServerSpecOperationsEvent OnGetServerSpecOperations() const { return FOnGetServerSpecOperations; }
+  void SetOnGetServerSpecOperations(TGetServerSpecOperationsEvent Value) {
+    FOnGetServerSpecOperations = std::move(Value);
+  }
 
   virtual int ExecuteCommand(TCustomSQLDataDriverZk* Driver, TCustomSQLCommandZk* Command, bool& Processed,
                              bool& FreeOnEof, TDataSet*& Cursor);
@@ -236,11 +259,21 @@ public:
                             TMemoryRecordZk* MemRec);
   virtual void DefaultUpdateRecord(TCustomSQLDataDriverZk* Driver, TMemTableDataZk* Data, bool& Processed,
                                    TMemoryRecordZk* MemRec);
+  // The hook's operations, else ServerSpecOperations (Processed when set).
+  virtual TServerSpecOperationsZk* GetServerSpecOperations(bool& Processed);
+  virtual void GetBackUpdatedValues(TCustomSQLDataDriverZk* Driver, TMemoryRecordZk* MemRec, bool& Processed,
+                                    TDataSet* ResDataSet, TCustomSQLCommandZk* Command);
+  // The resolver's operations, else the driver's, read the values back (Processed); with neither,
+  // nothing.
+  virtual void DefaultGetUpdatedServerValues(TCustomSQLDataDriverZk* Driver, TMemoryRecordZk* MemRec,
+                                             bool& Processed, TDataSet* ResDataSet, TCustomSQLCommandZk* Command);
 
 private:
   TServerSpecOperationsZk* FServerSpecOperations = nullptr;
   TExecuteCommandEvent FOnExecuteCommand;
   TUpdateRecordEvent FOnUpdateRecord;
+  TGetBackUpdatedValuesEvent FOnGetBackUpdatedValues;
+  TGetServerSpecOperationsEvent FOnGetServerSpecOperations;
 };
 
 // The process-wide resolver, or nullptr.
@@ -254,6 +287,8 @@ class TCustomSQLDataDriverZk : public TDataDriverZk {
 public:
   using TExecuteCommandEvent =
       std::function<int(TCustomSQLDataDriverZk* Driver, TCustomSQLCommandZk* Command, TDataSet*& Cursor, bool& FreeOnEof)>;
+  using TGetBackUpdatedValuesEvent = std::function<void(TCustomSQLDataDriverZk* Driver, TMemoryRecordZk* MemRec,
+                                                        TCustomSQLCommandZk* Command, TDataSet* ResDataSet)>;
   explicit TCustomSQLDataDriverZk(TComponent* AOwner);
   ~TCustomSQLDataDriverZk() override;
 
@@ -287,9 +322,19 @@ public:
   void SetServerSpecOperations(TServerSpecOperationsZk* Value) { FServerSpecOperations = Value; }
   TExecuteCommandEvent OnExecuteCommand() const { return FOnExecuteCommand; }
   void SetOnExecuteCommand(TExecuteCommandEvent Value) { FOnExecuteCommand = std::move(Value); }
+  TGetBackUpdatedValuesEvent OnGetBackUpdatedValues() const { return FOnGetBackUpdatedValues; }
+  void SetOnGetBackUpdatedValues(TGetBackUpdatedValuesEvent Value) { FOnGetBackUpdatedValues = std::move(Value); }
 
   virtual TSQLCommandTypeZk DefaultCommandType(TCustomSQLCommandZk* Command) const;
+  virtual TServerSpecOperationsZk* GetServerSpecOperations() const { return FServerSpecOperations; }
+  // A new select text changes what the consumer table reads: it hears DriverStructChanged.
+  virtual void CommandTextChanged(TCustomSQLCommandZk* Command);
+  // Writes one change with its command: parameters from the record, the command run, then
+  // what the server gave back read into the record. Answers the command's result.
   virtual int DoUpdateRecord(TMemTableDataZk* Data, TMemoryRecordZk* MemRec);
+  virtual void GetBackUpdatedValues(TMemoryRecordZk* MemRec, TCustomSQLCommandZk* Command, TDataSet* ResDataSet);
+  virtual void DefaultGetUpdatedServerValues(TMemoryRecordZk* MemRec, TCustomSQLCommandZk* Command,
+                                             TDataSet* ResDataSet);
   virtual int ExecuteCommand(TCustomSQLCommandZk* Command, TDataSet*& Cursor, bool& FreeOnEof);
   virtual int DefaultExecuteCommand(TCustomSQLCommandZk* Command, TDataSet*& Cursor, bool& FreeOnEof);
   virtual bool HaveDataConnection() const { return false; }
@@ -299,11 +344,24 @@ public:
   bool DefaultUpdateRecord(TMemTableDataZk* Data, TMemoryRecordZk* MemRec) override;
   void DefaultBuildDataStruct(TMTDataStructZk* DataStruct) override;
   void DefaultProduceDataReader(TDataSet*& DataSet, bool& FreeOnEof) override;
+  // Without a provider: runs the get-record command with the record's oldest values and takes
+  // the row it returns as the record's server values; raises when it returns none.
+  void DefaultRefreshRecord(TMemoryRecordZk* MemRec) override;
+  // Without a provider the master's values go to the select command's parameters.
+  bool RefreshReaderParamsFromCursor(TDataSet* DataSet) override;
+  void SetReaderParamsFromCursor(TDataSet* DataSet) override;
 
 protected:
-  // Runs in the constructor, where a descendant's override is not yet in force: a concrete
-  // driver gives its commands their execution through the resolver or ExecuteCommand.
+  // The commands are made through these. The base constructor runs before a descendant's
+  // overrides are in force: a descendant that makes its own kind of command calls
+  // CreateCommands from its constructor, which remakes the six keeping their texts and types.
   virtual std::unique_ptr<TCustomSQLCommandZk> CreateCommand();
+  virtual std::unique_ptr<TCustomSQLCommandZk> CreateDeleteCommand() { return CreateCommand(); }
+  virtual std::unique_ptr<TCustomSQLCommandZk> CreateInsertCommand() { return CreateCommand(); }
+  virtual std::unique_ptr<TCustomSQLCommandZk> CreateSelectCommand() { return CreateCommand(); }
+  virtual std::unique_ptr<TCustomSQLCommandZk> CreateGetrecCommand() { return CreateCommand(); }
+  virtual std::unique_ptr<TCustomSQLCommandZk> CreateUpdateCommand() { return CreateCommand(); }
+  void CreateCommands();
 
 private:
   std::unique_ptr<TCustomSQLCommandZk> FSelectCommand, FUpdateCommand, FInsertCommand, FDeleteCommand,
@@ -312,6 +370,7 @@ private:
   std::unique_ptr<TDynaSQLParamsZk> FDynaSQLParams;
   TServerSpecOperationsZk* FServerSpecOperations = nullptr;
   TExecuteCommandEvent FOnExecuteCommand;
+  TGetBackUpdatedValuesEvent FOnGetBackUpdatedValues;
 };
 
 void RegisterDataDriverClasses();

@@ -5,14 +5,18 @@
 
 #include <algorithm>
 
+#include "gridlib/memtable/MemTableZk.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/Params.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 
 namespace {
 
 inline constexpr const char16_t* NoSelectCursorText = u"SelectCommand.Execute does not get DataSet";
+inline constexpr const char16_t* NoFreshRecordText = u"There are no fresh record on server";
 inline constexpr const char16_t* NoKeyFieldsText =
     u"No key fields are set: an update or delete statement would change every row of the table";
 
@@ -65,16 +69,28 @@ TServerSpecOperationsZk* DefaultServerSpecOperations() {
 // ===== commands ==================================================================================
 
 TCustomSQLCommandZk::TCustomSQLCommandZk(TCustomSQLDataDriverZk* ADataDriver)
-    : FCommandText(std::make_unique<TStringList>()), FDataDriver(ADataDriver) {}
+    : FCommandText(std::make_unique<TStringList>()), FDataDriver(ADataDriver) {
+  FCommandText->SetOnChange([this](TObject*) { CommandTextChanged(); });
+}
 
-TCustomSQLCommandZk::~TCustomSQLCommandZk() = default;
+TCustomSQLCommandZk::~TCustomSQLCommandZk() { FCommandText->SetOnChange(nullptr); }
+
+TStrings* TCustomSQLCommandZk::GetCommandText() const { return FCommandText.get(); }
 
 void TCustomSQLCommandZk::SetCommandText(TStrings* Value) { FCommandText->Assign(Value); }
 
+TSQLCommandTypeZk TCustomSQLCommandZk::DefaultCommandType() const {
+  return FDataDriver ? FDataDriver->DefaultCommandType(const_cast<TCustomSQLCommandZk*>(this)) : cthSelectQuery;
+}
+
+void TCustomSQLCommandZk::CommandTextChanged() {
+  if (FDataDriver) FDataDriver->CommandTextChanged(this);
+}
+
 void TCustomSQLCommandZk::Assign(TPersistent* Source) {
   if (auto* Other = dynamic_cast<TCustomSQLCommandZk*>(Source)) {
-    FCommandText->Assign(Other->CommandText());
-    FCommandType = Other->CommandType();
+    SetCommandText(Other->CommandText());
+    SetCommandType(Other->CommandType());
   }
 }
 
@@ -178,12 +194,38 @@ void TSQLDataDriverResolver::UpdateRecord(TCustomSQLDataDriverZk* Driver, TMemTa
 
 void TSQLDataDriverResolver::DefaultUpdateRecord(TCustomSQLDataDriverZk* Driver, TMemTableDataZk* Data,
                                                  bool& Processed, TMemoryRecordZk* MemRec) {
-  if (FServerSpecOperations)
-    FServerSpecOperations->UpdateRecord(Driver, Data, MemRec);
-  else if (Driver->ServerSpecOperations())
-    Driver->ServerSpecOperations()->UpdateRecord(Driver, Data, MemRec);
+  bool Found = false;
+  if (TServerSpecOperationsZk* Own = GetServerSpecOperations(Found))
+    Own->UpdateRecord(Driver, Data, MemRec);
+  else if (TServerSpecOperationsZk* Drivers = Driver->GetServerSpecOperations())
+    Drivers->UpdateRecord(Driver, Data, MemRec);
   else
     Driver->DoUpdateRecord(Data, MemRec);
+  Processed = true;
+}
+
+TServerSpecOperationsZk* TSQLDataDriverResolver::GetServerSpecOperations(bool& Processed) {
+  if (FOnGetServerSpecOperations) return FOnGetServerSpecOperations(Processed);
+  Processed = FServerSpecOperations != nullptr;
+  return FServerSpecOperations;
+}
+
+void TSQLDataDriverResolver::GetBackUpdatedValues(TCustomSQLDataDriverZk* Driver, TMemoryRecordZk* MemRec,
+                                                  bool& Processed, TDataSet* ResDataSet, TCustomSQLCommandZk* Command) {
+  if (FOnGetBackUpdatedValues)
+    FOnGetBackUpdatedValues(Driver, MemRec, Command, ResDataSet, Processed);
+  else
+    DefaultGetUpdatedServerValues(Driver, MemRec, Processed, ResDataSet, Command);
+}
+
+void TSQLDataDriverResolver::DefaultGetUpdatedServerValues(TCustomSQLDataDriverZk* Driver, TMemoryRecordZk* MemRec,
+                                                           bool& Processed, TDataSet* ResDataSet,
+                                                           TCustomSQLCommandZk* Command) {
+  bool Found = false;
+  TServerSpecOperationsZk* Operations = GetServerSpecOperations(Found);
+  if (!Operations) Operations = Driver->GetServerSpecOperations();
+  if (!Operations) return;
+  Operations->GetBackUpdatedValues(MemRec, Command, ResDataSet);
   Processed = true;
 }
 
@@ -193,19 +235,35 @@ TCustomSQLDataDriverZk::TCustomSQLDataDriverZk(TComponent* AOwner)
     : TDataDriverZk(AOwner),
       FSpecParams(std::make_unique<TStringList>()),
       FDynaSQLParams(std::make_unique<TDynaSQLParamsZk>(this)) {
-  FSelectCommand = CreateCommand();
-  FUpdateCommand = CreateCommand();
-  FInsertCommand = CreateCommand();
-  FDeleteCommand = CreateCommand();
-  FGetrecCommand = CreateCommand();
-  for (TCustomSQLCommandZk* C : {FSelectCommand.get(), FUpdateCommand.get(), FInsertCommand.get(),
-                                 FDeleteCommand.get(), FGetrecCommand.get()})
-    C->SetCommandType(DefaultCommandType(C));
+  CreateCommands();
   SetResolveToDataSet(false);
-  FServiceCommand = CreateCommand();
 }
 
 TCustomSQLDataDriverZk::~TCustomSQLDataDriverZk() = default;
+
+void TCustomSQLDataDriverZk::CreateCommands() {
+  // A command made again takes over the text and type of the one it replaces.
+  auto Remake = [](std::unique_ptr<TCustomSQLCommandZk>& Slot, std::unique_ptr<TCustomSQLCommandZk> Made) {
+    if (Slot) Made->Assign(Slot.get());
+    Slot = std::move(Made);
+  };
+  const bool First = !FSelectCommand;
+  Remake(FSelectCommand, CreateSelectCommand());
+  Remake(FUpdateCommand, CreateUpdateCommand());
+  Remake(FInsertCommand, CreateInsertCommand());
+  Remake(FDeleteCommand, CreateDeleteCommand());
+  Remake(FGetrecCommand, CreateGetrecCommand());
+  if (First)
+    for (TCustomSQLCommandZk* C : {FSelectCommand.get(), FUpdateCommand.get(), FInsertCommand.get(),
+                                   FDeleteCommand.get(), FGetrecCommand.get()})
+      C->SetCommandType(DefaultCommandType(C));
+  Remake(FServiceCommand, CreateCommand());
+}
+
+void TCustomSQLDataDriverZk::CommandTextChanged(TCustomSQLCommandZk* Command) {
+  if (Command != FSelectCommand.get()) return;
+  if (auto* Table = dynamic_cast<TCustomMemTableZk*>(DataDriverConsumer())) Table->DriverStructChanged();
+}
 
 std::unique_ptr<TCustomSQLCommandZk> TCustomSQLDataDriverZk::CreateCommand() {
   return std::make_unique<TCustomSQLCommandZk>(this);
@@ -266,16 +324,17 @@ bool TCustomSQLDataDriverZk::DefaultUpdateRecord(TMemTableDataZk* Data, TMemoryR
     Resolver->UpdateRecord(this, Data, Processed, MemRec);
     if (Processed) return false;
   }
-  if (FServerSpecOperations)
-    FServerSpecOperations->UpdateRecord(this, Data, MemRec);
+  if (TServerSpecOperationsZk* Operations = GetServerSpecOperations())
+    Operations->UpdateRecord(this, Data, MemRec);
   else
     DoUpdateRecord(Data, MemRec);
   return true;
 }
 
 void TCustomSQLDataDriverZk::GenerateDynamicSQLCommand(TMemoryRecordZk* MemRecord, TCustomSQLCommandZk* Command) {
-  TServerSpecOperationsZk* Operations = FServerSpecOperations;
-  if (!Operations && GetSQLDataDriverResolver()) Operations = GetSQLDataDriverResolver()->ServerSpecOperations();
+  TServerSpecOperationsZk* Operations = GetServerSpecOperations();
+  bool Found = false;
+  if (!Operations && GetSQLDataDriverResolver()) Operations = GetSQLDataDriverResolver()->GetServerSpecOperations(Found);
   if (!Operations) Operations = DefaultServerSpecOperations();
   Operations->GenerateDynaSQLCommand(MemRecord, Command);
 }
@@ -299,14 +358,85 @@ int TCustomSQLDataDriverZk::DoUpdateRecord(TMemTableDataZk* Data, TMemoryRecordZ
   Command->RefreshParams(MemRec, dvvValueZk);
   TDataSet* Cursor = nullptr;
   bool FreeOnEof = false;
-  const int Result = ExecuteCommand(Command, Cursor, FreeOnEof);
+  int Result = 0;
+  try {
+    Result = ExecuteCommand(Command, Cursor, FreeOnEof);
+    GetBackUpdatedValues(MemRec, Command, Cursor);
+  } catch (...) {
+    if (FreeOnEof) delete Cursor;
+    throw;
+  }
   if (FreeOnEof) delete Cursor;
   return Result;
 }
 
-bool TCustomSQLCommandZk::IsCommandTypeStored() const {
-  return !FDataDriver || FCommandType != FDataDriver->DefaultCommandType(const_cast<TCustomSQLCommandZk*>(this));
+void TCustomSQLDataDriverZk::GetBackUpdatedValues(TMemoryRecordZk* MemRec, TCustomSQLCommandZk* Command,
+                                                  TDataSet* ResDataSet) {
+  if (FOnGetBackUpdatedValues)
+    FOnGetBackUpdatedValues(this, MemRec, Command, ResDataSet);
+  else
+    DefaultGetUpdatedServerValues(MemRec, Command, ResDataSet);
 }
+
+void TCustomSQLDataDriverZk::DefaultGetUpdatedServerValues(TMemoryRecordZk* MemRec, TCustomSQLCommandZk* Command,
+                                                           TDataSet* ResDataSet) {
+  bool Processed = false;
+  if (TSQLDataDriverResolver* Resolver = GetSQLDataDriverResolver())
+    Resolver->GetBackUpdatedValues(this, MemRec, Processed, ResDataSet, Command);
+  if (!Processed)
+    if (TServerSpecOperationsZk* Operations = GetServerSpecOperations())
+      Operations->GetBackUpdatedValues(MemRec, Command, ResDataSet);
+}
+
+void TCustomSQLDataDriverZk::DefaultRefreshRecord(TMemoryRecordZk* MemRec) {
+  if (ResolveToDataSet()) return TDataDriverZk::DefaultRefreshRecord(MemRec);
+  TCustomSQLCommandZk* Command = FGetrecCommand.get();
+  Command->RefreshParams(MemRec, dvvOldestValue);
+  TDataSet* Cursor = nullptr;
+  bool FreeOnEof = false;
+  try {
+    ExecuteCommand(Command, Cursor, FreeOnEof);
+    if (Cursor && !Cursor->Active()) Cursor->Open();
+    if (!Cursor || Cursor->IsEmpty()) throw Exception(NoFreshRecordText);
+    TMemTableDataZk* Data = MemRec->RecordsList()->MemTableData();
+    for (int I = 0; I < MemRec->DataStruct()->Count(); ++I) AssignFieldValue(Data, MemRec, I, dvvOldestValue, Cursor);
+  } catch (...) {
+    if (FreeOnEof) delete Cursor;
+    throw;
+  }
+  if (FreeOnEof) delete Cursor;
+}
+
+// ===== master parameters =========================================================================
+
+bool TCustomSQLDataDriverZk::RefreshReaderParamsFromCursor(TDataSet* DataSet) {
+  if (ProviderDataSet()) return TDataDriverZk::RefreshReaderParamsFromCursor(DataSet);
+  TParams* Params = FSelectCommand->GetParams();
+  if (!Params) return false;
+  for (int I = 0; I < Params->Count(); ++I) {
+    TParam* P = Params->Items(I);
+    if (TField* F = DataSet->FindField(P->Name()))
+      if (!VarSameValue(F->AsVariant(), P->Value())) return true;
+  }
+  return false;
+}
+
+void TCustomSQLDataDriverZk::SetReaderParamsFromCursor(TDataSet* DataSet) {
+  if (ProviderDataSet()) return TDataDriverZk::SetReaderParamsFromCursor(DataSet);
+  TParams* Params = FSelectCommand->GetParams();
+  if (!Params) return;
+  DataSet->FieldDefs()->Update();
+  for (int I = 0; I < Params->Count(); ++I) {
+    TParam* P = Params->Items(I);
+    TField* F = DataSet->FieldByName(P->Name());
+    P->SetDataType(F->DataType());
+    P->SetValue(F->AsVariant());
+    P->SetBound(false);
+  }
+  FSelectCommand->SetParams(Params);
+}
+
+bool TCustomSQLCommandZk::IsCommandTypeStored() const { return CommandType() != DefaultCommandType(); }
 
 void TCustomSQLDataDriverZk::SetSpecParams(TStrings* Value) { FSpecParams->Assign(Value); }
 
