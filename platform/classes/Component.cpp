@@ -316,6 +316,12 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
 // --- Streaming hooks ------------------------------------------------------------------------------
 
 void TComponent::GetChildren(const TGetChildProc&, TComponent*) {}
+
+void GetOwnedUnparented(TComponent* Owner, const TGetChildProc& Proc, TComponent* Root) {
+  if (Root != Owner) return;
+  for (int I = 0; I < Owner->ComponentCount(); ++I)
+    if (!Owner->Components(I)->HasParent()) Proc(Owner->Components(I));
+}
 TComponent* TComponent::GetChildOwner() { return nullptr; }
 TComponent* TComponent::GetChildParent() { return this; }
 bool TComponent::HasParent() const { return false; }

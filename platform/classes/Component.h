@@ -33,6 +33,12 @@ VORENTA_SET(TComponentStyle, TComponentStyleItem);
 // Called by GetChildren for each child to be streamed.
 using TGetChildProc = std::function<void(TComponent* Child)>;
 
+class TComponent;
+// Passes Owner's components that have no parent of their own (a form's or a module's
+// non-visual components, a menu, not its items or the controls) when Owner is the root
+// being written; the roots' GetChildren share it.
+void GetOwnedUnparented(TComponent* Owner, const TGetChildProc& Proc, TComponent* Root);
+
 class TComponent : public TPersistent {
   VORENTA_CLASS(TComponent, TPersistent)
 public:

@@ -18,8 +18,7 @@ TDataModule::~TDataModule() {
 }
 
 void TDataModule::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
-  for (int I = 0; I < ComponentCount(); ++I)
-    if (Components(I)->Owner() == Root) Proc(Components(I));
+  GetOwnedUnparented(this, Proc, Root);
 }
 
 void TDataModule::Loaded() {

@@ -22,8 +22,8 @@ void CannotFocus() { throw EInvalidOperation(u"Cannot focus a disabled or invisi
 
 REGISTER_CLASS(TCustomForm) {
   Class.Property("Caption", &TCustomForm::Caption, &TCustomForm::SetCaption)
-      .Property("ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth)
-      .Property("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight)
+      .Property("ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetStoredClientWidth)
+      .Property("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetStoredClientHeight)
       .Property("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle, bsSizeable)
       .Property("BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons,
                 TBorderIcons{biSystemMenu, biMinimize, biMaximize})
@@ -52,6 +52,16 @@ REGISTER_CLASS(TFrame) {}
 TFrame::TFrame(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   SetControlStyle(ControlStyle() + TControlStyle{csAcceptsControls});
   SetBounds(0, 0, 320, 240);
+}
+
+void TFrame::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  TScrollingWinControl::GetChildren(Proc, Root);
+  GetOwnedUnparented(this, Proc, Root);
+}
+
+void TCustomForm::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  TScrollingWinControl::GetChildren(Proc, Root);
+  GetOwnedUnparented(this, Proc, Root);
 }
 
 // "TextHeight": the text height of the form's font when the form was stored.
@@ -126,7 +136,23 @@ void TCustomForm::SetWindowState(TWindowState Value) { FWindowState = Value; }
 
 TMonitor* TCustomForm::Monitor() const { return Screen->MonitorFromRect(BoundsRect()); }
 
-void TCustomForm::Loaded() { TScrollingWinControl::Loaded(); }
+void TCustomForm::SetStoredClientWidth(int Value) {
+  if (ComponentState().Contains(csReading)) FReadClientWidth = Value;
+  else SetClientWidth(Value);
+}
+
+void TCustomForm::SetStoredClientHeight(int Value) {
+  if (ComponentState().Contains(csReading)) FReadClientHeight = Value;
+  else SetClientHeight(Value);
+}
+
+void TCustomForm::Loaded() {
+  if (FReadClientWidth >= 0 || FReadClientHeight >= 0)
+    SetClientSize(FReadClientWidth >= 0 ? FReadClientWidth : ClientWidth(),
+                  FReadClientHeight >= 0 ? FReadClientHeight : ClientHeight());
+  FReadClientWidth = FReadClientHeight = -1;
+  TScrollingWinControl::Loaded();
+}
 
 // --- showing -------------------------------------------------------------------------------------
 

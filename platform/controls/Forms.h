@@ -97,7 +97,13 @@ public:
   // The height of the form font's text as a stored form recorded it ("TextHeight"; 0 when
   // none was read).
   int StoredTextHeight() const { return FStoredTextHeight; }
+  // The ClientWidth/ClientHeight properties: while the form's text is read they are kept and
+  // set in Loaded, when the menu bar the text names is in place and takes its height.
+  void SetStoredClientWidth(int Value);
+  void SetStoredClientHeight(int Value);
   void DefineProperties(TFiler* Filer) override;
+  // The form's text holds its controls, then the components it owns that have no parent.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   TCanvas* Canvas() const { return FCanvas.get(); }
   TMonitor* Monitor() const;
   // The main menu shown as a bar across the top of the form; the client area starts below it.
@@ -202,6 +208,8 @@ private:
   bool FScaled = true;
   bool FOldCreateOrder = false;
   int FStoredTextHeight = 0;
+  // A client size read from a form text, applied once the text is read (-1: none read).
+  int FReadClientWidth = -1, FReadClientHeight = -1;
   bool FPlaced = false;
   std::unique_ptr<TControlCanvas> FCanvas;
   TNotifyEvent FOnCreate, FOnShow, FOnHide, FOnActivate, FOnDeactivate, FOnPaint, FOnDestroy;
@@ -221,6 +229,8 @@ class TFrame : public TScrollingWinControl {
   VORENTA_CLASS(TFrame, TScrollingWinControl)
 public:
   explicit TFrame(TComponent* AOwner);
+  // As a form's: the controls, then the owned components that have no parent.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 };
 
 // --- TApplication -------------------------------------------------------------------------------

@@ -129,6 +129,11 @@ void TMenuItem::SetParentComponent(TComponent* Value) {
   else if (auto* Item = dynamic_cast<TMenuItem*>(Value)) Item->Add(this);
 }
 
+void TMenuItem::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  for (TMenuItem* Item : FItems)
+    if (Item->Owner() == Root) Proc(Item);
+}
+
 // --- TMenu ----------------------------------------------------------------------------------------
 
 TMenu::TMenu(TComponent* AOwner)
@@ -139,6 +144,10 @@ TMenu::TMenu(TComponent* AOwner)
 TMenu::~TMenu() = default;
 
 TComponent* TMenu::GetChildParent() { return FItems.get(); }
+
+void TMenu::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  FItems->GetChildren(Proc, Root);
+}
 
 namespace {
 TMenuItem* FindShortCutIn(TMenuItem* Item, TShortCut Value) {

@@ -78,6 +78,8 @@ public:
   bool HasParent() const override { return true; }
   TComponent* GetParentComponent() const override;
   void SetParentComponent(TComponent* Value) override;
+  // Its sub-items that Root owns, in their order.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
 private:
   void TurnSiblingsOff();
@@ -112,6 +114,8 @@ public:
 
   // Sub-items read from a form text go to the root item.
   TComponent* GetChildParent() override;
+  // The root item's sub-items: a menu's text holds its items.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
 private:
   std::unique_ptr<TMenuItem> FItems;

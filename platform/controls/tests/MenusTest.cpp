@@ -16,6 +16,8 @@
 #include <QWidget>
 
 #include "platform/classes/Filer.h"
+#include "platform/controls/DataModule.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Snapshot.h"
@@ -410,6 +412,82 @@ TEST(MenusReadTest, ItemsReadFromAFormTextHangUnderTheirMenu) {
   SimulateKeyPress('N', {ssCtrl});
   EXPECT_EQ(Created, 1);
   delete Read;   // the items go with the form, each once
+}
+
+// A form's text holds its controls and then what it owns without a parent (menus with their
+// item trees, dialogs), each once; read into a new form it gives the same tree and the same
+// text (the form's height too: the client size is set once the menu bar is in place). A data
+// module writes its menu's items under the menu, not beside it.
+TEST(MenusReadTest, FormsAndModulesWriteTheirNonVisualComponents) {
+  InitControls();
+  RegisterMenusClasses();
+  RegisterStdCtrlsClasses();
+  RegisterDialogsClasses();
+  auto* Form = new TForm(Application);
+  Form->SetName(u"Orders");
+  auto* Edit = new TEdit(Form);
+  Edit->SetName(u"Code");
+  Edit->SetParent(Form);
+  auto* Open = new TOpenDialog(Form);
+  Open->SetName(u"OpenRecipe");
+  Open->SetFilter(u"Рецепты|*.xml");
+  auto* Bar = new TMainMenu(Form);
+  Bar->SetName(u"Bar");
+  Form->SetMenu(Bar);
+  auto AddItem = [&](TMenuItem* Under, const char16_t* Name, const char16_t* Caption) {
+    auto* Item = new TMenuItem(Form);
+    Item->SetName(Name);
+    Item->SetCaption(Caption);
+    Under->Add(Item);
+    return Item;
+  };
+  TMenuItem* File = AddItem(Bar->Items(), u"File", u"&Файл");
+  AddItem(File, u"OpenItem", u"Открыть");
+  AddItem(File, u"Quit", u"Выход");
+  AddItem(Bar->Items(), u"Help", u"Справка");
+
+  const String Text = ComponentToText(Form);
+  const std::string Utf8 = StringToUtf8(Text);
+  size_t At = 0;
+  for (const char* Line : {"object Code: TEdit", "object OpenRecipe: TOpenDialog",
+                           "Filter = '", "object Bar: TMainMenu", "object File: TMenuItem",
+                           "object OpenItem: TMenuItem", "object Quit: TMenuItem",
+                           "object Help: TMenuItem"}) {
+    const size_t Found = Utf8.find(Line, At);
+    ASSERT_NE(Found, std::string::npos) << Line << " in order in\n" << Utf8;
+    EXPECT_EQ(Utf8.find(Line, Found + 1), std::string::npos) << Line << " written once";
+    At = Found;
+  }
+
+  auto* Read = new TForm(Application);
+  TextToComponent(Text, Read);
+  auto* ReadBar = dynamic_cast<TMainMenu*>(Read->FindComponent(u"Bar"));
+  ASSERT_NE(ReadBar, nullptr);
+  EXPECT_EQ(Read->Menu(), ReadBar);
+  ASSERT_EQ(ReadBar->Items()->Count(), 2);
+  EXPECT_EQ(ReadBar->Items()->Items(0)->Count(), 2);
+  EXPECT_EQ(ReadBar->Items()->Items(0)->Items(1)->Caption(), u"Выход");
+  auto* ReadOpen = dynamic_cast<TOpenDialog*>(Read->FindComponent(u"OpenRecipe"));
+  ASSERT_NE(ReadOpen, nullptr);
+  EXPECT_EQ(ReadOpen->Filter(), u"Рецепты|*.xml");
+  EXPECT_EQ(ComponentToText(Read), Text);
+  Form->SetMenu(nullptr);
+  Read->SetMenu(nullptr);
+  delete Read;
+  delete Form;
+
+  TDataModule Module(nullptr);
+  Module.SetName(u"Module1");
+  auto* Popup = new TPopupMenu(&Module);
+  Popup->SetName(u"Popup");
+  auto* Item = new TMenuItem(&Module);
+  Item->SetName(u"Copy");
+  Popup->Items()->Add(Item);
+  const std::string ModuleText = StringToUtf8(ComponentToText(&Module));
+  EXPECT_NE(ModuleText.find("  object Popup: TPopupMenu\n    object Copy: TMenuItem"),
+            std::string::npos)
+      << ModuleText;
+  EXPECT_EQ(ModuleText.find("object Copy", ModuleText.find("object Copy") + 1), std::string::npos);
 }
 
 }  // namespace
