@@ -18,6 +18,10 @@ REGISTER_CLASS(TCustomListBox) {
       .Property("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight,
                 false)
       .Property("AutoComplete", &TCustomListBox::AutoComplete, &TCustomListBox::SetAutoComplete, true)
+      .Property("Columns", &TCustomListBox::Columns, &TCustomListBox::SetColumns, 0)
+      .Property("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect, false)
+      .Property("ExtendedSelect", &TCustomListBox::ExtendedSelect, &TCustomListBox::SetExtendedSelect,
+                true)
       .Property("OnDrawItem", &TCustomListBox::OnDrawItem, &TCustomListBox::SetOnDrawItem);
 }
 REGISTER_CLASS(TListBox) {}
@@ -45,7 +49,7 @@ TCustomListBox::~TCustomListBox() { FItems->SetOnChange(nullptr); }
 
 void TCustomListBox::CreateParams(TCreateParams& Params) {
   TWinControl::CreateParams(Params);
-  Params.Style |= WS_VSCROLL;
+  Params.Style |= FColumns > 0 ? WS_HSCROLL : WS_VSCROLL;
 }
 
 void TCustomListBox::CreateWnd() {
@@ -55,6 +59,8 @@ void TCustomListBox::CreateWnd() {
 
 void TCustomListBox::ItemsChanged() {
   if (FItemIndex >= ItemCount()) FItemIndex = -1;
+  if (FMultiSelect) FSelected.resize(size_t(ItemCount()), false);
+  if (FAnchor >= ItemCount()) FAnchor = -1;
   SetTopIndex(FTopIndex);
   UpdateScrollBar();
   Invalidate();
@@ -88,15 +94,113 @@ void TCustomListBox::SetItemIndex(int Value) {
   if (FItemIndex == Value) return;
   FItemIndex = Value;
   if (Value >= 0) {
+    // Shown: the rows of one column, or the rows of all columns side by side.
+    const int Shown = VisibleRows() * std::max(FColumns, 1);
+    const int Step = FColumns > 0 ? VisibleRows() : 1;
     if (Value < FTopIndex) SetTopIndex(Value);
-    else if (Value >= FTopIndex + VisibleRows()) SetTopIndex(Value - VisibleRows() + 1);
+    else if (Value >= FTopIndex + Shown) SetTopIndex(Value - Shown + Step);
   }
   Invalidate();
 }
 
+int TCustomListBox::MaxTopIndex() const {
+  const int Rows = VisibleRows();
+  if (FColumns <= 0) return std::max(0, ItemCount() - Rows);
+  const int AllColumns = (ItemCount() + Rows - 1) / Rows;
+  return std::max(0, AllColumns - FColumns) * Rows;
+}
+
+int TCustomListBox::ColumnWidth() const { return std::max(1, ClientWidth() / std::max(FColumns, 1)); }
+
+void TCustomListBox::SetColumns(int Value) {
+  Value = std::max(Value, 0);
+  if (FColumns == Value) return;
+  FColumns = Value;
+  if (HandleAllocated()) RecreateWnd();
+  ItemsChanged();
+}
+
+// --- several selected --------------------------------------------------------------------------
+
+void TCustomListBox::CheckIndex(int Index) const {
+  if (Index < 0 || Index >= ItemCount())
+    throw EListError(Format(u"List index out of bounds (%d)", {Index}));
+}
+
+void TCustomListBox::SetMultiSelect(bool Value) {
+  FMultiSelect = Value;
+  FSelected.assign(Value ? size_t(ItemCount()) : 0, false);
+  FAnchor = -1;
+  Invalidate();
+}
+
+bool TCustomListBox::Selected(int Index) const {
+  CheckIndex(Index);
+  return FMultiSelect ? bool(FSelected[size_t(Index)]) : Index == FItemIndex;
+}
+
+void TCustomListBox::SetSelected(int Index, bool Value) {
+  CheckIndex(Index);
+  if (FMultiSelect) {
+    FSelected[size_t(Index)] = Value;
+    Invalidate();
+  } else if (Value) {
+    SetItemIndex(Index);
+  } else if (FItemIndex == Index) {
+    SetItemIndex(-1);
+  }
+}
+
+int TCustomListBox::SelCount() const {
+  return FMultiSelect ? int(std::count(FSelected.begin(), FSelected.end(), true)) : -1;
+}
+
+void TCustomListBox::ClearSelection() {
+  if (!FMultiSelect) return SetItemIndex(-1);
+  std::fill(FSelected.begin(), FSelected.end(), false);
+  Invalidate();
+}
+
+void TCustomListBox::SelectAll() {
+  if (!FMultiSelect) return;
+  std::fill(FSelected.begin(), FSelected.end(), true);
+  Invalidate();
+}
+
+void TCustomListBox::SelectRange(int From, int To) {
+  if (From > To) std::swap(From, To);
+  for (int I = From; I <= To; ++I) FSelected[size_t(I)] = true;
+}
+
+// Extended: a plain choice selects the item alone, Shift the range from the anchor (adding to
+// the selection with Ctrl too), Ctrl toggles a clicked item and moves the anchor. Otherwise a
+// click toggles and the keys only move the focus. Either way the item gets the focus.
+void TCustomListBox::MultiSelectByUser(int Index, TShiftState Shift, bool Toggle) {
+  const int Count = ItemCount();
+  if (Count == 0) return;
+  Index = std::clamp(Index, 0, Count - 1);
+  const bool Ctrl = Shift.Contains(ssCtrl);
+  if (!FExtendedSelect) {
+    if (Toggle) FSelected[size_t(Index)] = !FSelected[size_t(Index)];
+  } else if (Shift.Contains(ssShift) && FAnchor >= 0) {
+    if (!Ctrl) std::fill(FSelected.begin(), FSelected.end(), false);
+    SelectRange(FAnchor, Index);
+  } else if (Ctrl) {
+    if (Toggle) FSelected[size_t(Index)] = !FSelected[size_t(Index)];
+    FAnchor = Index;
+  } else {
+    std::fill(FSelected.begin(), FSelected.end(), false);
+    FSelected[size_t(Index)] = true;
+    FAnchor = Index;
+  }
+  SetItemIndex(Index);
+  Invalidate();
+  Click();
+}
+
 void TCustomListBox::SetTopIndex(int Value) {
-  const int MaxTop = std::max(0, ItemCount() - VisibleRows());
-  Value = std::clamp(Value, 0, MaxTop);
+  if (FColumns > 0) Value -= Value % VisibleRows();   // whole columns
+  Value = std::clamp(Value, 0, MaxTopIndex());
   if (FTopIndex == Value) return;
   FTopIndex = Value;
   UpdateScrollBar();
@@ -132,14 +236,24 @@ int TCustomListBox::VisibleRows() const {
 int TCustomListBox::ItemAtPos(TPoint P, bool Existing) const {
   const int Count = ItemCount();
   if (P.Y < 0 || P.X < 0 || P.X >= ClientWidth()) return Existing ? -1 : Count;
-  const int Index = FTopIndex + P.Y / FItemHeight;
+  int Index = FTopIndex + P.Y / FItemHeight;
+  if (FColumns > 0) {
+    const int Row = P.Y / FItemHeight;
+    if (Row >= VisibleRows()) return Existing ? -1 : Count;
+    Index = FTopIndex + P.X / ColumnWidth() * VisibleRows() + Row;
+  }
   if (Index < Count) return Index;
   return Existing ? -1 : Count;
 }
 
 TRect TCustomListBox::ItemRect(int Index) const {
-  const int Row = Index - FTopIndex;
-  return Rect(0, Row * FItemHeight, ClientWidth(), (Row + 1) * FItemHeight);
+  const int Offset = Index - FTopIndex;
+  if (FColumns <= 0) return Rect(0, Offset * FItemHeight, ClientWidth(), (Offset + 1) * FItemHeight);
+  const int Rows = VisibleRows();
+  const int Column = Offset >= 0 ? Offset / Rows : -((Rows - 1 - Offset) / Rows);
+  const int Row = Offset - Column * Rows;
+  const int Width = ColumnWidth();
+  return Rect(Column * Width, Row * FItemHeight, (Column + 1) * Width, (Row + 1) * FItemHeight);
 }
 
 void TCustomListBox::UpdateScrollBar() {
@@ -147,10 +261,18 @@ void TCustomListBox::UpdateScrollBar() {
   // A list box created without WS_VSCROLL never shows its own bar.
   TCreateParams Params;
   CreateParams(Params);
-  if (!(Params.Style & WS_VSCROLL)) return;
   SCROLLINFO Info;
   Info.fMask = SIF_ALL;
   Info.nMin = 0;
+  if (FColumns > 0) {   // by columns
+    const int Rows = VisibleRows();
+    Info.nMax = std::max((ItemCount() + Rows - 1) / Rows - 1, 0);
+    Info.nPage = unsigned(FColumns);
+    Info.nPos = FTopIndex / Rows;
+    if (Params.Style & WS_HSCROLL) SetScrollInfo(this, SB_HORZ, Info, true);
+    return;
+  }
+  if (!(Params.Style & WS_VSCROLL)) return;
   Info.nMax = std::max(ItemCount() - 1, 0);
   Info.nPage = unsigned(VisibleRows());
   Info.nPos = FTopIndex;
@@ -172,7 +294,8 @@ void TCustomListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
   if (Button == mbLeft) {
     if (CanFocus() && !Focused()) SetFocus();
     const int Index = ItemAtPos({X, Y}, true);
-    if (Index >= 0) SelectByUser(Index);
+    if (Index >= 0 && FMultiSelect) MultiSelectByUser(Index, Shift, true);
+    else if (Index >= 0) SelectByUser(Index);
   }
   TWinControl::MouseDown(Button, Shift, X, Y);
 }
@@ -180,29 +303,46 @@ void TCustomListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
 void TCustomListBox::MouseMove(TShiftState Shift, int X, int Y) {
   if (Shift.Contains(ssLeft) && MouseCapture()) {
     const int Index = ItemAtPos({X, std::clamp(Y, 0, ClientHeight() - 1)}, true);
-    if (Index >= 0) SelectByUser(Index);
+    const bool Moved = Index >= 0 && Index != FItemIndex;
+    if (Moved && !FMultiSelect) SelectByUser(Index);
+    // Dragging stretches the range from the anchor.
+    else if (Moved && FExtendedSelect) MultiSelectByUser(Index, Shift + TShiftState{ssShift}, false);
   }
   TWinControl::MouseMove(Shift, X, Y);
 }
 
 void TCustomListBox::KeyDown(Word& Key, TShiftState Shift) {
   TWinControl::KeyDown(Key, Shift);
-  const int Page = std::max(VisibleRows() - 1, 1);
+  const int Page = FColumns > 0 ? VisibleRows() * FColumns : std::max(VisibleRows() - 1, 1);
+  int To;
   switch (Key) {
-    case VK_UP: SelectByUser(FItemIndex - 1); break;
-    case VK_DOWN: SelectByUser(FItemIndex + 1); break;
-    case VK_PRIOR: SelectByUser(FItemIndex - Page); break;
-    case VK_NEXT: SelectByUser(FItemIndex + Page); break;
-    case VK_HOME: SelectByUser(0); break;
-    case VK_END: SelectByUser(ItemCount() - 1); break;
+    case VK_UP: To = FItemIndex - 1; break;
+    case VK_DOWN: To = FItemIndex + 1; break;
+    case VK_PRIOR: To = FItemIndex - Page; break;
+    case VK_NEXT: To = FItemIndex + Page; break;
+    case VK_HOME: To = 0; break;
+    case VK_END: To = ItemCount() - 1; break;
+    case VK_LEFT:   // a column back or on
+    case VK_RIGHT:
+      if (FColumns <= 0) return;
+      To = FItemIndex + (Key == VK_LEFT ? -VisibleRows() : VisibleRows());
+      if (To < 0 || To >= ItemCount()) To = FItemIndex;
+      break;
     default: return;
   }
+  if (FMultiSelect) MultiSelectByUser(To, Shift, false);
+  else SelectByUser(To);
   Key = 0;
 }
 
 // Type-ahead: the typed prefix selects the first item starting with it.
 void TCustomListBox::KeyPress(Char& Key) {
   TWinControl::KeyPress(Key);
+  if (FMultiSelect && !FExtendedSelect && Key == u' ') {   // Space toggles the focused item
+    if (FItemIndex >= 0) MultiSelectByUser(FItemIndex, {}, true);
+    Key = 0;
+    return;
+  }
   if (!FAutoComplete || Key < u' ') {
     if (Key == VK_BACK) FTypeAhead.clear();
     return;
@@ -212,7 +352,8 @@ void TCustomListBox::KeyPress(Char& Key) {
   FTypeAheadTime = Now;
   FTypeAhead += Key;
   const int Found = IndexOfPrefix(FTypeAhead);
-  if (Found >= 0) SelectByUser(Found);
+  if (Found >= 0 && FMultiSelect) MultiSelectByUser(Found, {}, false);
+  else if (Found >= 0) SelectByUser(Found);
   Key = 0;
 }
 
@@ -242,9 +383,22 @@ void TCustomListBox::Dispatch(TMessage& Message) {
         SetTopIndex(*Top);
       return;
     }
+    case WM_HSCROLL: {
+      if (Message.LParam || FColumns <= 0) {
+        TWinControl::Dispatch(Message);
+        return;
+      }
+      const int Rows = VisibleRows();
+      if (const std::optional<int> Column =
+              ScrollCodePos(LOWORD(Message.WParam), FTopIndex / Rows, 1, FColumns,
+                            SmallInt(HIWORD(Message.WParam)), 0, (ItemCount() + Rows - 1) / Rows))
+        SetTopIndex(*Column * Rows);
+      return;
+    }
     case CM_MOUSEWHEEL: {
       TCMMouseWheel W{Message};
-      SetTopIndex(FTopIndex - W.WheelDelta() / WHEEL_DELTA * 3);
+      const int Step = FColumns > 0 ? VisibleRows() : 3;   // a column, or three rows
+      SetTopIndex(FTopIndex - W.WheelDelta() / WHEEL_DELTA * Step);
       Message.Result = 1;
       return;
     }
@@ -283,12 +437,15 @@ void TCustomListBox::PaintWindow(HDC DC) {
   TCanvasPaintScope Scope(FCanvas.get(), DC, Font(), Color());
   TCanvas* C = FCanvas.get();
   C->FillRect(ClientRect());
-  const int Last = std::min(ItemCount(), FTopIndex + VisibleRows() + 1);
+  // One row more than fit, partly shown; in columns, one column more.
+  const int Rows = VisibleRows();
+  const int Shown = FColumns > 0 ? Rows * (FColumns + 1) : Rows + 1;
+  const int Last = std::min(ItemCount(), FTopIndex + Shown);
   for (int I = FTopIndex; I < Last; ++I) {
     TOwnerDrawState State;
-    const bool Selected = I == FItemIndex;
+    const bool Selected = FMultiSelect ? bool(FSelected[size_t(I)]) : I == FItemIndex;
     if (Selected) State << odSelected;
-    if (Selected && Focused()) State << odFocused;
+    if (I == FItemIndex && Focused() && (Selected || FMultiSelect)) State << odFocused;
     if (!IsEnabledInTree()) State << odDisabled;
     C->Font()->Assign(Font());
     C->Brush()->SetStyle(bsSolid);

@@ -489,6 +489,25 @@ public:
   void SetAutoComplete(bool Value) { FAutoComplete = Value; }
   TCanvas* Canvas() const { return FCanvas.get(); }
 
+  // --- several items selected: MultiSelect on; ExtendedSelect picks the keys and clicks
+  // (true: a click selects one, Ctrl adds or removes, Shift a range; false: a click or Space
+  // toggles). ItemIndex is then the item with the focus.
+  bool MultiSelect() const { return FMultiSelect; }
+  void SetMultiSelect(bool Value);
+  bool ExtendedSelect() const { return FExtendedSelect; }
+  void SetExtendedSelect(bool Value) { FExtendedSelect = Value; }
+  // EListError "List index out of bounds (%d)" outside the items.
+  bool Selected(int Index) const;
+  void SetSelected(int Index, bool Value);
+  // The number of selected items; -1 without MultiSelect.
+  int SelCount() const;
+  void ClearSelection();
+  void SelectAll();
+  // Columns above 0 lay the items out top to bottom in that many columns across the client
+  // area, scrolled sideways a column at a time; 0 is one column scrolled up and down.
+  int Columns() const { return FColumns; }
+  void SetColumns(int Value);
+
   // The item under a client point (-1 outside unless Existing is false: then Count).
   int ItemAtPos(TPoint P, bool Existing) const;
   TRect ItemRect(int Index) const;
@@ -527,6 +546,13 @@ protected:
 
 private:
   void ItemsChanged();
+  // The user's choice of Index with the keys or a click, in the multi-select styles.
+  void MultiSelectByUser(int Index, TShiftState Shift, bool Toggle);
+  void SelectRange(int From, int To);
+  void CheckIndex(int Index) const;
+  int ColumnWidth() const;
+  // How far the first shown item may go: the rows (or whole columns) that fit stay in view.
+  int MaxTopIndex() const;
   std::unique_ptr<TControlCanvas> FCanvas;
   std::unique_ptr<TStringList> FItems;
   int FCount = 0;
@@ -537,6 +563,10 @@ private:
   bool FSorted = false;
   bool FIntegralHeight = false;
   bool FAutoComplete = true;
+  bool FMultiSelect = false, FExtendedSelect = true;
+  std::vector<bool> FSelected;   // by item, with MultiSelect
+  int FAnchor = -1;              // where a Shift range starts
+  int FColumns = 0;
   String FTypeAhead;
   unsigned FTypeAheadTime = 0;
   TDrawItemEvent FOnDrawItem;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "platform/classes/Filer.h"
@@ -497,6 +498,124 @@ TEST_F(StdCtrlsTest, ListBoxKeysAndTypeAhead) {
   EXPECT_EQ(ToUtf8(List->ItemText(List->ItemIndex())), "Красный");
   EXPECT_EQ(Clicks, 5);   // Down, End, "с", "се", "к"
   EXPECT_EQ(List->ItemAtPos({5, 20}, true), List->TopIndex() + 1);
+}
+
+// Several items chosen with the mouse and the keys: each step of the table is a click (with
+// its shift keys) or a key, and the selection it leaves.
+TEST_F(StdCtrlsTest, ListBoxMultiSelectByClicksAndKeys) {
+  auto* List = new TListBox(Form);
+  List->SetParent(Form);
+  List->SetBounds(200, 20, 120, 200);
+  for (const char16_t* S : {u"A", u"B", u"C", u"D", u"E", u"F", u"G", u"H"}) List->Items()->Add(S);
+  List->SetFocus();
+  EXPECT_EQ(List->SelCount(), -1);
+  List->SetMultiSelect(true);
+  auto Selection = [&] {
+    std::string Chosen;
+    for (int I = 0; I < List->ItemCount(); ++I)
+      if (List->Selected(I)) Chosen += char('A' + I);
+    return Chosen;
+  };
+  struct TStep {
+    int Click;   // the item clicked, or -1 for the key
+    Word Key;
+    TShiftState Shift;
+    const char* Selected;
+  };
+  auto Run = [&](const std::vector<TStep>& Steps) {
+    for (const TStep& Step : Steps) {
+      if (Step.Click >= 0) {
+        const TRect R = List->ItemRect(Step.Click);
+        const TPoint At = List->ClientToScreen({R.Left + 5, R.Top + 5});
+        SimulateMouseDown(mbLeft, At, Step.Shift);
+        SimulateMouseUp(mbLeft, At, Step.Shift);
+      } else {
+        SimulateKeyPress(Step.Key, Step.Shift, Step.Key == VK_SPACE ? u' ' : 0);
+      }
+      EXPECT_EQ(Selection(), Step.Selected) << "click " << Step.Click << " key " << Step.Key;
+    }
+  };
+  Run({{1, 0, {}, "B"},
+       {3, 0, {ssCtrl}, "BD"},
+       {5, 0, {ssShift}, "DEF"},             // from the anchor, D
+       {0, 0, {ssShift, ssCtrl}, "ABCDEF"},  // added to what was chosen
+       {4, 0, {ssCtrl}, "ABCDF"},
+       {-1, VK_DOWN, {ssShift}, "EF"},
+       {-1, VK_DOWN, {}, "G"}});
+  EXPECT_EQ(List->ItemIndex(), 6);
+  EXPECT_EQ(List->SelCount(), 1);
+  List->SetExtendedSelect(false);
+  List->ClearSelection();
+  Run({{2, 0, {}, "C"}, {4, 0, {}, "CE"}, {2, 0, {}, "E"}, {-1, VK_DOWN, {}, "E"}, {-1, VK_SPACE, {}, "DE"}});
+  List->SelectAll();
+  EXPECT_EQ(List->SelCount(), 8);
+  List->SetSelected(7, false);
+  EXPECT_EQ(Selection(), "ABCDEFG");
+  EXPECT_THROW(List->Selected(8), EListError);
+  EXPECT_THROW(List->SetSelected(-1, true), EListError);
+  List->SetMultiSelect(false);   // one item again: the one with the focus
+  List->SetItemIndex(2);
+  EXPECT_EQ(Selection(), "C");
+  EXPECT_EQ(List->SelCount(), -1);
+}
+
+// Items in columns: laid out top to bottom, drawn and clicked where they lie, scrolled a
+// column at a time; the properties go through a form text.
+TEST_F(StdCtrlsTest, ListBoxColumnsLayOutDrawAndScroll) {
+  RegisterStdCtrlsClasses();
+  TForm Read(nullptr);
+  TextToComponent(u"object F: TForm\n  object List: TListBox\n    Left = 10\n    Top = 10\n"
+                  u"    Width = 306\n    Height = 86\n    Columns = 3\n    MultiSelect = True\n"
+                  u"    ExtendedSelect = False\n    Style = lbOwnerDrawFixed\n  end\nend\n",
+                  &Read);
+  auto* List = static_cast<TListBox*>(Read.FindComponent(u"List"));
+  ASSERT_NE(List, nullptr);
+  EXPECT_EQ(List->Columns(), 3);
+  EXPECT_TRUE(List->MultiSelect());
+  EXPECT_FALSE(List->ExtendedSelect());
+  const std::string Written = StringToUtf8(ComponentToText(&Read));
+  EXPECT_NE(Written.find("Columns = 3"), std::string::npos);
+  EXPECT_NE(Written.find("ExtendedSelect = False"), std::string::npos);
+  for (int I = 0; I < 20; ++I) List->Items()->Add(IntToStr(I));
+  Read.Show();   // the window's sideways bar takes its height from the rows
+  const int Rows = List->VisibleRows();
+  const int Width = List->ClientWidth() / 3;
+  ASSERT_GE(Rows, 2);
+  EXPECT_EQ(List->ItemRect(Rows + 1), Rect(Width, 16, 2 * Width, 32));
+  EXPECT_EQ(List->ItemAtPos({2 * Width + 3, 17}, true), 2 * Rows + 1);
+  EXPECT_EQ(List->ItemAtPos({3, Rows * 16 + 1}, true), -1) << "below the last whole row";
+
+  std::map<int, TRect> Drawn;
+  List->SetOnDrawItem([&](TWinControl*, int Index, const TRect& R, TOwnerDrawState) { Drawn[Index] = R; });
+  TBitmap Picture(List->Width(), List->Height());
+  List->PaintTo(Picture.Canvas(), 0, 0);
+  ASSERT_TRUE(Drawn.count(Rows + 1));
+  EXPECT_EQ(Drawn[Rows + 1], List->ItemRect(Rows + 1));
+  EXPECT_FALSE(Drawn.count(0) == 0);
+
+  List->SetItemIndex(19);   // brought into view: the last column at the right
+  EXPECT_EQ(List->TopIndex() % Rows, 0);
+  EXPECT_LE(List->ItemRect(19).Right, List->ClientWidth());
+  EXPECT_GE(List->ItemRect(19).Left, 0);
+  const int LastTop = List->TopIndex();
+  List->SetTopIndex(1);
+  EXPECT_EQ(List->TopIndex(), 0) << "whole columns";
+  List->Perform(WM_HSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(List->TopIndex(), Rows);
+  List->Perform(WM_HSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(List->TopIndex(), LastTop);
+  List->SetTopIndex(0);
+  List->SetItemIndex(0);
+  List->SetFocus();
+  SimulateKeyPress(VK_RIGHT);
+  EXPECT_EQ(List->ItemIndex(), Rows) << "a column on";
+  SimulateKeyPress(VK_SPACE, {}, u' ');
+  EXPECT_TRUE(List->Selected(Rows));
+  SimulateClick(List, {Width + 3, 1});   // clicking a selected item toggles it off
+  EXPECT_FALSE(List->Selected(Rows));
+  List->SetStyle(lbStandard);
+  List->SetSelected(2 * Rows + 1, true);
+  SaveControlToPng(&Read, Utf8ToString((std::filesystem::temp_directory_path() / "listbox-columns.png").string()));
 }
 
 // An owner-drawn combo box paints its face and its dropped rows through OnDrawItem, each on
