@@ -24,6 +24,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/controls/Timer.h"
 #include "platform/rtl/CNumericLocale.h"
+#include "platform/rtl/SysLocale.h"
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -304,6 +305,28 @@ void TApplication::SetTitle(const String& Value) {
   FTitle = Value;
   if (QCoreApplication::instance() && !Value.empty())
     QCoreApplication::setApplicationName(QString::fromUtf16(Value.data(), qsizetype(Value.size())));
+}
+
+void TApplication::SetBiDiMode(TBiDiMode Value) {
+  if (FBiDiMode == Value) return;
+  FBiDiMode = Value;
+  if (!Screen) return;
+  for (int I = 0; I < Screen->FormCount(); ++I) {
+    TCustomForm* Form = Screen->Forms(I);
+    if (!Form->Parent()) Form->Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+  }
+}
+
+bool TApplication::UseRightToLeftAlignment() const {
+  return MiddleEastLocale() && FBiDiMode == bdRightToLeft;
+}
+
+bool TApplication::UseRightToLeftReading() const {
+  return MiddleEastLocale() && FBiDiMode != bdLeftToRight;
+}
+
+bool TApplication::UseRightToLeftScrollBar() const {
+  return MiddleEastLocale() && (FBiDiMode == bdRightToLeft || FBiDiMode == bdRightToLeftNoAlign);
 }
 
 int TApplication::MessageBox(const String& Text, const String& Caption, unsigned Flags) {

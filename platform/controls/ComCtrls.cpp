@@ -480,13 +480,14 @@ TToolButton* TToolBar::Buttons(int Index) const {
   return nullptr;
 }
 
-// Buttons in the order of the children, left to right; a button with a caption grows to fit
-// it when captions show.
+// Buttons in the order of the children, left to right (right to left under mirrored
+// alignment); a button with a caption grows to fit it when captions show.
 void TToolBar::AlignControls(TControl* AControl, TRect& Rect) {
   TCustomControl::AlignControls(AControl, Rect);
   if (FArranging) return;
   FArranging = true;
   Canvas()->Font()->Assign(Font());
+  const bool RightToLeft = UseRightToLeftAlignment();
   int X = Rect.Left + 1, Y = Rect.Top + 2;
   for (int I = 0; I < ControlCount(); ++I) {
     TControl* C = Controls(I);
@@ -503,14 +504,14 @@ void TToolBar::AlignControls(TControl* AControl, TRect& Rect) {
       X = Rect.Left + 1;
       Y += FButtonHeight;
     }
-    C->SetBounds(X, Y, W, H);
+    C->SetBounds(RightToLeft ? Rect.Left + Rect.Right - X - W : X, Y, W, H);
     X += W;
   }
   FArranging = false;
 }
 
 void TToolBar::Dispatch(TMessage& Message) {
-  if (Message.Msg == WM_SIZE || Message.Msg == CM_FONTCHANGED) {
+  if (Message.Msg == WM_SIZE || Message.Msg == CM_FONTCHANGED || Message.Msg == CM_BIDIMODECHANGED) {
     TCustomControl::Dispatch(Message);
     Realign();
     return;

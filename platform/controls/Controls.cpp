@@ -479,12 +479,16 @@ void TControl::SetBiDiMode(TBiDiMode Value) {
 void TControl::SetParentBiDiMode(bool Value) {
   if (FParentBiDiMode == Value) return;
   FParentBiDiMode = Value;
-  if (Value && FParent) Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+  if (Value) Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
 }
 
 void TControl::ParentBiDiModeChanged() {
-  if (!FParentBiDiMode || !FParent || FBiDiMode == FParent->BiDiMode()) return;
-  FBiDiMode = FParent->BiDiMode();
+  if (FParentBiDiMode && FParent) FollowBiDiMode(FParent->BiDiMode());
+}
+
+void TControl::FollowBiDiMode(TBiDiMode Value) {
+  if (FBiDiMode == Value) return;
+  FBiDiMode = Value;
   Perform(CM_BIDIMODECHANGED, 0, 0);
 }
 

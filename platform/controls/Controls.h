@@ -396,6 +396,9 @@ protected:
   bool IsFontStored() const { return !FParentFont; }
   // The parent's reading order reached this control (ParentBiDiMode).
   virtual void ParentBiDiModeChanged();
+  // Takes the mode the control follows (its parent's, a form's the application's), announcing
+  // a change; ParentBiDiMode stays as it is.
+  void FollowBiDiMode(TBiDiMode Value);
 
   // Called by SetBounds after the position changed, with a window to move.
   virtual void BoundsChanged() {}

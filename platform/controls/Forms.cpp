@@ -84,6 +84,12 @@ TCustomForm::TCustomForm(TComponent* AOwner)
   SetColor(clBtnFace);
   SetBounds(0, 0, 320, 240);
   Screen->AddForm(this);
+  ParentBiDiModeChanged();
+}
+
+void TCustomForm::ParentBiDiModeChanged() {
+  if (Parent()) TScrollingWinControl::ParentBiDiModeChanged();
+  else if (ParentBiDiMode() && Application) FollowBiDiMode(Application->BiDiMode());
 }
 
 TCustomForm::~TCustomForm() {
@@ -101,7 +107,7 @@ TCustomForm::~TCustomForm() {
 void TCustomForm::CreateParams(TCreateParams& Params) {
   TScrollingWinControl::CreateParams(Params);
   Params.Style = WS_CLIPCHILDREN;
-  Params.ExStyle = 0;
+  Params.ExStyle &= WS_EX_RIGHT | WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR;  // the reading order
   switch (FFormBorderStyle) {
     case bsNone: Params.Style |= WS_POPUP; break;
     case bsSingle: case bsToolWindow: Params.Style |= WS_CAPTION | WS_BORDER; break;

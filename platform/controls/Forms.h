@@ -150,6 +150,8 @@ public:
 
 protected:
   void CreateParams(TCreateParams& Params) override;
+  // A form on no parent follows the application's mode.
+  void ParentBiDiModeChanged() override;
   bool IsTopLevel() const override { return true; }
   void PaintWindow(HDC DC) override;
   void PaintNonClient(HDC DC) override;
@@ -299,6 +301,14 @@ public:
   const TMessageEvent& OnMessage() const { return FOnMessage; }
   void SetOnMessage(TMessageEvent Value) { FOnMessage = std::move(Value); }
 
+  // --- reading order: the mode of forms that have no parent and follow it (ParentBiDiMode), at
+  // their creation and whenever it changes; the queries read it as a control's are read.
+  TBiDiMode BiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TBiDiMode Value);
+  bool UseRightToLeftAlignment() const;
+  bool UseRightToLeftReading() const;
+  bool UseRightToLeftScrollBar() const;
+
   // --- title, message boxes
   const String& Title() const { return FTitle; }
   void SetTitle(const String& Value);
@@ -362,6 +372,7 @@ private:
   static bool HasPlatformOffscreen();
 
   String FTitle;
+  TBiDiMode FBiDiMode = bdLeftToRight;
   String FExeName;
   TCustomForm* FMainForm = nullptr;
   bool FShowMainForm = true;

@@ -50,6 +50,7 @@ TvqrInheritErrorForm::TvqrInheritErrorForm(TComponent* AOwner)
   CancelB->SetCancel(true);
   CancelB->SetModalResult(mrCancel);
   ShowImage();
+  if (UseRightToLeftAlignment()) FlipChildren(true);
 }
 
 TvqrInheritErrorForm::~TvqrInheritErrorForm() = default;

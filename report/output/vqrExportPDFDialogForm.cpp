@@ -109,6 +109,8 @@ TvqrPDFExportDialog::TvqrPDFExportDialog(TvqrPDFExport* Filter)
     if (!((Key >= u'0' && Key <= u'9') || Key == u',' || Key == u'-' || Key == u'\b')) Key = 0;
   });
 
+  if (UseRightToLeftAlignment()) FlipChildren(true);
+
   // The filter's values.
   if (Filter->SlaveExport) {
     OpenCB->SetVisible(false);

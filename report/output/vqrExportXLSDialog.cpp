@@ -79,6 +79,7 @@ TvqrXLSExportDialog::TvqrXLSExportDialog(TComponent* AOwner) : TForm(AOwner) {
   SetOnKeyDown([this](TObject*, Word& Key, TShiftState) {
     if (Key == VK_F1) StringTable()->Help(this);
   });
+  if (UseRightToLeftReading()) FlipChildren(true);
 }
 
 int TvqrXLSExport::ShowModal() {

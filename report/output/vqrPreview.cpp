@@ -522,13 +522,8 @@ void TvqrPreview::SetOutlineVisible(bool Value) {
   const bool Changed = OutlineTree->Visible() != Value;
   if (Value) Thumbnail->SetVisible(false);
   OutlineTree->SetVisible(Value);
-  // Right to left the tree stands at the right edge, the splitter beside it.
-  if (Value && UseRightToLeftAlignment()) {
-    OutlineTree->SetAlign(alRight);
-    Splitter->SetAlign(alRight);
-  }
   Splitter->SetVisible(OutlineTree->Visible() || Thumbnail->Visible());
-  if (Splitter->Visible()) Splitter->SetLeft(OutlineWidth() + 1);
+  PlaceSidePanels();
   if (TvqrPreviewForm* F = Form()) {
     F->OutlineB->SetDown(Value);
     if (Value) F->ThumbB->SetDown(false);
@@ -536,12 +531,34 @@ void TvqrPreview::SetOutlineVisible(bool Value) {
   if (Changed) RebuildLayout();
 }
 
+// The outline and the thumbnails stand at the left edge, right to left at the right edge; the
+// splitter on their inner side. Mirroring the children keeps them there, so a preview mirrored
+// by its form after it placed them does not send them back.
+void TvqrPreview::PlaceSidePanels() {
+  const bool Right = UseRightToLeftAlignment();
+  const TAlign Side = Right ? alRight : alLeft;
+  const int Width = OutlineWidth();
+  DisableAlign();
+  for (TControl* Panel : {static_cast<TControl*>(OutlineTree), static_cast<TControl*>(Thumbnail)}) {
+    Panel->SetAlign(Side);
+    Panel->SetLeft(Right ? ClientWidth() - Width : 0);
+  }
+  Splitter->SetAlign(Side);
+  Splitter->SetLeft(Right ? ClientWidth() - Width - 1 - Splitter->Width() : Width + 1);
+  EnableAlign();
+}
+
+void TvqrPreview::FlipChildren(bool AllLevels) {
+  TCustomControl::FlipChildren(AllLevels);
+  PlaceSidePanels();
+}
+
 void TvqrPreview::SetThumbnailVisible(bool Value) {
   const bool Changed = Thumbnail->Visible() != Value;
   if (Value) OutlineTree->SetVisible(false);
   Thumbnail->SetVisible(Value);
   Splitter->SetVisible(OutlineTree->Visible() || Thumbnail->Visible());
-  if (Splitter->Visible()) Splitter->SetLeft(OutlineWidth() + 1);
+  PlaceSidePanels();
   if (Value) {
     Thumbnail->SetHorzPosition(Thumbnail->HorzPosition());
     Thumbnail->SetVertPosition(Thumbnail->VertPosition());

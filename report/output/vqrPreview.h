@@ -201,12 +201,15 @@ public:
   void Dispatch(TMessage& Message) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
+  void FlipChildren(bool AllLevels) override;
+
 protected:
   void Resize() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
 
 private:
   bool HasButton(int Button) const;
+  void PlaceSidePanels();
   int LayoutWidth(TvqrPreviewWorkspace* W) const;
   class TvqrPreviewForm* Form() const;
 

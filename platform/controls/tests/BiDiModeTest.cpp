@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
@@ -76,6 +78,34 @@ TEST_F(BiDiModeTest, ChildrenFollowTheParentUntilGivenAModeOfTheirOwn) {
   const int Before = Child->Changes;
   Panel->SetBiDiMode(bdRightToLeftReadingOnly);
   EXPECT_EQ(Child->Changes, Before);
+}
+
+// Forms on no parent take the application's mode when made and follow its changes; their
+// children follow them; a form given its own mode keeps it.
+TEST_F(BiDiModeTest, FormsFollowTheApplicationsMode) {
+  struct TRestore {
+    ~TRestore() { Application->SetBiDiMode(bdLeftToRight); }
+  } Restore;
+  Application->SetBiDiMode(bdRightToLeft);
+  EXPECT_TRUE(Application->UseRightToLeftAlignment());
+  EXPECT_EQ(Form->BiDiMode(), bdRightToLeft);  // made before the change
+  EXPECT_EQ(Child->BiDiMode(), bdRightToLeft);
+  auto Made = std::make_unique<TForm>(Application);
+  EXPECT_EQ(Made->BiDiMode(), bdRightToLeft);  // made after it, right to left from the start
+  EXPECT_TRUE(Made->UseRightToLeftAlignment());
+  EXPECT_TRUE(Made->ParentBiDiMode());
+  Made->HandleNeeded();
+  EXPECT_EQ(GetWindowLong(Made.get(), GWL_EXSTYLE) & (WS_EX_RIGHT | WS_EX_LEFTSCROLLBAR),
+            long(WS_EX_RIGHT | WS_EX_LEFTSCROLLBAR));
+  Made->SetBiDiMode(bdRightToLeftReadingOnly);
+  Application->SetBiDiMode(bdRightToLeftNoAlign);
+  EXPECT_EQ(Form->BiDiMode(), bdRightToLeftNoAlign);
+  EXPECT_EQ(Child->BiDiMode(), bdRightToLeftNoAlign);
+  EXPECT_EQ(Made->BiDiMode(), bdRightToLeftReadingOnly);
+  Made->SetParentBiDiMode(true);  // following again takes the application's at once
+  EXPECT_EQ(Made->BiDiMode(), bdRightToLeftNoAlign);
+  SetMiddleEastLocaleForTests(false);
+  EXPECT_FALSE(Application->UseRightToLeftReading());
 }
 
 TEST_F(BiDiModeTest, QueriesFollowTheModeOnlyUnderARightToLeftLocale) {

@@ -14,6 +14,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/TreeView.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/rtl/SysLocale.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrClassBands.h"
 #include "report/core/vqrClassMemo.h"
@@ -265,6 +266,35 @@ TEST(vqrPreviewForm, ShowTemplateFromTheEditButtonAndTheOutlineColour) {
 
 // F1 opens the help in the window and both dialogs; minimising a modal preview minimises the
 // program, and coming back to it restores the program.
+// Opened while the application reads right to left, the preview mirrors: the outline at the
+// right edge with its splitter to its left, the pages left of them, the tool bar's buttons
+// running from the right.
+TEST(vqrPreviewForm, RightToLeftApplicationMirrorsThePreview) {
+  for (bool RightToLeft : {false, true}) {
+    SCOPED_TRACE(RightToLeft);
+    PreviewFixture F({{u"a"}});
+    SetMiddleEastLocaleForTests(true);
+    Application->SetBiDiMode(RightToLeft ? bdRightToLeft : bdLeftToRight);
+    F.Report->PreviewOptions()->SetOutlineVisible(true);
+    TvqrPreview* P = F.Open()->PreviewControl();
+    const TRect Tree = P->OutlineTree->BoundsRect(), Split = P->Splitter->BoundsRect();
+    const TRect Pages = P->Workspace->BoundsRect();
+    if (RightToLeft) {
+      EXPECT_EQ(Tree.Right, P->ClientWidth());
+      EXPECT_EQ(Split.Right, Tree.Left);
+      EXPECT_LE(Pages.Right, Split.Left);
+      EXPECT_GT(F.Form->PrintB->Left(), F.Form->LastB->Left());
+    } else {
+      EXPECT_EQ(Tree.Left, 0);
+      EXPECT_EQ(Split.Left, Tree.Right);
+      EXPECT_GE(Pages.Left, Split.Right);
+      EXPECT_LT(F.Form->PrintB->Left(), F.Form->LastB->Left());
+    }
+    Application->SetBiDiMode(bdLeftToRight);
+    SetMiddleEastLocaleForTests(std::nullopt);
+  }
+}
+
 TEST(vqrPreviewForm, HelpKeyAndMinimisingAModalPreview) {
   PreviewFixture F({{u"a"}});
   int Helps = 0;
