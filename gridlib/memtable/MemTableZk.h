@@ -210,6 +210,11 @@ public:
   std::unique_ptr<IMemTableDataFieldValueListZk> GetFieldValueList(
       const String& FieldName) override;
   bool MoveRecords(TBMListZk* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly) override;
+  // Moves view row FromIndex to view row ToIndex (0-based): in a plain view to the records-list
+  // place of ToIndex's record (TreeLevel plays no part), in tree mode under the parent and at the
+  // level the drop place gives. With CheckOnly nothing changes and the answer is whether the
+  // move is allowed. A row outside the view answers False.
+  bool MoveRecord(int FromIndex, int ToIndex, int TreeLevel, bool CheckOnly);
   void InstantReadEnter(int RowNum) override;
   void InstantReadEnter(TMemoryRecordZk* MemRec, int RowNum);
   void InstantReadEnter(TMemRecViewZk* RecView, int RowNum);
@@ -295,7 +300,6 @@ protected:
 
 private:
   friend class TMasterDataLinkZk;
-  friend class TMemTableDataFieldValueListZk;
   friend class TMemTableTreeListZk;
   bool TreeNodeExpanding(TMemRecViewZk* Node);
   void TreeNodeExpandedChanged(TMemRecViewZk* Node);

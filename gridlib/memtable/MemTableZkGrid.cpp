@@ -5,58 +5,11 @@
 
 #include <algorithm>
 
+#include "gridlib/memtable/MemTableDataFieldValueListZk.h"
 #include "gridlib/memtable/MemTableDataZkView.h"
 #include "gridlib/memtable/MemTableZk_p.h"
 #include "gridlib/toolkit/BMListZk.h"
 #include "platform/classes/Strings.h"
-
-namespace {
-
-// The distinct values of one field over every record of the container (hidden ones too), or
-// over the records that pass the filter text given, in value order; texts that differ only in
-// letter case are one entry (the first met). Filled again on every read, so a posted change
-// is always seen.
-class TMemTableDataFieldValueListZk : public IMemTableDataFieldValueListZk {
-public:
-  TMemTableDataFieldValueListZk(TDataSet* DataSet, TRecordsViewZk* View, int FieldIndex)
-      : FView(View), FFieldIndex(FieldIndex), FValues(std::make_unique<TStringList>()),
-        FFilter(std::make_unique<TDataSetExprParserZk>(DataSet, dsptFilterZk)) {}
-
-  TStrings* GetValues() override {
-    std::vector<Variant> Values;
-    const bool Text = FView->MemTableData() &&
-                      FFieldIndex < FView->MemTableData()->DataStruct()->Count() &&
-                      dynamic_cast<TMTStringDataFieldZk*>(FView->MemTableData()->DataStruct()->DataFields(FFieldIndex));
-    if (TMemTableDataZk* Data = FView->MemTableData())
-      Data->RecordsList()->ActiveList().ForEach([&](TMemoryRecordZk* Rec) {
-        if (FFilter->HasData() && !FFilter->IsCurRecordInFilter(Rec)) return;
-        const Variant V = Rec->ValueAt(FFieldIndex).ToVariant();
-        if (!V.IsNull() && !V.IsEmpty())
-          Values.push_back(V);
-        else if (Text)
-          Values.push_back(Variant(String()));  // a text field lists Null as empty text
-      });
-    std::stable_sort(Values.begin(), Values.end(), [Text](const Variant& A, const Variant& B) {
-      return CompareOrderValues(A, B, Text) < 0;
-    });
-    Values.erase(std::unique(Values.begin(), Values.end(),
-                             [Text](const Variant& A, const Variant& B) { return CompareOrderValues(A, B, Text) == 0; }),
-                 Values.end());
-    FValues->Clear();
-    for (const Variant& V : Values) FValues->Add(V.AsString());
-    return FValues.get();
-  }
-  // A text that does not parse raises the parser's error.
-  void SetFilter(const String& Filter) override { FFilter->ParseExpression(Filter); }
-
-private:
-  TRecordsViewZk* FView;
-  int FFieldIndex;
-  std::unique_ptr<TStringList> FValues;
-  std::unique_ptr<TDataSetExprParserZk> FFilter;
-};
-
-}  // namespace
 
 // ===== instant read ==============================================================================
 
@@ -246,21 +199,21 @@ std::unique_ptr<IMemTableDataFieldValueListZk> TCustomMemTableZk::GetFieldValueL
     return List;
   }
   if (Field->FieldNo() <= 0) return nullptr;
-  return std::make_unique<TMemTableDataFieldValueListZk>(this, FRecordsView.get(),
-                                                         Field->FieldNo() - 1);
+  auto List = std::make_unique<TMemTableDataFieldValueListZk>(this);
+  List->SetDataObject(ViewData());
+  List->SetFieldName(Field->FieldName());
+  return List;
 }
 
 // Moves the listed rows to row ToRecNo (1-based) as the list moves an item: walking the
 // records from the last, each goes to the target row, which moves up by one for a record
 // coming from above it. Only 1 <= ToRecNo <= count is taken; a drop after the last row is
 // ToRecNo = count. The bookmark list then names the moved records at their new rows. Moves
-// are made in the records list, so they show in a view without a sort order.
-// In tree mode each record goes through MoveTreeRecord with the same walk and target rows; the
-// first refusal ends the walk and answers False.
+// are made in the records list, so they show in a view without a sort order. The first
+// refusal (a tree move) ends the walk and answers False.
 bool TCustomMemTableZk::MoveRecords(TBMListZk* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly) {
   CheckActive();
   const int Count = ViewCount();
-  const bool Tree = FRecordsView->ViewAsTreeList();
   if (!BookmarkList || ToRecNo < 1 || ToRecNo > Count) return false;
   std::vector<TMemoryRecordZk*> Recs;
   for (int I = 0; I < BookmarkList->Count(); ++I) {
@@ -268,35 +221,56 @@ bool TCustomMemTableZk::MoveRecords(TBMListZk* BookmarkList, int ToRecNo, int Tr
     if (Row < 0 || Row >= Count) return false;
     Recs.push_back(ViewRecord(Row));
   }
-  if (CheckOnly && !Tree) return true;
-  if (!CheckOnly) CheckBrowseMode();
-  TMemoryRecordZk* Current = FRecordPos >= 0 && FRecordPos < Count ? ViewRecord(FRecordPos) : nullptr;
-  TRecordsListZk* List = ViewData()->RecordsList();
-  if (!CheckOnly) LockViewResync();
+  if (!CheckOnly) {
+    CheckBrowseMode();
+    LockViewResync();
+  }
   bool Result = true;
   try {
     int Target = ToRecNo - 1;
     for (std::size_t I = Recs.size(); I-- > 0 && Result;) {
       const int From = FRecordsView->IndexOf(Recs[I]);
       if (I + 1 != Recs.size() && From < Target) --Target;
-      if (Tree) {
-        Result = From >= 0 && MoveTreeRecord(From, Target, TreeLevel, CheckOnly);
-        continue;
-      }
-      if (From < 0 || From == Target) continue;
-      List->Move(List->IndexOf(Recs[I]), List->IndexOf(ViewRecord(Target)));
+      Result = From >= 0 && MoveRecord(From, Target, TreeLevel, CheckOnly);
     }
-    if (CheckOnly) return Result;
-    if (Current && FRecordsView->IndexOf(Current) >= 0) FRecordPos = FRecordsView->IndexOf(Current);
   } catch (...) {
     if (!CheckOnly) UnlockViewResync(true);
     throw;
   }
+  if (CheckOnly) return Result;
   std::vector<int> Rows;
   for (TMemoryRecordZk* Rec : Recs) Rows.push_back(FRecordsView->IndexOf(Rec) + 1);
   std::sort(Rows.begin(), Rows.end());
   for (int I = 0; I < static_cast<int>(Rows.size()); ++I)
     BookmarkList->SetItems(I, std::make_shared<const TBookmark>(RecNoToBookmark(Rows[static_cast<std::size_t>(I)])));
+  FRecordsViewUpdated = true;
+  UnlockViewResync(true);
+  return Result;
+}
+
+bool TCustomMemTableZk::MoveRecord(int FromIndex, int ToIndex, int TreeLevel, bool CheckOnly) {
+  CheckActive();
+  const int Count = ViewCount();
+  if (FromIndex < 0 || FromIndex >= Count || ToIndex < 0 || ToIndex >= Count) return false;
+  const bool Tree = FRecordsView->ViewAsTreeList();
+  if (CheckOnly) return !Tree || MoveTreeRecord(FromIndex, ToIndex, TreeLevel, true);
+  CheckBrowseMode();
+  TMemoryRecordZk* Current = FRecordPos >= 0 && FRecordPos < Count ? ViewRecord(FRecordPos) : nullptr;
+  LockViewResync();
+  bool Result = true;
+  try {
+    if (Tree) {
+      Result = MoveTreeRecord(FromIndex, ToIndex, TreeLevel, false);
+    } else if (FromIndex != ToIndex) {
+      TRecordsListZk* List = ViewData()->RecordsList();
+      List->Move(List->IndexOf(ViewRecord(FromIndex)), List->IndexOf(ViewRecord(ToIndex)));
+    }
+    const int Row = Current ? FRecordsView->IndexOf(Current) : -1;
+    if (Row >= 0) FRecordPos = Row;
+  } catch (...) {
+    UnlockViewResync(true);
+    throw;
+  }
   FRecordsViewUpdated = true;
   UnlockViewResync(true);
   return Result;

@@ -312,6 +312,54 @@ TEST_F(MemTableTest, MoveRecordsBeforeARowOrToTheEnd) {
   for (int Bad : {0, 11}) EXPECT_FALSE(Table->MoveRecords(&List, Bad, 0, true));
 }
 
+// One row at a time: the record takes the records-list place of the row it is dropped on, the
+// cursor stays on its record, a check changes nothing, and a row outside the view is refused.
+// A moved group leaves the bookmark list naming its records at their new rows, in row order.
+TEST_F(MemTableTest, MoveRecordMovesOneRowAndTheListNamesTheMovedRows) {
+  for (int I = 0; I < 6; ++I) Table->AppendRecord({I, String(u"r") + IntToStr(I)});
+  struct {
+    int From, To;
+    bool Answer;
+    std::vector<int> Expected;
+  } Cases[] = {
+      {1, 4, true, {0, 2, 3, 4, 1, 5}},  // down
+      {4, 0, true, {1, 0, 2, 3, 4, 5}},  // up, back past where it was
+      {2, 2, true, {1, 0, 2, 3, 4, 5}},  // onto itself
+      {0, 6, false, {1, 0, 2, 3, 4, 5}},
+      {-1, 0, false, {1, 0, 2, 3, 4, 5}},
+  };
+  for (const auto& C : Cases) {
+    Table->Locate(u"ID", 3, {});
+    const std::vector<int> Before = TableIds(*Table);
+    EXPECT_EQ(Table->MoveRecord(C.From, C.To, 7, true), C.Answer) << C.From << "->" << C.To;
+    EXPECT_EQ(TableIds(*Table), Before);
+    EXPECT_EQ(Table->MoveRecord(C.From, C.To, 7, false), C.Answer) << C.From << "->" << C.To;
+    EXPECT_EQ(TableIds(*Table), C.Expected) << C.From << "->" << C.To;
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 3);
+  }
+
+  TBMListZk List;
+  for (int Row : {2, 3}) List.AppendItem(std::make_shared<const TBookmark>(TCustomMemTableZk::RecNoToBookmark(Row)));
+  auto Named = [&] {
+    std::vector<int> Ids;
+    for (int I = 0; I < List.Count(); ++I) {
+      Table->GotoBookmark(*List.Items(I));
+      Ids.push_back(Table->FieldByName(u"ID")->AsInteger());
+    }
+    return Ids;
+  };
+  EXPECT_TRUE(Table->MoveRecords(&List, 6, 0, true));
+  EXPECT_EQ(Named(), (std::vector<int>{0, 2}));
+  EXPECT_TRUE(Table->MoveRecords(&List, 6, 0, false));
+  EXPECT_EQ(TableIds(*Table), (std::vector<int>{1, 3, 4, 5, 0, 2}));
+  EXPECT_EQ(Named(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(TCustomMemTableZk::BookmarkToRecNo(*List.Items(0)), 5);
+  EXPECT_EQ(TCustomMemTableZk::BookmarkToRecNo(*List.Items(1)), 6);
+
+  Table->Close();
+  EXPECT_ANY_THROW(Table->MoveRecord(0, 1, 0, false));
+}
+
 TEST(MemTableValueList, DistinctValuesInValueOrderAndPostedChangesSeen) {
   TMemTableZk Table(nullptr);
   Table.FieldDefs()->Add(u"N", ftInteger);
@@ -871,6 +919,31 @@ TEST(MemTableTreeMoves, DropPlaceAndLevelGiveParentAndOrder) {
     ASSERT_TRUE(Table.Locate(u"ID", C.MovedId, {}));
     EXPECT_TRUE(VarSameValue(Table.FieldByName(u"PARENT_ID")->AsVariant(), C.NewParent)) << C.MovedId;
   }
+}
+
+// The single-row operation in tree mode: dropped under a node of a lower level the record
+// becomes its child, right below a node of the wanted level its sibling.
+TEST(MemTableTreeMoves, MoveRecordTakesTheParentOfTheDropPlace) {
+  TMemTableZk Table(nullptr);
+  Table.FieldDefs()->Add(u"ID", ftInteger);
+  Table.FieldDefs()->Add(u"PARENT_ID", ftInteger);
+  Table.CreateDataSet();
+  for (auto [Id, Parent] : std::vector<std::pair<int, int>>{{1, 0}, {2, 1}, {3, 0}, {4, 0}})
+    Table.AppendRecord({Id, Parent ? Variant(Parent) : Variant::MakeNull()});
+  Table.SetTreeKeyFields(u"ID", u"PARENT_ID");
+  Table.RecordsView()->MemoryTreeList()->SetDefaultNodeExpanded(true);
+  Table.SetTreeViewActive(true);
+  Table.First();
+  const int Top = Table.TreeNodeLevel();
+  EXPECT_TRUE(Table.MoveRecord(3, 2, Top + 1, false));  // 4 below 2, at 2's level
+  EXPECT_EQ(TableIds(Table), (std::vector<int>{1, 2, 4, 3}));
+  ASSERT_TRUE(Table.Locate(u"ID", 4, {}));
+  EXPECT_EQ(Table.FieldByName(u"PARENT_ID")->AsInteger(), 1);
+  EXPECT_TRUE(Table.MoveRecord(3, 3, Top + 2, false));  // 3 below 4, one level deeper
+  EXPECT_EQ(TableIds(Table), (std::vector<int>{1, 2, 4, 3}));
+  ASSERT_TRUE(Table.Locate(u"ID", 3, {}));
+  EXPECT_EQ(Table.FieldByName(u"PARENT_ID")->AsInteger(), 4);
+  EXPECT_EQ(Table.TreeNodeLevel(), Top + 2);
 }
 
 TEST(MemTableTreeMoves, CheckEventMayRefuse) {
