@@ -5,6 +5,7 @@
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
@@ -90,6 +91,23 @@ struct TCanResizeCall {
   }
 };
 
+// An open dialog's entry: the handler gets its path and may clear Include.
+struct TIncludeItemCall {
+  template <class A>
+  void operator()(A& Ad, const TOFNotifyEx& Item, bool& Include) const {
+    std::vector<Variant> Args{Variant(Item.Path), Variant(Include)};
+    if (Ad.Run(Args)) Include = Args[1].AsBoolean();
+  }
+};
+// The font dialog's Apply: the dialog's window is not the script's to use.
+struct TFDApplyCall {
+  template <class A>
+  void operator()(A& Ad, TObject* Sender, HWND) const {
+    std::vector<Variant> Args{ksObjectToVariant(Sender), Variant(0)};
+    Ad.Run(Args);
+  }
+};
+
 template <class Sig, class Call>
 std::shared_ptr<TksCustomEvent> Make(TObject* O, TksProcVariable* P) {
   return std::make_shared<TAdapter<Sig, Call>>(O, P);
@@ -104,6 +122,9 @@ const TksEventClassInfo kKeyPress{u"TksKeyPressEvent", 2, Make<void(TObject*, Ch
 const TksEventClassInfo kClose{u"TksCloseEvent", 2, Make<void(TObject*, TCloseAction&), TCloseCall>};
 const TksEventClassInfo kCloseQuery{u"TksCloseQueryEvent", 2, Make<void(TObject*, bool&), TCloseQueryCall>};
 const TksEventClassInfo kCanResize{u"TksCanResizeEvent", 4, Make<TCanResizeSig, TCanResizeCall>};
+const TksEventClassInfo kIncludeItem{u"TksIncludeItemEvent", 2,
+                                     Make<void(const TOFNotifyEx&, bool&), TIncludeItemCall>};
+const TksEventClassInfo kFDApply{u"TksFDApplyEvent", 2, Make<void(TObject*, HWND), TFDApplyCall>};
 
 }  // namespace
 
@@ -117,6 +138,7 @@ TksEventClass ksCanResizeEventClass() { return &kCanResize; }
 
 void ksRegisterEventAdapters() {
   std::vector<TksEventClass>& List = ksEventClasses();
-  for (TksEventClass E : {&kMouse, &kMouseMove, &kKey, &kKeyPress, &kClose, &kCloseQuery, &kCanResize})
+  for (TksEventClass E :
+       {&kMouse, &kMouseMove, &kKey, &kKeyPress, &kClose, &kCloseQuery, &kCanResize, &kIncludeItem, &kFDApply})
     if (std::find(List.begin(), List.end(), E) == List.end()) List.push_back(E);
 }

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -34,7 +37,11 @@ REGISTER_CLASS(TOpenDialog) {
       .Property("Options", &TOpenDialog::Options, &TOpenDialog::SetOptions,
                 TOpenOptions{ofHideReadOnly, ofEnableSizing})
       .Property("Title", &TOpenDialog::Title, &TOpenDialog::SetTitle)
-      .Property("OnCanClose", &TOpenDialog::OnCanClose, &TOpenDialog::SetOnCanClose);
+      .Property("OnCanClose", &TOpenDialog::OnCanClose, &TOpenDialog::SetOnCanClose)
+      .Property("OnFolderChange", &TOpenDialog::OnFolderChange, &TOpenDialog::SetOnFolderChange)
+      .Property("OnIncludeItem", &TOpenDialog::OnIncludeItem, &TOpenDialog::SetOnIncludeItem)
+      .Property("OnSelectionChange", &TOpenDialog::OnSelectionChange, &TOpenDialog::SetOnSelectionChange)
+      .Property("OnTypeChange", &TOpenDialog::OnTypeChange, &TOpenDialog::SetOnTypeChange);
 }
 REGISTER_CLASS(TSaveDialog) {}
 REGISTER_CLASS(TFontDialog) {
@@ -42,7 +49,8 @@ REGISTER_CLASS(TFontDialog) {
       .Property("Device", &TFontDialog::Device, &TFontDialog::SetDevice, fdScreen)
       .Property("MinFontSize", &TFontDialog::MinFontSize, &TFontDialog::SetMinFontSize, 0)
       .Property("MaxFontSize", &TFontDialog::MaxFontSize, &TFontDialog::SetMaxFontSize, 0)
-      .Property("Options", &TFontDialog::Options, &TFontDialog::SetOptions, TFontDialogOptions{fdEffects});
+      .Property("Options", &TFontDialog::Options, &TFontDialog::SetOptions, TFontDialogOptions{fdEffects})
+      .Property("OnApply", &TFontDialog::OnApply, &TFontDialog::SetOnApply);
 }
 REGISTER_CLASS(TColorDialog) {
   Class.Property("Color", &TColorDialog::Color, &TColorDialog::SetColor, clBlack)
@@ -109,6 +117,52 @@ void KeepCaptionWhole(QMessageBox& Box, const String& Caption) {
                   Grid->rowCount(), 0, 1, Grid->columnCount());
 }
 
+// Lists only the entries the request's IncludeItem keeps.
+class TIncludeItemFilter : public QSortFilterProxyModel {
+public:
+  TIncludeItemFilter(std::function<bool(const String&)> Include, QObject* Parent)
+      : QSortFilterProxyModel(Parent), FInclude(std::move(Include)) {}
+
+protected:
+  bool filterAcceptsRow(int Row, const QModelIndex& Parent) const override {
+    auto* Files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (!Files) return true;
+    return FInclude(S(Files->filePath(Files->index(Row, 0, Parent))));
+  }
+
+private:
+  std::function<bool(const String&)> FInclude;
+};
+
+// The dialog tells the request of the folder it shows (at once, and on each change), of the
+// file under its cursor and of the filter chosen.
+void ReportFileDialogChanges(QFileDialog& Dialog, const QStringList& Filters, TFileDialogRequest& R) {
+  if (R.IncludeItem) {
+    Dialog.setOption(QFileDialog::DontUseNativeDialog);
+    Dialog.setProxyModel(new TIncludeItemFilter(R.IncludeItem, &Dialog));
+  }
+  if (R.FolderChanged) {
+    // A folder typed, double-clicked, gone back to: the list's model follows each.
+    auto Shown = std::make_shared<QString>(Dialog.directory().absolutePath());
+    R.FolderChanged(S(*Shown));
+    const auto Report = [&R, Shown](const QString& Folder) {
+      if (Folder == *Shown) return;
+      *Shown = Folder;
+      R.FolderChanged(S(Folder));
+    };
+    QObject::connect(&Dialog, &QFileDialog::directoryEntered, &Dialog, Report);
+    if (auto* Files = Dialog.findChild<QFileSystemModel*>())
+      QObject::connect(Files, &QFileSystemModel::rootPathChanged, &Dialog, Report);
+  }
+  if (R.SelectionChanged)
+    QObject::connect(&Dialog, &QFileDialog::currentChanged, &Dialog,
+                     [&R](const QString& File) { R.SelectionChanged(S(File)); });
+  if (R.TypeChanged)
+    QObject::connect(&Dialog, &QFileDialog::filterSelected, &Dialog, [&R, Filters](const QString& Filter) {
+      R.TypeChanged(int(Filters.indexOf(Filter)) + 1);
+    });
+}
+
 // The default service: Qt's dialogs, parented to the active form's window when there is one.
 class TQtDialogService : public IDialogService {
 public:
@@ -141,6 +195,17 @@ public:
     return mrCancel;
   }
 
+  static void TakeQtFont(const QFont& Chosen, TFont* Font) {
+    Font->SetName(S(Chosen.family()));
+    Font->SetSize(Chosen.pointSize());
+    TFontStyles Style;
+    if (Chosen.bold()) Style << fsBold;
+    if (Chosen.italic()) Style << fsItalic;
+    if (Chosen.underline()) Style << fsUnderline;
+    if (Chosen.strikeOut()) Style << fsStrikeOut;
+    Font->SetStyle(Style);
+  }
+
   bool FileDialog(TFileDialogRequest& R) override {
     RequireApplication();
     QString Filter;
@@ -167,6 +232,7 @@ public:
                                                                 : QFileDialog::ExistingFile);
     if (!R.DefaultExt.empty()) Dialog.setDefaultSuffix(Q(R.DefaultExt));
     if (!R.FileName.empty()) Dialog.selectFile(Q(R.FileName));
+    ReportFileDialogChanges(Dialog, Filters, R);
     if (Dialog.exec() != QDialog::Accepted) return false;
     R.Files.clear();
     for (const QString& F : Dialog.selectedFiles()) R.Files.push_back(S(F));
@@ -179,17 +245,18 @@ public:
     QFont Initial(Q(R.Font->Name()), R.Font->Size());
     Initial.setBold(R.Font->Style().Contains(fsBold));
     Initial.setItalic(R.Font->Style().Contains(fsItalic));
-    bool Ok = false;
-    QFont Chosen = QFontDialog::getFont(&Ok, Initial);
-    if (!Ok) return false;
-    R.Font->SetName(S(Chosen.family()));
-    R.Font->SetSize(Chosen.pointSize());
-    TFontStyles Style;
-    if (Chosen.bold()) Style << fsBold;
-    if (Chosen.italic()) Style << fsItalic;
-    if (Chosen.underline()) Style << fsUnderline;
-    if (Chosen.strikeOut()) Style << fsStrikeOut;
-    R.Font->SetStyle(Style);
+    QFontDialog Dialog(Initial);
+    Dialog.setOption(QFontDialog::DontUseNativeDialog);
+    auto* Buttons = Dialog.findChild<QDialogButtonBox*>();
+    if (R.ApplyButton && Buttons) {
+      QPushButton* Apply = Buttons->addButton(QDialogButtonBox::Apply);
+      QObject::connect(Apply, &QPushButton::clicked, &Dialog, [&] {
+        TakeQtFont(Dialog.currentFont(), R.Font);
+        if (R.Apply) R.Apply();
+      });
+    }
+    if (Dialog.exec() != QDialog::Accepted) return false;
+    TakeQtFont(Dialog.selectedFont(), R.Font);
     return true;
   }
 
@@ -351,7 +418,30 @@ bool TOpenDialog::DoExecute(TFileDialogKind Kind) {
   R.FilterIndex = FFilterIndex;
   R.DefaultExt = FDefaultExt;
   R.Options = FOptions;
-  return Shown([&] {
+  const auto Report = [this](const TNotifyEvent& Event) {
+    if (Event) Event(this);
+  };
+  R.FolderChanged = [&](const String& Folder) {
+    FFileName = Folder;
+    Report(FOnFolderChange);
+  };
+  R.SelectionChanged = [&](const String& File) {
+    FFileName = File;
+    Report(FOnSelectionChange);
+  };
+  R.TypeChanged = [&](int Index) {
+    FFilterIndex = Index;
+    Report(FOnTypeChange);
+  };
+  if (FOnIncludeItem && FOptions.Contains(ofEnableIncludeNotify))
+    R.IncludeItem = [this](const String& Path) {
+      bool Include = true;
+      FOnIncludeItem(TOFNotifyEx{this, Path}, Include);
+      return Include;
+    };
+  const String OldFileName = FFileName;
+  const int OldFilterIndex = FFilterIndex;
+  const bool Accepted = Shown([&] {
     if (!DialogService().FileDialog(R) || R.Files.empty()) return false;
     FFiles = R.Files;
     FFileName = R.Files.front();
@@ -360,6 +450,11 @@ bool TOpenDialog::DoExecute(TFileDialogKind Kind) {
     if (FOnCanClose) FOnCanClose(this, CanClose);
     return CanClose;
   });
+  if (!Accepted) {
+    FFileName = OldFileName;
+    FFilterIndex = OldFilterIndex;
+  }
+  return Accepted;
 }
 
 bool TOpenDialog::Execute() { return DoExecute(fdOpen); }
@@ -368,17 +463,27 @@ bool TSaveDialog::Execute() { return DoExecute(fdSave); }
 TFontDialog::TFontDialog(TComponent* AOwner) : TCommonDialog(AOwner), FFont(std::make_unique<TFont>()) {}
 TFontDialog::~TFontDialog() = default;
 
+void TFontDialog::TakeFont(TFont& Shown) {
+  FFont->Assign(&Shown);
+  if (FOptions.Contains(fdLimitSize)) {
+    if (FMinFontSize > 0 && FFont->Size() < FMinFontSize) FFont->SetSize(FMinFontSize);
+    if (FMaxFontSize > 0 && FFont->Size() > FMaxFontSize) FFont->SetSize(FMaxFontSize);
+  }
+}
+
 bool TFontDialog::Execute() {
   TFont Working;
   Working.Assign(FFont.get());
-  TFontDialogRequest R{&Working};
+  TFontDialogRequest R;
+  R.Font = &Working;
+  R.ApplyButton = FOptions.Contains(fdApplyButton) || FOnApply;
+  R.Apply = [&] {
+    TakeFont(Working);
+    if (FOnApply) FOnApply(this, nullptr);
+  };
   return Shown([&] {
     if (!DialogService().FontDialog(R)) return false;
-    if (FOptions.Contains(fdLimitSize)) {
-      if (FMinFontSize > 0 && Working.Size() < FMinFontSize) Working.SetSize(FMinFontSize);
-      if (FMaxFontSize > 0 && Working.Size() > FMaxFontSize) Working.SetSize(FMaxFontSize);
-    }
-    FFont->Assign(&Working);
+    TakeFont(Working);
     return true;
   });
 }

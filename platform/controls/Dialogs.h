@@ -73,10 +73,21 @@ struct TFileDialogRequest {
   TOpenOptions Options;
   // The answer.
   std::vector<String> Files;
+  // Told while the dialog runs (each may be empty): the folder shown (also when it opens), the
+  // file the cursor is on, the filter chosen (1-based). IncludeItem, when set, decides for
+  // each entry of the folder whether it is listed.
+  std::function<void(const String& Folder)> FolderChanged;
+  std::function<void(const String& File)> SelectionChanged;
+  std::function<void(int FilterIndex)> TypeChanged;
+  std::function<bool(const String& Path)> IncludeItem;
 };
 
 struct TFontDialogRequest {
   TFont* Font = nullptr;   // in: the current font; out: the chosen one
+  // With ApplyButton the dialog has an Apply button: it puts the font shown into Font and
+  // calls Apply, the dialog staying open.
+  bool ApplyButton = false;
+  std::function<void()> Apply;
 };
 
 struct TColorDialogRequest {
@@ -175,6 +186,12 @@ private:
 };
 
 using TCanCloseEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+// An entry of the folder an open dialog shows: its dialog and its full path.
+struct TOFNotifyEx {
+  TObject* Dialog = nullptr;
+  String Path;
+};
+using TIncludeItemEvent = std::function<void(const TOFNotifyEx& OFNotifyEx, bool& Include)>;
 
 class TOpenDialog : public TCommonDialog {
   VORENTA_CLASS(TOpenDialog, TCommonDialog)
@@ -205,6 +222,18 @@ public:
   // Asked when the user accepts: a handler that clears CanClose makes Execute answer false.
   const TCanCloseEvent& OnCanClose() const { return FOnCanClose; }
   void SetOnCanClose(TCanCloseEvent Value) { FOnCanClose = std::move(Value); }
+  // While the dialog runs: FileName holds the folder entered (OnFolderChange) or the file the
+  // cursor is on (OnSelectionChange), FilterIndex the filter chosen (OnTypeChange); they go
+  // back to their values when the dialog is cancelled. OnIncludeItem, asked for each entry
+  // with ofEnableIncludeNotify in Options, may leave it out of the list.
+  const TNotifyEvent& OnFolderChange() const { return FOnFolderChange; }
+  void SetOnFolderChange(TNotifyEvent Value) { FOnFolderChange = std::move(Value); }
+  const TNotifyEvent& OnSelectionChange() const { return FOnSelectionChange; }
+  void SetOnSelectionChange(TNotifyEvent Value) { FOnSelectionChange = std::move(Value); }
+  const TNotifyEvent& OnTypeChange() const { return FOnTypeChange; }
+  void SetOnTypeChange(TNotifyEvent Value) { FOnTypeChange = std::move(Value); }
+  const TIncludeItemEvent& OnIncludeItem() const { return FOnIncludeItem; }
+  void SetOnIncludeItem(TIncludeItemEvent Value) { FOnIncludeItem = std::move(Value); }
 
 protected:
   bool DoExecute(TFileDialogKind Kind);
@@ -217,6 +246,8 @@ private:
   TFileEditStyle FFileEditStyle = fsEdit;
   std::unique_ptr<TStrings> FHistoryList;
   TCanCloseEvent FOnCanClose;
+  TNotifyEvent FOnFolderChange, FOnSelectionChange, FOnTypeChange;
+  TIncludeItemEvent FOnIncludeItem;
 };
 
 class TSaveDialog : public TOpenDialog {
@@ -225,6 +256,8 @@ public:
   using TOpenDialog::TOpenDialog;
   bool Execute() override;
 };
+
+using TFDApplyEvent = std::function<void(TObject* Sender, HWND Wnd)>;
 
 class TFontDialog : public TCommonDialog {
   VORENTA_CLASS(TFontDialog, TCommonDialog)
@@ -242,10 +275,17 @@ public:
   void SetMaxFontSize(int Value) { FMaxFontSize = Value; }
   TFontDialogOptions Options() const { return FOptions; }
   void SetOptions(TFontDialogOptions Value) { FOptions = Value; }
+  // The dialog's Apply button (shown with fdApplyButton or a handler): Font holds the font
+  // shown, and Wnd is nullptr (the dialog is the service's window, not a control).
+  const TFDApplyEvent& OnApply() const { return FOnApply; }
+  void SetOnApply(TFDApplyEvent Value) { FOnApply = std::move(Value); }
   bool Execute() override;
 
 private:
+  // The font the dialog shows, with fdLimitSize's bounds applied.
+  void TakeFont(TFont& Shown);
   std::unique_ptr<TFont> FFont;
+  TFDApplyEvent FOnApply;
   TFontDialogDevice FDevice = fdScreen;
   int FMinFontSize = 0, FMaxFontSize = 0;
   TFontDialogOptions FOptions{fdEffects};

@@ -351,6 +351,38 @@ TEST_F(FormsScript, DialogMembersTravelThroughTheService) {
   EXPECT_EQ(Asked.Options, TOpenOptions{ofFileMustExist});
 }
 
+// The open dialog's change events and OnIncludeItem, and the font dialog's OnApply, run the
+// script's handlers with the dialog's values of the moment.
+TEST_F(FormsScript, DialogChangeEventsRunScriptHandlers) {
+  Output.clear();
+  std::vector<bool> Included;
+  Answers->FileAnswers.push_back([&](TFileDialogRequest& R) {
+    R.FolderChanged(u"/tmp/краски");
+    R.TypeChanged(2);
+    R.SelectionChanged(u"/tmp/краски/охра.xml");
+    Included = {R.IncludeItem(u"/tmp/краски/охра.xml"), R.IncludeItem(u"/tmp/краски/old.bak")};
+    return false;
+  });
+  Answers->FontAnswers.push_back([](TFontDialogRequest& R) {
+    EXPECT_TRUE(R.ApplyButton);
+    R.Font->SetSize(17);
+    R.Apply();
+    return false;
+  });
+  EXPECT_EQ(Run(u"var d: TOpenDialog; f: TFontDialog;\r\n"
+                u"procedure Folder(Sender: TObject); begin Out('folder ' + d.FileName) end;\r\n"
+                u"procedure Kind(Sender: TObject); begin Out('type ' + IntToStr(d.FilterIndex)) end;\r\n"
+                u"procedure Chosen(Sender: TObject); begin Out('file ' + d.FileName) end;\r\n"
+                u"procedure Include(Path: string; var Keep: Boolean); begin Keep := Pos('.bak', Path) = 0 end;\r\n"
+                u"procedure Applied(Sender: TObject; Wnd: Integer); begin Out('apply ' + IntToStr(TFontDialog(Sender).Font.Size)) end;\r\n"
+                u"begin d := TOpenDialog.Create(nil); d.Options := d.Options + ofEnableIncludeNotify;\r\n"
+                u"  d.OnFolderChange := 'Folder'; d.OnTypeChange := 'Kind'; d.OnSelectionChange := 'Chosen';\r\n"
+                u"  d.OnIncludeItem := 'Include'; Out(d.Execute); Out('[' + d.FileName + ']');\r\n"
+                u"  f := TFontDialog.Create(nil); f.OnApply := 'Applied'; Out(f.Execute); d.Free; f.Free end."),
+            "folder /tmp/краски type 2 file /tmp/краски/охра.xml False [] apply 17 False");
+  EXPECT_EQ(Included, (std::vector<bool>{true, false}));
+}
+
 TEST_F(FormsScript, DataModuleEventsTakeScriptHandlers) {
   TDataModule Module(nullptr);
   Script.AddObject(u"Module1", &Module);

@@ -3,12 +3,29 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
 #include "platform/classes/Filer.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/DataModule.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 
 // A data module whose text names a handler of its own for OnCreate.
 class TDialogsModule : public TDataModule {
@@ -189,4 +206,137 @@ TEST_F(DialogsTest, DataModuleOnDestroyThatRaisesDoesNotEscape) {
   Application->SetOnException(nullptr);
   EXPECT_TRUE(Ran);
   EXPECT_EQ(Reported, u"bad");
+}
+
+namespace {
+
+// Runs Step on the first modal dialog of class D that Qt shows, from inside its loop.
+template <class D>
+void WhenShown(std::function<void(D*)> Step) {
+  auto* Timer = new QTimer;
+  QObject::connect(Timer, &QTimer::timeout, [Timer, Step] {
+    if (auto* Dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
+      Timer->stop();
+      Timer->deleteLater();
+      Step(Dialog);
+    }
+  });
+  Timer->start(10);
+}
+
+bool WaitUntil(const std::function<bool()>& Done) {
+  for (int I = 0; I < 300 && !Done(); ++I) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  return Done();
+}
+
+// The names the dialog's file list shows.
+QStringList Listed(QFileDialog* Dialog) {
+  auto* View = Dialog->findChild<QListView*>(u"listView"_qs);
+  QStringList Names;
+  if (!View || !View->model()) return Names;
+  for (int Row = 0; Row < View->model()->rowCount(View->rootIndex()); ++Row)
+    Names << View->model()->index(Row, 0, View->rootIndex()).data().toString();
+  return Names;
+}
+
+}  // namespace
+
+// The Qt file dialog tells the open dialog's handlers of the folders entered, the file under
+// the cursor and the filter chosen, and lists only what OnIncludeItem keeps; a cancelled
+// dialog leaves FileName and FilterIndex as they were.
+TEST(QtDialogs, FileDialogReportsFoldersSelectionTypesAndIncludedItems) {
+  InitControls();
+  Application->Initialize();
+  std::unique_ptr<IDialogService> Previous = SetDialogService(nullptr);
+  const std::filesystem::path Root = std::filesystem::temp_directory_path() / "vorenta-open-dialog";
+  std::filesystem::remove_all(Root);
+  std::filesystem::create_directories(Root / "Рецепты");
+  for (const char* Name : {"Рецепты/white.xml", "Рецепты/skip.xml", "Рецепты/notes.txt"})
+    std::ofstream(Root / std::filesystem::u8path(Name)) << "x";
+  TOpenDialog Dialog(nullptr);
+  Dialog.SetInitialDir(Utf8ToString(Root.string()));
+  Dialog.SetFilter(u"Рецепты|*.xml|Все файлы|*.*");
+  std::vector<std::string> Events;
+  const auto Tell = [&](const char* What, const String& Value) {
+    Events.push_back(std::string(What) + " " + StringToUtf8(Value));
+  };
+  Dialog.SetOnFolderChange([&](TObject*) { Tell("folder", Dialog.FileName()); });
+  Dialog.SetOnSelectionChange([&](TObject*) { Tell("file", Dialog.FileName()); });
+  Dialog.SetOnTypeChange([&](TObject*) { Tell("type", IntToStr(Dialog.FilterIndex())); });
+  Dialog.SetOnIncludeItem([](const TOFNotifyEx& Item, bool& Include) {
+    Include = Item.Path.find(u"skip") == String::npos;
+  });
+  Dialog.SetOptions(Dialog.Options() + TOpenOptions{ofEnableIncludeNotify});
+  const std::string Folder = Root.string() + "/Рецепты";
+  QStringList Shown, ShownAll;
+  WhenShown<QFileDialog>([&](QFileDialog* D) {
+    auto* Name = D->findChild<QLineEdit*>(u"fileNameEdit"_qs);
+    ASSERT_NE(Name, nullptr);
+    Name->setText(QString::fromStdString(Folder));   // the folder typed and entered
+    QKeyEvent Press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(Name, &Press);
+    WaitUntil([&] { return Listed(D).size() == 1; });
+    Shown = Listed(D);
+    auto* Types = D->findChild<QComboBox*>(u"fileTypeCombo"_qs);
+    ASSERT_NE(Types, nullptr);
+    QKeyEvent Down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);   // the next filter
+    QApplication::sendEvent(Types, &Down);
+    WaitUntil([&] { return Listed(D).size() == 2; });
+    ShownAll = Listed(D);
+    auto* View = D->findChild<QListView*>(u"listView"_qs);
+    for (int Row = 0; Row < View->model()->rowCount(View->rootIndex()); ++Row) {
+      const QModelIndex Index = View->model()->index(Row, 0, View->rootIndex());
+      if (Index.data().toString() == u"white.xml"_qs) View->setCurrentIndex(Index);
+    }
+    D->reject();
+  });
+  EXPECT_FALSE(Dialog.Execute());
+  SetDialogService(std::move(Previous));
+  std::filesystem::remove_all(Root);
+  EXPECT_EQ(Shown, QStringList{u"white.xml"_qs}) << "skip.xml left out by the handler";
+  ShownAll.sort();
+  EXPECT_EQ(ShownAll, (QStringList{u"notes.txt"_qs, u"white.xml"_qs}));
+  const std::vector<std::string> Expected{"folder " + Root.string(), "folder " + Folder, "type 2",
+                                          "file " + Folder + "/white.xml"};
+  EXPECT_EQ(Events, Expected);
+  EXPECT_EQ(Dialog.FileName(), u"") << "cancelled: as before";
+  EXPECT_EQ(Dialog.FilterIndex(), 1);
+}
+
+// The font dialog's Apply button puts the font shown into Font and runs OnApply; the dialog
+// stays open and what it finally answers still counts.
+TEST(QtDialogs, FontDialogApplyButtonRunsOnApply) {
+  InitControls();
+  Application->Initialize();
+  std::unique_ptr<IDialogService> Previous = SetDialogService(nullptr);
+  TFontDialog Dialog(nullptr);
+  Dialog.Font()->SetName(u"DejaVu Sans");
+  Dialog.Font()->SetSize(10);
+  Dialog.SetOptions(Dialog.Options() + TFontDialogOptions{fdLimitSize});
+  Dialog.SetMaxFontSize(20);
+  std::vector<int> Applied;
+  Dialog.SetOnApply([&](TObject* Sender, HWND) {
+    EXPECT_EQ(Sender, &Dialog);
+    Applied.push_back(Dialog.Font()->Size());
+  });
+  WhenShown<QFontDialog>([&](QFontDialog* D) {
+    auto* Buttons = D->findChild<QDialogButtonBox*>();
+    ASSERT_NE(Buttons, nullptr);
+    QPushButton* Apply = Buttons->button(QDialogButtonBox::Apply);
+    ASSERT_NE(Apply, nullptr);
+    QFont Big = D->currentFont();
+    Big.setPointSize(36);
+    D->setCurrentFont(Big);
+    Apply->click();
+    Big.setPointSize(14);
+    D->setCurrentFont(Big);
+    D->accept();
+  });
+  EXPECT_TRUE(Dialog.Execute());
+  SetDialogService(std::move(Previous));
+  EXPECT_EQ(Applied, std::vector<int>{20}) << "36 kept within MaxFontSize";
+  EXPECT_EQ(Dialog.Font()->Size(), 14);
 }
