@@ -322,6 +322,16 @@ public:
   void SetServerSpecOperations(TServerSpecOperationsZk* Value) { FServerSpecOperations = Value; }
   TExecuteCommandEvent OnExecuteCommand() const { return FOnExecuteCommand; }
   void SetOnExecuteCommand(TExecuteCommandEvent Value) { FOnExecuteCommand = std::move(Value); }
+  // A connection component a designer works through; forgotten when it is freed.
+  TComponent* DesignDataBase() const { return FDesignDataBase; }
+  virtual void SetDesignDataBase(TComponent* Value);
+  // A driver carrying copies of the five commands, for working on them apart.
+  virtual std::unique_ptr<TCustomSQLDataDriverZk> CreateDesignCopy();
+  virtual TComponent* CreateDesignDataBase() { return nullptr; }
+  // No kind of design connection is known here: nullptr.
+  virtual TComponent* GetDesignDataBase() { return nullptr; }
+  // Takes copies of the other driver's five commands.
+  virtual void AssignFromDesignDriver(TCustomSQLDataDriverZk* DesignDataDriver);
   TGetBackUpdatedValuesEvent OnGetBackUpdatedValues() const { return FOnGetBackUpdatedValues; }
   void SetOnGetBackUpdatedValues(TGetBackUpdatedValuesEvent Value) { FOnGetBackUpdatedValues = std::move(Value); }
 
@@ -352,6 +362,7 @@ public:
   void SetReaderParamsFromCursor(TDataSet* DataSet) override;
 
 protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   // The commands are made through these. The base constructor runs before a descendant's
   // overrides are in force: a descendant that makes its own kind of command calls
   // CreateCommands from its constructor, which remakes the six keeping their texts and types.
@@ -369,6 +380,7 @@ private:
   std::unique_ptr<TStrings> FSpecParams;
   std::unique_ptr<TDynaSQLParamsZk> FDynaSQLParams;
   TServerSpecOperationsZk* FServerSpecOperations = nullptr;
+  TComponent* FDesignDataBase = nullptr;
   TExecuteCommandEvent FOnExecuteCommand;
   TGetBackUpdatedValuesEvent FOnGetBackUpdatedValues;
 };

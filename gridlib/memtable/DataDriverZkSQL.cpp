@@ -260,6 +260,32 @@ void TCustomSQLDataDriverZk::CreateCommands() {
   Remake(FServiceCommand, CreateCommand());
 }
 
+void TCustomSQLDataDriverZk::SetDesignDataBase(TComponent* Value) {
+  if (Value == FDesignDataBase) return;
+  if (FDesignDataBase) FDesignDataBase->RemoveFreeNotification(this);
+  FDesignDataBase = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+void TCustomSQLDataDriverZk::Notification(TComponent* AComponent, TOperation Operation) {
+  TDataDriverZk::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FDesignDataBase) FDesignDataBase = nullptr;
+}
+
+std::unique_ptr<TCustomSQLDataDriverZk> TCustomSQLDataDriverZk::CreateDesignCopy() {
+  auto Copy = std::make_unique<TCustomSQLDataDriverZk>(nullptr);
+  Copy->AssignFromDesignDriver(this);
+  return Copy;
+}
+
+void TCustomSQLDataDriverZk::AssignFromDesignDriver(TCustomSQLDataDriverZk* DesignDataDriver) {
+  FSelectCommand->Assign(DesignDataDriver->SelectCommand());
+  FUpdateCommand->Assign(DesignDataDriver->UpdateCommand());
+  FInsertCommand->Assign(DesignDataDriver->InsertCommand());
+  FDeleteCommand->Assign(DesignDataDriver->DeleteCommand());
+  FGetrecCommand->Assign(DesignDataDriver->GetrecCommand());
+}
+
 void TCustomSQLDataDriverZk::CommandTextChanged(TCustomSQLCommandZk* Command) {
   if (Command != FSelectCommand.get()) return;
   if (auto* Table = dynamic_cast<TCustomMemTableZk*>(DataDriverConsumer())) Table->DriverStructChanged();
@@ -471,5 +497,6 @@ REGISTER_CLASS(TCustomSQLDataDriverZk) {
       .Property("GetrecSQL", &D::GetrecSQL, &D::SetGetrecSQL).Stored(false)
       .Property("SpecParams", &D::SpecParams, &D::SetSpecParams)
       .Property("DynaSQLParams", &D::DynaSQLParams, &D::SetDynaSQLParams)
+      .Property("DesignDataBase", &D::DesignDataBase, &D::SetDesignDataBase)
       .Property("ResolveToDataSet", &D::ResolveToDataSet, &D::SetResolveToDataSet, false);
 }

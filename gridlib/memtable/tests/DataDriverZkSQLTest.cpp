@@ -154,6 +154,42 @@ TEST(SQLDataDriverZk, SettingsTravelWithTheFormAndSettersCopy) {
   EXPECT_EQ(R->DynaSQLParams()->Options(), TDynaSQLOptionsZk{dsoDynamicSQLDeleteZk});
 }
 
+// A design copy carries the five commands (texts and types) and nothing else; a design
+// connection travels with the form and is forgotten when freed.
+TEST(SQLDataDriverZk, DesignCopyAndDesignConnection) {
+  TCustomSQLDataDriverZk Driver(nullptr);
+  Driver.SelectSQL()->SetText(u"SELECT 1");
+  Driver.DeleteCommand()->CommandText()->SetText(u"DELETE FROM T");
+  Driver.DeleteCommand()->SetCommandType(cthStoredProc);
+  Driver.DynaSQLParams()->SetUpdateTable(u"T");
+  std::unique_ptr<TCustomSQLDataDriverZk> Copy = Driver.CreateDesignCopy();
+  EXPECT_EQ(Lines(Copy->SelectSQL()), u"SELECT 1|");
+  EXPECT_EQ(Lines(Copy->DeleteSQL()), u"DELETE FROM T|");
+  EXPECT_EQ(Copy->DeleteCommand()->CommandType(), cthStoredProc);
+  EXPECT_EQ(Copy->DynaSQLParams()->UpdateTable(), u"");
+  Copy->SelectSQL()->SetText(u"SELECT 2");
+  Driver.AssignFromDesignDriver(Copy.get());
+  EXPECT_EQ(Lines(Driver.SelectSQL()), u"SELECT 2|");
+  EXPECT_EQ(Driver.GetDesignDataBase(), nullptr);
+
+  RegisterClasses({TStoredSQLDriver::ClassInfo(), TSQLDriverForm::ClassInfo(), TADOConnection::ClassInfo()});
+  TSQLDriverForm Form(nullptr);
+  Form.SetName(u"DM");
+  auto* Conn = new TADOConnection(&Form);
+  Conn->SetName(u"DESIGNDB");
+  auto* D = new TStoredSQLDriver(&Form);
+  D->SetName(u"DRV");
+  D->SetDesignDataBase(Conn);
+  const String Text = ComponentToText(&Form);
+  TSQLDriverForm Back(nullptr);
+  TextToComponent(Text, &Back);
+  auto* R = dynamic_cast<TStoredSQLDriver*>(Back.FindComponent(u"DRV"));
+  ASSERT_NE(R, nullptr);
+  EXPECT_EQ(R->DesignDataBase(), Back.FindComponent(u"DESIGNDB")) << StringToUtf8(Text);
+  delete Conn;
+  EXPECT_EQ(D->DesignDataBase(), nullptr);
+}
+
 TEST(SQLDataDriverZk, WithoutHooksCommandsReturnNothing) {
   TCustomSQLDataDriverZk Driver(nullptr);
   TDataSet* Cursor = nullptr;
