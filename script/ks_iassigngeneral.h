@@ -1,5 +1,4 @@
-// ks_iassigngeneral.h - an assignment's general steps and a return's exit after them, shared
-// by the statements' unit and the return's general end (ks_ireturngeneral.cpp).
+// ks_iassigngeneral.h - an assignment's general steps and a return's exit after them.
 #pragma once
 
 #include "script/ks_iexpression.h"

@@ -338,6 +338,28 @@ inline bool TksStatement::RunPass() {
   return PassEnded();
 }
 
+// Every statement runs it first: inline, as the common case is one test.
+inline void TksStatement::RunLineHook() { FProgram->NotifyRunLine(FUnitName, FSourcePos); }
+
+inline bool TksStatement::Starts() { return FProgram->RunLineGoesOn(FUnitName, FSourcePos); }
+
+inline bool TksStatement::RunPassOf(TksStatement* Only) {
+  TksScript& P = *FProgram;
+  if (!Only) {
+    // Two or more statements: RunPass's list walk without asking the count again; any flag
+    // ends the pass, and the loop goes on after a continue alone.
+    if (FItems.empty()) return RunPass();
+    if (P.FTerminated) return false;
+    for (TksStatement* S : FItems) {
+      S->Execute();
+      if (P.FStopFlags) return !(P.FBreakCalled || P.FExitCalled || P.FTerminated);
+    }
+    return true;
+  }
+  if (!P.FTerminated) Only->Execute();
+  return !P.FStopFlags || !(P.FBreakCalled || P.FExitCalled || P.FTerminated);
+}
+
 inline void TksCallStmt::Execute() {
   if (!FProgram->RunLineGoesOn(FUnitName, FSourcePos)) return;
   if (!FSlotVar) {

@@ -1,6 +1,5 @@
 // ks_iinterpreter_designators.cpp - ks_iinterpreter: designator chains, routine calls, index
-// helpers and set expressions. (The statements are in ks_iinterpreter_stmts.cpp; the two are
-// apart so that each unit's hot paths are inlined within its own growth limit.)
+// helpers and set expressions.
 #include <algorithm>
 #include <cstdint>
 #include <typeinfo>
@@ -447,7 +446,7 @@ inline void TksDesignator::PassRoutineArguments(TksDesignatorItem* Step, TksProc
   if (Proc->Count()) PassArguments(Step, Proc);
 }
 
-// Here, beside the designators' calls, so that they take it in.
+// The depth of script routine calls and the native stack they may use.
 namespace {
 
 VORENTA_DECLARE_EXCEPTION(EStackOverflow, Exception);

@@ -1,5 +1,5 @@
-// ks_iinterpreter_stmts.cpp - ks_iinterpreter: the statement classes. (Designators and
-// routine calls are in ks_iinterpreter_designators.cpp.)
+// ks_iinterpreter_stmts.cpp - ks_iinterpreter: the statements but the loops (ks_iloops.cpp):
+// the statement list, assignments, calls, if, case, try, the jumps and return.
 #include <cstdint>
 #include <type_traits>
 #include <typeinfo>
@@ -10,6 +10,7 @@
 #include "script/ks_iassigngeneral.h"
 #include "script/ks_iexpression.h"
 #include "script/ks_iinterpreter.h"
+#include "script/ks_ileafexpression.h"
 #include "script/ks_inumberloop.h"
 
 // ---- Statements -----------------------------------------------------------------------------
@@ -24,11 +25,6 @@ void TksStatement::FreeAll() {
   FItems.clear();
 }
 
-// Every statement runs it first: inline, as the common case is one test.
-inline void TksStatement::RunLineHook() { FProgram->NotifyRunLine(FUnitName, FSourcePos); }
-
-inline bool TksStatement::Starts() { return FProgram->RunLineGoesOn(FUnitName, FSourcePos); }
-
 bool TksStatement::Stopped() const { return FProgram->FTerminated; }
 
 bool TksStatement::PassEnded() {
@@ -39,233 +35,13 @@ bool TksStatement::PassEnded() {
 
 void TksStatement::Execute() { ExecuteItems(); }
 
-inline bool TksStatement::RunPassOf(TksStatement* Only) {
-  TksScript& P = *FProgram;
-  if (!Only) {
-    // Two or more statements: RunPass's list walk without asking the count again; any flag
-    // ends the pass, and the loop goes on after a continue alone.
-    if (FItems.empty()) return RunPass();
-    if (P.FTerminated) return false;
-    for (TksStatement* S : FItems) {
-      S->Execute();
-      if (P.FStopFlags) return !(P.FBreakCalled || P.FExitCalled || P.FTerminated);
-    }
-    return true;
-  }
-  if (!P.FTerminated) Only->Execute();
-  return !P.FStopFlags || !(P.FBreakCalled || P.FExitCalled || P.FTerminated);
-}
-
-namespace {
-// The expression as a tree, or null. TksExpression has no subclasses, so comparing the exact
-// type is enough and much cheaper than a cast through the hierarchy.
-TksExpression* ExpressionTree(TksCustomExpression* E) {
-  return E && typeid(*E) == typeid(TksExpression) ? static_cast<TksExpression*>(E) : nullptr;
-}
-
-// Kept out of line: the statements' inline fast paths call it when they give up.
-[[gnu::noinline]] bool IsTrue(TksCustomExpression* C) {
-  bool B;
-  if (ksFast(kfpConditions) && C->TryBool(B)) return B;
-  return C->GetValue().AsBoolean();
-}
-}  // namespace
-
-void TksLeafExpression::Find(TksCustomExpression* Expression) {
-  FKind = kOther;
-  if (!ksFast(kfpConditions)) return;
-  TksExpression* Tree = ExpressionTree(Expression);
-  TksExpressionNode* Root = Tree ? Tree->Root() : nullptr;
-  if (!Root) return;
-  if (const Variant* Store = Root->Store(FLeftVar)) {
-    FLeft = Store;
-    FKind = kLeaf;
-    return;
-  }
-  if (ksDesignatorNode(Root)) {
-    FElement = ksElementOf(Root);
-    if (FElement) FKind = kElement;
-    return;
-  }
-  TksOperatorNode* Op = ksOperatorNode(Root);
-  if (!Op || !Op->FLeft || !Op->FRight) return;
-  const Variant* L = Op->FLeft->Store(FLeftVar);
-  const Variant* R = Op->FRight->Store(FRightVar);
-  if (!L || !R) {
-    if (FindNested(*Op, L, R)) FKind = kCompareNested;
-    else if (FindElements(*Op, L, R)) FKind = kCompareElements;
-    return;
-  }
-  switch (Op->FOp) {
-    case TksOperatorType::opGreat: case TksOperatorType::opLess: case TksOperatorType::opLessEq:
-    case TksOperatorType::opGreatEq: case TksOperatorType::opNonEq: case TksOperatorType::opEq:
-      FKind = kCompare;
-      break;
-    case TksOperatorType::opPlus: case TksOperatorType::opMinus: case TksOperatorType::opMul:
-    case TksOperatorType::opMod: case TksOperatorType::opDivInt:
-      if (Op->FStrCat) return;
-      FKind = kArithmetic;
-      break;
-    default: return;
-  }
-  FOp = static_cast<unsigned char>(Op->FOp);
-  FLeft = L;
-  FRight = R;
-}
-
-namespace {
-bool IsComparisonOp(TksOperatorType Op) {
-  using enum TksOperatorType;
-  return Op == opGreat || Op == opLess || Op == opLessEq || Op == opGreatEq || Op == opNonEq || Op == opEq;
-}
-bool IsIntegerArithmetic(TksOperatorType Op) {
-  using enum TksOperatorType;
-  return Op == opPlus || Op == opMinus || Op == opMul || Op == opMod || Op == opDivInt;
-}
-}  // namespace
-
-bool TksLeafExpression::FindNested(TksOperatorNode& Op, const Variant* L, const Variant* R) {
-  if (!IsComparisonOp(Op.FOp) || (!L && !R)) return false;
-  TksOperatorNode* Inner = ksOperatorNode(L ? Op.FRight : Op.FLeft);
-  if (!Inner || !IsIntegerArithmetic(Inner->FOp) || Inner->FStrCat || !Inner->FLeft || !Inner->FRight) return false;
-  FInnerLeft = Inner->FLeft->Store(FInnerLeftVar);
-  FInnerRight = Inner->FRight->Store(FInnerRightVar);
-  if (!FInnerLeft || !FInnerRight) return false;
-  FNestedLeft = !L;
-  FInnerOp = static_cast<unsigned char>(Inner->FOp);
-  FOp = static_cast<unsigned char>(Op.FOp);
-  FLeft = L;
-  FRight = R;
-  return true;
-}
-
-bool TksLeafExpression::FindElements(TksOperatorNode& Op, const Variant* L, const Variant* R) {
-  if (!IsComparisonOp(Op.FOp)) return false;
-  TksArrayDesignator* LE = L ? nullptr : ksElementOf(Op.FLeft);
-  TksArrayDesignator* RE = R ? nullptr : ksElementOf(Op.FRight);
-  if (!(L || LE) || !(R || RE)) return false;
-  FLeftElement = LE;
-  FRightElement = RE;
-  FOp = static_cast<unsigned char>(Op.FOp);
-  FLeft = L;
-  FRight = R;
-  return true;
-}
-
-namespace {
-constexpr unsigned char OpCode(TksOperatorType Op) { return static_cast<unsigned char>(Op); }
-
-// A stored operand as an integer, unless it is none or a read hook must be asked.
-inline bool StoredInt(const Variant* Store, const TksCustomVariable* Var, long long& Out) {
-  if (Store->VType() != varInteger || (Var && Var->OnGetVarValue())) return false;
-  Out = Store->Data().Int;
-  return true;
-}
-}  // namespace
-
-namespace {
-// An element at its stored index as an integer (TksArrayDesignator::StoredIndexRead), unless
-// the index or the element cannot be read so.
-inline bool ElementInt(const TksArrayDesignator* Element, long long& Out) {
-  const Variant* V;
-  if (!Element->StoredIndexRead(V) || V->VType() != varInteger) return false;
-  Out = V->Data().Int;
-  return true;
-}
-}  // namespace
-
-inline bool TksLeafExpression::ElementSides(long long& A, long long& B) const {
-  return (FLeftElement ? ElementInt(FLeftElement, A) : StoredInt(FLeft, FLeftVar, A)) &&
-         (FRightElement ? ElementInt(FRightElement, B) : StoredInt(FRight, FRightVar, B));
-}
-
-inline bool TksLeafExpression::NestedInt(long long& Out) const {
-  long long A, B;
-  return StoredInt(FInnerLeft, FInnerLeftVar, A) && StoredInt(FInnerRight, FInnerRightVar, B) &&
-         TksOperatorNode::Combine(static_cast<TksOperatorType>(FInnerOp), A, B, Out);
-}
-
-inline bool TksLeafExpression::IsTrue(TksCustomExpression* Condition) {
-  if (FKind == kUnknown) Find(Condition);
-  long long A, B;
-  // Two integers: what the tree's integer path would compare.
-  if (FKind == kCompare && StoredInt(FLeft, FLeftVar, A) && StoredInt(FRight, FRightVar, B))
-    return TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(FOp), A, B);
-  if (FKind == kCompareElements && ElementSides(A, B))
-    return TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(FOp), A, B);
-  // A Boolean element, as the tree's Boolean path reads it.
-  if (FKind == kElement)
-    if (const Variant* V = FElement->DirectElement(false); V && V->VType() == varBoolean) return V->Data().Int != 0;
-  return ::IsTrue(Condition);
-}
-
-inline bool TksLeafExpression::IsComparison(TksCustomExpression* Condition, unsigned char& Op) {
-  if (FKind == kUnknown) Find(Condition);
-  Op = FOp;
-  return FKind == kCompare;
-}
-
-inline bool TksLeafExpression::ComparedInts(long long& A, long long& B) const {
-  return StoredInt(FLeft, FLeftVar, A) && StoredInt(FRight, FRightVar, B);
-}
-
-inline bool TksLeafExpression::StoredTruth(bool& Out) const {
-  long long A, B;
-  switch (FKind) {
-    case kCompare:
-      if (!ComparedInts(A, B)) return false;
-      break;
-    case kCompareNested:
-      if (FNestedLeft ? !NestedInt(A) || !StoredInt(FRight, FRightVar, B)
-                      : !StoredInt(FLeft, FLeftVar, A) || !NestedInt(B))
-        return false;
-      break;
-    case kCompareElements:
-      if (!ElementSides(A, B)) return false;
-      break;
-    case kElement: {
-      // As IsTrue reads it: only a Boolean.
-      const Variant* V;
-      if (!FElement->StoredIndexRead(V) || V->VType() != varBoolean) return false;
-      Out = V->Data().Int != 0;
-      return true;
-    }
-    default: return false;
-  }
-  Out = TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(FOp), A, B);
-  return true;
-}
-
-inline bool TksLeafExpression::StoredIntValue(long long& Out) const {
-  long long A, B;
-  switch (FKind) {
-    case kLeaf: return StoredInt(FLeft, FLeftVar, Out);
-    case kArithmetic:
-      return StoredInt(FLeft, FLeftVar, A) && StoredInt(FRight, FRightVar, B) &&
-             TksOperatorNode::Combine(static_cast<TksOperatorType>(FOp), A, B, Out);
-    default: return false;
-  }
-}
-
-inline bool TksLeafExpression::TryInt(TksExpression* Tree, long long& Out) {
-  if (FKind == kUnknown) Find(Tree);
-  long long A, B;
-  switch (FKind) {
-    case kLeaf: return StoredInt(FLeft, FLeftVar, Out);
-    case kArithmetic:
-      return StoredInt(FLeft, FLeftVar, A) && StoredInt(FRight, FRightVar, B) &&
-             TksOperatorNode::Combine(static_cast<TksOperatorType>(FOp), A, B, Out);
-    default: return Tree->TryInt(Out);
-  }
-}
-
 TksAssignmentStmt::~TksAssignmentStmt() {
   delete FDesignator;
   delete FExpression;
 }
 
 void TksAssignmentStmt::Optimize() {
-  FTree = ExpressionTree(FExpression);
+  FTree = ksExpressionTree(FExpression);
   FVar = FDesignator;
   if (typeid(*FDesignator) == typeid(TksVariableDesignator)) FVar = FDesignator->RefItem();
   FExpr = FExpression;
@@ -659,6 +435,33 @@ void TksAssignDivStmt::Execute() {
   CombineInPlace(TksOperatorType::opDivFloat);
 }
 
+// What a loop whose whole body is this assignment asks of it (ks_iloops.cpp).
+
+TksNumberProgram* TksAssignmentStmt::LoopProgram(Variant*& Slot, bool& FloatSlot) {
+  // FFloatSeen: Execute runs the number path first, and it gave a value last time.
+  if (FRun != &VariableRun || !FFloatSeen || !ksFast(kfpNumberPrograms)) return nullptr;
+  TksNumberProgram* Numbers = FTree->AssignProgram();
+  Slot = FVar->PValue();
+  FloatSlot = FVar->Typ() == fvtFloat;
+  return Numbers;
+}
+
+const TksCustomVariable* TksAssignmentStmt::ContainedTarget(std::vector<const TksCustomVariable*>& Reads) const {
+  // The plain assignment and its in-place forms; a return also exits.
+  const std::type_info& T = typeid(*this);
+  const bool Assigns = T == typeid(TksAssignmentStmt) || T == typeid(TksAssignPlusStmt) ||
+                       T == typeid(TksAssignMinusStmt) || T == typeid(TksAssignMulStmt) ||
+                       T == typeid(TksAssignDivStmt);
+  if (!Assigns || FElement || !ksStoresInPlace(FVar) || !FTree || !FTree->ReadsOnlyStores(Reads)) return nullptr;
+  return FVar;
+}
+
+void TksAssignmentStmt::AssignNoticed() {
+  // As VariableRun after its line notice.
+  if (FFloatSeen ? AssignNumber() : AssignFast()) return;
+  AssignGeneral();
+}
+
 TksCallStmt::~TksCallStmt() { delete FDesignator; }
 
 void TksCallStmt::ExecuteCall() {
@@ -741,331 +544,6 @@ void TksCaseStmt::Execute() {
   FElseStmt->Execute();
 }
 
-TksRepeatStmt::~TksRepeatStmt() { delete FCondition; }
-
-void TksRepeatStmt::Execute() {
-  if (!Starts()) return;
-  TksScript& P = *FProgram;
-  for (;;) {
-    if (!RunPass()) break;
-    P.FContinueCalled = false;
-    if (IsTrue(FCondition) == !FInverseCondition) break;
-  }
-  P.FBreakCalled = false;
-}
-
-TksWhileStmt::~TksWhileStmt() { delete FCondition; }
-
-void TksWhileStmt::Execute() {
-  RunLineHook();
-  if (Stopped()) return;
-  TksScript& P = *FProgram;
-  using enum TksOperatorType;
-  unsigned char Op;
-  if (FTest.IsComparison(FCondition, Op)) {
-    switch (static_cast<TksOperatorType>(Op)) {
-      case opGreat: RunCompared<OpCode(opGreat)>(); break;
-      case opLess: RunCompared<OpCode(opLess)>(); break;
-      case opLessEq: RunCompared<OpCode(opLessEq)>(); break;
-      case opGreatEq: RunCompared<OpCode(opGreatEq)>(); break;
-      case opNonEq: RunCompared<OpCode(opNonEq)>(); break;
-      default: RunCompared<OpCode(opEq)>(); break;
-    }
-  } else {
-    TksStatement* const Only = LoneItem();
-    while (FTest.IsTrue(FCondition)) {
-      if (!RunPassOf(Only)) break;
-      P.FContinueCalled = false;
-    }
-  }
-  P.FBreakCalled = false;
-}
-
-template <unsigned char Op>
-void TksWhileStmt::RunCompared() {
-  TksScript& P = *FProgram;
-  TksStatement* const Only = LoneItem();
-  for (;;) {
-    // Two stored integers are compared here; anything else, as the tree decides.
-    long long A, B;
-    const bool Go = FTest.ComparedInts(A, B)
-                        ? TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(Op), A, B)
-                        : ::IsTrue(FCondition);
-    if (!Go || !RunPassOf(Only)) return;
-    P.FContinueCalled = false;
-  }
-}
-
-// ---- Loops whose whole body is a number assignment ------------------------------------------
-// Such a loop hands its passes to the assignment's number program (TksNumberProgram::RunLoop,
-// with the loop's part in ks_inumberloop.h), so the passes run without the statement calls
-// between.
-
-TksNumberProgram* TksAssignmentStmt::LoopProgram(Variant*& Slot, bool& FloatSlot) {
-  // FFloatSeen: Execute runs the number path first, and it gave a value last time.
-  if (FRun != &VariableRun || !FFloatSeen || !ksFast(kfpNumberPrograms)) return nullptr;
-  TksNumberProgram* Numbers = FTree->AssignProgram();
-  Slot = FVar->PValue();
-  FloatSlot = FVar->Typ() == fvtFloat;
-  return Numbers;
-}
-
-const TksCustomVariable* TksAssignmentStmt::ContainedTarget(std::vector<const TksCustomVariable*>& Reads) const {
-  // The plain assignment and its in-place forms; a return also exits.
-  const std::type_info& T = typeid(*this);
-  const bool Assigns = T == typeid(TksAssignmentStmt) || T == typeid(TksAssignPlusStmt) ||
-                       T == typeid(TksAssignMinusStmt) || T == typeid(TksAssignMulStmt) ||
-                       T == typeid(TksAssignDivStmt);
-  if (!Assigns || FElement || !ksStoresInPlace(FVar) || !FTree || !FTree->ReadsOnlyStores(Reads)) return nullptr;
-  return FVar;
-}
-
-void TksAssignmentStmt::AssignNoticed() {
-  // As VariableRun after its line notice.
-  if (FFloatSeen ? AssignNumber() : AssignFast()) return;
-  AssignGeneral();
-}
-
-namespace {
-// The loop's lone body as an assignment whose number program the loop may run itself, with
-// the program and the target's store; null otherwise, and when the target is the counter or
-// the bound the loop reads again on each pass.
-TksAssignmentStmt* NumberBody(const TksScript& P, TksStatement* Only, const Variant* Counter, const Variant* Bound,
-                              TksNumberProgram*& Numbers, Variant*& Slot, bool& FloatSlot) {
-  if (!Only || typeid(*Only) != typeid(TksAssignmentStmt) || Only->Prog() != &P) return nullptr;
-  auto* Body = static_cast<TksAssignmentStmt*>(Only);
-  Numbers = Body->LoopProgram(Slot, FloatSlot);
-  return Numbers && Slot != Counter && Slot != Bound ? Body : nullptr;
-}
-
-// Runs a counted loop's passes from L.V through its body's number program. A body that has
-// none yet (it gets it at its first run) runs its first pass the general way and is looked
-// at again. False when the loop ended; else the general loop goes on from L.V, a value the
-// counter takes (a 32-bit integer). Out of line, so that the general loop keeps its registers.
-[[gnu::noinline]] bool RunCountedNumbers(TksCountedLoop& L, TksStatement* Only) {
-  TksScript& P = *L.P;
-  for (bool First = true;; First = false) {
-    TksNumberProgram* Numbers;
-    Variant* Target;
-    bool FloatTarget;
-    TksAssignmentStmt* Body = NumberBody(P, Only, L.Counter, nullptr, Numbers, Target, FloatTarget);
-    if (Body) {
-      L.Body = Body;
-      if (Numbers->RunLoop(*Target, FloatTarget, L)) return false;
-      // The pass the program could not give, on the general path.
-      Body->AssignNoticed();
-    } else {
-      if (!First || !Only || typeid(*Only) != typeid(TksAssignmentStmt)) return true;
-      if (L.Down ? L.V < L.Last : L.V > L.Last) return false;
-      L.Counter->SetInteger(static_cast<int>(L.V));
-      if (!P.FTerminated) Only->Execute();
-    }
-    if (!ksPassGoesOn(P)) return false;
-    P.FContinueCalled = false;
-    L.V += L.By;
-    if (L.Down ? L.V < L.Last : L.V > L.Last) return false;
-    if (Body) return true;
-  }
-}
-
-}  // namespace
-
-TksForStmt::~TksForStmt() {
-  delete FBeginValue;
-  delete FEndValue;
-}
-
-void TksForStmt::Execute() {
-  int B = FBeginValue->GetValue().AsInteger();
-  int E = FEndValue->GetValue().AsInteger();
-  RunLineHook();
-  if (Stopped()) return;
-  TksScript& P = *FProgram;
-  Variant* Slot = FVariable->PValue();
-  TksStatement* const Only = LoneItem();
-  TksCountedLoop L{&P, Slot, nullptr, B, E, FDown ? -1 : 1, FDown};
-  if (ksFast(kfpNumberPrograms) && !RunCountedNumbers(L, Only)) {
-    P.FBreakCalled = false;
-    return;
-  }
-  const int First = static_cast<int>(L.V);
-  if (Only && ksFast(kfpCountedLoops)) {
-    FDown ? ksRunLoneCounted<true>(P, *Slot, *Only, First, E, -1) : ksRunLoneCounted<false>(P, *Slot, *Only, First, E, 1);
-  } else if (!FDown) {
-    for (long long V = First; V <= E; ++V) {
-      Slot->SetInteger(static_cast<int>(V));
-      if (!RunPassOf(Only)) break;
-      P.FContinueCalled = false;
-    }
-  } else {
-    for (long long V = First; V >= E; --V) {
-      Slot->SetInteger(static_cast<int>(V));
-      if (!RunPassOf(Only)) break;
-      P.FContinueCalled = false;
-    }
-  }
-  P.FBreakCalled = false;
-}
-
-TksVbForStmt::~TksVbForStmt() {
-  delete FBeginValue;
-  delete FEndValue;
-  delete FStep;
-}
-
-void TksVbForStmt::Execute() {
-  Variant V = FBeginValue->GetValue();
-  Variant E = FEndValue->GetValue();
-  Variant Step = FStep ? FStep->GetValue() : Variant(1);
-  bool Down = Step < Variant(0);
-  RunLineHook();
-  if (Stopped()) return;
-  TksScript& P = *FProgram;
-  Variant* Slot = FVariable->PValue();
-  if (V.VType() == varInteger && E.VType() == varInteger && Step.VType() == varInteger && ksFast(kfpCountedLoops)) {
-    // Integer bounds and step, the common case: counted without Variant operations. The
-    // counter cannot leave 32 bits while the loop goes on, as the end is a 32-bit value.
-    const long long Last = E.Data().Int, By = Step.Data().Int;
-    TksStatement* const Only = LoneItem();
-    TksCountedLoop L{&P, Slot, nullptr, V.Data().Int, Last, By, Down};
-    if (ksFast(kfpNumberPrograms) && !RunCountedNumbers(L, Only)) {
-      P.FBreakCalled = false;
-      return;
-    }
-    if (Only) {
-      Down ? ksRunLoneCounted<true>(P, *Slot, *Only, L.V, Last, By) : ksRunLoneCounted<false>(P, *Slot, *Only, L.V, Last, By);
-    } else {
-      for (long long I = static_cast<int>(L.V); Down ? I >= Last : I <= Last; I += By) {
-        Slot->SetInteger(static_cast<int>(I));
-        if (!RunPassOf(nullptr)) break;
-        P.FContinueCalled = false;
-      }
-    }
-    P.FBreakCalled = false;
-    return;
-  }
-  while (Down ? V >= E : V <= E) {
-    *Slot = V;
-    if (!RunPass()) break;
-    P.FContinueCalled = false;
-    V = V + Step;
-  }
-  P.FBreakCalled = false;
-}
-
-TksCppForStmt::TksCppForStmt(TksScript* AProgram, const String& UnitName, const String& SourcePos)
-    : TksStatement(AProgram, UnitName, SourcePos),
-      FFirstStmt(std::make_unique<TksStatement>(AProgram, UnitName, SourcePos)),
-      FSecondStmt(std::make_unique<TksStatement>(AProgram, UnitName, SourcePos)) {}
-
-TksCppForStmt::~TksCppForStmt() { delete FExpression; }
-
-void TksCppForStmt::Execute() {
-  RunLineHook();
-  if (Stopped()) return;
-  TksScript& P = *FProgram;
-  FFirstStmt->Execute();
-  if (Stopped()) return;
-  if (!FStepKnown) {
-    FStepKnown = true;
-    if (FSecondStmt->Count() == 1) FStepCall = dynamic_cast<TksCallStmt*>(FSecondStmt->Items(0));
-  }
-  while (FTest.IsTrue(FExpression)) {
-    if (!RunPass()) break;
-    P.FContinueCalled = false;
-    // A plain statement list: no dispatch needed (one call statement is called directly,
-    // as the list would after its Terminate test).
-    if (!FStepCall) {
-      FSecondStmt->ExecuteItems();
-    } else if (!P.FTerminated) {
-      if (FCounterState == kCounterYes) {
-        if (RunCounted()) break;
-        continue;
-      }
-      FStepCall->Execute();
-      if (FCounterState == kCounterUnknown) FindCounter();
-    }
-  }
-  P.FBreakCalled = false;
-}
-
-void TksCppForStmt::FindCounter() {
-  FCounterState = kCounterNo;
-  if (!ksFast(kfpCountedLoops)) return;
-  FCounter = FStepCall->Counter();
-  FCounterStep = FStepCall->CounterStep();
-  if (FCounter && FCounterStep && FTest.CounterTest(FCounter, FCounterOp, FBound, FBoundVar))
-    FCounterState = kCounterYes;
-}
-
-bool TksCppForStmt::RunCounted() {
-  // The test's operator picks the loop, so no pass dispatches on it.
-  using enum TksOperatorType;
-  switch (static_cast<TksOperatorType>(FCounterOp)) {
-    case opGreat: return RunCountedWhile<OpCode(opGreat)>();
-    case opLess: return RunCountedWhile<OpCode(opLess)>();
-    case opLessEq: return RunCountedWhile<OpCode(opLessEq)>();
-    case opGreatEq: return RunCountedWhile<OpCode(opGreatEq)>();
-    case opNonEq: return RunCountedWhile<OpCode(opNonEq)>();
-    default: return RunCountedWhile<OpCode(opEq)>();
-  }
-}
-
-template <unsigned char Op>
-bool TksCppForStmt::RunCountedWhile() {
-  // What stays the same through the loop is read once: the statements, the counter's store
-  // and the bound's (stores keep their place while the script lives).
-  TksScript& P = *FProgram;
-  TksCallStmt& Step = *FStepCall;
-  TksScript& StepProgram = *Step.Prog();
-  const String& StepUnit = Step.UnitName();
-  const String& StepPos = Step.SourcePos();
-  TksCustomVariable& Counter = *FCounter;
-  Variant& Slot = *Counter.PValue();
-  const long long By = FCounterStep;
-  const Variant* const Bound = FBound;
-  const TksCustomVariable* const BoundVar = FBoundVar;
-  TksStatement* const Only = LoneItem();
-  TksNumberProgram* Numbers;
-  Variant* Target;
-  bool FloatTarget;
-  // The step's line notice is the loop's script's (as the body's).
-  TksAssignmentStmt* Body = &StepProgram == &P ? NumberBody(P, Only, &Slot, Bound, Numbers, Target, FloatTarget) : nullptr;
-  if (Body) {
-    TksCLikeLoop L{&P, &Step, &Counter, Bound, BoundVar, Body, By, TksCLikeLoop::OutcomesOf(static_cast<TksOperatorType>(Op))};
-    if (Numbers->RunLoop(*Target, FloatTarget, L)) return L.Ended;
-    // The pass the program could not give, on the general path; then the general loop.
-    Body->AssignNoticed();
-    if (!ksPassGoesOn(P)) return true;
-    P.FContinueCalled = false;
-  }
-  if (&StepProgram == &P && Only) {
-    if (!BoundVar && Bound->VType() == varInteger) return RunLonePassesFor<Op, true>(*Only);
-    return RunLonePassesFor<Op, false>(*Only);
-  }
-  for (;;) {
-    // The step, as the call statement runs it: its line notice, then the change in place;
-    // a read hook, another kind or a result beyond 32 bits takes the general step.
-    StepProgram.NotifyRunLine(StepUnit, StepPos);
-    if (P.FTerminated) return true;
-    if (Counter.OnGetVarValue() || Slot.VType() != varInteger) {
-      Step.ExecuteCall();
-      return false;
-    }
-    const long long Next = Slot.Data().Int + By;
-    if (Next < INT32_MIN || Next > INT32_MAX) {
-      Step.ExecuteCall();
-      return false;
-    }
-    Slot.SetInteger(static_cast<int>(Next));
-    // The test: nothing ran since the step, so the counter holds Next.
-    long long Limit;
-    if (!StoredInt(Bound, BoundVar, Limit)) return false;
-    if (!TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(Op), Next, Limit)) return true;
-    if (!RunPassOf(Only)) return true;
-    P.FContinueCalled = false;
-  }
-}
 
 TksTryStmt::TksTryStmt(TksScript* AProgram, const String& UnitName, const String& SourcePos)
     : TksStatement(AProgram, UnitName, SourcePos),
@@ -1135,4 +613,9 @@ TksWithStmt::~TksWithStmt() { delete FDesignator; }
 void TksWithStmt::Execute() {
   TksStatement::Execute();
   FVariable->SetValue(FDesignator->GetValue());
+}
+
+void TksAssignmentStmt::AssignGeneralThenExit() {
+  AssignGeneralSteps();
+  ExitIfClear();
 }

@@ -484,8 +484,7 @@ protected:
   // A return's end after its assignment (in ks_iassigngeneral.h): the exit, its line notice
   // and flag, when the assignment left every stop flag clear.
   inline void ExitIfClear();
-  // AssignGeneral, then ExitIfClear, in one frame (in ks_ireturngeneral.cpp, a unit apart so
-  // that the statements' unit keeps its inlining): "return <call>", the usual end of a
+  // AssignGeneral, then ExitIfClear, in one frame: "return <call>", the usual end of a
   // recursive routine, runs with no frame of the return's own around the call.
   [[gnu::noinline]] void AssignGeneralThenExit();
   // Execute runs through a function picked for the target (FRun): a plain variable's, or for
@@ -700,8 +699,7 @@ public:
   TksCustomVariable* FVariable = nullptr;
 };
 
-// The passes of Pascal's and BasicScript's counted loops whose body is one statement (in
-// ks_icountedloops.cpp).
+// The passes of Pascal's and BasicScript's counted loops whose body is one statement.
 template <bool Down>
 void ksRunLoneCounted(TksScript& P, Variant& Slot, TksStatement& Body, long long V, long long Last, long long By);
 
@@ -725,7 +723,6 @@ private:
   // line notice also says whether the script was terminated, and nothing runs between it and
   // the body. A constant bound is read once. TestKeepsRange: a step that passes the test
   // stays within 32 bits (i++ against < or <=, i-- against > or >=, any step against ==).
-  // (In ks_icountedloops.cpp.)
   template <unsigned char Op, bool ConstantBound, bool TestKeepsRange>
   bool RunLonePasses(TksStatement& Body);
   template <unsigned char Op, bool ConstantBound>

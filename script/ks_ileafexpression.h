@@ -1,0 +1,122 @@
+// ks_ileafexpression.h - conditions and operands read straight from their stores
+// (TksLeafExpression's readers), shared by the statements and the loops that test them.
+#pragma once
+
+#include <typeinfo>
+
+#include "script/ks_iexpression.h"
+#include "script/ks_iinterpreter.h"
+#include "script/ks_iinterpreter_stmts.h"
+
+// The expression as a tree, or null. TksExpression has no subclasses, so comparing the exact
+// type is enough and much cheaper than a cast through the hierarchy.
+inline TksExpression* ksExpressionTree(TksCustomExpression* E) {
+  return E && typeid(*E) == typeid(TksExpression) ? static_cast<TksExpression*>(E) : nullptr;
+}
+
+// A condition's truth the general way (after the fast reading, when on): out of line, as the
+// statements' inline fast paths call it only when they give up.
+bool ksConditionTruth(TksCustomExpression* C);
+
+constexpr unsigned char OpCode(TksOperatorType Op) { return static_cast<unsigned char>(Op); }
+
+// A stored operand as an integer, unless it is none or a read hook must be asked.
+inline bool StoredInt(const Variant* Store, const TksCustomVariable* Var, long long& Out) {
+  if (Store->VType() != varInteger || (Var && Var->OnGetVarValue())) return false;
+  Out = Store->Data().Int;
+  return true;
+}
+
+// An element at its stored index as an integer (TksArrayDesignator::StoredIndexRead), unless
+// the index or the element cannot be read so.
+inline bool ElementInt(const TksArrayDesignator* Element, long long& Out) {
+  const Variant* V;
+  if (!Element->StoredIndexRead(V) || V->VType() != varInteger) return false;
+  Out = V->Data().Int;
+  return true;
+}
+
+inline bool TksLeafExpression::ElementSides(long long& A, long long& B) const {
+  return (FLeftElement ? ElementInt(FLeftElement, A) : StoredInt(FLeft, FLeftVar, A)) &&
+         (FRightElement ? ElementInt(FRightElement, B) : StoredInt(FRight, FRightVar, B));
+}
+
+inline bool TksLeafExpression::NestedInt(long long& Out) const {
+  long long A, B;
+  return StoredInt(FInnerLeft, FInnerLeftVar, A) && StoredInt(FInnerRight, FInnerRightVar, B) &&
+         TksOperatorNode::Combine(static_cast<TksOperatorType>(FInnerOp), A, B, Out);
+}
+
+inline bool TksLeafExpression::IsTrue(TksCustomExpression* Condition) {
+  if (FKind == kUnknown) Find(Condition);
+  long long A, B;
+  // Two integers: what the tree's integer path would compare.
+  if (FKind == kCompare && StoredInt(FLeft, FLeftVar, A) && StoredInt(FRight, FRightVar, B))
+    return TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(FOp), A, B);
+  if (FKind == kCompareElements && ElementSides(A, B))
+    return TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(FOp), A, B);
+  // A Boolean element, as the tree's Boolean path reads it.
+  if (FKind == kElement)
+    if (const Variant* V = FElement->DirectElement(false); V && V->VType() == varBoolean) return V->Data().Int != 0;
+  return ksConditionTruth(Condition);
+}
+
+inline bool TksLeafExpression::IsComparison(TksCustomExpression* Condition, unsigned char& Op) {
+  if (FKind == kUnknown) Find(Condition);
+  Op = FOp;
+  return FKind == kCompare;
+}
+
+inline bool TksLeafExpression::ComparedInts(long long& A, long long& B) const {
+  return StoredInt(FLeft, FLeftVar, A) && StoredInt(FRight, FRightVar, B);
+}
+
+inline bool TksLeafExpression::StoredTruth(bool& Out) const {
+  long long A, B;
+  switch (FKind) {
+    case kCompare:
+      if (!ComparedInts(A, B)) return false;
+      break;
+    case kCompareNested:
+      if (FNestedLeft ? !NestedInt(A) || !StoredInt(FRight, FRightVar, B)
+                      : !StoredInt(FLeft, FLeftVar, A) || !NestedInt(B))
+        return false;
+      break;
+    case kCompareElements:
+      if (!ElementSides(A, B)) return false;
+      break;
+    case kElement: {
+      // As IsTrue reads it: only a Boolean.
+      const Variant* V;
+      if (!FElement->StoredIndexRead(V) || V->VType() != varBoolean) return false;
+      Out = V->Data().Int != 0;
+      return true;
+    }
+    default: return false;
+  }
+  Out = TksOperatorNode::Compare<long long>(static_cast<TksOperatorType>(FOp), A, B);
+  return true;
+}
+
+inline bool TksLeafExpression::StoredIntValue(long long& Out) const {
+  long long A, B;
+  switch (FKind) {
+    case kLeaf: return StoredInt(FLeft, FLeftVar, Out);
+    case kArithmetic:
+      return StoredInt(FLeft, FLeftVar, A) && StoredInt(FRight, FRightVar, B) &&
+             TksOperatorNode::Combine(static_cast<TksOperatorType>(FOp), A, B, Out);
+    default: return false;
+  }
+}
+
+inline bool TksLeafExpression::TryInt(TksExpression* Tree, long long& Out) {
+  if (FKind == kUnknown) Find(Tree);
+  long long A, B;
+  switch (FKind) {
+    case kLeaf: return StoredInt(FLeft, FLeftVar, Out);
+    case kArithmetic:
+      return StoredInt(FLeft, FLeftVar, A) && StoredInt(FRight, FRightVar, B) &&
+             TksOperatorNode::Combine(static_cast<TksOperatorType>(FOp), A, B, Out);
+    default: return Tree->TryInt(Out);
+  }
+}
