@@ -396,7 +396,7 @@ void TDataDriverZk::DefaultRefreshRecord(TMemoryRecordZk* MemRec) {
 // ===== master parameters =========================================================================
 
 bool TDataDriverZk::RefreshReaderParamsFromCursor(TDataSet* DataSet) {
-  TParams* Params = ProviderParams();
+  TParams* Params = ReaderParams();
   if (!Params) return false;
   for (int I = 0; I < Params->Count(); ++I) {
     TParam* P = Params->Items(I);

@@ -95,6 +95,8 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
   // The provider's parameters as its provider support reports them, or nullptr.
   TParams* ProviderParams() const;
+  // The parameters a master's values go to: here the provider's.
+  virtual TParams* ReaderParams() { return ProviderParams(); }
 
 private:
   // The reader's field for a structure position, resolved once per reader.
@@ -357,12 +359,13 @@ public:
   // Without a provider: runs the get-record command with the record's oldest values and takes
   // the row it returns as the record's server values; raises when it returns none.
   void DefaultRefreshRecord(TMemoryRecordZk* MemRec) override;
-  // Without a provider the master's values go to the select command's parameters.
-  bool RefreshReaderParamsFromCursor(TDataSet* DataSet) override;
+  // Without a provider the master's values go to the select command's parameters, bound or
+  // not, and are handed back to it.
   void SetReaderParamsFromCursor(TDataSet* DataSet) override;
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  TParams* ReaderParams() override;
   // The commands are made through these. The base constructor runs before a descendant's
   // overrides are in force: a descendant that makes its own kind of command calls
   // CreateCommands from its constructor, which remakes the six keeping their texts and types.

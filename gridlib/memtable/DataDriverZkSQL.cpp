@@ -435,21 +435,13 @@ void TCustomSQLDataDriverZk::DefaultRefreshRecord(TMemoryRecordZk* MemRec) {
 
 // ===== master parameters =========================================================================
 
-bool TCustomSQLDataDriverZk::RefreshReaderParamsFromCursor(TDataSet* DataSet) {
-  if (ProviderDataSet()) return TDataDriverZk::RefreshReaderParamsFromCursor(DataSet);
-  TParams* Params = FSelectCommand->GetParams();
-  if (!Params) return false;
-  for (int I = 0; I < Params->Count(); ++I) {
-    TParam* P = Params->Items(I);
-    if (TField* F = DataSet->FindField(P->Name()))
-      if (!VarSameValue(F->AsVariant(), P->Value())) return true;
-  }
-  return false;
+TParams* TCustomSQLDataDriverZk::ReaderParams() {
+  return ProviderDataSet() ? TDataDriverZk::ReaderParams() : FSelectCommand->GetParams();
 }
 
 void TCustomSQLDataDriverZk::SetReaderParamsFromCursor(TDataSet* DataSet) {
   if (ProviderDataSet()) return TDataDriverZk::SetReaderParamsFromCursor(DataSet);
-  TParams* Params = FSelectCommand->GetParams();
+  TParams* Params = ReaderParams();
   if (!Params) return;
   DataSet->FieldDefs()->Update();
   for (int I = 0; I < Params->Count(); ++I) {
