@@ -448,8 +448,10 @@ int HitTest(HWND Wnd, TPoint ScreenPos) {
 }  // namespace
 
 void ForgetMouseWindow(TWinControl* Wnd) {
-  // A new window may take the freed one's memory; it must still hear its enter.
+  // A new window may take the freed one's memory; it must still hear its enter, and its first
+  // click is not the second of a double click begun on the freed one.
   if (ControlUnderMouse() == Wnd) ControlUnderMouse() = nullptr;
+  if (LastClick().Wnd == Wnd) LastClick().Valid = false;
 }
 
 void SimulateMouseDown(TMouseButton Button, TPoint ScreenPos, TShiftState Shift) {

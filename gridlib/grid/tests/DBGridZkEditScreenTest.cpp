@@ -220,9 +220,13 @@ TEST(DBGridEditScreen, TypedTextShowsInTheCellEditorOnTheScreen) {
   const int QtyCol = G->ColumnIndexToGridCol(G->ColumnByFieldName(u"QTY")->Index());
   const TRect Cell = G->CellRect(QtyCol, 2);
   xinput::Click(G->ClientToScreen({(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2}));
-  for (int I = 0; I < 6; ++I) xinput::Key("8");
+  // Under a window manager the click reaches the program only once the manager lets go of the
+  // pointer it grabbed, while keys pass at once: type after the click has landed, as a user does.
+  ASSERT_TRUE(xinput::WaitFor([&] { return G->Col() == QtyCol && G->Row() == 2; }));
+  // Six different keys: the text shows each arrived once and in order.
+  xinput::Type("123456");
   ASSERT_TRUE(xinput::WaitFor([&] {
-    return G->DBInplaceEdit() && G->DBInplaceEdit()->Text() == u"888888";
+    return G->DBInplaceEdit() && G->DBInplaceEdit()->Text() == u"123456";
   }));
   TDBGridInplaceEdit* Edit = G->DBInplaceEdit();
   Pump(5);

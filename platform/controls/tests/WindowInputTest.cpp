@@ -25,6 +25,7 @@ public:
   }
   void Dispatch(TMessage& M) override {
     if (M.Msg == WM_LBUTTONDOWN) FLog->push_back(FName + " down");
+    if (M.Msg == WM_LBUTTONDBLCLK) FLog->push_back(FName + " double");
     if (M.Msg == WM_VSCROLL) FLog->push_back(FName + " scroll " + std::to_string(LOWORD(M.WParam)));
     TCustomControl::Dispatch(M);
   }
@@ -234,6 +235,23 @@ TEST_F(WindowInputTest, ControlMadeWhereAFreedOneWasUnderThePointerIsEntered) {
   Log.clear();
   SimulateMouseMove({300, 150});
   EXPECT_EQ(Log, (TLog{"C enter"}));
+}
+
+// A click on a control made in a freed one's memory, right after a click there, is a first
+// click: the double click belongs to the window that had the first one.
+TEST_F(WindowInputTest, FirstClickOnAControlMadeWhereAFreedOneWasClickedIsSingle) {
+  SimulateMouseDown(mbLeft, {300, 150});
+  SimulateMouseUp(mbLeft, {300, 150});
+  delete B;
+  B = new TInputProbe(Form, &Log, "C");
+  B->SetParent(Form);
+  B->SetBounds(150, 10, 100, 100);
+  Log.clear();
+  SimulateMouseDown(mbLeft, {300, 150});
+  SimulateMouseUp(mbLeft, {300, 150});
+  SimulateMouseDown(mbLeft, {300, 150});
+  SimulateMouseUp(mbLeft, {300, 150});
+  EXPECT_EQ(Log, (TLog{"C enter", "C down", "C double"}));
 }
 
 }  // namespace
