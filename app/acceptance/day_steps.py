@@ -50,6 +50,32 @@ def text_shown(day, name, what):
     return img
 
 
+def clipboard():
+    return subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
+                          text=True, env=dict(os.environ)).stdout
+
+
+def box_text(day, name):
+    """What an edit box holds, copied out of it as a user copies it (its whole text, Ctrl+C)."""
+    day.click(name)
+    day.wait(f"{name} focused", lambda m: m.focus == name)
+    day.x.key("End", "shift+Home", "ctrl+c")
+    settle(day.x)
+    return clipboard().strip()
+
+
+def recipe_amounts(day):
+    """The main recipe's "Количество, кг" column as the grid copies it (Ctrl+A, Ctrl+C)."""
+    day.click_cell("SAMAIN.DBGridZkColorRec", "lvLKM_NM", 0)
+    day.wait("the recipe focused", lambda m: m.focus == "SAMAIN.DBGridZkColorRec")
+    day.x.key("ctrl+a", "ctrl+c")
+    settle(day.x)
+    rows = [line.split("\t") for line in clipboard().splitlines()]
+    check(rows and "Количество, кг" in rows[0], f"the recipe copied no amount column: {rows[:1]}")
+    column = rows[0].index("Количество, кг")
+    return [r[column].strip() for r in rows[1:]]
+
+
 def open_tab(day, page):
     day.click_tab(PAGES, page)
     settle(day.x)
@@ -279,9 +305,14 @@ def start(day):
 @step("recipe boxes painted at once", faults=[6])
 def recipe_boxes_painted(day):
     text_shown(day, "SAMAIN.DBNumberEditZkRecPrice", "the price box after start-up")
+    price = box_text(day, "SAMAIN.DBNumberEditZkRecPrice")
+    check(price == "95", f"the price box shows {price!r} for А 10-04, not 95")
     costing_of(day, "К 10-01", "10", base_mass=False)
     text_shown(day, "SAMAIN.DBNumberEditZkRecMass", "the mass box after the calculation")
     text_shown(day, "SAMAIN.DBNumberEditZkRecCost", "the cost box after the calculation")
+    # 10 kg of К 10-01 at 154 a kilogram.
+    figures = [box_text(day, f"SAMAIN.DBNumberEditZkRec{b}") for b in ("Price", "Mass", "Cost")]
+    check(figures == ["154", "10", "1 540"], f"price, mass and cost show {figures}, not 154, 10, 1 540")
 
 
 @step("layout at 1280x1024", faults=[7])
@@ -406,16 +437,15 @@ def keyboard_popups(day):
 @step("costing in both modes")
 def costing(day):
     costing_of(day, "К 10-01", "10", base_mass=False)
-    recipe = inset(day.map().rect("SAMAIN.DBGridZkColorRec"))
-    whole = day.x.grab(recipe)
     day.shot("whole-volume")
-    # The mode switch shows the other amounts at once (8, 1.5, 0.5 -> 10, 1.875, 0.625).
-    day.click("SAMAIN.rbtnCh1")
-    settle(day.x)
-    check(day.x.grab(recipe).tobytes() != whole.tobytes(), "the amounts did not change with the mode")
-    day.click("SAMAIN.rbtnCh2")
-    settle(day.x)
-    check(day.x.grab(recipe).tobytes() == whole.tobytes(), "the amounts did not come back with the mode")
+    # 10 kg in all (80, 15 and 5 %), then 10 kg of base; the mode switch shows them at once.
+    whole, base = ["8", "1,5", ",5"], ["10", "1,875", ",625"]
+    check(recipe_amounts(day) == whole, f"the whole volume gives {recipe_amounts(day)}, not {whole}")
+    for button, expected in (("SAMAIN.rbtnCh1", base), ("SAMAIN.rbtnCh2", whole)):
+        day.click(button)
+        settle(day.x)
+        amounts = recipe_amounts(day)
+        check(amounts == expected, f"after {button} the recipe shows {amounts}, not {expected}")
 
 
 @step("leaving the base box unchanged", faults=[10])
@@ -844,8 +874,7 @@ def paste_into_order_colours(day):
     day.click_cell(PRICES, "NM", 0)
     day.wait("the price list focused", lambda m: m.focus == PRICES)
     day.x.key("ctrl+c")
-    copied = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
-                            text=True, env=dict(os.environ)).stdout
+    copied = clipboard()
     check(copied.strip(), "Ctrl+C in the price list copied nothing")
     # The order made by Ctrl+N has no colours.
     num = max(day.orders)
