@@ -37,7 +37,6 @@ TYPED_CHARACTERS = "К"
 # Steps waiting for a fix of the program, with the reason; the runner skips them unless it is
 # given --pending.
 PENDING = {
-    "every control reachable at 1024x768": "the main window shows no scroll bars below its designed size",
 }
 
 
@@ -1193,12 +1192,18 @@ def small_window(day):
                 seen |= in_view(day.map())
         never = sorted(cut - seen)
         check(not never, f"at 1024x768 these are never wholly in view on {page}: {never}")
-    # A button of the scrolled part takes its click: "Поиск" without a condition says so.
+    # The buttons the swatch panel covered take their clicks: a filter by code, its cancel.
     open_tab(day, "TabSheetCatalog")
-    if "SAMAIN.BtnSearch" in cut_controls(day.map()):
-        scroll("right")
-    day.click("SAMAIN.BtnSearch")
-    day.answer("П о и с к")
+    scroll("left")
+    code_criterion(day, "К1")
+    for button in ("SAMAIN.BtnFilter", "SAMAIN.BtnCancelFilter", "SAMAIN.BtnExit1"):
+        check(button not in cut_controls(day.map()), f"{button} is cut with the window scrolled left")
+    day.click("SAMAIN.BtnFilter")
+    day.wait("the two colours of the code", lambda m: len(m.rows.get(CAT, [])) == 2)
+    names = day.colour_names()
+    check(sorted(names) == ["К 10-01", "К 12-05"], f"the filter shows {names}")
+    day.click("SAMAIN.BtnCancelFilter")
+    day.wait("every colour again", lambda m: len(m.rows.get(CAT, [])) == 9)
     day.click("SAMAIN.BtnExit1")
     day.program.wait_exit()
 

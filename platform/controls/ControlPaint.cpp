@@ -187,11 +187,7 @@ void TWinControl::WMNCCalcSize(TMessage& Message) {
     if (FBevelEdges.Contains(beRight)) R->Right -= Edge;
     if (FBevelEdges.Contains(beBottom)) R->Bottom -= Edge;
   }
-  if ((FStyle & WS_VSCROLL) && (FExStyle & WS_EX_LEFTSCROLLBAR)) R->Left += GetSystemMetrics(SM_CXVSCROLL);
-  else if (FStyle & WS_VSCROLL) R->Right -= GetSystemMetrics(SM_CXVSCROLL);
-  if (FStyle & WS_HSCROLL) R->Bottom -= GetSystemMetrics(SM_CYHSCROLL);
-  if (R->Right < R->Left) R->Right = R->Left;
-  if (R->Bottom < R->Top) R->Bottom = R->Top;
+  ExcludeScrollBars(this, *R);
 }
 
 // The border before and after the window exists: the style bits once created, the
@@ -234,13 +230,6 @@ void TWinControl::PaintNonClient(HDC DC) {
     DC->Brush()->SetColor(clWindowFrame);
     DC->FrameRect(R);
     InflateRect(R, -1, -1);
-  }
-  // The corner between two scroll bars.
-  if ((FStyle & WS_VSCROLL) && (FStyle & WS_HSCROLL)) {
-    const int CX = GetSystemMetrics(SM_CXVSCROLL), CY = GetSystemMetrics(SM_CYHSCROLL);
-    DC->Brush()->SetColor(clBtnFace);
-    const int Left = (FExStyle & WS_EX_LEFTSCROLLBAR) ? R.Left : R.Right - CX;
-    DC->FillRect(Rect(Left, R.Bottom - CY, Left + CX, R.Bottom));
   }
   PaintScrollBars(DC, R);
 }

@@ -79,6 +79,8 @@ TPoint WindowPoint(HWND Wnd, TPoint ScreenPos);
 // (ScrollBars.cpp).
 void ScrollBarSystemTimer(TWinControl* Wnd, unsigned IDEvent);
 void ScrollBarCancelMode(TWinControl* Wnd);
+// Takes the window's shown scroll bars off R, the window inside its frame (ScrollBars.cpp).
+void ExcludeScrollBars(const TWinControl* Wnd, TRect& R);
 // The control holding the mouse (a windowless control or a window), or nullptr.
 TControl* CaptureControl();
 void SetCaptureControl(TControl* Control);

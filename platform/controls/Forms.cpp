@@ -122,7 +122,7 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
 }
 
 // The frame of a form is the platform's (a title bar and border drawn by the window manager),
-// so the client area is the whole window here, less the menu bar.
+// so the client area is the whole window here, less the menu bar and the scroll bars.
 
 bool TCustomForm::Showing() const { return TWinControl::Showing(); }
 
@@ -526,7 +526,9 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
 }
 
 void TCustomForm::PaintNonClient(HDC DC) {
-  if (FMenu) FMenu->PaintBar(DC, Rect(0, 0, Width(), TMainMenu::BarHeight()));
+  const int MenuHeight = FMenu ? TMainMenu::BarHeight() : 0;
+  if (FMenu) FMenu->PaintBar(DC, Rect(0, 0, Width(), MenuHeight));
+  PaintScrollBars(DC, Rect(0, MenuHeight, Width(), Height()));
 }
 
 void TCustomForm::WMNCHitTestForm(TMessage& Message) {
@@ -582,8 +584,11 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case CM_ENABLEDCHANGED: CMEnabledChangedForm(Message); return;
     case WM_MOUSEACTIVATE: Message.Result = MA_ACTIVATE; return;
     case WM_NCCALCSIZE:
-      // The window manager draws a form's frame; the menu bar is ours.
-      if (FMenu && Message.LParam) reinterpret_cast<TRect*>(Message.LParam)->Top += TMainMenu::BarHeight();
+      // The window manager draws a form's frame; the menu bar and the scroll bars are ours.
+      if (auto* R = reinterpret_cast<TRect*>(Message.LParam)) {
+        if (FMenu) R->Top += TMainMenu::BarHeight();
+        ExcludeScrollBars(this, *R);
+      }
       return;
     case WM_NCHITTEST: WMNCHitTestForm(Message); return;
     case WM_NCLBUTTONDOWN: WMNCLButtonDownForm(Message); return;

@@ -305,7 +305,23 @@ void PaintBar(TCanvas* DC, HWND Wnd, int Bar, const TRect& Inner) {
 
 }  // namespace
 
+void ExcludeScrollBars(const TWinControl* Wnd, TRect& R) {
+  const unsigned Style = Wnd->WindowStyle();
+  if ((Style & WS_VSCROLL) && (Wnd->WindowExStyle() & WS_EX_LEFTSCROLLBAR)) R.Left += GetSystemMetrics(SM_CXVSCROLL);
+  else if (Style & WS_VSCROLL) R.Right -= GetSystemMetrics(SM_CXVSCROLL);
+  if (Style & WS_HSCROLL) R.Bottom -= GetSystemMetrics(SM_CYHSCROLL);
+  if (R.Right < R.Left) R.Right = R.Left;
+  if (R.Bottom < R.Top) R.Bottom = R.Top;
+}
+
 void TWinControl::PaintScrollBars(HDC DC, const TRect& Inner) {
+  // The corner between two scroll bars.
+  if ((WindowStyle() & WS_VSCROLL) && (WindowStyle() & WS_HSCROLL)) {
+    const int CX = GetSystemMetrics(SM_CXVSCROLL), CY = GetSystemMetrics(SM_CYHSCROLL);
+    DC->Brush()->SetColor(clBtnFace);
+    const int Left = (WindowExStyle() & WS_EX_LEFTSCROLLBAR) ? Inner.Left : Inner.Right - CX;
+    DC->FillRect(Rect(Left, Inner.Bottom - CY, Left + CX, Inner.Bottom));
+  }
   if (WindowStyle() & WS_VSCROLL) PaintBar(DC, this, SB_VERT, Inner);
   if (WindowStyle() & WS_HSCROLL) PaintBar(DC, this, SB_HORZ, Inner);
 }

@@ -147,6 +147,12 @@ void TScrollingWinControl::AlignControls(TControl* AControl, TRect& Rect) {
 
 void TScrollingWinControl::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
+    case WM_CREATE:
+      // A window made after the range was set, or made anew, shows the bars the range needs.
+      TWinControl::Dispatch(Message);
+      FHorz->Update();
+      FVert->Update();
+      return;
     case WM_HSCROLL:
       if (Message.LParam == 0) {
         FHorz->ScrollMessage(Message);

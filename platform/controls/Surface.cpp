@@ -163,6 +163,8 @@ public:
   }
 
   // A layered window's colour key: its pixels are cut out of the window's shape.
+  TWinControl* Control() const { return FControl; }
+
   void SetColorKey(std::optional<TColorRef> Key) {
     FColorKey = Key;
     if (!Key) clearMask();
@@ -344,7 +346,10 @@ class TQtSurface : public TWindowSurface {
 public:
   explicit TQtSurface(TControlWidget* Widget) : FWidget(Widget) {}
   ~TQtSurface() override { delete FWidget; }
-  void SetGeometry(const TRect& R) override { FWidget->setGeometry(R.Left, R.Top, R.Width(), R.Height()); }
+  void SetGeometry(const TRect& R) override {
+    FWidget->setGeometry(R.Left, R.Top, R.Width(), R.Height());
+    ApplyMask();
+  }
   void SetVisible(bool Visible, bool) override { FWidget->setVisible(Visible); }
   void Invalidate(const TRect& R) override { FWidget->update(R.Left, R.Top, R.Width(), R.Height()); }
   void TakeFocus() override {
@@ -357,13 +362,13 @@ public:
   void SetCursorShape(TCursor C) override { FWidget->setCursor(CursorOf(C)); }
   void Raise() override { FWidget->raise(); }
   void SetOutline(const std::vector<TPoint>* Polygon) override {
-    if (!Polygon) {
-      FWidget->clearMask();
-      return;
+    FOutline.reset();
+    if (Polygon) {
+      QPolygon P;
+      for (TPoint Pt : *Polygon) P << QPoint(Pt.X, Pt.Y);
+      FOutline = QRegion(P, Qt::WindingFill);
     }
-    QPolygon P;
-    for (TPoint Pt : *Polygon) P << QPoint(Pt.X, Pt.Y);
-    FWidget->setMask(QRegion(P, Qt::WindingFill));
+    ApplyMask();
   }
   void SetLayered(bool Layered, std::optional<TColorRef> Key, int Alpha) override {
     FWidget->SetColorKey(Layered ? Key : std::nullopt);
@@ -392,7 +397,30 @@ public:
   void* Widget() override { return FWidget; }
 
 private:
+  // The widget's shape: its outline, and for a child window no more than its parent's client
+  // area (Qt clips a child to the parent's whole widget, frame and scroll bars included).
+  void ApplyMask() {
+    std::optional<QRegion> Mask = FOutline;
+    const TWinControl* Parent = FWidget->Control()->Parent();
+    if (!FWidget->isWindow() && Parent) {
+      const TRect In = Parent->NonClientInsets();
+      const QRect Client =
+          QRect(In.Left, In.Top, Parent->ClientWidth(), Parent->ClientHeight()).translated(-FWidget->pos());
+      if (!Client.contains(FWidget->rect())) Mask = Mask ? Mask->intersected(Client) : QRegion(Client);
+    }
+    if (!Mask) {
+      if (FMasked) FWidget->clearMask();
+      FMasked = false;
+      return;
+    }
+    // An empty region would mean no mask at all: a point outside the widget hides it whole.
+    FWidget->setMask(Mask->isEmpty() ? QRegion(-1, -1, 1, 1) : *Mask);
+    FMasked = true;
+  }
+
   TControlWidget* FWidget;
+  std::optional<QRegion> FOutline;
+  bool FMasked = false;
 };
 
 }  // namespace

@@ -216,6 +216,8 @@ bool RedrawWindow(HWND Wnd, const TRect* R, unsigned Flags) {
 namespace {
 TWinControl* DeepestAt(TWinControl* W, TPoint ScreenPos) {
   const TPoint P = W->ScreenToClient(ScreenPos);
+  // A child shows only inside its parent's client area: the frame and scroll bars stay W's.
+  if (!W->ClientRect().Contains(P)) return W;
   for (int I = W->ControlCount() - 1; I >= 0; --I) {
     auto* C = dynamic_cast<TWinControl*>(W->Controls(I));
     if (!C || !C->Visible() || !C->BoundsRect().Contains(P)) continue;

@@ -349,6 +349,15 @@ void TWinControl::SendNonClientCalc() {
   FInsets = {R.Left, R.Top, Width() - R.Right, Height() - R.Bottom};
 }
 
+namespace {
+// The windowed children's surfaces placed again: they show only inside the client area.
+void PlaceChildSurfaces(const TWinControl* W) {
+  for (int I = 0; I < W->ControlCount(); ++I)
+    if (auto* C = dynamic_cast<TWinControl*>(W->Controls(I)))
+      if (auto* S = TWindowInternals::Surface(C)) S->SetGeometry(SurfaceGeometry(C));
+}
+}  // namespace
+
 void TWinControl::UpdateNonClient() {
   const TRect Old = FInsets;
   if (FHandleAllocated) {
@@ -362,6 +371,7 @@ void TWinControl::UpdateNonClient() {
   SendNonClientCalc();
   if (!(Old == FInsets)) {
     Realign();
+    PlaceChildSurfaces(this);
     Perform(WM_SIZE, SIZE_RESTORED, MAKELPARAM(ClientWidth(), ClientHeight()));
   }
   InvalidateRect(nullptr, true);
@@ -394,6 +404,7 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (Width() != OldW || Height() != OldH) {
     SendNonClientCalc();
     Realign();
+    PlaceChildSurfaces(this);
     Perform(WM_SIZE, SIZE_RESTORED, MAKELPARAM(ClientWidth(), ClientHeight()));
   }
   if (auto* S = TWindowInternals::Surface(this)) S->SetGeometry(SurfaceGeometry(this));

@@ -181,6 +181,30 @@ TEST_F(InputUnderX, KeysStayWithTheEditAfterAClickOnAToolBarOrAPanel) {
   delete Form;
 }
 
+// A form smaller than its contents shows its scroll bars on the screen, over the child that
+// reaches under them, and a click on the bar's track scrolls the child by a page.
+TEST_F(InputUnderX, AWindowSmallerThanItsContentsShowsAndTakesItsScrollBars) {
+  TForm* Form = NewForm(60, 60, 300, 200);
+  auto* Big = new TPanel(Form);
+  Big->SetParent(Form);
+  Big->SetColor(clRed);
+  Big->SetBounds(0, 0, 700, 500);
+  Form->SetAutoScroll(true);
+  ShowFocused(Form);
+  ASSERT_TRUE(Form->ScrollBarShown(SB_HORZ));
+  const int Bar = GetSystemMetrics(SM_CYHSCROLL);
+  // Right of the thumb, in the middle of the bar under the client area.
+  const TPoint Track = Form->ClientToScreen({Form->ClientWidth() - 40, Form->ClientHeight() + Bar / 2});
+  const TPoint Inside = Form->ClientToScreen({Form->ClientWidth() / 2, Form->ClientHeight() / 2});
+  ASSERT_TRUE(xinput::WaitFor([&] { return xinput::ScreenPixel(Inside) == 0x0000FFu; }));
+  EXPECT_NE(xinput::ScreenPixel(Track), 0x0000FFu) << "the child is drawn over the scroll bar";
+  xinput::Click(Track);
+  EXPECT_TRUE(xinput::WaitFor([&] { return Form->HorzScrollBar()->Position() == Form->ClientWidth(); }))
+      << Form->HorzScrollBar()->Position();
+  EXPECT_EQ(Big->Left(), -Form->ClientWidth());
+  delete Form;
+}
+
 // A message posted while a key is handled comes before the next key, even when the X server
 // had both keys queued: a grid posts the character that opened its cell editor to the editor,
 // and the Tab typed next must not overtake it (the amount typed was lost).

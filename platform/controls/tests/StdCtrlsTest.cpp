@@ -920,16 +920,29 @@ TEST_F(StdCtrlsTest, PageControlReadFromAFormHasItsSheets) {
   EXPECT_EQ(static_cast<TTabSheet*>(Read.FindComponent(u"Two"))->PageIndex(), 1);
 }
 
-// A form smaller than its controls shows scroll bars and scrolls them into view.
+// A form smaller than its controls shows scroll bars beside its client area, and a press on a
+// bar's track scrolls the controls by a page.
 TEST_F(StdCtrlsTest, AutoScrollFormScrollsItsControls) {
+  const int Width = Form->ClientWidth(), Height = Form->ClientHeight();
   auto* Big = new TPanel(Form);
   Big->SetParent(Form);
-  Big->SetBounds(0, 0, Form->ClientWidth() + 300, Form->ClientHeight() + 200);
+  Big->SetBounds(0, 0, Width + 300, Height + 200);
   Form->SetAutoScroll(true);
   Form->Realign();
   EXPECT_EQ(Form->HorzScrollBar()->Range(), Big->Width());
-  EXPECT_TRUE(Form->ScrollBarShown(SB_HORZ));
-  EXPECT_TRUE(Form->ScrollBarShown(SB_VERT));
+  ASSERT_TRUE(Form->ScrollBarShown(SB_HORZ));
+  ASSERT_TRUE(Form->ScrollBarShown(SB_VERT));
+  EXPECT_EQ(Form->ClientWidth(), Width - GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(Form->ClientHeight(), Height - GetSystemMetrics(SM_CYHSCROLL));
   Form->HorzScrollBar()->SetPosition(100);
   EXPECT_EQ(Big->Left(), -100);
+  // Right of the thumb, in the bar under the client area: a page on.
+  SimulateClick(Form, {Form->ClientWidth() - 30, Form->ClientHeight() + GetSystemMetrics(SM_CYHSCROLL) / 2});
+  EXPECT_EQ(Form->HorzScrollBar()->Position(), std::min(100 + Form->ClientWidth(), Big->Width() - Form->ClientWidth()));
+  EXPECT_EQ(Big->Left(), -Form->HorzScrollBar()->Position());
+  // Leaving the bars' room: they go, the client area is whole again.
+  Big->SetBounds(Big->Left(), Big->Top(), 50, 50);
+  Form->Realign();
+  EXPECT_FALSE(Form->ScrollBarShown(SB_HORZ));
+  EXPECT_EQ(Form->ClientWidth(), Width);
 }
