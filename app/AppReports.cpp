@@ -38,6 +38,15 @@ void AliasFieldsToThemselves(TvqrDBDataset* Adapter) {
   Adapter->SetFieldAliases(&Aliases);
 }
 
+// The boxes of a page header are one line high for a text that may run longer (an order's
+// 255-character remark): they show the lines that fit wholly, none cut through.
+void HeaderBoxesShowWholeLines(TvqrReport* Report) {
+  for (TvqrComponent* Object : Report->AllObjects())
+    if (auto* Header = dynamic_cast<TvqrPageHeader*>(Object))
+      for (TvqrComponent* Child : Header->Objects())
+        if (auto* Memo = dynamic_cast<TvqrCustomMemoView*>(Child)) Memo->SetWholeLines(true);
+}
+
 // For tests of the program as a whole: when VORENTA_REPORT_TEMPLATES names a folder, a template
 // found there as "<report>.xml" is read in place of the built-in one.
 bool ReadTemplateFromFolder(const char16_t* Report, TMemoryStream& In) {
@@ -108,6 +117,7 @@ TvqrReport* TAppReports::Report(const String& Name) {
     }
     In.SetPosition(0);
     R->LoadFromStream(&In);
+    HeaderBoxesShowWholeLines(R);
     FReports.push_back(R);
     return R;
   }

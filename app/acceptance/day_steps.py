@@ -1160,7 +1160,8 @@ def small_window(day):
     main = day.x.window(MAIN_TITLE)
     fx, fy, fw, fh = main.frame
     x, y, w, h = main.rect
-    day.x.xdotool("windowmove", main.id, 0, 0)
+    # The frame (title bar too) at the screen's corner, as on a 1024x768 screen.
+    day.x.xdotool("windowmove", main.id, x - fx, y - fy)
     day.x.xdotool("windowsize", main.id, 1024 - (fw - w), 768 - (fh - h))
     wait_until("the window framed at 1024x768", lambda: day.x.window(MAIN_TITLE).frame[2:] == (1024, 768))
     settle(day.x)

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/AppReports.h"
 #include "app/tests/AppFixture.h"
@@ -13,6 +15,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/sqlite/ADODB.h"
 #include "report/core/vqrClassReport.h"
 #include "report/core/vqrEngine.h"
 #include "report/core/vqrPreviewPages.h"
@@ -93,6 +96,37 @@ TEST_F(AppPdfExport, TheThreeCommandsWriteReadableFilesIntoReport) {
   const std::string MaterialText = Text(Materials, &Code);
   EXPECT_EQ(Code, 0);
   EXPECT_NE(MaterialText.find("Эмаль ПФ база A 0,9 кг"), std::string::npos) << MaterialText;
+}
+
+// A remark of 255 characters in the order's one-line header box: the sheet shows the lines
+// that fit wholly and none of the rest (before, every line was written and cut through).
+TEST_F(AppPdfExport, ALongOrderRemarkShowsTheLinesThatFitItsBoxWhole) {
+  std::u16string Remark;
+  std::vector<std::string> Words;
+  for (int I = 1; Remark.size() + 5 <= 255; ++I) {
+    char Word[16];
+    std::snprintf(Word, sizeof Word, "%03d", I);
+    Words.push_back(std::string("з") + Word);
+    Remark += (I > 1 ? u" " : u"") + Utf8ToString(Words.back());
+  }
+  Exec(u"UPDATE DR_ORD SET COMMENT='" + Remark + u"' WHERE ID=3");
+  Module->Ord->Close();
+  Module->Ord->Open();
+  GoToOrder(3);
+  AcceptDialogs(1);
+  int Code = -1;
+  const std::string Sheet = Text(Module->ExportOrderPdf(), &Code);
+  EXPECT_EQ(Code, 0);
+  size_t Shown = 0;
+  while (Shown < Words.size() && Sheet.find(Words[Shown]) != std::string::npos) ++Shown;
+  // The first line whole (a few dozen words), then nothing of the words after it.
+  EXPECT_GE(Shown, 10u) << Sheet;
+  EXPECT_LT(Shown, Words.size()) << Sheet;
+  for (size_t I = Shown; I < Words.size(); ++I)
+    EXPECT_EQ(Sheet.find(Words[I]), std::string::npos) << Words[I] << "\n" << Sheet;
+  // The rest of the sheet is where it was.
+  for (const char* S : {"Заказ № 7", "Наименование / Примечание", "К 10-01", "Итого по заказу", "3 510"})
+    EXPECT_NE(Sheet.find(S), std::string::npos) << S << "\n" << Sheet;
 }
 
 TEST_F(AppPdfExport, ACancelledDialogWritesNothingAndSaysNothing) {

@@ -45,6 +45,10 @@ public:
   void SetCharSpacing(Extended Value) { FCharSpacing = Value; }
   bool Clipped() const { return FClipped; }
   void SetClipped(bool Value) { FClipped = Value; }
+  // Set by the program, not stored: a text taller than the box that does not stretch keeps the
+  // lines that fit wholly, instead of a line cut through at the box's edge.
+  bool WholeLines() const { return FWholeLines; }
+  void SetWholeLines(bool Value) { FWholeLines = Value; }
   TvqrFormat* DisplayFormat() const { return &FDisplayFormat; }
   void SetDisplayFormat(TvqrFormat* Value) { FDisplayFormat.Assign(Value); }
   const String& ExpressionDelimiters() const;
@@ -150,6 +154,8 @@ public:
 
 private:
   String EvaluateBracketExpression(const String& Text);
+  // The text cut to the lines that fit wholly into the box (WholeLines).
+  void KeepWholeLines();
   void PrepareDrawText(TvqrDrawText* R, TCanvas* ACanvas, Extended AScaleX, Extended AScaleY,
                        Extended AOffsetX, Extended AOffsetY);
   Extended GapSum(bool Horizontal) const;
@@ -181,6 +187,7 @@ private:
   bool FAllowHTMLTags = false;
   bool FAutoWidth = false;
   bool FClipped = true;
+  bool FWholeLines = false;
   mutable bool FFirstParaBreak = false;
   mutable bool FLastParaBreak = false;
   bool FHideZeros = false;

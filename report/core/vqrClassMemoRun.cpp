@@ -182,7 +182,19 @@ void TvqrCustomMemoView::GetData() {
     DrawPart();
     Flow->SetText(PartMemo);
     Flow->SetAllowExpressions(false);
+  } else if (FWholeLines && StretchMode() == smDontStretch) {
+    KeepWholeLines();
   }
+}
+
+void TvqrCustomMemoView::KeepWholeLines() {
+  if (CalcHeight() <= Height()) return;
+  const bool First = FirstParaBreak(), Last = LastParaBreak();
+  InitPart();
+  DrawPart();
+  PartMemo.clear();
+  SetFirstParaBreak(First);
+  SetLastParaBreak(Last);
 }
 
 void TvqrCustomMemoView::ExtractMacros() {
