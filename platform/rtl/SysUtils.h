@@ -296,6 +296,9 @@ bool AnsiSameText(std::u16string_view A, std::u16string_view B);
 // The collation locale ("ru", "en_US", ...); by default the one of LC_ALL / LC_COLLATE / LANG,
 // and the root collation for "C" and "POSIX".
 void SetCollationLocale(const std::string& LocaleName);
+// Off: every collated comparison asks ICU, also for texts of digits and one-case Latin
+// letters that the collation orders as their code points (on by default).
+void SetCollationShortcuts(bool On);
 
 // ======================================================================================
 // File names and files

@@ -4,12 +4,16 @@
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/uiter.h>
+#include <unicode/uset.h>
 #include <unicode/ustring.h>
 
+#include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/rtl/SysUtils_p.h"
 
@@ -353,43 +357,103 @@ struct TCollatorDeleter {
 };
 using TCollatorPtr = std::unique_ptr<UCollator, TCollatorDeleter>;
 
+// Texts of digits and Latin letters of one case (both of [0-9a-z], or both of [0-9A-Z])
+// collate as their code points do wherever the collation gives those characters ascending
+// weights of their own and no contraction starts with one: the first differing character
+// decides, or the shorter text comes first. Such a collation is checked when it is made;
+// ShortcutsOn turns the shortcut off to compare both ways.
+std::atomic<bool> ShortcutsOn{true};
+
+// Which of the two classes a text fits: bit 0 [0-9a-z], bit 1 [0-9A-Z]; 0 for neither.
+unsigned PlainClasses(std::u16string_view S) {
+  unsigned Fits = 3;
+  for (const char16_t C : S) {
+    if (C >= u'0' && C <= u'9') continue;
+    if (C >= u'a' && C <= u'z') Fits &= 1;
+    else if (C >= u'A' && C <= u'Z') Fits &= 2;
+    else return 0;
+    if (!Fits) return 0;
+  }
+  return Fits;
+}
+
+bool OrdersPlainTextsByCodePoint(const UCollator* C) {
+  for (const char16_t* Run : {u"0123456789abcdefghijklmnopqrstuvwxyz", u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"})
+    for (int I = 0; Run[I + 1]; ++I)
+      if (ucol_strcoll(C, reinterpret_cast<const UChar*>(Run + I), 1, reinterpret_cast<const UChar*>(Run + I + 1), 1) !=
+          UCOL_LESS)
+        return false;
+  UErrorCode Status = U_ZERO_ERROR;
+  USet* Contractions = uset_openEmpty();
+  ucol_getContractionsAndExpansions(C, Contractions, nullptr, false, &Status);
+  bool Plain = U_SUCCESS(Status);
+  UChar Item[64];
+  for (int32_t I = 0; Plain && I < uset_getItemCount(Contractions); ++I) {
+    UChar32 Start, End;
+    Status = U_ZERO_ERROR;
+    const int32_t Length = uset_getItem(Contractions, I, &Start, &End, Item, 64, &Status);
+    const UChar32 First = Length > 0 ? Item[0] : Start;   // a string, or a range of code points
+    if (First < 128 && std::isalnum(static_cast<unsigned char>(First))) Plain = false;
+    if (Length == 0 && Start < 128 && End >= u'0') Plain = false;
+  }
+  uset_close(Contractions);
+  return Plain;
+}
+
+// A collation, and whether plain texts may skip it.
+struct TCollator {
+  TCollatorPtr Handle;
+  bool PlainByCodePoint = false;
+};
+
 // Collators are made once per locale and strength; ICU allows concurrent compares on one.
+// Compares read them without a lock; a change of locale keeps the old ones alive, as another
+// thread may still be comparing with them.
 class TCollators {
 public:
-  UCollator* Get(bool IgnoreCase) {
-    std::lock_guard<std::mutex> Lock(FMutex);
-    if (!FLocaleRead) {
-      FLocale = DefaultCollationLocale();
-      FLocaleRead = true;
-    }
-    TCollatorPtr& Slot = IgnoreCase ? FCaseless : FCased;
-    if (!Slot) {
-      UErrorCode Status = U_ZERO_ERROR;
-      Slot.reset(ucol_open(FLocale.c_str(), &Status));
-      if (U_FAILURE(Status)) {
-        Status = U_ZERO_ERROR;
-        Slot.reset(ucol_open("", &Status));
-      }
-      // Secondary strength keeps accents (and "Ё" apart from "Е") but ignores case.
-      ucol_setStrength(Slot.get(), IgnoreCase ? UCOL_SECONDARY : UCOL_TERTIARY);
-    }
-    return Slot.get();
+  const TCollator& Get(bool IgnoreCase) {
+    if (const TCollator* C = Slot(IgnoreCase).load(std::memory_order_acquire)) return *C;
+    return Make(IgnoreCase);
   }
 
   void SetLocale(const std::string& Name) {
     std::lock_guard<std::mutex> Lock(FMutex);
     FLocale = Name;
     FLocaleRead = true;
-    FCased.reset();
-    FCaseless.reset();
+    FCased.store(nullptr, std::memory_order_release);
+    FCaseless.store(nullptr, std::memory_order_release);
   }
 
 private:
+  std::atomic<const TCollator*>& Slot(bool IgnoreCase) { return IgnoreCase ? FCaseless : FCased; }
+
+  const TCollator& Make(bool IgnoreCase) {
+    std::lock_guard<std::mutex> Lock(FMutex);
+    if (const TCollator* C = Slot(IgnoreCase).load(std::memory_order_acquire)) return *C;
+    if (!FLocaleRead) {
+      FLocale = DefaultCollationLocale();
+      FLocaleRead = true;
+    }
+    auto Made = std::make_unique<TCollator>();
+    UErrorCode Status = U_ZERO_ERROR;
+    Made->Handle.reset(ucol_open(FLocale.c_str(), &Status));
+    if (U_FAILURE(Status)) {
+      Status = U_ZERO_ERROR;
+      Made->Handle.reset(ucol_open("", &Status));
+    }
+    // Secondary strength keeps accents (and "Ё" apart from "Е") but ignores case.
+    ucol_setStrength(Made->Handle.get(), IgnoreCase ? UCOL_SECONDARY : UCOL_TERTIARY);
+    Made->PlainByCodePoint = OrdersPlainTextsByCodePoint(Made->Handle.get());
+    FAll.push_back(std::move(Made));
+    Slot(IgnoreCase).store(FAll.back().get(), std::memory_order_release);
+    return *FAll.back();
+  }
+
   std::mutex FMutex;
   std::string FLocale;
   bool FLocaleRead = false;
-  TCollatorPtr FCased;
-  TCollatorPtr FCaseless;
+  std::atomic<const TCollator*> FCased{nullptr}, FCaseless{nullptr};
+  std::vector<std::unique_ptr<TCollator>> FAll;   // every collator made, for the readers
 };
 
 TCollators& Collators() {
@@ -398,8 +462,11 @@ TCollators& Collators() {
 }
 
 int Collate(std::u16string_view A, std::u16string_view B, bool IgnoreCase) {
+  const TCollator& C = Collators().Get(IgnoreCase);
+  if (C.PlainByCodePoint && ShortcutsOn.load(std::memory_order_relaxed) && (PlainClasses(A) & PlainClasses(B)))
+    return SignOf(A.compare(B));
   const UCollationResult Result =
-      ucol_strcoll(Collators().Get(IgnoreCase), reinterpret_cast<const UChar*>(A.data()),
+      ucol_strcoll(C.Handle.get(), reinterpret_cast<const UChar*>(A.data()),
                    static_cast<int32_t>(A.size()), reinterpret_cast<const UChar*>(B.data()),
                    static_cast<int32_t>(B.size()));
   return Result == UCOL_LESS ? -1 : (Result == UCOL_GREATER ? 1 : 0);
@@ -437,7 +504,7 @@ std::uint64_t AnsiSortKeyPrefix(std::u16string_view S) {
   uint32_t State[2] = {0, 0};
   uint8_t Bytes[8] = {};
   UErrorCode Status = U_ZERO_ERROR;
-  ucol_nextSortKeyPart(Collators().Get(false), &It, State, Bytes, 8, &Status);
+  ucol_nextSortKeyPart(Collators().Get(false).Handle.get(), &It, State, Bytes, 8, &Status);
   if (U_FAILURE(Status)) return 0;  // zero never decides: the caller compares the texts
   std::uint64_t Key = 0;
   for (uint8_t B : Bytes) Key = (Key << 8) | B;
@@ -449,3 +516,5 @@ bool AnsiSameStr(std::u16string_view A, std::u16string_view B) { return A == B; 
 bool AnsiSameText(std::u16string_view A, std::u16string_view B) { return AnsiCompareText(A, B) == 0; }
 
 void SetCollationLocale(const std::string& LocaleName) { Collators().SetLocale(LocaleName); }
+
+void SetCollationShortcuts(bool On) { ShortcutsOn.store(On, std::memory_order_relaxed); }

@@ -144,6 +144,35 @@ TEST(Strings, LocaleCollationSortsYoWithYe) {
 
 // Where two sort-key prefixes differ, the collation orders the texts the same way: random
 // texts of mixed scripts, case, accents, digits and blanks, under two locales.
+// Texts of digits and one-case Latin letters skip ICU where the collation orders them as
+// their code points; every comparison must still give what ICU gives, also in collations
+// with contractions of Latin letters ("ch" after "h" in Czech, "aa" at the end in Danish).
+TEST(Strings, CollationShortcutsGiveWhatTheCollationGives) {
+  const std::u16string Alphabet = u"0129acdhxzACHZ";
+  std::minstd_rand Random(57);
+  auto Text = [&] {
+    std::u16string T(Random() % 6, u' ');
+    for (char16_t& C : T) C = Alphabet[Random() % Alphabet.size()];
+    return T;
+  };
+  std::vector<std::pair<std::u16string, std::u16string>> Pairs{
+      {u"ch", u"h"}, {u"aa", u"z"}, {u"a", u"B"}, {u"a", u"A"}, {u"", u"0"}, {u"a10", u"a9"}, {u"Z", u"z0"}};
+  for (int I = 0; I < 3000; ++I) Pairs.emplace_back(Text(), Text());
+  for (const char* Locale : {"ru", "en_US", "", "cs", "da"}) {
+    SetCollationLocale(Locale);
+    for (const auto& [A, B] : Pairs) {
+      SetCollationShortcuts(false);
+      const int Str = AnsiCompareStr(A, B), Txt = AnsiCompareText(A, B);
+      SetCollationShortcuts(true);
+      ASSERT_EQ(AnsiCompareStr(A, B), Str) << Locale << " " << StringToUtf8(A) << " " << StringToUtf8(B);
+      ASSERT_EQ(AnsiCompareText(A, B), Txt) << Locale << " " << StringToUtf8(A) << " " << StringToUtf8(B);
+    }
+  }
+  SetCollationLocale("cs");
+  EXPECT_EQ(AnsiCompareStr(u"ch", u"h"), 1) << "the contraction is ICU's";
+  SetCollationLocale("");
+}
+
 TEST(Strings, SortKeyPrefixesAgreeWithTheCollation) {
   const std::u16string Alphabet = u"aAbBzZ09 -.,еЕёЁжЖяЯйЙéÉ中";
   std::mt19937 Random(7);
