@@ -383,20 +383,25 @@ bool OrdersPlainTextsByCodePoint(const UCollator* C) {
       if (ucol_strcoll(C, reinterpret_cast<const UChar*>(Run + I), 1, reinterpret_cast<const UChar*>(Run + I + 1), 1) !=
           UCOL_LESS)
         return false;
+  // The root collation has no contraction that starts with an ASCII letter or digit; a
+  // tailoring that adds one (Czech "ch", Danish "aa") names it among what it tailors. Asking
+  // the tailoring alone costs little; all contractions would take ICU some milliseconds.
   UErrorCode Status = U_ZERO_ERROR;
-  USet* Contractions = uset_openEmpty();
-  ucol_getContractionsAndExpansions(C, Contractions, nullptr, false, &Status);
+  USet* Tailored = ucol_getTailoredSet(C, &Status);
   bool Plain = U_SUCCESS(Status);
   UChar Item[64];
-  for (int32_t I = 0; Plain && I < uset_getItemCount(Contractions); ++I) {
+  for (int32_t I = 0; Plain && I < uset_getItemCount(Tailored); ++I) {
     UChar32 Start, End;
     Status = U_ZERO_ERROR;
-    const int32_t Length = uset_getItem(Contractions, I, &Start, &End, Item, 64, &Status);
-    const UChar32 First = Length > 0 ? Item[0] : Start;   // a string, or a range of code points
-    if (First < 128 && std::isalnum(static_cast<unsigned char>(First))) Plain = false;
-    if (Length == 0 && Start < 128 && End >= u'0') Plain = false;
+    const int32_t Length = uset_getItem(Tailored, I, &Start, &End, Item, 64, &Status);
+    if (Length > 0) {   // a string: a contraction, or a prefix rule
+      for (int32_t K = 0; K < Length && Plain; ++K)
+        if (Item[K] < 128 && std::isalnum(static_cast<unsigned char>(Item[K]))) Plain = false;
+    } else if (Start < 128 && End >= u'0') {   // code points: one tailored in the plain range
+      Plain = false;
+    }
   }
-  uset_close(Contractions);
+  if (Tailored) uset_close(Tailored);
   return Plain;
 }
 
