@@ -7,6 +7,7 @@
 #include <unicode/uset.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
@@ -357,27 +358,42 @@ struct TCollatorDeleter {
 };
 using TCollatorPtr = std::unique_ptr<UCollator, TCollatorDeleter>;
 
-// Texts of digits and Latin letters of one case (both of [0-9a-z], or both of [0-9A-Z])
-// collate as their code points do wherever the collation gives those characters ascending
-// weights of their own and no contraction starts with one: the first differing character
-// decides, or the shorter text comes first. Such a collation is checked when it is made;
+// Where a collation gives the ASCII digits and letters ascending weights of their own and no
+// contraction starts with one (checked when it is made), two texts whose characters up to
+// the first difference are of one plain class, [0-9a-z] or [0-9A-Z], are ordered by that
+// difference as by code point: the weights before it are equal, and the two characters'
+// primary weights differ whatever follows. When one text is the other's start, the rest of
+// the longer must be plain too (a completely ignorable rest would make them equal).
 // ShortcutsOn turns the shortcut off to compare both ways.
 std::atomic<bool> ShortcutsOn{true};
+constexpr int kNotPlain = 2;
 
-// Which of the two classes a text fits: bit 0 [0-9a-z], bit 1 [0-9A-Z]; 0 for neither.
-unsigned PlainClasses(std::u16string_view S) {
+// The plain classes of a character: bit 0 for [0-9a-z], bit 1 for [0-9A-Z].
+inline unsigned PlainClassOf(char16_t C) {
+  if (C >= u'0' && C <= u'9') return 3;
+  if (C >= u'a' && C <= u'z') return 1;
+  if (C >= u'A' && C <= u'Z') return 2;
+  return 0;
+}
+
+// -1, 0 or 1 by code point where that is the collation's order; kNotPlain otherwise.
+int PlainOrder(std::u16string_view A, std::u16string_view B) {
+  const size_t N = std::min(A.size(), B.size());
   unsigned Fits = 3;
-  for (const char16_t C : S) {
-    if (C >= u'0' && C <= u'9') continue;
-    if (C >= u'a' && C <= u'z') Fits &= 1;
-    else if (C >= u'A' && C <= u'Z') Fits &= 2;
-    else return 0;
-    if (!Fits) return 0;
-  }
-  return Fits;
+  size_t K = 0;
+  for (; K < N && A[K] == B[K]; ++K)
+    if (!(Fits &= PlainClassOf(A[K]))) return kNotPlain;
+  if (K < N) return (Fits & PlainClassOf(A[K]) & PlainClassOf(B[K])) ? (A[K] < B[K] ? -1 : 1) : kNotPlain;
+  for (const char16_t C : (A.size() > N ? A : B).substr(N))
+    if (!(Fits &= PlainClassOf(C))) return kNotPlain;
+  return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
 }
 
 bool OrdersPlainTextsByCodePoint(const UCollator* C) {
+  UErrorCode Attribute = U_ZERO_ERROR;
+  if (ucol_getAttribute(C, UCOL_NUMERIC_COLLATION, &Attribute) != UCOL_OFF ||
+      ucol_getAttribute(C, UCOL_ALTERNATE_HANDLING, &Attribute) != UCOL_NON_IGNORABLE || U_FAILURE(Attribute))
+    return false;
   for (const char16_t* Run : {u"0123456789abcdefghijklmnopqrstuvwxyz", u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"})
     for (int I = 0; Run[I + 1]; ++I)
       if (ucol_strcoll(C, reinterpret_cast<const UChar*>(Run + I), 1, reinterpret_cast<const UChar*>(Run + I + 1), 1) !=
@@ -468,8 +484,8 @@ TCollators& Collators() {
 
 int Collate(std::u16string_view A, std::u16string_view B, bool IgnoreCase) {
   const TCollator& C = Collators().Get(IgnoreCase);
-  if (C.PlainByCodePoint && ShortcutsOn.load(std::memory_order_relaxed) && (PlainClasses(A) & PlainClasses(B)))
-    return SignOf(A.compare(B));
+  if (C.PlainByCodePoint && ShortcutsOn.load(std::memory_order_relaxed))
+    if (const int Order = PlainOrder(A, B); Order != kNotPlain) return Order;
   const UCollationResult Result =
       ucol_strcoll(C.Handle.get(), reinterpret_cast<const UChar*>(A.data()),
                    static_cast<int32_t>(A.size()), reinterpret_cast<const UChar*>(B.data()),

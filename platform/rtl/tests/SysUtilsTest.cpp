@@ -146,9 +146,11 @@ TEST(Strings, LocaleCollationSortsYoWithYe) {
 // texts of mixed scripts, case, accents, digits and blanks, under two locales.
 // Texts of digits and one-case Latin letters skip ICU where the collation orders them as
 // their code points; every comparison must still give what ICU gives, also in collations
-// with contractions of Latin letters ("ch" after "h" in Czech, "aa" at the end in Danish).
+// with contractions of Latin letters ("ch" after "h" in Czech, "aa" at the end in Danish)
+// and with other characters after the first difference or at the end (a combining accent,
+// a soft hyphen that weighs nothing, Cyrillic, a hyphen).
 TEST(Strings, CollationShortcutsGiveWhatTheCollationGives) {
-  const std::u16string Alphabet = u"0129acdhxzACHZ";
+  const std::u16string Alphabet = u"0129acdhxzACHZ\u0301\u00ADё-";
   std::minstd_rand Random(57);
   auto Text = [&] {
     std::u16string T(Random() % 6, u' ');
@@ -156,8 +158,9 @@ TEST(Strings, CollationShortcutsGiveWhatTheCollationGives) {
     return T;
   };
   std::vector<std::pair<std::u16string, std::u16string>> Pairs{
-      {u"ch", u"h"}, {u"aa", u"z"}, {u"a", u"B"}, {u"a", u"A"}, {u"", u"0"}, {u"a10", u"a9"}, {u"Z", u"z0"}};
-  for (int I = 0; I < 3000; ++I) Pairs.emplace_back(Text(), Text());
+      {u"ch", u"h"}, {u"aa", u"z"}, {u"a", u"B"}, {u"a", u"A"}, {u"", u"0"}, {u"a10", u"a9"}, {u"Z", u"z0"},
+      {u"ab", u"ab\u00AD"}, {u"ab\u0301", u"ac"}, {u"c\u0301", u"ca"}};
+  for (int I = 0; I < 6000; ++I) Pairs.emplace_back(Text(), Text());
   for (const char* Locale : {"ru", "en_US", "", "cs", "da"}) {
     SetCollationLocale(Locale);
     for (const auto& [A, B] : Pairs) {
