@@ -355,13 +355,14 @@ TEST(ScriptFaults, FinallyRunsWholeAndKeepsExitFromFinally) {
   EXPECT_EQ(H.Run(u"procedure P; begin try exit finally Out('f') end; Out('no') end; begin P end."), "f");
 }
 
-// One program each, with the output the general operators give: what each case guards is in
-// its comment.
+// One program each, in the language named (PascalScript when none is), with the output the
+// general operators give: what each case guards is in its comment.
 TEST(ScriptFaults, ProgramsGiveTheGeneralResult) {
   struct {
     const char* Case;
     const char16_t* Program;
     const char* Expected;
+    const char16_t* Language = u"PascalScript";
   } Cases[] = {
       {"VarParameterSurvivesRecursion",
        u"procedure SetIt(var x: Integer); begin x := 42 end;\r\n"
@@ -419,9 +420,123 @@ TEST(ScriptFaults, ProgramsGiveTheGeneralResult) {
          u"begin Keep := d; x := x + d; k := k + 1; if k < 3 then Q(x, d * 10); Out(Keep) end;\r\n"
          u"begin s := 1; k := 0; Q(s, 2); Out(s); k := 0; Q(s, 1); Out(s) end.",
        "200 20 2 223 100 10 1 334"},
+      // ++, -- and v = v + x change an Integer held by a Variant in place; past 32 bits, or on a
+      // value of another kind, they give what the general operators give.
+      {"VariantIntegerInPlaceMatchesTheGeneralPath",
+       u"v = 2147483646; v++; Out(v); v++; Out(v); w = -2147483647; w--; w--; Out(w);\r\n"
+         u"f = 1.5; f++; Out(f); t = \"x\"; t = t + \"y\"; Out(t); u = 2147483647; u = u + 1; Out(u);\r\n"
+         u"n = 0; for (i = 0; i < 5; i++) n = n + i; Out(n); Out(i);",
+       "2147483647 2147483648 -2147483649 2.5 xy 2147483648 10 5", u"JScript"},
+      // Conditions and operands of one operator between constants or plain variables are read
+      // where they are stored: a body that changes the bound or the counter is seen on the next
+      // test, and a double, an overflow or a zero divisor goes to the general operators.
+      {"OneOperatorOnStoredValuesMatchesTheGeneralPath",
+       u"n = 6; c = 0; for (i = 0; i < n; i++) { n = n - 1; c++; } Out(c);\r\n"
+         u"c = 0; for (i = 0; i < 10; i++) { i = i + 3; c++; } Out(c);\r\n"
+         u"x = 2.5; k = 0; while (k < x) k++; Out(k); if (k != x) Out(\"ne\");",
+       "3 3 3 ne", u"JScript"},
+      {"OneOperatorOnStoredValuesMatchesTheGeneralPath, second program",
+       u"var i, z: Integer; v: Variant; begin i := 100000; z := 0; v := i * i; Out(v); v := i - z; Out(v);\r\n"
+         u"try v := i mod z except Out(ExceptionMessage) end; i := 7; v := 2; v := v * i; Out(v) end.",
+       "10000000000 100000 Division by zero 14"},
+      // Expressions of several operators on numbers follow the kinds their variables hold from one
+      // run to the next (integer, double, integer again, and kinds that keep changing), and an
+      // overflow or a zero divisor still reaches the general operators.
+      {"NumberExpressionsFollowTheKindsTheirVariablesHold",
+       u"var v, w: Variant; k, n: Integer; x: Extended; begin v := 1;\r\n"
+         u"for k := 1 to 4 do begin w := v * 2 + k; Out(w); if k = 1 then v := 0.5 else if k = 2 then v := 7 else v := 2147483647 end;\r\n"
+         u"x := 0; for k := 1 to 10 do begin if k mod 2 = 0 then v := k + 0.5 else v := k; x := x + (v * 2 + 1) end; Out(x);\r\n"
+         u"n := 0; x := 0; while x * 2 + 1 < n * 3 - 0.5 + 4 do begin x := x + 1; n := n - 1 end; Out(x);\r\n"
+         u"for k := 1 to 3 do try Out((k + 6) mod (k * 2 - 4) * 5) except Out(ExceptionMessage) end;\r\n"
+         u"for k := 1 to 3 do try x := (k - 2) / (k - 2) * 3 + 1; Out(x) except Out(ExceptionClassName) end end.",
+       "3 3 17 4294967298 125 1 5 Division by zero 5 4 EZeroDivide 4"},
+      // A comparison whose one side is a lone variable: that side's kind is checked as well.
+      {"NumberExpressionsFollowTheKindsTheirVariablesHold, second program",
+       u"var v: Variant; k: Integer; begin v := 0; k := 0;\r\n"
+         u"while v < k * 2 - 1 + 3 do begin v := v + 2.5; k := k + 1; Out(v) end;\r\n"
+         u"v := 7; while k * 2 - 1 + 3 > v do begin v := v + 1.5; Out(v) end end.",
+       "2.5 5 7.5 10 8.5 10"},
+      // Conditions of two operators or more whose leaves hold text or turn to text: the number
+      // program gives up before it holds a value, and the general operators answer (the give-up path
+      // once formed a pointer below its stack, which the sanitizers report).
+      {"ConditionsOnTextLeavesFallBackToTheGeneralOperators",
+       u"var v, w: Variant; k: Integer; begin v := 'a'; w := 1;\r\n"
+         u"for k := 1 to 3 do begin if v + 'b' = 'ab' then Out('t') else Out('f');\r\n"
+         u"if w * 2 + k > 3 then Out('g') else Out('l'); v := 'c'; w := 2.5 end end.",
+       "t l f g f g"},
+      {"ConditionsOnTextLeavesFallBackToTheGeneralOperators, second program",
+       u"var v = \"a\"; var k; for (k = 0; k < 2; k++) { if (v + \"b\" == \"ab\") Out(1); else Out(0); v = \"c\"; }",
+       "1 0", u"JScript"},
+      // A loop counter whose variable held text or an array before the loop takes the counter's
+      // integers in its place, what it held released, in each language's counted loop.
+      {"LoopCountersReplaceWhatTheirVariablesHeld",
+       u"var v: Variant; a: array[0..1] of String; begin v := 'te' + 'xt'; for v := 1 to 2 do Out(v); a[1] := 'x'; v := a;\r\n"
+         u"for v := 3 downto 2 do Out(v) end.",
+       "1 2 3 2"},
+      {"LoopCountersReplaceWhatTheirVariablesHeld, second program",
+       u"v = \"te\" + \"xt\"\r\nFor v = 1 To 2\r\n  Out(v)\r\nNext",
+       "1 2", u"BasicScript"},
+      // An if testing one operator on stored values against a stored value (i mod k = 0, v < i + 1)
+      // gives the general operators' truth: a product beyond 32 bits, a side that becomes a double
+      // and a zero divisor raising its error.
+      {"ComparisonsWithAnOperatorSideMatchTheGeneralPath",
+       u"var i, j, k: Integer; v: Variant; begin k := 3; j := 0; v := 2;\r\n"
+         u"for i := 1 to 4 do begin if i mod k = 0 then Out('a'); if i * 1000000000 > 0 then Out('c');\r\n"
+         u"if v < i + 1 then Out('d'); if 1 - i <> -1 then Out('e'); if i = 2 then v := 2.5 end;\r\n"
+         u"try if k mod j = 0 then Out('z') except Out(ExceptionMessage) end end.",
+       "c e c d a c d e c d e Division by zero"},
+      {"ComparisonsWithAnOperatorSideMatchTheGeneralPath, second program",
+       u"var k = 3, v = 2, i; for (i = 1; i <= 4; i++) { if (i % k == 0) Out(\"a\");\r\n"
+         u"if (i * 1000000000 > 0) Out(\"c\"); if (v < i + 1) Out(\"d\"); if (i == 2) v = 2.5; }",
+       "c c d a c d c d", u"JScript"},
+      // A character of a text held by a Variant or parameter, read where it is stored, gives what the
+      // designator chain gives: an index computed from stores, or by a call that changes the text
+      // (the text before the call is read), and an index out of range raising.
+      {"CharactersOfStoredTextsMatchTheGeneralPath",
+       u"var v: Variant; i: Integer; function Two: Integer; begin v := 'pq'; Result := 2 end;\r\n"
+         u"function F(t: Variant; k: Integer): String; begin Result := t[k] + t[k + 1] end;\r\n"
+         u"begin v := 'abc'; for i := 1 to 3 do Out(v[i]); Out(F(v, 2)); Out(v[Two]);\r\n"
+         u"v := 'xy'; try Out(v[i]) except Out(ExceptionMessage) end end.",
+       "a b c bc b String index out of range"},
+      {"CharactersOfStoredTextsMatchTheGeneralPath, second program",
+       u"function F(t, k) { return t[k] + t[k + 1]; } var v = \"abc\", i; for (i = 1; i <= 3; i++) Out(v[i]);\r\n"
+         u"Out(F(v, 1)); try { Out(v[4]); } except { Out(ExceptionMessage); }",
+       "a b c ab String index out of range", u"JScript"},
+      // An operator's right side is read after its left side ran, also when it is a plain variable
+      // the left side changed; a condition on an array element holding a number is its truth.
+      {"RightOperandIsReadAfterTheLeftSide",
+       u"var n: Integer; a: array[0..1] of Variant; function F: Integer; begin n := 10; Result := 1 end;\r\n"
+         u"begin n := 1; Out(F + n); n := 1; Out(F * 3 - n); a[0] := 2; a[1] := False; if a[0] then Out('two');\r\n"
+         u"if a[1] then Out('no') else Out('false') end.",
+       "11 -7 two false"},
+      // An array element on the left is read before a right side that changes it runs.
+      {"RightOperandIsReadAfterTheLeftSide, second program",
+       u"var a: array[0..1] of Integer; function G: Integer; begin a[0] := 100; Result := 1 end;\r\n"
+         u"begin a[0] := 2; a[1] := 8; Out(a[0] + G); Out(a[0] * 2); Out(a[1] + 1.5) end.",
+       "3 200 9.5"},
+      // Arguments that are stored values (constants, plain variables) are all read before any
+      // parameter is written, also when they are the routine's own parameters in another order; a
+      // var parameter's value goes back through its variable's type.
+      {"ArgumentsAreReadBeforeParametersAreWritten",
+       u"var k: Integer; procedure P(a, b: String; c: Integer); begin Out(a + b + IntToStr(c)); k := k + 1;\r\n"
+         u"  if k < 3 then P(b, a, c) end;\r\n"
+         u"procedure Q(a, b: Integer); begin Out(a * 10 + b); k := k + 1; if k < 6 then Q(b, a) end;\r\n"
+         u"begin k := 0; P('x', 'y', 7); Q(1, 2) end.",
+       "xy7 yx7 xy7 12 21 12"},
+      {"ArgumentsAreReadBeforeParametersAreWritten, second program",
+       u"procedure Half(var x: Variant); begin x := x / 2 end; procedure Text(var x: Variant); begin x := '7' end;\r\n"
+         u"var i: Integer; d: Extended; v: Variant; begin i := 5; Half(i); Out(i); d := 5; Half(d); Out(d);\r\n"
+         u"v := 5; Half(v); Out(v); Text(i); Out(i + 1) end.",
+       "2 2.5 2.5 8"},
+      {"RoundTruncAndFormatKeepLargeValues",
+       u"var v: Variant; begin v := Round(3000000000.4); Out(v); Out(Trunc(-5000000000.7)) end.",
+       "3000000000 -5000000000"},
+      {"RoundTruncAndFormatKeepLargeValues, second program",
+       u"var s: String; i: Integer; begin for i := 1 to 300 do s := s + 'x'; Out(Length(Format('%s', [s]))) end.",
+       "300"},
   };
   for (const auto& C : Cases) {
-    TksTestHost H;
+    TksTestHost H(C.Language);
     EXPECT_EQ(H.Run(C.Program), C.Expected) << C.Case;
   }
 }
@@ -474,15 +589,6 @@ TEST(ScriptFaults, RecursiveCallsKeepLocalsWithAndWithoutStringVariables) {
   }
 }
 
-// ++, -- and v = v + x change an Integer held by a Variant in place; past 32 bits, or on a
-// value of another kind, they give what the general operators give.
-TEST(ScriptFaults, VariantIntegerInPlaceMatchesTheGeneralPath) {
-  TksTestHost H(u"JScript");
-  EXPECT_EQ(H.Run(u"v = 2147483646; v++; Out(v); v++; Out(v); w = -2147483647; w--; w--; Out(w);\r\n"
-                  u"f = 1.5; f++; Out(f); t = \"x\"; t = t + \"y\"; Out(t); u = 2147483647; u = u + 1; Out(u);\r\n"
-                  u"n = 0; for (i = 0; i < 5; i++) n = n + i; Out(n); Out(i);"),
-            "2147483647 2147483648 -2147483649 2.5 xy 2147483648 10 5");
-}
 
 // Floats mixed with integers are computed as doubles without the general operators; the
 // results, a zero divisor and comparisons are as the general operators give them.
@@ -570,20 +676,6 @@ TEST(ScriptFaults, AppendingSeveralOperandsMatchesTheGeneralPath) {
   EXPECT_EQ(J.Run(u"function Add(&s) { s = s + \"x\" + \"y\"; } t = \"ab\"; u = t; Add(t); Out(t); Out(u);"), "abxy ab");
 }
 
-// Conditions and operands of one operator between constants or plain variables are read
-// where they are stored: a body that changes the bound or the counter is seen on the next
-// test, and a double, an overflow or a zero divisor goes to the general operators.
-TEST(ScriptFaults, OneOperatorOnStoredValuesMatchesTheGeneralPath) {
-  TksTestHost J(u"JScript");
-  EXPECT_EQ(J.Run(u"n = 6; c = 0; for (i = 0; i < n; i++) { n = n - 1; c++; } Out(c);\r\n"
-                  u"c = 0; for (i = 0; i < 10; i++) { i = i + 3; c++; } Out(c);\r\n"
-                  u"x = 2.5; k = 0; while (k < x) k++; Out(k); if (k != x) Out(\"ne\");"),
-            "3 3 3 ne");
-  TksTestHost H;
-  EXPECT_EQ(H.Run(u"var i, z: Integer; v: Variant; begin i := 100000; z := 0; v := i * i; Out(v); v := i - z; Out(v);\r\n"
-                  u"try v := i mod z except Out(ExceptionMessage) end; i := 7; v := 2; v := v * i; Out(v) end."),
-            "10000000000 100000 Division by zero 14");
-}
 
 // A C-like for counting an Integer (i++ or i-- against a bound) sees whatever its body does to
 // the counter: a jump, a double, break and continue; a step beyond 32 bits and a double bound
@@ -609,38 +701,7 @@ TEST(ScriptFaults, CountedForLoopsFollowWhatTheirBodyDoes) {
   for (const TCase& C : Cases) EXPECT_EQ(J.Run(C.Program), C.Output) << StringToUtf8(C.Program);
 }
 
-// Expressions of several operators on numbers follow the kinds their variables hold from one
-// run to the next (integer, double, integer again, and kinds that keep changing), and an
-// overflow or a zero divisor still reaches the general operators.
-TEST(ScriptFaults, NumberExpressionsFollowTheKindsTheirVariablesHold) {
-  TksTestHost H;
-  EXPECT_EQ(H.Run(u"var v, w: Variant; k, n: Integer; x: Extended; begin v := 1;\r\n"
-                  u"for k := 1 to 4 do begin w := v * 2 + k; Out(w); if k = 1 then v := 0.5 else if k = 2 then v := 7 else v := 2147483647 end;\r\n"
-                  u"x := 0; for k := 1 to 10 do begin if k mod 2 = 0 then v := k + 0.5 else v := k; x := x + (v * 2 + 1) end; Out(x);\r\n"
-                  u"n := 0; x := 0; while x * 2 + 1 < n * 3 - 0.5 + 4 do begin x := x + 1; n := n - 1 end; Out(x);\r\n"
-                  u"for k := 1 to 3 do try Out((k + 6) mod (k * 2 - 4) * 5) except Out(ExceptionMessage) end;\r\n"
-                  u"for k := 1 to 3 do try x := (k - 2) / (k - 2) * 3 + 1; Out(x) except Out(ExceptionClassName) end end."),
-            "3 3 17 4294967298 125 1 5 Division by zero 5 4 EZeroDivide 4");
-  // A comparison whose one side is a lone variable: that side's kind is checked as well.
-  EXPECT_EQ(H.Run(u"var v: Variant; k: Integer; begin v := 0; k := 0;\r\n"
-                  u"while v < k * 2 - 1 + 3 do begin v := v + 2.5; k := k + 1; Out(v) end;\r\n"
-                  u"v := 7; while k * 2 - 1 + 3 > v do begin v := v + 1.5; Out(v) end end."),
-            "2.5 5 7.5 10 8.5 10");
-}
 
-// Conditions of two operators or more whose leaves hold text or turn to text: the number
-// program gives up before it holds a value, and the general operators answer (the give-up path
-// once formed a pointer below its stack, which the sanitizers report).
-TEST(ScriptFaults, ConditionsOnTextLeavesFallBackToTheGeneralOperators) {
-  TksTestHost H;
-  EXPECT_EQ(H.Run(u"var v, w: Variant; k: Integer; begin v := 'a'; w := 1;\r\n"
-                  u"for k := 1 to 3 do begin if v + 'b' = 'ab' then Out('t') else Out('f');\r\n"
-                  u"if w * 2 + k > 3 then Out('g') else Out('l'); v := 'c'; w := 2.5 end end."),
-            "t l f g f g");
-  TksTestHost J(u"JScript");
-  EXPECT_EQ(J.Run(u"var v = \"a\"; var k; for (k = 0; k < 2; k++) { if (v + \"b\" == \"ab\") Out(1); else Out(0); v = \"c\"; }"),
-            "1 0");
-}
 
 // A product added to or taken from the value before it (x + a * b, then - c * d) is rounded
 // before the addition, as two separate statements round it (several of these differ when
@@ -668,48 +729,8 @@ TEST(ScriptFaults, ProductsAddedToAValueRoundAsSeparateSteps) {
             "-2790");
 }
 
-// A loop counter whose variable held text or an array before the loop takes the counter's
-// integers in its place, what it held released, in each language's counted loop.
-TEST(ScriptFaults, LoopCountersReplaceWhatTheirVariablesHeld) {
-  TksTestHost H;
-  EXPECT_EQ(H.Run(u"var v: Variant; a: array[0..1] of String; begin v := 'te' + 'xt'; for v := 1 to 2 do Out(v); a[1] := 'x'; v := a;\r\n"
-                  u"for v := 3 downto 2 do Out(v) end."),
-            "1 2 3 2");
-  TksTestHost B(u"BasicScript");
-  EXPECT_EQ(B.Run(u"v = \"te\" + \"xt\"\r\nFor v = 1 To 2\r\n  Out(v)\r\nNext"), "1 2");
-}
 
-// An if testing one operator on stored values against a stored value (i mod k = 0, v < i + 1)
-// gives the general operators' truth: a product beyond 32 bits, a side that becomes a double
-// and a zero divisor raising its error.
-TEST(ScriptFaults, ComparisonsWithAnOperatorSideMatchTheGeneralPath) {
-  TksTestHost H;
-  EXPECT_EQ(H.Run(u"var i, j, k: Integer; v: Variant; begin k := 3; j := 0; v := 2;\r\n"
-                  u"for i := 1 to 4 do begin if i mod k = 0 then Out('a'); if i * 1000000000 > 0 then Out('c');\r\n"
-                  u"if v < i + 1 then Out('d'); if 1 - i <> -1 then Out('e'); if i = 2 then v := 2.5 end;\r\n"
-                  u"try if k mod j = 0 then Out('z') except Out(ExceptionMessage) end end."),
-            "c e c d a c d e c d e Division by zero");
-  TksTestHost J(u"JScript");
-  EXPECT_EQ(J.Run(u"var k = 3, v = 2, i; for (i = 1; i <= 4; i++) { if (i % k == 0) Out(\"a\");\r\n"
-                  u"if (i * 1000000000 > 0) Out(\"c\"); if (v < i + 1) Out(\"d\"); if (i == 2) v = 2.5; }"),
-            "c c d a c d c d");
-}
 
-// A character of a text held by a Variant or parameter, read where it is stored, gives what the
-// designator chain gives: an index computed from stores, or by a call that changes the text
-// (the text before the call is read), and an index out of range raising.
-TEST(ScriptFaults, CharactersOfStoredTextsMatchTheGeneralPath) {
-  TksTestHost H;
-  EXPECT_EQ(H.Run(u"var v: Variant; i: Integer; function Two: Integer; begin v := 'pq'; Result := 2 end;\r\n"
-                  u"function F(t: Variant; k: Integer): String; begin Result := t[k] + t[k + 1] end;\r\n"
-                  u"begin v := 'abc'; for i := 1 to 3 do Out(v[i]); Out(F(v, 2)); Out(v[Two]);\r\n"
-                  u"v := 'xy'; try Out(v[i]) except Out(ExceptionMessage) end end."),
-            "a b c bc b String index out of range");
-  TksTestHost J(u"JScript");
-  EXPECT_EQ(J.Run(u"function F(t, k) { return t[k] + t[k + 1]; } var v = \"abc\", i; for (i = 1; i <= 3; i++) Out(v[i]);\r\n"
-                  u"Out(F(v, 1)); try { Out(v[4]); } except { Out(ExceptionMessage); }"),
-            "a b c ab String index out of range");
-}
 
 // Texts compared for equality and appended to a Variant where they are stored give what the
 // general path gives: a text shared with another variable stays as it was, a text appended to
@@ -776,19 +797,6 @@ TEST(ScriptFaults, ElementComparisonsInConditionsMatchTheGeneralPath) {
             "5 three");
 }
 
-// An operator's right side is read after its left side ran, also when it is a plain variable
-// the left side changed; a condition on an array element holding a number is its truth.
-TEST(ScriptFaults, RightOperandIsReadAfterTheLeftSide) {
-  TksTestHost H;
-  EXPECT_EQ(H.Run(u"var n: Integer; a: array[0..1] of Variant; function F: Integer; begin n := 10; Result := 1 end;\r\n"
-                  u"begin n := 1; Out(F + n); n := 1; Out(F * 3 - n); a[0] := 2; a[1] := False; if a[0] then Out('two');\r\n"
-                  u"if a[1] then Out('no') else Out('false') end."),
-            "11 -7 two false");
-  // An array element on the left is read before a right side that changes it runs.
-  EXPECT_EQ(H.Run(u"var a: array[0..1] of Integer; function G: Integer; begin a[0] := 100; Result := 1 end;\r\n"
-                  u"begin a[0] := 2; a[1] := 8; Out(a[0] + G); Out(a[0] * 2); Out(a[1] + 1.5) end."),
-            "3 200 9.5");
-}
 
 // Array elements read and written on the fast paths give what the general path gives: an
 // element holding a double, text or an integer near 32 bits in arithmetic and comparisons,
@@ -1012,21 +1020,6 @@ TEST(ScriptFaults, WhileLoopsOnStoredComparisonsFollowTheirBodies) {
             "1 3 4 1");
 }
 
-// Arguments that are stored values (constants, plain variables) are all read before any
-// parameter is written, also when they are the routine's own parameters in another order; a
-// var parameter's value goes back through its variable's type.
-TEST(ScriptFaults, ArgumentsAreReadBeforeParametersAreWritten) {
-  TksTestHost H;
-  EXPECT_EQ(H.Run(u"var k: Integer; procedure P(a, b: String; c: Integer); begin Out(a + b + IntToStr(c)); k := k + 1;\r\n"
-                  u"  if k < 3 then P(b, a, c) end;\r\n"
-                  u"procedure Q(a, b: Integer); begin Out(a * 10 + b); k := k + 1; if k < 6 then Q(b, a) end;\r\n"
-                  u"begin k := 0; P('x', 'y', 7); Q(1, 2) end."),
-            "xy7 yx7 xy7 12 21 12");
-  EXPECT_EQ(H.Run(u"procedure Half(var x: Variant); begin x := x / 2 end; procedure Text(var x: Variant); begin x := '7' end;\r\n"
-                  u"var i: Integer; d: Extended; v: Variant; begin i := 5; Half(i); Out(i); d := 5; Half(d); Out(d);\r\n"
-                  u"v := 5; Half(v); Out(v); Text(i); Out(i + 1) end."),
-            "2 2.5 2.5 8");
-}
 
 // An argument computed by an operator reaches its parameter as the same expression assigned
 // to a variable of the parameter's type gives it: every shape of the integer path, one that
@@ -1109,11 +1102,6 @@ TEST(ScriptFaults, HostFunctionCallsSeeTheirOwnArguments) {
             "a|x b|a a|1 b|a a|2 b|a boom a|c az by az by");
 }
 
-TEST(ScriptFaults, RoundTruncAndFormatKeepLargeValues) {
-  TksTestHost H;
-  EXPECT_EQ(H.Run(u"var v: Variant; begin v := Round(3000000000.4); Out(v); Out(Trunc(-5000000000.7)) end."), "3000000000 -5000000000");
-  EXPECT_EQ(H.Run(u"var s: String; i: Integer; begin for i := 1 to 300 do s := s + 'x'; Out(Length(Format('%s', [s]))) end."), "300");
-}
 
 TEST(ScriptFaults, SetMembersFromBit31OnKeepTheirBit) {
   TksTestHost H;
