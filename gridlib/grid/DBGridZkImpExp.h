@@ -232,9 +232,15 @@ public:
   void ImportFromFile(const String& FileName, bool IsImportAll);
 
 protected:
-  // Makes the input ready from the stream's position: by default the rest of the stream is
-  // read into FData at once.
+  // Makes the input ready from the stream's position: FData is a window over the stream, read
+  // on in pieces by Have(), so memory stays bounded whatever the input's size.
   virtual void StartReading();
+  // Whether Bytes more bytes are in the window from FPos (reading on when needed).
+  bool Have(std::size_t Bytes);
+  // The bytes left of the input: in the window from FPos and in the stream after it.
+  Int64 InputLeft() const;
+  // Back to the start of the input, for a second pass after CheckInput's.
+  void Rewind();
   // Raises the format's error when the input is malformed, before any record is touched.
   virtual void CheckInput() {}
   virtual void ReadPrefix() {}
@@ -251,10 +257,11 @@ protected:
   TColumnsZkList FImpCols;
   bool Eos = false;
   bool FIgnoreAll = false;
-  // The input from the stream's position (the text readers: a window of it); FPos is the
-  // next byte.
+  // A window of the input from the stream's position; FPos is the next byte.
   std::string FData;
   std::size_t FPos = 0;
+  Int64 FStart = 0;   // the stream's position where the input starts
+  bool FStreamDone = false;
 
 private:
   void InsertImportedRecords(bool AppendMode);
@@ -268,8 +275,6 @@ public:
   void ImportFromStream(TStream* AStream, bool IsImportAll) override;
 
 protected:
-  // The text is read through a window of FData of a bounded size, whatever the input's size.
-  void StartReading() override;
   void CheckInput() override;
   void ReadPrefix() override;
   void ImportRecord(const TColumnsZkList& Columns) override;
@@ -278,8 +283,6 @@ protected:
   virtual int CharSize() const { return 1; }
   virtual const char16_t* ClassNameText() const { return u"TDBGridZkImportAsText"; }
   virtual String CellString() const;
-  // Whether Bytes more bytes are in the window from FPos (reading on when needed).
-  bool Have(std::size_t Bytes);
   bool ReadNextChar();
   TImportTextSreamState CheckState();
   // Reads one cell keeping at most Limit code units of it (FCellCut tells a longer one).
@@ -291,8 +294,6 @@ protected:
   TImportTextSreamState FLastState = itssNewLine;
   std::u16string FLastString;    // code units: bytes of the code page, or UTF-16
   bool FCellCut = false;
-  Int64 FStart = 0;              // the stream's position where the input starts
-  bool FStreamDone = false;
 };
 
 class TDBGridZkImportAsUnicodeText : public TDBGridZkImportAsText {
@@ -317,8 +318,10 @@ protected:
   [[noreturn]] void FormatError() const;
 
   int FColCount = 0;
+  int FNextCell = 0;        // the place in its record of the value read ahead
   Variant LastValue;
   bool FLastBinary = false;
+  bool FLastCut = false;    // the payload was longer than its column's field takes
   std::string FLastBytes;   // the payload of tags 5 and 6
 };
 

@@ -2,6 +2,8 @@
 // overwriting, inserting or appending, and the error guard of every assignment.
 #include "gridlib/grid/DBGridZkImpExp.h"
 
+#include <algorithm>
+
 #include "gridlib/grid/DBGridZkImpExp_p.h"
 #include "gridlib/toolkit/GridLibraryStrings.h"
 #include "platform/classes/Streams.h"
@@ -76,9 +78,44 @@ void TDBGridZkImport::ImportBySelection(TDBGridZkSelectionType Kind, bool Insert
   }
 }
 
+namespace {
+// The input is read in pieces of this size; the window keeps a few bytes before its position,
+// as the text reader steps back by up to two characters.
+constexpr std::size_t ReadPiece = 64 * 1024;
+constexpr std::size_t KeptBehind = 4;
+}  // namespace
+
 void TDBGridZkImport::StartReading() {
-  FData = ReadRestOfStream(FStream);
+  FStart = FStream->Position();
+  FData.clear();
   FPos = 0;
+  FStreamDone = false;
+}
+
+bool TDBGridZkImport::Have(std::size_t Bytes) {
+  while (FPos + Bytes > FData.size()) {
+    if (FStreamDone) return false;
+    const std::size_t Keep = std::min(FPos, KeptBehind);
+    FData.erase(0, FPos - Keep);
+    FPos = Keep;
+    const std::size_t Old = FData.size();
+    const std::size_t Piece = std::max(ReadPiece, Bytes);
+    FData.resize(Old + Piece);
+    const Int64 Got = FStream->Read(FData.data() + Old, static_cast<Int64>(Piece));
+    FData.resize(Old + static_cast<std::size_t>(std::max<Int64>(Got, 0)));
+    if (Got <= 0) FStreamDone = true;
+  }
+  return true;
+}
+
+Int64 TDBGridZkImport::InputLeft() const {
+  return static_cast<Int64>(FData.size() - FPos) +
+         std::max<Int64>(0, FStream->Size() - FStream->Position());
+}
+
+void TDBGridZkImport::Rewind() {
+  FStream->SetPosition(FStart);
+  StartReading();
 }
 
 void TDBGridZkImport::ImportFromStream(TStream* AStream, bool IsImportAll) {

@@ -17,11 +17,6 @@ namespace {
 
 constexpr char16_t Tab = 9, Lf = 10, Cr = 13;
 
-// The text is read in pieces of this size; the window keeps a few bytes before its position,
-// as the reader steps back by up to two characters.
-constexpr std::size_t ReadPiece = 64 * 1024;
-constexpr std::size_t KeptBehind = 4;
-
 // The longest cell kept for a field: what a string field holds (it keeps no more), a long text
 // for memos and pictures, and a short one for every other field (a number or a date). A
 // longer cell is refused with a message, never held whole in memory.
@@ -55,28 +50,6 @@ void TDBGridZkImportAsText::FormatError() const {
                   GridLibraryString(SInvalidTextFormat));
 }
 
-void TDBGridZkImportAsText::StartReading() {
-  FStart = FStream->Position();
-  FData.clear();
-  FPos = 0;
-  FStreamDone = false;
-}
-
-bool TDBGridZkImportAsText::Have(std::size_t Bytes) {
-  while (FPos + Bytes > FData.size()) {
-    if (FStreamDone) return false;
-    const std::size_t Keep = std::min(FPos, KeptBehind);
-    FData.erase(0, FPos - Keep);
-    FPos = Keep;
-    const std::size_t Old = FData.size();
-    FData.resize(Old + ReadPiece);
-    const Int64 Got = FStream->Read(FData.data() + Old, static_cast<Int64>(ReadPiece));
-    FData.resize(Old + static_cast<std::size_t>(std::max<Int64>(Got, 0)));
-    if (Got <= 0) FStreamDone = true;
-  }
-  return true;
-}
-
 void TDBGridZkImportAsText::CheckInput() {
   // A CR without its LF anywhere before the end of the text; read through once, then again
   // from the start for the import.
@@ -91,8 +64,7 @@ void TDBGridZkImportAsText::CheckInput() {
     if (C == 0) break;
     if (C == Cr && (!Have(2 * Step) || Unit(FPos + Step) != Lf)) FormatError();
   }
-  FStream->SetPosition(FStart);
-  StartReading();
+  Rewind();
 }
 
 bool TDBGridZkImportAsText::ReadNextChar() {
@@ -209,15 +181,17 @@ void TDBGridZkImportAsText::ImportCell(TColumnZk* Column) {
 
 namespace {
 
-// Reads the format's little-endian pieces from a byte string; every shortfall is Fail().
+// Reads the format's little-endian pieces through the importer's window over its stream; every
+// shortfall is Fail().
 class TVCLDBIFCursor {
 public:
-  TVCLDBIFCursor(const std::string& Data, std::size_t& Pos, void (*Fail)(const void*),
-                 const void* Owner)
-      : FData(Data), FPos(Pos), FFail(Fail), FOwner(Owner) {}
-  std::size_t Remaining() const { return FData.size() - FPos; }
+  TVCLDBIFCursor(const std::string& Data, std::size_t& Pos, std::function<bool(std::size_t)> Have,
+                 std::function<Int64()> Left, void (*Fail)(const void*), const void* Owner)
+      : FData(Data), FPos(Pos), FHave(std::move(Have)), FLeft(std::move(Left)), FFail(Fail),
+        FOwner(Owner) {}
+  Int64 Remaining() const { return FLeft(); }
   void Need(std::size_t Count) const {
-    if (Remaining() < Count) FFail(FOwner);
+    if (!FHave(Count)) FFail(FOwner);
   }
   unsigned char Byte() {
     Need(1);
@@ -237,25 +211,41 @@ public:
     FPos += 8;
     return V;
   }
-  // A length-prefixed payload: 0 <= length <= the bytes left, even for UTF-16.
-  std::string Payload(bool Wide) {
+  // A length-prefixed payload (0 <= length <= the bytes left, even for UTF-16): its first Keep
+  // bytes (even for UTF-16) go to Out, the rest is read past in pieces; true when it was cut.
+  bool Payload(bool Wide, std::size_t Keep, std::string& Out) {
     const std::int32_t Length = Int32();
-    if (Length < 0 || static_cast<std::size_t>(Length) > Remaining() || (Wide && Length % 2 != 0))
-      FFail(FOwner);
-    std::string Out = FData.substr(FPos, static_cast<std::size_t>(Length));
-    FPos += static_cast<std::size_t>(Length);
-    return Out;
+    if (Length < 0 || Length > Remaining() || (Wide && Length % 2 != 0)) FFail(FOwner);
+    std::size_t Left = static_cast<std::size_t>(Length);
+    if (Wide) Keep -= Keep % 2;
+    Out.clear();
+    while (Left > 0) {
+      Need(1);
+      const std::size_t Piece = std::min(Left, FData.size() - FPos);
+      if (Out.size() < Keep) Out.append(FData, FPos, std::min(Piece, Keep - Out.size()));
+      FPos += Piece;
+      Left -= Piece;
+    }
+    return static_cast<std::size_t>(Length) > Keep;
   }
   // Skips to the byte after the next 0.
   void SkipName() {
-    const std::size_t End = FData.find('\0', FPos);
-    if (End == std::string::npos) FFail(FOwner);
-    FPos = End + 1;
+    for (;;) {
+      Need(1);
+      const std::size_t End = FData.find('\0', FPos);
+      if (End != std::string::npos) {
+        FPos = End + 1;
+        return;
+      }
+      FPos = FData.size();
+    }
   }
 
 private:
   const std::string& FData;
   std::size_t& FPos;
+  std::function<bool(std::size_t)> FHave;
+  std::function<Int64()> FLeft;
   void (*FFail)(const void*);
   const void* FOwner;
 };
@@ -272,7 +262,7 @@ int ReadVCLDBIFHeader(TVCLDBIFCursor& C, const std::string& Data, std::size_t& P
   Pos += 8;   // the version is not checked
   const std::int32_t Count = C.Int32();
   // Each descriptor takes at least two bytes.
-  if (Count < 0 || static_cast<std::size_t>(Count) > C.Remaining() / 2) VCLDBIFFail(nullptr);
+  if (Count < 0 || Count > C.Remaining() / 2) VCLDBIFFail(nullptr);
   for (std::int32_t I = 0; I < Count; ++I) {
     C.Byte();
     C.SkipName();
@@ -282,6 +272,10 @@ int ReadVCLDBIFHeader(TVCLDBIFCursor& C, const std::string& Data, std::size_t& P
 
 }  // namespace
 
+#define VCLDBIF_CURSOR(C)                                                                  \
+  TVCLDBIFCursor C(FData, FPos, [this](std::size_t N) { return Have(N); },               \
+                   [this] { return InputLeft(); }, VCLDBIFFail, this)
+
 void TDBGridZkImportAsVCLDBIF::FormatError() const { VCLDBIFFail(this); }
 
 void TDBGridZkImportAsVCLDBIF::ImportFromStream(TStream* AStream, bool IsImportAll) {
@@ -290,37 +284,44 @@ void TDBGridZkImportAsVCLDBIF::ImportFromStream(TStream* AStream, bool IsImportA
 }
 
 void TDBGridZkImportAsVCLDBIF::CheckInput() {
-  std::size_t Pos = 0;
-  TVCLDBIFCursor C(FData, Pos, VCLDBIFFail, this);
-  const int Count = ReadVCLDBIFHeader(C, FData, Pos);
+  VCLDBIF_CURSOR(C);
+  const int Count = ReadVCLDBIFHeader(C, FData, FPos);
+  std::string None;
   for (bool First = true;; First = false) {
     const unsigned char Tag = C.Byte();
     // Without columns no value is ever consumed: only the end may follow.
-    if (Tag == vtEnd) return;
+    if (Tag == vtEnd) break;
     if (Count == 0 && First) FormatError();
     switch (Tag) {
       case vtEmpty: case vtNull: break;
       case vtInteger: C.Int32(); break;
       case vtFloat: C.Float(); break;
-      case vtAnsiString: case vtBinary: C.Payload(false); break;
-      case vtWideString: C.Payload(true); break;
+      case vtAnsiString: case vtBinary: C.Payload(false, 0, None); break;
+      case vtWideString: C.Payload(true, 0, None); break;
       default: FormatError();
     }
   }
+  Rewind();
 }
 
 void TDBGridZkImportAsVCLDBIF::ReadPrefix() {
-  TVCLDBIFCursor C(FData, FPos, VCLDBIFFail, this);
+  VCLDBIF_CURSOR(C);
   FColCount = ReadVCLDBIFHeader(C, FData, FPos);
+  FNextCell = 0;
   ReadNextValue();
 }
 
 void TDBGridZkImportAsVCLDBIF::ReadNextValue() {
   if (Eos) return;
-  TVCLDBIFCursor C(FData, FPos, VCLDBIFFail, this);
+  VCLDBIF_CURSOR(C);
+  // A payload is kept only as far as the value's column takes it (UTF-16: two bytes a unit).
+  const std::size_t Cell = static_cast<std::size_t>(FNextCell);
+  const std::size_t Limit = CellLimit(Cell < FImpCols.size() ? FImpCols[Cell] : nullptr);
+  if (FColCount > 0) FNextCell = (FNextCell + 1) % FColCount;
   const unsigned char Tag = C.Byte();
   LastValue = Unassigned();
   FLastBinary = false;
+  FLastCut = false;
   switch (Tag) {
     case vtEnd: Eos = true; break;
     case vtEmpty: break;
@@ -328,12 +329,13 @@ void TDBGridZkImportAsVCLDBIF::ReadNextValue() {
     case vtInteger: LastValue = static_cast<int>(C.Int32()); break;
     case vtFloat: LastValue = C.Float(); break;
     case vtAnsiString: case vtBinary:
-      FLastBytes = C.Payload(false);
+      FLastCut = C.Payload(false, Limit, FLastBytes);
       FLastBinary = Tag == vtBinary;
       LastValue = AnsiToString(FLastBytes);
       break;
     case vtWideString: {
-      const std::string Bytes = C.Payload(true);
+      std::string Bytes;
+      FLastCut = C.Payload(true, 2 * Limit, Bytes);
       String Text(Bytes.size() / 2, u'\0');
       std::memcpy(Text.data(), Bytes.data(), Bytes.size());
       LastValue = Text;
@@ -342,6 +344,8 @@ void TDBGridZkImportAsVCLDBIF::ReadNextValue() {
     default: FormatError();
   }
 }
+
+#undef VCLDBIF_CURSOR
 
 void TDBGridZkImportAsVCLDBIF::ImportRecord(const TColumnsZkList& Columns) {
   for (int I = 0; I < FColCount; ++I)
@@ -363,6 +367,9 @@ void TDBGridZkImportAsVCLDBIF::ImportCell(TColumnZk* Column) {
       }
     } else {
       AssignImportedValue(Field, [&] {
+        // A string field keeps no more than its size anyway; any other cut value is refused.
+        if (FLastCut && !IsStringType(Field->DataType()))
+          throw Exception(u"Текст ячейки длиннее, чем принимает поле \"" + Field->DisplayName() + u"\"");
         auto* Blob = dynamic_cast<TBlobField*>(Field);
         if (FLastBinary && Blob) Blob->SetAsBytes(FLastBytes);
         else Field->SetValue(LastValue);

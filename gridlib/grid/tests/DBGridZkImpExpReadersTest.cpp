@@ -4,6 +4,7 @@
 // then paste into an empty table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "platform/controls/Dialogs.h"
@@ -149,6 +150,54 @@ TEST_F(DBGridZkImpExpReaders, LongInputIsReadInPiecesAndCellsKeepWhatTheirFieldT
     EXPECT_NE(Answerer->Messages[0].Text.find(u"Текст ячейки длиннее, чем принимает поле \"QTY\""),
               String::npos);
   }
+}
+
+// The binary block is read as it goes: a memo value longer than the reader's window reaches
+// its cell whole while the window stays smaller than it; a name is cut to its field's 30
+// characters, and a number's value longer than any number is refused with a message.
+template <class TReader> class TWindowWatch : public TReader {
+public:
+  std::size_t Widest = 0;
+  std::vector<String> Values;   // each value as it reached its cell
+
+protected:
+  void ImportCell(TColumnZk* Column) override {
+    Widest = std::max(Widest, this->FData.size());
+    Values.push_back(VarToStr(this->LastValue));
+    TReader::ImportCell(Column);
+  }
+};
+
+TEST_F(DBGridZkImpExpReaders, VclDbifIsReadInPiecesAndValuesKeepWhatTheirFieldTakes) {
+  F.Columns({u"ID", u"NAME", u"NOTE", u"QTY"});
+  auto Int32 = [](std::size_t V) {
+    std::string B(4, '\0');
+    for (int I = 0; I < 4; ++I) B[std::size_t(I)] = char((V >> (8 * I)) & 0xFF);
+    return B;
+  };
+  auto Wide = [&](const String& S) { return char(vtWideString) + Int32(2 * S.size()) + Utf16Bytes(S); };
+  const String Name40(40, u'н'), Note(200000, u'b');
+  std::string Block = std::string("VCLDBIF\x01", 8) + Int32(4);
+  for (const char* Name : {"ID", "NAME", "NOTE", "QTY"}) Block += std::string(1, char(vtWideString)) + Name + '\0';
+  Block += char(vtInteger) + Int32(1) + Wide(Name40) + Wide(Note) + char(vtAnsiString) + Int32(5000) +
+           std::string(5000, '7') + char(vtEnd);
+  Answerer->MessageAnswers = {mrYes};
+  TWindowWatch<TDBGridZkImportAsVCLDBIF> Reader;
+  Reader.SetDBGridZk(F.Grid);
+  TMemoryStream S;
+  S.WriteBuffer(Block.data(), static_cast<Int64>(Block.size()));
+  S.SetPosition(0);
+  F.Set->First();
+  Reader.ImportFromStream(&S, true);
+  F.Set->First();
+  EXPECT_EQ(F.Set->FieldByName(u"ID")->AsInteger(), 1);
+  EXPECT_EQ(F.Set->FieldByName(u"NAME")->AsString(), Name40.substr(0, 30));
+  ASSERT_EQ(Reader.Values.size(), 4u);
+  EXPECT_EQ(Reader.Values[2], Note);
+  EXPECT_LT(Reader.Widest, 2 * Note.size()) << "the window held the memo's value whole";
+  ASSERT_EQ(Answerer->Messages.size(), 1u);
+  EXPECT_NE(Answerer->Messages[0].Text.find(u"Текст ячейки длиннее, чем принимает поле \"QTY\""),
+            String::npos);
 }
 
 TEST_F(DBGridZkImpExpReaders, WhereRecordsGo) {
