@@ -174,7 +174,7 @@ void TDBGridInplaceEdit::DropDown() {
   FPopupMonthCalendar->Font()->Assign(Font());
   FPopupMonthCalendar->SetDate(TDateTime(std::trunc(double(Start))));
   TPoint Pos;
-  PlaceDropDownUnderEdit(this, FPopupMonthCalendar, 0, Pos);
+  PlaceDropDownUnderEdit(this, FPopupMonthCalendar, UseRightToLeftReading() ? 1 : 0, Pos);
   FPopupMonthCalendar->DropDownAt(Pos);
   FListVisible = true;
   FDroppedDown = true;
@@ -217,7 +217,7 @@ void TDBGridInplaceEdit::DropDownPickList(TColumnZk* C) {
   if (L->ClientWidth() < Widest + 4) L->SetWidth(Width() + Widest + 4 - L->ClientWidth());
   FTextBeforeList = Text();
   TPoint Pos;
-  PlaceDropDownUnderEdit(this, L, 0, Pos);
+  PlaceDropDownUnderEdit(this, L, UseRightToLeftReading() ? 1 : 0, Pos);
   L->Link().Open(Pos);
   L->SizeGrip()->SetVisible(false);
   L->SetSizeGripResized(false);
@@ -401,7 +401,7 @@ void TDBGridInplaceEdit::ShowMRUList() {
     L->SetItemIndex(-1);
     L->SetWidth(std::max(Width(), MRU->Width()));
   }
-  PlaceDropDownUnderEdit(this, L, 0, Pos);
+  PlaceDropDownUnderEdit(this, L, UseRightToLeftReading() ? 1 : 0, Pos);
   if (!MRU->DroppedDown()) {
     L->Link().Open(Pos);
     MRU->SetDroppedDown(true);

@@ -280,7 +280,7 @@ void TDBGridInplaceEdit::DropDownCalculator() {
   FPopupCalculator->SetValue(V);
   FPopupCalculator->SetFlat(G && G->Flat());
   TPoint Pos;
-  PlaceDropDownUnderEdit(this, FPopupCalculator, 0, Pos);
+  PlaceDropDownUnderEdit(this, FPopupCalculator, UseRightToLeftReading() ? 1 : 0, Pos);
   FPopupCalculator->Link().Open(Pos);
   HideCaret(this);
   SetSelLength(0);

@@ -86,7 +86,7 @@ void TDBGridInplaceEdit::DropDownDataList(TColumnZk* C) {
   L->SetOnColumnMoved([this](TObject*, int, int) { FListColumnMoved = true; });
   FTextBeforeList = Text();
   TPoint Pos;
-  PlaceDropDownUnderEdit(this, L, 0, Pos);
+  PlaceDropDownUnderEdit(this, L, UseRightToLeftReading() ? 1 : 0, Pos);
   L->Link().Open(Pos);
   L->SizeGrip()->SetVisible(C->DropDownSizing());
   L->SetSizeGripResized(false);

@@ -393,6 +393,21 @@ void TCustomDBGridZk::DrawTitleHostCells(THeadTreeNode* Node, TRect R, const TRe
 
 // Kinds: 0 current row, 1 current row of a multi-selection, 2 editing, 3 inserting, 4 current
 // row while a typed search runs. With themes the arrows are drawn as shaded vectors.
+namespace {
+
+// A right-to-left grid paints through a mirrored mapping, which keeps pictures upright; the
+// indicator's arrow has to point the way the rows read, so its columns are drawn one by one,
+// each landing at its own mirrored place. The images are transparent where white.
+void DrawImageMirrored(TCanvas* C, const TCustomImageList* Images, int X, int Y, int Index) {
+  TBitmap B;
+  Images->GetBitmap(Index, &B);
+  for (int I = 0; I < B.Width(); ++I)
+    C->DrawBitmap(Bounds(X + I, Y, 1, B.Height()), B, Bounds(I, 0, 1, B.Height()), SRCCOPY, 255,
+                  TColorRef(0xFFFFFF));
+}
+
+}  // namespace
+
 void TCustomDBGridZk::DrawIndicatorGlyph(int, int, TRect ARect, int XOffset, int YOffset,
                                          int Kind) {
   TImageList* Images = GridIndicatorImages();
@@ -413,7 +428,9 @@ void TCustomDBGridZk::DrawIndicatorGlyph(int, int, TRect ARect, int XOffset, int
   }
   static constexpr int ImageOfKind[] = {giiArrowZk, giiSelectedArrowZk, giiEditZk, giiInsertZk,
                                         giiSearchArrowZk};
-  if (Kind >= 0 && Kind < 5) Images->Draw(C, X, Y, ImageOfKind[Kind]);
+  if (Kind < 0 || Kind >= 5) return;
+  if (UseRightToLeftAlignment()) DrawImageMirrored(C, Images, X, Y, ImageOfKind[Kind]);
+  else Images->Draw(C, X, Y, ImageOfKind[Kind]);
 }
 
 void TCustomDBGridZk::DrawDropDownSign(int, int, TRect ARect, bool Highlighted) {

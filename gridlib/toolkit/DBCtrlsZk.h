@@ -128,6 +128,7 @@ protected:
 
 private:
   void SetFieldsList(const TFieldsArrZk& List);
+  void UpdateRightToLeft();
   void UpdateDataIndepended();
   void SetEditing(bool Value);
   bool FieldFound(const TField* Field) const;
@@ -219,6 +220,8 @@ public:
   const String& EditMask() const { return TCustomMaskEdit::EditMask(); }
   void SetEditMask(const String& Value);
   TField* Field() const { return FDataLink->Field(); }
+  // Mirrored as the bound field allows (numbers and dates keep their side).
+  bool UseRightToLeftAlignment() const override;
   bool Flat() const { return FFlat; }
   void SetFlat(bool Value);
   bool HighlightRequired() const { return FHighlightRequired; }
@@ -917,6 +920,8 @@ public:
 
   TLeftRight Alignment() const { return FAlignment; }
   void SetAlignment(TLeftRight Value);
+  // Mirrored as the bound field allows.
+  bool UseRightToLeftAlignment() const override;
   bool AllowGrayed() const { return FAllowGrayed; }
   void SetAllowGrayed(bool Value) { FAllowGrayed = Value; }
   bool AlwaysShowBorder() const { return FAlwaysShowBorder; }

@@ -11,6 +11,7 @@
 #include "platform/controls/WinApi.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
+#include "platform/dbctrls/DBBiDi.h"
 #include "platform/graphics/WinDraw.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -337,12 +338,17 @@ void TCustomDBCheckBoxZk::PaintControl() {
   PaintState(FState, Focused(), FMouseAboveControl, Pressed);
 }
 
+bool TCustomDBCheckBoxZk::UseRightToLeftAlignment() const {
+  return DBUseRightToLeftAlignment(this, Field());
+}
+
 void TCustomDBCheckBoxZk::PaintState(TCheckBoxState State, bool Focused, bool Hot,
                                      bool Pressed) {
   TCanvas* C = PaintCanvas();
   C->Brush()->SetColor(Color());
   const TRect Client = ClientRect();
-  const bool SquareRight = FAlignment == taLeftJustify;
+  // The caption stands on the Alignment side, the square on the other; mirrored right to left.
+  const bool SquareRight = (FAlignment == taLeftJustify) != UseRightToLeftAlignment();
   const TRect Square = CalcCheckBoxRect(Client, SquareRight ? 1 : 0, 1);
   const TRect Caption = SquareRight ? Rect(0, 0, Square.Left - 5, Client.Bottom)
                                     : Rect(Square.Right + 5, 0, Client.Right, Client.Bottom);
@@ -356,19 +362,20 @@ void TCustomDBCheckBoxZk::PaintCaption(TRect R, bool Focused, bool, bool) {
   C->Brush()->SetColor(Color());
   C->Brush()->SetStyle(bsClear);
   const String Text = Caption();
+  const unsigned Flags = DT_SINGLELINE | DrawTextBiDiModeFlagsReadingOnly();
   TRect T = R;
-  DrawText(C, Text, T, DT_CALCRECT | DT_SINGLELINE);
+  DrawText(C, Text, T, DT_CALCRECT | Flags);
   const int H = T.Height();
   T = Rect(R.Left, (ClientHeight() - H) / 2, R.Left + T.Width(), (ClientHeight() - H) / 2 + H);
   if (IsEnabledInTree() || ComponentState().Contains(csDesigning)) {
-    DrawText(C, Text, T, DT_SINGLELINE);
+    DrawText(C, Text, T, Flags);
   } else {
     TRect Shadow = T;
     OffsetRect(Shadow, 1, 1);
     C->Font()->SetColor(clBtnHighlight);
-    DrawText(C, Text, Shadow, DT_SINGLELINE);
+    DrawText(C, Text, Shadow, Flags);
     C->Font()->SetColor(clGrayText);
-    DrawText(C, Text, T, DT_SINGLELINE);
+    DrawText(C, Text, T, Flags);
   }
   if (!Focused) return;
   InflateRect(T, 1, 1);

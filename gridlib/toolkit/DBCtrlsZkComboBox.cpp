@@ -459,10 +459,11 @@ void TCustomDBComboBoxZk::DropDown() {
               : FDropDownBox->Width() < 1 ? this->Width()
                                           : FDropDownBox->Width();
   List->SetWidth(std::max(Width, this->Width()));
+  // Right to left the list hangs from the other side of the combo box.
+  TDropDownAlign Align = FDropDownBox->Align();
+  if (UseRightToLeftAlignment() && Align != daCenter) Align = Align == daLeft ? daRight : daLeft;
   TPoint Pos;
-  PlaceDropDownUnderEdit(this, List, FDropDownBox->Align() == daRight ? 1
-                                         : FDropDownBox->Align() == daCenter ? 2 : 0,
-                         Pos);
+  PlaceDropDownUnderEdit(this, List, Align == daRight ? 1 : Align == daCenter ? 2 : 0, Pos);
   List->Link().Open(Pos);
   List->SizeGrip()->SetVisible(FDropDownBox->Sizable());
   List->SetSizeGripResized(false);

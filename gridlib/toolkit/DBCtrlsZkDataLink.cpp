@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/WinApi.h"
 #include "platform/db/DBConsts.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
+#include "platform/dbctrls/DBBiDi.h"
 #include "platform/graphics/ImageList.h"
 
 // --- TFieldDataLinkZk -----------------------------------------------------------------------------
@@ -120,7 +122,16 @@ void TFieldDataLinkZk::SetFieldsList(const TFieldsArrZk& List) {
   FFields = List;
   EditingChanged();
   RecordChanged(nullptr);
-  // Right-to-left layouts are not supported: the window never needs recreating for them.
+  UpdateRightToLeft();
+}
+
+// A new field may allow or forbid mirroring: the window is made anew when its right-aligned
+// style no longer matches.
+void TFieldDataLinkZk::UpdateRightToLeft() {
+  auto* W = dynamic_cast<TWinControl*>(FControl);
+  if (!W || !W->IsRightToLeft() || !W->HandleAllocated()) return;
+  const bool Styled = (GetWindowLong(W, GWL_EXSTYLE) & WS_EX_RIGHT) != 0;
+  if (Styled != DBUseRightToLeftAlignment(W, Field())) W->Perform(CM_RECREATEWND, 0, 0);
 }
 
 void TFieldDataLinkZk::UpdateDataIndepended() {

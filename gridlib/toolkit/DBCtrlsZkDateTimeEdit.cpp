@@ -361,7 +361,7 @@ void TCustomDBDateTimeEditZk::DropDown() {
   auto* Cal = static_cast<TPopupMonthCalendarZk*>(GetDropDownCalendar());
   Cal->SetDate(VarIsNull(FValue) ? Date() : TDateTime(std::trunc(FValue.AsDateTime())));
   TPoint Pos;
-  PlaceDropDownUnderEdit(this, Cal, 0, Pos);
+  PlaceDropDownUnderEdit(this, Cal, UseRightToLeftAlignment() ? 1 : 0, Pos);
   Cal->DropDownAt(Pos);
   FCalendarVisible = true;
   FDroppedDown = true;

@@ -14,6 +14,7 @@
 #include "platform/controls/WinApi.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
+#include "platform/dbctrls/DBBiDi.h"
 #include "platform/graphics/ImageList.h"
 
 namespace {
@@ -453,22 +454,33 @@ void TCustomDBEditZk::CreateParams(TCreateParams& Params) {
   TCustomMaskEdit::CreateParams(Params);
   Params.Style &= ~unsigned(ES_LEFT | ES_RIGHT | ES_CENTER);
   if (PasswordChar() == 0) Params.Style |= ES_MULTILINE;
+  // The style's alignment is where the text stands on the screen: without WordWrap the window
+  // edits at the reading order's start, with it the alignment shows (mirrored right to left).
+  const bool RightToLeft = UseRightToLeftAlignment();
   if (FWordWrap) {
     Params.Style &= ~unsigned(ES_AUTOHSCROLL);
-    const TAlignment A = Alignment();
+    TAlignment A = Alignment();
+    if (RightToLeft && A != taCenter) A = A == taLeftJustify ? taRightJustify : taLeftJustify;
     Params.Style |= A == taRightJustify ? ES_RIGHT : A == taCenter ? ES_CENTER : ES_LEFT;
+  } else if (RightToLeft) {
+    Params.Style |= ES_RIGHT;
   }
 }
+
+bool TCustomDBEditZk::UseRightToLeftAlignment() const { return DBUseRightToLeftAlignment(this, Field()); }
 
 void TCustomDBEditZk::CreateWnd() {
   const bool WasFocused = FFocused;
   TCustomMaskEdit::CreateWnd();
   // The window edits as its style says: left-aligned without WordWrap (right and centred
   // texts are then painted by the editor while it is not focused).
+  // The window's own alignment is logical (it mirrors it itself right to left): the style's
+  // side is turned back into it.
   const unsigned Style = WindowStyle();
-  TCustomMaskEdit::SetAlignment((Style & ES_RIGHT)    ? taRightJustify
-                                : (Style & ES_CENTER) ? taCenter
-                                                      : taLeftJustify);
+  const bool Mirrored = UseRightToLeftAlignment();
+  TCustomMaskEdit::SetAlignment((Style & ES_CENTER)                    ? taCenter
+                                : bool(Style & ES_RIGHT) != Mirrored ? taRightJustify
+                                                                      : taLeftJustify);
   UpdateHeight();
   UpdateBorderActive();
   LayoutEditButtons();
@@ -482,9 +494,16 @@ void TCustomDBEditZk::CreateWnd() {
 }
 
 void TCustomDBEditZk::GetEditRect(TRect& Rect) {
+  // The buttons at the right end, the image at the left; the other way round right to left.
   Rect = ClientRect();
-  Rect.Right -= FButtonWidth;
-  if (FEditImage->Visible() && FEditImage->Images()) Rect.Left += FImageWidth;
+  const int Image = FEditImage->Visible() && FEditImage->Images() ? FImageWidth : 0;
+  if (UseRightToLeftAlignment()) {
+    Rect.Left += FButtonWidth;
+    Rect.Right -= Image;
+  } else {
+    Rect.Right -= FButtonWidth;
+    Rect.Left += Image;
+  }
 }
 
 void TCustomDBEditZk::UpdateEditRect() {

@@ -22,18 +22,29 @@ namespace {
 bool PlainSingleBorder(const TWinControl* C) { return !C->Ctl3D() && C->BorderStyle() == bsSingle; }
 }  // namespace
 
+// The button strip at the right end, the image at the left end; right to left the two change
+// sides and the text rectangle moves with them.
 TRect TCustomDBEditZk::GetEditButtonsRect() {
   const int W = ClientWidth(), H = ClientHeight();
-  if (PlainSingleBorder(this)) return Rect(W - FButtonWidth - 1, 1, W - 1, H - 1);
+  const bool Plain = PlainSingleBorder(this);
+  if (UseRightToLeftAlignment())
+    return Plain ? Rect(1, 1, FButtonWidth + 1, H - 1) : Rect(0, 0, FButtonWidth, H);
+  if (Plain) return Rect(W - FButtonWidth - 1, 1, W - 1, H - 1);
   return Rect(W - FButtonWidth, 0, W, H);
 }
 
-TRect TCustomDBEditZk::GetImageRect() { return Rect(0, 0, FImageWidth, ClientHeight()); }
+TRect TCustomDBEditZk::GetImageRect() {
+  const int W = ClientWidth(), H = ClientHeight();
+  if (UseRightToLeftAlignment()) return Rect(W - FImageWidth, 0, W, H);
+  return Rect(0, 0, FImageWidth, H);
+}
 
 TRect TCustomDBEditZk::GetTextRect() {
   const int W = ClientWidth(), H = ClientHeight();
-  if (PlainSingleBorder(this)) return Rect(FImageWidth + 1, 1, W - FButtonWidth - 2, H - 1);
-  return Rect(FImageWidth, 0, W - FButtonWidth - 1, H);
+  TRect R = PlainSingleBorder(this) ? Rect(FImageWidth + 1, 1, W - FButtonWidth - 2, H - 1)
+                                    : Rect(FImageWidth, 0, W - FButtonWidth - 1, H);
+  if (UseRightToLeftAlignment()) OffsetRect(R, FButtonWidth - FImageWidth, 0);
+  return R;
 }
 
 // --- layout ---------------------------------------------------------------------------------------
@@ -103,19 +114,28 @@ void TCustomDBEditZk::LayoutEditButtons() {
   for (int I = 0; I < FEditButtons->Count(); ++I)
     ConfigureButtonControl(FEditButtonControlList[std::size_t(I) + 1], FEditButtons->Items(I),
                            I + 1, Strip.Height(), MinHeight);
-  // From the right edge leftwards: the last extra button first, each preceded by its line.
-  const int Right = PlainSingleBorder(this) ? ClientWidth() - 1 : ClientWidth();
-  int X = Right;
+  // From the right edge leftwards (right to left: from the left edge rightwards): the last
+  // extra button first, each followed by its line.
+  const bool RightToLeft = UseRightToLeftAlignment();
+  const int Inset = PlainSingleBorder(this) ? 1 : 0;
+  const int Start = RightToLeft ? Inset : ClientWidth() - Inset;
+  int X = Start;
   for (std::size_t I = FEditButtonControlList.size(); I-- > 0;) {
     TEditButtonControlLineRec& Rec = FEditButtonControlList[I];
     const int W = Rec.EditButtonControl->Width();
-    X -= W;
-    Rec.EditButtonControl->SetBounds(X, Strip.Top, W, MinHeight);
     const int LineW = Rec.ButtonLine->Visible() ? 1 : 0;
-    X -= LineW;
-    Rec.ButtonLine->SetBounds(X, Strip.Top, LineW, MinHeight);
+    if (RightToLeft) {
+      Rec.EditButtonControl->SetBounds(X, Strip.Top, W, MinHeight);
+      Rec.ButtonLine->SetBounds(X + W, Strip.Top, LineW, MinHeight);
+      X += W + LineW;
+    } else {
+      X -= W;
+      Rec.EditButtonControl->SetBounds(X, Strip.Top, W, MinHeight);
+      X -= LineW;
+      Rec.ButtonLine->SetBounds(X, Strip.Top, LineW, MinHeight);
+    }
   }
-  FButtonWidth = Right - X;
+  FButtonWidth = RightToLeft ? X - Start : Start - X;
   FButtonHeight = MinHeight;
 }
 

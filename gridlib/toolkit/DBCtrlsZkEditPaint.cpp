@@ -70,10 +70,15 @@ void TCustomDBEditZk::PaintEditImage(TCanvas* ACanvas) {
 }
 
 void TCustomDBEditZk::PaintWindow(HDC DC) {
-  const TAlignment A = Alignment();
+  // Where the text stands on the screen; the window edits at the reading order's start (the
+  // left, or the right when mirrored) and paints itself when the text stands there.
+  const bool Mirrored = UseRightToLeftAlignment();
+  TAlignment A = Alignment();
+  if (Mirrored && A != taCenter) A = A == taLeftJustify ? taRightJustify : taLeftJustify;
+  const TAlignment WindowSide = Mirrored ? taRightJustify : taLeftJustify;
   const bool PaintCopy = ControlState().Contains(csPaintCopy);
   const bool DesignInactive = ComponentState().Contains(csDesigning) && !FDataLink->Active();
-  if ((A == taLeftJustify || FFocused || FWordWrap) && !PaintCopy && !DesignInactive) {
+  if ((A == WindowSide || FFocused || FWordWrap) && !PaintCopy && !DesignInactive) {
     TCustomMaskEdit::PaintWindow(DC);
   } else {
     DC->Font()->Assign(Font());

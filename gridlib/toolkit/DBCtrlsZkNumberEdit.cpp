@@ -327,7 +327,7 @@ void TCustomDBNumberEditZk::DropDown() {
   Calc->SetValue(VarIsNull(FValue) ? Variant(0.0) : FValue);
   Calc->SetFlat(Flat());
   TPoint Pos;
-  PlaceDropDownUnderEdit(this, Calc, 0, Pos);
+  PlaceDropDownUnderEdit(this, Calc, UseRightToLeftAlignment() ? 1 : 0, Pos);
   Calc->Link().Open(Pos);
   FCalculatorVisible = true;
   FDroppedDown = true;

@@ -10,10 +10,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
 #include "gridlib/grid/tests/GridTestGrid.h"
+#include "gridlib/toolkit/ToolCtrlsZk.h"
 #include "platform/controls/Snapshot.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Bitmap.h"
@@ -105,6 +108,39 @@ TEST(DBGridRightToLeft, IndicatorOnTheRightAndColumnsLeftOfIt) {
     EXPECT_EQ(Shot.PixelRGB(In.Left + W - 3, In.Top + 40), ColorToRGB(G.Grid->FixedColor()));
     SaveShot(G.Grid, "dbgrid-rtl.png");
   }
+  SetMiddleEastLocaleForTests(std::nullopt);
+}
+
+// The current row's arrow in the indicator points at the row's cells: right in a left-to-right
+// grid, left in a mirrored one (the tip is the arrow's shortest inked column), with the plain
+// picture and with the drawn themed arrow.
+TEST(DBGridRightToLeft, IndicatorArrowPointsAtTheRow) {
+  SetMiddleEastLocaleForTests(true);
+  for (bool Themed : {false, true}) {
+    SetThemesActive(Themed);
+    for (TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+      SCOPED_TRACE(std::string(Themed ? "themed " : "plain ") + (Mode == bdRightToLeft ? "rtl" : "ltr"));
+      TDBGridOnForm G(6, 420, 160);
+      G.Grid->SetBiDiMode(Mode);
+      const int W = G.Grid->ClientWidth(), Cell = G.Grid->ColWidth(0);
+      const int Left = Mode == bdRightToLeft ? W - Cell : 0;
+      const int Top = G.Grid->RowHeight(0) + G.Grid->GridLineWidth();
+      TBitmap Shot;
+      RenderControl(G.Grid, Shot);
+      const TRect In = G.Grid->NonClientInsets();
+      std::vector<int> Ink;  // dark pixels per inked column, left to right
+      for (int X = Left + 1; X < Left + Cell - 1; ++X) {
+        int N = 0;
+        for (int Y = Top + 1; Y < Top + G.Grid->RowHeight(1) - 1; ++Y)
+          N += GetRValue(Shot.PixelRGB(In.Left + X, In.Top + Y)) < 100;
+        if (N) Ink.push_back(N);
+      }
+      ASSERT_GE(Ink.size(), 3u);
+      if (Mode == bdRightToLeft) EXPECT_LT(Ink.front(), Ink.back());
+      else EXPECT_GT(Ink.front(), Ink.back());
+    }
+  }
+  SetThemesActive(false);
   SetMiddleEastLocaleForTests(std::nullopt);
 }
 
