@@ -97,7 +97,12 @@ TCustomDBGridZk::~TCustomDBGridZk() {
   FDataLink.reset();
 }
 
-void TCustomDBGridZk::CreateNew(TComponent*, int) {}
+TCustomDBGridZk::TCustomDBGridZk(TComponent* AOwner, int Dummy) : TCustomDBGridZk(AOwner) {
+  CreateNew(AOwner, Dummy);
+}
+
+// No form designer runs in the program: the mark is all that differs from a plain grid.
+void TCustomDBGridZk::CreateNew(TComponent*, int) { FNoDesigntControler = true; }
 
 TColumnDefValuesZk* TCustomDBGridZk::CreateColumnDefValues() {
   return new TDBGridZkColumnDefValuesZk(this);
@@ -173,6 +178,7 @@ void TCustomDBGridZk::SetOptions(TDBGridOptions Value) {
   else
     ApplyBaseOptions();
   if (Relayout) LayoutChanged();
+  if (EditorMode()) InvalidateEditor();
 }
 
 void TCustomDBGridZk::SetOptionsZk(TDBGridZkOptions Value) {
@@ -264,6 +270,9 @@ void TCustomDBGridZk::SetReadOnly(bool Value) {
   if (Value == FReadOnly) return;
   FReadOnly = Value;
   Invalidate();
+  // The widths go back to the base grid; before the first layout there is nothing to copy.
+  if (!ComponentState().Contains(csReading) && HandleAllocated() && FLayoutLock == 0)
+    UpdateColWidths();
 }
 
 void TCustomDBGridZk::SetDrawMemoText(bool Value) {
@@ -394,6 +403,9 @@ void TCustomDBGridZk::Loaded() {
         ->ResolveLoadedColumnName();
   SyncColumnResizeOptions(FOptions, FOptionsZk);
   ApplyBaseOptions();
+  // The stored columns give the count until the layout below adds the indicator (a count at or
+  // under the fixed columns would be refused).
+  if (FColumns->Count() > FixedCols()) SetColCount(FColumns->Count());
   if (FColumns->Count() > 0 && FAutoFitColWidths) {
     FColumns->BeginUpdate();
     for (int I = 0; I < FColumns->Count(); ++I) FColumns->Items(I)->SetInitWidth(FColumns->Items(I)->Width());
@@ -452,6 +464,10 @@ void TCustomDBGridZk::Notification(TComponent* AComponent, TOperation Operation)
   }
   if (dynamic_cast<TDataSet*>(AComponent)) {
     FDataLink->RefreshMemTable();
+    if (UsesMemTable()) {
+      UpdateRowCount();
+      MTViewDataEvent(-1, mtViewDataChangedZk, -1);
+    }
     LayoutChanged();
   }
 }

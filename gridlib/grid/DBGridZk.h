@@ -29,6 +29,7 @@
 #include "gridlib/grid/DBGridZkHeadTree.h"
 #include "gridlib/grid/DBSumLst.h"
 #include "gridlib/grid/GridsZk.h"
+#include "gridlib/toolkit/ButtonPaintZk.h"
 #include "gridlib/toolkit/BMListZk.h"
 #include "gridlib/toolkit/DBCtrlsZk.h"
 #include "gridlib/toolkit/MemTableIntfZk.h"
@@ -133,6 +134,16 @@ enum TDBGridZkState {
 // The kind of a cell, from its place in the grid.
 enum TCellAreaTypeZk { catTitle, catIndicator, catData, catFooter, catIndicatorTitle,
                        catIndicatorFooter, catEmpty };
+
+// Where a grid cell lies: the indicator column or a data column; the title, filter, data or
+// footer rows.
+enum TColCellAreaZk : unsigned char { caIndicatorZk, caDataZk };
+enum TRowCellAreaZk : unsigned char { raTitleZk, raFilterZk, raDataZk, raFooterZk };
+struct TGridCellAreaZk {
+  TColCellAreaZk ColArea = caIndicatorZk;
+  TRowCellAreaZk RowArea = raTitleZk;
+  friend bool operator==(const TGridCellAreaZk&, const TGridCellAreaZk&) = default;
+};
 
 constexpr int DefaultDBGridOptionsValue = 3325;
 constexpr int MaxFooterRowCount = 1000;
@@ -1322,7 +1333,11 @@ class TCustomDBGridZk : public TCustomGridZk,
   VORENTA_CLASS(TCustomDBGridZk, TCustomGridZk)
 public:
   explicit TCustomDBGridZk(TComponent* AOwner);
+  // A grid made outside any form designer: as the one-argument constructor, and it never
+  // registers with a design-time controller.
+  TCustomDBGridZk(TComponent* AOwner, int Dummy);
   ~TCustomDBGridZk() override;
+  bool NoDesignController() const { return FNoDesigntControler; }
 
   // --- data
   TDataSource* DataSource() const;
@@ -1659,6 +1674,28 @@ public:
   // The text of footer row FooterNo of a column.
   String GetFooterText(TColumnZk* Column, int FooterNo);
   TCellAreaTypeZk GetCellType(int ACol, int ARow) const;
+  // The cell's area and its place in the area: the column's index in the collection (the grid
+  // column in the indicator area) and the row within the title, filter, data or footer rows.
+  // Raises when the row lies between the filter row and the data rows (the layout and the
+  // classification disagree).
+  TGridCellAreaZk GetCellType(int ACol, int ARow, int& AreaCol, int& AreaRow) const;
+  // The data rows: RowCount less the title and filter rows; the cells from the first data
+  // column and the first data row to the last column (contra columns included) and the last row,
+  // as cells and in pixels.
+  int DataRowCount() const { return RowCount() - FTitleOffset; }
+  TGridCellRect DataBox() const;
+  TRect DataRect() const;
+  // Every cell of the title and filter rows.
+  void InvalidateTitle();
+  // The current column; a frozen column only moves the current cell, any other also scrolls it
+  // into view.
+  int OriginCol() const { return Col(); }
+  void SetOriginCol(int Value);
+  // Whether the selection's auto-scroll timer runs.
+  bool TimerActive() const { return FTimerActive; }
+  // While the mouse drags beyond an edge: up and down move the dataset past the buffered
+  // records; left and right go to the base grid (Directions: 1 left, 2 right, 4 up, 8 down).
+  void AutoScrollStep(int Directions);
   // The number of records, or -1 when the dataset cannot number them.
   int RecordCountZk() const;
   // The 1-based number of the current record, or -1.
@@ -1827,7 +1864,10 @@ public:
   virtual bool GridActive();
   virtual bool MoveDataRows(TBMListZk* BookmarkList, int ToDataRow, bool CheckOnly, int TreeLevel);
   virtual bool MoveSelectedRecords(int ToDataRow, int TreeLevel, bool CheckOnly);
+  // Whether the grid paints through an off-screen bitmap: themed fixed cells, a memory table's
+  // tree with row lines, the in-row panel, multi-titles. Once needed, always used (BufferedPaint).
   virtual bool NeedBufferedPaint();
+  bool BufferedPaint() const { return FBufferedPaint; }
   virtual void CellClick(TColumnZk* Column);
   virtual void CheckTitleButton(int ACol, bool& Enabled);
   virtual void ColEnter();
@@ -1908,6 +1948,10 @@ public:
                                    bool CheckOnly);
   virtual String GetFooterValue(int FooterNo, TColumnZk* Column);
   // The selection colours of a data cell through the style object; true when highlighted.
+  // The default painting of a data cell (what an OnAdvDrawDataCell handler may call itself):
+  // the selection colours over Params, the background, edit buttons, value and frame.
+  void DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, TColumnZk* Column,
+                                 const TRect& AreaRect, TColCellParamsZk& Params);
   virtual bool HighlightDataCellColor(int DataCol, int DataRow, const String& Value,
                                       TGridDrawState AState, TColor& AColor, TFont* AFont);
   virtual bool HighlightGroupDataCellColor(int DataCol, int DataRow, const String& Value,
@@ -1947,6 +1991,7 @@ public:
   void UpdateHotTrackParts(int X, int Y, bool SameCell);
   bool EditorMayShow() override;
   void TopLeftChanged() override;
+  void StepAnchorByTimer(int Directions) override;
   // The scrolled row that a view starting at row Top shows cut by the bottom edge; -1 when the
   // last row in view ends within the edge.
   int RowCutAtBottom(int Top);
@@ -2204,6 +2249,12 @@ protected:
   void PaintOverDuplicateLines(TColumnZk* Col, const TRect& Cell, bool Above, bool Below);
   bool FocusRectWanted(TGridDrawState State);
   void DrawCheckbox(const TRect& R, TCheckBoxState State);
+public:
+  // The toolkit's check box (or another button face) in ARect; on a mirrored canvas it is drawn
+  // unmirrored at the mirrored place, so the mark keeps its direction.
+  void DrawCellCheckBox(TCanvas* ACanvas, TRect ARect, TColor AColor, TDrawButtonControlStyleZk Style,
+                        bool Pressed, bool AFlat, bool Hot, bool Enabled, TCheckBoxState State);
+protected:
   void DrawEdges(const TRect& R, bool Raised);
   void DrawTitleHostCells(THeadTreeNode* Node, TRect R, const TRect& Cell);
   // Lays out the children of Node (heights from their wrapped captions); their height.
@@ -2249,6 +2300,9 @@ protected:
   TBookmarkRef FSelectionAnchor;
   bool FIndicatorPressed = false, FDataTracking = false, FTracking = false, FPressed = false;
   bool FSwapButtons = false, FSortMarking = false, FTimerActive = false;
+  bool FNoDesigntControler = false;
+  bool FBufferedPaint = false, FPaintingBuffer = false;
+  void WMPaintZk(TMessage& Message);
   int FTimerInterval = -1;
   int FPressedCol = -1, FPressedDataCol = -1;
   TGridCoord FPressedCell{-1, -1};
@@ -2415,6 +2469,7 @@ class TDBGridZk : public TCustomDBGridZk {
   VORENTA_CLASS(TDBGridZk, TCustomDBGridZk)
 public:
   explicit TDBGridZk(TComponent* AOwner) : TCustomDBGridZk(AOwner) {}
+  TDBGridZk(TComponent* AOwner, int Dummy) : TCustomDBGridZk(AOwner, Dummy) {}
 };
 
 // --- lookup drop-down settings (DBGridZkDropDownBox.cpp) -----------------------------------------
@@ -2495,6 +2550,9 @@ extern TShortCut GridIncSearchKey, GridFindDialogKey, GridIncSearchNextKey, Grid
 extern int GridIncSearchTimeout;
 // The typed search text's background and ink in the current cell.
 extern TColor GridIncSearchBackColor, GridIncSearchFontColor;
+// Whether no grid is made to paint through an off-screen bitmap, whatever it needs (False: the
+// grids that need it buffer their painting; for comparing both ways).
+extern bool GridNoForcedBufferedPaint;
 
 // The process-wide objects the grids share (made by the unit's start).
 TDBGridZkStyle* DBGridZkStyle();

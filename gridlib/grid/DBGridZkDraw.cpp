@@ -304,6 +304,19 @@ void TCustomDBGridZk::DrawCell3DFrame(TCanvas* ACanvas, TRect ARect, bool Presse
   DrawEdge(ACanvas, ARect, Edge, TopLeft);
 }
 
+void TCustomDBGridZk::DrawCellCheckBox(TCanvas* ACanvas, TRect ARect, TColor AColor,
+                                       TDrawButtonControlStyleZk Style, bool Pressed, bool AFlat,
+                                       bool Hot, bool Enabled, TCheckBoxState State) {
+  const bool Unmirror = FRightToLeftMapped && ACanvas == Canvas();
+  const TSize Client = GridClientSize();
+  if (Unmirror) {
+    ARect = Rect(Client.cx - ARect.Right, ARect.Top, Client.cx - ARect.Left, ARect.Bottom);
+    MapRightToLeft(ACanvas, Client, false);
+  }
+  PaintEditButtonCached(ACanvas, ARect, AColor, State, Enabled, Hot, AFlat, Pressed ? 1 : 0, Style);
+  if (Unmirror) MapRightToLeft(ACanvas, Client, true);
+}
+
 void TCustomDBGridZk::DrawCellButton(TColumnZk*, TCanvas* ACanvas, TEditButtonStyleZk Style,
                                      TRect ButtonRect, TRect CellRect, bool Pressed, bool Hot,
                                      bool AFlat, bool Enabled, TColor AColor, TBitmap* Glyph,

@@ -116,6 +116,7 @@ bool TCustomDBGridZk::DispatchWindowMessage(TMessage& Message) {
       if (auto* R = reinterpret_cast<TRect*>(Message.LParam); R && FBorderWidth > 0)
         InflateRect(*R, -FBorderWidth, -FBorderWidth);
       return true;
+    case WM_PAINT: WMPaintZk(Message); return true;
     case WM_SETFOCUS: WMSetFocusZk(Message); return true;
     case WM_KILLFOCUS: WMKillFocusZk(Message); return true;
     default: return false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gridlib/grid/DBGridZkHeadTree.h"
+#include "gridlib/grid/DBGridZkUtils.h"
 #include "gridlib/grid/DBGridZk_p.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Forms.h"
@@ -126,8 +127,16 @@ void TCustomDBGridZk::FillTitleHint(TColumnZk* Column, TGridCoord, TRect R, THin
     R.Top = R.Bottom - Leaf->Height + 1;
     if (Info.CursorPos.Y < R.Top) return;
   }
-  if (Column->Title()->Orientation() == tohVertical) return;
   FHintFont->Assign(Column->Title()->Font());
+  if (Column->Title()->Orientation() == tohVertical) {
+    // The caption runs upward on one line: measured along the cell's height.
+    const TRect Cell = R;
+    TRect Rotated = R;
+    TransposeRect(Rotated);
+    ShowCutTextHint(Caption, Rotated, Rotated.Right, Column->Title()->Alignment(), false, Info);
+    Info.CursorRect = Cell;
+    return;
+  }
   const bool Wrap = Multi || FTitleHeight != 0 || FTitleLines != 0;
   ShowCutTextHint(Caption, R, TextRight, Column->Title()->Alignment(), Wrap, Info);
 }

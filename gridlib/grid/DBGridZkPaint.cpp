@@ -30,6 +30,37 @@ TCellAreaTypeZk TCustomDBGridZk::GetCellType(int ACol, int ARow) const {
   return Ind ? catIndicator : catData;
 }
 
+TGridCellAreaZk TCustomDBGridZk::GetCellType(int ACol, int ARow, int& AreaCol,
+                                             int& AreaRow) const {
+  auto* Self = const_cast<TCustomDBGridZk*>(this);
+  const TGridCellRect Box = DataBox();
+  TGridCellAreaZk Area;
+  Area.ColArea = ACol < Box.Left ? caIndicatorZk : caDataZk;
+  AreaCol = ACol < Box.Left ? ACol : ACol - FIndicatorOffset;
+  const int Titles = Self->TitleRowCount(), Filters = Self->FilterRowCount();
+  if (ARow < Titles) {
+    Area.RowArea = raTitleZk;
+    AreaRow = ARow;
+  } else if (ARow < Titles + Filters) {
+    Area.RowArea = raFilterZk;
+    AreaRow = ARow - Titles;
+  } else if (ARow >= Box.Top && ARow <= Box.Bottom) {
+    Area.RowArea = raDataZk;
+    AreaRow = ARow - FTitleOffset;
+  } else if (ARow >= Box.Bottom + 1) {
+    Area.RowArea = raFooterZk;
+    AreaRow = ARow - (Box.Bottom + 1);
+  } else {
+    throw Exception(u"Algorithm error in TCustomDBGridZk.GetCellType");
+  }
+  return Area;
+}
+
+void TCustomDBGridZk::InvalidateTitle() {
+  if (!HandleAllocated()) return;
+  for (int R = 0; R < FTitleOffset; ++R) InvalidateRowCells(R);
+}
+
 void TCustomDBGridZk::Paint() {
   TCustomGridZk::Paint();
 }
@@ -151,17 +182,8 @@ void TCustomDBGridZk::DrawCheckbox(const TRect& R, TCheckBoxState State) {
   const TSize Size = CheckBoxSize();
   const int W = std::min<int>(Size.cx, R.Right - R.Left), H = std::min<int>(Size.cy, R.Bottom - R.Top);
   const int L = (R.Left + R.Right - W) / 2, T = (R.Top + R.Bottom - H) / 2;
-  const TRect Box = Rect(L, T, L + W, T + H);
-  const int S = std::min(W, H);
-  C->Brush()->SetColor(State == cbGrayed ? clBtnFace : clWindow);
-  C->Pen()->SetColor(clBtnShadow);
-  C->Rectangle(Box);
-  if (State == cbChecked) {
-    C->Pen()->SetColor(clWindowText);
-    C->MoveTo(L + 3, T + S / 2);
-    C->LineTo(L + S / 2 - 1, T + S - 4);
-    C->LineTo(L + S - 3, T + 3);
-  }
+  DrawCellCheckBox(C, Rect(L, T, L + W, T + H), C->Brush()->Color(), bcsCheckboxZk, false, Flat(),
+                   false, true, State);
 }
 
 // --- titles ---------------------------------------------------------------------------------------
@@ -635,43 +657,9 @@ void TCustomDBGridZk::PaintDataCellContent(int ACol, int ARow, const TRect& ARec
     if (FOnAdvDrawDataCell) FOnAdvDrawDataCell(this, ACol, ARow, Col, AState, P, Processed);
     if (!Processed && Col->OnAdvDrawDataCell())
       Col->OnAdvDrawDataCell()(this, ACol, ARow, Col, AState, P, Processed);
-    if (!Processed && FDefaultDrawingZk) {
-      // The selection colours go over what the events chose (the current cell's too, unless
-      // they asked it to keep its own).
-      if (P->BlankCell && !P->SuppressActiveCellColor) P->Background = FixedColor();
-      const bool CurrentCell =
-          ARow == Row() && (ACol == this->Col() || FOptions.Contains(dgRowSelect));
-      if (!(P->SuppressActiveCellColor && CurrentCell) &&
-          HighlightDataCellColor(GridColToColumnIndex(ACol), ARow - FTitleOffset, P->Text,
-                                 P->State, P->Background, P->Font()))
-        P->State = P->State + TGridDrawState{gdSelected};
-      bool DupAbove = false, DupBelow = false;
-      if (Col->HideDuplicates() && !P->BlankCell) {
-        const int DataRow = ARow - FTitleOffset;
-        DupBelow = SameTextAsNeighbour(Col, DataRow, P->Text, false);
-        DupAbove = SameTextAsNeighbour(Col, DataRow, P->Text, true);
-        if (DupAbove) {
-          P->Text = String();
-          P->ImageIndex = -1;
-        }
-      }
-      C->Brush()->SetColor(P->Background);
-      C->FillRect(ARect);
-      C->Font()->Assign(P->Font());
-      TRect TextR = ARect;
-      if (!P->BlankCell) {
-        if (EditButtonsVisibleInCell(Col, ARow == Row()))
-          PaintCellEditButtons(Col, TextR, AState, ARow == Row());
-        PaintDataCellValue(Col, TextR, ACol, ARow, P);
-        DrawRequiredState(Col, P->Text, TextR, ARow == Row());
-      }
-      if (FOptions.Contains(dgRowLines)) PaintOverDuplicateLines(Col, ARect, DupAbove, DupBelow);
-      const bool Is3D = CellDrawn3D(ACol, ARow, P->State) ||
-                        (P->BlankCell && FOptionsZk.Contains(dghFixed3D));
-      if (Is3D && !CellDrawnThemed(ACol, ARow))
-        DrawCell3DFrame(C, ARect, false, P->State.Contains(gdSelected), true,
-                        !(Flat() && ThemesActive()));
-    }
+    if (!Processed && FDefaultDrawingZk)
+      DefaultDrawColumnDataCell({ACol, ARow}, {GridColToColumnIndex(ACol), ARow - FTitleOffset},
+                                Col, ARect, *P);
     // The field-based event belongs to grids whose columns follow the dataset.
     if (FColumns->State() != csCustomized) DoDrawDataCell(ARect, Col->Field(), AState);
     DoDrawColumnCell(ARect, GridColToColumnIndex(ACol), Col, AState);
@@ -681,6 +669,51 @@ void TCustomDBGridZk::PaintDataCellContent(int ACol, int ARow, const TRect& ARec
     }
     if (FDefaultDrawingZk && FocusRectWanted(P->State)) DrawFocusRect(C, ARect);
   }
+}
+
+// The default painting of a data cell from its parameters: the selection colours over them, the
+// background, the edit buttons, the value, the required mark and the raised frame.
+void TCustomDBGridZk::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord, TColumnZk* Col,
+                                                const TRect& ARect, TColCellParamsZk& Params) {
+  TCanvas* C = Canvas();
+  TColCellParamsZk* P = &Params;
+  const int ACol = Cell.X, ARow = Cell.Y;
+  const TGridDrawState AState = P->State;
+  // The selection colours go over what the events chose (the current cell's too, unless
+  // they asked it to keep its own).
+  if (P->BlankCell && !P->SuppressActiveCellColor) P->Background = FixedColor();
+  const bool CurrentCell =
+      ARow == Row() && (ACol == this->Col() || FOptions.Contains(dgRowSelect));
+  if (!(P->SuppressActiveCellColor && CurrentCell) &&
+      HighlightDataCellColor(GridColToColumnIndex(ACol), ARow - FTitleOffset, P->Text,
+                             P->State, P->Background, P->Font()))
+    P->State = P->State + TGridDrawState{gdSelected};
+  bool DupAbove = false, DupBelow = false;
+  if (Col->HideDuplicates() && !P->BlankCell) {
+    const int DataRow = ARow - FTitleOffset;
+    DupBelow = SameTextAsNeighbour(Col, DataRow, P->Text, false);
+    DupAbove = SameTextAsNeighbour(Col, DataRow, P->Text, true);
+    if (DupAbove) {
+      P->Text = String();
+      P->ImageIndex = -1;
+    }
+  }
+  C->Brush()->SetColor(P->Background);
+  C->FillRect(ARect);
+  C->Font()->Assign(P->Font());
+  TRect TextR = ARect;
+  if (!P->BlankCell) {
+    if (EditButtonsVisibleInCell(Col, ARow == Row()))
+      PaintCellEditButtons(Col, TextR, AState, ARow == Row());
+    PaintDataCellValue(Col, TextR, ACol, ARow, P);
+    DrawRequiredState(Col, P->Text, TextR, ARow == Row());
+  }
+  if (FOptions.Contains(dgRowLines)) PaintOverDuplicateLines(Col, ARect, DupAbove, DupBelow);
+  const bool Is3D = CellDrawn3D(ACol, ARow, P->State) ||
+                    (P->BlankCell && FOptionsZk.Contains(dghFixed3D));
+  if (Is3D && !CellDrawnThemed(ACol, ARow))
+    DrawCell3DFrame(C, ARect, false, P->State.Contains(gdSelected), true,
+                    !(Flat() && ThemesActive()));
 }
 
 // Equal neighbouring cells of a column that hides duplicates merge: the row line between them
@@ -887,7 +920,39 @@ void TCustomDBGridZk::UpdateHotTrackParts(int X, int Y, bool SameCell) {
   if (Changed && SameCell) InvalidateOneCell(Hot.X, Hot.Y);
 }
 
-bool TCustomDBGridZk::NeedBufferedPaint() { return false; }
+bool TCustomDBGridZk::NeedBufferedPaint() {
+  return FixedCellsThemed() || (MemTableTreeShown() && FOptions.Contains(dgRowLines)) ||
+         FGridRowPanel->Active() || FUseMultiTitle;
+}
+
+bool GridNoForcedBufferedPaint = false;
+
+// A grid that needs it paints the whole client into a bitmap first and copies it in one go, so
+// the screen never shows a cell between two layers of its painting.
+void TCustomDBGridZk::WMPaintZk(TMessage& Message) {
+  if (PaintLocked()) return;
+  if (!FBufferedPaint && !GridNoForcedBufferedPaint && NeedBufferedPaint()) FBufferedPaint = true;
+  auto* DC = reinterpret_cast<HDC>(Message.WParam);
+  const TSize Client = GridClientSize();
+  if (!FBufferedPaint || FPaintingBuffer || !DC || Client.cx <= 0 || Client.cy <= 0) {
+    TCustomGridZk::Dispatch(Message);
+    return;
+  }
+  TBitmap Buffer;
+  Buffer.SetSize(Client.cx, Client.cy);
+  TCanvas* B = Buffer.Canvas();
+  B->IntersectClipRect(DC->ClipRect());
+  Perform(WM_ERASEBKGND, WPARAM(B), LPARAM(B));
+  struct TBuffering {
+    bool& Flag;
+    ~TBuffering() { Flag = false; }
+  } Buffering{FPaintingBuffer = true};
+  TMessage Inner = Message;
+  Inner.WParam = WPARAM(B);
+  TCustomGridZk::Dispatch(Inner);
+  Message.Result = Inner.Result;
+  DC->Draw(0, 0, &Buffer);
+}
 
 // --- footers --------------------------------------------------------------------------------------
 

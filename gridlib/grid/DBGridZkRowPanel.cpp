@@ -20,7 +20,7 @@ TRect TitleRect(const TColumnZkInRowPanelPlacement& P) {
   return Rect(P.Left, P.Top, P.Left + P.Width, P.Top + P.Height);
 }
 
-TRect DataRect(const TColumnZkInRowPanelPlacement& P) {
+TRect PlacementDataRect(const TColumnZkInRowPanelPlacement& P) {
   return Rect(P.DataCellLeft, P.Top, P.DataCellLeft + P.DataCellWidth, P.Top + P.Height);
 }
 
@@ -46,7 +46,7 @@ TRect TCustomDBGridZk::EditorCellRect(int ACol, int ARow) {
   TColumnZk* C = ColumnAtGridCol(ACol);
   const TRect Visible = CellScreenRect(FIndicatorOffset, ARow);
   if (!C || Visible.IsEmpty()) return {};
-  TRect R = DataRect(C->RowPlacement());
+  TRect R = PlacementDataRect(C->RowPlacement());
   const bool Mirrored = UseRightToLeftAlignment();
   if (Mirrored) R = Rect(FGridMasterCellWidth - R.Right, R.Top, FGridMasterCellWidth - R.Left, R.Bottom);
   const TRect Cell = RowPanelCellRect(ARow);
@@ -176,7 +176,8 @@ TColumnZk* TCustomDBGridZk::GetColumnInRowPanelAtPos(TPoint InCellPos, bool IsTi
   const int G = GridLineWidth();
   for (int I = 0; I < FColumns->Count(); ++I) {
     TColumnZk* C = FColumns->Items(I);
-    TRect R = IsTitleTypeCell ? TitleRect(C->RowPlacement()) : DataRect(C->RowPlacement());
+    TRect R = IsTitleTypeCell ? TitleRect(C->RowPlacement())
+                              : PlacementDataRect(C->RowPlacement());
     if (FOptions.Contains(dgColLines)) R.Right += G;
     if (FOptions.Contains(dgRowLines)) R.Bottom += G;
     if (Holds(R, InCellPos)) return C;
@@ -350,7 +351,7 @@ void TCustomDBGridZk::PaintRowPanelData(int ACol, int ARow, TRect ARect, TGridDr
   if (Table) Table->InstantReadEnter(Record->DataSetRecordViewNo());
   try {
     for (TColumnZk* Column : FVisibleColumns) {
-      TRect Cell = DataRect(Column->RowPlacement());
+      TRect Cell = PlacementDataRect(Column->RowPlacement());
       OffsetRect(Cell, Origin.X, Origin.Y);
       CellLines(C, Cell, ARect, Lines);
       const int CellCol = ColumnIndexToGridCol(Column->Index());

@@ -93,3 +93,34 @@ void TCustomDBGridZk::RestoreBookmark() {
   D->GotoBookmark(FLockedBookmark);
   if (!UsesMemTable() && FLookedOffset != 0) MoveBy(FLookedOffset);
 }
+
+// --- the data area --------------------------------------------------------------------------------
+
+TGridCellRect TCustomDBGridZk::DataBox() const {
+  return {FIndicatorOffset, FTitleOffset, FullColCount() - 1, RowCount() - 1};
+}
+
+TRect TCustomDBGridZk::DataRect() const {
+  const TGridCellRect Box = DataBox();
+  return CellsBoxRect(Box.Left, Box.Top, Box.Right, Box.Bottom);
+}
+
+void TCustomDBGridZk::SetOriginCol(int Value) {
+  if (Value >= FIndicatorOffset && Value < FixedCols()) {
+    // A frozen column never scrolls: only the current cell moves.
+    if (Value != Col()) SetCurrentCell(Value, Row(), true, false, false);
+    return;
+  }
+  SetCol(Value);
+}
+
+void TCustomDBGridZk::StepAnchorByTimer(int Directions) { AutoScrollStep(Directions); }
+
+void TCustomDBGridZk::AutoScrollStep(int Directions) {
+  if (FDataLink->Active()) {
+    if (Directions & 4) FDataLink->MoveBy(-FDataLink->ActiveRecord() - 1);
+    if (Directions & 8) FDataLink->MoveBy(FDataLink->RecordCount() - FDataLink->ActiveRecord());
+    Directions &= ~(4 | 8);
+  }
+  if (Directions) TCustomGridZk::StepAnchorByTimer(Directions);
+}

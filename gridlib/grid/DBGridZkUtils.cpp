@@ -5,6 +5,7 @@
 
 #include "gridlib/grid/GridsZk.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/WinApi.h"
 #include "platform/db/Fields.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/WinDraw.h"
@@ -78,3 +79,11 @@ bool MeasureWrappedText(unsigned Format, TCanvas* Canvas, int HInset, int VInset
   Height = M.Height();
   return Width > Room || Height > R.Height() - VInset + 1;
 }
+
+void DropQueuedMessage(TWinControl* Wnd, unsigned Msg) {
+  TMsg M;
+  if (PeekMessage(M, Wnd, Msg, Msg, PM_REMOVE) && M.message == WM_QUIT)
+    PostQuitMessage(static_cast<int>(M.wParam));
+}
+
+void TransposeRect(TRect& R) { R = Rect(R.Left, R.Top, R.Left + R.Height(), R.Top + R.Width()); }

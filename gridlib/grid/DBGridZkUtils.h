@@ -11,6 +11,14 @@
 class TCanvas;
 class TField;
 
+class TWinControl;
+
+// Takes one queued message Msg for Wnd off the queue; a quit request taken with it is posted
+// again, so that the program still ends.
+void DropQueuedMessage(TWinControl* Wnd, unsigned Msg);
+// Keeps Left and Top, swaps the width and the height.
+void TransposeRect(TRect& R);
+
 // A when Cond, else B.
 inline int IfThenInt(bool Cond, int A, int B) { return Cond ? A : B; }
 // Raises EInvalidGridOperationZk with Msg.

@@ -639,4 +639,8 @@ private:
   bool CaretAtRight();
 };
 
+// Mirrors the canvas for a right-to-left grid of client size Client (x from the right edge), or
+// puts the plain mapping back.
+void MapRightToLeft(TCanvas* C, TSize Client, bool On);
+
 void RegisterGridsClasses();

@@ -407,8 +407,13 @@ void TApplication::HintTimerExpired() {
   TPoint P;
   GetCursorPos(P);
   const int HideTimeout = ActivateHintInfo(P);
-  if (FHintWindow && FHintWindow->Visible() && HideTimeout > 0)
-    StartHintTimer(unsigned(HideTimeout), true);
+  if (HideTimeout < 0) {
+    CancelHint();   // a hint asked again may have nothing to show any more
+    return;
+  }
+  if (!FHintWindow || !FHintWindow->Visible()) return;
+  if (FHintReshowTimeout > 0) StartHintTimer(unsigned(FHintReshowTimeout), false);
+  else if (HideTimeout > 0) StartHintTimer(unsigned(HideTimeout), true);
 }
 
 void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
@@ -426,10 +431,11 @@ void TApplication::ActivateHint(TPoint CursorPos) { ActivateHintInfo(CursorPos);
 
 // The control fills the hint through CM_HINTSHOW: its text (none: no hint), the place in screen
 // coordinates, the part of the control it belongs to, the window class and its data (a font).
-// Answers the time the hint stays.
+// Answers the time the hint stays; -1 when there is none to show.
 int TApplication::ActivateHintInfo(TPoint CursorPos) {
   TControl* Control = FHintControl;
-  if (!FShowHint || !Control || !Control->ShowHint()) return 0;
+  FHintReshowTimeout = 0;
+  if (!FShowHint || !Control || !Control->ShowHint()) return -1;
   THintInfo Info;
   Info.HintControl = Control;
   Info.HintPos = {CursorPos.X, CursorPos.Y + 20};
@@ -440,11 +446,12 @@ int TApplication::ActivateHintInfo(TPoint CursorPos) {
   Info.HideTimeout = FHintHidePause;
   Info.HintStr = GetShortHint(Control->Hint());
   Info.HintWindowClass = THintWindow::ClassInfo();
-  if (Control->Perform(CM_HINTSHOW, 0, LPARAM(&Info)) != 0) return 0;
+  if (Control->Perform(CM_HINTSHOW, 0, LPARAM(&Info)) != 0) return -1;
   FHintCursorRect = Info.CursorRect;
   bool CanShow = true;
   if (FOnShowHint) FOnShowHint(Info.HintStr, CanShow, Info);
-  if (!CanShow || Info.HintStr.empty()) return 0;
+  if (!CanShow || Info.HintStr.empty()) return -1;
+  FHintReshowTimeout = Info.ReshowTimeout;
   TClass WindowClass = Info.HintWindowClass && Info.HintWindowClass->InheritsFrom(THintWindow::ClassInfo())
                            ? Info.HintWindowClass : THintWindow::ClassInfo();
   if (FHintWindow && FHintWindow->ClassType() != WindowClass) {

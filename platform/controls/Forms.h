@@ -346,7 +346,8 @@ public:
   // control, or leaving the part of the control the shown hint belongs to (its CursorRect),
   // hides the hint and, when the control shows hints, starts the hint timer: the hint shows
   // after the pause the control answers to CM_HINTSHOWPAUSE (HintPause, or HintShortPause when
-  // one was showing) and hides after the hint's HideTimeout.
+  // one was showing) and hides after the hint's HideTimeout; a hint with a ReshowTimeout is
+  // asked for again (text and place) each time that runs out, instead of hiding.
   void NoteMouseOver(TControl* Control);
 
   // Whether one of the application's windows has the window system's focus. The window system
@@ -386,6 +387,7 @@ private:
   THintWindow* FHintWindow = nullptr;
   TTimer* FHintTimer = nullptr;
   bool FHintHiding = false;   // the timer runs to hide the hint, not to show it
+  int FHintReshowTimeout = 0;  // the shown hint asks its control again after this (0: never)
   // The part of FHintControl (client coordinates) the shown hint belongs to; empty when no hint
   // was shown there yet.
   TRect FHintCursorRect{};

@@ -128,6 +128,21 @@ TEST_F(DBGridZkHints, TitlesShowTheirHintOrTheirCutCaption) {
   SetKeyState(VK_CONTROL, false);
 }
 
+// A vertical caption runs along the cell's height: a wide column cuts it all the same.
+TEST_F(DBGridZkHints, AVerticalTitleIsMeasuredAlongTheCellsHeight) {
+  G->ColumnDefValues()->Title()->SetToolTips(true);
+  Name()->SetWidth(200);
+  Name()->Title()->SetOrientation(tohVertical);
+  Name()->Title()->SetCaption(u"Наименование");
+  const THintInfo Cut = Ask(Name(), 0);
+  EXPECT_EQ(Cut.HintStr, u"Наименование");
+  const TRect R = G->CellScreenRect(GridCol(Name()), 0);
+  EXPECT_EQ(Cut.CursorRect, R);
+  EXPECT_EQ(Cut.HintPos, G->ClientToScreen({R.Left - 1, R.Top - 1}));
+  Name()->Title()->SetCaption(u"1");
+  EXPECT_EQ(Ask(Name(), 0).HintStr, u"") << "a caption shorter than the cell is high fits";
+}
+
 TEST_F(DBGridZkHints, CutFooterShowsItsText) {
   TColumnFooterZk* Footer = Name()->Footer();
   Footer->SetValueType(fvtStaticText);

@@ -3,7 +3,9 @@
 // the delete question, the incremental search on the test clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "gridlib/grid/DBGridZkDraw.h"
 #include "gridlib/grid/DBGridZkCenter.h"
@@ -309,6 +311,45 @@ TEST_F(DBGridZkInput, CheckBoxStepsOnReleaseAndWheelMovesOneRecord) {
   EXPECT_EQ(F.Set->RecNo(), 4);
   SimulateMouseWheel(120, CellPoint(2, 3));
   EXPECT_EQ(F.Set->RecNo(), 3);
+}
+
+// The typed part of the current cell's text sits on the search colours, left of the rest of
+// the text; both colours are the program's to set.
+TEST_F(DBGridZkInput, TheTypedSearchTextShowsOnTheSearchColours) {
+  struct TRestore {
+    TColor Back = GridIncSearchBackColor, Ink = GridIncSearchFontColor;
+    ~TRestore() {
+      GridIncSearchBackColor = Back;
+      GridIncSearchFontColor = Ink;
+    }
+  } Restore;
+  G->SetOptionsZk(G->OptionsZk() + TDBGridZkOptions{dghIncSearch, dghPreferIncSearch});
+  G->MoveCol(1, 0, false);
+  F.Set->First();
+  SimulateTyping(u"o'n");
+  ASSERT_EQ(F.Set->RecNo(), 2);
+  TBitmap Probe;
+  Probe.Canvas()->Font()->Assign(G->FindFieldColumn(u"NAME")->Font());
+  const int TypedWidth = Probe.Canvas()->TextWidth(u"O'N");
+  const int Inside = G->CellScreenRect(G->Col(), G->Row()).Width() - 2;
+  for (const auto& [Back, Ink] : {std::pair{clYellow, clBlack}, std::pair{clLime, clRed}}) {
+    SCOPED_TRACE(Back);
+    GridIncSearchBackColor = Back;
+    GridIncSearchFontColor = Ink;
+    const std::vector<TColorRef> P = CellInside(G, G->Col(), G->Row());
+    int BackPixels = 0, InkPixels = 0, Rightmost = -1;
+    for (size_t I = 0; I < P.size(); ++I) {
+      if (P[I] == ColorToRGB(Back)) {
+        ++BackPixels;
+        Rightmost = std::max(Rightmost, static_cast<int>(I % Inside));
+      }
+      if (P[I] == ColorToRGB(Ink)) ++InkPixels;
+    }
+    EXPECT_GT(BackPixels, TypedWidth * 4) << "a band behind the typed letters";
+    EXPECT_LE(Rightmost, TypedWidth + 4) << "only behind them";
+    EXPECT_GT(InkPixels, 0);
+  }
+  SimulateKeyPress(VK_ESCAPE);
 }
 
 TEST_F(DBGridZkInput, IncrementalSearchTakesTheDataCaseAndTimesOut) {

@@ -407,3 +407,49 @@ TEST(DBGridZkPaint, FilterRowTakesTheDataRowHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole picture of a control, pixel by pixel.
+std::vector<TColorRef> Picture(TWinControl* C) {
+  TBitmap B;
+  RenderControl(C, B);
+  std::vector<TColorRef> Out;
+  for (int Y = 0; Y < B.Height(); ++Y)
+    for (int X = 0; X < B.Width(); ++X) Out.push_back(B.PixelRGB(X, Y));
+  return Out;
+}
+
+struct TNoForcedBuffer {
+  explicit TNoForcedBuffer(bool Value) { GridNoForcedBufferedPaint = Value; }
+  ~TNoForcedBuffer() { GridNoForcedBufferedPaint = false; }
+};
+
+}  // namespace
+
+// A grid with multi-titles paints through a bitmap from its first paint on, and the picture is
+// the one it paints directly; a grid with no reason to never buffers.
+TEST(DBGridZkPaint, BufferedPaintingGivesTheDirectPicture) {
+  TDBGridOnForm F(6);
+  TDBGridZk* G = F.Grid;
+  G->SetFlat(true);   // no themed fixed cells: nothing asks for the buffer yet
+  G->FindFieldColumn(u"NAME")->Title()->SetCaption(u"Товар|Название");
+  G->FindFieldColumn(u"PRICE")->Title()->SetCaption(u"Товар|Цена");
+  Picture(G);
+  EXPECT_FALSE(G->BufferedPaint());
+  G->SetUseMultiTitle(true);
+  ASSERT_TRUE(G->NeedBufferedPaint());
+  std::vector<TColorRef> Direct;
+  {
+    TNoForcedBuffer Off(true);
+    Direct = Picture(G);
+    EXPECT_FALSE(G->BufferedPaint()) << "switched off";
+  }
+  const std::vector<TColorRef> Buffered = Picture(G);
+  EXPECT_TRUE(G->BufferedPaint());
+  EXPECT_TRUE(Buffered == Direct);
+  SaveShot(G, "dbgrid-buffered-multititle.png");
+  G->SetUseMultiTitle(false);
+  Picture(G);
+  EXPECT_TRUE(G->BufferedPaint()) << "once buffered, always buffered";
+}

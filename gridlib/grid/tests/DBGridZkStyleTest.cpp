@@ -8,6 +8,7 @@
 #include "gridlib/grid/DBGridZkDraw.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
 #include "platform/controls/Snapshot.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/Bitmap.h"
 
@@ -101,6 +102,64 @@ TEST(DBGridZkStyle, SelectedFixedCellsTakeTheSelectionColours) {
   EXPECT_EQ(CellPixel(G, 0, 3), RGB(64, 64, 64)) << "selected record's indicator";
   EXPECT_EQ(CellPixel(G, 0, 2), ColorToRGB(clBtnFace)) << "other record's indicator";
   EXPECT_EQ(CellPixel(G, 2, 0), ColorToRGB(clBtnFace)) << "titles of a record selection";
+}
+
+// Without a style (the process's is gone, as at the unit's end) the selection takes the
+// system's colours: the highlight in a focused grid; out of focus the current cell grey and the
+// other selected cells in the button face.
+TEST(DBGridZkStyle, WithoutAStyleTheSelectionTakesTheSystemColours) {
+  TDBGridOnForm F(6);
+  TDBGridZk* G = F.Grid;
+  auto* Other = new TEdit(F.Form);
+  Other->SetParent(F.Form);
+  Other->SetBounds(10, 280, 80, 20);
+  G->SetOptions(G->Options() + TDBGridOptions{dgMultiSelect, dgAlwaysShowSelection});
+  for (int RecNo : {2, 3}) {
+    F.Set->SetRecNo(RecNo);
+    G->SelectedRows()->SetCurrentRowSelected(true);
+  }
+  G->SetFocus();
+  G->SetCenter(nullptr);
+  DBGridZkModuleFinalize();   // frees the process's style: the grid is left without one
+  struct TRestart {
+    ~TRestart() { DBGridZkModuleInitialize(); }
+  } Restart;
+  ASSERT_EQ(G->Style(), nullptr);
+  ASSERT_EQ(F.Set->RecNo(), 3);
+  const int Current = G->SelectedIndex();
+  struct TCase {
+    const char* Name;
+    bool Focus;
+    int RecNo, DataCol;
+    bool Selected;
+    TColor Color, Ink;
+  };
+  const TCase Cases[] = {
+      {"focused, another selected record", true, 2, Current, true, clHighlight, clHighlightText},
+      {"focused, the current cell", true, 3, Current, true, clHighlight, clHighlightText},
+      {"focused, a record not selected", true, 4, Current, false, clWindow, clWindowText},
+      {"unfocused, the current cell", false, 3, Current, true, clBtnShadow, clHighlightText},
+      {"unfocused, the current row's other cell", false, 3, Current + 1, true, clBtnFace,
+       clWindowText},
+      {"unfocused, another selected record", false, 2, Current, true, clBtnFace, clWindowText},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (C.Focus) G->SetFocus();
+    else Other->SetFocus();
+    ASSERT_EQ(G->Focused(), C.Focus);
+    TColor Color = clWindow;
+    TFont Font;
+    Font.SetColor(clWindowText);
+    const int DataRow = C.RecNo - 1;   // the buffer starts at the first record
+    bool Selected = false;
+    G->ForDataRow(DataRow, [&] {
+      Selected = G->HighlightDataCellColor(C.DataCol, DataRow, u"", TGridDrawState{}, Color, &Font);
+    });
+    EXPECT_EQ(Selected, C.Selected);
+    EXPECT_EQ(Color, C.Color);
+    EXPECT_EQ(Font.Color(), C.Ink);
+  }
 }
 
 // With hot tracking the cell under the mouse is lightened; with row highlight its row too,

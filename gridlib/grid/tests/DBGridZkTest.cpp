@@ -47,6 +47,46 @@ TEST(DBGridZk, FreshGridHasItsDefaults) {
   EXPECT_EQ(G->FooterRowCount(), 0) << "a count past any screen is ignored too";
 }
 
+TEST(DBGridZk, AGridMadeOutsideADesignerIsAPlainGridMarkedSo) {
+  TDBGridOnForm F(0);
+  auto* G = new TDBGridZk(F.Form, 0);
+  EXPECT_TRUE(G->NoDesignController());
+  EXPECT_FALSE(F.Grid->NoDesignController());
+  EXPECT_EQ(G->Options().Bits(), static_cast<std::uint64_t>(DefaultDBGridOptionsValue));
+  EXPECT_EQ(G->OptionsZk().Bits(), static_cast<std::uint64_t>(DefaultDBGridZkOptionsValue));
+  ASSERT_NE(G->RowDetailPanelControl(), nullptr);
+  EXPECT_EQ(G->RowDetailPanelControl()->Owner(), G);
+}
+
+// A stored form whose detail panel holds a control (written as inherited from the grid's own
+// panel): the control lands on the grid's panel, and the grid still has one panel.
+TEST(DBGridZk, AStoredDetailPanelsControlsLandOnTheGridsOwnPanel) {
+  TDBGridOnForm F(2);
+  F.Grid->SetName(u"Grid1");
+  const std::string Form =
+      "object Grid1: TDBGridZk\n"
+      "  inherited RowDetailData: TRowDetailPanelControlZk\n"
+      "    object Label1: TLabel\n"
+      "      Caption = 'Recipe'\n"
+      "    end\n"
+      "  end\n"
+      "end\n";
+  TMemoryStream Text, Bin;
+  Text.WriteBuffer(Form.data(), static_cast<int>(Form.size()));
+  Text.SetPosition(0);
+  ObjectTextToBinary(&Text, &Bin);
+  Bin.SetPosition(0);
+  TRowDetailPanelControlZk* Panel = F.Grid->RowDetailPanelControl();
+  ReadComponentFromStream(&Bin, F.Grid);
+  EXPECT_EQ(F.Grid->RowDetailPanelControl(), Panel);
+  ASSERT_EQ(Panel->ControlCount(), 1);
+  EXPECT_EQ(Panel->Controls(0)->Name(), u"Label1");
+  int Panels = 0;
+  for (int I = 0; I < F.Grid->ComponentCount(); ++I)
+    if (F.Grid->Components(I)->InheritsFrom(TRowDetailPanelControlZk::ClassInfo())) ++Panels;
+  EXPECT_EQ(Panels, 1);
+}
+
 TEST(DBGridZk, ScalingKeepsTheSumOfWidthsAndScalesOwnFonts) {
   struct TScalableGrid : TDBGridZk {
     using TDBGridZk::TDBGridZk;

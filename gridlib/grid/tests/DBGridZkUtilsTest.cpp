@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "platform/controls/WinApi.h"
 #include "platform/graphics/Bitmap.h"
 
 namespace {
@@ -71,6 +72,31 @@ TEST(DBGridZkUtils, WrappedTextIsMeasuredAgainstTheCell) {
   const TRect Narrow = Rect(0, 0, 40, 40);
   EXPECT_TRUE(MeasureWrappedText(0, B.Canvas(), 4, 2, u"Краска фасадная акриловая", Narrow, true, W, H));
   EXPECT_GT(H, B.Canvas()->TextHeight(u"Wg")) << "wrapped onto several lines";
+}
+
+// One queued message of the number asked leaves the queue, the rest stay; a quit request taken
+// off is queued again with its exit code.
+TEST(DBGridZkUtils, DropQueuedMessageTakesOneAndKeepsAQuit) {
+  TDBGridOnForm F(1);
+  TDBGridZk* G = F.Grid;
+  Application->ProcessMessages();
+  const int Before = QueuedMessageCount();
+  PostMessage(G, WM_USER + 7, 1, 0);
+  PostMessage(G, WM_USER + 7, 2, 0);
+  PostMessage(G, WM_USER + 8, 3, 0);
+  DropQueuedMessage(G, WM_USER + 7);
+  EXPECT_EQ(QueuedMessageCount(), Before + 2);
+  TMsg M;
+  ASSERT_TRUE(PeekMessage(M, G, WM_USER + 7, WM_USER + 7, PM_REMOVE));
+  EXPECT_EQ(M.wParam, WPARAM(2)) << "the first one went";
+  ASSERT_TRUE(PeekMessage(M, G, WM_USER + 8, WM_USER + 8, PM_REMOVE));
+  PostQuitMessage(7);
+  DropQueuedMessage(nullptr, WM_QUIT);
+  ASSERT_TRUE(PeekMessage(M, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(M.wParam, WPARAM(7));
+  TRect R = Rect(3, 4, 13, 8);
+  TransposeRect(R);
+  EXPECT_EQ(R, Rect(3, 4, 7, 14));
 }
 
 }  // namespace

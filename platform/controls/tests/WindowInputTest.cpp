@@ -11,6 +11,7 @@
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/controls/ScrollBars.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 
@@ -119,26 +120,35 @@ TEST_F(WindowInputTest, HintIsDroppedByPressesLeavingAndAFreedControl) {
   EXPECT_FALSE(HintShown());
 }
 
-// A control whose halves have hints of their own, shown at once, in a window class it names.
-class TTwoPartHint : public TCustomControl {
+// A control whose hint shows at once; FillHint answers CM_HINTSHOW.
+class TQuickHint : public TCustomControl {
 public:
   using TCustomControl::TCustomControl;
-  int Asked = 0;
+  virtual void FillHint(THintInfo& Info) = 0;
   void Dispatch(TMessage& M) override {
     if (M.Msg == CM_HINTSHOWPAUSE) {
       *reinterpret_cast<int*>(M.LParam) = 0;
       return;
     }
     if (M.Msg == CM_HINTSHOW) {
-      auto* Info = reinterpret_cast<THintInfo*>(M.LParam);
-      ++Asked;
-      const bool Left = Info->CursorPos.X < Width() / 2;
-      Info->CursorRect = Left ? Rect(0, 0, Width() / 2, Height()) : Rect(Width() / 2, 0, Width(), Height());
-      Info->HintStr = Left ? u"левая" : u"правая";
-      Info->HintWindowClass = TOwnHintWindow::ClassInfo();
+      FillHint(*reinterpret_cast<THintInfo*>(M.LParam));
       return;
     }
     TCustomControl::Dispatch(M);
+  }
+};
+
+// A control whose halves have hints of their own, shown at once, in a window class it names.
+class TTwoPartHint : public TQuickHint {
+public:
+  using TQuickHint::TQuickHint;
+  int Asked = 0;
+  void FillHint(THintInfo& Info) override {
+    ++Asked;
+    const bool Left = Info.CursorPos.X < Width() / 2;
+    Info.CursorRect = Left ? Rect(0, 0, Width() / 2, Height()) : Rect(Width() / 2, 0, Width(), Height());
+    Info.HintStr = Left ? u"левая" : u"правая";
+    Info.HintWindowClass = TOwnHintWindow::ClassInfo();
   }
 };
 
@@ -164,6 +174,42 @@ TEST_F(WindowInputTest, HintFollowsThePartsOfAControl) {
   ASSERT_TRUE(HintShown());
   EXPECT_EQ(Application->HintWindow()->Caption(), u"правая");
   EXPECT_EQ(C->Asked, 2);
+}
+
+// A hint that counts how often it was asked and asks to be asked again after Reshow ms.
+class TReshownHint : public TQuickHint {
+public:
+  using TQuickHint::TQuickHint;
+  int Asked = 0, Reshow = 40;
+  bool Gone = false;
+  void FillHint(THintInfo& Info) override {
+    ++Asked;
+    Info.HintStr = Gone ? String() : IntToStr(Asked);
+    Info.ReshowTimeout = Reshow;
+  }
+};
+
+// The re-show timeout asks the control again while the mouse rests: the hint follows what the
+// control has to say, and goes when it has nothing.
+TEST_F(WindowInputTest, AHintWithAReshowTimeoutIsAskedAgainUntilItHasNothing) {
+  auto* C = new TReshownHint(Form);
+  C->SetParent(Form);
+  C->SetBounds(10, 120, 100, 40);
+  C->SetShowHint(true);
+  SimulateMouseMove({120, 230});
+  Wait(10);
+  ASSERT_TRUE(HintShown());
+  EXPECT_EQ(Application->HintWindow()->Caption(), u"1");
+  Wait(40);
+  EXPECT_EQ(C->Asked, 2);
+  ASSERT_TRUE(HintShown());
+  EXPECT_EQ(Application->HintWindow()->Caption(), u"2");
+  C->Gone = true;
+  Wait(40);
+  EXPECT_EQ(C->Asked, 3);
+  EXPECT_FALSE(HintShown());
+  Wait(80);
+  EXPECT_EQ(C->Asked, 3) << "nothing shown, nothing asked again";
 }
 
 TEST_F(WindowInputTest, PressesOnTheWindowsScrollBarScrollInsteadOfReachingTheClient) {
