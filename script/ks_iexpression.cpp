@@ -222,7 +222,15 @@ bool TksOperatorNode::TryBool(bool& Out) {
     TksNumber A, B;
     if (NumberOperands(A, B)) return CompareNumbers(FOp, A, B, Out);
   }
-  // Two texts compared for equality (ordering follows the locale: the general path).
+  // Two texts held where they stand (variables, array elements), compared as the general
+  // path compares them, with no Variant made for either side or the result.
+  if (const Variant* L = HeldSide(FLeftElement, FLeftStore); L && L->IsString())
+    if (const Variant* R = HeldSide(FRightElement, FRightStore); R && R->IsString()) {
+      FOtherKindsSeen = true;
+      Out = Compare<long long>(FOp, VarCompareTexts(L->StringRef(), R->StringRef()), 0);
+      return true;
+    }
+  // Other texts compared for equality (ordering follows the locale: the general path).
   if (FOp != Op::opEq && FOp != Op::opNonEq) return false;
   std::u16string_view L, R;
   char16_t LScratch, RScratch;

@@ -220,11 +220,7 @@ Variant Negate(const Variant& V) {
 // Comparison of two values that are neither Null nor arrays: -1, 0 or 1
 // ======================================================================================
 
-int CompareTexts(const String& A, const String& B) {
-  if (A == B) return 0;
-  const int Collated = AnsiCompareStr(A, B);
-  return Collated != 0 ? Collated : CompareStr(A, B);  // collation ties: keep a strict order
-}
+int CompareTexts(const String& A, const String& B) { return VarCompareTexts(A, B); }
 
 // A Boolean next to a Boolean, a text or Empty compares as a Boolean; next to a number it
 // counts as -1/0.
@@ -280,6 +276,12 @@ bool ArraysEqual(const Variant& A, const Variant& B) {
 // ======================================================================================
 // Entry points
 // ======================================================================================
+
+int VarCompareTexts(std::u16string_view A, std::u16string_view B) {
+  if (A == B) return 0;
+  const int Collated = AnsiCompareStr(A, B);
+  return Collated != 0 ? Collated : CompareStr(A, B);  // collation ties: keep a strict order
+}
 
 Variant VarBinaryOp(TVarOp Op, const Variant& A, const Variant& B) {
   Variant Fast;

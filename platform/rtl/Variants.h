@@ -53,6 +53,9 @@ inline Variant VarFromDateTime(TDateTime Value) { return Variant::FromDateTime(V
 TVariantRelationship VarCompareValue(const Variant& A, const Variant& B);
 // VarCompareValue(A, B) == vrEqual.
 bool VarSameValue(const Variant& A, const Variant& B);
+// -1, 0 or 1: two texts as the Variant operators order them (the user's collation, code
+// points deciding between texts it holds equal).
+int VarCompareTexts(std::u16string_view A, std::u16string_view B);
 
 // --- Arrays ------------------------------------------------------------------------------
 // One-dimensional arrays with bounds Low..High (High = Low - 1 is empty). Elements start as
