@@ -251,4 +251,44 @@ TEST_F(ADOQueryOnDemand, TextUnderANumberFieldFailsTheOpeningWhereverItIs) {
   EXPECT_EQ(Q->RecordCount(), Rows);
 }
 
+// Inside a transaction the count and the rows read later both see the transaction's own
+// writes, before and after it ends. (Another connection sees none of them until the commit.)
+TEST_F(ADOQueryOnDemand, CountAndRowsAgreeInsideATransaction) {
+  TADOQuery Q(nullptr);
+  Q.SetConnection(Conn.get());
+  auto Open = [&](const char* Order) {
+    Q.Close();
+    Q.SQL()->SetText(u"SELECT * FROM R WHERE QTY <> 3 ORDER BY " + Utf8ToString(Order));
+    Q.Open();
+  };
+  // Rows of QTY <> 3 among IDs 1..N (QTY = ID % 7).
+  auto Expected = [](int N) { return N - (N + 4) / 7; };
+  auto CountAndWalk = [&](const char* Order, int Rows, const char* Where) {
+    SCOPED_TRACE(Where);
+    if (Order) Open(Order);
+    EXPECT_EQ(Q.RecordCount(), Rows);
+    EXPECT_EQ(Walk(Q).size(), static_cast<size_t>(Rows));
+    EXPECT_EQ(Q.RecordCount(), Rows);
+  };
+  Conn->Execute(u"INSERT INTO R SELECT ID + 1000, NM, QTY FROM R WHERE ID < 300");
+  const int All = Expected(1000) + Expected(299);
+  CountAndWalk("ID", All, "before");
+  Conn->BeginTrans();
+  Conn->Execute(u"DELETE FROM R WHERE ID > 1000");
+  CountAndWalk("NM", Expected(1000), "deleted in the transaction");
+  EXPECT_EQ(RawIds("SELECT ID FROM R WHERE QTY <> 3").size(), static_cast<size_t>(All));
+  Open("ID");  // rows left unread across the next write
+  ASSERT_LT(Q.RowsRead(), Q.RecordCount());
+  Conn->Execute(u"DELETE FROM R WHERE ID > 900");
+  CountAndWalk(nullptr, Expected(1000), "opened before the second delete");
+  CountAndWalk("NM DESC", Expected(900), "after the second delete");
+  Open("QTY");
+  Q.Delete();
+  CountAndWalk(nullptr, Expected(900) - 1, "its own delete");
+  Open("ID DESC");
+  Conn->RollbackTrans();
+  CountAndWalk(nullptr, Expected(900) - 1, "opened before the rollback");
+  CountAndWalk("NM", All, "after the rollback");
+}
+
 }  // namespace
