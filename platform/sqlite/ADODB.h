@@ -148,6 +148,10 @@ public:
   // parameters, no transaction is open and no connection has changed the database since. On
   // by default; off, every opening counts (the tests compare both).
   static void SetCountReuse(bool On);
+  // A column without a declared type (or text width) takes its field from the values of every
+  // row. On by default, they are looked at by the counting statement and the rows are still
+  // read on demand; off, such a query reads every row at opening (the tests compare both).
+  static void SetKindsCounted(bool On);
 
   TADOConnection* Connection() const { return FConnection; }
   void SetConnection(TADOConnection* Value);
@@ -229,7 +233,7 @@ private:
   void MasterChanged();
   void Execute();
   void ReadDatesForDateFields();
-  bool CanReadOnDemand(std::vector<int>& TextChecks) const;
+  bool CanReadOnDemand(std::vector<int>& TextChecks, std::vector<int>& KindChecks) const;
   // Filtering (ADOQueryFilter.cpp): the parsed Filter, the view of accepted rows, one row's test.
   void BuildFilter();
   void ApplyFilter();

@@ -356,22 +356,23 @@ void TADOQuery::Execute() {
     Col.SawInteger = Col.SawBigInteger = Col.SawFloat = Col.SawText = false;
     Col.MaxLength = 0;
   }
-  std::vector<int> TextChecks;
-  const bool Lazy = sqlite3_stmt_readonly(Stmt) && CanReadOnDemand(TextChecks);
-  Q.ReadFirstRows(Lazy, *FParameters, TextChecks);
+  TReadChecks Checks;
+  const bool Lazy = sqlite3_stmt_readonly(Stmt) && CanReadOnDemand(Checks.Text, Checks.Kinds);
+  Q.ReadFirstRows(Lazy, *FParameters, Checks);
   Q.Cursor = -1;
   StampDataVersion();
   ++FExecutionCount;
   if (Q.Open) ApplyFilter();  // on opening, once the fields exist
 }
 
-// Whether the rows may be read on demand: every column's field follows from its declared
-// type, and no persistent date field needs every value checked at opening. The columns under
-// persistent number fields go to TextChecks (text in them fails the opening).
-bool TADOQuery::CanReadOnDemand(std::vector<int>& TextChecks) const {
+// Whether the rows may be read on demand: no persistent date field needs every value checked
+// at opening. The columns under persistent number fields go to TextChecks (text in them fails
+// the opening), those whose field type or width is not declared to KindChecks.
+bool TADOQuery::CanReadOnDemand(std::vector<int>& TextChecks,
+                                std::vector<int>& KindChecks) const {
   for (int I = 0; I < FImpl->ColCount; ++I) {
     const TColumnInfo& Col = FImpl->Columns[I];
-    if (!Col.Declared) return false;
+    if (!Col.Declared) KindChecks.push_back(I);
     const TField* Field = DefaultFields() ? nullptr : FindField(Col.Name);
     if (!Field || Field->FieldKind() != fkData) continue;
     if (IsDateKind(Field->DataType())) return false;

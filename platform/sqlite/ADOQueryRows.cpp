@@ -2,11 +2,13 @@
 // the rest on demand, and counting the rows of a result not read whole.
 #include "platform/sqlite/ADODB.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/sqlite/ADOQuery_p.h"
+#include "platform/sqlite/SqlFunctions_p.h"
 
 using namespace SqliteImpl;
 
@@ -114,6 +116,7 @@ std::string StatementText(sqlite3_stmt* Stmt) {
 }
 
 bool GCountReuse = true;
+bool GKindsCounted = true;
 
 // What changes whenever the database's rows or tables may have: this connection's changes and
 // the data version of every database attached to it (which moves on any connection's commit).
@@ -131,56 +134,70 @@ std::vector<std::int64_t> DatabaseVersion(sqlite3* Db) {
   return Version;
 }
 
+// The value kinds VORENTA_VALUE_KINDS found in a column, as if every row had been read.
+void TakeValueKinds(TColumnInfo& Col, long long Kinds) {
+  Col.SawInteger |= (Kinds & (vkInteger | vkBigInteger)) != 0;
+  Col.SawBigInteger |= (Kinds & vkBigInteger) != 0;
+  Col.SawFloat |= (Kinds & vkFloat) != 0;
+  Col.SawText |= (Kinds & vkText) != 0;
+  Col.MaxLength = std::max<long long>(Col.MaxLength, Kinds >> ValueKindsLengthShift);
+}
+
 // Counts the rows of Q's statement with a statement of its own (bound to the same parameters,
-// in the same read transaction while Q's statement is being read); false when the statement
-// cannot be counted that way or one of TextChecks' columns holds text. A count made the same
-// way before, on the database as it still is, is taken again (SetCountReuse).
-bool CountRows(TADOQuery::Impl& Q, const TParams& Params, const std::vector<int>& TextChecks,
+// in the same read transaction while Q's statement is being read), and finds the kinds of
+// value every row holds in Checks' columns. False when the statement cannot be counted that
+// way or one of Checks.Text's columns holds text. A count made the same way before, on the
+// database as it still is, is taken again (SetCountReuse).
+bool CountRows(TADOQuery::Impl& Q, const TParams& Params, const TReadChecks& Checks,
                int& Count) {
-  std::string Sql = "SELECT COUNT(*)";
-  for (int Col : TextChecks) {
-    const String& Name = Q.Columns[Col].Name;
-    for (int Other = 0; Other < Q.ColCount; ++Other)
-      if (Other != Col && SameText(Q.Columns[Other].Name, Name)) return false;  // ambiguous
-    Sql += ", SUM(typeof(" + Quoted(StringToUtf8(Name)) + ") = 'text')";
-  }
-  Sql += " FROM (" + WithoutOrderBy(StatementText(Q.Stmt.Handle())) + "\n)";
+  if (!Checks.Kinds.empty() && !GKindsCounted) return false;
+  // The statement's columns are named by position: their own names may repeat or need quotes.
+  std::string Sql = "WITH vorenta_rows(";
+  for (int I = 0; I < Q.ColCount; ++I) Sql += (I ? ",c" : "c") + std::to_string(I);
+  Sql += ") AS (" + WithoutOrderBy(StatementText(Q.Stmt.Handle())) + "\n) SELECT COUNT(*)";
+  for (const std::vector<int>* List : {&Checks.Text, &Checks.Kinds})
+    for (int Col : *List) Sql += ", VORENTA_VALUE_KINDS(c" + std::to_string(Col) + ")";
+  Sql += " FROM vorenta_rows";
   sqlite3* Db = sqlite3_db_handle(Q.Stmt.Handle());
   std::vector<std::int64_t> Version;
   if (GCountReuse && Params.Count() == 0) Version = DatabaseVersion(Db);
   TADOQuery::Impl::TKeptCount& Kept = Q.KeptCount;
-  if (!Version.empty() && Kept.Version == Version && Kept.Sql == Sql) {
-    Count = Kept.Count;
-    return Kept.Counted;
-  }
-  Kept = {};
-  sqlite3_stmt* Stmt = nullptr;
-  if (sqlite3_prepare_v2(Db, Sql.c_str(), -1, &Stmt, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(Stmt);
-    return false;
-  }
-  bool Counted = false;
-  try {
-    BindParams(Stmt, Params);
-    if (sqlite3_step(Stmt) == SQLITE_ROW) {
-      Counted = true;
-      const sqlite3_int64 Rows = sqlite3_column_int64(Stmt, 0);
-      Count = Rows > INT32_MAX ? INT32_MAX : static_cast<int>(Rows);
-      for (size_t I = 0; I < TextChecks.size(); ++I)
-        if (sqlite3_column_int64(Stmt, static_cast<int>(I) + 1) != 0) Counted = false;
+  if (Version.empty() || Kept.Version != Version || Kept.Sql != Sql) {
+    Kept = {};
+    sqlite3_stmt* Stmt = nullptr;
+    if (sqlite3_prepare_v2(Db, Sql.c_str(), -1, &Stmt, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(Stmt);
+      return false;
     }
-  } catch (...) {
-    Counted = false;
+    try {
+      BindParams(Stmt, Params);
+      if (sqlite3_step(Stmt) == SQLITE_ROW) {
+        Kept.Counted = true;
+        const sqlite3_int64 Rows = sqlite3_column_int64(Stmt, 0);
+        Kept.Count = Rows > INT32_MAX ? INT32_MAX : static_cast<int>(Rows);
+        for (int I = 1; I < sqlite3_column_count(Stmt); ++I)
+          Kept.Kinds.push_back(sqlite3_column_int64(Stmt, I));
+      }
+    } catch (...) {
+      Kept.Counted = false;
+    }
+    sqlite3_finalize(Stmt);
+    Kept.Sql = std::move(Sql);
+    Kept.Version = std::move(Version);  // empty: matched by no later count
   }
-  sqlite3_finalize(Stmt);
-  if (!Version.empty()) Kept = {std::move(Sql), std::move(Version), Counted, Count};
-  return Counted;
+  if (!Kept.Counted) return false;
+  size_t K = 0;
+  for (; K < Checks.Text.size(); ++K)
+    if (Kept.Kinds[K] & vkText) return false;
+  for (int Col : Checks.Kinds) TakeValueKinds(Q.Columns[Col], Kept.Kinds[K++]);
+  Count = Kept.Count;
+  return true;
 }
 
 }  // namespace
 
 void TADOQuery::Impl::ReadFirstRows(bool Lazy, const TParams& Params,
-                                    const std::vector<int>& TextChecks) {
+                                    const TReadChecks& Checks) {
   ClearRows();
   Reading = true;
   Fetched = Total = 0;
@@ -188,7 +205,7 @@ void TADOQuery::Impl::ReadFirstRows(bool Lazy, const TParams& Params,
     ReadRows(*this, Lazy ? TRowStore::BlockRows : -1);
     if (!Reading) return;
     int Count = 0;
-    if (CountRows(*this, Params, TextChecks, Count) && Count >= Fetched) {
+    if (CountRows(*this, Params, Checks, Count) && Count >= Fetched) {
       Total = Count;
       AddPendingRead(this);
       return;
@@ -221,3 +238,5 @@ void TADOQuery::Impl::StopReading() {
 int TADOQuery::RowsRead() const { return FImpl->Fetched; }
 
 void TADOQuery::SetCountReuse(bool On) { GCountReuse = On; }
+
+void TADOQuery::SetKindsCounted(bool On) { GKindsCounted = On; }

@@ -48,6 +48,13 @@ struct TColumnInfo {
   bool Declared = false;
 };
 
+// Columns whose values must be looked at before the rows are read on demand: Text, those under
+// persistent number fields (no text allowed); Kinds, those whose field type or width comes from
+// their values.
+struct TReadChecks {
+  std::vector<int> Text, Kinds;
+};
+
 struct TRecBuf {
   int Slot = -1;
   TBookmarkFlag Flag = bfCurrent;
@@ -123,6 +130,7 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
     std::vector<std::int64_t> Version;
     bool Counted = false;
     int Count = 0;
+    std::vector<long long> Kinds;  // VORENTA_VALUE_KINDS of each checked column
   };
   TKeptCount KeptCount;
   // Master values the statement last ran with.
@@ -157,9 +165,10 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
 
   // --- reading on demand (ADOQueryRows.cpp)
   // Reads the run statement's rows: all of them, or when Lazy the first block, counting the
-  // rest. TextChecks are columns that must hold no text: when some row has text in one of
-  // them, every row is read, so the values themselves report it.
-  void ReadFirstRows(bool Lazy, const TParams& Params, const std::vector<int>& TextChecks);
+  // rest. Checks.Text are columns that must hold no text: when some row has text in one of
+  // them, every row is read, so the values themselves report it. Checks.Kinds are columns
+  // whose field comes from their values: what every row holds is found with the count.
+  void ReadFirstRows(bool Lazy, const TParams& Params, const SqliteImpl::TReadChecks& Checks);
   // Reads one more block; false when every row was read already.
   bool ReadMore();
   // Reads until the cursor holds Count rows or the statement has ended.

@@ -9,6 +9,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/db/FilterExpr.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Math.h"
+#include "platform/rtl/Utf.h"
 
 namespace SqliteImpl {
 
@@ -100,6 +102,44 @@ void FdivFunction(sqlite3_context* Ctx, int Argc, sqlite3_value** Argv) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// VORENTA_VALUE_KINDS
+// ---------------------------------------------------------------------------------------------
+
+void ValueKindsStep(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
+  auto* Kinds = static_cast<long long*>(sqlite3_aggregate_context(Ctx, sizeof(long long)));
+  if (!Kinds) return sqlite3_result_error_nomem(Ctx);
+  switch (sqlite3_value_type(Argv[0])) {
+    case SQLITE_INTEGER: {
+      const sqlite3_int64 V = sqlite3_value_int64(Argv[0]);
+      *Kinds |= V < INT32_MIN || V > INT32_MAX ? vkBigInteger : vkInteger;
+      break;
+    }
+    case SQLITE_FLOAT:
+      *Kinds |= vkFloat;
+      break;
+    case SQLITE_TEXT: {
+      // Measured by the conversion the rows are read with, so invalid bytes count alike.
+      static String Units;  // one thread runs all database work
+      Units.clear();
+      const auto* Text = reinterpret_cast<const char*>(sqlite3_value_text(Argv[0]));
+      AppendUtf8AsString(Units, std::string_view(Text, sqlite3_value_bytes(Argv[0])));
+      const long long Longest = std::max<long long>(*Kinds >> ValueKindsLengthShift,
+                                                    static_cast<long long>(Units.size()));
+      *Kinds = (*Kinds & ((1 << ValueKindsLengthShift) - 1)) | vkText |
+               (Longest << ValueKindsLengthShift);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ValueKindsFinal(sqlite3_context* Ctx) {
+  auto* Kinds = static_cast<long long*>(sqlite3_aggregate_context(Ctx, 0));
+  sqlite3_result_int64(Ctx, Kinds ? *Kinds : 0);
+}
+
+// ---------------------------------------------------------------------------------------------
 // COLLATE RU
 // ---------------------------------------------------------------------------------------------
 
@@ -143,6 +183,9 @@ void RegisterSqlFunctions(sqlite3* Db) {
   RegisterFunction(Db, "ROUND", 1, RoundFunction);
   RegisterFunction(Db, "ROUND", 2, RoundFunction);
   RegisterFunction(Db, "FDIV", 2, FdivFunction);
+  Check(Db, sqlite3_create_function_v2(Db, "VORENTA_VALUE_KINDS", 1, SQLITE_UTF8, nullptr,
+                                       nullptr, ValueKindsStep, ValueKindsFinal, nullptr),
+        "VORENTA_VALUE_KINDS");
 
   UErrorCode Status = U_ZERO_ERROR;
   UCollator* Collator = ucol_open("ru", &Status);

@@ -12,12 +12,24 @@
 //   FDIV(a, b)             a / b in floating point, an error "Division by zero" when b is 0
 //                          (SQLite's "/" gives NULL there and truncates integer operands)
 //   COLLATE RU             Russian ordering through ICU: "Ё" sorts with "Е", case after letter
+// For the query layer, not for the application's SQL:
+//   VORENTA_VALUE_KINDS(x) aggregate: the kinds of value x took (TValueKinds bits) and, above
+//                          them, its longest text in UTF-16 units as the rows read would give
 // IIF is SQLite's own (3.32+); ISNULL(x) cannot be a function in SQLite: write COALESCE.
 #pragma once
 
 struct sqlite3;
 
 namespace SqliteImpl {
+
+// The bits of VORENTA_VALUE_KINDS's result; the longest text is Result >> ValueKindsLengthShift.
+enum TValueKinds : long long {
+  vkInteger = 1,     // an integer within 32 bits
+  vkBigInteger = 2,  // an integer beyond 32 bits
+  vkFloat = 4,
+  vkText = 8,
+};
+constexpr int ValueKindsLengthShift = 4;
 
 // Registers the functions and the collation above on Db; raises EDatabaseError on failure.
 void RegisterSqlFunctions(sqlite3* Db);

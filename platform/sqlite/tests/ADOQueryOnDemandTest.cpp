@@ -87,8 +87,8 @@ TEST_F(ADOQueryOnDemand, CountIsExactAndRowsComeInTheStatementsOrder) {
        "ORDER BY 2, 1",
        true},
       {"SELECT * FROM R WHERE NM <> 'ORDER BY' /* ORDER BY */ ORDER BY [ID] DESC", true},
-      {"SELECT ID, 'ORDER BY' AS \"ORDER\" FROM R ORDER BY ID DESC", false},
-      {"SELECT ID, QTY * 2 AS Q2 FROM R ORDER BY ID", false},  // no declared type: read whole
+      {"SELECT ID, 'ORDER BY' AS \"ORDER\" FROM R ORDER BY ID DESC", true},
+      {"SELECT ID, QTY * 2 AS Q2, QTY * 2 AS Q2 FROM R ORDER BY ID", true},  // no declared type
       {"SELECT * FROM R WHERE ID > 900", true},                 // fewer rows than one block
   };
   for (const auto& C : Cases) {
@@ -249,6 +249,55 @@ TEST_F(ADOQueryOnDemand, TextUnderANumberFieldFailsTheOpeningWhereverItIs) {
   Q->Open();
   EXPECT_LT(Q->RowsRead(), Rows);
   EXPECT_EQ(Q->RecordCount(), Rows);
+}
+
+// Columns without a declared type (or text width) take the field every row's values call for,
+// the same whether the rows are read on demand or all at opening: the value that decides it
+// sits far beyond the first block.
+TEST_F(ADOQueryOnDemand, UndeclaredColumnsTakeTheFieldOfEveryRowsValues) {
+  Exec("CREATE TABLE U (ID INTEGER PRIMARY KEY, BIG, MIX, WORDS, T TEXT, NONE, BAD TEXT);"
+       "INSERT INTO U SELECT ID, ID, ID, ID, 'a', NULL, 'b' FROM R;"
+       "UPDATE U SET BIG = 5000000000, MIX = 2.5, WORDS = 'семь',"
+       " T = replace(printf('%.300c', '*'), '*', 'ж') || char(128512),"
+       " BAD = CAST(x'ff41ff' AS TEXT) WHERE ID = 990;");
+  const struct {
+    const char* Name;
+    TFieldType Type;
+    int Size;
+  } Fields[] = {
+      {"BIG", ftLargeint, 0}, {"MIX", ftFloat, 0},   {"WORDS", ftWideString, 255},
+      {"T", ftWideString, 302}, {"NONE", ftFloat, 0}, {"BAD", ftWideString, 255},
+      {"Q2", ftInteger, 0},
+  };
+  struct TKindsBack {
+    ~TKindsBack() { TADOQuery::SetKindsCounted(true); }
+  } Back;
+  std::vector<std::vector<String>> Walked;
+  for (const bool Counted : {true, false}) {
+    SCOPED_TRACE(Counted ? "rows read on demand" : "every row read at opening");
+    TADOQuery::SetKindsCounted(Counted);
+    auto Q = Open(u"SELECT *, ID * 2 AS Q2 FROM U ORDER BY ID");
+    EXPECT_EQ(Q->RowsRead() < Rows, Counted);
+    EXPECT_EQ(Q->RecordCount(), Rows);
+    for (const auto& F : Fields) {
+      SCOPED_TRACE(F.Name);
+      TField* Field = Q->FieldByName(Utf8ToString(F.Name));
+      EXPECT_EQ(Field->DataType(), F.Type);
+      EXPECT_EQ(Field->Size(), F.Size);
+    }
+    Walked.emplace_back();
+    for (Q->First(); !Q->Eof(); Q->Next())
+      Walked.back().push_back(Q->FieldByName(u"T")->AsString() + Q->FieldByName(u"MIX")->AsString());
+  }
+  EXPECT_EQ(Walked[0], Walked[1]);
+  // A persistent number field over a column holding text still fails the opening.
+  auto Q = std::make_unique<TADOQuery>(nullptr);
+  Q->SetConnection(Conn.get());
+  Q->SQL()->SetText(u"SELECT ID, WORDS FROM U");
+  auto* Words = new TIntegerField(Q.get());
+  Words->SetFieldName(u"WORDS");
+  Words->SetDataSet(Q.get());
+  EXPECT_THROW(Q->Open(), EDatabaseError);
 }
 
 // Inside a transaction the count and the rows read later both see the transaction's own
