@@ -63,7 +63,10 @@ struct TRecBuf {
   std::vector<std::pair<const TField*, Variant>> Calc;  // calculated and lookup fields
 };
 
-// The rows read, in blocks of BlockRows rows; a row's address never changes while it is kept.
+// The rows read, in blocks of BlockRows rows. The first block grows with the rows until it
+// is whole, so a short result takes room for its own rows only; a row's address may change
+// while the first block grows (keep slots, not addresses, across an Append). Later blocks are
+// made whole.
 class TRowStore {
 public:
   static constexpr int BlockShift = 8, BlockRows = 1 << BlockShift;
@@ -72,6 +75,7 @@ public:
     FBlocks.clear();
     FCols = ColCount;
     FCount = 0;
+    FFirstRows = 0;
   }
   int Count() const { return FCount; }
   Variant* Row(int Slot) {
@@ -80,15 +84,31 @@ public:
   const Variant* Row(int Slot) const { return const_cast<TRowStore*>(this)->Row(Slot); }
   // A new row of empty values at slot Count().
   Variant* Append() {
-    if ((FCount & (BlockRows - 1)) == 0)
+    if (FCount < BlockRows) {
+      if (FCount == FFirstRows) GrowFirstBlock();
+    } else if ((FCount & (BlockRows - 1)) == 0) {
       FBlocks.emplace_back(new Variant[static_cast<size_t>(BlockRows) * FCols]);
+    }
     return Row(FCount++);
   }
 
 private:
+  void GrowFirstBlock() {
+    const int Rows = std::min(BlockRows, std::max(8, FFirstRows * 2));
+    std::unique_ptr<Variant[]> Block(new Variant[static_cast<size_t>(Rows) * FCols]);
+    if (!FBlocks.empty())
+      std::move(FBlocks[0].get(), FBlocks[0].get() + static_cast<size_t>(FCount) * FCols,
+                Block.get());
+    else
+      FBlocks.emplace_back();
+    FBlocks[0] = std::move(Block);
+    FFirstRows = Rows;
+  }
+
   std::vector<std::unique_ptr<Variant[]>> FBlocks;
   int FCols = 0;
   int FCount = 0;
+  int FFirstRows = 0;  // rows the first block has room for
 };
 
 // One value of the current row of Stmt, read as Col's kind asks; notes what it saw in Col.

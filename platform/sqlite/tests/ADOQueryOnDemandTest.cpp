@@ -300,6 +300,24 @@ TEST_F(ADOQueryOnDemand, UndeclaredColumnsTakeTheFieldOfEveryRowsValues) {
   EXPECT_THROW(Q->Open(), EDatabaseError);
 }
 
+// A short result takes room for its own rows; rows appended past it (through the first block's
+// growth and into the next block) keep every value, the ones read and the ones posted.
+TEST_F(ADOQueryOnDemand, RowsAppendedToAShortResultKeepTheirValues) {
+  auto Q = Open(u"SELECT ID, NM FROM R WHERE ID <= 3 OR ID > 1000 ORDER BY ID");
+  ASSERT_EQ(Q->RecordCount(), 3);
+  std::vector<String> Expected{u"n919", u"n838", u"n757"};  // 'n' || (ID * 7919 % 1000)
+  for (int I = 0; I < 300; ++I) {
+    Q->Append();
+    Expected.push_back(u"added " + IntToStr(I));
+    Q->FieldByName(u"NM")->SetAsString(Expected.back());
+    Q->Post();
+  }
+  std::vector<String> Names;
+  for (Q->First(); !Q->Eof(); Q->Next()) Names.push_back(Q->FieldByName(u"NM")->AsString());
+  EXPECT_EQ(Names, Expected);
+  EXPECT_EQ(Walk(*Q), RawIds("SELECT ID FROM R WHERE ID <= 3 OR ID > 1000 ORDER BY ID"));
+}
+
 // Inside a transaction the count and the rows read later both see the transaction's own
 // writes, before and after it ends. (Another connection sees none of them until the commit.)
 TEST_F(ADOQueryOnDemand, CountAndRowsAgreeInsideATransaction) {
