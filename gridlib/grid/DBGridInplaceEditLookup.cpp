@@ -110,7 +110,8 @@ void TDBGridInplaceEdit::CloseUpDataList(bool Accept) {
     String Cells;
     for (int I = 0; I < L->Columns()->Count(); ++I) {
       auto* LC = dynamic_cast<TDBLookupGridColumnZk*>(L->Columns()->Items(I));
-      Cells += (I > 0 ? u";" : u"") + (LC ? LC->SpecCell()->Text() : String());
+      if (I > 0) Cells += u';';
+      if (LC) Cells += LC->SpecCell()->Text();
     }
     C->DropDownSpecRow()->SetCellsText(Cells);
   }

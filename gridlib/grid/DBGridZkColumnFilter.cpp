@@ -192,8 +192,8 @@ String TSTColumnFilterZk::OperandDisplayText(const Variant& V) {
 }
 
 String TSTColumnFilterZk::ConditionDisplayText(TSTFilterOperatorZk Operator, const Variant& Operand) {
-  if (Operator == foNull) return u"=" + FilterOperatorDisplayText(foNull);
-  if (Operator == foNotNull) return u"<>" + FilterOperatorDisplayText(foNotNull);
+  if (Operator == foNull) return String(u"=").append(FilterOperatorDisplayText(foNull));
+  if (Operator == foNotNull) return String(u"<>").append(FilterOperatorDisplayText(foNotNull));
   if (Operator == foIn || Operator == foNotIn) {
     String S = FilterOperatorDisplayText(Operator) + u" (";
     for (const Variant& E : Elements(Operand)) S += OperandDisplayText(E) + u",";
@@ -314,7 +314,8 @@ void TSTColumnFilterZk::SetKeysFromListValues(TStrings* ss) {
   for (int I = 0; I < ss->Count(); ++I) {
     Keys.push_back(Variant(VarToStr(D->Lookup(FListField, Variant(ss->Strings(I)), KeyName))));
     // Quotes inside are doubled, so the text reads back as the same values.
-    Text += (I ? u"," : u"") + QuoteDoubled(ss->Strings(I));
+    if (I) Text += u',';
+    Text += QuoteDoubled(ss->Strings(I));
   }
   SetKeyListValues(Text, Keys.empty() ? Null() : VarArrayOf(Keys));
 }

@@ -118,7 +118,10 @@ String ColumnValue(TColumnZk* C) {
       C->Title()->SortIndex(), C->DropDownRows(), C->DropDownWidth(), C->InRowLinePos(),
       C->InRowLineHeight()};
   String Result;
-  for (int Item : Items) Result += (Result.empty() ? String() : String(u",")) + IntToStr(Item);
+  for (int Item : Items) {
+    if (!Result.empty()) Result += u',';
+    Result += IntToStr(Item);
+  }
   return Result;
 }
 

@@ -208,7 +208,8 @@ TEST(FloatToStr, RepeatedValuesGiveTheGeneralRoutinesTextUnderEitherSeparator) {
       for (int Again = 0; Again < 2; ++Again) {
         String Text = u"x";
         AppendFloatToStr(Text, Value, FS);
-        ASSERT_EQ(ToUtf8(Text), "x" + ToUtf8(FloatToStrF(Value, ffGeneral, 15, 0, FS)))
+        ASSERT_EQ(ToUtf8(Text),
+                  std::string("x").append(ToUtf8(FloatToStrF(Value, ffGeneral, 15, 0, FS))))
             << static_cast<double>(Value) << " round " << Round;
       }
     }
