@@ -32,10 +32,11 @@ std::string Text(const String& S) {
 // The caption of a button or label, after a space; an editor's text is not given away.
 std::string ButtonCaption(const TControl* C) {
   // A plain combo box (the report windows' zoom and paper size) is listed by what it shows.
-  if (auto* Combo = dynamic_cast<const TCustomComboBox*>(C)) return " " + Text(Combo->Text());
+  if (auto* Combo = dynamic_cast<const TCustomComboBox*>(C))
+    return std::string(" ").append(Text(Combo->Text()));
   const bool Captioned = dynamic_cast<const TButtonControl*>(C) || dynamic_cast<const TSpeedButton*>(C) ||
                          dynamic_cast<const TToolButton*>(C) || dynamic_cast<const TCustomLabel*>(C);
-  return Captioned ? " " + Text(C->Caption()) : std::string();
+  return Captioned ? std::string(" ").append(Text(C->Caption())) : std::string();
 }
 
 std::string FormKey(const TCustomForm* Form) {
@@ -104,8 +105,11 @@ private:
       // An unnamed button or label is listed by a number of its own, to be found by caption.
       const std::string Caption = ButtonCaption(C);
       if (!C->Name().empty() || !Caption.empty()) {
-        const std::string Name =
-            Key + "." + (C->Name().empty() ? "#" + std::to_string(++FUnnamed) : Text(C->Name()));
+        std::string Name = Key + ".";
+        if (C->Name().empty())
+          Name.append("#").append(std::to_string(++FUnnamed));
+        else
+          Name += Text(C->Name());
         Out += "ctl " + Name + " " + Text(C->ClassName()) + " " + (C->Showing() ? "1 " : "0 ") +
                (C->Enabled() ? "1 " : "0 ") +
                Rect(Parent->ClientToScreen(TPoint{C->Left(), C->Top()}), C->Width(), C->Height()) +

@@ -171,7 +171,9 @@ void TvqrStringProperty::SetValue(const String& Value) { SetStrValue(Value); }
 TvqrPropertyAttributes TvqrClassProperty::GetAttributes() {
   return {paMultiSelect, paSubProperties, paReadOnly};
 }
-String TvqrClassProperty::GetValue() { return u"(" + PropInfo()->TypeName() + u")"; }
+String TvqrClassProperty::GetValue() {
+  return String(u"(").append(PropInfo()->TypeName()).append(u")");
+}
 
 TvqrPropertyAttributes TvqrNameProperty::GetAttributes() { return {}; }
 

@@ -190,12 +190,14 @@ void AppendText(std::u16string& Key, const String& Text) {
 std::string TextShowing(TvqrPDFFont* Font, const String& Line, bool RTL, int FontSize) {
   std::vector<TvqrPDFFont::TFontChange> Changes;
   const std::vector<std::uint16_t>& Glyphs = Font->RemapString(Line, RTL, nullptr, &Changes);
-  if (Changes.empty()) return "<" + HexOfGlyphs(Glyphs) + "> Tj\r\n";
+  if (Changes.empty()) return std::string("<").append(HexOfGlyphs(Glyphs)).append("> Tj\r\n");
   std::string Out;
   std::size_t From = 0;
   const auto Show = [&](std::size_t To) {
     if (To > From)
-      Out += "<" + HexOfUnicodeText(std::u16string_view(reinterpret_cast<const char16_t*>(Glyphs.data()) + From, To - From)) + "> Tj\r\n";
+      Out.append("<")
+          .append(HexOfUnicodeText(std::u16string_view(reinterpret_cast<const char16_t*>(Glyphs.data()) + From, To - From)))
+          .append("> Tj\r\n");
     From = To;
   };
   const auto Select = [&](const TvqrPDFFont* F) { Out += F->Name + " " + Dec(FontSize) + " Tf\r\n"; };

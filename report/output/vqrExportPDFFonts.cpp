@@ -33,8 +33,11 @@ std::string ToUnicodeMap(const TvqrPDFFont& Font, const std::string& Name) {
     const std::size_t To = std::min(Mapped.size(), From + kBfCharBlock);
     Cmap += Dec(To - From) + " beginbfchar\r\n";
     for (std::size_t I = From; I < To; ++I)
-      Cmap += "<" + HexOfUnicodeText(std::u16string(1, char16_t(Mapped[I]->Id))) + "> <" +
-              HexOfUnicodeText(Mapped[I]->Text) + ">\r\n";
+      Cmap.append("<")
+          .append(HexOfUnicodeText(std::u16string(1, char16_t(Mapped[I]->Id))))
+          .append("> <")
+          .append(HexOfUnicodeText(Mapped[I]->Text))
+          .append(">\r\n");
     Cmap += "endbfchar\r\n";
   }
   Cmap += "endcmap\r\nCMapName currentdict /CMap defineresource pop\r\nend\r\nend\r\n";

@@ -227,7 +227,7 @@ void TvqrPreviewWorkspace::DrawPages(bool FrameOnly) {
       C->Font()->SetColor(clWhite);
       C->Brush()->SetColor(BackColor);
       C->Brush()->SetStyle(bsSolid);
-      C->TextOut(R.Left + 1, R.Top + 1, u" " + IntToStr(I + 1) + u" ");
+      C->TextOut(R.Left + 1, R.Top + 1, String(u" ").append(IntToStr(I + 1)).append(u" "));
     }
     if (Search.SearchFound && I == FLastFoundPage) {
       const TRect F = Rect(RoundInt(Search.FoundRect.Left * Zoom), RoundInt(Search.FoundRect.Top * Zoom),
