@@ -14,6 +14,8 @@ namespace {
 
 String ValueText(const Variant& V) { return V.IsNull() || V.IsEmpty() ? String() : V.AsString(); }
 
+bool IsTextType(TFieldType Type) { return Type == ftString || Type == ftWideString; }
+
 bool SameText(const String& A, const String& B) { return AnsiCompareText(A, B) == 0; }  // as the list sorts
 
 }  // namespace
@@ -75,15 +77,16 @@ void TMemTableDataFieldValueListZk::RefillValues() {
 
 // Every record of the list, hidden ones too, that the restriction accepts. Texts go through
 // the sorted list, which keeps the first of those equal but for letter case; Null is empty
-// text. Other values come in key order (numbers by number, dates by date), each text once,
-// Null first as one empty entry.
+// text. Other values come in key order (numbers by number, dates by date), each text once;
+// Null gives no entry there: an empty text is no number or date, and a filter made from it
+// fails ("'' is not a valid floating point value"); the grid's "(Пустые)" asks for Null.
 void TMemTableDataFieldValueListZk::FillFromContainer() {
   auto* Data = static_cast<TMemTableDataZk*>(DataObject());
   TRecordsListZk* List = Data->RecordsList();
   const int Field = Data->DataStruct()->FieldIndex(FFieldName);
   const TFieldType Type = Data->DataStruct()->DataFields(Field)->DataType();
   auto Passes = [this](const TMemoryRecordZk* Rec) { return !FFilterExpr->HasData() || FFilterExpr->IsCurRecordInFilter(Rec); };
-  if (Type == ftString || Type == ftWideString) {
+  if (IsTextType(Type)) {
     FValues->SetSorted(true);
     FValues->BeginUpdate();
     List->ActiveList().ForEach([&](TMemoryRecordZk* Rec) {
@@ -100,7 +103,7 @@ void TMemTableDataFieldValueListZk::FillFromContainer() {
   String Last;
   for (int I = 0; I < Index->Count(); ++I) {
     const TIndexItemZk& Item = Index->Items(I);
-    if (!Passes(Item.Rec)) continue;
+    if (Item.Value.IsNull() || Item.Value.IsEmpty() || !Passes(Item.Rec)) continue;
     const String Text = ValueText(Item.Value);
     if (Any && Text == Last) continue;
     FValues->Add(Text);
@@ -109,13 +112,18 @@ void TMemTableDataFieldValueListZk::FillFromContainer() {
   }
 }
 
-// The view's rows as they are shown: their texts sorted ignoring letter case, each once; the
-// restriction plays no part (the view has its own filter).
+// The view's rows as they are shown: their texts sorted ignoring letter case, each once (Null
+// as for the container); the restriction plays no part (the view has its own filter).
 void TMemTableDataFieldValueListZk::FillFromView() {
   auto* View = static_cast<TRecordsViewZk*>(DataObject());
-  const int Field = View->MemTableData()->DataStruct()->FieldIndex(FFieldName);
+  TMTDataStructZk* Struct = View->MemTableData()->DataStruct();
+  const int Field = Struct->FieldIndex(FFieldName);
+  const bool Text = IsTextType(Struct->DataFields(Field)->DataType());
   TStringList Texts;
-  for (int I = 0; I < View->ViewItemsCount(); ++I) Texts.Add(ValueText(View->ViewItems(I)->GetDataValue(Field, dvvValueZk)));
+  for (int I = 0; I < View->ViewItemsCount(); ++I) {
+    const Variant V = View->ViewItems(I)->GetDataValue(Field, dvvValueZk);
+    if (Text || !(V.IsNull() || V.IsEmpty())) Texts.Add(ValueText(V));
+  }
   Texts.Sort();
   FValues->SetSorted(false);
   for (int I = 0; I < Texts.Count(); ++I)

@@ -34,7 +34,8 @@ struct TValuesTable {
 };
 
 // Numbers and dates in their own order (not their texts'), texts ignoring letter case with the
-// first met kept; Null is one empty entry. A name the container lacks gives nothing.
+// first met kept; Null is one empty entry for texts and none for other kinds (an empty text
+// is no number). A name the container lacks gives nothing.
 TEST(MemTableDataFieldValueList, ContainerValuesPerFieldKind) {
   TValuesTable T;
   const String Dec10 = Variant::FromDateTime(EncodeDate(2023, 12, 10)).AsString();
@@ -43,9 +44,9 @@ TEST(MemTableDataFieldValueList, ContainerValuesPerFieldKind) {
     const char16_t* Field;
     String Expected;
   } Cases[] = {
-      {u"N", u"|9|100|"},
+      {u"N", u"9|100|"},
       {u"S", u"|A|b|"},
-      {u"D", u"|" + Dec10 + u"|" + Jan2 + u"|"},
+      {u"D", Dec10 + u"|" + Jan2 + u"|"},
       {u"NOPE", u""},
   };
   for (const auto& C : Cases) {
@@ -66,15 +67,15 @@ TEST(MemTableDataFieldValueList, FilledOnNameAndAgainAfterRecordEvents) {
   EXPECT_EQ(List.DataObject(), T.Table.MemTableData());
   List.SetFieldName(u"N");
   EXPECT_FALSE(List.DataObsoleted());
-  EXPECT_EQ(Lines(List.Values()), u"|9|100|");
+  EXPECT_EQ(Lines(List.Values()), u"9|100|");
   T.Table.First();
   T.Table.Edit();
   T.Table.FieldByName(u"N")->SetAsInteger(8);
   T.Table.Post();
   EXPECT_TRUE(List.DataObsoleted());
-  EXPECT_EQ(Lines(List.GetValues()), u"|8|9|");
+  EXPECT_EQ(Lines(List.GetValues()), u"8|9|");
   T.Table.Delete();
-  EXPECT_EQ(Lines(List.GetValues()), u"|9|");
+  EXPECT_EQ(Lines(List.GetValues()), u"9|");
   List.SetFilter(u"S = 'A'");
   EXPECT_TRUE(List.DataObsoleted());
   EXPECT_EQ(Lines(List.GetValues()), u"9|");
@@ -94,7 +95,7 @@ TEST(MemTableDataFieldValueList, ViewListsItsRowsOnly) {
   List.SetFieldName(u"N");
   EXPECT_EQ(Lines(List.GetValues()), u"9|");
   T.Table.SetFilteredValue(false);
-  EXPECT_EQ(Lines(List.GetValues()), u"|100|9|");
+  EXPECT_EQ(Lines(List.GetValues()), u"100|9|");
 }
 
 }  // namespace
