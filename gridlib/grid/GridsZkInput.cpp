@@ -146,7 +146,9 @@ void TCustomGridZk::DrawMoveMarker() {
   }
   const TGridMetrics M = CalcMetrics();
   const int Start = CellLinePos(M.Horz, FMovePos);
-  const int X = FMovePosRightSite ? Start + ColWidth(FMovePos) : Start - 1;
+  int X = FMovePosRightSite ? Start + ColWidth(FMovePos) : Start - 1;
+  // Right to left the column's far side is its left edge on the screen.
+  if (UseRightToLeftAlignment()) X = GridClientSize().cx - 1 - X;
   TGridMoveLineZk* Line = GridMoveLineWindow();
   const TPoint P{X, M.Vert.NearIndent};
   if (Line->Visible()) Line->MoveToFor(this, P);
@@ -154,6 +156,7 @@ void TCustomGridZk::DrawMoveMarker() {
 }
 
 void TCustomGridZk::MoveAdjust(int Pos, int Cell, TPoint Point, bool Rows, const TGridAxisMetrics& A) {
+  if (!Rows) Pos = GridLayoutX(*this, Pos);
   bool Right = FMoveIndex < Cell;
   if (!Rows && ColWidth(FMoveIndex) < 1 && Cell >= 0) {
     int Run = FMoveIndex + 1;
@@ -201,10 +204,12 @@ void TCustomGridZk::TimerTick() {
   const TPoint P = ScreenToClient(Screen);
   const TGridMetrics M = CalcMetrics();
   const TGridCoord Cell = CellAtPoint(P.X, P.Y, M);
+  // Columns are laid out from the right edge in a right-to-left grid: X measured from there.
+  const int X = GridLayoutX(*this, P.X);
   if (FGridState == gsSelecting) {
     int Directions = 0;
-    if (P.X < M.Horz.FixedEnd) Directions |= 1;
-    else if (P.X > M.Horz.LastWholeEnd) Directions |= 2;
+    if (X < M.Horz.FixedEnd) Directions |= 1;
+    else if (X > M.Horz.LastWholeEnd) Directions |= 2;
     if (P.Y < M.Vert.FixedEnd) Directions |= 4;
     else if (P.Y > M.Vert.LastWholeEnd) Directions |= 8;
     if (Directions) StepAnchorByTimer(Directions);
@@ -216,18 +221,28 @@ void TCustomGridZk::TimerTick() {
   }
   const int OldLeft = FTopLeft.X, OldSmooth = FSmoothPos.X;
   MoveAdjust(P.X, Cell.X, P, false, M.Horz);
+  // Distances from an edge of the scrolled area outwards, on the screen, and the room the
+  // screen leaves beyond that edge; mirrored in a right-to-left grid.
+  const bool Mirrored = UseRightToLeftAlignment();
+  const auto Outside = [&](int LayoutEdge, bool Near, int& Distance, int& Room) {
+    const int Edge = ClientToScreen({GridLayoutX(*this, LayoutEdge), 0}).X;
+    const bool TowardsLeft = Near != Mirrored;
+    Distance = TowardsLeft ? Edge - Screen.X : Screen.X - Edge;
+    Room = TowardsLeft ? Edge : GetSystemMetrics(SM_CXSCREEN) - Edge;
+  };
   unsigned Interval = GridScrollTimerInterval;
+  int Distance = 0, Room = 0;
   if (FMovePos < FFixedCols) {
     Interval = GridScrollTimerInterval;
-  } else if (P.X < M.Horz.FixedEnd) {
-    const int Edge = ClientToScreen({M.Horz.FixedEnd, 0}).X;
-    Interval = ColumnMoveTimerInterval(Edge - Screen.X, Edge);
-  } else if (P.X < M.Horz.ScrollAreaEnd) {
+  } else if (X < M.Horz.FixedEnd) {
+    Outside(M.Horz.FixedEnd, true, Distance, Room);
+    Interval = ColumnMoveTimerInterval(Distance, Room);
+  } else if (X < M.Horz.ScrollAreaEnd) {
     const bool Scrolled = FTopLeft.X > OldLeft || FSmoothPos.X > OldSmooth;
     Interval = Scrolled ? 360 : GridScrollTimerInterval;
-  } else if (P.X > M.Horz.ScrollAreaEnd) {
-    const int Edge = ClientToScreen({M.Horz.ScrollAreaEnd, 0}).X;
-    Interval = ColumnMoveTimerInterval(Screen.X - Edge, GetSystemMetrics(SM_CXSCREEN) - Edge);
+  } else if (X > M.Horz.ScrollAreaEnd) {
+    Outside(M.Horz.ScrollAreaEnd, false, Distance, Room);
+    Interval = ColumnMoveTimerInterval(Distance, Room);
   }
   SetTimer(this, GridScrollTimerId, Interval);
 }

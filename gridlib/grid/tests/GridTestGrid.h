@@ -44,6 +44,7 @@ public:
   }
 
   using TCustomGridZk::FMovePosRightSite;
+  using TCustomGridZk::FMovePos;
   using TCustomGridZk::FGridState;
   using TCustomGridZk::FSizingLineShown;
   using TCustomGridZk::UpdateScrollBarRanges;

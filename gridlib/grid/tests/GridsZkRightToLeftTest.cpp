@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "gridlib/grid/GridMarkersZk.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
 #include "gridlib/grid/tests/GridTestGrid.h"
 #include "gridlib/toolkit/ToolCtrlsZk.h"
@@ -27,12 +28,16 @@ namespace {
 class GridRightToLeft : public ::testing::Test {
 protected:
   void SetUp() override {
+    UseTestClock(true);
     SetMiddleEastLocaleForTests(true);
     Grid->SetBiDiMode(bdRightToLeft);
     Grid->SetColCount(4);
     Grid->SetRowCount(4);
   }
-  void TearDown() override { SetMiddleEastLocaleForTests(std::nullopt); }
+  void TearDown() override {
+    SetMiddleEastLocaleForTests(std::nullopt);
+    UseTestClock(false);
+  }
   TGridOnForm F{320, 120};
   TTestGrid* Grid = F.Grid;
   int Width() const { return Grid->ClientWidth(); }
@@ -90,6 +95,51 @@ TEST_F(GridRightToLeft, ArrowsMoveByTheColumnsOnTheScreen) {
   SimulateKeyPress(VK_RIGHT);
   SimulateKeyPress(VK_RIGHT);
   EXPECT_EQ(Grid->Col(), 1);
+}
+
+// Dragging a column title leftwards moves it towards the later columns, which stand on the left;
+// the marker stands at the far (left) side of the column under the mouse.
+TEST_F(GridRightToLeft, ColumnMoveMarkerAndDestinationAreMirrored) {
+  Grid->SetColCount(6);
+  Grid->SetOptions(Grid->Options() + TGridOptions{goColMoving});
+  Grid->SetColWidth(1, 70);
+  const int W = Width(), Line = Grid->GridLineWidth();
+  const int Fixed = Grid->ColWidth(0) + Line;
+  // Column 1 spans W - Fixed - 70 .. W - Fixed on the screen; column 3 is two columns further left.
+  SimulateMouseDown(mbLeft, F.At(W - Fixed - 20, 10));
+  ASSERT_EQ(Grid->FGridState, gsColMoving);
+  const TRect Three = Grid->CellRect(3, 0);
+  SimulateMouseMove(F.At(Three.Left + 10, 40));
+  EXPECT_EQ(Grid->FMovePos, 3);
+  EXPECT_TRUE(Grid->FMovePosRightSite);
+  TRect R;
+  GetWindowRect(GridMoveLineWindow(), R);
+  EXPECT_EQ(R.Left + 3, F.At(Three.Left - 1, 0).X);   // the marker's line at the column's left edge
+  // Held over the fixed column (the right edge) the destination becomes the first scrolled column
+  // at the next timer tick.
+  SimulateMouseMove(F.At(W - 5, 40));
+  AdvanceTestClock(60);
+  Application->ProcessMessages();
+  EXPECT_EQ(Grid->FMovePos, Grid->LeftCol());
+  SimulateMouseMove(F.At(Three.Left + 10, 40));
+  EXPECT_EQ(Grid->FMovePos, 3);
+  SimulateMouseUp(mbLeft, F.At(Three.Left + 10, 40));
+  EXPECT_EQ(Grid->ColWidth(3), 70);
+  EXPECT_EQ(Grid->ColWidth(1), Grid->DefaultColWidth());
+}
+
+// Selecting with the mouse held left of the grid scrolls towards the later columns (on the
+// left in a right-to-left grid), not back.
+TEST_F(GridRightToLeft, SelectingPastTheLeftEdgeGrowsTowardsLaterColumns) {
+  Grid->SetColCount(12);
+  const TRect Start = Grid->CellRect(1, 1);
+  SimulateMouseDown(mbLeft, F.At(Start.Left + 10, Start.Top + 5));
+  SimulateMouseMove(F.At(-30, Start.Top + 5));
+  const int Before = Grid->Anchor().X;
+  AdvanceTestClock(60);
+  Application->ProcessMessages();
+  EXPECT_GT(Grid->Anchor().X, Before);
+  SimulateMouseUp(mbLeft, F.At(-30, Start.Top + 5));
 }
 
 // The data grid on the mirrored base grid: the indicator on the right, the first field's column
