@@ -35,10 +35,9 @@ void PaintSwatch(TDBGridZk* Grid, const TRect& Rect, TColumnZk* Column) {
 }  // namespace
 
 void TSAMAIN::WireGrids() {
-  // Rows striped by the painted row's record number (the first is odd); a cell the grid shows
-  // as the focused selection keeps its highlight so its text stays readable.
+  // Rows striped by the painted row's record number (the first is odd). The grid paints its
+  // selection (the current cell while it has the focus) over this colour afterwards.
   auto Stripe = [this](TDBGridZk* Grid, TColor& Background) {
-    if (Background == clHighlight) return;
     TDataSet* Set = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
     if (!Set || !Set->Active()) return;
     Background = Set->RecNo() % 2 != 0 ? RowColorOdd : RowColorEven;

@@ -971,4 +971,36 @@ TEST_F(AppScreen, ADatabaseFaultBoxOnTheScreenIsAnsweredByEnter) {
   EXPECT_NE(StringToUtf8(Scalar(u"SELECT COALESCE(COMMENT, '') FROM DR_ORD WHERE ID=3").AsString()), "Petrov");
 }
 
+// The catalogue's current cell on the screen: the selection colour while the grid has the
+// focus, with the row's stripe beside it; the stripe once the focus went to another control.
+TEST_F(AppScreen, TheCataloguesCurrentCellShowsTheSelectionColourWhileFocused) {
+  if (!xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
+  xinput::TWindowManager Manager;
+  ASSERT_TRUE(Manager.Running()) << "openbox did not start";
+  xinput::FocusWindowOf(SAMAIN);
+  SAMAIN->PageControl1->SetActivePage(SAMAIN->TabSheetCatalog);
+  TDBGridZk* G = SAMAIN->DBGridZkColor;
+  Pump(200);
+  // Inside the cell, clear of its lines and of the focus frame along its edges.
+  auto Inside = [G](int Col, int Row) {
+    const TRect R = G->CellScreenRect(Col, Row);
+    return G->ClientToScreen({R.Right - 4, R.Bottom - 4});
+  };
+  auto Shows = [&](int Col, int Row, TColor Colour) {
+    return xinput::WaitFor([&] { return xinput::ScreenPixel(Inside(Col, Row)) == ColorToRGB(Colour); }, 3000);
+  };
+  const TColor Odd = TColor(14279129), Even = clWhite;
+  xinput::Click(Inside(2, 2));  // the name of the second colour
+  ASSERT_TRUE(xinput::WaitFor([&] { return G->Focused() && G->Row() == 2 && G->Col() == 2; }));
+  EXPECT_TRUE(Shows(2, 2, clHighlight)) << std::hex << xinput::ScreenPixel(Inside(2, 2));
+  EXPECT_TRUE(Shows(3, 2, Even)) << std::hex << xinput::ScreenPixel(Inside(3, 2));
+  EXPECT_TRUE(Shows(2, 3, Odd)) << std::hex << xinput::ScreenPixel(Inside(2, 3));
+  fs::create_directories(OldDir / "screenshots");
+  SaveScreenToPng(Utf8ToString((OldDir / "screenshots" / "x-catalogue-current-cell.png").string()));
+  TControl* Quantity = SAMAIN->DBNumberEditZkX;
+  xinput::Click(Quantity->ClientToScreen({Quantity->Width() / 2, Quantity->Height() / 2}));
+  ASSERT_TRUE(xinput::WaitFor([&] { return !G->Focused(); }));
+  EXPECT_TRUE(Shows(2, 2, Even)) << std::hex << xinput::ScreenPixel(Inside(2, 2));
+}
+
 }  // namespace
