@@ -25,6 +25,7 @@ public:
   }
   void Dispatch(TMessage& M) override {
     if (M.Msg == WM_LBUTTONDOWN) FLog->push_back("owner down");
+    if (M.Msg == WM_LBUTTONUP) FLog->push_back("owner up");
     TCustomControl::Dispatch(M);
   }
   TPopupMonthCalendarZk* Calendar = nullptr;
@@ -112,10 +113,10 @@ TEST_F(PopupMonthCalendarTest, ClickOnADayTakesItTitleButtonsDoNot) {
 
 TEST_F(PopupMonthCalendarTest, OutsidePressCancelsAndIsSwallowed) {
   Click(Owner->ClientToScreen({5, 5}));
-  EXPECT_EQ(Log, TLog{"cancel"});
+  EXPECT_EQ(Log, TLog{"cancel"}) << "the press or its release reached the owner";
   EXPECT_FALSE(Calendar->DroppedDown());
-  Click(Owner->ClientToScreen({5, 5}));   // closed: the next press reaches the owner
-  EXPECT_EQ(Log, (TLog{"cancel", "owner down"}));
+  Click(Owner->ClientToScreen({5, 5}));   // closed: the next click reaches the owner
+  EXPECT_EQ(Log, (TLog{"cancel", "owner down", "owner up"}));
 }
 
 // The wheel goes to the focused owner, which passes it on like the keys.
