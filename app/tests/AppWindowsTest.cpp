@@ -965,10 +965,20 @@ TEST_F(AppScreen, ADatabaseFaultBoxOnTheScreenIsAnsweredByEnter) {
   EXPECT_TRUE(IsDataSetEditing(DM->Ord));
   EXPECT_EQ(DM->Ord->FieldByName(u"COMMENT")->AsString(), u"Petrov");
 
-  DM->Ord->Cancel();
+  EXPECT_NE(StringToUtf8(Scalar(u"SELECT COALESCE(COMMENT, '') FROM DR_ORD WHERE ID=3").AsString()), "Petrov");
+
+  // The lock gone, a second Enter in the remark saves it.
   Other.RollbackTrans();
   Other.Close();
-  EXPECT_NE(StringToUtf8(Scalar(u"SELECT COALESCE(COMMENT, '') FROM DR_ORD WHERE ID=3").AsString()), "Petrov");
+  ASSERT_TRUE(xinput::WaitFor([] { return SAMAIN->DBEditZkOrdComment->Focused(); }));
+  xinput::Key("Return");
+  auto Saved = [] {
+    return StringToUtf8(Scalar(u"SELECT COALESCE(COMMENT, '') FROM DR_ORD WHERE ID=3").AsString());
+  };
+  EXPECT_TRUE(xinput::WaitFor([&] { return Saved() == "Petrov"; }, 5000)) << "saved: " << Saved();
+  // Posted, the order is put back into edit and the focus goes on, as after any Enter there.
+  EXPECT_FALSE(SAMAIN->DBEditZkOrdComment->Focused());
+  if (IsDataSetEditing(DM->Ord)) DM->Ord->Cancel();
 }
 
 // The catalogue's current cell on the screen: the selection colour while the grid has the
