@@ -171,6 +171,21 @@ void TRecordsViewZk::RebuildMemoryTreeList() {
   for (TMemoryRecordZk* R : Recs) FMemoryTreeList->AddChildAtKey(String(), R);
 }
 
+void TRecordsViewZk::BeginTreeBatch() {
+  if (FTreeBatchCount++ > 0) return;
+  FTreeBatchOn = FViewAsTreeList && TMemoryTreeListZk::WholeBuild && FMemoryTreeList->Root()->Count() == 0;
+  FTreeBatchAdded = false;
+}
+
+void TRecordsViewZk::EndTreeBatch() {
+  if (FTreeBatchCount == 0 || --FTreeBatchCount > 0) return;
+  const bool Build = FTreeBatchOn && FTreeBatchAdded && FViewAsTreeList;
+  FTreeBatchOn = FTreeBatchAdded = false;
+  if (!Build) return;
+  RebuildMemoryTreeList();
+  RefreshFilteredRecsList();
+}
+
 void TRecordsViewZk::SetViewAsTreeList(bool Value) {
   if (Value == FViewAsTreeList) return;
   FViewAsTreeList = Value;
@@ -548,6 +563,10 @@ void TRecordsViewZk::TreeDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotifica
       CheckTreeChange(MemRec);
       return;
     case rlnRecAddedZk: {
+      if (FTreeBatchOn) {
+        FTreeBatchAdded = true;
+        return;
+      }
       TMemRecViewZk* Node = Tree->AddChildAtKey(String(), MemRec);
       Tree->UpdateNodeState(Node, true);
       break;

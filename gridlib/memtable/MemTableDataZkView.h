@@ -319,6 +319,12 @@ public:
   void InstantEnableFilter() { if (FDisableFilterCount > 0) --FDisableFilterCount; }
   void RefreshFilteredRecsList();
   void RebuildMemoryTreeList();
+  // Records added between these make no tree nodes one by one; the last EndTreeBatch builds
+  // the tree of all records at once (RebuildMemoryTreeList) when any came. Only a tree with no
+  // nodes yet is batched (a first read), so no node's state is lost; with
+  // TMemoryTreeListZk::WholeBuild off nothing is batched.
+  void BeginTreeBatch();
+  void EndTreeBatch();
   // The view's comparison: the ORDER BY (OnCompareRecords, or the data-field comparison of
   // CompareRecordsByOrder) or, without one, the records-list positions.
   int CompareRecords(TMemoryRecordZk* Rec1, TMemoryRecordZk* Rec2) const;
@@ -376,6 +382,9 @@ private:
   TUpdateStatusSet FStatusFilter{usUnmodified, usModified, usInserted};
   std::vector<TRecordsListNotificatorZk*> FNotificators;
   int FDisableFilterCount = 0;
+  int FTreeBatchCount = 0;
+  bool FTreeBatchOn = false;
+  bool FTreeBatchAdded = false;
   std::unique_ptr<TMemoryTreeListZk> FMemoryTreeList;
   TCompareRecords FOnCompareRecords;
   TCompareNodesZk FOnCompareTreeNode;

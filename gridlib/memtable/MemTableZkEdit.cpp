@@ -210,8 +210,22 @@ int TCustomMemTableZk::FetchRecords(int Count) {
   return Result;
 }
 
+// Reading every record into a tree with no nodes yet builds the tree once at the end, in
+// linear time, instead of each record adopting the children that came before it.
 int TCustomMemTableZk::FetchFromDriver(int Count) {
   if (!FDataDriver || !FActive) return 0;
+  if (Count < 0) {
+    FRecordsView->BeginTreeBatch();
+    int Result = 0;
+    try {
+      Result = FDataDriver->ReadData(ViewData(), Count);
+    } catch (...) {
+      FRecordsView->EndTreeBatch();
+      throw;
+    }
+    FRecordsView->EndTreeBatch();
+    return Result;
+  }
   const int Target = ViewCount() + Count;
   int Result = FDataDriver->ReadData(ViewData(), Count);
   while (Count > 0 && ViewCount() < Target && !FDataDriver->ProviderEOF())

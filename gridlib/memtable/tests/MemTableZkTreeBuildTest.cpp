@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "gridlib/memtable/DataDriverZk.h"
 #include "gridlib/memtable/MemTableDataZkView.h"
+#include "platform/db/ArrayDataSet.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -124,6 +126,37 @@ TEST(MemTableTreeBuild, FullExpandTellsTheRowsTheTreeHas) {
   const std::string Counted = Told(true);
   EXPECT_EQ(Counted, Told(false));
   EXPECT_NE(Counted.find("@0 "), std::string::npos);
+}
+
+// A driver read of every record into a table already in tree mode builds the tree at the end:
+// the same tree as the read with the batch switched off (each record placed as it comes),
+// children listed before parents or shuffled.
+TEST(MemTableTreeBuild, DriverReadAtOnceGivesTheTreeOfOneByOne) {
+  for (const std::vector<TTreeRow>& Rows : {Forest(300, true, 3), Shuffled(Forest(300, false, 4), 5)}) {
+    std::string Trees[2];
+    for (bool Whole : {true, false}) {
+      TArrayDataSet Provider(nullptr);
+      Provider.FieldDefs()->Add(u"ID", ftInteger);
+      Provider.FieldDefs()->Add(u"PARENT_ID", ftInteger);
+      for (const TTreeRow& R : Rows) Provider.AddRow({R.Id, R.ParentId ? Variant(R.ParentId) : Variant::MakeNull()});
+      TDataSetDriverZk Driver(nullptr);
+      Driver.SetProviderDataSet(&Provider);
+      TMemTableZk Read(nullptr);
+      Read.SetDataDriver(&Driver);
+      Read.TreeList()->SetKeyFieldName(u"ID");
+      Read.TreeList()->SetRefParentFieldName(u"PARENT_ID");
+      Read.TreeList()->SetActive(true);
+      Read.SetFetchAllOnOpen(true);
+      TMemoryTreeListZk::WholeBuild = Whole;
+      Read.Open();
+      TMemoryTreeListZk::WholeBuild = true;
+      Trees[Whole ? 0 : 1] = TreeOf(Read);
+      Read.TreeList()->FullExpand();
+      EXPECT_EQ(Read.RecordCount(), 300);
+    }
+    EXPECT_EQ(Trees[0], Trees[1]);
+    EXPECT_EQ(std::count(Trees[0].begin(), Trees[0].end(), ' '), 300);
+  }
 }
 
 }  // namespace
