@@ -10,7 +10,10 @@ namespace {
 
 String Joined(TStrings* S) {
   String R;
-  for (int I = 0; I < S->Count(); ++I) R += (I ? u"," : u"") + S->Strings(I);
+  for (int I = 0; I < S->Count(); ++I) {
+    if (I) R += u',';
+    R += S->Strings(I);
+  }
   return R;
 }
 
@@ -61,7 +64,7 @@ TEST(MRUList, WaitingKeyPressInterruptsTheFilter) {
   Form->HandleNeeded();
   TMRUListZk L;
   L.SetLimit(300);
-  for (int I = 0; I < 250; ++I) L.Add(u"x" + Utf8ToString(std::to_string(I)));
+  for (int I = 0; I < 250; ++I) L.Add(String(u"x").append(Utf8ToString(std::to_string(I))));
   PostMessage(Form, WM_KEYDOWN, 'A', 0);
   TStringList Out;
   EXPECT_FALSE(L.FilterItemsTo(&Out, u"x"));
