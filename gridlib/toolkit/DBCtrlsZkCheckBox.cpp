@@ -366,7 +366,9 @@ void TCustomDBCheckBoxZk::PaintCaption(TRect R, bool Focused, bool, bool) {
   TRect T = R;
   DrawText(C, Text, T, DT_CALCRECT | Flags);
   const int H = T.Height();
-  T = Rect(R.Left, (ClientHeight() - H) / 2, R.Left + T.Width(), (ClientHeight() - H) / 2 + H);
+  // Mirrored, the caption ends at its rectangle's right edge, as it starts at the left one.
+  const int TextLeft = UseRightToLeftAlignment() ? R.Right - T.Width() : R.Left;
+  T = Rect(TextLeft, (ClientHeight() - H) / 2, TextLeft + T.Width(), (ClientHeight() - H) / 2 + H);
   if (IsEnabledInTree() || ComponentState().Contains(csDesigning)) {
     DrawText(C, Text, T, Flags);
   } else {

@@ -17,6 +17,8 @@
 #include "gridlib/grid/GridMarkersZk.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
 #include "gridlib/grid/tests/GridTestGrid.h"
+#include "gridlib/toolkit/DBCtrlsZk.h"
+#include "gridlib/toolkit/EditButtonControlZk.h"
 #include "gridlib/toolkit/ToolCtrlsZk.h"
 #include "platform/controls/Snapshot.h"
 #include "platform/controls/StdCtrls.h"
@@ -213,6 +215,18 @@ TEST(GridRightToLeftScreen, GridAndEditOnTheXServer) {
   Edit->SetParent(Form);
   Edit->SetBounds(8, 200, 300, 24);
   Edit->SetText(u"\u05E6\u05D1\u05E2 \u0644\u0648\u0646 10-03 Interior.");
+  // The toolkit's editors beside it: the button strip on the left, the check square on the
+  // right of its caption.
+  auto* Named = new TDBEditZk(Form);
+  Named->SetParent(Form);
+  Named->SetBounds(8, 232, 240, 24);
+  Named->EditButton()->SetVisible(true);
+  Named->EditButtons()->Add()->SetStyle(ebsEllipsisZk);
+  Named->SetText(u"\u05DC\u05D1\u05DF \u05E9\u05DC\u05D2");
+  auto* Flag = new TDBCheckBoxZk(Form);
+  Flag->SetParent(Form);
+  Flag->SetBounds(320, 232, 200, 24);
+  Flag->SetCaption(u"\u05E4\u05E0\u05D9\u05DD");
   Form->Show();
   Grid->SetFocus();
   for (int I = 0; I < 20; ++I) {
@@ -222,6 +236,8 @@ TEST(GridRightToLeftScreen, GridAndEditOnTheXServer) {
   // The vertical bar on the left, the fixed column on the right.
   EXPECT_EQ(Grid->NonClientInsets().Left, GetSystemMetrics(SM_CXVSCROLL) + 2);
   EXPECT_EQ(Grid->MouseCoord(Grid->ClientWidth() - 5, 5).X, 0);
+  EXPECT_EQ(Named->GetEditButtonsRect().Left, 0);
+  EXPECT_EQ(Named->EditButtonControlList()[1].EditButtonControl->Left(), 0);
   const char* Out = std::getenv("VORENTA_SCREENSHOT");
   SaveScreenToPng(Utf8ToString(Out ? Out : "grid-rtl.png"));
   delete Form;

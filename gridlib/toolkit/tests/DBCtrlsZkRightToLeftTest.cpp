@@ -157,6 +157,13 @@ TEST_F(RightToLeftEditorTest, CheckSquareSideFollowsAlignmentMirrored) {
     ASSERT_GE(First, 0);
     EXPECT_EQ(C.SquareRight, First > Box->ClientWidth() / 2) << int(C.Alignment) << " " << int(C.Mode);
     EXPECT_LT(Last - First, 20);
+    // With a right-justified caption (the usual look) the text stands next to the square, with
+    // no wide gap between them, in both modes.
+    if (C.Alignment == taRightJustify) {
+      Box->SetCaption(u"\u05E4\u05E0\u05D9\u05DD");
+      const auto [From, To] = InkSpan(Box);
+      EXPECT_LT(To - From, 70) << int(C.Mode);
+    }
     delete Box;
   }
 }
