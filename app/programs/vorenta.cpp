@@ -26,14 +26,22 @@ int Fail(const Exception& E) {
 }
 
 // For the start-up benchmark (VORENTA_STARTUP_PROBE=1): one line once the main window is
-// complete (painted, and every message and repaint after its first paint handled), with the
-// colours the catalogue shows.
+// complete (the colour grid painted, and every message and repaint after its first paint
+// handled), with the colours the catalogue shows. The grid's paint arms it: the form itself
+// may have no area of its own left to paint under its aligned children.
 void PrintStartupProbe() {
   if (!std::getenv("VORENTA_STARTUP_PROBE")) return;
-  SAMAIN->SetOnPaint([](TObject*) {
-    SAMAIN->SetOnPaint(nullptr);
-    Application->CallWhenIdle([] {
-      const TDataSource* Source = SAMAIN->DBGridZkColor->DataSource();
+  TDBGridZk* Grid = SAMAIN->DBGridZkColor;
+  Grid->SetWindowProc([Grid, Previous = Grid->WindowProcHook()](TMessage& Message) {
+    if (Previous)
+      Previous(Message);
+    else
+      Grid->WndProc(Message);
+    static bool Armed = false;
+    if (Message.Msg != WM_PAINT || Armed) return;
+    Armed = true;
+    Application->CallWhenIdle([Grid] {
+      const TDataSource* Source = Grid->DataSource();
       const TDataSet* Colours = Source ? Source->DataSet() : nullptr;
       std::printf("vorenta: main window complete, %d rows\n",
                   Colours && Colours->Active() ? Colours->RecordCount() : -1);
