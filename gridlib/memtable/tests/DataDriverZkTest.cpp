@@ -25,7 +25,7 @@ std::unique_ptr<TArrayDataSet> Provider(int Rows) {
   auto P = std::make_unique<TArrayDataSet>(nullptr);
   P->FieldDefs()->Add(u"ID", ftInteger);
   P->FieldDefs()->Add(u"NM", ftWideString, 20);
-  for (int I = 1; I <= Rows; ++I) P->AddRow({I, String(u"n") + IntToStr(I)});
+  for (int I = 1; I <= Rows; ++I) P->AddRow({I, String(u"n").append(IntToStr(I))});
   return P;
 }
 
