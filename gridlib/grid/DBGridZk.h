@@ -1874,7 +1874,9 @@ public:
   virtual void ColExit();
   virtual void DataChanged();
   virtual void BuildFieldMap();
-  virtual void SizeChanged(int OldColCount, int OldRowCount);
+  // A size change that came while an update lock was held: recalculated once the lock is gone.
+  virtual void SizeChanged();
+  bool SizeChangePending() const { return FSizeChanged; }
   virtual void SortMarkingChanged();
   virtual void TitleBtnClick(int ACol, TColumnZk* Column);
   // The one-pixel sunken edge a flat grid has instead of the 3-D client edge.
@@ -1948,6 +1950,10 @@ public:
                                    bool CheckOnly);
   virtual String GetFooterValue(int FooterNo, TColumnZk* Column);
   // The selection colours of a data cell through the style object; true when highlighted.
+  // With themes: the current row's other cells and the hot cell or row get a gradient, a raised
+  // unselected cell the themed background. True when it filled the cell.
+  bool CheckFillDataCell(TGridCoord Cell, TGridCoord AreaCell, TColumnZk* Column,
+                         const TRect& AreaRect, TColCellParamsZk& Params);
   // The default painting of a data cell (what an OnAdvDrawDataCell handler may call itself):
   // the selection colours over Params, the background, edit buttons, value and frame.
   void DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, TColumnZk* Column,
@@ -2252,6 +2258,10 @@ protected:
 public:
   // The toolkit's check box (or another button face) in ARect; on a mirrored canvas it is drawn
   // unmirrored at the mirrored place, so the mark keeps its direction.
+  // The grid's canvas mirrored for right-to-left painting, or back to plain.
+  void SetCanvasMirroring(bool RightToLeft);
+  // Whether the mouse pointer lies in ARect (client coordinates).
+  bool IsMouseInRect(const TRect& ARect) const;
   void DrawCellCheckBox(TCanvas* ACanvas, TRect ARect, TColor AColor, TDrawButtonControlStyleZk Style,
                         bool Pressed, bool AFlat, bool Hot, bool Enabled, TCheckBoxState State);
 protected:
@@ -2301,7 +2311,7 @@ protected:
   bool FIndicatorPressed = false, FDataTracking = false, FTracking = false, FPressed = false;
   bool FSwapButtons = false, FSortMarking = false, FTimerActive = false;
   bool FNoDesigntControler = false;
-  bool FBufferedPaint = false, FPaintingBuffer = false;
+  bool FBufferedPaint = false, FPaintingBuffer = false, FSizeChanged = false;
   void WMPaintZk(TMessage& Message);
   int FTimerInterval = -1;
   int FPressedCol = -1, FPressedDataCol = -1;

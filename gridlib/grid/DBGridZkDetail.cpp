@@ -268,7 +268,6 @@ bool TCustomDBGridZk::FocusedRowSelect() { return FOptions.Contains(dgRowSelect)
 bool TCustomDBGridZk::AlwaysShowEditor() { return FOptions.Contains(dgAlwaysShowEditor); }
 void TCustomDBGridZk::ColEnter() { if (FOnColEnter) FOnColEnter(this); }
 void TCustomDBGridZk::ColExit() { if (FOnColExit) FOnColExit(this); }
-void TCustomDBGridZk::SizeChanged(int, int) {}
 void TCustomDBGridZk::EditButtonClick() { if (FOnEditButtonClick) FOnEditButtonClick(this); }
 void TCustomDBGridZk::GetDataSetFields(std::vector<TField*>& List) {
   TDataSet* D = DataSet();

@@ -311,10 +311,19 @@ void TCustomDBGridZk::DrawCellCheckBox(TCanvas* ACanvas, TRect ARect, TColor ACo
   const TSize Client = GridClientSize();
   if (Unmirror) {
     ARect = Rect(Client.cx - ARect.Right, ARect.Top, Client.cx - ARect.Left, ARect.Bottom);
-    MapRightToLeft(ACanvas, Client, false);
+    SetCanvasMirroring(false);
   }
   PaintEditButtonCached(ACanvas, ARect, AColor, State, Enabled, Hot, AFlat, Pressed ? 1 : 0, Style);
-  if (Unmirror) MapRightToLeft(ACanvas, Client, true);
+  if (Unmirror) SetCanvasMirroring(true);
+}
+
+void TCustomDBGridZk::SetCanvasMirroring(bool RightToLeft) {
+  const TSize Client = GridClientSize();
+  SetCanvasRightToLeft(Canvas(), RightToLeft, Client.cx, Client.cy);
+}
+
+void SetCanvasRightToLeft(TCanvas* Canvas, bool RightToLeft, int Width, int Height) {
+  MapRightToLeft(Canvas, {Width, Height}, RightToLeft);
 }
 
 void TCustomDBGridZk::DrawCellButton(TColumnZk*, TCanvas* ACanvas, TEditButtonStyleZk Style,

@@ -17,6 +17,9 @@ class TBitmap;
 TColor LightenColor(TColor AColor, TColor GlassColor, bool Ungray);
 // Per channel: C1 moved Weight/255 of the way toward C2, truncated toward zero.
 TColor ApproachColor(TColor C1, TColor C2, double Weight);
+// Mirrors Canvas for a right-to-left picture of Width x Height (x from the right edge), or puts
+// the plain mapping back.
+void SetCanvasRightToLeft(TCanvas* Canvas, bool RightToLeft, int Width, int Height);
 
 // Text with as many characters dropped from its end as it takes, then "...", to fit MaxWidth.
 String EllipsisText(const String& Text, TCanvas* Canvas, int MaxWidth);

@@ -23,6 +23,12 @@ TRect TDBGridZkToolTipsWindow::CalcHintRect(int MaxWidth, const String& Hint, vo
   return THintWindow::CalcHintRect(MaxWidth, Hint, Data);
 }
 
+bool TCustomDBGridZk::IsMouseInRect(const TRect& ARect) const {
+  TPoint P;
+  GetCursorPos(P);
+  return ARect.Contains(ScreenToClient(P));
+}
+
 namespace {
 
 TPoint InCell(TPoint P, const TRect& R) { return {P.X - R.Left, P.Y - R.Top}; }

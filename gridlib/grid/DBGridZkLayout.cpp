@@ -330,6 +330,7 @@ void TCustomDBGridZk::EndLayoutNoRecalc() {
 void TCustomDBGridZk::BeginUpdate() { ++FUpdateLock; }
 void TCustomDBGridZk::EndUpdate() {
   if (FUpdateLock > 0) --FUpdateLock;
+  if (FUpdateLock == 0 && FLayoutLock == 0 && FSizeChanged && HandleAllocated()) SizeChanged();
 }
 
 // Nothing while a lock is held: the holder recalculates when it lets go.
@@ -968,8 +969,27 @@ void TCustomDBGridZk::WMVScrollZk(TMessage& Message) {
 
 void TCustomDBGridZk::WMSizeZk(TMessage& Message) {
   TCustomGridZk::Dispatch(Message);
+  // Under an update lock (not a layout's own) the recalculation would be dropped: it waits.
+  if (FUpdateLock > 0 && FLayoutLock == 0) {
+    FSizeChanged = true;
+    return;
+  }
   LayoutChanged();
+  if (FAutoFitColWidths) InvalidateEditor();
   UpdateHorzExtScrollBar();
+}
+
+void TCustomDBGridZk::SizeChanged() {
+  FSizeChanged = false;
+  const bool Indicator = FIndicatorOffset > 0 && ColWidth(0) != CalcIndicatorColWidth();
+  if (FAutoFitColWidths || Indicator) {
+    LayoutChanged();
+    InvalidateEditor();
+    return;
+  }
+  UpdateRowCount();
+  UpdateScrollBar();
+  PlaceFilterEditor(false);
 }
 
 void TCustomDBGridZk::Dispatch(TMessage& Message) {

@@ -673,8 +673,9 @@ void TCustomDBGridZk::PaintDataCellContent(int ACol, int ARow, const TRect& ARec
 
 // The default painting of a data cell from its parameters: the selection colours over them, the
 // background, the edit buttons, the value, the required mark and the raised frame.
-void TCustomDBGridZk::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord, TColumnZk* Col,
-                                                const TRect& ARect, TColCellParamsZk& Params) {
+void TCustomDBGridZk::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell,
+                                                TColumnZk* Col, const TRect& ARect,
+                                                TColCellParamsZk& Params) {
   TCanvas* C = Canvas();
   TColCellParamsZk* P = &Params;
   const int ACol = Cell.X, ARow = Cell.Y;
@@ -700,6 +701,8 @@ void TCustomDBGridZk::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord, TCo
   }
   C->Brush()->SetColor(P->Background);
   C->FillRect(ARect);
+  if (!P->BlankCell) CheckFillDataCell(Cell, AreaCell, Col, ARect, *P);
+  C->Brush()->SetColor(P->Background);
   C->Font()->Assign(P->Font());
   TRect TextR = ARect;
   if (!P->BlankCell) {
@@ -714,6 +717,33 @@ void TCustomDBGridZk::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord, TCo
   if (Is3D && !CellDrawnThemed(ACol, ARow))
     DrawCell3DFrame(C, ARect, false, P->State.Contains(gdSelected), true,
                     !(Flat() && ThemesActive()));
+}
+
+bool TCustomDBGridZk::CheckFillDataCell(TGridCoord Cell, TGridCoord, TColumnZk*,
+                                        const TRect& AreaRect, TColCellParamsZk& Params) {
+  TCanvas* C = Canvas();
+  const TGridDrawState State = Params.State;
+  const bool Is3D = CellDrawn3D(Cell.X, Cell.Y, State) ||
+                    (Params.BlankCell && FOptionsZk.Contains(dghFixed3D));
+  const bool Themed = CellDrawnThemed(Cell.X, Cell.Y);
+  const bool Selected = State.Contains(gdSelected);
+  const bool Themes = ThemesActive(), RowHighlight = FOptionsZk.Contains(dghRowHighlight);
+  const bool CurrentRowFill =
+      Themes && RowHighlight && Cell.Y == Row() && !State.Contains(gdCurrent);
+  const bool HotFill = Themes && (State.Contains(gdHotTrack) ||
+                                  (RowHighlight && Cell.Y == FHotTrackCell.Y));
+  if (!CurrentRowFill && !HotFill) {
+    const bool Fill = Is3D && !Selected && (Themed || (Flat() && Themes));
+    if (Fill) FillCellBackground(Themed, AreaRect, false, Selected, TRect{}, Is3D);
+    return Fill;
+  }
+  if (State.Contains(gdFocused)) {
+    C->FillRect(AreaRect);
+  } else {
+    const TColor Brush = C->Brush()->Color();
+    FillGradientRect(C, AreaRect, ApproachColor(Brush, clBtnHighlight, 85), Brush);
+  }
+  return true;
 }
 
 // Equal neighbouring cells of a column that hides duplicates merge: the row line between them

@@ -191,4 +191,20 @@ TEST(DBGridZkLayout, RecordNumberColumnFollowsTheRecordCount) {
   EXPECT_GT(G->ColWidth(0), Nine);
 }
 
+// A resize while an update lock is held would be lost (the layout waits for the lock): it is
+// marked and recalculated when the lock goes.
+TEST(DBGridZkLayout, AResizeUnderAnUpdateLockIsRecalculatedWhenTheLockGoes) {
+  TDBGridOnForm F(40, 520, 160);
+  TDBGridZk* G = F.Grid;
+  const int Rows = G->DataLink()->RecordCount();
+  G->BeginUpdate();
+  G->SetBounds(10, 10, 520, 360);
+  EXPECT_TRUE(G->SizeChangePending());
+  EXPECT_EQ(G->DataLink()->RecordCount(), Rows);
+  G->EndUpdate();
+  EXPECT_FALSE(G->SizeChangePending());
+  EXPECT_GT(G->DataLink()->RecordCount(), Rows + 5);
+  EXPECT_EQ(G->RowCount() - G->TopDataOffset(), G->DataLink()->RecordCount());
+}
+
 }  // namespace

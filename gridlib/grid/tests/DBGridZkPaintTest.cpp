@@ -10,6 +10,7 @@
 #include "gridlib/grid/DBGridZkFilterRow.h"
 #include "gridlib/grid/DBGridZkHeadTree.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "gridlib/toolkit/ToolCtrlsZk.h"
 #include "platform/controls/Snapshot.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/Bitmap.h"
@@ -452,4 +453,34 @@ TEST(DBGridZkPaint, BufferedPaintingGivesTheDirectPicture) {
   G->SetUseMultiTitle(false);
   Picture(G);
   EXPECT_TRUE(G->BufferedPaint()) << "once buffered, always buffered";
+}
+
+// With themes and row highlight the current row's other cells run from a lighter top to their
+// own colour at the bottom; without themes they are flat.
+TEST(DBGridZkPaint, ThemedCurrentRowCellsGetAGradient) {
+  struct TThemes {
+    ~TThemes() { SetThemesActive(false); }
+  } Restore;
+  TDBGridOnForm F(6);
+  TDBGridZk* G = F.Grid;
+  G->SetOptionsZk(G->OptionsZk() + TDBGridZkOptions{dghRowHighlight});
+  G->SetFocus();
+  F.Set->SetRecNo(2);
+  const int Col = G->ColumnIndexToGridCol(G->FindFieldColumn(u"NAME")->Index());
+  ASSERT_NE(G->Col(), Col);
+  auto Edge = [&](bool Top) {
+    const TRect R = G->CellScreenRect(Col, G->Row());
+    const int W = R.Width() - 2;
+    const std::vector<TColorRef> P = CellInside(G, Col, G->Row());
+    const int Row = Top ? 0 : static_cast<int>(P.size()) / W - 1;
+    return P[static_cast<size_t>(Row * W + W - 3)];
+  };
+  const TColorRef Flat = Edge(true);
+  EXPECT_EQ(Edge(false), Flat) << "no themes: one colour";
+  SetThemesActive(true);
+  const TColorRef Top = Edge(true), Bottom = Edge(false);
+  auto Sum = [](TColorRef C) { return GetRValue(C) + GetGValue(C) + GetBValue(C); };
+  EXPECT_GT(Sum(Top), Sum(Bottom)) << "lighter at the top";
+  EXPECT_LT(std::abs(int(Sum(Bottom)) - int(Sum(Flat))), std::abs(int(Sum(Top)) - int(Sum(Flat))))
+      << "and near the cell's own colour at the bottom";
 }
