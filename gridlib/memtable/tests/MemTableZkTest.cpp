@@ -209,7 +209,7 @@ TEST(MemTableLoad, FromADataSetInBothModes) {
   TArrayDataSet Source(nullptr);
   Source.FieldDefs()->Add(u"ID", ftInteger);
   Source.FieldDefs()->Add(u"NM", ftWideString, 10);
-  for (int I = 1; I <= 20; ++I) Source.AddRow({I, u"n" + IntToStr(I)});
+  for (int I = 1; I <= 20; ++I) Source.AddRow({I, String(u"n").append(IntToStr(I))});
   Source.Open();
   struct {
     TLoadModeZk Mode;
@@ -290,7 +290,7 @@ TEST(MemTableIndex, LocateThroughAnIndexAnswersTheSmallestVisibleRowAndOpensRebu
 }
 
 TEST_F(MemTableTest, MoveRecordsBeforeARowOrToTheEnd) {
-  for (int I = 0; I < 10; ++I) Table->AppendRecord({I, String(u"r") + IntToStr(I)});
+  for (int I = 0; I < 10; ++I) Table->AppendRecord({I, String(u"r").append(IntToStr(I))});
   struct {
     std::vector<int> Rows;  // 1-based bookmarks
     int To;
@@ -316,7 +316,7 @@ TEST_F(MemTableTest, MoveRecordsBeforeARowOrToTheEnd) {
 // cursor stays on its record, a check changes nothing, and a row outside the view is refused.
 // A moved group leaves the bookmark list naming its records at their new rows, in row order.
 TEST_F(MemTableTest, MoveRecordMovesOneRowAndTheListNamesTheMovedRows) {
-  for (int I = 0; I < 6; ++I) Table->AppendRecord({I, String(u"r") + IntToStr(I)});
+  for (int I = 0; I < 6; ++I) Table->AppendRecord({I, String(u"r").append(IntToStr(I))});
   struct {
     int From, To;
     bool Answer;

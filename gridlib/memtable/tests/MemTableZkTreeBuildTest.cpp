@@ -47,7 +47,7 @@ void Fill(TMemTableZk& T, const std::vector<TTreeRow>& Rows) {
   T.CreateDataSet();
   for (const TTreeRow& R : Rows)
     T.AppendRecord({R.Id, R.ParentId ? Variant(R.ParentId) : Variant::MakeNull(),
-                    String(u"n") + IntToStr(R.Id % 10)});
+                    String(u"n").append(IntToStr(R.Id % 10))});
   T.TreeList()->SetKeyFieldName(u"ID");
   T.TreeList()->SetRefParentFieldName(u"PARENT_ID");
 }
