@@ -371,13 +371,28 @@ int FlatEditButtonDefaultWidth() {
   return FlatEditButtonWidthForTextHeight(Probe.Canvas()->TextMetrics().tmHeight);
 }
 
-void InitButtonPaint() { DefaultFlatButtonWidth = FlatEditButtonDefaultWidth(); }
+namespace {
+TSize GCheckBoxSize{};
+}  // namespace
+
+void InitCheckBoxSize() {
+  GCheckBoxSize = {GetSystemMetrics(SM_CXCHECKBOX), GetSystemMetrics(SM_CYCHECKBOX)};
+}
+
+void InitButtonPaint() {
+  DefaultFlatButtonWidth = FlatEditButtonDefaultWidth();
+  InitCheckBoxSize();
+}
 
 int ButtonHeightForWidth(int Width, bool Flat) {
   return Flat ? static_cast<int>(Round(Width * 3 / 2.0)) : Width;
 }
 
-TSize CheckBoxSize() { return {13, 13}; }
+TSize CheckBoxSize() {
+  // Read at start-up; a program that skipped it reads it on first use.
+  if (GCheckBoxSize.cx == 0) InitCheckBoxSize();
+  return GCheckBoxSize;
+}
 
 TRect CalcCheckBoxRect(const TRect& R, int HorzAlign, int VertAlign) {
   const TSize Box = CheckBoxSize();

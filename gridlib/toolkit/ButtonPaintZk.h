@@ -57,8 +57,9 @@ extern int DefaultFlatButtonWidth;
 void InitButtonPaint();
 // Round(Width x 3 / 2) (halves to even) when Flat, else Width.
 int ButtonHeightForWidth(int Width, bool Flat);
-// The system check box size (13 x 13 in the classic look).
+// The system's check box size, read once (InitCheckBoxSize, called by InitButtonPaint).
 TSize CheckBoxSize();
+void InitCheckBoxSize();
 // The check box inside Rect. HorzAlign 0 left, 1 right, 2 centre; VertAlign 0 top, 1 centre,
 // 2 bottom.
 TRect CalcCheckBoxRect(const TRect& Rect, int HorzAlign, int VertAlign);

@@ -48,9 +48,10 @@ void PaintButtonCaption(TCanvas* C, TWinControl* Control, const TRect& TextArea,
   DrawFocusRect(C, F);
 }
 
-// The mark's square (13 x 13) and the text area of a check box or radio button.
+// The mark's square (the system's check box size) and the text area of a check box or radio
+// button.
 void SplitButtonArea(const TRect& Client, TLeftRight Alignment, TRect& Mark, TRect& TextArea) {
-  const int Size = 13;
+  const int Size = GetSystemMetrics(SM_CXCHECKBOX);
   const int Top = Client.Top + (Client.Height() - Size) / 2;
   if (Alignment == taRightJustify) {
     Mark = Bounds(Client.Left, Top, Size, Size);

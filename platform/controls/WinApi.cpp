@@ -9,6 +9,7 @@
 
 #include "platform/controls/Controls_p.h"
 #include "platform/controls/Forms.h"
+#include "platform/rtl/Math.h"
 
 namespace {
 
@@ -308,6 +309,8 @@ int GetSystemMetrics(int Index) {
     case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
     case SM_CXDRAG: case SM_CYDRAG: return 4;
     case SM_CMONITORS: return Screen ? Screen->MonitorCount() : 1;
+    case SM_CXCHECKBOX: case SM_CYCHECKBOX:
+      return MulDiv(13, Screen ? Screen->PixelsPerInch() : 96, 96);
     default: return 0;
   }
 }

@@ -137,9 +137,12 @@ enum : int {
   SM_CYMENU = 15, SM_CYVSCROLL = 20, SM_CXHSCROLL = 21, SM_CXFRAME = 32, SM_CYFRAME = 33,
   SM_CXDOUBLECLK = 36, SM_CYDOUBLECLK = 37, SM_CXEDGE = 45, SM_CYEDGE = 46,
   SM_CXSMICON = 49, SM_CYSMICON = 50, SM_CYSMCAPTION = 51, SM_CXDRAG = 68, SM_CYDRAG = 69,
-  SM_CMONITORS = 80
+  SM_CMONITORS = 80,
+  // The square of the system's check boxes (the platform's own entries).
+  SM_CXCHECKBOX = 0x1000, SM_CYCHECKBOX = 0x1001
 };
-// Classic values: scroll bars 17, borders 1, edges 2, double click 4 x 4 px.
+// Classic values: scroll bars 17, borders 1, edges 2, double click 4 x 4 px, check box 13 x 13
+// (at the screen's 96 dots per inch; scaled with them).
 int GetSystemMetrics(int Index);
 unsigned GetDoubleClickTime();   // 500 ms unless set
 bool SetDoubleClickTime(unsigned Milliseconds);
