@@ -1119,7 +1119,7 @@ void TCustomDBGridZk::ColumnWidthsChanged() {
 void TCustomDBGridZk::ClampSizedColumns() {
   for (TColumnZk* C : FVisibleColumns) {
     const int GridCol = ColumnIndexToGridCol(C->Index());
-    if (GridCol >= ColCount()) break;
+    if (GridCol >= FullColCount()) break;
     const int W = SubExtraWidth(C, ColWidth(GridCol));
     int Clamped = W;
     if (C->MaxWidth() > 0) Clamped = std::min(Clamped, C->MaxWidth());
@@ -1135,7 +1135,7 @@ bool TCustomDBGridZk::TakeSizedWidths() {
   for (int I = 0; I < N; ++I) {
     TColumnZk* C = FVisibleColumns[I];
     const int GridCol = ColumnIndexToGridCol(C->Index());
-    if (GridCol >= ColCount()) break;
+    if (GridCol >= FullColCount()) break;
     const int W = SubExtraWidth(C, ColWidth(GridCol));
     if (!Fitted) {
       if (W != C->Width()) C->SetWidth(W);

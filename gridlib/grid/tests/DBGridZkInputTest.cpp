@@ -465,4 +465,35 @@ TEST_F(DBGridZkInput, EscCancelsColumnSizing) {
   EXPECT_EQ(G->ColWidth(2), Before);
 }
 
+// A contra column keeps to the right edge and is sized at its left one: a traced drag there
+// widens it by as much as the line moved left, measured from its right edge.
+TEST_F(DBGridZkInput, TracedSizingOfAContraColumnCountsFromItsRightEdge) {
+  G->SetOptionsZk(G->OptionsZk() + TDBGridZkOptions{dghTraceColSizing});
+  G->SetContraColCountZk(1);
+  ASSERT_EQ(G->ContraColCount(), 1);
+  const int Contra = G->ColCount();   // the contra cell follows the scrolled ones
+  TColumnZk* Column = G->Columns()->Items(G->Columns()->Count() - 1);
+  const int Before = G->ColWidth(Contra);
+  ASSERT_EQ(Column->Width(), Before);
+  const TRect T = G->CellScreenRect(Contra, 0);
+  const int Right = T.Right;
+  TGridState State = gsNormal;
+  int Index = -1, Pos = 0, Ofs = 0;
+  TGridMetrics M;
+  G->FindSizingLine(T.Left, T.Top + 5, State, Index, Pos, Ofs, M);
+  ASSERT_EQ(State, gsColSizing);
+  ASSERT_EQ(Index, Contra);
+  SimulateMouseDown(mbLeft, G->ClientToScreen(TPoint(T.Left, T.Top + 5)));
+  for (const int DX : {-30, -55, 20}) {
+    SCOPED_TRACE(DX);
+    SimulateMouseMove(G->ClientToScreen(TPoint(T.Left + DX, T.Top + 5)), {ssLeft});
+    EXPECT_EQ(G->ColWidth(Contra), Before - DX);
+    EXPECT_EQ(G->CellScreenRect(Contra, 0).Right, Right) << "the right edge stays";
+  }
+  SimulateMouseUp(mbLeft, G->ClientToScreen(TPoint(T.Left + 20, T.Top + 5)));
+  EXPECT_EQ(Column->Width(), Before - 20) << "the column keeps the width it was sized to";
+  G->LayoutChanged();
+  EXPECT_EQ(G->ColWidth(Contra), Before - 20) << "and a new layout keeps it too";
+}
+
 }  // namespace
