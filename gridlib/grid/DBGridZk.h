@@ -1820,6 +1820,9 @@ public:
   void MTViewDataEvent(int RowNum, TMTViewEventTypeZk Event, int OldRowNum) override;
 
   void Dispatch(TMessage& Message) override;
+  // With DragMode dmAutomatic a left press is the grid's own: a drag starts only from a
+  // selected cell once the pointer moves (FAutoDrag; DBGridZkMouse.cpp).
+  void WndProc(TMessage& Message) override;
   void CreateParams(TCreateParams& Params) override;
   void PaintNonClient(HDC DC) override;
   void FlatChanged() override;
@@ -2313,6 +2316,8 @@ protected:
   bool FNoDesigntControler = false;
   bool FBufferedPaint = false, FPaintingBuffer = false, FSizeChanged = false;
   void WMPaintZk(TMessage& Message);
+  // The press went down on a selected cell of an automatic-drag grid: a move drags.
+  bool FAutoDrag = false, FSelectedCellPressed = false;
   int FTimerInterval = -1;
   int FPressedCol = -1, FPressedDataCol = -1;
   TGridCoord FPressedCell{-1, -1};

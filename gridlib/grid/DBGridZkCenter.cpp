@@ -277,7 +277,17 @@ void AddUserEntries(TPopupMenu* User) {
     Copy->SetDefault(Source->Default());
     Copy->SetImageIndex(Source->ImageIndex());
     Copy->SetHint(Source->Hint());
+    Copy->SetAction(Source->Action());
+    if (Source->HasBitmap()) Copy->SetBitmap(Source->Bitmap());
+    Copy->SetBreak(Source->Break());
+    Copy->SetHelpContext(Source->HelpContext());
+    Copy->SetAutoHotkeys(Source->AutoHotkeys());
+    Copy->SetAutoLineReduction(Source->AutoLineReduction());
+    Copy->SetSubMenuImages(Source->SubMenuImages());
     Copy->SetOnClick(Source->OnClick());
+    Copy->SetOnDrawItem(Source->OnDrawItem());
+    Copy->SetOnAdvancedDrawItem(Source->OnAdvancedDrawItem());
+    Copy->SetOnMeasureItem(Source->OnMeasureItem());
     Root->Add(Copy.get());
     GCopies.push_back(std::move(Copy));
   }

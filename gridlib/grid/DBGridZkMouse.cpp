@@ -176,6 +176,14 @@ void TCustomDBGridZk::DataMouseDown(const TGridCoord& K, TMouseButton Button, TS
     }
     if (!InIndicator) MoveCol(GridColToColumnIndex(K.X), 0, false);
     const bool Rectangles = SelectionTypeAllowed(gstRectangle);
+    // A press on a selected cell of an automatic-drag grid waits for a move (a drag) or the
+    // release (a click).
+    if (MouseCapture() && FAutoDrag && !Shift.Contains(ssShift) && Button == mbLeft &&
+        !InIndicator && FSelection->DataCellSelected(GridColToColumnIndex(K.X), D->GetBookmark())) {
+      FSelectedCellPressed = true;
+      EndUpdate();
+      return;
+    }
     if (MouseCapture()) {
       const TGridMetrics M = CalcMetrics();
       const bool InData = X >= M.Horz.FixedEnd && Y >= M.Vert.FixedEnd;
@@ -311,11 +319,33 @@ void TCustomDBGridZk::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   else DataMouseDown(K, Button, Shift, X, Y);
 }
 
+void TCustomDBGridZk::WndProc(TMessage& Message) {
+  const bool Press = Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK;
+  if (!Press || DragMode() != dmAutomatic) return TCustomGridZk::WndProc(Message);
+  SetDragMode(dmManual);
+  FAutoDrag = true;
+  try {
+    TCustomGridZk::WndProc(Message);
+  } catch (...) {
+    SetDragMode(dmAutomatic);
+    FAutoDrag = false;
+    throw;
+  }
+  SetDragMode(dmAutomatic);
+  FAutoDrag = false;
+}
+
 // --- moves ----------------------------------------------------------------------------------------
 
 void TCustomDBGridZk::MouseMove(TShiftState Shift, int X, int Y) {
   const TPoint Previous = FMoveMousePos;
   FMoveMousePos = {X, Y};
+  if (FSelectedCellPressed) {
+    FSelectedCellPressed = false;
+    BeginDrag(!Mouse || Mouse->DragImmediate(), -1);
+    BeginDrag(true, -1);
+    return;
+  }
   if (FDBGridZkState == dgsGroupPanelTitleMoving) return GroupPanelTitleMoving(X, Y);
   if (FDataGrouping->GroupPanelVisible()) GroupPanelHotTrack(X, Y);
   // A column title dragged up into the group panel continues as a drag there.
@@ -398,6 +428,14 @@ bool TCustomDBGridZk::TitleClickCounts(int X, int Y) const {
 
 void TCustomDBGridZk::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   const TGridCoord Cell = MouseCoord(X, Y);
+  if (FSelectedCellPressed) {
+    // Pressed on a selected cell and released without a drag: a click on the selection.
+    FSelectedCellPressed = false;
+    if (Shift.Contains(ssCtrl) && FOptions.Contains(dgRowSelect))
+      FBookmarks->SetCurrentRowSelected(!FBookmarks->CurrentRowSelected());
+    else
+      ClearSelectionIfOption();
+  }
   if (FDBGridZkState == dgsGroupPanelTitleMoving)
     return EndGroupPanelTitleMove(X, Y, Y < OutBoundaryData()->TopIndent());
   if (FDBGridZkState == dgsGroupPanelTitleDown) return GroupPanelTitleMouseUp(X, Y);

@@ -120,13 +120,21 @@ REGISTER_CLASS(TControl) {
       .Property("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode, bdLeftToRight)
       .Stored([](const TControl& C) { return !C.ParentBiDiMode(); })
       .Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu)
+      .Property("DragMode", &TControl::DragMode, &TControl::SetDragMode, dmManual)
+      .Property("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor, crDrag)
+      .Idents(CursorIdents())
+      .Property("DragKind", &TControl::DragKind, &TControl::SetDragKind, dkDrag)
       .Property("OnClick", &TControl::OnClick, &TControl::SetOnClick)
       .Property("OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick)
       .Property("OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown)
       .Property("OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove)
       .Property("OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp)
       .Property("OnResize", &TControl::OnResize, &TControl::SetOnResize)
-      .Property("OnCanResize", &TControl::OnCanResize, &TControl::SetOnCanResize);
+      .Property("OnCanResize", &TControl::OnCanResize, &TControl::SetOnCanResize)
+      .Property("OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver)
+      .Property("OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop)
+      .Property("OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag)
+      .Property("OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
 }
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
@@ -135,6 +143,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_uni
 }
 
 TControl::~TControl() {
+  DragControlDestroyed(this);
   if (CaptureControl() == this) SetCaptureControl(nullptr);
   if (FParent) FParent->RemoveControl(this);
   if (FPopupMenu) FPopupMenu = nullptr;
@@ -162,8 +171,14 @@ void TControl::WndProc(TMessage& Message) {
     if (!FControlStyle.Contains(csDoubleClicks) &&
         (Msg == WM_LBUTTONDBLCLK || Msg == WM_RBUTTONDBLCLK || Msg == WM_MBUTTONDBLCLK))
       Message.Msg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
-    if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK)
+    if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) {
+      // An automatic drag takes the press: the control hears nothing of it.
+      if (FDragMode == dmAutomatic && FDragKind != dkDock) {
+        BeginDrag(!Mouse || Mouse->DragImmediate(), -1);
+        return;
+      }
       FControlState << csLButtonDown;
+    }
     else if (Message.Msg == WM_LBUTTONUP)
       FControlState >> csLButtonDown;
     if (Message.Msg == WM_MOUSEMOVE && Application) Application->NoteMouseOver(this);
@@ -192,6 +207,7 @@ void TControl::Dispatch(TMessage& Message) {
     case CM_PARENTSHOWHINTCHANGED: CMParentShowHintChanged(Message); return;
     case CM_ENABLEDCHANGED: CMEnabledChanged(Message); return;
     case CM_VISIBLECHANGED: CMVisibleChanged(Message); return;
+    case CM_DRAG: CMDrag(Message); return;
     case WM_SETTEXT:
       SetTextBuf(Message.LParam ? *reinterpret_cast<const String*>(Message.LParam) : String());
       Message.Result = 1;

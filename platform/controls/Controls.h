@@ -32,6 +32,7 @@ class TWinControl;
 class TCustomForm;
 class TPopupMenu;
 class TBasicAction;
+class TDragObject;
 
 // A window handle is the windowed control itself; a device context is the canvas painted on.
 using HWND = TWinControl*;
@@ -71,7 +72,15 @@ VORENTA_ENUM(TControlStateItem, csLButtonDown, csClicked, csPalette, csReadingSt
              csDestroyingHandle, csDocking);
 VORENTA_SET(TControlState, TControlStateItem);
 
+// The state of an item a list or a menu draws itself.
+VORENTA_ENUM(TOwnerDrawStateItem, odSelected, odGrayed, odDisabled, odChecked, odFocused,
+             odDefault, odHotLight, odInactive, odNoAccel, odNoFocusRect, odReserved1,
+             odReserved2, odComboBoxEdit);
+VORENTA_SET(TOwnerDrawState, TOwnerDrawStateItem);
+
 VORENTA_ENUM(TDragMode, dmManual, dmAutomatic);
+VORENTA_ENUM(TDragKind, dkDrag, dkDock);
+VORENTA_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove);
 VORENTA_ENUM(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira,
              imSKata, imKata, imChinese, imSHanguel, imHanguel);
 
@@ -152,6 +161,14 @@ using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, 
 using TControlCanResizeEvent =
     std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 using TWndMethod = std::function<void(TMessage& Message)>;
+// Drag and drop inside the program (DragDrop.h). Source is the dragged control (or the drag
+// object when it is not a control's); X, Y are the target's client coordinates.
+using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y,
+                                          TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
+// Target is nullptr when the drag was cancelled or dropped where nothing accepted it.
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
 // --- hints --------------------------------------------------------------------------------------
 
@@ -319,6 +336,33 @@ public:
   void SetMouseCapture(bool Value);
   bool MouseInClient() const { return FMouseInClient; }
 
+  // --- drag and drop inside the program (DragDrop.cpp)
+  // dmAutomatic: a left press starts a drag (BeginDrag with the mouse's settings).
+  TDragMode DragMode() const { return FDragMode; }
+  virtual void SetDragMode(TDragMode Value) { FDragMode = Value; }
+  // The pointer over a target that accepts; crNoDrop elsewhere.
+  TCursor DragCursor() const { return FDragCursor; }
+  void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+  // dkDock is kept for stored forms; docking is not built, such a control starts no drag.
+  TDragKind DragKind() const { return FDragKind; }
+  void SetDragKind(TDragKind Value) { FDragKind = Value; }
+  // Starts a drag of this control: at once when Immediate, else once the pointer has moved
+  // Threshold pixels (a negative one: the mouse's DragThreshold) with the left button held.
+  void BeginDrag(bool Immediate, int Threshold = -1);
+  // Ends this control's drag: dropped on the target under the pointer when Drop, else cancelled.
+  void EndDrag(bool Drop);
+  bool Dragging() const;
+  // The drop: OnDragDrop.
+  virtual void DragDrop(TObject* Source, int X, int Y);
+  const TDragOverEvent& OnDragOver() const { return FOnDragOver; }
+  void SetOnDragOver(TDragOverEvent Value) { FOnDragOver = std::move(Value); }
+  const TDragDropEvent& OnDragDrop() const { return FOnDragDrop; }
+  void SetOnDragDrop(TDragDropEvent Value) { FOnDragDrop = std::move(Value); }
+  const TStartDragEvent& OnStartDrag() const { return FOnStartDrag; }
+  void SetOnStartDrag(TStartDragEvent Value) { FOnStartDrag = std::move(Value); }
+  const TEndDragEvent& OnEndDrag() const { return FOnEndDrag; }
+  void SetOnEndDrag(TEndDragEvent Value) { FOnEndDrag = std::move(Value); }
+
   // --- actions
   TBasicAction* Action() const { return FAction; }
   void SetAction(TBasicAction* Value);
@@ -402,6 +446,15 @@ protected:
 
   // Called by SetBounds after the position changed, with a window to move.
   virtual void BoundsChanged() {}
+
+  // --- drag and drop: the drag manager asks and tells through CM_DRAG (DragDrop.cpp)
+  // Whether Source may be dropped here: OnDragOver decides (no handler: no).
+  virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  // The drag of this control begins: OnStartDrag may give its own drag object.
+  virtual void DoStartDrag(TDragObject*& DragObject);
+  // The drag of this control ended: OnEndDrag.
+  virtual void DoEndDrag(TObject* Target, int X, int Y);
+  void CMDrag(TMessage& Message);
   void UpdateAnchorRules();
 
   // --- message handlers of TControl
@@ -430,6 +483,7 @@ protected:
 
 private:
   friend class TWinControl;
+  friend class TDragControlObject;   // tells the source of its drag's end
   void DoMouseDownMessage(TMessage& Message, TMouseButton Button, TShiftState Shift);
   void DoMouseUpMessage(TMessage& Message, TMouseButton Button);
 
@@ -453,6 +507,13 @@ private:
   bool FParentShowHint = true;
   TPopupMenu* FPopupMenu = nullptr;
   TBasicAction* FAction = nullptr;
+  TDragMode FDragMode = dmManual;
+  TCursor FDragCursor = crDrag;
+  TDragKind FDragKind = dkDrag;
+  TDragOverEvent FOnDragOver;
+  TDragDropEvent FOnDragDrop;
+  TStartDragEvent FOnStartDrag;
+  TEndDragEvent FOnEndDrag;
   bool FMouseInClient = false;
   int FWheelAccumulator = 0;
   TWndMethod FWindowProc;

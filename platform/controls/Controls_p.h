@@ -81,6 +81,13 @@ void ScrollBarSystemTimer(TWinControl* Wnd, unsigned IDEvent);
 void ScrollBarCancelMode(TWinControl* Wnd);
 // Takes the window's shown scroll bars off R, the window inside its frame (ScrollBars.cpp).
 void ExcludeScrollBars(const TWinControl* Wnd, TRect& R);
+// The drag manager's share of the input (DragDrop.cpp): while a drag goes on it takes the
+// pointer's moves and the left button's release (true: taken) and Esc (true: the drag was
+// cancelled). A freed control leaves the drag.
+bool DragMouseMove(TPoint ScreenPos);
+bool DragMouseUp(TPoint ScreenPos);
+bool DragCancelKey(Word Key);
+void DragControlDestroyed(TControl* Control);
 // The control holding the mouse (a windowless control or a window), or nullptr.
 TControl* CaptureControl();
 void SetCaptureControl(TControl* Control);

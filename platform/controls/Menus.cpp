@@ -13,10 +13,12 @@
 #include <QPoint>
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/ActnList.h"
 #include "platform/controls/Controls_p.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus_p.h"
 #include "platform/controls/WinApi.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -30,7 +32,19 @@ REGISTER_CLASS(TMenuItem) {
       .Property("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible, true)
       .Property("ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex, -1)
       .Property("Hint", &TMenuItem::Hint, &TMenuItem::SetHint)
-      .Property("OnClick", &TMenuItem::OnClick, &TMenuItem::SetOnClick);
+      .Property("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck, false)
+      .Property("Default", &TMenuItem::Default, &TMenuItem::SetDefault, false)
+      .Property("Action", &TMenuItem::Action, &TMenuItem::SetAction)
+      .Property("Break", &TMenuItem::Break, &TMenuItem::SetBreak, mbNone)
+      .Property("HelpContext", &TMenuItem::HelpContext, &TMenuItem::SetHelpContext, 0)
+      .Property("AutoHotkeys", &TMenuItem::AutoHotkeys, &TMenuItem::SetAutoHotkeys, maParent)
+      .Property("AutoLineReduction", &TMenuItem::AutoLineReduction,
+                &TMenuItem::SetAutoLineReduction, maParent)
+      .Property("OnClick", &TMenuItem::OnClick, &TMenuItem::SetOnClick)
+      .Property("OnDrawItem", &TMenuItem::OnDrawItem, &TMenuItem::SetOnDrawItem)
+      .Property("OnAdvancedDrawItem", &TMenuItem::OnAdvancedDrawItem,
+                &TMenuItem::SetOnAdvancedDrawItem)
+      .Property("OnMeasureItem", &TMenuItem::OnMeasureItem, &TMenuItem::SetOnMeasureItem);
 }
 REGISTER_CLASS(TMenu) {}
 REGISTER_CLASS(TMainMenu) {}
@@ -116,6 +130,47 @@ void TMenuItem::Click() {
   if (!FEnabled) return;
   if (FAutoCheck) SetChecked(!FChecked);
   if (FOnClick) FOnClick(this);
+  else if (FAction) FAction->Execute();
+}
+
+void TMenuItem::SetAction(TBasicAction* Value) {
+  if (FAction == Value) return;
+  if (FAction) FAction->RemoveFreeNotification(this);
+  FAction = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+TBitmap* TMenuItem::Bitmap() {
+  if (!FBitmap) FBitmap = std::make_unique<TBitmap>();
+  return FBitmap.get();
+}
+
+void TMenuItem::SetBitmap(TBitmap* Value) {
+  if (!Value || Value->Empty()) {
+    FBitmap.reset();
+    return;
+  }
+  Bitmap()->Assign(Value);
+}
+
+bool TMenuItem::HasBitmap() const { return FBitmap && !FBitmap->Empty(); }
+
+TCustomImageList* TMenuItem::SubMenuImages() const {
+  return FSubMenuImages ? FSubMenuImages->Sender() : nullptr;
+}
+
+void TMenuItem::SetSubMenuImages(TCustomImageList* Value) {
+  if (SubMenuImages() == Value) return;
+  FSubMenuImages.reset();
+  if (!Value) return;
+  FSubMenuImages = std::make_unique<TChangeLink>();
+  Value->RegisterChanges(FSubMenuImages.get());
+}
+
+void TMenuItem::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FAction) FAction = nullptr;
 }
 
 TComponent* TMenuItem::GetParentComponent() const {
@@ -185,13 +240,21 @@ TPopupMenu::TChooser& Chooser() {
 
 QString ToQString(const String& S) { return QString::fromUtf16(S.data(), qsizetype(S.size())); }
 
-QIcon ImageIcon(TCustomImageList* Images, int Index) {
-  if (!Images || Index < 0 || Index >= Images->Count()) return QIcon();
-  TBitmap Image(Images->Width(), Images->Height());
-  Images->GetBitmap(Index, &Image);
+QIcon BitmapIcon(const TBitmap& Image) {
   const std::string Bytes = Image.SaveToBytes();
   QImage Q = QImage::fromData(reinterpret_cast<const uchar*>(Bytes.data()), int(Bytes.size()), "BMP");
   return QIcon(QPixmap::fromImage(Q));
+}
+
+// The item's image from the list, else its own bitmap, else none.
+QIcon ItemIcon(TCustomImageList* Images, TMenuItem* Item) {
+  const int Index = Item->ImageIndex();
+  if (Images && Index >= 0 && Index < Images->Count()) {
+    TBitmap Image(Images->Width(), Images->Height());
+    Images->GetBitmap(Index, &Image);
+    return BitmapIcon(Image);
+  }
+  return Item->HasBitmap() ? BitmapIcon(*Item->Bitmap()) : QIcon();
 }
 
 using TActionMap = std::vector<std::pair<QAction*, TMenuItem*>>;
@@ -206,13 +269,13 @@ void BuildQtMenu(QMenu* Menu, TMenuItem* Parent, TCustomImageList* Images, TActi
       continue;
     }
     if (Item->Count() > 0) {
-      QMenu* Sub = Menu->addMenu(ImageIcon(Images, Item->ImageIndex()), ToQString(Item->Caption()));
+      QMenu* Sub = Menu->addMenu(ItemIcon(Images, Item), ToQString(Item->Caption()));
       Sub->setEnabled(Item->Enabled());
-      BuildQtMenu(Sub, Item, Images, Map);
+      BuildQtMenu(Sub, Item, Item->SubMenuImages() ? Item->SubMenuImages() : Images, Map);
       QObject::connect(Sub, &QMenu::aboutToShow, [Item] { Item->Click(); });
       continue;
     }
-    QAction* A = Menu->addAction(ImageIcon(Images, Item->ImageIndex()), ToQString(Item->Caption()));
+    QAction* A = Menu->addAction(ItemIcon(Images, Item), ToQString(Item->Caption()));
     A->setEnabled(Item->Enabled());
     if (Item->Checked() || Item->AutoCheck()) {
       A->setCheckable(true);

@@ -20,8 +20,25 @@
 
 VORENTA_DECLARE_EXCEPTION(EMenuError, Exception);
 
+class TBasicAction;
+class TBitmap;
+class TChangeLink;
 class TCustomImageList;
 class TMenu;
+
+// A column break before the item: none, a new column, a new column after a vertical line.
+VORENTA_ENUM(TMenuBreak, mbNone, mbBreak, mbBarBreak);
+// Who sets the "&" marks or drops surplus separator lines: the menu, nobody, or as the parent.
+VORENTA_ENUM(TMenuItemAutoFlag, maAutomatic, maManual, maParent);
+using THelpContext = int;
+
+class TMenuItem;
+using TMenuDrawItemEvent =
+    std::function<void(TObject* Sender, TCanvas* ACanvas, const TRect& ARect, bool Selected)>;
+using TAdvancedMenuDrawItemEvent = std::function<void(TObject* Sender, TCanvas* ACanvas,
+                                                      const TRect& ARect, TOwnerDrawState State)>;
+using TMenuMeasureItemEvent =
+    std::function<void(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height)>;
 
 class TMenuItem : public TComponent {
   VORENTA_CLASS(TMenuItem, TComponent)
@@ -55,6 +72,33 @@ public:
   void SetHint(const String& Value) { FHint = Value; }
   const TNotifyEvent& OnClick() const { return FOnClick; }
   void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
+  // Executed when the item is chosen and has no OnClick of its own.
+  TBasicAction* Action() const { return FAction; }
+  void SetAction(TBasicAction* Value);
+  // The item's picture when no image list gives one (the item keeps a copy; created on first
+  // read).
+  TBitmap* Bitmap();
+  void SetBitmap(TBitmap* Value);
+  bool HasBitmap() const;
+  TMenuBreak Break() const { return FBreak; }
+  void SetBreak(TMenuBreak Value) { FBreak = Value; }
+  THelpContext HelpContext() const { return FHelpContext; }
+  void SetHelpContext(THelpContext Value) { FHelpContext = Value; }
+  TMenuItemAutoFlag AutoHotkeys() const { return FAutoHotkeys; }
+  void SetAutoHotkeys(TMenuItemAutoFlag Value) { FAutoHotkeys = Value; }
+  TMenuItemAutoFlag AutoLineReduction() const { return FAutoLineReduction; }
+  void SetAutoLineReduction(TMenuItemAutoFlag Value) { FAutoLineReduction = Value; }
+  // The images of this item's sub-items (instead of the menu's Images).
+  TCustomImageList* SubMenuImages() const;
+  void SetSubMenuImages(TCustomImageList* Value);
+  const TMenuDrawItemEvent& OnDrawItem() const { return FOnDrawItem; }
+  void SetOnDrawItem(TMenuDrawItemEvent Value) { FOnDrawItem = std::move(Value); }
+  const TAdvancedMenuDrawItemEvent& OnAdvancedDrawItem() const { return FOnAdvancedDrawItem; }
+  void SetOnAdvancedDrawItem(TAdvancedMenuDrawItemEvent Value) {
+    FOnAdvancedDrawItem = std::move(Value);
+  }
+  const TMenuMeasureItemEvent& OnMeasureItem() const { return FOnMeasureItem; }
+  void SetOnMeasureItem(TMenuMeasureItemEvent Value) { FOnMeasureItem = std::move(Value); }
 
   // --- the tree: items own their sub-items
   int Count() const { return int(FItems.size()); }
@@ -80,6 +124,7 @@ public:
   void SetParentComponent(TComponent* Value) override;
   // Its sub-items that Root owns, in their order.
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
   void TurnSiblingsOff();
@@ -92,6 +137,15 @@ private:
   int FImageIndex = -1;
   String FHint;
   TNotifyEvent FOnClick;
+  TBasicAction* FAction = nullptr;
+  std::unique_ptr<TBitmap> FBitmap;
+  TMenuBreak FBreak = mbNone;
+  THelpContext FHelpContext = 0;
+  TMenuItemAutoFlag FAutoHotkeys = maParent, FAutoLineReduction = maParent;
+  std::unique_ptr<TChangeLink> FSubMenuImages;   // its Sender is the list; freed: none
+  TMenuDrawItemEvent FOnDrawItem;
+  TAdvancedMenuDrawItemEvent FOnAdvancedDrawItem;
+  TMenuMeasureItemEvent FOnMeasureItem;
   std::vector<TMenuItem*> FItems;
   TMenuItem* FParent = nullptr;
   TMenu* FMenu = nullptr;   // set on the root item

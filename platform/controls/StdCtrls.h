@@ -451,10 +451,7 @@ public:
 
 VORENTA_ENUM(TListBoxStyle, lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual,
              lbVirtualOwnerDraw);
-VORENTA_ENUM(TOwnerDrawStateItem, odSelected, odGrayed, odDisabled, odChecked, odFocused,
-             odDefault, odHotLight, odInactive, odNoAccel, odNoFocusRect, odReserved1,
-             odReserved2, odComboBoxEdit);
-VORENTA_SET(TOwnerDrawState, TOwnerDrawStateItem);
+// TOwnerDrawState: Controls.h (menu items draw with it too).
 
 using TDrawItemEvent = std::function<void(TWinControl* Control, int Index, const TRect& Rect,
                                           TOwnerDrawState State)>;

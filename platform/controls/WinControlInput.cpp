@@ -4,6 +4,7 @@
 #include "platform/controls/Controls.h"
 
 #include "platform/controls/Controls_p.h"
+#include "platform/controls/DragDrop.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/ScrollBars.h"
@@ -341,6 +342,8 @@ HWND WindowAt(TPoint ScreenPos) { return FindVCLWindow(ScreenPos); }
 }  // namespace
 
 void SimulateKeyDown(Word Key, TShiftState Shift, Char CharCode, HWND Target) {
+  // Esc during a drag cancels it and goes nowhere else.
+  if (DragCancelKey(Key)) return;
   if (!Target) Target = GetFocus();
   if (!Target || !WindowTakesInput(Target)) return;
   if (Application) Application->CancelHint();
@@ -457,6 +460,11 @@ void ForgetMouseWindow(TWinControl* Wnd) {
 void SimulateMouseDown(TMouseButton Button, TPoint ScreenPos, TShiftState Shift) {
   SetCursorPos(ScreenPos.X, ScreenPos.Y);
   AltAlone() = false;
+  // Other buttons pressed during a drag are the drag's; they do nothing.
+  if (ActiveDragObject()) {
+    SetKeyState(ButtonVK(Button), true);
+    return;
+  }
   HWND Wnd = MouseTarget(ScreenPos);
   if (!Wnd) return;
   // A press outside an open drop-down closes it and is swallowed with its release
@@ -500,6 +508,7 @@ void SimulateMouseDown(TMouseButton Button, TPoint ScreenPos, TShiftState Shift)
 void SimulateMouseUp(TMouseButton Button, TPoint ScreenPos, TShiftState Shift) {
   SetCursorPos(ScreenPos.X, ScreenPos.Y);
   SetKeyState(ButtonVK(Button), false);
+  if (ActiveDragObject() && (Button != mbLeft || DragMouseUp(ScreenPos))) return;
   if (SwallowedButtons() & (1u << Button)) {
     SwallowedButtons() &= ~(1u << Button);
     return;
@@ -516,6 +525,7 @@ void SimulateMouseUp(TMouseButton Button, TPoint ScreenPos, TShiftState Shift) {
 
 void SimulateMouseMove(TPoint ScreenPos, TShiftState Shift) {
   SetCursorPos(ScreenPos.X, ScreenPos.Y);
+  if (DragMouseMove(ScreenPos)) return;
   HWND Wnd = MouseTarget(ScreenPos);
   if (!Wnd) {
     TrackEnterLeave(nullptr);

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "gridlib/grid/DBGridZkCenter.h"
 #include "gridlib/grid/DBGridZkFilterList.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "platform/controls/ActnList.h"
 #include "platform/controls/Clipboard.h"
 #include "platform/controls/StdActns.h"
 #include "platform/controls/WinApi.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/ImageList.h"
 
 namespace {
 
@@ -86,6 +90,64 @@ TEST(DBGridZkCenter, IndicatorMenuHoldsOneSetOfEntries) {
   G->BuildIndicatorTitleMenu(Menu);
   ASSERT_EQ(Menu->Items()->Count(), 1);
   EXPECT_EQ(Menu->Items()->Items(0)->Caption(), u"Моё");
+}
+
+// The user's entries reach the menu as copies that act and look as their sources: the action
+// runs, and every member the drop-down item had set is set on the copy.
+TEST(DBGridZkCenter, CopiedUserEntriesKeepTheirMembers) {
+  TDBGridOnForm F(5);
+  TDBGridZk* G = F.Grid;
+  TPopupMenu* User = new TPopupMenu(F.Form);
+  auto* Mine = new TMenuItem(User);
+  auto* Act = new TAction(F.Form);
+  int Executed = 0, Drawn = 0, AdvDrawn = 0, Measured = 0;
+  Act->SetOnExecute([&](TObject*) { ++Executed; });
+  auto Images = std::make_unique<TImageList>();
+  TBitmap Picture(16, 16);
+  Picture.Canvas()->Brush()->SetColor(clRed);
+  Picture.Canvas()->FillRect(Rect(0, 0, 16, 16));
+  Mine->SetCaption(u"Пересчитать");
+  Mine->SetAction(Act);
+  Mine->SetBitmap(&Picture);
+  Mine->SetBreak(mbBarBreak);
+  Mine->SetHelpContext(42);
+  Mine->SetAutoHotkeys(maManual);
+  Mine->SetAutoLineReduction(maAutomatic);
+  Mine->SetSubMenuImages(Images.get());
+  Mine->SetOnDrawItem([&](TObject*, TCanvas*, const TRect&, bool) { ++Drawn; });
+  Mine->SetOnAdvancedDrawItem([&](TObject*, TCanvas*, const TRect&, TOwnerDrawState) { ++AdvDrawn; });
+  Mine->SetOnMeasureItem([&](TObject*, TCanvas*, int&, int&) { ++Measured; });
+  User->Items()->Add(Mine);
+  G->IndicatorTitle()->SetUseGlobalMenu(false);
+  G->IndicatorTitle()->SetDropdownMenu(User);
+  TPopupMenu* Menu = nullptr;
+  G->BuildIndicatorTitleMenu(Menu);
+  ASSERT_TRUE(Menu && Menu->Items()->Count() == 1);
+  TMenuItem* Copy = Menu->Items()->Items(0);
+  ASSERT_NE(Copy, Mine);
+  EXPECT_EQ(Copy->Action(), Act);
+  Copy->Click();
+  EXPECT_EQ(Executed, 1) << "an item without OnClick executes its action";
+  ASSERT_TRUE(Copy->HasBitmap());
+  EXPECT_EQ(Copy->Bitmap()->Width(), 16);
+  EXPECT_EQ(Copy->Bitmap()->Canvas()->Pixels(5, 5), clRed);
+  EXPECT_EQ(Copy->Break(), mbBarBreak);
+  EXPECT_EQ(Copy->HelpContext(), 42);
+  EXPECT_EQ(Copy->AutoHotkeys(), maManual);
+  EXPECT_EQ(Copy->AutoLineReduction(), maAutomatic);
+  EXPECT_EQ(Copy->SubMenuImages(), Images.get());
+  TBitmap Target(10, 10);
+  int W = 0, H = 0;
+  ASSERT_TRUE(Copy->OnDrawItem() && Copy->OnAdvancedDrawItem() && Copy->OnMeasureItem());
+  Copy->OnDrawItem()(Copy, Target.Canvas(), Rect(0, 0, 10, 10), false);
+  Copy->OnAdvancedDrawItem()(Copy, Target.Canvas(), Rect(0, 0, 10, 10), {});
+  Copy->OnMeasureItem()(Copy, Target.Canvas(), W, H);
+  EXPECT_EQ(Drawn + AdvDrawn + Measured, 3);
+  // A freed action or image list leaves no dangling reference behind.
+  Images.reset();
+  delete Act;
+  EXPECT_EQ(Mine->Action(), nullptr);
+  EXPECT_EQ(Mine->SubMenuImages(), nullptr);
 }
 
 TEST(DBGridZkCenter, EditActionsFollowTheSelectionAndOperations) {

@@ -1,6 +1,7 @@
 // DBGridZkInputUnderXTest.cpp - the data grid driven by the pointer and the keys through the X
 // server (XTest), as a user drives it: a held press on a title's column-select band, a column
-// selection dragged past the grid's edge, Ctrl+click on a group row's box. Runs only on the xcb
+// selection dragged past the grid's edge, Ctrl+click on a group row's box, selected records
+// dragged into another grid. Runs only on the xcb
 // platform (CTest runs it under its own Xvfb); elsewhere it skips.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "gridlib/grid/DBGridZkGroupView.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
 #include "gridlib/memtable/MemTableZk.h"
+#include "platform/controls/DragDrop.h"
 #include "platform/controls/WinApi.h"
 #include "platform/controls/tests/support/XInput.h"
 
@@ -132,6 +134,93 @@ TEST_F(DBGridInputUnderX, CtrlClickOnAGroupBoxFoldsTheWholeLevel) {
   EXPECT_TRUE(xinput::WaitFor([&] { return Groups() == 1; })) << Groups();
   Hold(100);
   EXPECT_EQ(Groups(), 1) << "a plain click opens its own group only";
+}
+
+// Records selected in one grid are dragged into another: the press on a selected record of an
+// automatic-drag grid becomes a drag once the pointer moves, the other grid takes it and the
+// program copies the records there. Esc cancels a drag: nothing arrives.
+TEST_F(DBGridInputUnderX, SelectedRecordsDraggedIntoAnotherGridArriveThere) {
+  TDBGridOnForm F(10, 300, 260);
+  F.Form->SetBounds(40, 40, 700, 320);
+  TDBGridZk* Catalogue = F.Grid;
+  Catalogue->SetOptions(Catalogue->Options() + TDBGridOptions{dgMultiSelect, dgRowSelect});
+  Catalogue->SetDragMode(dmAutomatic);
+  auto* Order = new TMemTableZk(F.Form);
+  Order->FieldDefs()->Add(u"ID", ftInteger);
+  Order->FieldDefs()->Add(u"NAME", ftWideString, 30);
+  Order->CreateDataSet();
+  auto* OrderSource = new TDataSource(F.Form);
+  OrderSource->SetDataSet(Order);
+  auto* OrderGrid = new TDBGridZk(F.Form);
+  OrderGrid->SetParent(F.Form);
+  OrderGrid->SetBounds(360, 10, 300, 260);
+  OrderGrid->SetDataSource(OrderSource);
+  OrderGrid->SetOnDragOver([&](TObject*, TObject* Source, int, int, TDragState, bool& Accept) {
+    Accept = Source == Catalogue;
+  });
+  OrderGrid->SetOnDragDrop([&](TObject*, TObject*, int, int) {
+    TDataSet* Items = Catalogue->DataSource()->DataSet();
+    for (int I = 0; I < Catalogue->SelectedRows()->Count(); ++I) {
+      Items->GotoBookmark(*Catalogue->SelectedRows()->Items(I));
+      Order->AppendRecord({Items->FieldByName(u"ID")->AsVariant(),
+                           Items->FieldByName(u"NAME")->AsVariant()});
+    }
+  });
+  TObject* EndTarget = nullptr;
+  int Ends = 0;
+  Catalogue->SetOnEndDrag([&](TObject*, TObject* Target, int, int) {
+    EndTarget = Target;
+    ++Ends;
+  });
+  xinput::FocusWindowOf(F.Form);
+  Catalogue->SetFocus();
+  auto RowPoint = [&](TDBGridZk* G, int DataRow) {
+    const TRect R = G->CellScreenRect(G->FirstVisibleGridCol() + 1, G->TopDataOffset() + DataRow);
+    return G->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+  };
+  auto Beside = [](TPoint P, int DX) { return TPoint{P.X + DX, P.Y}; };
+  xinput::Click(RowPoint(Catalogue, 1));
+  Hold(int(GetDoubleClickTime()) + 100);
+  xinput::KeyDown("ctrl");
+  xinput::Click(RowPoint(Catalogue, 3));
+  xinput::KeyUp("ctrl");
+  ASSERT_TRUE(xinput::WaitFor([&] { return Catalogue->SelectedRows()->Count() == 2; }));
+  Hold(int(GetDoubleClickTime()) + 100);
+
+  const TPoint Into = OrderGrid->ClientToScreen({150, 100});
+  xinput::MoveTo(RowPoint(Catalogue, 1));
+  xinput::ButtonDown();
+  xinput::MoveTo(Beside(RowPoint(Catalogue, 1), 10));
+  ASSERT_TRUE(xinput::WaitFor([&] { return Catalogue->Dragging(); }));
+  xinput::MoveTo(Beside(Into, -20));
+  xinput::MoveTo(Into);
+  ASSERT_TRUE(xinput::WaitFor([&] { return Screen->Cursor() == crDrag; }))
+      << "the grid's drag cursor shows over a grid that takes the records";
+  xinput::ButtonUp();
+  ASSERT_TRUE(xinput::WaitFor([&] { return Ends == 1; }));
+  EXPECT_EQ(EndTarget, OrderGrid);
+  ASSERT_EQ(Order->RecordCount(), 2);
+  Order->First();
+  EXPECT_EQ(Order->FieldByName(u"ID")->AsInteger(), 2);
+  EXPECT_EQ(Order->FieldByName(u"NAME")->AsString(), u"O'Neil");
+  Order->Next();
+  EXPECT_EQ(Order->FieldByName(u"ID")->AsInteger(), 4);
+  EXPECT_EQ(Catalogue->SelectedRows()->Count(), 2) << "the drag keeps the selection";
+  SaveShot(F.Form, "grid-drag-drop.png");
+
+  // Esc during the drag: the records stay where they are.
+  Hold(int(GetDoubleClickTime()) + 100);
+  xinput::MoveTo(RowPoint(Catalogue, 3));
+  xinput::ButtonDown();
+  xinput::MoveTo(Beside(RowPoint(Catalogue, 3), 10));
+  xinput::MoveTo(Into);
+  ASSERT_TRUE(xinput::WaitFor([&] { return Catalogue->Dragging(); }));
+  xinput::Key("Escape");
+  ASSERT_TRUE(xinput::WaitFor([&] { return Ends == 2; }));
+  xinput::ButtonUp();
+  Hold(200);
+  EXPECT_EQ(EndTarget, nullptr);
+  EXPECT_EQ(Order->RecordCount(), 2);
 }
 
 }  // namespace
