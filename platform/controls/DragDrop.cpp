@@ -39,8 +39,9 @@ TDragSession& Drag() {
   return State;
 }
 
-bool SendDragMessage(TDragMessage Kind, TControl* Target, TPoint Pos) {
-  TDragRec Rec{Pos, Drag().Object, Target};
+bool SendDragMessage(TDragMessage Kind, TControl* Target, TPoint Pos,
+                     TDragObject* Object = Drag().Object) {
+  TDragRec Rec{Pos, Object, Target};
   return Target->Perform(CM_DRAG, Kind, LPARAM(&Rec)) != 0;
 }
 
@@ -61,13 +62,14 @@ void DragTo(TPoint Pos) {
   }
   TControl* Target = FindDragTarget(Pos, false);
   TControl* Old = D.Object->DragTarget();
+  // A handler may end the drag (EndDrag) at any of the messages.
   if (Target != Old) {
     if (Old) SendDragMessage(dmDragLeave, Old, Pos);
+    if (!D.Object) return;
     TDragManagerAccess::Move(D.Object, Pos, Target);
     if (Target) SendDragMessage(dmDragEnter, Target, Pos);
+    if (!D.Object) return;
   }
-  // The enter may have ended the drag (a handler that called EndDrag).
-  if (!D.Object) return;
   TDragManagerAccess::Move(D.Object, Pos, Target);
   D.Accepted = Target && SendDragMessage(dmDragMove, Target, Pos);
   if (D.Object) ShowDragCursor(Pos);
@@ -77,25 +79,25 @@ void DragTo(TPoint Pos) {
 void DragDone(bool Drop) {
   TDragSession& D = Drag();
   if (!D.Object) return;
+  // The state is cleared first: the handlers below may start the next drag (or try to end
+  // this one again).
   TDragObject* Object = D.Object;
+  std::unique_ptr<TDragObject> Owned = std::move(D.Owned);
+  const bool Started = D.Started;
+  const TCursor ScreenCursor = D.ScreenCursor;
+  D = TDragSession{};
   TControl* Target = Object->DragTarget();
   const TPoint Pos = Object->DragPos();
   bool Accepted = false;
-  if (D.Started && Target) {
-    Accepted = Drop && SendDragMessage(dmDragMove, Target, Pos);
-    if (!Accepted) SendDragMessage(dmDragLeave, Target, Pos);
+  if (Started && Target) {
+    Accepted = Drop && SendDragMessage(dmDragMove, Target, Pos, Object);
+    if (!Accepted) SendDragMessage(dmDragLeave, Target, Pos, Object);
   }
-  if (D.Started && Screen) Screen->SetCursor(D.ScreenCursor);
-  // The state is cleared first: the handlers below may start the next drag.
-  std::unique_ptr<TDragObject> Owned = std::move(D.Owned);
-  D = TDragSession{};
+  if (Started && Screen) Screen->SetCursor(ScreenCursor);
   TDragManagerAccess::SetDropped(Object, Accepted);
   // The end is told in the taker's client coordinates, else on the screen.
   const TPoint P = Accepted ? Target->ScreenToClient(Pos) : Pos;
-  if (Accepted) {
-    TDragRec Rec{Pos, Object, Target};
-    Target->Perform(CM_DRAG, dmDragDrop, LPARAM(&Rec));
-  }
+  if (Accepted) SendDragMessage(dmDragDrop, Target, Pos, Object);
   Object->Finished(Accepted ? Target : nullptr, P.X, P.Y, Accepted);
 }
 

@@ -496,4 +496,22 @@ TEST_F(DBGridZkInput, TracedSizingOfAContraColumnCountsFromItsRightEdge) {
   EXPECT_EQ(G->ColWidth(Contra), Before - 20) << "and a new layout keeps it too";
 }
 
+// In a grid that drags by itself a press on the selection waits for a move; released where it
+// went down it is a click on the selection: Ctrl gives up that record, a plain click all.
+TEST_F(DBGridZkInput, AClickOnTheSelectionOfADraggingGridIsAClick) {
+  G->SetOptions(G->Options() + TDBGridOptions{dgMultiSelect, dgRowSelect});
+  G->SetDragMode(dmAutomatic);
+  int Starts = 0;
+  G->SetOnStartDrag([&](TObject*, TDragObject*&) { ++Starts; });
+  Click(2, 2);
+  Click(2, 4, {ssCtrl});
+  ASSERT_EQ(SelectedIds(), (std::vector<int>{2, 4}));
+  Click(2, 4, {ssCtrl});
+  EXPECT_EQ(SelectedIds(), (std::vector<int>{2}));
+  Click(2, 2);
+  EXPECT_EQ(SelectedIds(), (std::vector<int>{}));
+  EXPECT_EQ(Starts, 0);
+  EXPECT_EQ(G->DragMode(), dmAutomatic) << "the press put the mode back";
+}
+
 }  // namespace
