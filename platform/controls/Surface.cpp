@@ -168,11 +168,59 @@ public:
   void SetColorKey(std::optional<TColorRef> Key) {
     FColorKey = Key;
     if (!Key) clearMask();
-    update();
+    Repaint(rect());
+  }
+
+  // Asks Qt to paint R again; the control's WM_PAINT runs even when its children cover R.
+  void Repaint(const QRect& R) {
+    if (R.isEmpty()) return;
+    FPaintOwed = true;
+    update(R);
+    // Qt paints nothing at all for a part its opaque children cover whole.
+    if (isVisible() && CoveredByChildren(R)) QTimer::singleShot(0, this, [this] { PayOwedPaint(); });
   }
 
 protected:
+  // Qt paints a window only where no opaque child covers it, but a control (a form with an
+  // OnPaint handler) is owed its WM_PAINT whenever it is shown or invalidated. A window whose
+  // children cover every invalid pixel gets it from the first of its children painted then,
+  // on a canvas that shows nothing.
+  void showEvent(QShowEvent* E) override {
+    QWidget::showEvent(E);
+    FPaintOwed = true;
+  }
+  void PayOwedPaints() {
+    std::vector<QPointer<TControlWidget>> Owed;
+    for (QWidget* W = parentWidget(); W; W = W->isWindow() ? nullptr : W->parentWidget())
+      if (auto* C = dynamic_cast<TControlWidget*>(W); C && C->FPaintOwed) Owed.emplace_back(C);
+    for (auto It = Owed.rbegin(); It != Owed.rend(); ++It)
+      if (*It) (*It)->PayOwedPaint();
+  }
+  void PayOwedPaint() {
+    if (!FPaintOwed) return;
+    FPaintOwed = false;
+    QImage Nowhere(1, 1, QImage::Format_RGB32);
+    QPainter Painter(&Nowhere);
+    PaintClient(Painter, ckBitmap, TRect());
+  }
+  bool CoveredByChildren(const QRect& R) const {
+    QRegion Left(R);
+    for (QObject* Object : children()) {
+      auto* Child = qobject_cast<QWidget*>(Object);
+      if (!Child || Child->isWindow() || !Child->isVisible() || !Child->testAttribute(Qt::WA_OpaquePaintEvent))
+        continue;
+      const QRegion Shape = Child->mask().isEmpty() ? QRegion(Child->rect()) : Child->mask();
+      Left -= Shape.translated(Child->pos());
+    }
+    return Left.isEmpty();
+  }
   void paintEvent(QPaintEvent* E) override {
+    FPaintOwed = false;
+    {
+      QPointer<TControlWidget> Self(this);
+      PayOwedPaints();
+      if (!Self) return;
+    }
     if (FColorKey) {
       PaintKeyed();
       return;
@@ -198,8 +246,14 @@ protected:
   // Update is the part of the window to paint (window coordinates); the client canvas's clip
   // box shows it, so that a control may skip what lies outside.
   void PaintOn(QPainter& Painter, TCanvasKind Kind, std::optional<TRect> Update = {}) {
+    {
+      TCanvas Whole(CreatePainterDevice(&Painter, Kind, {width(), height()}));
+      FControl->Perform(WM_NCPAINT, WPARAM(&Whole), 0);
+    }
+    PaintClient(Painter, Kind, Update);
+  }
+  void PaintClient(QPainter& Painter, TCanvasKind Kind, std::optional<TRect> Update) {
     TCanvas Whole(CreatePainterDevice(&Painter, Kind, {width(), height()}));
-    FControl->Perform(WM_NCPAINT, WPARAM(&Whole), 0);
     const TRect In = FControl->NonClientInsets();
     const TRect Client = Bounds(In.Left, In.Top, FControl->ClientWidth(), FControl->ClientHeight());
     TRect Clip = Client;
@@ -340,6 +394,7 @@ private:
   TWinControl* FControl;
   std::optional<TColorRef> FColorKey;
   bool FFollowing = false;
+  bool FPaintOwed = false;  // shown or invalidated since its last WM_PAINT
 };
 
 class TQtSurface : public TWindowSurface {
@@ -351,7 +406,7 @@ public:
     ApplyMask();
   }
   void SetVisible(bool Visible, bool) override { FWidget->setVisible(Visible); }
-  void Invalidate(const TRect& R) override { FWidget->update(R.Left, R.Top, R.Width(), R.Height()); }
+  void Invalidate(const TRect& R) override { FWidget->Repaint(QRect(R.Left, R.Top, R.Width(), R.Height())); }
   void TakeFocus() override {
     if (!FWidget->hasFocus()) FWidget->setFocus(Qt::OtherFocusReason);
   }

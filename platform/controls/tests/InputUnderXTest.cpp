@@ -205,6 +205,28 @@ TEST_F(InputUnderX, AWindowSmallerThanItsContentsShowsAndTakesItsScrollBars) {
   delete Form;
 }
 
+// A form whose client area a child covers whole still runs its OnPaint when shown and when
+// invalidated (the program's start-up probe hangs on it), as the uncovered form does.
+TEST_F(InputUnderX, AWindowCoveredByItsChildrenStillGetsItsOnPaint) {
+  for (bool Covered : {true, false}) {
+    SCOPED_TRACE(Covered ? "covered" : "uncovered");
+    TForm* Form = NewForm(60, 60, 300, 200);
+    auto* Cover = new TPanel(Form);
+    Cover->SetParent(Form);
+    Cover->SetAlign(Covered ? alClient : alNone);
+    Cover->SetBounds(0, 0, 40, 40);
+    int Paints = 0;
+    Form->SetOnPaint([&](TObject*) { ++Paints; });
+    Form->Show();
+    EXPECT_TRUE(xinput::WaitFor([&] { return Paints > 0; }));
+    EXPECT_EQ(Cover->BoundsRect() == Form->ClientRect(), Covered);
+    const int Shown = Paints;
+    Form->Invalidate();
+    EXPECT_TRUE(xinput::WaitFor([&] { return Paints > Shown; }));
+    delete Form;
+  }
+}
+
 // A message posted while a key is handled comes before the next key, even when the X server
 // had both keys queued: a grid posts the character that opened its cell editor to the editor,
 // and the Tab typed next must not overtake it (the amount typed was lost).
