@@ -660,6 +660,15 @@ public:
   bool HighlightRequired() const;
   void SetHighlightRequired(bool Value);
   bool IsHighlightRequiredStored() const { return FAssignedHighlightRequired; }
+  // Reading order: the grid's until set. The queries answer as a control's do; with a field,
+  // mirrored alignment also needs the field's consent (numbers and dates keep their side).
+  TBiDiMode BiDiMode() const;
+  void SetBiDiMode(TBiDiMode Value);
+  bool IsBiDiModeStored() const { return FAssignedBiDiMode; }
+  bool UseRightToLeftReading() const;
+  virtual bool UseRightToLeftAlignment() const;
+  bool UseRightToLeftScrollBar() const;
+  unsigned DrawTextBiDiModeFlagsReadingOnly() const;
   // Where the text sits in a cell taller than it: the grid's ColumnDefValues until set.
   TTextLayout Layout() const;
   void SetLayout(TTextLayout Value);
@@ -801,6 +810,8 @@ private:
   TTextLayout FLayout = tlTop;
   bool FAssignedLayout = false;
   bool FTextEditing = true, FAssignedTextEditing = false;
+  TBiDiMode FBiDiMode = bdLeftToRight;
+  bool FAssignedBiDiMode = false;
 };
 
 class TDBGridColumnZk : public TColumnZk {

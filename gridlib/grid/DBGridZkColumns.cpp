@@ -18,6 +18,9 @@
 #include "platform/controls/Menus.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
+#include "platform/dbctrls/DBBiDi.h"
+#include "platform/graphics/WinDraw.h"
+#include "platform/rtl/SysLocale.h"
 
 namespace {
 TCustomDBGridZk* GridOf(const TColumnZk* C) { return C ? C->Grid() : nullptr; }
@@ -548,6 +551,31 @@ void TColumnZk::SetAutoFitColWidth(bool Value) {
   Changed(false);
 }
 
+TBiDiMode TColumnZk::BiDiMode() const {
+  if (FAssignedBiDiMode) return FBiDiMode;
+  TCustomDBGridZk* G = Grid();
+  return G ? G->BiDiMode() : bdLeftToRight;
+}
+void TColumnZk::SetBiDiMode(TBiDiMode Value) {
+  if (FAssignedBiDiMode && Value == FBiDiMode) return;
+  FBiDiMode = Value;
+  FAssignedBiDiMode = true;
+  Changed(false);
+}
+bool TColumnZk::UseRightToLeftReading() const {
+  return MiddleEastLocale() && BiDiMode() != bdLeftToRight;
+}
+bool TColumnZk::UseRightToLeftAlignment() const {
+  return MiddleEastLocale() && BiDiMode() == bdRightToLeft && OkToChangeFieldAlignment(Field());
+}
+bool TColumnZk::UseRightToLeftScrollBar() const {
+  const TBiDiMode M = BiDiMode();
+  return MiddleEastLocale() && (M == bdRightToLeft || M == bdRightToLeftNoAlign);
+}
+unsigned TColumnZk::DrawTextBiDiModeFlagsReadingOnly() const {
+  return UseRightToLeftReading() ? unsigned(DT_RTLREADING) : 0u;
+}
+
 bool TColumnZk::Checkboxes() const {
   if (FAssignedCheckboxes) return FCheckboxes;
   return Field() && Field()->DataType() == ftBoolean;
@@ -1007,6 +1035,8 @@ REGISTER_CLASS(TColumnZk) {
       .Property("AutoDropDown", &TColumnZk::AutoDropDown, &TColumnZk::SetAutoDropDown)
       .Stored(&TColumnZk::IsAutoDropDownStored)
       .Property("AutoFitColWidth", &TColumnZk::AutoFitColWidth, &TColumnZk::SetAutoFitColWidth, true)
+      .Property("BiDiMode", &TColumnZk::BiDiMode, &TColumnZk::SetBiDiMode)
+      .Stored(&TColumnZk::IsBiDiModeStored)
       .Property("ButtonStyle", &TColumnZk::ButtonStyle, &TColumnZk::SetButtonStyle, cbsAuto)
       .Property("Checkboxes", &TColumnZk::Checkboxes, &TColumnZk::SetCheckboxes)
       .Stored(&TColumnZk::IsCheckboxesStored)
@@ -1042,6 +1072,7 @@ REGISTER_CLASS(TColumnZk) {
       .Stored(&TColumnZk::IsIncrementStored)
       .Property("Layout", &TColumnZk::Layout, &TColumnZk::SetLayout)
       .Stored(&TColumnZk::IsLayoutStored)
+
       .Property("TextEditing", &TColumnZk::TextEditing, &TColumnZk::SetTextEditing)
       .Stored(&TColumnZk::IsTextEditingStored)
       .Property("MaxWidth", &TColumnZk::MaxWidth, &TColumnZk::SetMaxWidth, 0)

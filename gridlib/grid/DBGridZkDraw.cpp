@@ -231,7 +231,7 @@ void DrawCellImage(TCustomImageList* Images, TBitmap* Bitmap, TCanvas* Canvas, c
 // The grid's right-to-left mirroring is not needed: controls here never use right-to-left
 // alignment, so the rect, margins and alignment go through as they are. A one-line text shows
 // tabs and line breaks as spaces.
-void TCustomDBGridZk::WriteCellText(TColumnZk*, TCanvas* ACanvas, TRect ARect,
+void TCustomDBGridZk::WriteCellText(TColumnZk* Column, TCanvas* ACanvas, TRect ARect,
                                     bool FillBackground, int DX, int DY, const String& Text,
                                     TAlignment Alignment, TTextLayout Layout, bool WordWrap,
                                     bool EndEllipsis, int LeftMargin, int RightMargin) {
@@ -239,8 +239,14 @@ void TCustomDBGridZk::WriteCellText(TColumnZk*, TCanvas* ACanvas, TRect ARect,
   if (!WordWrap)
     for (Char& Ch : Shown)
       if (Ch == u'\t' || Ch == u'\r' || Ch == u'\n') Ch = u' ';
+  // A mirrored grid paints every cell mirrored; a column that keeps its alignment (its own
+  // mode, or a number or date field) gets it back by the opposite side.
+  if (UseRightToLeftAlignment() && Column && !Column->UseRightToLeftAlignment() &&
+      Alignment != taCenter)
+    Alignment = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+  const bool Reading = Column ? Column->UseRightToLeftReading() : UseRightToLeftReading();
   WriteTextToCell(ACanvas, ARect, FillBackground, DX, DY, Shown, Alignment, Layout, WordWrap,
-                  EndEllipsis, LeftMargin, RightMargin, false);
+                  EndEllipsis, LeftMargin, RightMargin, Reading);
 }
 
 // --- the grid's cell decorations ------------------------------------------------------------------

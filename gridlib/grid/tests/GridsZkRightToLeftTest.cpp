@@ -196,6 +196,48 @@ TEST(DBGridRightToLeft, IndicatorArrowPointsAtTheRow) {
   SetMiddleEastLocaleForTests(std::nullopt);
 }
 
+// In a mirrored grid a name reads from the cell's right edge, while numbers keep standing at
+// the right as in every language; a column given its own left-to-right mode shows unmirrored.
+TEST(DBGridRightToLeft, ColumnsMirrorAsTheirModeAndFieldAllow) {
+  SetMiddleEastLocaleForTests(true);
+  {
+    TDBGridOnForm G(6, 520, 160);
+    G.Grid->SetBiDiMode(bdRightToLeft);
+    TColumnZk* Name = G.Grid->Columns()->Items(1);
+    TColumnZk* Price = G.Grid->Columns()->Items(2);
+    ASSERT_EQ(Name->FieldName(), u"NAME");
+    ASSERT_EQ(Price->FieldName(), u"PRICE");
+    EXPECT_EQ(Name->BiDiMode(), bdRightToLeft);   // the grid's until set
+    EXPECT_FALSE(Name->IsBiDiModeStored());
+    EXPECT_TRUE(Name->UseRightToLeftAlignment());
+    EXPECT_FALSE(Price->UseRightToLeftAlignment());
+    EXPECT_TRUE(Price->UseRightToLeftReading());
+    // Which half of the cell on the second data row (a "Краска" / 21,00 row) holds the ink.
+    const auto InkOnTheRight = [&](int GridCol) {
+      G.Grid->Invalidate();
+      TBitmap Shot;
+      RenderControl(G.Grid, Shot);
+      const TRect In = G.Grid->NonClientInsets();
+      const TRect Cell = G.Grid->CellRect(GridCol, 1);
+      long Sum = 0, N = 0;
+      for (int X = Cell.Left + 1; X < Cell.Right - 1; ++X)
+        for (int Y = Cell.Top + 1; Y < Cell.Bottom - 1; ++Y)
+          if (GetRValue(Shot.PixelRGB(In.Left + X, In.Top + Y)) < 100) {
+            Sum += X;
+            ++N;
+          }
+      EXPECT_GT(N, 0) << GridCol;
+      return N > 0 && Sum / N > (Cell.Left + Cell.Right) / 2;
+    };
+    EXPECT_TRUE(InkOnTheRight(2));   // the name, mirrored from its left alignment
+    EXPECT_TRUE(InkOnTheRight(3));   // the price, right-aligned as ever
+    Name->SetBiDiMode(bdLeftToRight);
+    EXPECT_TRUE(Name->IsBiDiModeStored());
+    EXPECT_FALSE(InkOnTheRight(2));
+  }
+  SetMiddleEastLocaleForTests(std::nullopt);
+}
+
 TEST(GridRightToLeftScreen, GridAndEditOnTheXServer) {
   const char* Platform = std::getenv("QT_QPA_PLATFORM");
   if (!Platform || std::string(Platform) != "xcb") GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb";
