@@ -354,25 +354,38 @@ inline bool CopyHostArguments(const TksArgPlan* Plan, int N, std::uint32_t& Kept
 }
 }  // namespace
 
-// All arguments are evaluated before any parameter is written (an argument may read the
-// routine's own parameters). Stored values and numbers (Integers and Doubles) go across
-// without a Variant of their own (trying them evaluates nothing, so a give-up leaves the
-// general way as it was); false when the general way must run.
-inline bool TksDesignator::QuickArguments(TksDesignatorItem* Step, TksCustomVariable* E, int N) {
+namespace {
+constexpr int kNumberArgs = 4;
+
+// Reads the first N arguments as numbers (Integers and Doubles) without a Variant of their
+// own; trying them evaluates nothing, so a give-up leaves the general way as it was.
+inline bool ReadNumberArguments(TksDesignatorItem* Step, int N, TksNumber* Numbers) {
   const TksArgPlan* Plan = Step->ArgPlans.data();
-  if (Step->DirectArgs && CopyStoredArguments(Plan, N)) return true;
-  constexpr int kNumbers = 4;
-  if (N > kNumbers) return false;
-  TksNumber Numbers[kNumbers];
-  int Given = 0;
-  while (Given < N && PlannedNumber(Plan[Given], Step->Args[Given], Numbers[Given])) ++Given;
-  if (Given < N) return false;
+  if (N > kNumberArgs) return false;
+  for (int k = 0; k < N; ++k)
+    if (!PlannedNumber(Plan[k], Step->Args[k], Numbers[k])) return false;
+  return true;
+}
+
+inline void WriteNumberArguments(TksDesignatorItem* Step, TksCustomVariable* E, int N, const TksNumber* Numbers) {
+  const TksArgPlan* Plan = Step->ArgPlans.data();
   for (int k = 0; k < N; ++k) {
     const TksNumber& V = Numbers[k];
     if (!Plan[k].Slot) E->ParamAt(k)->SetValue(V.IsFloat ? Variant(V.Float) : Variant(V.Int));
     else if (V.IsFloat) Plan[k].Slot->SetDouble(V.Float);
     else Plan[k].Slot->SetInteger(V.Int);
   }
+}
+}  // namespace
+
+// All arguments are evaluated before any parameter is written (an argument may read the
+// routine's own parameters). Stored values and numbers go across without a Variant of their
+// own; false when the general way must run.
+inline bool TksDesignator::QuickArguments(TksDesignatorItem* Step, TksCustomVariable* E, int N) {
+  if (Step->DirectArgs && CopyStoredArguments(Step->ArgPlans.data(), N)) return true;
+  TksNumber Numbers[kNumberArgs];
+  if (!ReadNumberArguments(Step, N, Numbers)) return false;
+  WriteNumberArguments(Step, E, N, Numbers);
   return true;
 }
 
@@ -613,6 +626,13 @@ Variant TksDesignator::CallRoutine(TksDesignatorItem* Step, TksProcVariable* Pro
     }
     const TPutBack Back{Proc, Frame, Proc->MoveLeanFrameTo(Frame)};
     A->Slot->SetInteger(static_cast<int>(I));
+    return Proc->Invoke<TksProcVariable::eAgain, true>(FNeedResult);
+  }
+  // Number arguments into parameters that store them (the recursion over numbers): read before
+  // anything is kept aside, as above, so that Result's value goes into the frame too.
+  if (TksNumber Numbers[kNumberArgs]; Step->IntArgCount >= 1 && ReadNumberArguments(Step, Step->IntArgCount, Numbers)) {
+    const TPutBack Back{Proc, Frame, Proc->MoveLeanFrameTo(Frame)};
+    WriteNumberArguments(Step, Proc, Step->IntArgCount, Numbers);
     return Proc->Invoke<TksProcVariable::eAgain, true>(FNeedResult);
   }
   const TPutBack Back{Proc, Frame, Proc->CopyLeanFrameTo(Frame)};

@@ -130,6 +130,14 @@ const TProgram kPrograms[] = {
      u"function Half(x: Double; n: Integer): Double; begin if n = 0 then Result := x else Result := Half(x / 2, n - 1) end;\r\n"
      u"begin Out(Fib(15)); Out(Half(10, 3)) end.",
      "610 1.25"},
+    // Number arguments of a recursive call read the caller's parameters and locals before they
+    // are kept aside; a Result set before the call and a local are put back after it.
+    {"recursion keeps the frame", u"PascalScript",
+     u"function G(x: Double; d: Integer): Double; var k: Integer; begin k := d; Result := x; if d > 0 then "
+     u"Result := Result + G(d, d - 1) * 2 + G(x * 0.5, k - 1); Result := Result + k end;\r\n"
+     u"function S(a, b: Double; n: Integer): Double; begin if n = 0 then Result := a - b else Result := S(b, a + 1, n - 1) end;\r\n"
+     u"begin Out(G(1.5, 3)); Out(S(1, 0.5, 3)) end.",
+     "67.3125 -1.5"},
     {"recursion JScript", u"JScript",
      u"function Sum(n) { if (n == 0) return 0; return n + Sum(n - 1); } Out(Sum(100));", "5050"},
     {"recursion BasicScript", u"BasicScript",
