@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -900,8 +902,17 @@ TEST_F(StdCtrlsTest, SmallFormRendersToPng) {
 
   const std::filesystem::path File = std::filesystem::temp_directory_path() / "stdctrls-form.png";
   SaveControlToPng(Form, Utf8ToString(File.string()));
-  EXPECT_TRUE(std::filesystem::exists(File));
-  EXPECT_GT(std::filesystem::file_size(File), 1000u);
+  // Read back: the picture is the whole window, and the swatch lies where the client area puts
+  // it, its fill and its pen in their own colours (equal side and bottom borders).
+  const QImage Png(QString::fromStdString(File.string()));
+  ASSERT_FALSE(Png.isNull());
+  EXPECT_EQ(Png.width(), Form->Width());
+  EXPECT_EQ(Png.height(), Form->Height());
+  const int Border = (Form->Width() - Form->ClientWidth()) / 2;
+  const int Top = Form->Height() - Form->ClientHeight() - Border;
+  EXPECT_EQ(Png.pixel(Border + 98, Top + 220) & 0xFFFFFF, 0xDDF1F1u);   // 15856093 as RGB
+  EXPECT_EQ(Png.pixel(Border + 8, Top + 220) & 0xFFFFFF, 0xF75C54u);    // the pen, 5528823
+  EXPECT_NE(Png.pixel(Border + 4, Top + 220) & 0xFFFFFF, 0xDDF1F1u);   // the form beside it
 }
 
 }  // namespace

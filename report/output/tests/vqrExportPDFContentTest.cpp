@@ -245,18 +245,38 @@ TEST(PdfContent, RepeatedTextsGiveTheGlyphsOfTheirReadingOrder) {
   EXPECT_EQ(Pdf.RemapString(Text, true), Rtl);
 }
 
-// In a left-to-right text a right-to-left run (Hebrew, Arabic, Hebrew with a point) comes out
-// as it is shaped alone: reversed.
+namespace {
+
+// The characters the glyphs stand for, read in the order of the glyphs (a further glyph of a
+// cluster, e.g. a point, stands for nothing: its cluster's first glyph carries the text).
+std::u16string TextOfGlyphs(const TvqrPDFFont& Pdf, const std::vector<std::uint16_t>& Ids) {
+  std::u16string Out;
+  for (const std::uint16_t Id : Ids)
+    for (const auto& Used : Pdf.UsedGlyphs())
+      if (Used.Id == Id && !Used.Fallback) Out += Used.Text;
+  return Out;
+}
+
+}  // namespace
+
+// In a left-to-right text a right-to-left run (Hebrew, Arabic with its lam-alef, Hebrew with a
+// point) comes out reversed, as it is shaped alone: its letters read from last to first.
 TEST(PdfContent, RightToLeftRunsOfALeftToRightTextAreReversed) {
   TFont Font;
   Font.SetName(u"DejaVu Sans");
   TvqrPDFFont Pdf(&Font);
-  for (const std::u16string Run : {u"שלום", u"\u0633\u0644\u0627\u0645", u"\u05D0\u05B8\u05D1"}) {
-    const auto Alone = Pdf.RemapString(Run, true);
-    const auto Mixed = Pdf.RemapString(u"ab " + Run, false);
-    ASSERT_GE(Mixed.size(), Alone.size());
-    EXPECT_TRUE(std::equal(Alone.begin(), Alone.end(), Mixed.end() - std::ptrdiff_t(Alone.size())))
-        << StringToUtf8(Run);
+  const struct {
+    std::u16string Run, OnPage;
+  } Cases[] = {
+      {u"שלום", u"םולש"},
+      {u"\u0633\u0644\u0627\u0645", u"\u0645\u0644\u0627\u0633"},   // lam-alef is one glyph
+      {u"\u05D0\u05B8\u05D1", u"\u05D1\u05D0\u05B8"},
+  };
+  for (const auto& C : Cases) {
+    const std::vector<std::uint16_t> Alone = Pdf.RemapString(C.Run, true);
+    const std::vector<std::uint16_t> Mixed = Pdf.RemapString(u"ab " + C.Run, false);
+    EXPECT_EQ(StringToUtf8(TextOfGlyphs(Pdf, Alone)), StringToUtf8(C.OnPage)) << StringToUtf8(C.Run);
+    EXPECT_EQ(StringToUtf8(TextOfGlyphs(Pdf, Mixed)), StringToUtf8(u"ab " + C.OnPage)) << StringToUtf8(C.Run);
   }
 }
 
