@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -363,7 +365,17 @@ TEST_F(MainMenuTest, FormWithMenuBarRendersToPng) {
   Edit->SetText(u"Белила");
   const std::filesystem::path Png = std::filesystem::temp_directory_path() / "main-menu-form.png";
   SaveControlToPng(Form, Utf8ToString(Png.string()));
-  EXPECT_GT(std::filesystem::file_size(Png), 1000u);
+  // Read back: the help item's green icon, whole, lies in the bar above the client area.
+  const QImage Image(QString::fromStdString(Png.string()));
+  ASSERT_EQ(Image.size(), QSize(Form->Width(), Form->Height()));
+  const int Border = (Form->Width() - Form->ClientWidth()) / 2;
+  const int ClientTop = Form->Height() - Form->ClientHeight() - Border;
+  int InBar = 0, Below = 0;
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 0; X < Image.width(); ++X)
+      if ((Image.pixel(X, Y) & 0xFFFFFF) == 0x008000u) ++(Y < ClientTop ? InBar : Below);
+  EXPECT_EQ(InBar, 16 * 16);
+  EXPECT_EQ(Below, 0);
   Form->SetMenu(nullptr);
 }
 
