@@ -295,6 +295,17 @@ inline bool LeafSum(const TksArgPlan& Plan, long long& Out) {
   return true;
 }
 
+// The same for a planned sum with a Double side, combined as the operator's number path
+// combines it (a non-finite result is left to the general path). Two integers are LeafSum's.
+inline bool LeafNumberSum(const TksArgPlan& Plan, TksNumber& Out) {
+  TksNumber B;
+  if ((Plan.LeftVar && Plan.LeftVar->OnGetVarValue()) || (Plan.RightVar && Plan.RightVar->OnGetVarValue()) ||
+      !TksOperandNode::ReadNumber(*Plan.LeftStore, Out) || !TksOperandNode::ReadNumber(*Plan.RightStore, B) ||
+      (!Out.IsFloat && !B.IsFloat))
+    return false;
+  return TksOperatorNode::CombineNumbers(Plan.Minus ? TksOperatorType::opMinus : TksOperatorType::opPlus, Out, B);
+}
+
 // The same when it is a 32-bit integer, without a Variant; false when it is not one (nothing
 // was evaluated that matters).
 inline bool PlannedInt(const TksArgPlan& Plan, TksCustomExpression* A, long long& Out) {
@@ -316,6 +327,7 @@ inline bool PlannedNumber(const TksArgPlan& Plan, TksCustomExpression* A, TksNum
     return true;
   }
   if (Plan.Store) return !(Plan.Var && Plan.Var->OnGetVarValue()) && TksOperandNode::ReadNumber(*Plan.Store, Out);
+  if (Plan.RightStore) return LeafNumberSum(Plan, Out);
   return Plan.Tree && Plan.Tree->TryNumber(Out);
 }
 
