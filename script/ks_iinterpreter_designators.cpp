@@ -188,10 +188,11 @@ void TksDesignator::Classify(TksDesignatorItem* Step) {
 }
 
 namespace {
-// The sum or difference of two leaves read from their stores, as the operator's integer path
-// reads them (a text join is no sum).
+// The sum, difference or product of two leaves read from their stores, as the operator's
+// integer path reads them (a text join is no sum).
 void PlanLeafSum(TksArgPlan& A, TksOperatorNode& Op) {
-  if (Op.FStrCat || (Op.FOp != TksOperatorType::opPlus && Op.FOp != TksOperatorType::opMinus) ||
+  if (Op.FStrCat || (Op.FOp != TksOperatorType::opPlus && Op.FOp != TksOperatorType::opMinus &&
+                     Op.FOp != TksOperatorType::opMul) ||
       !Op.FLeft || !Op.FRight)
     return;
   const TksCustomVariable *LeftVar, *RightVar;
@@ -202,8 +203,8 @@ void PlanLeafSum(TksArgPlan& A, TksOperatorNode& Op) {
   A.LeftVar = LeftVar;
   A.RightStore = Right;
   A.RightVar = RightVar;
-  A.Minus = Op.FOp == TksOperatorType::opMinus;
-  A.RootInt = nullptr;  // the sum is taken here instead
+  A.LeafOp = Op.FOp;
+  A.RootInt = nullptr;  // computed here instead
 }
 }  // namespace
 
@@ -280,30 +281,28 @@ inline Variant PlannedValue(const TksArgPlan& Plan, TksCustomExpression* A) {
   return A->GetValue();
 }
 
-// A planned sum of two leaves when both hold integers, no read hook bars them and it stays
-// within 32 bits (the operator's integer path would give the same, or give up as well).
+// A planned sum (difference, product) of two leaves when both hold integers, no read hook bars
+// them and it stays within 32 bits (the operator's integer path would give the same, or give up
+// as well).
 inline bool LeafSum(const TksArgPlan& Plan, long long& Out) {
   const Variant& L = *Plan.LeftStore;
   const Variant& R = *Plan.RightStore;
   if (L.VType() != varInteger || R.VType() != varInteger || (Plan.LeftVar && Plan.LeftVar->OnGetVarValue()) ||
       (Plan.RightVar && Plan.RightVar->OnGetVarValue()))
     return false;
-  const long long B = R.Data().Int;
-  const long long V = L.Data().Int + (Plan.Minus ? -B : B);
-  if (V < INT32_MIN || V > INT32_MAX) return false;
-  Out = V;
-  return true;
+  return TksOperatorNode::Combine(Plan.LeafOp, L.Data().Int, R.Data().Int, Out);
 }
 
-// The same for a planned sum with a Double side, combined as the operator's number path
-// combines it (a non-finite result is left to the general path). Two integers are LeafSum's.
+// The same for a planned sum (difference, product) with a Double side, combined as the
+// operator's number path combines it (a non-finite result is left to the general path). Two
+// integers are LeafSum's.
 inline bool LeafNumberSum(const TksArgPlan& Plan, TksNumber& Out) {
-  TksNumber B;
+  TksNumber B{};
   if ((Plan.LeftVar && Plan.LeftVar->OnGetVarValue()) || (Plan.RightVar && Plan.RightVar->OnGetVarValue()) ||
       !TksOperandNode::ReadNumber(*Plan.LeftStore, Out) || !TksOperandNode::ReadNumber(*Plan.RightStore, B) ||
       (!Out.IsFloat && !B.IsFloat))
     return false;
-  return TksOperatorNode::CombineNumbers(Plan.Minus ? TksOperatorType::opMinus : TksOperatorType::opPlus, Out, B);
+  return TksOperatorNode::CombineNumbers(Plan.LeafOp, Out, B);
 }
 
 // The same when it is a 32-bit integer, without a Variant; false when it is not one (nothing

@@ -22,13 +22,13 @@ struct TksArgPlan {
   TksExpression* Tree = nullptr;           // the expression of Root, asked for a number
   // When Root is an operator: its integer path, called without asking the node for it.
   bool (*RootInt)(TksOperatorNode&, long long&) = nullptr;
-  // When Root adds or subtracts two leaves (n - 1, i + j): their stores and variables, so
-  // that the sum is taken here (RightStore then set, RootInt not, Minus for a difference).
+  // When Root adds, subtracts or multiplies two leaves (n - 1, x * 0.5): their stores and
+  // variables, so that it is computed here (RightStore then set, RootInt not; LeafOp the operator).
   const Variant* LeftStore = nullptr;
   const TksCustomVariable* LeftVar = nullptr;
   const Variant* RightStore = nullptr;
   const TksCustomVariable* RightVar = nullptr;
-  bool Minus = false;
+  TksOperatorType LeafOp{};
   Variant* Slot = nullptr;                 // the parameter's value, when it stores what it is given
   // A var parameter's argument when it is a plain writable variable: written back directly
   // (BackAsIs: stored as it is; else an Integer as it is, anything else through SetValue).

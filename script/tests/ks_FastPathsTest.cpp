@@ -138,12 +138,15 @@ const TProgram kPrograms[] = {
      u"function S(a, b: Double; n: Integer): Double; begin if n = 0 then Result := a - b else Result := S(b, a + 1, n - 1) end;\r\n"
      u"begin Out(G(1.5, 3)); Out(S(1, 0.5, 3)) end.",
      "67.3125 -1.5"},
-    // Sums of two variables as arguments: Integer with Double, past 32 bits, past the Doubles.
-    {"sums as arguments", u"PascalScript",
+    // Sums and products of two variables as arguments: Integer with Double, past 32 bits, past
+    // the Doubles.
+    {"sums and products as arguments", u"PascalScript",
      u"function Id(v: Double): Double; begin Result := v end;\r\n"
-     u"var d: Double; n: Integer; begin d := 1.5; n := 2147483647; Out(Id(d + n)); Out(Id(n - d)); Out(Id(n + n)); "
-     u"d := 1E308; try Out(Id(d + d)) except Out(ExceptionClassName) end end.",
-     "2147483648.5 2147483645.5 4294967294 EOverflow"},
+     u"var d: Double; n, m: Integer; begin d := 1.5; n := 2147483647; m := 65536; Out(Id(d + n)); Out(Id(n - d)); "
+     u"Out(Id(n + n)); Out(Id(m * m)); Out(Id(d * m)); Out(Id(m * 3)); "
+     u"d := 1E308; try Out(Id(d + d)) except Out(ExceptionClassName) end; try Out(Id(d * m)) except "
+     u"Out(ExceptionClassName) end end.",
+     "2147483648.5 2147483645.5 4294967294 4294967296 98304 196608 EOverflow EOverflow"},
     {"recursion JScript", u"JScript",
      u"function Sum(n) { if (n == 0) return 0; return n + Sum(n - 1); } Out(Sum(100));", "5050"},
     {"recursion BasicScript", u"BasicScript",
