@@ -599,8 +599,9 @@ void TCustomGridZk::ShowSizingLine(bool Show) {
   if (FSizingLineShown == Show) return;
   FSizingLineShown = Show;
   if (!HandleAllocated()) return;
+  // Both lines run in layout x: a row's line spans the columns, so it too is mirrored.
   TRect R = SizingLineRect();
-  if (FGridState == gsColSizing && UseRightToLeftAlignment()) {
+  if (UseRightToLeftAlignment()) {
     const int Width = GridClientSize().cx;
     R = {Width - R.Right, R.Top, Width - R.Left + 1, R.Bottom};
   }

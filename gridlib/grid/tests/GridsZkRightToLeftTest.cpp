@@ -99,6 +99,44 @@ TEST_F(GridRightToLeft, ArrowsMoveByTheColumnsOnTheScreen) {
   EXPECT_EQ(Grid->Col(), 1);
 }
 
+// Ctrl with an arrow pages by whole columns towards the side the arrow points to on the screen:
+// Ctrl+Left here goes as far as Ctrl+Right goes left to right.
+TEST_F(GridRightToLeft, CtrlArrowsPageTowardsTheArrowsSide) {
+  Grid->SetColCount(20);
+  Grid->SetFocus();
+  Grid->SetBiDiMode(bdLeftToRight);
+  SimulateKeyPress(VK_RIGHT, TShiftState{ssCtrl});
+  const TGridCoord Forward{Grid->Col(), Grid->LeftCol()};
+  ASSERT_GT(Forward.X, 2);
+  SimulateKeyPress(VK_LEFT, TShiftState{ssCtrl});
+  ASSERT_EQ(Grid->Col(), 1);
+
+  Grid->SetBiDiMode(bdRightToLeft);
+  SimulateKeyPress(VK_LEFT, TShiftState{ssCtrl});
+  EXPECT_EQ(Grid->Col(), Forward.X);
+  EXPECT_EQ(Grid->LeftCol(), Forward.Y);
+  SimulateKeyPress(VK_RIGHT, TShiftState{ssCtrl});
+  EXPECT_EQ(Grid->Col(), 1);
+  EXPECT_EQ(Grid->LeftCol(), 1);
+}
+
+// A row's sizing line spans the columns, which stand at the right: the strip repainted for it is
+// there too, not at the left where nothing is drawn.
+TEST_F(GridRightToLeft, RowSizingLineIsRepaintedWhereTheColumnsStand) {
+  Grid->SetOptions(Grid->Options() + TGridOptions{goRowSizing});
+  const int W = Width(), Row = Grid->RowHeight(0) + Grid->GridLineWidth() + Grid->RowHeight(1);
+  const int DataEnd = 4 * (Grid->DefaultColWidth() + Grid->GridLineWidth());
+  ASSERT_LT(DataEnd, W - 20);
+  SimulateMouseDown(mbLeft, F.At(W - 5, Row));
+  ASSERT_EQ(Grid->FGridState, gsRowSizing);
+  ValidateRect(Grid, nullptr);
+  SimulateMouseMove(F.At(W - 5, Row + 6));
+  EXPECT_GE(Grid->FInvalid.Right, W);
+  EXPECT_LE(Grid->FInvalid.Left, W - DataEnd);
+  SimulateMouseUp(mbLeft, F.At(W - 5, Row + 6));
+  EXPECT_EQ(Grid->RowHeight(1), Row + 6 - Grid->RowHeight(0) - Grid->GridLineWidth());
+}
+
 // Dragging a column title leftwards moves it towards the later columns, which stand on the left;
 // the marker stands at the far (left) side of the column under the mouse.
 TEST_F(GridRightToLeft, ColumnMoveMarkerAndDestinationAreMirrored) {
