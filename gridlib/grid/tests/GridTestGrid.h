@@ -2,6 +2,7 @@
 // the virtual operations the tests watch record what reached them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,12 +26,15 @@ public:
   bool RefuseChars = false;
   bool FailCountsChanged = false;
   String EditText = u"abc";
+  // Paints over a cell after its text, as a cell drawing past its own rectangle would.
+  std::function<void(TCanvas*, int ACol, int ARow, const TRect&)> PaintOver;
 
   void PaintCell(int ACol, int ARow, const TRect& ARect, TGridDrawState) override {
     Painted.push_back({ACol, ARow});
     Canvas()->Brush()->SetStyle(bsClear);
     Canvas()->TextOut(ARect.Left + 2, ARect.Top + 2, IntToStr(ACol) + u"," + IntToStr(ARow));
     Canvas()->Brush()->SetStyle(bsSolid);
+    if (PaintOver) PaintOver(Canvas(), ACol, ARow, ARect);
   }
   void DefaultCellMouseClick(const TGridCoord& Cell, TMouseButton Button, TShiftState, int X,
                              int Y) override {

@@ -137,6 +137,32 @@ TEST_F(GridRightToLeft, RowSizingLineIsRepaintedWhereTheColumnsStand) {
   EXPECT_EQ(Grid->RowHeight(1), Row + 6 - Grid->RowHeight(0) - Grid->GridLineWidth());
 }
 
+// A contra column stands at the left end right to left; whatever its cells paint past their own
+// rectangle stays in the contra area and does not reach the data column beside it.
+TEST_F(GridRightToLeft, ContraCellsDoNotSpillOverTheDataColumns) {
+  Grid->SetContraColCount(1);
+  const int Contra = Grid->ColCount();
+  Grid->PaintOver = [&](TCanvas* C, int ACol, int, const TRect& R) {
+    if (ACol != Contra) return;
+    C->Brush()->SetColor(clRed);
+    C->FillRect(Rect(R.Left - 40, R.Top, R.Right + 40, R.Bottom));
+  };
+  TBitmap Shot;
+  RenderControl(Grid, Shot);
+  const TRect In = Grid->NonClientInsets();
+  const TRect Cell = Grid->CellScreenRect(Contra, 1);
+  ASSERT_LT(Cell.Right, Width() / 2) << "the contra column on the left";
+  const int Y = (Cell.Top + Cell.Bottom) / 2;
+  int RedInside = 0, FirstSpilled = -1;
+  for (int X = 0; X < Width(); ++X) {
+    if (Shot.PixelRGB(In.Left + X, In.Top + Y) != ColorToRGB(clRed)) continue;
+    if (X >= Cell.Left && X < Cell.Right) ++RedInside;
+    else if (X >= Cell.Right && FirstSpilled < 0) FirstSpilled = X;
+  }
+  EXPECT_EQ(RedInside, Cell.Right - Cell.Left);
+  EXPECT_EQ(FirstSpilled, -1) << "cell " << Cell.Left << ".." << Cell.Right;
+}
+
 // Dragging a column title leftwards moves it towards the later columns, which stand on the left;
 // the marker stands at the far (left) side of the column under the mouse.
 TEST_F(GridRightToLeft, ColumnMoveMarkerAndDestinationAreMirrored) {
