@@ -807,7 +807,7 @@ void TCustomDBGridZk::WMSetCursorZk(TMessage& Message) {
     TPoint P;
     GetCursorPos(P);
     P = ScreenToClient(P);
-    Shape = SelectionCursorAt(P.X, P.Y);
+    Shape = InFrozenColSizingZone(P.X, P.Y) ? crHSplit : SelectionCursorAt(P.X, P.Y);
   }
   if (Shape == crDefault) {
     TCustomGridZk::Dispatch(Message);

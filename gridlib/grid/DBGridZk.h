@@ -2170,6 +2170,12 @@ public:
   // A sizing edge of an in-row title under (X, Y): a column's right edge or its bottom line.
   bool RowPanelSizingStateAt(int X, int Y, TGridState& State, int& Index, int& SizingPos,
                              int& SizingOfs);
+  // The zone at the right edge of a frozen column's title under (X, Y): State becomes
+  // dgsColSizing with the edge, the offset of the point from it and the column.
+  bool FrozenColSizingStateAt(int X, int Y, int& SizingOfs, int& SizingPos, int& SizingIndex,
+                              TDBGridZkState& State);
+  // Such a zone under (X, Y) while no mouse state of the grid is set.
+  bool InFrozenColSizingZone(int X, int Y);
   // Widens a column up to the next column on its lines, or to the panel's width.
   void RowPanelFitColWidth(int Index);
   // Ends an in-row sizing: the column's lines or width (snapped unless Ctrl; columns sharing
@@ -2250,6 +2256,7 @@ protected:
   void SmoothStepChanged(TScrollBarKind Kind);
   void WMSizeZk(TMessage& Message);
   void WMSetCursorZk(TMessage& Message);
+  void CMCancelModeZk(TMessage& Message);
   TCursor SelectionCursorAt(int X, int Y);
   void InternalLayout();
   void ApplyBaseOptions();
@@ -2399,6 +2406,9 @@ protected:
   TGetFooterParamsEventZk FOnGetFooterParams;
   TGetBtnParamsEventZk FOnGetBtnParams;
   int FHotTrackEditButton = -1;
+  // The hot in-title filter button: a press there decides about the open filter list itself,
+  // so the grid's own cancel mode leaves the list alone.
+  TRect FTrackingStateRect;
   bool FHotTrackMultiTitleOver = false;
   // In the in-row panel: the collection index of the column under the mouse in the hot master
   // cell (-1 for none); only that column's part of the cell is painted hot.

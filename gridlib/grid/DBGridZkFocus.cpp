@@ -88,6 +88,21 @@ void TCustomDBGridZk::WMKillFocusZk(TMessage& Message) {
   if (InTitleFilterListVisible(this)) CloseInTitleFilterList(this, false);
 }
 
+// Another control's press (LParam) cancels the grid's modes, the filter-row editor's open list
+// and the in-title filter list. A press on the list, or on the grid's hot filter button (its
+// own press handling opens or closes the list), leaves that list alone.
+void TCustomDBGridZk::CMCancelModeZk(TMessage& Message) {
+  TCustomGridZk::Dispatch(Message);
+  TSTDBGridZkFilter* F = STFilter();
+  if (F->FilterEdit) F->FilterEdit->WindowProc(Message);
+  if (!InTitleFilterListVisible(this)) return;
+  auto* Sender = reinterpret_cast<TControl*>(Message.LParam);
+  TPopupListboxZk* List = F->InTitleListbox;
+  if (Sender && (Sender == List || List->ContainsControl(Sender))) return;
+  if (Sender == this && IsMouseInRect(FTrackingStateRect)) return;
+  CloseInTitleFilterList(this, false);
+}
+
 bool TCustomDBGridZk::DispatchWindowMessage(TMessage& Message) {
   switch (Message.Msg) {
     case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_CHAR:

@@ -1011,6 +1011,7 @@ void TCustomDBGridZk::Dispatch(TMessage& Message) {
     case CM_HINTSHOWPAUSE: CMHintShowPause(Message); return;
     case CM_HINTSHOW: CMHintShow(Message); return;
     case WM_SETCURSOR: WMSetCursorZk(Message); return;
+    case CM_CANCELMODE: CMCancelModeZk(Message); return;
     case WM_CONTEXTMENU:
       if (!ShowColumnPopupMenu(Message)) TCustomGridZk::Dispatch(Message);
       return;

@@ -925,6 +925,7 @@ void TCustomDBGridZk::UpdateHotTrackParts(int X, int Y, bool SameCell) {
     Changed = true;
   }
   if (!Col) {
+    FTrackingStateRect = {};
     FHotTrackEditButton = -1;
     FHotTrackMultiTitleOver = false;
     if (Changed && SameCell && Hot.X >= 0) InvalidateOneCell(Hot.X, Hot.Y);
@@ -943,6 +944,9 @@ void TCustomDBGridZk::UpdateHotTrackParts(int X, int Y, bool SameCell) {
     Button = EditButtonAtPos(Col, Cell, TPoint{X, Y});
   // Over a sizing edge or where the pointer takes another shape no button lights up.
   if (Button >= 0 && (SizingHitTest(X, Y) || SelectionCursorAt(X, Y) != crDefault)) Button = -1;
+  FTrackingStateRect = Button >= 0 && Hot.Y < FTitleOffset
+                           ? TitleFilterButtonRect(this, Col, FilterCellClientRect(this, Col))
+                           : TRect{};
   if (Button != FHotTrackEditButton) {
     FHotTrackEditButton = Button;
     Changed = true;

@@ -24,9 +24,16 @@ void TCustomDBGridZk::FindSizingLine(int X, int Y, TGridState& State, int& Index
     // Rows are sized over the indicator only.
     if (!IndicatorShown() || X >= ColWidth(0) || FGridRowPanel->Active()) State = gsNormal;
   }
-  if (State != gsNormal || !FOptionsZk.Contains(dghColumnResize) ||
+  if (State != gsNormal) return;
+  TDBGridZkState Frozen = dgsNormal;
+  if (FrozenColSizingStateAt(X, Y, SizingOfs, SizingPos, Index, Frozen)) State = gsColSizing;
+}
+
+bool TCustomDBGridZk::FrozenColSizingStateAt(int X, int Y, int& SizingOfs, int& SizingPos,
+                                             int& SizingIndex, TDBGridZkState& State) {
+  if (!EffectiveGridOptions().Contains(goColSizing) ||
       Y >= TitleRowCount() * FTitleRowHeight + FilterRowCount() * FStdDefaultRowHeight)
-    return;
+    return false;
   // The right edges of frozen data columns' titles: a 7-pixel zone across the grid line.
   const int Line = GridLineWidth();
   const int E = Line <= 6 ? (7 - Line) / 2 : 0;
@@ -39,14 +46,22 @@ void TCustomDBGridZk::FindSizingLine(int X, int Y, TGridState& State, int& Index
     // pixels of the client width size the column cut there.
     const bool CutHere = Edge >= ClientWidth() && X >= ClientWidth() - E && X < ClientWidth();
     if ((X >= Edge - E && X < Edge + std::max(Line, 7) - E) || CutHere) {
-      State = gsColSizing;
-      Index = C;
+      State = dgsColSizing;
+      SizingIndex = C;
       SizingPos = Edge;
       SizingOfs = Edge - X;
-      return;
+      return true;
     }
-    if (Edge >= ClientWidth()) return;
+    if (Edge >= ClientWidth()) return false;
   }
+  return false;
+}
+
+bool TCustomDBGridZk::InFrozenColSizingZone(int X, int Y) {
+  if (FGridState != gsNormal || FDBGridZkState != dgsNormal) return false;
+  int Ofs, Pos, Index;
+  TDBGridZkState State = dgsNormal;
+  return FrozenColSizingStateAt(X, Y, Ofs, Pos, Index, State);
 }
 
 // Sizing in an in-row panel started with Shift changes the one column alone: its line spans only

@@ -289,6 +289,53 @@ TEST(DBGridZkFilterList, InTitleLocationDropsTheListFromTheTitle) {
   CloseInTitleFilterList(G, false);
 }
 
+// A press elsewhere (CM_CANCELMODE carrying the control pressed) closes the filter-row
+// editor's open list and the in-title list; a press on the list, or on the grid over the
+// title's filter button (whose own press decides), leaves the in-title list open.
+TEST(DBGridZkFilterList, CancelModeClosesTheOpenListsUnlessTheListOrItsButtonCausedIt) {
+  TDBGridOnForm F(0);
+  ItemsMemTable(F);
+  TDBGridZk* G = F.Grid;
+  auto CancelModeFrom = [G](TControl* Sender) {
+    G->Perform(CM_CANCELMODE, 0, LPARAM(Sender));
+  };
+  G->STFilter()->SetVisible(true);
+  G->EnterFilterCell(1);
+  TInplaceFilterEditZk* E = G->STFilter()->FilterEdit;
+  E->DropDown();
+  ASSERT_TRUE(E->ListVisible());
+  CancelModeFrom(E->PopupListbox());
+  EXPECT_TRUE(E->ListVisible()) << "the editor's own list";
+  CancelModeFrom(F.Form);
+  EXPECT_FALSE(E->ListVisible()) << "the form";
+
+  G->STFilter()->SetLocation(stflInTitleFilterZk);
+  G->SetFocus();
+  const int GridCol = G->ColumnIndexToGridCol(2);
+  const TRect Title = G->CellRect(GridCol, G->TitleOffset() - 1);
+  const TPoint OnButton{Title.Right - 6, (Title.Top + Title.Bottom) / 2};
+  const TPoint OnText{Title.Left + 4, OnButton.Y};
+  DropDownInTitleFilter(G, G->Columns()->Items(2));   // makes the list
+  CloseInTitleFilterList(G, false);
+  struct TCase { const char* Sender; TControl* From; TPoint Mouse; bool StaysOpen; };
+  const TCase Cases[] = {
+      {"the list", G->STFilter()->InTitleListbox, OnText, true},
+      {"the grid, mouse on the filter button", G, OnButton, true},
+      {"the grid, mouse on the title's text", G, OnText, false},
+      {"the form", F.Form, OnButton, false},
+      {"nobody", nullptr, OnButton, false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Sender);
+    SimulateMouseMove(G->ClientToScreen(C.Mouse));
+    DropDownInTitleFilter(G, G->Columns()->Items(2));
+    ASSERT_TRUE(InTitleFilterListVisible(G));
+    CancelModeFrom(C.From);
+    EXPECT_EQ(InTitleFilterListVisible(G), C.StaysOpen);
+    CloseInTitleFilterList(G, false);
+  }
+}
+
 // While the list is open the keys are its own: Down moves in the list, not the grid.
 TEST(DBGridZkFilterList, KeysGoToTheOpenInTitleList) {
   TDBGridOnForm F(0);

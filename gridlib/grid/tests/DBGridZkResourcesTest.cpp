@@ -1,6 +1,7 @@
 // DBGridZkResourcesTest.cpp - the grid unit's pictures: the two image lists and the sort-index
 // font made at unit start, the indicator glyph of each dataset state, and the selection
-// pointers over the indicator and the lowest pixels of a title.
+// pointers over the indicator and the lowest pixels of a title, the split pointer over the
+// sizing edge of a frozen column's title.
 #include <gtest/gtest.h>
 
 #include "gridlib/grid/DBGridZkResources.h"
@@ -96,6 +97,41 @@ TEST(DBGridZkResources, SelectionPointersOverIndicatorAndTitleBottom) {
   G->SetAllowedSelections({gstRecordBookmarksAS});
   EXPECT_EQ(CursorAt(Mid, Title.Bottom - 1), crArrow) << "columns not allowed";
   EXPECT_EQ(CursorAt(Ind.Left + 3, Ind.Top + 3), crRowSelectZk);
+}
+
+// A frozen column is sized at its title's right edge (a 7-pixel zone across the line) when
+// columns may be resized; its edge in the data rows is no sizing edge.
+TEST(DBGridZkResources, SplitPointerOverAFrozenColumnsTitleEdge) {
+  TDBGridOnForm F(5);
+  TDBGridZk* G = F.Grid;
+  G->SetFrozenCols(1);
+  auto CursorAt = [&](int X, int Y) {
+    SimulateMouseMove(G->ClientToScreen(TPoint(X, Y)));
+    return GetCurrentCursor();
+  };
+  const TRect Title = G->CellScreenRect(1, 0);
+  const TRect Data = G->CellScreenRect(1, 2);
+  const int Edge = Title.Right;   // the grid line right of the column
+  const int TitleY = (Title.Top + Title.Bottom) / 2;
+  G->SetOptionsZk(G->OptionsZk() - TDBGridZkOptions{dghColumnResize});
+  EXPECT_EQ(CursorAt(Edge, TitleY), crArrow) << "columns not resizable";
+  G->SetOptionsZk(G->OptionsZk() + TDBGridZkOptions{dghColumnResize});
+  struct TCase { const char* Where; TPoint At; TCursor Cursor; };
+  const TCase Cases[] = {
+      {"title, on the line", {Edge, TitleY}, crHSplit},
+      {"title, first pixel of the zone", {Edge - 3, TitleY}, crHSplit},
+      {"title, last pixel of the zone", {Edge + 3, TitleY}, crHSplit},
+      {"title, left of the zone", {Edge - 4, TitleY}, crArrow},
+      {"data row, on the line", {Edge, (Data.Top + Data.Bottom) / 2}, crArrow},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(CursorAt(C.At.X, C.At.Y), C.Cursor) << C.Where;
+  int Ofs = 0, Pos = 0, Index = -1;
+  TDBGridZkState State = dgsNormal;
+  ASSERT_TRUE(G->FrozenColSizingStateAt(Edge + 2, TitleY, Ofs, Pos, Index, State));
+  EXPECT_EQ(State, dgsColSizing);
+  EXPECT_EQ(Index, 1);
+  EXPECT_EQ(Pos, Edge);
+  EXPECT_EQ(Ofs, -2);
 }
 
 }  // namespace
