@@ -29,6 +29,10 @@
 //             beside it; then FullExpand with an OnTreeNodeExpanding handler against FullExpand
 //             without one. Timed in the process's CPU seconds: one thread, and a shared
 //             machine's load does not enter the figures
+//   treeread  (no SQLite counterpart) the same forests read through a driver into a table
+//             already in tree mode, as a table opens by default: one record on open, the rest
+//             by Last; children first against parents first, CPU seconds, both checked to
+//             give the same tree
 //
 //   MemTableBench [rows] [runs] [case]   (one case alone, for profiling)
 #include <sqlite3.h>
@@ -496,6 +500,47 @@ double TreeBuild(TMemTableZk& T, int Runs, std::int64_t& Sum) {
   return Median(Times);
 }
 
+// The forest's rows in a driver's source, listed parents first or children first.
+std::unique_ptr<TArrayDataSet> ForestSource(int N, bool ChildrenFirst) {
+  TMemTableZk Rows(nullptr);
+  FillForest(Rows, N, ChildrenFirst);
+  auto Source = std::make_unique<TArrayDataSet>(nullptr);
+  Source->FieldDefs()->Add(u"ID", ftInteger);
+  Source->FieldDefs()->Add(u"PARENT_ID", ftInteger);
+  for (Rows.First(); !Rows.Eof(); Rows.Next())
+    Source->AddRow({Rows.Fields()->Fields(0)->Value(), Rows.Fields()->Fields(1)->Value()});
+  return Source;
+}
+
+double TreeRead(TArrayDataSet* Source, int Runs, std::int64_t& Sum) {
+  std::vector<double> Times;
+  for (int Run = 0; Run < Runs; ++Run) {
+    TDataSetDriverZk Driver(nullptr);
+    Driver.SetProviderDataSet(Source);
+    TMemTableZk T(nullptr);
+    T.SetDataDriver(&Driver);
+    T.TreeList()->SetKeyFieldName(u"ID");
+    T.TreeList()->SetRefParentFieldName(u"PARENT_ID");
+    T.TreeList()->SetActive(true);
+    Times.push_back(CpuSeconds([&] {
+      T.Open();
+      T.Last();
+    }));
+    if (T.RecordsView()->MemoryTreeList()->AccountableCount() != Source->RecordCount()) Fail("tree read");
+    Sum = TreeSum(T);
+  }
+  return Median(Times);
+}
+
+void TreeReadCase(int N, int Runs) {
+  const std::unique_ptr<TArrayDataSet> Parents = ForestSource(N, false), Children = ForestSource(N, true);
+  std::int64_t SumP = 0, SumC = 0;
+  const double P = TreeRead(Parents.get(), Runs, SumP), C = TreeRead(Children.get(), Runs, SumC);
+  if (SumP != SumC) Fail("tree read children first");
+  std::printf("treeread  parents first %8.3f s   children first %8.3f s   ratio %6.2f   (CPU)\n", P, C,
+              C / P);
+}
+
 void TreeCase(int N, int Runs) {
   std::int64_t SumP = 0, SumC = 0;
   TMemTableZk Parents(nullptr), Children(nullptr);
@@ -569,5 +614,6 @@ int main(int Argc, char** Argv) {
   if (Wanted("file")) FileCase(Rows, Runs);
   if (Wanted("memory")) MemoryCase(Provider.get(), Rows);
   if (Wanted("tree")) TreeCase(N, Runs);
+  if (Wanted("treeread")) TreeReadCase(N, Runs);
   return 0;
 }

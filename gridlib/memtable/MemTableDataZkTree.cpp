@@ -139,8 +139,10 @@ void TMemoryTreeListZk::NodeFreed(TMemRecViewZk* Node) {
 }
 
 int TMemoryTreeListZk::GetIndexForNode(const TMemoryRecordZk* Rec, TBaseTreeNodeZk* ParentNode) const {
-  if (!ParentNode || ParentNode->Count() == 0) return -1;
+  if (!ParentNode || !ParentNode->LastChild()) return -1;
   const int Pos = Rec->Index();
+  // After the last child (the usual case while reading): no walk, no closing up of the list.
+  if (static_cast<TMemRecViewZk*>(ParentNode->LastChild())->Rec()->Index() < Pos) return -1;
   for (int I = ParentNode->Count() - 1; I >= 0; --I) {
     auto* Child = static_cast<TMemRecViewZk*>(ParentNode->Items(I));
     if (Child->Rec()->Index() < Pos) return I == ParentNode->Count() - 1 ? -1 : I + 1;

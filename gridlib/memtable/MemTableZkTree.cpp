@@ -203,13 +203,14 @@ void TCustomMemTableZk::InstantReadEnter(TMemRecViewZk* RecView, int RowNum) {
   RecBufOf(Buffer).RecView = RecView;
 }
 
-// A record inserted in tree mode takes the state chosen for it while it had no node.
+// A record inserted in tree mode takes the state chosen for it while it had no node; a node
+// that took in waiting children on its arrival has children whatever was chosen.
 void TCustomMemTableZk::ApplyNewTreeNodeState(TRecordBuffer Buffer, TMemoryRecordZk* Rec) {
   if (!RecordsView()->ViewAsTreeList()) return;
   TMemRecViewZk* Node = RecordsView()->MemoryTreeList()->NodeOf(Rec);
   if (!Node) return;
   const TRecBuf& B = RecBufOf(Buffer);
-  Node->SetNodeHasChildren(B.NewTreeNodeHasChildren);
+  Node->SetNodeHasChildren(B.NewTreeNodeHasChildren || Node->NodesCount() > 0);
   if (Node->NodeExpanded() != B.NewTreeNodeExpanded) Node->SetNodeExpanded(B.NewTreeNodeExpanded);
   RecordsView()->MemoryTreeList()->MarkObsolete();
 }

@@ -1,6 +1,8 @@
 // MemTreeZk.cpp - the generic ordered tree: nodes, attaching and moving, visible walks.
 #include "gridlib/memtable/MemTreeZk.h"
 
+#include <algorithm>
+
 #include "platform/rtl/SysUtils.h"
 
 void RaiseTreeMaxLevel(int MaxLevel) {
@@ -12,6 +14,7 @@ void RaiseReferenceLoop() { throw Exception(u"Reference-loop found"); }
 // --- TBaseTreeNodeZk ----------------------------------------------------------------------------
 
 TBaseTreeNodeZk::~TBaseTreeNodeZk() {
+  Compact();
   for (TBaseTreeNodeZk* Child : FItems) delete Child;
 }
 
@@ -29,6 +32,7 @@ TBaseTreeNodeZk* TBaseTreeNodeZk::GetVisibleItem(int Index) const {
 }
 
 int TBaseTreeNodeZk::SubtreeDepth() const {
+  Compact();
   int Depth = 0;
   for (const TBaseTreeNodeZk* Child : FItems) Depth = std::max(Depth, 1 + Child->SubtreeDepth());
   return Depth;
@@ -39,11 +43,13 @@ void TBaseTreeNodeZk::CheckOwner(const TBaseTreeNodeZk* Node) const {
     throw Exception(u"TBaseTreeNodeZk.Add: Tree nodes can not has different Owners");
 }
 
+// Appending keeps emptied places: the new index is its place in the list as it stands.
 int TBaseTreeNodeZk::Add(TBaseTreeNodeZk* Node) {
   CheckOwner(Node);
-  const bool AllVisible = FVisibleCount == Count();
+  const bool AllVisible = FVisibleCount == LiveCount();
+  if (!AllVisible || !Node->FVisible) Compact();
   FItems.push_back(Node);
-  const int Index = Count() - 1;
+  const int Index = static_cast<int>(FItems.size()) - 1;
   if (AllVisible && Node->FVisible) {
     Node->FVisibleIndex = Index;
     ++FVisibleCount;
@@ -72,6 +78,35 @@ void TBaseTreeNodeZk::Delete(int Index) {
     BuildVisibleItems();
 }
 
+bool TBaseTreeNodeZk::Detach(TBaseTreeNodeZk* Node) {
+  const auto At = static_cast<std::size_t>(Node->FIndex);
+  if (FVisibleCount != LiveCount() || At >= FItems.size() || FItems[At] != Node) {
+    Compact();
+    const auto It = std::find(FItems.begin(), FItems.end(), Node);
+    if (It != FItems.end()) Delete(static_cast<int>(It - FItems.begin()));
+    return true;
+  }
+  FItems[Node->FIndex] = nullptr;
+  ++FHoles;
+  --FVisibleCount;
+  while (!FItems.empty() && !FItems.back()) {
+    FItems.pop_back();
+    --FHoles;
+  }
+  return false;
+}
+
+void TBaseTreeNodeZk::CloseUpHoles() const {
+  std::size_t To = 0;
+  for (TBaseTreeNodeZk* Child : FItems)
+    if (Child) {
+      Child->FIndex = Child->FVisibleIndex = static_cast<int>(To);
+      FItems[To++] = Child;
+    }
+  FItems.resize(To);
+  FHoles = 0;
+}
+
 void TBaseTreeNodeZk::Exchange(int Index1, int Index2) {
   if (Index1 == Index2) return;
   std::swap(FItems[Index1], FItems[Index2]);
@@ -83,6 +118,7 @@ void TBaseTreeNodeZk::SetLevel(int Value) {
   if (Value == FLevel) return;
   if (Value > FOwner->MaxLevel()) RaiseTreeMaxLevel(FOwner->MaxLevel());
   FLevel = Value;
+  Compact();
   for (TBaseTreeNodeZk* Child : FItems) Child->SetLevel(FLevel + 1);
 }
 
@@ -112,6 +148,7 @@ TBaseTreeNodeZk* TBaseTreeNodeZk::GetItem(int Index) const {
 
 void TBaseTreeNodeZk::ClearItems() {
   FItems.clear();
+  FHoles = 0;
   FVisibleItems.clear();
   FVisibleCount = 0;
 }
@@ -125,6 +162,7 @@ void TBaseTreeNodeZk::VisibleChanged() {
 }
 
 void TBaseTreeNodeZk::BuildVisibleItems() {
+  Compact();
   FVisibleItems.clear();
   for (TBaseTreeNodeZk* Child : FItems) {
     if (!Child->FVisible) continue;
@@ -241,6 +279,7 @@ void TTreeListZk::AddNode(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Destination,
       return;
     case naInsertZk: {
       TBaseTreeNodeZk* P = Destination->FParent;
+      P->Compact();
       CheckAttach(Node, P);
       Node->FParent = P;
       P->FHasChildren = true;
@@ -262,9 +301,9 @@ void TTreeListZk::MoveTo(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Destination,
   const TBaseTreeNodeZk* NewParent = ChildMode ? Destination : Destination->FParent;
   if (NewParent->FLevel + 1 + Node->SubtreeDepth() > FMaxLevel) RaiseTreeMaxLevel(FMaxLevel);
   if (TBaseTreeNodeZk* Old = Node->FParent) {
-    Old->Delete(Node->FIndex);
-    Old->FHasChildren = Old->Count() > 0;
-    if (ReIndex) BuildChildrenIndex(Old, false);
+    const bool Renumber = Old->Detach(Node);
+    Old->FHasChildren = Old->LiveCount() > 0;
+    if (ReIndex && Renumber) BuildChildrenIndex(Old, false);
   }
   AddNode(Node, Destination, Mode, ReIndex);
 }
@@ -274,6 +313,7 @@ void TTreeListZk::SortData(const TCompareNodesZk& CompareProg, void* ParamSort, 
 }
 
 void TTreeListZk::DeleteChildren(TBaseTreeNodeZk* Node) {
+  Node->Compact();
   for (TBaseTreeNodeZk* Child : Node->FItems) delete Child;
   Node->ClearItems();
 }
@@ -281,9 +321,9 @@ void TTreeListZk::DeleteChildren(TBaseTreeNodeZk* Node) {
 void TTreeListZk::ExtractNode(TBaseTreeNodeZk* Node, bool ReIndex) {
   TBaseTreeNodeZk* Parent = Node->FParent;
   if (!Parent) return;
-  Parent->Delete(Node->FIndex);
-  Parent->FHasChildren = Parent->Count() > 0;
-  if (ReIndex) BuildChildrenIndex(Parent, false);
+  const bool Renumber = Parent->Detach(Node);
+  Parent->FHasChildren = Parent->LiveCount() > 0;
+  if (ReIndex && Renumber) BuildChildrenIndex(Parent, false);
 }
 
 void TTreeListZk::DeleteNode(TBaseTreeNodeZk* Node, bool ReIndex) {
@@ -303,6 +343,7 @@ void TTreeListZk::Expand(TBaseTreeNodeZk* Node, bool Recurse) {
 void TTreeListZk::Collapse(TBaseTreeNodeZk* Node, bool Recurse) {
   if (!Node) Node = FRoot;
   Node->SetExpanded(false);
+  Node->Compact();
   if (Recurse)
     for (TBaseTreeNodeZk* Child : Node->FItems) Collapse(Child, true);
 }
@@ -330,12 +371,16 @@ TBaseTreeNodeZk* TTreeListZk::GetLastChild(TBaseTreeNodeZk* Node) const {
 }
 
 TBaseTreeNodeZk* TTreeListZk::GetPrevSibling(TBaseTreeNodeZk* Node) const {
-  if (!Node || Node->FIndex == 0 || !Node->FParent) return nullptr;
+  if (!Node || !Node->FParent) return nullptr;
+  Node->FParent->Compact();
+  if (Node->FIndex == 0) return nullptr;
   return Node->FParent->GetItem(Node->FIndex - 1);
 }
 
 TBaseTreeNodeZk* TTreeListZk::GetNextSibling(TBaseTreeNodeZk* Node) const {
-  if (!Node || !Node->FParent || Node->FIndex + 1 >= Node->FParent->Count()) return nullptr;
+  if (!Node || !Node->FParent) return nullptr;
+  Node->FParent->Compact();
+  if (Node->FIndex + 1 >= Node->FParent->Count()) return nullptr;
   return Node->FParent->GetItem(Node->FIndex + 1);
 }
 
@@ -373,6 +418,7 @@ TBaseTreeNodeZk* TTreeListZk::GetParentAtLevel(TBaseTreeNodeZk* Node, int Parent
 
 TBaseTreeNodeZk* TTreeListZk::GetNode(TBaseTreeNodeZk* StartNode, const TObject* Data) const {
   if (!StartNode) StartNode = FRoot;
+  StartNode->Compact();
   for (TBaseTreeNodeZk* Child : StartNode->FItems) {
     if (Child->FData == Data) return Child;
     if (TBaseTreeNodeZk* Found = GetNode(Child, Data)) return Found;

@@ -55,16 +55,27 @@ public:
   void SetHasChildren(bool Value) { FHasChildren = Value; }
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
-  int Index() const { return FIndex; }
-  int VisibleIndex() const { return FVisibleIndex; }
+  int Index() const {
+    if (FParent) FParent->Compact();
+    return FIndex;
+  }
+  int VisibleIndex() const {
+    if (FParent) FParent->Compact();
+    return FVisibleIndex;
+  }
   int Level() const { return FLevel; }
   // Renumbers the subtree's levels. Raises the max-level message above the tree's maximum.
   void SetLevel(int Value);
   TBaseTreeNodeZk* Parent() const { return FParent; }
-  int Count() const { return static_cast<int>(FItems.size()); }
+  int Count() const {
+    Compact();
+    return static_cast<int>(FItems.size());
+  }
   TBaseTreeNodeZk* Items(int Index) const { return GetItem(Index); }
   const std::vector<TBaseTreeNodeZk*>& GetVisibleList() const;
   int GetVisibleCount() const;
+  // The last child, read without closing up emptied places (Detach never leaves one last).
+  TBaseTreeNodeZk* LastChild() const { return FItems.empty() ? nullptr : FItems.back(); }
   TBaseTreeNodeZk* GetVisibleItem(int Index) const;
   // The depth of the deepest descendant below this node (0 for a leaf).
   int SubtreeDepth() const;
@@ -73,6 +84,11 @@ public:
   void Insert(int Index, TBaseTreeNodeZk* Node);
   // Removes entry Index from the children; the node is not freed.
   void Delete(int Index);
+  // Takes Node out of the children; the node is not freed. While every child is visible the
+  // place is only emptied and the list closed up on its next read, so that moving many nodes
+  // out of a long list costs no renumbering each. Answers whether the children still need
+  // renumbering (the place was closed up at once).
+  bool Detach(TBaseTreeNodeZk* Node);
   void Exchange(int Index1, int Index2);
   void SortChildren(void* ParamSort, bool ARecurse, const TCompareNodesZk& Compare);
   // Walks from this node up to (not including) the root: true when Node is met.
@@ -90,6 +106,12 @@ public:
 
 protected:
   void CheckOwner(const TBaseTreeNodeZk* Node) const;
+  // Closes up the places Detach emptied and renumbers the children.
+  void Compact() const {
+    if (FHoles > 0) CloseUpHoles();
+  }
+  void CloseUpHoles() const;
+  int LiveCount() const { return static_cast<int>(FItems.size()) - FHoles; }
   void QuickSort(int L, int R, void* ParamSort, const TCompareNodesZk& Compare);
 
   TTreeListZk* FOwner;
@@ -98,7 +120,9 @@ protected:
   bool FExpanded = false;
   bool FHasChildren = false;
   int FIndex = 0;
-  std::vector<TBaseTreeNodeZk*> FItems;
+  // Emptied places (nullptr) left by Detach, closed up by Compact before any read in order.
+  mutable std::vector<TBaseTreeNodeZk*> FItems;
+  mutable int FHoles = 0;
   std::vector<TBaseTreeNodeZk*> FVisibleItems;
   int FLevel = 0;
   TBaseTreeNodeZk* FParent = nullptr;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -156,6 +157,61 @@ TEST(MemTableTreeBuild, DriverReadAtOnceGivesTheTreeOfOneByOne) {
     }
     EXPECT_EQ(Trees[0], Trees[1]);
     EXPECT_EQ(std::count(Trees[0].begin(), Trees[0].end(), ' '), 300);
+  }
+}
+
+// The same rows reach the tree by every path: one table filled and then put in tree mode (the
+// tree built at once), appends into an active tree, and a driver read with everything on
+// open, one record on open and the rest by Last, and in packets.
+std::string ReadThroughDriver(const std::vector<TTreeRow>& Rows, const std::function<void(TMemTableZk&)>& Read) {
+  TArrayDataSet Provider(nullptr);
+  Provider.FieldDefs()->Add(u"ID", ftInteger);
+  Provider.FieldDefs()->Add(u"PARENT_ID", ftInteger);
+  Provider.FieldDefs()->Add(u"NM", ftWideString, 20);
+  for (const TTreeRow& R : Rows)
+    Provider.AddRow({R.Id, R.ParentId ? Variant(R.ParentId) : Variant::MakeNull(), String(u"n") + IntToStr(R.Id % 10)});
+  TDataSetDriverZk Driver(nullptr);
+  Driver.SetProviderDataSet(&Provider);
+  TMemTableZk T(nullptr);
+  T.SetDataDriver(&Driver);
+  T.TreeList()->SetKeyFieldName(u"ID");
+  T.TreeList()->SetRefParentFieldName(u"PARENT_ID");
+  T.TreeList()->SetActive(true);
+  Read(T);
+  EXPECT_EQ(T.RecordsView()->MemoryTreeList()->AccountableCount(), static_cast<int>(Rows.size()));
+  return TreeOf(T);
+}
+
+TEST(MemTableTreeBuild, EveryReadPathGivesOneTree) {
+  const std::vector<TTreeRow> Orders[] = {Forest(400, true, 7), Forest(400, false, 7), Shuffled(Forest(400, false, 8), 9)};
+  for (const std::vector<TTreeRow>& Rows : Orders) {
+    const std::string Whole = Built(Rows, true, true, u"");
+    EXPECT_EQ(Built(Rows, false, true, u""), Whole);
+    TMemTableZk Appended(nullptr);
+    Appended.FieldDefs()->Add(u"ID", ftInteger);
+    Appended.FieldDefs()->Add(u"PARENT_ID", ftInteger);
+    Appended.FieldDefs()->Add(u"NM", ftWideString, 20);
+    Appended.CreateDataSet();
+    Appended.TreeList()->SetKeyFieldName(u"ID");
+    Appended.TreeList()->SetRefParentFieldName(u"PARENT_ID");
+    Appended.TreeList()->SetActive(true);
+    for (const TTreeRow& R : Rows)
+      Appended.AppendRecord({R.Id, R.ParentId ? Variant(R.ParentId) : Variant::MakeNull(),
+                             String(u"n") + IntToStr(R.Id % 10)});
+    EXPECT_EQ(TreeOf(Appended), Whole) << "appended";
+    EXPECT_EQ(ReadThroughDriver(Rows, [](TMemTableZk& T) {
+                T.SetFetchAllOnOpen(true);
+                T.Open();
+              }), Whole) << "all on open";
+    EXPECT_EQ(ReadThroughDriver(Rows, [](TMemTableZk& T) {
+                T.Open();
+                T.Last();
+              }), Whole) << "one on open, then Last";
+    EXPECT_EQ(ReadThroughDriver(Rows, [](TMemTableZk& T) {
+                T.Open();
+                while (T.FetchRecords(37) > 0) {
+                }
+              }), Whole) << "in packets";
   }
 }
 
