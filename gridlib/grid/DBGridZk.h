@@ -2441,10 +2441,12 @@ protected:
   void FillDataHint(TColumnZk* Column, TGridCoord Cell, TRect R, THintInfo& Info);
   void FillFooterHint(TColumnZk* Column, TGridCoord Cell, TRect R, THintInfo& Info);
   void ShowCutTextHint(const String& Caption, TRect R, int TextRight, TAlignment Alignment,
-                       bool WordWrap, THintInfo& Info);
-  // Shows Caption as the hint when R cuts it: placed over the text by its alignment.
+                       bool WordWrap, THintInfo& Info, bool Mirrored = false);
+  // Shows Caption as the hint when R cuts it: placed over the text by its alignment, from the
+  // cell's other side when Mirrored.
   bool PlaceCutTextHint(const String& Caption, TRect R, int TextRight, TAlignment Alignment,
-                        bool WordWrap, TFont* Font, TPoint& HintPos, int& MaxWidth);
+                        bool WordWrap, TFont* Font, TPoint& HintPos, int& MaxWidth,
+                        bool Mirrored = false);
 
   // row grouping
   std::unique_ptr<TDBGridZkDataGroupsZk> FDataGrouping;

@@ -31,6 +31,9 @@ bool TCustomDBGridZk::IsMouseInRect(const TRect& ARect) const {
 
 namespace {
 
+// The tool-tip window's width beyond its text (THintWindow::CalcHintRect).
+constexpr int HintFrameWidth = 6;
+
 TPoint InCell(TPoint P, const TRect& R) { return {P.X - R.Left, P.Y - R.Top}; }
 
 }  // namespace
@@ -144,7 +147,8 @@ void TCustomDBGridZk::FillTitleHint(TColumnZk* Column, TGridCoord, TRect R, THin
     return;
   }
   const bool Wrap = Multi || FTitleHeight != 0 || FTitleLines != 0;
-  ShowCutTextHint(Caption, R, TextRight, Column->Title()->Alignment(), Wrap, Info);
+  ShowCutTextHint(Caption, R, TextRight, Column->Title()->Alignment(), Wrap, Info,
+                  Column->UseRightToLeftAlignment());
 }
 
 void TCustomDBGridZk::FillFooterHint(TColumnZk* Column, TGridCoord Cell, TRect R, THintInfo& Info) {
@@ -156,15 +160,18 @@ void TCustomDBGridZk::FillFooterHint(TColumnZk* Column, TGridCoord Cell, TRect R
   TAlignment Alignment = Footer->Alignment();
   DoGetFooterParams(GridColToColumnIndex(Cell.X), FooterNo, Column, FHintFont.get(), Back,
                     Alignment, TGridDrawState(), Caption);
-  ShowCutTextHint(Caption, R, R.Left + Column->Width(), Alignment, Footer->WordWrap(), Info);
+  ShowCutTextHint(Caption, R, R.Left + Column->Width(), Alignment, Footer->WordWrap(), Info,
+                  Column->UseRightToLeftAlignment());
 }
 
 // A title's or footer's text, in the hint font, becomes the hint when R cuts it.
 void TCustomDBGridZk::ShowCutTextHint(const String& Caption, TRect R, int TextRight,
-                                      TAlignment Alignment, bool WordWrap, THintInfo& Info) {
+                                      TAlignment Alignment, bool WordWrap, THintInfo& Info,
+                                      bool Mirrored) {
   TPoint Pos;
   int MaxWidth = Info.HintMaxWidth;
-  if (!PlaceCutTextHint(Caption, R, TextRight, Alignment, WordWrap, FHintFont.get(), Pos, MaxWidth))
+  if (!PlaceCutTextHint(Caption, R, TextRight, Alignment, WordWrap, FHintFont.get(), Pos, MaxWidth,
+                        Mirrored))
     return;
   Info.HintStr = Caption;
   Info.CursorRect = R;
@@ -257,11 +264,17 @@ void TCustomDBGridZk::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
     Params.HintStr = Text;
     Params.CursorRect = R;
     Params.HintPos = {R.Left - 1, R.Top - (Flat() ? 2 : 1)};
+    if (Column->UseRightToLeftAlignment()) {
+      TBitmap Scratch;
+      Scratch.Canvas()->Font()->Assign(FHintFont.get());
+      Params.HintPos.X = R.Right + 1 - (Scratch.Canvas()->TextWidth(Text) + HintFrameWidth);
+    }
     return;
   }
   TPoint Pos;
   int MaxWidth = Params.HintMaxWidth;
-  if (!PlaceCutTextHint(Text, R, TextRight, Alignment, Wrap, FHintFont.get(), Pos, MaxWidth))
+  if (!PlaceCutTextHint(Text, R, TextRight, Alignment, Wrap, FHintFont.get(), Pos, MaxWidth,
+                        Column->UseRightToLeftAlignment()))
     return;
   Params.HintStr = Text;
   Params.CursorRect = R;
@@ -274,7 +287,7 @@ void TCustomDBGridZk::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
 // left-aligned from the cell's left, right-aligned ending at the text's right, centred on it.
 bool TCustomDBGridZk::PlaceCutTextHint(const String& Caption, TRect R, int TextRight,
                                        TAlignment Alignment, bool WordWrap, TFont* Font,
-                                       TPoint& HintPos, int& MaxWidth) {
+                                       TPoint& HintPos, int& MaxWidth, bool Mirrored) {
   if (Caption.empty()) return false;
   TBitmap Scratch;
   TCanvas* C = Scratch.Canvas();
@@ -296,5 +309,10 @@ bool TCustomDBGridZk::PlaceCutTextHint(const String& Caption, TRect R, int TextR
     default: HintPos = {R.Left - 1, R.Top - G}; break;
   }
   if (WordWrap) MaxWidth = R.Width() - 4;
+  // A right-to-left column writes from the cell's right: the hint takes the mirrored place.
+  if (Mirrored) {
+    const int HintWidth = (WordWrap ? std::min(TextW, MaxWidth) : TextW) + HintFrameWidth;
+    HintPos.X = R.Left + R.Right - HintPos.X - HintWidth;
+  }
   return true;
 }

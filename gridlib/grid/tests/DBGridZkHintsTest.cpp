@@ -13,6 +13,7 @@
 #include "platform/controls/HintWindow.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/WinApi.h"
+#include "platform/rtl/SysLocale.h"
 
 namespace {
 
@@ -87,6 +88,29 @@ TEST_F(DBGridZkHints, CutDataCellShowsItsWholeTextOverTheCell) {
   SetKeyState(VK_CONTROL, true);
   EXPECT_EQ(Ask(Name(), DataRow0()).HintStr, u"grid");
   SetKeyState(VK_CONTROL, false);
+}
+
+// A right-to-left text column writes from the cell's right: its hint ends at the cell's right edge,
+// the window's frame included. A number keeps its side and its left-to-right hint.
+TEST_F(DBGridZkHints, RightToLeftTextColumnsHintFromTheCellsRight) {
+  SetMiddleEastLocaleForTests(true);
+  G->SetBiDiMode(bdRightToLeft);
+  Name()->SetToolTips(true);
+  ASSERT_TRUE(Name()->UseRightToLeftAlignment());
+  const TRect R = G->CellScreenRect(GridCol(Name()), DataRow0());
+  const THintInfo Info = Ask(Name(), DataRow0());
+  EXPECT_EQ(Info.HintStr, LongName);
+  const int HintWidth = TextWidth(LongName, Name()->Font()) + 6;
+  EXPECT_EQ(Info.HintPos, G->ClientToScreen({R.Right + 1 - HintWidth, R.Top - 1}));
+  TColumnZk* Price = G->FindFieldColumn(u"PRICE");
+  Price->SetToolTips(true);
+  Price->SetWidth(12);
+  ASSERT_FALSE(Price->UseRightToLeftAlignment());
+  const TRect P = G->CellScreenRect(GridCol(Price), DataRow0());
+  const String Text = F.Set->FieldByName(u"PRICE")->DisplayText();
+  EXPECT_EQ(Ask(Price, DataRow0()).HintPos,
+            G->ClientToScreen({P.Left + 12 - TextWidth(Text, Price->Font()) - 6, P.Top - 1}));
+  SetMiddleEastLocaleForTests(std::nullopt);
 }
 
 // A check box shows no text: the pick-list entry of its state is the hint.
