@@ -962,13 +962,16 @@ bool TCustomDBGridZk::NeedBufferedPaint() {
 bool GridNoForcedBufferedPaint = false;
 
 // A grid that needs it paints the whole client into a bitmap first and copies it in one go, so
-// the screen never shows a cell between two layers of its painting.
+// the screen never shows a cell between two layers of its painting. A window's paint already
+// goes to the toolkit's off-screen store, shown only once the whole paint is done: a second,
+// client-sized bitmap would add nothing there but its memory.
 void TCustomDBGridZk::WMPaintZk(TMessage& Message) {
   if (PaintLocked()) return;
   if (!FBufferedPaint && !GridNoForcedBufferedPaint && NeedBufferedPaint()) FBufferedPaint = true;
   auto* DC = reinterpret_cast<HDC>(Message.WParam);
   const TSize Client = GridClientSize();
-  if (!FBufferedPaint || FPaintingBuffer || !DC || Client.cx <= 0 || Client.cy <= 0) {
+  if (!FBufferedPaint || FPaintingBuffer || !DC || DC->Kind() == ckWindow || Client.cx <= 0 ||
+      Client.cy <= 0) {
     TCustomGridZk::Dispatch(Message);
     return;
   }

@@ -664,7 +664,14 @@ public:
   void Image(const TRect& Dest, const TBitmap& Source, const TRect& SrcRect, unsigned Rop,
              int Alpha, std::optional<TColorRef> TransparentColor) override {
     TScope S(*this);
-    QImage Src = BitmapImage(Source).copy(ToQRect(SrcRect));
+    // A rectangle inside the bitmap is drawn from the bitmap itself: copying it first would
+    // double, for a moment, the memory of a window-sized picture.
+    QRect From = ToQRect(SrcRect);
+    QImage Src = BitmapImage(Source);
+    if (TransparentColor || !Src.rect().contains(From)) {
+      Src = Src.copy(From);
+      From = Src.rect();
+    }
     if (TransparentColor) {
       Src = Src.convertToFormat(QImage::Format_ARGB32);
       const QRgb Key = qRgb(GetRValue(*TransparentColor), GetGValue(*TransparentColor),
@@ -684,7 +691,7 @@ public:
     else
       S.P.setCompositionMode(RopComposition(Rop));
     if (Alpha < 255) S.P.setOpacity(std::max(0, Alpha) / 255.0);
-    S.P.drawImage(ToQRect(Dest), Src);
+    S.P.drawImage(ToQRect(Dest), Src, From);
   }
 
   TColorRef GetPixel(int X, int Y) override {
