@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 
@@ -56,7 +57,10 @@ void AddShapedSpan(TLineLayout& L, const std::vector<TShapedGlyph>& Glyphs, int 
       ++C.GlyphCount;
     }
     Pen += X;
-    const int Now = int(std::lround(Pen));
+    // A pen driven past half the int range (huge sizes or spacing) stays there, so that the
+    // difference of two positions still fits an int.
+    constexpr double PenLimit = std::numeric_limits<int>::max() / 2;
+    const int Now = int(std::lround(std::clamp(Pen, -PenLimit, PenLimit)));
     L.Advances[std::size_t(C.Start)] += Now - Placed;
     Placed = Now;
     L.Clusters.push_back(C);
