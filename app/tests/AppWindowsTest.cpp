@@ -17,6 +17,7 @@
 #include <thread>
 
 #include <QApplication>
+#include <QImage>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QWindow>
@@ -800,6 +801,22 @@ TEST_F(AppWindows, EveryWindowAsAPicture) {
     EXPECT_GT(fs::file_size(File), 1000u) << Name;
   };
   Save(SAMAIN, "main-catalogue.png");
+  // Read back: the picture is the whole window, and the swatch shows the current colour as the
+  // file holds it (a stored colour is 0x00BBGGRR, a picture's pixel 0xRRGGBB).
+  const QImage Catalogue(QString::fromStdString((Out / "main-catalogue.png").string()));
+  ASSERT_FALSE(Catalogue.isNull());
+  EXPECT_EQ(Catalogue.width(), SAMAIN->Width());
+  EXPECT_EQ(Catalogue.height(), SAMAIN->Height());
+  const unsigned Stored = unsigned(
+      Scalar(Utf8ToString("SELECT COLOR FROM DS_COLOR WHERE ID=" + std::to_string(ColourId())))
+          .AsInteger());
+  const unsigned Rgb = (Stored & 0xFF) << 16 | (Stored & 0xFF00) | (Stored >> 16 & 0xFF);
+  const TControl* Swatch = SAMAIN->ShapeColor;
+  const TPoint Centre = SAMAIN->ScreenToClient(
+      Swatch->ClientToScreen(TPoint{Swatch->Width() / 2, Swatch->Height() / 2}));
+  const int Border = (SAMAIN->Width() - SAMAIN->ClientWidth()) / 2;
+  const int Top = SAMAIN->Height() - SAMAIN->ClientHeight() - Border;
+  EXPECT_EQ(Catalogue.pixel(Border + Centre.X, Top + Centre.Y) & 0xFFFFFF, Rgb);
   SAMAIN->PageControl1->SetActivePage(SAMAIN->TabSheetOrders);
   Save(SAMAIN, "main-orders.png");
   SAMAIN->PageControl1->SetActivePage(SAMAIN->TabSheetPrice);
