@@ -111,12 +111,6 @@ inline bool TksLeafExpression::StoredIntValue(long long& Out) const {
 
 inline bool TksLeafExpression::TryInt(TksExpression* Tree, long long& Out) {
   if (FKind == kUnknown) Find(Tree);
-  long long A, B;
-  switch (FKind) {
-    case kLeaf: return StoredInt(FLeft, FLeftVar, Out);
-    case kArithmetic:
-      return StoredInt(FLeft, FLeftVar, A) && StoredInt(FRight, FRightVar, B) &&
-             TksOperatorNode::Combine(static_cast<TksOperatorType>(FOp), A, B, Out);
-    default: return Tree->TryInt(Out);
-  }
+  if (FKind == kLeaf || FKind == kArithmetic) return StoredIntValue(Out);
+  return Tree->TryInt(Out);
 }
