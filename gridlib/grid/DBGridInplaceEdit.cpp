@@ -550,10 +550,12 @@ void TDBGridInplaceEdit::WndProc(TMessage& Message) {
     Message.Result = 1;
     return;
   }
-  // A press on the box at the right end of the tree outline expands or collapses the node.
+  // A press on the box at the inner end of the tree outline expands or collapses the node; a
+  // mirrored outline runs from the right edge.
   if (Message.Msg == WM_LBUTTONDOWN && DBGrid()) {
     const int Tree = TreeAreaWidth(), X = GET_X_LPARAM(Message.LParam);
-    if (Tree > 0 && X >= Tree - 18 && X < Tree)
+    const int Pos = MirroredLayout() ? ClientWidth() - 1 - X : X;
+    if (Tree > 0 && Pos >= Tree - 18 && Pos < Tree)
       DBGrid()->CellTreeElementClick(Left() + X, Top() + GET_Y_LPARAM(Message.LParam), false);
   }
   // A typed character opens the list first when the column drops down by itself.
@@ -624,16 +626,23 @@ void RegisterDBGridInplaceEditClasses() { RegisterClass(TDBGridInplaceEdit::Clas
 void TDBGridInplaceEdit::PaintWindow(HDC DC) {
   if (FWordWrap) PaintRows(DC);
   else TInplaceEdit::PaintWindow(DC);
-  // The tree outline of the current node, on the grid's colour as in the cells.
+  // The tree outline of the current node, on the grid's colour as in the cells; mirrored, it
+  // runs from the right edge.
+  const bool Mirrored = MirroredLayout();
   if (const int Tree = TreeAreaWidth()) {
     DC->Brush()->SetColor(DBGrid()->Color());
+    if (Mirrored) MapRightToLeft(DC, {ClientWidth(), ClientHeight()}, true);
     DBGrid()->DrawTreeLines(DC, Rect(0, 0, Tree, ClientHeight()), false, false);
+    if (Mirrored) MapRightToLeft(DC, {}, false);
   }
   DrawRequiredMark(DC);
-  // The image stands left of the text rectangle, centred in its strip.
+  // The image stands before the text rectangle, centred in its strip; it is not mirrored itself.
   TCustomImageList* Images = CellImages();
-  if (Images && FImageIndex >= 0 && EditorVisible())
-    Images->Draw(DC, 2 + TreeAreaWidth(), (ClientHeight() - Images->Height()) / 2, FImageIndex);
+  if (Images && FImageIndex >= 0 && EditorVisible()) {
+    const int Lead = 2 + TreeAreaWidth();
+    const int X = Mirrored ? ClientWidth() - Lead - Images->Width() : Lead;
+    Images->Draw(DC, X, (ClientHeight() - Images->Height()) / 2, FImageIndex);
+  }
 }
 
 int TDBGridInplaceEdit::TreeAreaWidth() const {

@@ -74,10 +74,14 @@ public:
   // Entry 0 the main button and its line, entry i the column's edit button i - 1.
   const TEditButtonControlList& EditButtonControls() const { return FEditButtonControlList; }
   TEditButtonControlZk* MainButton() const;
-  // The width the buttons take at the right edge.
+  // The width the buttons take at the right edge (the left edge when mirrored).
   int ButtonsWidth() const { return FButtonsWidth; }
-  // The text's rectangle: the client area less the button strip.
+  // The text's rectangle: the client area less the button strip, the image and the tree
+  // outline; mirrored, the buttons stand on the left and the others on the right.
   TRect EditTextRect() const;
+  // The editor is laid out as the cell under it is painted: mirrored in a right-to-left grid
+  // (buttons, image and tree outline change sides; the text keeps its column's alignment).
+  bool MirroredLayout() const;
   void LayoutEditButtons();
   // The main button was pressed: the up/down styles step, the others drop their list down.
   void MainButtonPressed(bool LowerHalf);

@@ -45,11 +45,23 @@ bool TDBGridInplaceEdit::IsCalculatorStyle() const {
 TRect TDBGridInplaceEdit::EditTextRect() const {
   TCustomDBGridZk* G = DBGrid();
   TRect R = G && G->Flat() ? Rect(2, 1, Width() - 2, Height() - 1) : Rect(2, 2, Width() - 2, Height());
-  R.Right -= FButtonsWidth;
-  if (TCustomImageList* Images = CellImages()) R.Left += Images->Width() + 5;
-  if (const int Tree = TreeAreaWidth()) R.Left += Tree + 1;
+  int Lead = 0;
+  if (TCustomImageList* Images = CellImages()) Lead += Images->Width() + 5;
+  if (const int Tree = TreeAreaWidth()) Lead += Tree + 1;
+  if (MirroredLayout()) {
+    R.Left += FButtonsWidth;
+    R.Right -= Lead;
+  } else {
+    R.Right -= FButtonsWidth;
+    R.Left += Lead;
+  }
   if (R.Right < R.Left) R.Right = R.Left;
   return R;
+}
+
+bool TDBGridInplaceEdit::MirroredLayout() const {
+  TCustomDBGridZk* G = DBGrid();
+  return G && G->UseRightToLeftAlignment();
 }
 
 void TDBGridInplaceEdit::EditorBoundsChanged() {
@@ -61,7 +73,8 @@ void TDBGridInplaceEdit::EditorBoundsChanged() {
 
 // Entry 0 shows the edit style's button (none for esSimple), the others the column's edit
 // buttons; all take the smallest height any visible button asks for, and stand from the right
-// edge leftwards, each after its separator line.
+// edge leftwards, each after its separator line (mirrored: from the left edge rightwards, each
+// before its line; entry 0 stays next to the text).
 void TDBGridInplaceEdit::LayoutEditButtons() {
   TCustomDBGridZk* G = DBGrid();
   TColumnZk* C = CurrentColumn();
@@ -132,19 +145,26 @@ void TDBGridInplaceEdit::LayoutEditButtons() {
     });
     B->SetTag(0);
   }
-  int X = ClientWidth();
+  const bool Mirrored = MirroredLayout();
+  int X = Mirrored ? 0 : ClientWidth();
   for (std::size_t I = FEditButtonControlList.size(); I-- > 0;) {
     TEditButtonControlLineRec& Rec = FEditButtonControlList[I];
     const int W = Rec.EditButtonControl->Width();
-    X -= W;
-    Rec.EditButtonControl->SetBounds(X, 0, W, MinH);
     const int LineW = Rec.ButtonLine->Visible() ? 1 : 0;
-    X -= LineW;
-    Rec.ButtonLine->SetBounds(X, 0, LineW, MinH);
+    if (Mirrored) {
+      Rec.EditButtonControl->SetBounds(X, 0, W, MinH);
+      Rec.ButtonLine->SetBounds(X + W, 0, LineW, MinH);
+      X += W + LineW;
+    } else {
+      X -= W;
+      Rec.EditButtonControl->SetBounds(X, 0, W, MinH);
+      X -= LineW;
+      Rec.ButtonLine->SetBounds(X, 0, LineW, MinH);
+    }
     Rec.EditButtonControl->SetActive(true);
     Rec.ButtonLine->Pen()->SetColor(clBtnShadow);
   }
-  FButtonsWidth = ClientWidth() - X;
+  FButtonsWidth = Mirrored ? X : ClientWidth() - X;
   FButtonHeight = MinH;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/controls/Snapshot.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/rtl/SysLocale.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -22,7 +23,8 @@ struct TTreeGrid {
   TDBGridOnForm F{0, 420, 200};
   TMemTableZk* Table = nullptr;
   TDBGridZk* G = F.Grid;
-  TTreeGrid() {
+  explicit TTreeGrid(bool Mirrored = false) {
+    if (Mirrored) G->SetBiDiMode(bdRightToLeft);
     Table = new TMemTableZk(F.Form);
     Table->FieldDefs()->Add(u"ID", ftInteger);
     Table->FieldDefs()->Add(u"UP", ftInteger);
@@ -63,6 +65,37 @@ TEST(DBGridInplaceEditTree, OutlineStandsBeforeTheTextAndItsBoxToggles) {
   Edit->Perform(WM_LBUTTONUP, 0, MAKELPARAM(Box.X, Box.Y));
   EXPECT_EQ(T.G->RowCount(), Rows - 1) << "node 3 folded away";
   EXPECT_EQ(T.Table->FieldByName(u"ID")->AsInteger(), 2) << "the node stays current";
+}
+
+// A right-to-left grid draws the outline from the cell's right edge: the editor keeps it there,
+// its text ends before it and the box is pressed where it is drawn.
+TEST(DBGridInplaceEditTree, MirroredOutlineStandsRightOfTheText) {
+  SetMiddleEastLocaleForTests(true);
+  {
+    TTreeGrid T(true);
+    TDBGridInplaceEdit* Edit = T.G->DBInplaceEdit();
+    ASSERT_TRUE(Edit && Edit->EditorVisible());
+    const int W = Edit->ClientWidth();
+    EXPECT_EQ(Edit->EditTextRect().Right, W - 2 - 36 - 1);
+    TBitmap B;
+    RenderControl(Edit, B);
+    const TRect In = Edit->NonClientInsets();
+    auto Drawn = [&](int From, int To) {
+      int N = 0;
+      for (int X = From; X < To; ++X)
+        for (int Y = 0; Y < Edit->ClientHeight(); ++Y)
+          if (B.PixelRGB(In.Left + X, In.Top + Y) != ColorToRGB(T.G->Color())) ++N;
+      return N;
+    };
+    EXPECT_GT(Drawn(W - 36, W - 18), 10) << "the node's box, second level from the right";
+    SaveShot(T.G, "dbgrid-tree-editor-rtl.png");
+    const int Rows = T.G->RowCount();
+    const TPoint Box = {W - 1 - (36 - 9), Edit->ClientHeight() / 2};
+    Edit->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Box.X, Box.Y));
+    Edit->Perform(WM_LBUTTONUP, 0, MAKELPARAM(Box.X, Box.Y));
+    EXPECT_EQ(T.G->RowCount(), Rows - 1) << "node 3 folded away";
+  }
+  SetMiddleEastLocaleForTests(std::nullopt);
 }
 
 }  // namespace

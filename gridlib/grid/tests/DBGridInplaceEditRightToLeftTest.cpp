@@ -1,0 +1,120 @@
+// DBGridInplaceEditRightToLeftTest.cpp - the cell editor of a right-to-left grid is laid out as
+// the cell under it is painted: the button strip at the left edge (the main button next to the
+// text), the image right of the text, the text rectangle between them; in the in-row panel the
+// detail expander's room stays free at the right.
+#include <gtest/gtest.h>
+
+#include "gridlib/grid/DBGridInplaceEdit.h"
+#include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "gridlib/toolkit/EditButtonControlZk.h"
+#include "platform/controls/Snapshot.h"
+#include "platform/controls/WinApi.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/ImageList.h"
+#include "platform/rtl/SysLocale.h"
+
+namespace {
+
+struct TMirrorScope {
+  TMirrorScope() { SetMiddleEastLocaleForTests(true); }
+  ~TMirrorScope() { SetMiddleEastLocaleForTests(std::nullopt); }
+};
+
+// The NAME column with an ellipsis, one more edit button and a 10 x 10 red image beside the
+// text, edited in a grid of either reading order.
+struct TButtonImageGrid : TDBGridOnForm {
+  TImageList Images{10, 10};
+  TColumnZk* Name = nullptr;
+  explicit TButtonImageGrid(bool Mirrored) : TDBGridOnForm(5, 520, 200) {
+    TBitmap Red;
+    Red.SetSize(10, 10);
+    Red.Canvas()->Brush()->SetColor(clRed);
+    Red.Canvas()->FillRect(Rect(0, 0, 10, 10));
+    Images.Add(&Red, nullptr);
+    if (Mirrored) Grid->SetBiDiMode(bdRightToLeft);
+    Name = Grid->FindFieldColumn(u"NAME");
+    Name->SetButtonStyle(cbsEllipsis);
+    Name->EditButtons()->Add()->SetStyle(ebsPlusZk);
+    Name->SetImageList(&Images);
+    Name->SetShowImageAndText(true);
+    Name->SetNotInKeyListIndex(0);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+    Grid->SetFocus();
+    Grid->SetSelectedField(Name->Field());
+    Grid->ShowCellEditor();
+    Application->ProcessMessages();
+  }
+};
+
+TEST(DBGridInplaceEditRightToLeft, ButtonsImageAndTextChangeSides) {
+  TMirrorScope Scope;
+  for (const bool Mirrored : {false, true}) {
+    SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+    TButtonImageGrid F(Mirrored);
+    TDBGridInplaceEdit* Edit = F.Grid->DBInplaceEdit();
+    ASSERT_TRUE(Edit && Edit->EditorVisible());
+    ASSERT_EQ(F.Grid->UseRightToLeftAlignment(), Mirrored);
+    const int W = Edit->ClientWidth();
+    TEditButtonControlZk* Main = Edit->MainButton();
+    TEditButtonControlZk* Plus = Edit->EditButtonControls()[1].EditButtonControl;
+    const int Strip = Main->Width() + Plus->Width();
+    EXPECT_EQ(Edit->ButtonsWidth(), Strip);
+    const TRect Text = Edit->EditTextRect();
+    const int ImageRoom = 10 + 5;
+    if (Mirrored) {
+      // The column's extra button at the edge, the main button next to the text.
+      EXPECT_EQ(Plus->Left(), 0);
+      EXPECT_EQ(Main->Left(), Plus->Width());
+      EXPECT_EQ(Text.Left, 2 + Strip);
+      EXPECT_EQ(Text.Right, W - 2 - ImageRoom);
+    } else {
+      EXPECT_EQ(Plus->Left() + Plus->Width(), W);
+      EXPECT_EQ(Main->Left() + Main->Width(), Plus->Left());
+      EXPECT_EQ(Text.Left, 2 + ImageRoom);
+      EXPECT_EQ(Text.Right, W - 2 - Strip);
+    }
+    // The image in its strip beyond the text, upright and whole.
+    TBitmap B;
+    RenderControl(Edit, B);
+    const TRect In = Edit->NonClientInsets();
+    const int Y = In.Top + Edit->ClientHeight() / 2;
+    const int ImageLeft = Mirrored ? W - 2 - 10 : 2;
+    int Red = 0;
+    for (int X = ImageLeft; X < ImageLeft + 10; ++X)
+      Red += B.PixelRGB(In.Left + X, Y) == ColorToRGB(clRed);
+    EXPECT_EQ(Red, 10);
+    if (Mirrored) SaveShot(F.Grid, "dbgrid-editor-rtl.png");
+  }
+}
+
+// The in-row panel leaves 18 pixels of the first column's data cell for the detail expander:
+// on the right when mirrored. The whole placement is the left-to-right one's mirror image.
+TEST(DBGridInplaceEditRightToLeft, InRowPanelKeepsTheExpanderRoomOnTheReadingSide) {
+  TMirrorScope Scope;
+  auto EditorRect = [](bool Mirrored, int& ClientW) {
+    TDBGridOnForm F(5, 520, 200);
+    TDBGridZk* G = F.Grid;
+    if (Mirrored) G->SetBiDiMode(bdRightToLeft);
+    for (int I = 0; I < G->Columns()->Count(); ++I) G->Columns()->Items(I)->SetStored(true);
+    G->FindFieldColumn(u"ID")->SetWidth(120);
+    G->FindFieldColumn(u"NAME")->SetWidth(90);
+    G->FindFieldColumn(u"PRICE")->SetInRowLinePos(1);
+    G->RowPanel()->SetActive(true);
+    G->RowDetailPanel()->SetActive(true);
+    G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
+    G->SetFocus();
+    G->SetSelectedField(G->FindFieldColumn(u"ID")->Field());
+    G->ShowCellEditor();
+    ClientW = G->ClientWidth();
+    auto* Edit = G->InplaceEditor();
+    return Edit && Edit->EditorVisible() ? Edit->BoundsRect() : TRect{};
+  };
+  int Width = 0;
+  const TRect Ltr = EditorRect(false, Width);
+  const TRect Rtl = EditorRect(true, Width);
+  ASSERT_FALSE(Ltr.IsEmpty());
+  EXPECT_EQ(Ltr.Width(), 120 - 18);
+  EXPECT_EQ(Rtl, Rect(Width - Ltr.Right, Ltr.Top, Width - Ltr.Left, Ltr.Bottom));
+}
+
+}  // namespace
