@@ -11,6 +11,10 @@
 
 set(VORENTA_WARNINGS -Wall -Wextra)
 
+# The locale (LC_ALL) every test program runs under. The suite passes under C.UTF-8 and under
+# the users' ru_RU.UTF-8 (decimal comma, Russian month names); scripts/test.sh runs it in both.
+set(VORENTA_TEST_LOCALE "C.UTF-8" CACHE STRING "Locale the tests run under (LC_ALL)")
+
 function(vorenta_library name)
   cmake_parse_arguments(ARG "AUTOMOC;QT_TESTS" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   set(target vorenta_${name})
@@ -48,7 +52,7 @@ function(vorenta_library name)
       # Exported symbols give the crash report's call stack function names.
       set_target_properties(${target}_tests PROPERTIES ENABLE_EXPORTS ON)
       # One value per property: the discovery script splits lists at every separator.
-      set(test_properties ENVIRONMENT "LC_ALL=C.UTF-8")
+      set(test_properties ENVIRONMENT "LC_ALL=${VORENTA_TEST_LOCALE}")
       if(ARG_QT_TESTS)
         list(APPEND test_properties ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
       endif()

@@ -11,6 +11,17 @@ built=$(date +%s)
 # The fuzz targets are built with clang: their sources must keep compiling with it.
 bash scripts/clang-check.sh
 checked=$(date +%s)
-ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
+# The test programs run under the users' locale, ru_RU.UTF-8 (decimal comma, Russian names),
+# then the whole suite under C.UTF-8, the folder's default. The acceptance tests choose their
+# locales themselves (both), so they run in the second pass only.
+run_tests() {
+  cmake -S . -B build -DVORENTA_TEST_LOCALE="$1" >/dev/null
+  echo "Tests under LC_ALL=$1"
+  ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600 "${@:2}"
+}
+status=0
+run_tests ru_RU.UTF-8 -E '^(app_acceptance.*|configure_under_tests_folder)$' || status=1
+run_tests C.UTF-8 || status=1
 done_at=$(date +%s)
 echo "Build time: $((built - start)) s; clang check: $((checked - built)) s; test time: $((done_at - checked)) s"
+exit $status

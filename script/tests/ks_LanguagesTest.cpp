@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/classes/Component.h"
+#include "platform/rtl/FormatSettings.h"
 #include "script/ks_itools.h"
 #include "script/ks_xml.h"
 #include "script/tests/ks_TestHost.h"
@@ -156,6 +157,22 @@ TEST(ScriptLanguages, Quirks) {
   for (const TQuirkCase& C : kQuirks) {
     TLanguageHost H(C.Language);
     EXPECT_EQ(H.Run(C.Source), C.Expected) << C.Name;
+  }
+}
+
+// Under the users' settings (decimal comma) a number shown or converted takes the comma, while
+// a literal in the source keeps the language's point.
+TEST(ScriptLanguages, UnderRussianFormatsLiteralsKeepTheirPointAndNumbersShowTheComma) {
+  const TFormatSettingsScope Russian(TFormatSettings::Russian());
+  const char16_t* const Sources[4] = {
+      u"var s: String; begin Out(2.5); Out(StrToFloat('1,5') * 2); s := 'x' + FloatToStr(0.25); Out(s); "
+      u"Out(1E3 / 4 + 0.5) end.",
+      u"{ string s; Out(2.5); Out(StrToFloat(\"1,5\") * 2); s = \"x\" + FloatToStr(0.25); Out(s); Out(1E3 / 4 + 0.5); }",
+      u"Out(2.5); Out(StrToFloat(\"1,5\") * 2); s = \"x\" + FloatToStr(0.25); Out(s); Out(1E3 / 4 + 0.5);",
+      u"Out(2.5)\r\nOut(StrToFloat(\"1,5\") * 2)\r\ns = \"x\" & FloatToStr(0.25)\r\nOut(s)\r\nOut(1E3 / 4 + 0.5)"};
+  for (int L = 0; L < 4; ++L) {
+    TLanguageHost H(kLanguages[L]);
+    EXPECT_EQ(H.Run(Sources[L]), "2,5 3 x0,25 250,5") << StringToUtf8(kLanguages[L]);
   }
 }
 

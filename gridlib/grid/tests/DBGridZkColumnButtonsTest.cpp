@@ -12,6 +12,7 @@
 #include "gridlib/toolkit/EditButtonControlZk.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/rtl/FormatSettings.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST(DBGridColumnButtons, NumberCellCalculatorTakesTheResultAndEscKeepsTheText) 
   EXPECT_FALSE(T.Edit->ListVisible());
   // The posted record's text, not the 9.
   EXPECT_EQ(T.Edit->Text(), T.F.Set->FieldByName(u"PRICE")->Text());
-  EXPECT_EQ(T.Edit->Text(), u"42.00");
+  EXPECT_EQ(T.Edit->Text(), u"42" + String(1, FormatSettings.DecimalSeparator) + u"00");
 }
 
 TEST(DBGridColumnButtons, AutoDropDownOpensTheCalculatorWithTheFirstTypedCharacter) {

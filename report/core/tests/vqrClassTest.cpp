@@ -405,9 +405,10 @@ TEST(vqrComponentDiff, BaseAttributesListWhatDiffers) {
 }
 
 TEST(vqrComponentDiff, AllDiffIsTheSerializerTextPlusTheBaseDifferences) {
+  TFormatSettingsScope Russian(TFormatSettings::Russian());  // numbers as the users' files have them
   TSmallReport R;
   const String All = R.Value->AllDiff(nullptr);
-  EXPECT_NE(All.find(u"Left=\"10.5\""), String::npos) << StringToUtf8(All);
+  EXPECT_NE(All.find(u"Left=\"10,5\""), String::npos) << StringToUtf8(All);
   EXPECT_NE(All.find(u"Text=\"[ds.&#34;AM&#34;]\""), String::npos) << StringToUtf8(All);
   EXPECT_NE(All.front(), u'<');
   EXPECT_NE(All.back(), u'>');
