@@ -2197,6 +2197,8 @@ public:
   // The master cell of grid row ARow in client coordinates, whole even when scrolled partly
   // out of view (the placements are offsets from its origin); empty when the row is not shown.
   TRect RowPanelCellRect(int ARow);
+  // The same master cell as the layout sees it (left to right, before mirroring).
+  TRect RowPanelLayoutCellRect(int ARow);
   // The in-row column under a client point: by title-type or by data rectangles.
   TColumnZk* RowPanelColumnAt(int X, int Y, bool IsTitleTypeCell);
   // Whether a client point lies on the edit buttons of Column's data cell in the in-row panel.

@@ -214,13 +214,13 @@ int TCustomDBGridZk::PaintRowDetailExpander(int ACol, int ARow, const TRect& ARe
   TCanvas* C = Canvas();
   const TColor Saved = C->Brush()->Color();
   C->Brush()->SetColor(OutlineColor(ACol, ARow, AState));
-  const bool Rtl = UseRightToLeftAlignment();
-  const TRect Box = Rtl ? Rect(ARect.Right - DetailBoxWidth, ARect.Top, ARect.Right, ARect.Bottom)
-                        : Rect(ARect.Left, ARect.Top, ARect.Left + DetailBoxWidth, ARect.Bottom);
+  // The strip starts the cell: on the mirrored canvas of a right-to-left grid the cell's left
+  // is its right end on the screen, and the box comes out mirrored pixel for pixel.
+  const TRect Box = Rect(ARect.Left, ARect.Top, ARect.Left + DetailBoxWidth, ARect.Bottom);
   C->FillRect(Box);
   const bool Open = FRowDetailPanel->Visible() && ARow == Row();
   const bool DotPhase = FStdDefaultRowHeight % 2 == 1 && TopRow() % 2 == 1;
-  PaintTreeLineElement(C, Box, Open ? ElmBoxExpanded : ElmBoxCollapsed, Rtl, 1.0, 1.0, DotPhase);
+  PaintTreeLineElement(C, Box, Open ? ElmBoxExpanded : ElmBoxCollapsed, false, 1.0, 1.0, DotPhase);
   C->Brush()->SetColor(Saved);
   return DetailBoxWidth;
 }
@@ -239,11 +239,10 @@ bool TCustomDBGridZk::InRowDetailExpander(int ACol, int ARow, int X, int Y) {
   if (FGridRowPanel->Active()) {
     // In the in-row panel the box is in the first column's data cell of the whole master cell,
     // which starts left of the visible part once the panel is scrolled.
-    if (FVisibleColumns.empty() || X < Cell.Left) return false;
-    const TRect Master = RowPanelCellRect(ARow);
-    const auto& P = FVisibleColumns.front()->RowPlacement();
-    Cell.Left = Master.Left + P.DataCellLeft;
-    Cell.Right = Cell.Left + P.DataCellWidth;
+    if (FVisibleColumns.empty() || X < Cell.Left || X >= Cell.Right) return false;
+    const TRect Data = RowPanelDataClientRect(FVisibleColumns.front(), ARow);
+    Cell.Left = Data.Left;
+    Cell.Right = Data.Right;
   }
   if (Y < Cell.Top || Y >= Cell.Bottom) return false;
   const int DataRow = ARow - FTitleOffset;

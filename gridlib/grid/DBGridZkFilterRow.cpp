@@ -171,7 +171,12 @@ void TInplaceFilterEditZk::KeyDown(Word& Key, TShiftState Shift) {
   const bool NoShift = !Shift.Contains(ssShift) && !Ctrl && !Shift.Contains(ssAlt);
   const Word Pressed = Key;
   Key = 0;
-  switch (Pressed) {
+  // The filter cells of a right-to-left grid run leftwards: the arrows exchange their roles
+  // (the caret tests stay in the text's own order, which starts at the right).
+  Word Role = Pressed;
+  if (G->UseRightToLeftAlignment() && (Role == VK_LEFT || Role == VK_RIGHT))
+    Role = Role == VK_LEFT ? VK_RIGHT : VK_LEFT;
+  switch (Role) {
     case VK_TAB:
       if (G->Options().Contains(dgTabs)) G->StepFilterColumn(!Shift.Contains(ssShift), false);
       return;
@@ -335,7 +340,9 @@ void TCustomDBGridZk::PlaceFilterEditor(bool Refresh) {
   TInplaceFilterEditZk* E = F->FilterEdit;
   if (!E) return;
   TRect R = FilterCellClientRect(this, FColumns->Items(F->FilterCol));
-  R.Left += 1;
+  // One pixel of the cell stays free on the side the cell starts (the right when mirrored).
+  if (UseRightToLeftAlignment()) R.Right -= 1;
+  else R.Left += 1;
   if (!CanShowFilterEditor()) {
     CloseFilterCellEditor();
     return;

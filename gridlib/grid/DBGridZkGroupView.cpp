@@ -8,6 +8,7 @@
 #include "gridlib/grid/DBGridZkDraw.h"
 #include "gridlib/grid/DBGridZkFilterRow.h"
 #include "gridlib/grid/GridMarkersZk.h"
+#include "gridlib/grid/GridsZk_p.h"
 #include "gridlib/toolkit/ButtonPaintZk.h"
 #include "platform/graphics/WinDraw.h"
 #include "platform/classes/TypeRegistry.h"
@@ -445,9 +446,9 @@ void TCustomDBGridZk::GroupPanelTitleMoving(int X, int Y) {
   if (!Column || !Column->Visible() || !MouseCapture()) return;
   if (FGridRowPanel->Active()) {
     // The drag box is centred on the pointer.
-    const TRect Cell = RowPanelCellRect(0);
+    const TRect Cell = RowPanelLayoutCellRect(0);
     const auto& P = Column->RowPlacement();
-    const int L = X - Cell.Left - P.Width / 2, T = Y - Cell.Top - P.Height / 2;
+    const int L = GridLayoutX(*this, X) - Cell.Left - P.Width / 2, T = Y - Cell.Top - P.Height / 2;
     FDownMousePos = {X, Y};
     FPressedDataCol = Column->Index();
     StartRowPanelColumnDrag({}, X, Rect(L, T, L + P.Width, T + P.Height), Column->Index(), Y);
@@ -838,8 +839,7 @@ void TCustomDBGridZk::GroupRowKeyDown(Word& Key, TShiftState Shift) {
   TGroupDataTreeNodeZk* Node = FCurGroupDataNode;
   if (!Node || Node->NodeType() != dntDataGroupZk) return;
   if (Shift.Contains(ssShift) || Shift.Contains(ssAlt) || Shift.Contains(ssCtrl)) return;
-  if (UseRightToLeftAlignment() && (Key == VK_LEFT || Key == VK_RIGHT))
-    Key = Key == VK_LEFT ? VK_RIGHT : VK_LEFT;
+  // The arrows come exchanged for a right-to-left grid (KeyDown).
   const int Page = std::max(1, VisibleRowCount());
   switch (Key) {
     case VK_ESCAPE:

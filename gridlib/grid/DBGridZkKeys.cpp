@@ -437,10 +437,40 @@ void TCustomDBGridZk::KeyDownPlain(Word& Key, TShiftState Shift) {
   Key = 0;
 }
 
+namespace {
+
+// Left and Right exchanged for the life of the object when On; Restore (or the end) gives a key
+// still unhandled back as it came.
+class TArrowsExchange {
+public:
+  TArrowsExchange(Word& Key, bool On) : FKey(Key), FOn(On && (Key == VK_LEFT || Key == VK_RIGHT)) {
+    Flip();
+  }
+  ~TArrowsExchange() { Restore(); }
+  TArrowsExchange(const TArrowsExchange&) = delete;
+  TArrowsExchange& operator=(const TArrowsExchange&) = delete;
+  void Restore() {
+    Flip();
+    FOn = false;
+  }
+
+private:
+  void Flip() {
+    if (FOn && (FKey == VK_LEFT || FKey == VK_RIGHT)) FKey = FKey == VK_LEFT ? VK_RIGHT : VK_LEFT;
+  }
+  Word& FKey;
+  bool FOn;
+};
+
+}  // namespace
+
 void TCustomDBGridZk::KeyDown(Word& Key, TShiftState Shift) {
   FAntiSelection = Shift.Contains(ssCtrl) || !FOptionsZk.Contains(dghClearSelection);
   if (OnKeyDown()) OnKeyDown()(this, Key, Shift);
   if (Key == 0 || !FDataLink->Active() || !GridAcceptsKey(Key, Shift)) return;
+  // A right-to-left grid shows the next column on the left: the arrows exchange their roles
+  // here, and a key nothing takes goes back as it was pressed.
+  TArrowsExchange Exchange(Key, UseRightToLeftAlignment());
   if (GroupingWorks() && FCurGroupDataNode && FCurGroupDataNode->NodeType() == dntDataGroupZk) {
     GroupRowKeyDown(Key, Shift);
     if (Key == 0) return;
@@ -460,6 +490,8 @@ void TCustomDBGridZk::KeyDown(Word& Key, TShiftState Shift) {
   if (Key != 0 && Original != VK_LEFT && Original != VK_RIGHT) return;
   if (Key != 0) {
     // Row select: the base grid scrolls the view sideways (its own step fires no event again).
+    // The base grid exchanges the arrows itself.
+    Exchange.Restore();
     TKeyEvent SavedKey = OnKeyDown();
     SetOnKeyDown(nullptr);
     try {

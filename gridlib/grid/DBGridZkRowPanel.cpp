@@ -9,6 +9,7 @@
 #include "gridlib/grid/DBGridZkFilterRow.h"
 #include "gridlib/grid/DBGridZkGroupView.h"
 #include "gridlib/grid/DBGridZk_p.h"
+#include "gridlib/grid/GridsZk_p.h"
 #include "gridlib/toolkit/ButtonPaintZk.h"
 #include "gridlib/toolkit/MemTableIntfZk.h"
 
@@ -203,7 +204,9 @@ TColumnZk* TCustomDBGridZk::GetCellRectInRowPanelAtPos(TPoint InCellPos, TRect& 
 bool TCustomDBGridZk::RowPanelSizingStateAt(int X, int Y, TGridState& State, int& Index,
                                             int& SizingPos, int& SizingOfs) {
   if (!FGridRowPanel->Active() || FTitleOffset == 0) return false;
-  const TRect Cell = RowPanelCellRect(0);
+  // In layout x, as the base grid keeps its sizing position.
+  const TRect Cell = RowPanelLayoutCellRect(0);
+  X = GridLayoutX(*this, X);
   if (!Holds(Cell, Point(X, Y))) return false;
   const TGridOptions Base = TCustomGridZk::Options();
   for (int I = 0; I < FColumns->Count(); ++I) {
@@ -229,7 +232,7 @@ bool TCustomDBGridZk::RowPanelSizingStateAt(int X, int Y, TGridState& State, int
 }
 
 int TCustomDBGridZk::SnapRowPanelWidth(TColumnZk* Column, int NewWidth, int SizingPos) {
-  const int Origin = RowPanelCellRect(0).Left;
+  const int Origin = RowPanelLayoutCellRect(0).Left;
   const int G = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
   for (int I = 0; I < FColumns->Count(); ++I) {
     TColumnZk* C = FColumns->Items(I);
@@ -406,7 +409,8 @@ void TCustomDBGridZk::RowPanelTitleMouseUp(TMouseButton Button, TShiftState Shif
     } else {
       const int Move = UseRightToLeftAlignment() ? FDownMousePos.X - X : X - FDownMousePos.X;
       int Width = Sized->Width() + Move;
-      if (!Shift.Contains(ssCtrl)) Width = SnapRowPanelWidth(Sized, Width, X + FSizingOfs);
+      if (!Shift.Contains(ssCtrl))
+        Width = SnapRowPanelWidth(Sized, Width, GridLayoutX(*this, X) + FSizingOfs);
       if (Width > 1) {
         const int Old = Sized->Width();
         const int Edge = Sized->RowPlacement().Left + Sized->RowPlacement().Width;

@@ -10,6 +10,7 @@
 #include "gridlib/grid/DBGridZkGroupView.h"
 #include "gridlib/grid/DBGridZk_p.h"
 #include "gridlib/grid/GridMarkersZk.h"
+#include "gridlib/grid/GridsZk_p.h"
 #include "platform/db/DataSet.h"
 
 namespace {
@@ -22,27 +23,33 @@ TRect PlacementRect(const TColumnZkInRowPanelPlacement& P) {
 
 }  // namespace
 
-TRect TCustomDBGridZk::RowPanelCellRect(int ARow) {
-  TRect R = CellScreenRect(FIndicatorOffset, ARow);
+// The panel is laid out left to right from the master cell's origin; a right-to-left grid
+// shows the mirror of that layout, so every rectangle is made in layout x and mirrored last.
+TRect TCustomDBGridZk::RowPanelLayoutCellRect(int ARow) {
+  TRect R = GridLayoutRect(*this, CellScreenRect(FIndicatorOffset, ARow));
   if (R.IsEmpty()) return R;
   R.Left -= DataOffset().cx;
   R.Right = R.Left + ColWidth(FIndicatorOffset);
   return R;
 }
 
+TRect TCustomDBGridZk::RowPanelCellRect(int ARow) {
+  return GridLayoutRect(*this, RowPanelLayoutCellRect(ARow));
+}
+
 TRect TCustomDBGridZk::RowPanelTitleClientRect(TColumnZk* Column, int ARow) {
-  const TRect Cell = RowPanelCellRect(ARow);
+  const TRect Cell = RowPanelLayoutCellRect(ARow);
   TRect R = PlacementRect(Column->RowPlacement());
   OffsetRect(R, Cell.Left, Cell.Top);
-  return R;
+  return GridLayoutRect(*this, R);
 }
 
 TRect TCustomDBGridZk::RowPanelDataClientRect(TColumnZk* Column, int ARow) {
-  TRect R = RowPanelTitleClientRect(Column, ARow);
+  const TRect Cell = RowPanelLayoutCellRect(ARow);
   const auto& P = Column->RowPlacement();
-  R.Left += P.DataCellLeft - P.Left;
-  R.Right = R.Left + P.DataCellWidth;
-  return R;
+  TRect R = Rect(P.DataCellLeft, P.Top, P.DataCellLeft + P.DataCellWidth, P.Top + P.Height);
+  OffsetRect(R, Cell.Left, Cell.Top);
+  return GridLayoutRect(*this, R);
 }
 
 TColumnZk* TCustomDBGridZk::RowPanelColumnAt(int X, int Y, bool IsTitleTypeCell) {
@@ -146,19 +153,14 @@ void TCustomDBGridZk::RowPanelDataMouseDown(const TGridCoord& Cell, TMouseButton
 }
 
 // The column's edit buttons take the full height of its data cell at the cell's right end (left
-// end when mirrored).
+// end for a right-to-left column, as its editor has them).
 bool TCustomDBGridZk::OnRowPanelEditButtons(TColumnZk* Column, int X, int Y) {
   const int Strip = Column->EditButtonsWidth();
-  const TRect Cell = RowPanelCellRect(MouseCoord(X, Y).Y);
-  if (Strip <= 0 || Cell.IsEmpty()) return false;
-  const auto& P = Column->RowPlacement();
-  const int Left = Cell.Left + (UseRightToLeftAlignment()
-                                    ? FGridMasterCellWidth - P.DataCellLeft - P.DataCellWidth
-                                    : P.DataCellLeft);
-  const int Right = Left + P.DataCellWidth;
-  const int Top = Cell.Top + P.Top;
-  if (Y < Top || Y >= Top + P.Height) return false;
-  return UseRightToLeftAlignment() ? X >= Left && X < Left + Strip : X >= Right - Strip && X < Right;
+  if (Strip <= 0 || RowPanelCellRect(MouseCoord(X, Y).Y).IsEmpty()) return false;
+  const TRect R = RowPanelDataClientRect(Column, MouseCoord(X, Y).Y);
+  if (Y < R.Top || Y >= R.Bottom) return false;
+  return Column->UseRightToLeftAlignment() ? X >= R.Left && X < R.Left + Strip
+                                           : X >= R.Right - Strip && X < R.Right;
 }
 
 // A release of a check box in the cell it was pressed on steps its value (Shift: backwards).
@@ -204,16 +206,19 @@ void TCustomDBGridZk::StartRowPanelColumnDrag(TShiftState, int X, const TRect& C
   FGridState = gsColMoving;
   FToMoveColumnIndex = DataCol;
   FToMoveInRowLinePos = FColumns->Items(DataCol)->InRowLinePos();
-  const TRect Cell = RowPanelCellRect(0);
-  FTopLeftCellOffset = Point(Cell.Left + CellRect.Left - FDownMousePos.X,
+  // The drag runs in layout x; the box shows at its mirror in a right-to-left grid.
+  const TRect Cell = RowPanelLayoutCellRect(0);
+  const int LayoutX = GridLayoutX(*this, X);
+  FTopLeftCellOffset = Point(Cell.Left + CellRect.Left - GridLayoutX(*this, FDownMousePos.X),
                              Cell.Top + CellRect.Top - FDownMousePos.Y);
-  FDragCellRect = Rect(X + FTopLeftCellOffset.X, Y + FTopLeftCellOffset.Y,
-                       X + FTopLeftCellOffset.X + CellRect.Width(),
+  FDragCellRect = Rect(LayoutX + FTopLeftCellOffset.X, Y + FTopLeftCellOffset.Y,
+                       LayoutX + FTopLeftCellOffset.X + CellRect.Width(),
                        Y + FTopLeftCellOffset.Y + CellRect.Height());
   ShowRowPanelMoveMarker();
-  if (HandleAllocated())
-    GridDragBoxWindow()->StartShow(this, FDragCellRect.TopLeft(), FDragCellRect.Width(),
-                                   FDragCellRect.Height());
+  if (HandleAllocated()) {
+    const TRect Box = GridLayoutRect(*this, FDragCellRect);
+    GridDragBoxWindow()->StartShow(this, Box.TopLeft(), Box.Width(), Box.Height());
+  }
 }
 
 void TCustomDBGridZk::TrackRowPanelColumnDrag(TShiftState Shift, int X, int Y) {
@@ -226,7 +231,8 @@ void TCustomDBGridZk::TrackRowPanelColumnDrag(TShiftState Shift, int X, int Y) {
     StartGroupPanelTitleMove(X);
     return;
   }
-  const TRect Cell = RowPanelCellRect(0);
+  const TRect Cell = RowPanelLayoutCellRect(0);
+  X = GridLayoutX(*this, X);
   const int Pitch = std::max(1, InRowPanelLineHeight() + GridLineWidth());
   const int Line = std::clamp((Y - Cell.Top) / Pitch, 0, FGridMasterCellHeight / Pitch);
   // The column on that line whose right edge is the nearest one left of the pointer.
@@ -245,12 +251,13 @@ void TCustomDBGridZk::TrackRowPanelColumnDrag(TShiftState Shift, int X, int Y) {
   const int OldLeft = FDragCellRect.Left;
   OffsetRect(FDragCellRect, X + FTopLeftCellOffset.X - FDragCellRect.Left,
              Y + FTopLeftCellOffset.Y - FDragCellRect.Top);
-  if (HandleAllocated()) GridDragBoxWindow()->MoveToFor(this, FDragCellRect.TopLeft());
+  if (HandleAllocated())
+    GridDragBoxWindow()->MoveToFor(this, GridLayoutRect(*this, FDragCellRect).TopLeft());
   // Moving out over an edge scrolls; a box resting there keeps scrolling on the timer's ticks.
   const bool Resting = FDragCellRect.Left == OldLeft && FTimerActive;
   if (FDragCellRect.Left < 0 && (FDragCellRect.Left < OldLeft || Resting))
     ScrollRowPanelDrag(-1);
-  else if (FDragCellRect.Right > ClientWidth() && (FDragCellRect.Left > OldLeft || Resting))
+  else if (FDragCellRect.Right > GridClientSize().cx && (FDragCellRect.Left > OldLeft || Resting))
     ScrollRowPanelDrag(1);
   else
     StopTrackTimer();
@@ -274,13 +281,15 @@ void TCustomDBGridZk::ScrollRowPanelDrag(int Direction) {
 // A vertical line one line high at the right edge of the target column, on the target line.
 void TCustomDBGridZk::ShowRowPanelMoveMarker() {
   if (!HandleAllocated()) return;
-  const TRect Cell = RowPanelCellRect(0);
+  const TRect Cell = RowPanelLayoutCellRect(0);
   const int H = InRowPanelLineHeight();
   int X = Cell.Left;
   if (FToMoveColumnIndex >= 0 && FToMoveColumnIndex < FColumns->Count()) {
     const auto& P = FColumns->Items(FToMoveColumnIndex)->RowPlacement();
     X += P.Left + P.Width;
   }
+  // Right to left the column's far side is its left edge on the screen.
+  if (UseRightToLeftAlignment()) X = GridClientSize().cx - 1 - X;
   const TPoint Pos{X, Cell.Top + FToMoveInRowLinePos * (H + GridLineWidth())};
   TGridMoveLineZk* Line = GridMoveLineWindow();
   if (Line->Visible()) Line->MoveToFor(this, Pos);

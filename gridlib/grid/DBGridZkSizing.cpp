@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "gridlib/grid/DBGridZk_p.h"
+#include "gridlib/grid/GridsZk_p.h"
 
 void TCustomDBGridZk::FindSizingLine(int X, int Y, TGridState& State, int& Index, int& SizingPos,
                                      int& SizingOfs, TGridMetrics& Metrics) {
@@ -72,7 +73,7 @@ void TCustomDBGridZk::SizingLineBounds(const TGridMetrics& Metrics, int& Start, 
                      ? FColumns->Items(FSizingIndex)
                      : nullptr;
   if (!C) return TCustomGridZk::SizingLineBounds(Metrics, Start, Finish);
-  const TRect R = RowPanelTitleClientRect(C);
+  const TRect R = GridLayoutRect(*this, RowPanelTitleClientRect(C));
   Start = FGridState == gsRowSizing ? R.Left : R.Top;
   Finish = FGridState == gsRowSizing ? R.Right : R.Bottom;
 }

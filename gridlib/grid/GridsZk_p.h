@@ -41,6 +41,13 @@ inline int GridLayoutX(const TCustomGridZk& Grid, int X) {
   return Grid.UseRightToLeftAlignment() ? Grid.GridClientSize().cx - X : X;
 }
 
+// A rectangle in client coordinates as the layout sees it, and back.
+inline TRect GridLayoutRect(const TCustomGridZk& Grid, const TRect& R) {
+  if (!Grid.UseRightToLeftAlignment()) return R;
+  const int W = Grid.GridClientSize().cx;
+  return {W - R.Right, R.Top, W - R.Left, R.Bottom};
+}
+
 // The timer that drives auto-scroll while selecting or moving.
 constexpr unsigned GridScrollTimerId = 1;
 constexpr unsigned GridScrollTimerInterval = 60;
