@@ -37,12 +37,28 @@ TInplaceFilterEditZk* EditorOf(TPopupListboxZk* List) {
   return List ? dynamic_cast<TInplaceFilterEditZk*>(List->Owner()) : nullptr;
 }
 
+// The entries of a right-to-left grid's lists read from the right: the check-box-wide column
+// at the right end, the text right-aligned left of it.
+bool ListMirrored(TPopupListboxZk* List) {
+  TColumnZk* Column = FilterListColumn(List);
+  return Column && Column->Grid() && Column->Grid()->UseRightToLeftAlignment();
+}
+
+TRect CheckColumnOf(TPopupListboxZk* List, const TRect& R) {
+  return ListMirrored(List) ? Rect(R.Right - CheckColumnWidth, R.Top, R.Right, R.Bottom)
+                            : Rect(R.Left, R.Top, R.Left + CheckColumnWidth, R.Bottom);
+}
+
 void DrawTextAfterColumn(TPopupListboxZk* Sender, int ItemIndex, TRect R) {
-  R.Left += CheckColumnWidth + 2;
+  const bool Mirrored = ListMirrored(Sender);
+  if (Mirrored) R.Right -= CheckColumnWidth + 2;
+  else R.Left += CheckColumnWidth + 2;
   TCanvas* C = Sender->Canvas();
   C->FillRect(R);
-  C->TextOut(R.Left, R.Top + (R.Height() - C->TextHeight(u"Wg")) / 2,
-             Sender->Items()->Strings(ItemIndex));
+  const String& Text = Sender->Items()->Strings(ItemIndex);
+  const int Y = R.Top + (R.Height() - C->TextHeight(u"Wg")) / 2;
+  if (Mirrored) C->ExtTextOut(R.Right - C->TextWidth(Text), Y, ETO_RTLREADING, nullptr, Text);
+  else C->TextOut(R.Left, Y, Text);
 }
 
 }  // namespace
@@ -173,8 +189,7 @@ bool TDBGridFilterPopupListboxItemZk::CanShowFocus(TPopupListboxZk*, int) { retu
 void TPopupListboxItemZkSort::DrawItem(TPopupListboxZk* Sender, int ItemIndex, const TRect& ARect,
                                        TOwnerDrawState) {
   TCanvas* C = Sender->Canvas();
-  TRect Mark = ARect;
-  Mark.Right = Mark.Left + CheckColumnWidth;
+  const TRect Mark = CheckColumnOf(Sender, ARect);
   C->FillRect(Mark);
   // A small triangle pointing the way of the order.
   const int X = (Mark.Left + Mark.Right) / 2, Y = (Mark.Top + Mark.Bottom) / 2;
@@ -217,8 +232,7 @@ void TPopupListboxItemZkLine::MouseUp(TPopupListboxZk*, int, TPoint, TMouseButto
 
 void TPopupListboxItemZkSpec::DrawItem(TPopupListboxZk* Sender, int ItemIndex, const TRect& ARect,
                                        TOwnerDrawState) {
-  TRect Column = ARect;
-  Column.Right = Column.Left + CheckColumnWidth;
+  const TRect Column = CheckColumnOf(Sender, ARect);
   TCanvas* C = Sender->Canvas();
   const TColor Text = C->Brush()->Color();
   C->Brush()->SetColor(Sender->Color());
@@ -263,8 +277,7 @@ void TPopupListboxItemZkData::DrawItem(TPopupListboxZk* Sender, int ItemIndex, c
   }
   TCanvas* C = Sender->Canvas();
   const TColor Text = C->Brush()->Color();
-  TRect Box = ARect;
-  Box.Right = Box.Left + CheckColumnWidth;
+  const TRect Box = CheckColumnOf(Sender, ARect);
   C->Brush()->SetColor(Sender->Color());
   C->FillRect(Box);
   PaintEditButtonCached(C, Box, Sender->Color(), Checked ? cbChecked : cbUnchecked, true,

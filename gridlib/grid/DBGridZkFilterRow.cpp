@@ -9,6 +9,7 @@
 #include "gridlib/grid/DBGridZkDraw.h"
 #include "gridlib/grid/DBGridZkFilterList.h"
 #include "gridlib/grid/DBGridZkHeadTree.h"
+#include "gridlib/grid/GridsZk_p.h"
 #include "gridlib/toolkit/ButtonPaintZk.h"
 #include "gridlib/toolkit/PopupListboxZk.h"
 #include "gridlib/toolkit/ToolCtrlsZk.h"
@@ -548,7 +549,9 @@ void DrawTitleFilterButton(TCustomDBGridZk* Grid, TColumnZk* Column, const TRect
 
 bool TitleFilterButtonAt(TCustomDBGridZk* Grid, TColumnZk* Column, int X, int Y) {
   if (!HasTitleFilterButton(Grid, Column) || Grid->TitleOffset() < 1) return false;
-  return TitleFilterButtonRect(Grid, Column, FilterCellClientRect(Grid, Column)).Contains({X, Y});
+  // The title is painted in layout x: so is the button's place, mirrored back to the screen.
+  const TRect Cell = GridLayoutRect(*Grid, FilterCellClientRect(Grid, Column));
+  return GridLayoutRect(*Grid, TitleFilterButtonRect(Grid, Column, Cell)).Contains({X, Y});
 }
 
 bool TitleFilterButtonAt(TCustomDBGridZk* Grid, int ACol, int X, int Y) {

@@ -10,8 +10,11 @@
 
 #include "gridlib/grid/DBGridZkFilterRow.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "gridlib/memtable/MemTableZk.h"
+#include "gridlib/toolkit/PopupListboxZk.h"
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/SysLocale.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 
@@ -234,4 +237,82 @@ TEST(FilterRowRightToLeft, EditorOverTheMirroredCellAndArrowsFollowTheScreen) {
     SimulateKeyPress(M.FRtl ? VK_RIGHT : VK_LEFT, {}, 0, E);
     EXPECT_EQ(G->STFilter()->FilterCol, M.Col(u"NAME")->Index());
   });
+}
+
+// The filter editor's drop-down button stands at its left end in a mirrored grid, as the cell
+// editor's buttons do.
+TEST(FilterRowRightToLeft, EditorButtonAtTheMirroredEnd) {
+  InBothModes([](PanelInMode& M) {
+    TDBGridZk* G = M.G;
+    G->RowPanel()->SetActive(false);
+    G->STFilter()->SetVisible(true);
+    M.Mirror();
+    G->EnterFilterCell(M.Col(u"NAME")->Index());
+    TInplaceFilterEditZk* E = G->STFilter()->FilterEdit;
+    ASSERT_TRUE(E && E->Visible());
+    const TRect Buttons = E->GetEditButtonsRect();
+    ASSERT_GT(Buttons.Width(), 0);
+    if (M.FRtl) EXPECT_EQ(Buttons.Left, 0);
+    else EXPECT_EQ(Buttons.Right, E->ClientWidth());
+  });
+}
+
+// The title's filter button is pressed where it is painted (the cell's left end when mirrored),
+// and a value's check box in the list stands in the mirrored column, its text before it as read.
+TEST(FilterRowRightToLeft, InTitleButtonAndListCheckColumnMirrored) {
+  std::set<int> BoxInk[2];
+  for (bool Rtl : {false, true}) {
+    SCOPED_TRACE(Rtl ? "right to left" : "left to right");
+    SetMiddleEastLocaleForTests(true);
+    UseTestClock(true);
+    {
+      TDBGridOnForm F(0, 520, 200);
+      auto* Table = new TMemTableZk(F.Form);
+      Table->FieldDefs()->Add(u"ID", ftInteger);
+      Table->FieldDefs()->Add(u"NAME", ftWideString, 30);
+      Table->CreateDataSet();
+      for (int I = 1; I <= 4; ++I) Table->AppendRecord({I, String(u"Лак " + IntToStr(I))});
+      F.Source->SetDataSet(Table);
+      TDBGridZk* G = F.Grid;
+      G->STFilter()->SetVisible(true);
+      G->STFilter()->SetLocation(stflInTitleFilterZk);
+      const TRect Title = G->CellRect(G->ColumnIndexToGridCol(1), G->TitleOffset() - 1);
+      if (Rtl) G->SetBiDiMode(bdRightToLeft);
+      const int W = G->ClientWidth(), Y = (Title.Top + Title.Bottom) / 2;
+      auto Click = [&](int X) {
+        AdvanceTestClock(1000);
+        SimulateClick(G, {Rtl ? W - 1 - X : X, Y});
+      };
+      Click(Title.Left + 4);
+      EXPECT_FALSE(InTitleFilterListVisible(G)) << "away from the button";
+      Click(Title.Right - 6);
+      ASSERT_TRUE(InTitleFilterListVisible(G)) << "on the painted button";
+      TPopupListboxZk* List = G->STFilter()->InTitleListbox;
+      const int Item = List->Items()->IndexOf(u"Лак 2");
+      ASSERT_GE(Item, 0);
+      const TRect R = List->ItemRect(Item);
+      TBitmap Shot;
+      RenderControl(List, Shot);
+      const TRect In = List->NonClientInsets();
+      const TColorRef Back = Shot.PixelRGB(In.Left + R.Left + R.Width() / 2, In.Top + R.Top);
+      long InkX = 0, Ink = 0;
+      for (int X = R.Left; X < R.Right; ++X)
+        for (int Y2 = R.Top; Y2 < R.Bottom; ++Y2) {
+          if (Shot.PixelRGB(In.Left + X, In.Top + Y2) == Back) continue;
+          const int Read = Rtl ? R.Right - 1 - X : X - R.Left;   // from where reading starts
+          if (Read < 16) BoxInk[Rtl].insert(Read);
+          else InkX += Read, ++Ink;
+        }
+      ASSERT_GT(Ink, 0) << "the value's text";
+      EXPECT_LT(InkX / Ink, R.Width() / 2) << "the text right after the column, as read";
+      CloseInTitleFilterList(G, false);
+    }
+    UseTestClock(false);
+    SetMiddleEastLocaleForTests(std::nullopt);
+  }
+  // The square itself is the toolkit's upright picture: within a pixel of the exact mirror.
+  ASSERT_FALSE(BoxInk[0].empty());
+  ASSERT_FALSE(BoxInk[1].empty());
+  EXPECT_EQ(BoxInk[0].size(), BoxInk[1].size());
+  EXPECT_NEAR(*BoxInk[0].begin(), *BoxInk[1].begin(), 1);
 }
