@@ -45,10 +45,19 @@ struct TOneCharOps {
 };
 constexpr TOneCharOps kOneCharOps;
 
+// The priorities by operator code (0: a code no operator has), so that a node made for an
+// operator does not search the list.
+struct TPriorities {
+  int Of[static_cast<size_t>(Op::opIs) + 1];
+  constexpr TPriorities() : Of{} {
+    for (size_t i = std::size(kOps); i-- > 0;) Of[static_cast<size_t>(kOps[i].Code)] = kOps[i].Priority;
+  }
+};
+constexpr TPriorities kPriorities;
+
 int PriorityOf(Op Code) {
-  for (const TOpInfo& I : kOps)
-    if (I.Code == Code) return I.Priority;
-  return 0;
+  const auto i = static_cast<size_t>(Code);
+  return i < std::size(kPriorities.Of) ? kPriorities.Of[i] : 0;
 }
 
 bool IsComparison(Op C) {
@@ -444,20 +453,17 @@ void TksExpression::AddConst(const Variant& AValue) {
   auto* N = new TksOperandNode;
   N->FValue = AValue;
   N->FType = TypeOfConst(AValue);
-  N->FSourcePos = FCurPos;
   AttachOperand(N);
 }
 
 void TksExpression::AddDesignator(TksDesignator* ADesignator) {
   auto* N = new TksDesignatorNode(ADesignator);
-  N->FSourcePos = FCurPos;
   AttachOperand(N);
 }
 
 void TksExpression::AddSet(TksSetExpression* ASet) {
   auto* N = new TksSetNode(ASet);
   N->FType = {fvtVariant, {}};
-  N->FSourcePos = FCurPos;
   AttachOperand(N);
 }
 

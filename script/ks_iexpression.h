@@ -70,7 +70,7 @@ public:
   TksExpressionNode* FRight = nullptr;  // owned
   TksExpressionNode* FParent = nullptr;
   TksTypeRec FType;
-  String FSourcePos;
+  String FSourcePos;  // an operator's, which its type error reports; operands keep none
 
 protected:
   explicit TksExpressionNode(TKind AKind) : FKind(AKind) {}

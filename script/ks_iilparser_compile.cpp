@@ -746,7 +746,6 @@ public:
 
   TksExpression* BuildExpression(TksSyntaxNode* E, TksScript* S) {
     SetPos(E);
-    const String Pos = E->Pos();
     TExprNodesGuard Guard(ExprNodeCount(E));
     auto X = std::make_unique<TksExpression>(S);
     const String* XPos = &kNoPos;
@@ -771,16 +770,18 @@ public:
       P.SetErrorPos(Bad);
       Fail(SIncompatibleTypes);
     }
-    X->SetSourcePos(Pos);
-    if (const std::u16string_view Text = SourceText(E, Pos); !Text.empty())
+    // A built element's position stays numbers until someone asks for its text.
+    if (!E->IsBuilt()) X->SetSourcePos(E->Pos());
+    else if (const TksPoint At = E->StartPoint(); At.Y) X->SetSourcePoint(At.Y, At.X);
+    if (const std::u16string_view Text = SourceText(E); !Text.empty())
       X->SetSource(P.FParser->TextOwner(), Text);
     return X.release();
   }
 
-  // The source between the expression's start position A and its end (attribute pos1), as a
-  // view of the parser's text.
-  std::u16string_view SourceText(TksSyntaxNode* E, const String& A) {
-    if (A.empty() || !E->HasEndPoint() || P.FParser->Size() == 0) return {};
+  // The source between the expression's start position (when it has one) and its end
+  // (attribute pos1), as a view of the parser's text.
+  std::u16string_view SourceText(TksSyntaxNode* E) {
+    if (!E->HasPos() || !E->HasEndPoint() || P.FParser->Size() == 0) return {};
     int From = P.FParser->GetPlainPosition(E->StartPoint());
     int To = P.FParser->GetPlainPosition(E->EndPoint());
     if (From < 1 || To < From) return {};

@@ -9,6 +9,7 @@
 #include "platform/rtl/Variants.h"
 #include "script/ks_iinterpreter.h"
 #include "script/ks_imessages.h"
+#include "script/ks_iparser.h"
 #include "script/ks_itools.h"
 
 const int ksRTTIMarkerObject = 1;
@@ -30,6 +31,8 @@ void TksCustomVariable::SetName(const String& Value) {
   FName = Value;
   FUppercaseName = ksUpperCase(Value);
 }
+
+void TksCustomVariable::WriteSourcePos() const { FSourcePos = ksLineColumnText({FSourceColumn, FSourceLine}); }
 
 void TksCustomVariable::SetValue(const Variant& Value) {
   if (!FIsReadOnly) FValue = Value;

@@ -100,8 +100,21 @@ public:
   void SetNeedResult(bool Value) { FNeedResult = Value; }
   TksCustomVariable* RefItem() const { return FRefItem; }
   void SetRefItem(TksCustomVariable* Value) { FRefItem = Value; }
-  const String& SourcePos() const { return FSourcePos; }
-  void SetSourcePos(const String& Value) { FSourcePos = Value; }
+  const String& SourcePos() const {
+    if (FSourceLine && FSourcePos.empty()) WriteSourcePos();
+    return FSourcePos;
+  }
+  void SetSourcePos(const String& Value) {
+    FSourcePos = Value;
+    FSourceLine = 0;
+  }
+  // The same position as numbers, written out as "line:column" only when asked for: most
+  // compiled expressions are never asked.
+  void SetSourcePoint(int Line, int Column) {
+    FSourcePos.clear();
+    FSourceLine = Line;
+    FSourceColumn = Column;
+  }
   const String& SourceUnit() const { return FSourceUnit; }
   void SetSourceUnit(const String& Value) { FSourceUnit = Value; }
   TksVarType Typ() const { return FTyp; }
@@ -114,6 +127,7 @@ public:
 
 protected:
   void SetName(const String& Value);
+  void WriteSourcePos() const;
 
   const void* FAddedBy = nullptr;
   bool FIsMacro = false;
@@ -121,7 +135,9 @@ protected:
   String FName;
   bool FNeedResult = true;
   TksCustomVariable* FRefItem = nullptr;
-  String FSourcePos;
+  mutable String FSourcePos;
+  int FSourceLine = 0;  // not 0: FSourcePos is written from it and FSourceColumn when asked
+  int FSourceColumn = 0;
   String FSourceUnit;
   TksVarType FTyp;
   String FTypeName;
