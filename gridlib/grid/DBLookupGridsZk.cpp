@@ -725,7 +725,8 @@ void TDBLookupGridZk::DrawSpecRowCell(int ACol, const TRect& ARect) {
   C->Brush()->SetColor(Back);
   C->FillRect(ARect);
   TAlignment Align = Col ? Col->Alignment() : taLeftJustify;
-  if (UseRightToLeftAlignment()) {
+  // On a mirrored canvas the mapping already puts the text's side at the other edge.
+  if (UseRightToLeftAlignment() && !FRightToLeftMapped) {
     if (Align == taLeftJustify) Align = taRightJustify;
     else if (Align == taRightJustify) Align = taLeftJustify;
   }

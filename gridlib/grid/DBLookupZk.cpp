@@ -14,6 +14,7 @@
 #include "platform/db/DBConsts.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
+#include "platform/dbctrls/DBBiDi.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -943,6 +944,8 @@ void TCustomDBLookupComboboxZk::DropDown() {
   G->SpecRow()->Assign(FDropDownBox->SpecRow());
   G->SetColor(Color());
   G->SetFont(Font());
+  // A window of its own, with no parent to follow: it is laid out as the combo box reads.
+  G->SetBiDiMode(BiDiMode());
   G->SetShowTitles(FDropDownBox->ShowTitles());
   G->SetUseMultiTitle(FDropDownBox->UseMultiTitle());
   G->SetReadOnly(!CanEditKey(false));
@@ -985,7 +988,8 @@ void TCustomDBLookupComboboxZk::DropDown() {
   FListColumnMothed = false;
   G->SetOnColumnMoved([this](TObject*, int, int) { FListColumnMothed = true; });
   TDropDownAlign Align = FDropDownBox->Align();
-  if (FListField && UseRightToLeftAlignment()) {
+  // The side follows the shown list field, not the key field behind the combo box.
+  if (FListField && DBUseRightToLeftAlignment(this, FListField)) {
     if (Align == daLeft) Align = daRight;
     else if (Align == daRight) Align = daLeft;
   }

@@ -445,6 +445,8 @@ void TCustomDBComboBoxZk::DropDown() {
   EnsureItemsList();
   List->SetColor(Color());
   List->SetFont(Font());
+  // The list is a window of its own, with no parent to follow: it reads as the combo box does.
+  List->SetBiDiMode(BiDiMode());
   List->SetImageList(Images());
   int ItemHeight = List->GetTextHeight();
   if (Images() && EditImage()->UseImageHeight() && ItemHeight < Images()->Height() + 1)

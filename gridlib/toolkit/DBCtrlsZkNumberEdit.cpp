@@ -208,7 +208,8 @@ void TCustomDBNumberEditZk::DataChanged() {
 void TCustomDBNumberEditZk::CreateParams(TCreateParams& Params) {
   TCustomDBEditZk::CreateParams(Params);
   Params.Style &= ~unsigned(ES_LEFT | ES_RIGHT | ES_CENTER);
-  const TAlignment A = Alignment();
+  TAlignment A = Alignment();
+  if (UseRightToLeftAlignment() && A != taCenter) A = A == taLeftJustify ? taRightJustify : taLeftJustify;
   Params.Style |= A == taRightJustify ? ES_RIGHT : A == taCenter ? ES_CENTER : ES_LEFT;
 }
 

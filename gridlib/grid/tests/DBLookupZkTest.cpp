@@ -16,12 +16,15 @@
 #include "gridlib/toolkit/SizeGripZk.h"
 #include "platform/classes/Filer.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/Snapshot.h"
 #include "platform/controls/WinApi.h"
 #include "platform/db/ArrayDataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/Fields.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysLocale.h"
 #include "platform/rtl/Variants.h"
 #include "platform/sqlite/ADODB.h"
 
@@ -188,6 +191,57 @@ TEST(DBLookupCombobox, DropDownRowsFollowASmallSequencedList) {
     EXPECT_EQ(F.Combo->DataList()->RowCount(), C.Rows) << C.Records << " " << C.Sequenced;
     F.Combo->CloseUp(false);
   }
+}
+
+// Right to left the list hangs from the combo box's right end, its first column at its right
+// edge with the special row's text there too, when the shown name allows mirroring, though the
+// key field behind it is a number.
+TEST(DBLookupCombobox, RightToLeftListHangsFromTheRightEndMirrored) {
+  SetMiddleEastLocaleForTests(true);
+  for (TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+    SCOPED_TRACE(int(Mode));
+    TComboFixture F;
+    auto* Data = new TArrayDataSet(F.Form);
+    Data->FieldDefs()->Add(u"BASE", ftInteger);
+    Data->AddRow({2});
+    Data->Open();
+    auto* Source = new TDataSource(F.Form);
+    Source->SetDataSet(Data);
+    F.Combo->SetDataSource(Source);
+    F.Combo->SetDataField(u"BASE");
+    F.Combo->SetLeft(300);   // room on the left for a list wider than the combo box
+    F.Form->SetBiDiMode(Mode);
+    ASSERT_FALSE(F.Combo->UseRightToLeftAlignment());
+    F.Combo->DropDownBox()->SetWidth(300);
+    F.Combo->DropDownBox()->SpecRow()->SetCellsText(u"\u05DC\u05DC\u05D0");
+    F.Combo->DropDownBox()->SpecRow()->SetVisible(true);
+    F.Combo->DropDown();
+    TPopupDataGridZk* G = F.Combo->DataList();
+    ASSERT_TRUE(F.Combo->ListVisible());
+    // The special row's text stands where the column's texts start: at the right, mirrored.
+    TBitmap Shot;
+    RenderControl(G, Shot);
+    const TRect In = G->NonClientInsets();
+    const TRect Spec = G->CellRect(G->IndicatorOffset(), 0);
+    int Ink = -1;
+    for (int X = 0; X < G->ClientWidth() && Ink < 0; ++X)
+      for (int Y = Spec.Top + 1; Y < Spec.Bottom - 1; ++Y)
+        if (GetRValue(Shot.PixelRGB(In.Left + X, In.Top + Y)) < 100) Ink = X;
+    ASSERT_GE(Ink, 0);
+    EXPECT_EQ(Ink > G->ClientWidth() / 2, Mode == bdRightToLeft) << Ink;
+    const int EditLeft = F.Form->ClientToScreen({F.Combo->Left(), 0}).X;
+    ASSERT_EQ(G->Width(), 300);
+    const int Y = G->ClientHeight() - 5;
+    if (Mode == bdRightToLeft) {
+      EXPECT_EQ(G->BoundsRect().Right, EditLeft + F.Combo->Width());
+      EXPECT_EQ(G->MouseCoord(G->ClientWidth() - 5, Y).X, G->IndicatorOffset());
+    } else {
+      EXPECT_EQ(G->Left(), EditLeft);
+      EXPECT_EQ(G->MouseCoord(5, Y).X, G->IndicatorOffset());
+    }
+    F.Combo->CloseUp(false);
+  }
+  SetMiddleEastLocaleForTests(std::nullopt);
 }
 
 // Fitting is switched off at every close-up and on again at the next drop-down; the popup keeps

@@ -10,7 +10,9 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Snapshot.h"
 #include "platform/dbctrls/DBBiDi.h"
+#include "gridlib/toolkit/PopupListboxZk.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/rtl/SysLocale.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -43,6 +45,27 @@ protected:
           Last = X;
         }
     return {First, Last};
+  }
+  // The leftmost and rightmost client columns of the red image on the client row Y.
+  static std::pair<int, int> RedSpan(TWinControl* Control, int Y) {
+    TBitmap B;
+    RenderControl(Control, B);
+    const TRect In = Control->NonClientInsets();
+    int First = -1, Last = -1;
+    for (int X = 0; X < Control->ClientWidth(); ++X)
+      if (B.PixelRGB(In.Left + X, In.Top + Y) == ColorToRGB(clRed)) {
+        if (First < 0) First = X;
+        Last = X;
+      }
+    return {First, Last};
+  }
+  // An image list of one red 8 x 8 square.
+  TCustomImageList RedImages{8, 8};
+  void SetUpRedImages() {
+    TBitmap Red(8, 8);
+    Red.Canvas()->Brush()->SetColor(clRed);
+    Red.Canvas()->FillRect(Rect(0, 0, 8, 8));
+    RedImages.Add(&Red, nullptr);
   }
 };
 
@@ -168,22 +191,106 @@ TEST_F(RightToLeftEditorTest, CheckSquareSideFollowsAlignmentMirrored) {
   }
 }
 
-// Right to left the date's calendar hangs from the editor's right end.
-TEST_F(RightToLeftEditorTest, CalendarDropsDownRightAligned) {
+// Right to left the date's calendar and the number's calculator hang from the editor's right end.
+TEST_F(RightToLeftEditorTest, CalendarAndCalculatorDropDownRightAligned) {
+  for (bool Date : {true, false})
+    for (TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+      SCOPED_TRACE(std::string(Date ? "date " : "number ") + std::to_string(int(Mode)));
+      TCustomDBEditZk* Editor = Date ? static_cast<TCustomDBEditZk*>(Place<TDBDateTimeEditZk>(70, 260))
+                                     : Place<TDBNumberEditZk>(70, 260);
+      Editor->SetBiDiMode(Mode);
+      Show();
+      Editor->SetFocus();
+      Editor->DropDown();
+      TWinControl* Popup = Date ? static_cast<TDBDateTimeEditZk*>(Editor)->DropDownCalendar()
+                                : static_cast<TDBNumberEditZk*>(Editor)->DropDownCalculator();
+      ASSERT_NE(Popup, nullptr);
+      const TPoint EditLeft = Form->ClientToScreen({Editor->Left(), Editor->Top()});
+      const TRect Shown = Popup->BoundsRect();
+      ASSERT_LT(Shown.Width(), Editor->Width());
+      if (Mode == bdRightToLeft) EXPECT_EQ(Shown.Right, EditLeft.X + Editor->Width());
+      else EXPECT_EQ(Shown.Left, EditLeft.X);
+      Editor->CloseUp(false);
+      delete Editor;
+    }
+}
+
+// A number editor's window edits on the side its alignment shows: mirrored when unbound, as
+// left to right when its field is a number.
+TEST_F(RightToLeftEditorTest, NumberEditorsWindowSideFollowsTheMirroredAlignment) {
+  struct Case {
+    const char16_t* Field;
+    TAlignment Alignment;
+    unsigned Side;
+  } Cases[] = {{nullptr, taRightJustify, ES_LEFT},  {nullptr, taLeftJustify, ES_RIGHT},
+               {nullptr, taCenter, ES_CENTER},      {u"PRICE", taRightJustify, ES_RIGHT},
+               {u"PRICE", taLeftJustify, ES_LEFT}};
+  Show();
+  for (const Case& C : Cases) {
+    auto* E = Place<TDBNumberEditZk>(40);
+    if (C.Field) {
+      E->SetDataSource(Source);
+      E->SetDataField(C.Field);
+    }
+    E->SetAlignment(C.Alignment);
+    E->HandleNeeded();
+    EXPECT_EQ(unsigned(GetWindowLong(E, GWL_STYLE)) & (ES_RIGHT | ES_CENTER), C.Side)
+        << (C.Field ? "bound " : "unbound ") << int(C.Alignment);
+    delete E;
+  }
+}
+
+// The combo box's list takes the combo box's reading order: right to left it hangs from the
+// combo box's right end and shows its images at its right edge.
+TEST_F(RightToLeftEditorTest, ComboListHangsFromTheRightWithItsImagesThere) {
+  SetUpRedImages();
+  Show();
   for (TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
-    auto* Day = Place<TDBDateTimeEditZk>(70, 260);
-    Day->SetBiDiMode(Mode);
-    Show();
-    Day->SetFocus();
-    Day->DropDown();
-    TWinControl* Calendar = Day->DropDownCalendar();
-    ASSERT_NE(Calendar, nullptr);
-    const TPoint EditLeft = Form->ClientToScreen({Day->Left(), Day->Top()});
-    const TRect Shown = Calendar->BoundsRect();
-    ASSERT_LT(Shown.Width(), Day->Width());
-    if (Mode == bdRightToLeft) EXPECT_EQ(Shown.Right, EditLeft.X + Day->Width());
+    SCOPED_TRACE(int(Mode));
+    auto* Combo = Place<TDBComboBoxZk>(70);
+    Combo->SetBiDiMode(Mode);
+    Combo->Items()->SetText(u"\u05DC\u05D1\u05DF\r\n\u05E9\u05D7\u05D5\u05E8");
+    Combo->SetImages(&RedImages);
+    Combo->DropDownBox()->SetWidth(260);
+    Combo->SetFocus();
+    Combo->DropDown();
+    TPopupListboxZk* List = Combo->PopupListbox();
+    ASSERT_TRUE(List->Showing());
+    const TPoint EditLeft = Form->ClientToScreen({Combo->Left(), Combo->Top()});
+    const TRect Shown = List->BoundsRect();
+    ASSERT_EQ(Shown.Width(), 260);
+    if (Mode == bdRightToLeft) EXPECT_EQ(Shown.Right, EditLeft.X + Combo->Width());
     else EXPECT_EQ(Shown.Left, EditLeft.X);
-    Day->CloseUp(false);
-    delete Day;
+    const auto [RedFrom, RedTo] = RedSpan(List, List->ItemRect(0).Top + List->ItemHeight() / 2);
+    ASSERT_GE(RedFrom, 0);
+    if (Mode == bdRightToLeft) EXPECT_GT(RedFrom, List->ClientWidth() - 12 - 1);
+    else EXPECT_LT(RedTo, 12);
+    Combo->CloseUp(false);
+    delete Combo;
+  }
+}
+
+// A field that changes the editor's side remakes its window with the matching style, and the
+// edit image follows: at the right end of a mirrored name, at the left of a price.
+TEST_F(RightToLeftEditorTest, FieldChangingSidesRemakesTheWindowAndMovesTheImage) {
+  SetUpRedImages();
+  Show();
+  auto* E = Place<TDBEditZk>(40);
+  E->SetDataSource(Source);
+  E->SetImages(&RedImages);
+  E->SetOnGetImageIndex([](TObject*, int& Index) { Index = 0; });
+  struct Case {
+    const char16_t* Field;
+    bool Mirrored;
+  } Cases[] = {{u"NAME", true}, {u"PRICE", false}, {u"NOTE", true}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(StringToUtf8(C.Field));
+    E->SetDataField(C.Field);
+    E->HandleNeeded();
+    EXPECT_EQ((GetWindowLong(E, GWL_EXSTYLE) & WS_EX_RIGHT) != 0, C.Mirrored);
+    const auto [RedFrom, RedTo] = RedSpan(E, E->ClientHeight() / 2);
+    ASSERT_GE(RedFrom, 0);
+    if (C.Mirrored) EXPECT_GT(RedFrom, E->ClientWidth() - 12 - 1);
+    else EXPECT_LT(RedTo, 12);
   }
 }
