@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "gridlib/grid/DBLookupZk.h"
 #include "gridlib/grid/GridMarkersZk.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
 #include "gridlib/grid/tests/GridTestGrid.h"
@@ -208,6 +209,41 @@ TEST_F(GridRightToLeft, SelectingPastTheLeftEdgeGrowsTowardsLaterColumns) {
   SimulateMouseUp(mbLeft, F.At(-30, Start.Top + 5));
 }
 
+// A column's sizing line is its left edge on the screen: dragging it further left widens it.
+TEST_F(GridRightToLeft, DraggingAColumnsLeftEdgeLeftWidensIt) {
+  Grid->SetOptions(Grid->Options() + TGridOptions{goColSizing});
+  const int W = Width(), Line = Grid->GridLineWidth();
+  const int Before = Grid->ColWidth(1);
+  const int Edge = W - (Grid->ColWidth(0) + Line) - Before - Line;
+  SimulateMouseDown(mbLeft, F.At(Edge, 5));
+  ASSERT_EQ(Grid->FGridState, gsColSizing);
+  SimulateMouseMove(F.At(Edge - 15, 5));
+  SimulateMouseUp(mbLeft, F.At(Edge - 15, 5));
+  EXPECT_EQ(Grid->ColWidth(1), Before + 15);
+  EXPECT_EQ(Grid->ColWidth(2), Grid->DefaultColWidth());
+}
+
+// The horizontal bar runs the other way: its thumb stands at the right end over the first
+// columns, and its right arrow goes back towards them.
+TEST_F(GridRightToLeft, HorizontalBarRunsFromTheRight) {
+  Grid->SetColCount(30);
+  Grid->SetScrollBars(ssBoth);
+  Grid->SetLeftCol(1);
+  EXPECT_EQ(GetScrollPos(Grid, SB_HORZ), 127);
+  Grid->SetLeftCol(5);
+  struct Case {
+    unsigned Code;
+    int LeftCol;
+  } Cases[] = {{SB_LINEDOWN, 4}, {SB_LINEDOWN, 3}, {SB_LINEUP, 4}};   // right arrow, left arrow
+  for (const Case& C : Cases) {
+    Grid->Perform(WM_HSCROLL, C.Code, 0);
+    EXPECT_EQ(Grid->LeftCol(), C.LeftCol) << C.Code;
+  }
+  Grid->Perform(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);   // thumb dragged to the left end
+  EXPECT_GT(Grid->LeftCol(), 20);
+  EXPECT_EQ(GetScrollPos(Grid, SB_HORZ), 0);
+}
+
 // The data grid on the mirrored base grid: the indicator on the right, the first field's column
 // next to it, its values read from the right.
 TEST(DBGridRightToLeft, IndicatorOnTheRightAndColumnsLeftOfIt) {
@@ -307,10 +343,11 @@ TEST(GridRightToLeftScreen, GridAndEditOnTheXServer) {
   if (!Platform || std::string(Platform) != "xcb") GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb";
   SetMiddleEastLocaleForTests(true);
   InitControls();
+  DBGridZkModuleInitialize();
   Application->Initialize();
   auto* Form = new TForm(Application);
   Form->SetCaption(u"\u05E6\u05D1\u05E2\u05D9\u05DD");
-  Form->SetBounds(40, 40, 560, 300);
+  Form->SetBounds(40, 40, 560, 340);
   Form->SetBiDiMode(bdRightToLeft);
   auto* Grid = new TTestGrid(Form);
   Grid->SetParent(Form);
@@ -333,6 +370,27 @@ TEST(GridRightToLeftScreen, GridAndEditOnTheXServer) {
   Flag->SetParent(Form);
   Flag->SetBounds(320, 232, 200, 24);
   Flag->SetCaption(u"\u05E4\u05E0\u05D9\u05DD");
+  // A lookup whose list drops down from its right end, mirrored.
+  auto* Bases = new TArrayDataSet(Form);
+  Bases->FieldDefs()->Add(u"ID", ftInteger);
+  Bases->FieldDefs()->Add(u"NM", ftWideString, 30);
+  Bases->FieldDefs()->Add(u"CODE", ftWideString, 10);
+  Bases->AddRow({1, String(u"\u05DC\u05D1\u05DF"), String(u"W-01")});
+  Bases->AddRow({2, String(u"\u05E9\u05E7\u05D5\u05E3"), String(u"T-02")});
+  Bases->AddRow({3, String(u"\u0623\u0628\u064A\u0636 \u0646\u0627\u0635\u0639"), String(u"A-03")});
+  Bases->Open();
+  auto* BaseSource = new TDataSource(Form);
+  BaseSource->SetDataSet(Bases);
+  auto* Lookup = new TDBLookupComboboxZk(Form);
+  Lookup->SetParent(Form);
+  Lookup->SetBounds(280, 264, 240, 24);
+  Lookup->SetListSource(BaseSource);
+  Lookup->SetKeyField(u"ID");
+  Lookup->SetListField(u"NM;CODE");
+  Lookup->SetKeyValue(2);
+  Lookup->DropDownBox()->SetWidth(300);
+  Lookup->DropDownBox()->SpecRow()->SetCellsText(u"\u05DC\u05DC\u05D0;-");
+  Lookup->DropDownBox()->SpecRow()->SetVisible(true);
   Form->Show();
   Grid->SetFocus();
   for (int I = 0; I < 20; ++I) {
@@ -344,8 +402,16 @@ TEST(GridRightToLeftScreen, GridAndEditOnTheXServer) {
   EXPECT_EQ(Grid->MouseCoord(Grid->ClientWidth() - 5, 5).X, 0);
   EXPECT_EQ(Named->GetEditButtonsRect().Left, 0);
   EXPECT_EQ(Named->EditButtonControlList()[1].EditButtonControl->Left(), 0);
+  Lookup->DropDown();
+  for (int I = 0; I < 10; ++I) {
+    Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(Lookup->ListVisible());
+  EXPECT_EQ(Lookup->DataList()->BoundsRect().Right, Form->ClientToScreen({Lookup->Left() + Lookup->Width(), 0}).X);
   const char* Out = std::getenv("VORENTA_SCREENSHOT");
   SaveScreenToPng(Utf8ToString(Out ? Out : "grid-rtl.png"));
   delete Form;
+  DBGridZkModuleFinalize();
   SetMiddleEastLocaleForTests(std::nullopt);
 }
