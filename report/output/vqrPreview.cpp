@@ -253,6 +253,11 @@ void TvqrPreviewWorkspace::MouseDown(TMouseButton Button, TShiftState Shift, int
   }
 }
 
+// The x of a client point in the laid-out area, where the rows of pages run from the left.
+int TvqrPreviewWorkspace::LayoutX(int X) const {
+  return RTLLanguage ? ClientWidth() - (FOffset.X + X) : FOffset.X + X;
+}
+
 void TvqrPreviewWorkspace::MouseMove(TShiftState Shift, int X, int Y) {
   TvqrScrollWin::MouseMove(Shift, X, Y);
   if (FPageList.Count() == 0 || Locked || IsThumbnail || !PreviewPages) return;
@@ -262,7 +267,7 @@ void TvqrPreviewWorkspace::MouseMove(TShiftState Shift, int X, int Y) {
     FLastPoint = {X, Y};
     return;
   }
-  const int Index = FPageList.FindPage(FOffset.Y + Y, FOffset.X + X);
+  const int Index = FPageList.FindPage(FOffset.Y + Y, LayoutX(X));
   const TRect B = FPageList.GetPageBounds(Index, ClientWidth(), Zoom, RTLLanguage);
   int Cursor = FDefaultCursor;
   PreviewPages->ObjectOver(Index, X, Y, mbLeft, 0, Zoom, B.Left - FOffset.X, B.Top - FOffset.Y, false,
@@ -275,8 +280,7 @@ void TvqrPreviewWorkspace::MouseUp(TMouseButton Button, TShiftState Shift, int X
   if (!IsThumbnail && Preview && Preview->OnClick()) Preview->OnClick()(Preview);
   if (FPageList.Count() == 0 || Locked || !Preview) return;
   FDown = false;
-  const int XP = RTLLanguage ? ClientWidth() - (FOffset.X + X) : FOffset.X + X;
-  const int Index = FPageList.FindPage(FOffset.Y + Y, XP);
+  const int Index = FPageList.FindPage(FOffset.Y + Y, LayoutX(X));
   FDisableUpdate = true;
   Preview->SetPageNo(Index + 1);
   FDisableUpdate = false;

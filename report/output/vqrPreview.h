@@ -103,6 +103,7 @@ protected:
 
 private:
   int UsableWidth() const;
+  int LayoutX(int X) const;
   TvqrPageList FPageList;
   std::unique_ptr<TMetafile> FEMFImage;
   bool FDown = false;

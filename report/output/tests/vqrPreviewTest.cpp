@@ -295,6 +295,47 @@ TEST(vqrPreviewForm, RightToLeftApplicationMirrorsThePreview) {
   }
 }
 
+// With the preview's right-to-left option the pages of a row run from the right: a click on a
+// page shown at the right finds the first page, one at the left the last; the mouse over the
+// last page's text, at the left, finds that text (its cursor).
+TEST(vqrPreview, RightToLeftRowsRunFromTheRightForClicksAndHovering) {
+  PreviewFixture F({{u"a"}, {u"b"}});
+  F.Memo->SetCursor(crHandPoint);
+  F.Store()->AddPageAction = apAdd;
+  F.Store()->AddPage(F.Source.get());
+  F.Band->SetTop(0);
+  F.Memo->SetText(u"c");
+  F.Store()->AddObject(F.Band);
+  F.Report->PreviewOptions()->SetRTLPreview(true);
+  TvqrPreview* P = F.Open()->PreviewControl();
+  P->SetZoom(0.3);
+  Application->ProcessMessages();
+  TvqrPreviewWorkspace* W = P->Workspace;
+  ASSERT_TRUE(W->RTLLanguage);
+  const TvqrPageList& L = W->PageList();
+  ASSERT_EQ(L.Count(), 3);
+  ASSERT_EQ(L.Items(0).OffsetY, L.Items(2).OffsetY) << "one row";
+  const int Top = L.Items(0).OffsetY - W->Offset().Y;
+  const int PageWidth = L.Items(0).Width;
+  struct Case {
+    int X, Page;
+  } Cases[] = {{W->ClientWidth() - L.Items(0).OffsetX - PageWidth / 2, 1},
+               {L.Items(0).OffsetX + PageWidth / 2, 3}};
+  for (const Case& C : Cases) {
+    P->SetPageNo(2);
+    W->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(C.X, Top + 20));
+    W->Perform(WM_LBUTTONUP, 0, MAKELPARAM(C.X, Top + 20));
+    EXPECT_EQ(P->PageNo(), C.Page) << C.X;
+  }
+  const TRect Last = L.GetPageBounds(2, W->ClientWidth(), W->Zoom, true);
+  ASSERT_LT(Last.Right, W->ClientWidth() / 2);
+  const double Scale = double(W->Zoom) * vq01cm;
+  const int X = Last.Left - W->Offset().X + int(F.Source->LeftMargin() * Scale) + 10;
+  const int Y = Last.Top - W->Offset().Y + int(F.Source->TopMargin() * Scale) + 3;
+  W->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(X, Y));
+  EXPECT_EQ(W->Cursor(), crHandPoint);
+}
+
 TEST(vqrPreviewForm, HelpKeyAndMinimisingAModalPreview) {
   PreviewFixture F({{u"a"}});
   int Helps = 0;
