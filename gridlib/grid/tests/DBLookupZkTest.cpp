@@ -218,6 +218,8 @@ TEST(DBLookupCombobox, RightToLeftListHangsFromTheRightEndMirrored) {
     F.Combo->DropDown();
     TPopupDataGridZk* G = F.Combo->DataList();
     ASSERT_TRUE(F.Combo->ListVisible());
+    EXPECT_EQ((GetWindowLong(G, GWL_EXSTYLE) & (WS_EX_RIGHT | WS_EX_LEFTSCROLLBAR)) != 0,
+              Mode == bdRightToLeft);
     // The special row's text stands where the column's texts start: at the right, mirrored.
     TBitmap Shot;
     RenderControl(G, Shot);
