@@ -107,7 +107,13 @@ TWhenReady::TWhenReady(std::function<bool()> Ready, std::function<void()> Act)
   QObject::connect(Timer, &QTimer::timeout, [this, Timer] {
     if (!FReady()) return;
     Timer->stop();
-    QMetaObject::invokeMethod(Timer, [this] {
+    QMetaObject::invokeMethod(Timer, [this, Timer] {
+      // What was ready when the timer looked may be gone by the time the call comes (a modal
+      // window closed or hidden in between): then wait for it again.
+      if (!FReady()) {
+        Timer->start();
+        return;
+      }
       FAct();
       FRan = true;
     }, Qt::QueuedConnection);
