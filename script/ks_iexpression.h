@@ -70,7 +70,6 @@ public:
   TksExpressionNode* FRight = nullptr;  // owned
   TksExpressionNode* FParent = nullptr;
   TksTypeRec FType;
-  String FSourcePos;  // an operator's, which its type error reports; operands keep none
 
 protected:
   explicit TksExpressionNode(TKind AKind) : FKind(AKind) {}
@@ -293,6 +292,7 @@ public:
   TksOperatorType FOp;
   bool FStrCat;  // the text-joining form of plus
   bool FOptimizeBool = false;
+  String FSourcePos;  // what the operator's type error reports (operands keep no position)
 
 private:
   // Combined with two integers or numbers computed in place first.
