@@ -1,6 +1,7 @@
 // vqrMixedScriptOutputTest.cpp - one line of Latin, Hebrew, digits and Arabic drawn by the
 // canvas, printed through a private cupsd and exported to PDF: the three show it in the same
-// visual order, compared by the ink of the rendered line column by column.
+// visual order, compared by the ink of the rendered line column by column; and a paragraph
+// read right to left printed with its full stop at the left end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,8 +46,14 @@ TProfile InkProfile(int Width, int Height, TPixel&& Gray) {
   return P;
 }
 
-// The first page rendered grey (a binary PGM from pdftoppm).
-TProfile PdfProfile(const std::string& Pdf) {
+// The first page rendered grey (a binary PGM from pdftoppm); empty when it cannot be read.
+struct TGreyPage {
+  int Width = 0, Height = 0;
+  std::vector<unsigned char> Pixels;
+  int At(int X, int Y) const { return Pixels[std::size_t(Y) * Width + X]; }
+};
+
+TGreyPage RenderedPage(const std::string& Pdf) {
   const std::string Stem = Pdf + "-page";
   CommandOutput("pdftoppm -r " + std::to_string(Dpi) + " -gray -f 1 -l 1 '" + Pdf + "' '" + Stem + "'");
   std::ifstream In;
@@ -56,12 +63,32 @@ TProfile PdfProfile(const std::string& Pdf) {
     In.clear();
   }
   std::string Magic;
-  int Width = 0, Height = 0, Max = 0;
-  if (!(In >> Magic >> Width >> Height >> Max) || Magic != "P5" || Max != 255) return {};
+  TGreyPage Page;
+  int Max = 0;
+  if (!(In >> Magic >> Page.Width >> Page.Height >> Max) || Magic != "P5" || Max != 255) return {};
   In.get();
-  std::vector<unsigned char> Pixels(std::size_t(Width) * Height);
-  In.read(reinterpret_cast<char*>(Pixels.data()), std::streamsize(Pixels.size()));
-  return InkProfile(Width, Height, [&](int X, int Y) { return int(Pixels[std::size_t(Y) * Width + X]); });
+  Page.Pixels.resize(std::size_t(Page.Width) * Page.Height);
+  In.read(reinterpret_cast<char*>(Page.Pixels.data()), std::streamsize(Page.Pixels.size()));
+  return Page;
+}
+
+TProfile PdfProfile(const std::string& Pdf) {
+  const TGreyPage Page = RenderedPage(Pdf);
+  return InkProfile(Page.Width, Page.Height, [&](int X, int Y) { return Page.At(X, Y); });
+}
+
+// The widths of the runs of inked columns of the page, from the left.
+std::vector<int> InkRunWidths(const TGreyPage& Page) {
+  std::vector<int> Runs;
+  int Run = 0;
+  for (int X = 0; X < Page.Width; ++X) {
+    bool Ink = false;
+    for (int Y = 0; Y < Page.Height && !Ink; ++Y) Ink = Page.At(X, Y) < 160;
+    if (Ink) ++Run;
+    else if (Run > 0) Runs.push_back(Run), Run = 0;
+  }
+  if (Run > 0) Runs.push_back(Run);
+  return Runs;
 }
 
 // The line on a bitmap in the report's font at the same resolution; Wrong draws it the way the
@@ -141,5 +168,38 @@ TEST(MixedScriptOutput, CanvasPrintAndPdfShowTheLineInOneVisualOrder) {
   EXPECT_GT(Correlation(Printed, Pdf), 0.9);
   // The comparison tells the orders apart: the line in stored order, unjoined, is far off.
   EXPECT_LT(PdfVsOld, PdfVsCanvas - 0.1);
+  FreePrinterList();
+}
+
+// A paragraph read right to left reaches the printer so: its full stop, the narrowest ink on
+// the printed line, stands at the left end; read left to right it stands at the right end.
+TEST(MixedScriptOutput, PrintedRightToLeftParagraphEndsAtTheLeft) {
+  TCupsFixture Cups;
+  const std::string Why = Cups.Start();
+  if (Why == TCupsFixture::Skipped) GTEST_SKIP() << Why;
+  ASSERT_TRUE(Why.empty()) << Why;
+  PinFontsForTests();
+  PrinterList()->Refresh();
+  for (bool RightToLeft : {false, true}) {
+    SCOPED_TRACE(RightToLeft);
+    TSingleViewReport R;
+    auto* M = R.Add<TvqrMemoView>();
+    M->SetBounds(20, 20, 700, 40);
+    M->Font()->SetName(u"Arial");
+    M->Font()->SetSize(14);
+    M->SetRTLReading(RightToLeft);
+    M->SetText(u"\u05E6\u05D1\u05E2 \u05DC\u05D1\u05DF \u05D0\u05D7\u05D3.");
+    R.Store(1);
+    R.Report()->PrintOptions()->SetShowDialog(false);
+    ASSERT_TRUE(R.Report()->Print());
+    ASSERT_TRUE(Cups.WaitForJobs());
+    std::vector<int> Runs = InkRunWidths(RenderedPage(Cups.Output()));
+    ASSERT_GT(Runs.size(), 3u);
+    std::vector<int> Sorted = Runs;
+    std::sort(Sorted.begin(), Sorted.end());
+    const auto Narrow = [&](int Width) { return Width * 2 < Sorted[Sorted.size() / 2]; };
+    EXPECT_EQ(Narrow(Runs.front()), RightToLeft) << Runs.front();
+    EXPECT_EQ(Narrow(Runs.back()), !RightToLeft) << Runs.back();
+  }
   FreePrinterList();
 }
