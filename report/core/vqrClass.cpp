@@ -347,7 +347,7 @@ std::vector<TvqrComponent*> TvqrComponent::AllObjects() const {
 
 TvqrPage* TvqrComponent::Page() const {
   for (const TvqrComponent* Obj = this; Obj; Obj = Obj->FParent)
-    if (auto* P = dynamic_cast<const TvqrPage*>(Obj)) return const_cast<TvqrPage*>(P);
+    if (auto* P = vqrAs<TvqrPage>(Obj)) return const_cast<TvqrPage*>(P);
   return nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrClass.h"
 #include "report/core/vqrClass_p.h"
 #include "report/core/vqrDMPClass.h"
@@ -188,7 +189,9 @@ int TvqrBand::BandOrdinal() const {
 String TvqrBand::GetDescription() const { return ResText(u"obBand"); }
 
 namespace {
-bool OnCharacterGrid(const TvqrBand* Band) { return dynamic_cast<const TvqrDMPPage*>(Band->Page()); }
+bool OnCharacterGrid(const TvqrBand* Band) {
+  return vqrAs<TvqrDMPPage>(Band->Page()) != nullptr;
+}
 }  // namespace
 
 void TvqrBand::SetLeft(Extended Value) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/classes/Strings.h"
@@ -16,6 +17,11 @@ public:
   int Count() const override { return static_cast<int>(FWideStringList.size()); }
   // "" / nullptr outside 0..Count-1.
   String Get(int Index) const override;
+  // The same line without a copy, valid until the list changes; "" outside 0..Count-1.
+  std::u16string_view Line(int Index) const {
+    if (Index < 0 || Index >= Count()) return {};
+    return FWideStringList[static_cast<std::size_t>(Index)].Str;
+  }
   TObject* GetObject(int Index) const override;
   // Writing a string goes through Insert (so it replaces); an object outside is ignored.
   void Put(int Index, const String& S) override;

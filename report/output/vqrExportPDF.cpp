@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include <libdeflate.h>
 
@@ -20,6 +21,7 @@
 #include "platform/shell/Guid.h"
 #include "platform/shell/ShellOpen.h"
 #include "platform/controls/Forms.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrClassPages.h"
 #include "report/core/vqrClassReport.h"
 #include "report/core/vqrClassViews.h"
@@ -92,6 +94,9 @@ std::string Num(Extended X) {
 
 namespace vqrpdf {
 
+// Output buffers up to this size are kept for the next stream.
+constexpr std::size_t kKeptDeflateBuffer = 1 << 20;
+
 // libdeflate writes about a quarter fewer bytes than zlib's fastest level at a similar speed at
 // level 4; that compressor (some hundred kilobytes of tables) is made once per thread. Other
 // levels serve data deflated once and kept, and get a compressor of their own.
@@ -106,12 +111,18 @@ std::string Deflate(std::string_view Data, int Level) {
   if (Level != kPageDeflateLevel) Other = std::make_unique<TCompressor>(Level);
   libdeflate_compressor* Handle = Other ? Other->Handle : Fast.Handle;
   if (!Handle) throw EZCompressionError(u"insufficient memory");
-  std::string Out(libdeflate_zlib_compress_bound(Handle, Data.size()), '\0');
+  // Page content is compressed into a buffer kept for the thread and copied out at its size:
+  // the bound is about the whole content, and clearing that much for each page cost more than
+  // the copy. Larger data (a font file) gets a buffer of its own, not kept.
+  const std::size_t Bound = libdeflate_zlib_compress_bound(Handle, Data.size());
+  thread_local std::vector<char> Kept;
+  std::vector<char> Own;
+  std::vector<char>& Buffer = Bound <= kKeptDeflateBuffer ? Kept : Own;
+  if (Buffer.size() < Bound) Buffer.resize(Bound);
   const std::size_t Size =
-      libdeflate_zlib_compress(Handle, Data.data(), Data.size(), Out.data(), Out.size());
+      libdeflate_zlib_compress(Handle, Data.data(), Data.size(), Buffer.data(), Bound);
   if (Size == 0) throw EZCompressionError(u"buffer error");
-  Out.resize(Size);
-  return Out;
+  return std::string(Buffer.data(), Size);
 }
 
 }  // namespace vqrpdf
@@ -318,7 +329,7 @@ void TvqrPDFExport::StartPage(TvqrReportPage* Page, int) {
 }
 
 void TvqrPDFExport::ExportObject(TvqrComponent* Obj) {
-  auto* View = dynamic_cast<TvqrView*>(Obj);
+  auto* View = vqrAs<TvqrView>(Obj);
   if (!View || !pdf) return;
   if (View->Printable() || ExportNotPrintable()) WriteViewContent(View);
 }

@@ -63,8 +63,6 @@ public:
     Y1 = Num(PdfY(Top));
     X2 = Num(PdfX(Left + V->Width()));
     Y2 = Num(PdfY(Top + V->Height()));
-    W = Num(V->Width() * 0.75L);
-    H = Num(V->Height() * 0.75L);
   }
 
   void Write() {
@@ -80,6 +78,12 @@ public:
 private:
   Extended PdfX(Extended X) const { return X * 0.75L + F.FMarginLeft; }
   Extended PdfY(Extended Y) const { return (F.FHeight - F.FMarginTop) - Y * 0.75L; }
+  // The view's width and height as text: most memos fill no background and never need them.
+  void SizeTexts() {
+    if (!W.empty()) return;
+    W = Num(V->Width() * 0.75L);
+    H = Num(V->Height() * 0.75L);
+  }
   // Pieces written one after the other: the content grows once, the pieces copied in. The
   // operators of a view are put a few lines at a time, line ends written in the pieces.
   template <class... TPieces>
@@ -179,7 +183,7 @@ void AppendNumbers(std::u16string& Key, std::initializer_list<Extended> X) {
 
 void AppendNumber(std::u16string& Key, long long X) { AppendNumbers(Key, &X, 1); }
 
-void AppendText(std::u16string& Key, const String& Text) {
+void AppendText(std::u16string& Key, std::u16string_view Text) {
   AppendNumber(Key, static_cast<long long>(Text.size()));
   Key += Text;
 }
@@ -228,7 +232,7 @@ TvqrPDFExport::TMemoLayout& TvqrPDFContentWriter::LayOut(TvqrCustomMemoView* M, 
   AppendNumbers(Key, Whole, std::size(Whole));
   AppendNumbers(Key, {M->ParagraphGap(), M->CharSpacing(), M->LineSpacing()});
   TvqrWideStrings* Text = M->Memo();
-  for (int I = 0; I < Text->Count(); ++I) AppendText(Key, Text->Get(I));
+  for (int I = 0; I < Text->Count(); ++I) AppendText(Key, Text->Line(I));
   auto It = F.FMemoLayouts.find(Key);
   if (It != F.FMemoLayouts.end()) return It->second;
   R->SetText(Text);
@@ -298,7 +302,10 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
   const Extended LH = Layout.LineHeight;
   const std::vector<String>& Lines = Layout.Lines;
 
-  if (Color != clNone) Put(ColorText(Color), " rg\r\n", X1, " ", Y2, " ", W, " ", H, " re\r\nf\r\n");
+  if (Color != clNone) {
+    SizeTexts();
+    Put(ColorText(Color), " rg\r\n", X1, " ", Y2, " ", W, " ", H, " re\r\nf\r\n");
+  }
   WriteFrame();
   if (M->Underlines() && LH > 0) {
     const int N = int(M->Height() / LH);
@@ -467,6 +474,7 @@ void TvqrPDFContentWriter::WriteShape(TvqrShapeView* S) {
   Ln(Width);
   switch (S->Shape()) {
     case TvqrShapeKind::skRectangle:
+      SizeTexts();
       Ln(ColorText(S->Color()) + " rg");
       Ln(X1 + " " + Y2 + " " + W + " " + H + " re");
       Ln(Close);

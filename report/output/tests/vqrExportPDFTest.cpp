@@ -3,6 +3,7 @@
 #include "report/output/vqrExportPDF.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <regex>
 #include <set>
@@ -14,6 +15,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/shell/ShellOpen.h"
+#include "report/output/vqrExportPDF_p.h"
 #include "report/output/vqrPDFFontProgram.h"
 
 namespace {
@@ -201,6 +203,37 @@ TEST(PdfExport, CompressedStreamsAreFramedAndFontsShared) {
     ++Type0;
   EXPECT_EQ(Type0, 5u);
   std::remove(Path.c_str());
+}
+
+// Streams are deflated one after another into a reused buffer: each must inflate to its own
+// data whatever came before it (a larger stream, one above the kept size, an empty one), and
+// at either level.
+TEST(PdfExport, DeflatedStreamsInflateToTheirData) {
+  std::string Large;
+  for (int I = 0; Large.size() < (3u << 19); ++I)
+    Large += std::to_string(I * 7919 % 100003) + " 0 0 RG " + std::to_string(I % 977) + " l\r\n";
+  const std::string Cases[] = {Large, Large.substr(0, 200000), "BT\r\n<0041> Tj\r\nET\r\n", "",
+                               Large.substr(5000, 70000)};
+  for (int Level : {vqrpdf::kPageDeflateLevel, vqrpdf::kBestDeflateLevel})
+    for (const std::string& Data : Cases) {
+      const std::string Packed = vqrpdf::Deflate(Data, Level);
+      std::string Back(Data.size() + 1, '\0');
+      uLongf Size = uLongf(Back.size());
+      ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(Back.data()), &Size,
+                           reinterpret_cast<const Bytef*>(Packed.data()), uLong(Packed.size())),
+                Z_OK)
+          << Data.size() << " at " << Level;
+      Back.resize(Size);
+      EXPECT_EQ(Back, Data) << Data.size() << " at " << Level;
+      // The stream ends with the data's checksum: nothing of the buffer is left after it.
+      const uLong Sum = adler32(adler32(0, nullptr, 0),
+                                reinterpret_cast<const Bytef*>(Data.data()), uInt(Data.size()));
+      ASSERT_GE(Packed.size(), 4u);
+      uLong Tail = 0;
+      for (std::size_t I = Packed.size() - 4; I < Packed.size(); ++I)
+        Tail = Tail << 8 | static_cast<unsigned char>(Packed[I]);
+      EXPECT_EQ(Tail, Sum) << Data.size() << " at " << Level;
+    }
 }
 
 // Whole fonts: each font file is embedded once however many fonts draw from it, as the whole
