@@ -336,10 +336,7 @@ Variant TksOperatorNode::CombinedNoted(const Variant& L, const Variant& R) {
   return Combined(L, R);
 }
 
-const Variant* TksOperatorNode::HeldSide(TksArrayDesignator* Element, const TIntOperand& O) {
-  if (Element) return Element->DirectElement(false);
-  return O.Store && !(O.Var && O.Var->OnGetVarValue()) ? O.Store : nullptr;
-}
+const Variant* TksOperatorNode::HeldElement(TksArrayDesignator* Element) { return Element->DirectElement(false); }
 
 Variant TksOperatorNode::Combined(const Variant& L, const Variant& R) const {
   if (ksFast(kfpOperators)) return CombinedFast(L, R);

@@ -305,8 +305,13 @@ private:
   };
   void FindPure();
   // Where a side's value is held when reading it runs nothing (an element at an index found
-  // without running anything, or a hook-free store); null otherwise.
-  static const Variant* HeldSide(TksArrayDesignator* Element, const TIntOperand& O);
+  // without running anything, or a hook-free store); null otherwise. A side that is neither
+  // (a call, another operator) is told without a call.
+  static const Variant* HeldSide(TksArrayDesignator* Element, const TIntOperand& O) {
+    if (Element) return HeldElement(Element);
+    return O.Store && !(O.Var && O.Var->OnGetVarValue()) ? O.Store : nullptr;
+  }
+  static const Variant* HeldElement(TksArrayDesignator* Element);
   // Combined, noting FOtherKindsSeen.
   Variant CombinedNoted(const Variant& L, const Variant& R);
   static bool ReadInt(const TIntOperand& O, TksExpressionNode* Node, long long& Out) {

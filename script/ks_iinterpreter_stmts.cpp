@@ -207,16 +207,23 @@ void TksAssignmentStmt::FindMoveTarget() {
   if (FVar->IsReadOnly() || FVar == FDesignator || !ksFast(kfpAssignments)) return;
   if (typeid(*FVar) == typeid(TksStringVariable)) {
     FMoveTarget = 1;
+    FMoveKind = varUString;
     FMoveSlot = static_cast<TksStringVariable*>(FVar)->PText();
     return;
   }
-  // TksVariable::SetValue converts to these types; it stores any other as it stands.
-  const TksVarType T = FVar->Typ();
-  const bool Converts = typeid(*FVar) == typeid(TksVariable) &&
-                        (T == fvtInt || T == fvtBool || T == fvtFloat || T == fvtString);
-  if (ksStoresInPlace(FVar) && !Converts) {
-    FMoveTarget = 2;
-    FMoveSlot = FVar->PValue();
+  if (!ksStoresInPlace(FVar)) return;
+  FMoveSlot = FVar->PValue();
+  FMoveTarget = 2;
+  if (typeid(*FVar) != typeid(TksVariable)) return;
+  // TksVariable::SetValue converts to these types, and stores a value of the type's own kind
+  // as it stands; it stores any other type's value as it stands.
+  FMoveTarget = 1;
+  switch (FVar->Typ()) {
+    case fvtInt: FMoveKind = varInteger; break;
+    case fvtFloat: FMoveKind = varDouble; break;
+    case fvtString: FMoveKind = varUString; break;
+    case fvtBool: FMoveTarget = 0; break;  // a Boolean is made again from its truth
+    default: FMoveTarget = 2;
   }
 }
 

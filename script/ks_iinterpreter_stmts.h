@@ -466,11 +466,12 @@ protected:
     FVar->SetValue(V);
   }
   // Moves V into the target variable when its setter would store V as it stands: a String
-  // variable given text, a plain parameter or a Variant (or other untyped) variable given
-  // anything. False, with V untouched, otherwise.
+  // variable given text, an Integer, Float or String variable given a value of its own kind,
+  // a plain parameter or a Variant (or other untyped) variable given anything. False, with V
+  // untouched, otherwise.
   bool MovedIntoVariable(Variant& V) {
     if (FMoveTarget < 0) FindMoveTarget();
-    if (FMoveTarget == 0 || (FMoveTarget == 1 && V.VType() != varUString)) return false;
+    if (FMoveTarget == 0 || (FMoveTarget == 1 && V.VType() != FMoveKind)) return false;
     *FMoveSlot = std::move(V);
     return true;
   }
@@ -521,8 +522,10 @@ protected:
   // parameter (stores what it is given).
   signed char FNumberSlot = -1;
   TksExpression* FNumberTree = nullptr;  // FTree when it is pure (found with FNumberSlot)
-  // Unknown until the first general store; 0 none, 1 text only, 2 anything (MovedIntoVariable).
+  // Unknown until the first general store; 0 none, 1 values of FMoveKind only, 2 anything
+  // (MovedIntoVariable).
   signed char FMoveTarget = -1;
+  TVarType FMoveKind = varEmpty;
   Variant* FMoveSlot = nullptr;
   // For x := x + a + b ...: the plus nodes from the innermost out, with their right operands.
   struct TAppendStep {

@@ -147,6 +147,19 @@ const TProgram kPrograms[] = {
      u"d := 1E308; try Out(Id(d + d)) except Out(ExceptionClassName) end; try Out(Id(d * m)) except "
      u"Out(ExceptionClassName) end end.",
      "2147483648.5 2147483645.5 4294967294 4294967296 98304 196608 EOverflow EOverflow"},
+    // A recursive call's two integer arguments, one a sum that leaves 32 bits on the way.
+    {"recursion over two integer arguments", u"PascalScript",
+     u"function Fb(a, b, n: Integer): Variant; begin if n = 0 then Result := a else Result := Fb(b, a + b, n - 1) end;\r\n"
+     u"begin Out(Fb(0, 1, 20)); Out(Fb(0, 1, 46)); Out(Fb(0, 1, 50)) end.",
+     "6765 1836311903 12586269025"},
+    // Values a call gives stored into typed variables: of the variable's own kind, or converted.
+    {"call results into typed variables", u"PascalScript",
+     u"function H(k: Integer): Variant; begin if k = 0 then Result := 'x' else if k = 1 then Result := 2.5 else "
+     u"Result := k end;\r\n"
+     u"var i: Integer; d: Double; t: String; b: Boolean; begin i := H(1) + H(1); Out(i); Out(VarType(i)); "
+     u"i := H(2) + H(3); Out(VarType(i)); d := H(2) + H(3); Out(d); Out(VarType(d)); d := H(1) * H(1); Out(d); "
+     u"Out(VarType(d)); t := H(2) + H(3); Out(t + t); t := H(0) + H(0); Out(t); b := H(2) - H(2); Out(b) end.",
+     "5 3 3 5 5 6.25 5 55 xx False"},
     {"recursion JScript", u"JScript",
      u"function Sum(n) { if (n == 0) return 0; return n + Sum(n - 1); } Out(Sum(100));", "5050"},
     {"recursion BasicScript", u"BasicScript",
