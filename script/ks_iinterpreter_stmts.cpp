@@ -141,6 +141,21 @@ void TksAssignmentStmt::ElementGeneral(TksAssignmentStmt& S) {
 
 void TksAssignmentStmt::Execute() { FRun(*this); }
 
+void TksAssignmentStmt::FindGeneralOnly() {
+  FGeneralOnly = !FElement && !(FPlainSource && FIntegerSlot) && !IntegerTarget() && !NumberTarget() &&
+                 FAppendSteps.empty();
+}
+
+void TksAssignmentStmt::FirstVariableRun(TksAssignmentStmt& S) {
+  S.FRun = S.GeneralOnly() ? &VariableGeneral : &VariableRun;
+  S.FRun(S);
+}
+
+void TksAssignmentStmt::VariableGeneral(TksAssignmentStmt& S) {
+  if (!S.Starts()) return;
+  S.AssignGeneral();
+}
+
 void TksAssignmentStmt::VariableRun(TksAssignmentStmt& S) {
   if (!S.Starts()) return;
   if (S.FFloatSeen) {
@@ -446,7 +461,7 @@ void TksAssignDivStmt::Execute() {
 
 TksNumberProgram* TksAssignmentStmt::LoopProgram(Variant*& Slot, bool& FloatSlot) {
   // FFloatSeen: Execute runs the number path first, and it gave a value last time.
-  if (FRun != &VariableRun || !FFloatSeen || !ksFast(kfpNumberPrograms)) return nullptr;
+  if (FElement || !FFloatSeen || !ksFast(kfpNumberPrograms)) return nullptr;
   TksNumberProgram* Numbers = FTree->AssignProgram();
   Slot = FVar->PValue();
   FloatSlot = FVar->Typ() == fvtFloat;
@@ -599,10 +614,10 @@ void TksExitStmt::Execute() {
 template <class Assign>
 void TksReturnStmt<Assign>::Execute() {
   if constexpr (std::is_same_v<Assign, TksAssignmentStmt>) {
-    // Result is a plain variable, never an element (FRun is VariableRun): its steps, without
-    // the call through FRun.
+    // Result is a plain variable, never an element: VariableRun's steps, without the call
+    // through FRun.
     if (!this->Starts()) return;
-    if (!(this->FFloatSeen ? this->AssignNumber() : this->AssignFast()))
+    if (this->GeneralOnly() || !(this->FFloatSeen ? this->AssignNumber() : this->AssignFast()))
       return this->AssignGeneralThenExit();
   } else {
     Assign::Execute();

@@ -488,19 +488,31 @@ protected:
   // AssignGeneral, then ExitIfClear, in one frame: "return <call>", the usual end of a
   // recursive routine, runs with no frame of the return's own around the call.
   [[gnu::noinline]] void AssignGeneralThenExit();
-  // Execute runs through a function picked for the target (FRun): a plain variable's, or for
-  // an array element one picked at its first run for the shape of the source: a constant or
-  // plain variable is copied straight into the element, an integer from the fast path written
+  // Execute runs through a function picked at its first run (FRun). For a plain variable: the
+  // fast paths in turn, or the general store alone when none of them can take the statement
+  // (GeneralOnly). For an array element, by the shape of the source: a constant or plain
+  // variable is copied straight into the element, an integer from the fast path written
   // there; whatever the element or the source cannot give that way goes to AssignGeneral
   // (nothing was evaluated). Each runs with the frame its own path needs.
   using TRun = void (*)(TksAssignmentStmt&);
+  static void FirstVariableRun(TksAssignmentStmt& S);
   static void VariableRun(TksAssignmentStmt& S);
+  static void VariableGeneral(TksAssignmentStmt& S);
+  // Whether no fast path can take the statement, found at its first run as they are: a plain
+  // variable target whose source neither the integer nor the number path reads (a call's
+  // result, a text, a property) and that no append chain joins.
+  bool GeneralOnly() {
+    if (FGeneralOnly < 0) FindGeneralOnly();
+    return FGeneralOnly;
+  }
+  void FindGeneralOnly();
+  signed char FGeneralOnly = -1;
   static void FirstElementRun(TksAssignmentStmt& S);
   static void ElementFromStore(TksAssignmentStmt& S);
   [[gnu::noinline]] static void ElementFromStoreNoticed(TksAssignmentStmt& S);
   static void ElementFromInteger(TksAssignmentStmt& S);
   static void ElementGeneral(TksAssignmentStmt& S);
-  TRun FRun = &VariableRun;
+  TRun FRun = &FirstVariableRun;
 
   TksCustomVariable* FVar = nullptr;
   TksCustomVariable* FExpr = nullptr;
