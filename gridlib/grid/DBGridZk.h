@@ -1481,8 +1481,11 @@ public:
   // (DBGridZkCellButtons.cpp).
   void PaintCellEditButtons(TColumnZk* Column, TRect& R, TGridDrawState State, bool CurrentRow);
   // Which edit button of the column lies under the point of the data cell Cell (client
-  // coordinates): 0 the main button, i the edit button i - 1, -1 none.
-  int EditButtonAtPos(TColumnZk* Column, const TRect& Cell, TPoint P) const;
+  // coordinates): 0 the main button, i the edit button i - 1, -1 none. The strip ends the cell
+  // as it is painted: at its left end in a mirrored grid.
+  int EditButtonAtPos(TColumnZk* Column, TRect Cell, TPoint P) const;
+  // Whether the client point X lies on the edit-button strip of Column's cell Cell.
+  bool OnCellEditButtons(TColumnZk* Column, const TRect& Cell, int X) const;
   // Hands a press on the cell's button strip to the editor's button under it.
   void PassPressToEditorButton(int X, int Y);
   void DblClickStep(TGridCoord K, TGridState SizingState, TShiftState Shift);
@@ -1514,6 +1517,10 @@ public:
                      int DX, int DY, const String& Text, TAlignment Alignment,
                      TTextLayout Layout, bool WordWrap, bool EndEllipsis, int LeftMargin,
                      int RightMargin);
+  // The alignment Column's text is written with on the grid's canvas: a mirrored grid paints
+  // every cell mirrored, so a column that keeps its side (its own mode, a number or a date)
+  // takes the opposite one there.
+  TAlignment LayoutAlignment(TColumnZk* Column, TAlignment Alignment) const;
 
   // --- settings objects
   TDBGridZkSumList* SumList() const { return FSumList.get(); }
@@ -2442,13 +2449,23 @@ protected:
   void FillTitleHint(TColumnZk* Column, TGridCoord Cell, TRect R, THintInfo& Info);
   void FillDataHint(TColumnZk* Column, TGridCoord Cell, TRect R, THintInfo& Info);
   void FillFooterHint(TColumnZk* Column, TGridCoord Cell, TRect R, THintInfo& Info);
+  // The texts' hints are worked out where the cells are painted: R and TextRight come in
+  // layout x (GridLayoutRect), the alignment is the column's own. hpLayout: placed there and
+  // mirrored back to the client last; hpKeptSide: a column that keeps its side in a mirrored
+  // grid, placed on the screen as left to right; hpClient: R is in client x already (a
+  // vertical title's rotated rectangle).
+  enum THintPlacement { hpLayout, hpKeptSide, hpClient };
+  THintPlacement HintPlacementOf(TColumnZk* Column) const {
+    return UseRightToLeftAlignment() && !Column->UseRightToLeftAlignment() ? hpKeptSide : hpLayout;
+  }
   void ShowCutTextHint(const String& Caption, TRect R, int TextRight, TAlignment Alignment,
-                       bool WordWrap, THintInfo& Info, bool Mirrored = false);
-  // Shows Caption as the hint when R cuts it: placed over the text by its alignment, from the
-  // cell's other side when Mirrored.
+                       bool WordWrap, THintInfo& Info, THintPlacement Placement);
+  // Places Caption's hint over the text by its alignment when R cuts it; HintPos in client x.
   bool PlaceCutTextHint(const String& Caption, TRect R, int TextRight, TAlignment Alignment,
                         bool WordWrap, TFont* Font, TPoint& HintPos, int& MaxWidth,
-                        bool Mirrored = false);
+                        THintPlacement Placement = hpLayout);
+  // The client x of a hint window of Caption placed at layout x X (its left edge there).
+  int HintClientX(int X, const String& Caption, TFont* Font, int MaxWidth) const;
 
   // row grouping
   std::unique_ptr<TDBGridZkDataGroupsZk> FDataGrouping;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "gridlib/grid/DBGridInplaceEdit.h"
+#include "gridlib/grid/GridsZk_p.h"
 #include "gridlib/toolkit/ButtonPaintZk.h"
 #include "gridlib/toolkit/ToolCtrlsZk.h"
 #include "platform/controls/WinApi.h"
@@ -85,7 +86,17 @@ void TCustomDBGridZk::PaintCellEditButtons(TColumnZk* Column, TRect& R, TGridDra
   }
 }
 
-int TCustomDBGridZk::EditButtonAtPos(TColumnZk* Column, const TRect& Cell, TPoint P) const {
+bool TCustomDBGridZk::OnCellEditButtons(TColumnZk* Column, const TRect& Cell, int X) const {
+  const int Strip = Column ? Column->EditButtonsWidth() : 0;
+  if (Strip <= 0) return false;
+  const TRect R = GridLayoutRect(*this, Cell);
+  X = GridLayoutPixel(*this, X);
+  return X >= R.Right - Strip && X < R.Right;
+}
+
+int TCustomDBGridZk::EditButtonAtPos(TColumnZk* Column, TRect Cell, TPoint P) const {
+  Cell = GridLayoutRect(*this, Cell);
+  P.X = GridLayoutPixel(*this, P.X);
   const int Total = Column ? Column->EditButtonsWidth() : 0;
   if (Total <= 0 || P.Y < Cell.Top || P.Y >= Cell.Top + InplaceEditorButtonHeight() ||
       P.X < Cell.Right - Total || P.X >= Cell.Right)

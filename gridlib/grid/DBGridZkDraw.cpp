@@ -142,7 +142,10 @@ void WriteTextToCell(TCanvas* Canvas, const TRect& ARect, bool FillBackground, i
     else Y = ARect.Bottom - TextHeight - DY;
   }
   if (!FillBackground) Brush->SetStyle(bsClear);
-  Canvas->TextRect(ARect, X, Y + DY, Shown);
+  // TextRect, with the paragraph read right to left when asked.
+  unsigned Options = ETO_CLIPPED | (RightToLeftReading ? unsigned(ETO_RTLREADING) : 0u);
+  if (Brush->Style() != bsClear) Options |= ETO_OPAQUE;
+  Canvas->ExtTextOut(X, Y + DY, Options, &ARect, Shown);
   Brush->SetStyle(SavedStyle);
 }
 
@@ -228,9 +231,16 @@ void DrawCellImage(TCustomImageList* Images, TBitmap* Bitmap, TCanvas* Canvas, c
   if (!Inside) Canvas->RestoreDC(Saved);
 }
 
-// The grid's right-to-left mirroring is not needed: controls here never use right-to-left
-// alignment, so the rect, margins and alignment go through as they are. A one-line text shows
-// tabs and line breaks as spaces.
+TAlignment TCustomDBGridZk::LayoutAlignment(TColumnZk* Column, TAlignment Alignment) const {
+  if (UseRightToLeftAlignment() && Column && !Column->UseRightToLeftAlignment() &&
+      Alignment != taCenter)
+    return Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+  return Alignment;
+}
+
+// The canvas of a mirrored grid is mirrored already: the rect and margins go through as they
+// are, the alignment as the column keeps it (LayoutAlignment). A one-line text shows tabs and
+// line breaks as spaces.
 void TCustomDBGridZk::WriteCellText(TColumnZk* Column, TCanvas* ACanvas, TRect ARect,
                                     bool FillBackground, int DX, int DY, const String& Text,
                                     TAlignment Alignment, TTextLayout Layout, bool WordWrap,
@@ -239,11 +249,7 @@ void TCustomDBGridZk::WriteCellText(TColumnZk* Column, TCanvas* ACanvas, TRect A
   if (!WordWrap)
     for (Char& Ch : Shown)
       if (Ch == u'\t' || Ch == u'\r' || Ch == u'\n') Ch = u' ';
-  // A mirrored grid paints every cell mirrored; a column that keeps its alignment (its own
-  // mode, or a number or date field) gets it back by the opposite side.
-  if (UseRightToLeftAlignment() && Column && !Column->UseRightToLeftAlignment() &&
-      Alignment != taCenter)
-    Alignment = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+  Alignment = LayoutAlignment(Column, Alignment);
   const bool Reading = Column ? Column->UseRightToLeftReading() : UseRightToLeftReading();
   WriteTextToCell(ACanvas, ARect, FillBackground, DX, DY, Shown, Alignment, Layout, WordWrap,
                   EndEllipsis, LeftMargin, RightMargin, Reading);
@@ -284,30 +290,53 @@ void TCustomDBGridZk::FillCellBackground(bool Themed, TRect ARect, bool Pressed,
   }
 }
 
+// The frame is lit from the screen's top left in both reading orders: on a mirrored canvas it is
+// drawn unmirrored at the mirrored place, the cell's leading side (DrawLeftTop) on the right.
 void TCustomDBGridZk::DrawCell3DFrame(TCanvas* ACanvas, TRect ARect, bool Pressed, bool Selected,
                                       bool DrawLeftTop, bool DrawRightBottom) {
   const unsigned Edge = Selected || Pressed ? BDR_SUNKENINNER : BDR_RAISEDINNER;
-  const unsigned TopLeft = DrawLeftTop ? BF_TOPLEFT : BF_TOP;
+  const bool Unmirror = FRightToLeftMapped && ACanvas == Canvas();
+  if (Unmirror) {
+    const int W = GridClientSize().cx;
+    ARect = Rect(W - ARect.Right, ARect.Top, W - ARect.Left, ARect.Bottom);
+    SetCanvasMirroring(false);
+  }
+  const unsigned Lead = Unmirror ? unsigned(BF_TOPRIGHT) : unsigned(BF_TOPLEFT);
+  const unsigned Trail = Unmirror ? unsigned(BF_BOTTOMLEFT) : unsigned(BF_BOTTOMRIGHT);
+  TRect R = ARect;
   if (!Flat()) {
     if (DrawLeftTop && DrawRightBottom) {
-      DrawEdge(ACanvas, ARect, Edge, BF_RECT);
+      DrawEdge(ACanvas, R, Edge, BF_RECT);
     } else {
-      TRect R = ARect;
-      DrawEdge(ACanvas, R, Edge, TopLeft);
+      DrawEdge(ACanvas, R, Edge, DrawLeftTop ? Lead : BF_TOP);
       R = ARect;
-      DrawEdge(ACanvas, R, Edge, DrawRightBottom ? BF_BOTTOMRIGHT : BF_BOTTOM);
+      DrawEdge(ACanvas, R, Edge, DrawRightBottom ? Trail : BF_BOTTOM);
     }
-    return;
-  }
-  ACanvas->Pen()->SetColor(ACanvas->Brush()->Color());
-  ACanvas->MoveTo(ARect.Left, ARect.Bottom - 1);
-  if (DrawRightBottom) {
-    ACanvas->LineTo(ARect.Right - 1, ARect.Bottom - 1);
-    ACanvas->LineTo(ARect.Right - 1, ARect.Top - 1);
+  } else if (!Unmirror) {
+    ACanvas->Pen()->SetColor(ACanvas->Brush()->Color());
+    ACanvas->MoveTo(ARect.Left, ARect.Bottom - 1);
+    if (DrawRightBottom) {
+      ACanvas->LineTo(ARect.Right - 1, ARect.Bottom - 1);
+      ACanvas->LineTo(ARect.Right - 1, ARect.Top - 1);
+    } else {
+      ACanvas->LineTo(ARect.Right, ARect.Bottom - 1);
+    }
+    DrawEdge(ACanvas, R, Edge, DrawLeftTop ? Lead : BF_TOP);
   } else {
+    // Flat and mirrored: the bottom line, the light edge on the left when the cell's trailing
+    // side is drawn, the top, and the leading (right) side in the cell's colour.
+    ACanvas->Pen()->SetColor(ACanvas->Brush()->Color());
+    ACanvas->MoveTo(ARect.Left, ARect.Bottom - 1);
     ACanvas->LineTo(ARect.Right, ARect.Bottom - 1);
+    if (DrawRightBottom) DrawEdge(ACanvas, R, Edge, BF_LEFT);
+    R = ARect;
+    DrawEdge(ACanvas, R, Edge, BF_TOP);
+    if (DrawLeftTop) {
+      ACanvas->MoveTo(ARect.Right - 1, ARect.Bottom - 1);
+      ACanvas->LineTo(ARect.Right - 1, ARect.Top - 1);
+    }
   }
-  DrawEdge(ACanvas, ARect, Edge, TopLeft);
+  if (Unmirror) SetCanvasMirroring(true);
 }
 
 void TCustomDBGridZk::DrawCellCheckBox(TCanvas* ACanvas, TRect ARect, TColor AColor,

@@ -7,6 +7,7 @@
 #include "gridlib/grid/DBGridZkHeadTree.h"
 #include "gridlib/grid/DBGridZkUtils.h"
 #include "gridlib/grid/DBGridZk_p.h"
+#include "gridlib/grid/GridsZk_p.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/WinApi.h"
@@ -120,6 +121,8 @@ void TCustomDBGridZk::CMHintShow(TMessage& Message) {
 }
 
 void TCustomDBGridZk::FillTitleHint(TColumnZk* Column, TGridCoord, TRect R, THintInfo& Info) {
+  const TRect Cell = R;
+  R = GridLayoutRect(*this, R);
   int TextRight = R.Left + Column->Width();
   // The sort marker keeps its place at the right of the caption.
   if (const int Marking = Column->Title()->GetSortMarkingWidth(); Marking > 2) {
@@ -139,16 +142,16 @@ void TCustomDBGridZk::FillTitleHint(TColumnZk* Column, TGridCoord, TRect R, THin
   FHintFont->Assign(Column->Title()->Font());
   if (Column->Title()->Orientation() == tohVertical) {
     // The caption runs upward on one line: measured along the cell's height.
-    const TRect Cell = R;
-    TRect Rotated = R;
+    TRect Rotated = Cell;
     TransposeRect(Rotated);
-    ShowCutTextHint(Caption, Rotated, Rotated.Right, Column->Title()->Alignment(), false, Info);
+    ShowCutTextHint(Caption, Rotated, Rotated.Right, Column->Title()->Alignment(), false, Info,
+                    hpClient);
     Info.CursorRect = Cell;
     return;
   }
   const bool Wrap = Multi || FTitleHeight != 0 || FTitleLines != 0;
   ShowCutTextHint(Caption, R, TextRight, Column->Title()->Alignment(), Wrap, Info,
-                  Column->UseRightToLeftAlignment());
+                  HintPlacementOf(Column));
 }
 
 void TCustomDBGridZk::FillFooterHint(TColumnZk* Column, TGridCoord Cell, TRect R, THintInfo& Info) {
@@ -160,21 +163,22 @@ void TCustomDBGridZk::FillFooterHint(TColumnZk* Column, TGridCoord Cell, TRect R
   TAlignment Alignment = Footer->Alignment();
   DoGetFooterParams(GridColToColumnIndex(Cell.X), FooterNo, Column, FHintFont.get(), Back,
                     Alignment, TGridDrawState(), Caption);
+  R = GridLayoutRect(*this, R);
   ShowCutTextHint(Caption, R, R.Left + Column->Width(), Alignment, Footer->WordWrap(), Info,
-                  Column->UseRightToLeftAlignment());
+                  HintPlacementOf(Column));
 }
 
 // A title's or footer's text, in the hint font, becomes the hint when R cuts it.
 void TCustomDBGridZk::ShowCutTextHint(const String& Caption, TRect R, int TextRight,
                                       TAlignment Alignment, bool WordWrap, THintInfo& Info,
-                                      bool Mirrored) {
+                                      THintPlacement Placement) {
   TPoint Pos;
   int MaxWidth = Info.HintMaxWidth;
   if (!PlaceCutTextHint(Caption, R, TextRight, Alignment, WordWrap, FHintFont.get(), Pos, MaxWidth,
-                        Mirrored))
+                        Placement))
     return;
   Info.HintStr = Caption;
-  Info.CursorRect = R;
+  Info.CursorRect = Placement == hpClient ? R : GridLayoutRect(*this, R);
   Info.HintPos = ClientToScreen(Pos);
   Info.HintMaxWidth = MaxWidth;
 }
@@ -227,12 +231,13 @@ void TCustomDBGridZk::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
   } else if (Column->Field()) {
     Text = Column->DisplayText();
   }
-  TRect R = Params.CursorRect;
+  // Worked out in layout x, where the buttons end the cell and the image starts it.
+  TRect R = GridLayoutRect(*this, Params.CursorRect);
   int TextRight = R.Left + Column->Width();
   if (Column->AlwaysShowEditButton()) {
     TextRight -= Column->EditButtonsWidth();
     R.Right = std::min(R.Right, TextRight);
-    if (CursorPos.X >= R.Right) Text.clear();
+    if (GridLayoutPixel(*this, CursorPos.X) >= R.Right) Text.clear();
   }
   if (!FVisibleColumns.empty() && Column == FVisibleColumns.front()) {
     R.Left += GetCellTreeElmentsAreaWidth();
@@ -260,24 +265,20 @@ void TCustomDBGridZk::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
   Params.HintStr.clear();
   if (Text.empty()) return;
   if (Listed) {
-    // An image or a check box shows no text: its entry is the hint, over the cell's left.
+    // An image or a check box shows no text: its entry is the hint, over the cell's start.
     Params.HintStr = Text;
-    Params.CursorRect = R;
-    Params.HintPos = {R.Left - 1, R.Top - (Flat() ? 2 : 1)};
-    if (Column->UseRightToLeftAlignment()) {
-      TBitmap Scratch;
-      Scratch.Canvas()->Font()->Assign(FHintFont.get());
-      Params.HintPos.X = R.Right + 1 - (Scratch.Canvas()->TextWidth(Text) + HintFrameWidth);
-    }
+    Params.CursorRect = GridLayoutRect(*this, R);
+    Params.HintPos = {HintClientX(R.Left - 1, Text, FHintFont.get(), Params.HintMaxWidth),
+                      R.Top - (Flat() ? 2 : 1)};
     return;
   }
   TPoint Pos;
   int MaxWidth = Params.HintMaxWidth;
   if (!PlaceCutTextHint(Text, R, TextRight, Alignment, Wrap, FHintFont.get(), Pos, MaxWidth,
-                        Column->UseRightToLeftAlignment()))
+                        HintPlacementOf(Column)))
     return;
   Params.HintStr = Text;
-  Params.CursorRect = R;
+  Params.CursorRect = GridLayoutRect(*this, R);
   Params.HintPos = Pos;
   Params.HintMaxWidth = MaxWidth;
 }
@@ -287,8 +288,15 @@ void TCustomDBGridZk::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoord C
 // left-aligned from the cell's left, right-aligned ending at the text's right, centred on it.
 bool TCustomDBGridZk::PlaceCutTextHint(const String& Caption, TRect R, int TextRight,
                                        TAlignment Alignment, bool WordWrap, TFont* Font,
-                                       TPoint& HintPos, int& MaxWidth, bool Mirrored) {
+                                       TPoint& HintPos, int& MaxWidth, THintPlacement Placement) {
   if (Caption.empty()) return false;
+  if (Placement == hpKeptSide) {
+    // A column that keeps its side in a mirrored grid (a number) shows its text as left to
+    // right on the screen: measured there, in the cell's visible part, its text area ending at
+    // the mirror of its start.
+    TextRight = GridClientSize().cx - R.Left;
+    R = GridLayoutRect(*this, R);
+  }
   TBitmap Scratch;
   TCanvas* C = Scratch.Canvas();
   C->Font()->Assign(Font);
@@ -309,10 +317,18 @@ bool TCustomDBGridZk::PlaceCutTextHint(const String& Caption, TRect R, int TextR
     default: HintPos = {R.Left - 1, R.Top - G}; break;
   }
   if (WordWrap) MaxWidth = R.Width() - 4;
-  // A right-to-left column writes from the cell's right: the hint takes the mirrored place.
-  if (Mirrored) {
-    const int HintWidth = (WordWrap ? std::min(TextW, MaxWidth) : TextW) + HintFrameWidth;
-    HintPos.X = R.Left + R.Right - HintPos.X - HintWidth;
-  }
+  if (Placement == hpLayout) HintPos.X = HintClientX(HintPos.X, Caption, Font, MaxWidth);
   return true;
+}
+
+// A mirrored grid shows the hint window where the mirror of its layout rectangle falls: its
+// width is the one the tool-tip window measures (THintWindow::CalcHintRect).
+int TCustomDBGridZk::HintClientX(int X, const String& Caption, TFont* Font, int MaxWidth) const {
+  if (!UseRightToLeftAlignment()) return X;
+  TBitmap Scratch;
+  Scratch.Canvas()->Font()->Assign(Font);
+  TRect M = Rect(0, 0, MaxWidth, 0);
+  DrawText(Scratch.Canvas(), Caption, M,
+           DT_CALCRECT | DT_LEFT | DT_NOPREFIX | (MaxWidth > 0 ? DT_WORDBREAK : 0u));
+  return GridClientSize().cx - X - (M.Width() + HintFrameWidth);
 }

@@ -13,6 +13,7 @@
 #include "gridlib/grid/DBGridZkCenter.h"
 #include "gridlib/grid/DBGridZkGroupView.h"
 #include "gridlib/grid/DBGridZk_p.h"
+#include "gridlib/grid/GridsZk_p.h"
 #include "platform/controls/WinApi.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
@@ -239,9 +240,7 @@ void TCustomDBGridZk::DataMouseDown(const TGridCoord& K, TMouseButton Button, TS
       const bool Same = Before == TGridCoord{Col(), Row()};
       TColumnZk* C = ColumnAtGridCol(K.X);
       // A press on the cell's button strip opens the editor and presses its button.
-      const TRect Cell = CellRect(K.X, K.Y);
-      const int Strip = C ? C->EditButtonsWidth() : 0;
-      const bool OnButtons = Strip > 0 && X >= Cell.Right - Strip && X < Cell.Right;
+      const bool OnButtons = OnCellEditButtons(C, CellRect(K.X, K.Y), X);
       if (FOptions.Contains(dgAlwaysShowEditor) || Same || OnButtons) ShowCellEditor();
       if (OnButtons && InplaceEditor() && InplaceEditor()->EditorVisible())
         PassPressToEditorButton(X, Y);
@@ -380,8 +379,9 @@ void TCustomDBGridZk::MouseMove(TShiftState Shift, int X, int Y) {
     if (Y > M.Vert.FixedEnd && Y < M.Vert.VisibleEnd && Cell.Y >= FTitleOffset && Cell.Y != Row())
       MoveWithSelection(Shift.Contains(ssLeft) && AddSel, Cell.Y - Row(), false,
                         FDBGridZkState != dgsRectSelecting);
-    if (FDataTracking && X > M.Horz.FixedEnd && X < M.Horz.VisibleEnd && Cell.X >= FIndicatorOffset &&
-        Cell.X != Col()) {
+    const int LayoutX = GridLayoutX(*this, X);
+    if (FDataTracking && LayoutX > M.Horz.FixedEnd && LayoutX < M.Horz.VisibleEnd &&
+        Cell.X >= FIndicatorOffset && Cell.X != Col()) {
       MoveCol(GridColToColumnIndex(Cell.X), Cell.X > Col() ? 1 : -1, false);
       if (FDBGridZkState == dgsRectSelecting)
         FSelection->Rect()->Select(SelectedIndex(), FBookmarks->GetCurrentBookmark(), AddSel);
@@ -396,7 +396,8 @@ void TCustomDBGridZk::MouseMove(TShiftState Shift, int X, int Y) {
   if (FDBGridZkState == dgsColSelecting) {
     const TGridMetrics M = CalcMetrics();
     const TGridCoord Cell = MouseCoord(X, std::max(0, std::min(Y, Height() - 1)));
-    if (X > M.Horz.FixedEnd && X < M.Horz.VisibleEnd && Cell.X >= FIndicatorOffset) {
+    const int LayoutX = GridLayoutX(*this, X);
+    if (LayoutX > M.Horz.FixedEnd && LayoutX < M.Horz.VisibleEnd && Cell.X >= FIndicatorOffset) {
       if (TColumnZk* C = ColumnAtGridCol(Cell.X)) FSelection->Columns()->SelectShift(C);
     } else {
       TrackSelection();
@@ -404,7 +405,7 @@ void TCustomDBGridZk::MouseMove(TShiftState Shift, int X, int Y) {
     return;
   }
   if (FOptionsZk.Contains(dghTraceColSizing) && FGridState == gsColSizing) {
-    FSizingPos = FSizingOfs + X;
+    FSizingPos = FSizingOfs + GridLayoutX(*this, X);
     // Measured from the column's fixed side: its left edge, a contra column's right edge.
     const int W = std::max(1, NewSizedExtent(CalcMetrics().Horz));
     if (!FAutoFitColWidths || FSizingPos < ClientWidth() - (FColumns->Count() - FSizingIndex) * 2)

@@ -13,7 +13,9 @@
 #include "gridlib/toolkit/ToolCtrlsZk.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/FontService.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/graphics/LineLayout.h"
 #include "platform/graphics/Picture.h"
 #include "platform/graphics/WinDraw.h"
 
@@ -852,26 +854,45 @@ bool TCustomDBGridZk::InplaceSearchShownIn(int ACol, int ARow, TGridDrawState St
 }
 
 // Over the cell's text as the single-line writer places it: the typed part on the search colour.
+// The typed part of the cell's text on the search colours, where the cell writes it. A text
+// laid out by runs, or written on the mirrored canvas of a right-to-left grid, gets the pieces
+// the line's layout gives for its first characters (the left ones of a Russian word, the right
+// ones of a Hebrew word), the text itself drawn again clipped to each.
 void TCustomDBGridZk::DrawInplaceSearchText(TColumnZk* Column, const TRect& R, const String& CellText,
                                             int DX, int DY) {
   TCanvas* C = Canvas();
   const String Typed = FInplaceSearchText.substr(0, std::min(FInplaceSearchText.size(), CellText.size()));
   if (Typed.empty()) return;
   const int Full = C->TextWidth(CellText), W = C->TextWidth(Typed), H = C->TextHeight(Typed);
+  const TAlignment Alignment = LayoutAlignment(Column, Column->Alignment());
   int X = R.Left + DX;
-  if (Column->Alignment() == taRightJustify) X = R.Right - Full - 3;
-  else if (Column->Alignment() == taCenter) X = R.Left + R.Width() / 2 - Full / 2;
+  if (Alignment == taRightJustify) X = R.Right - Full - 3;
+  else if (Alignment == taCenter) X = R.Left + R.Width() / 2 - Full / 2;
   int Y = R.Top;
   if (Column->Layout() != tlTop && H < R.Height() - DY)
     Y = Column->Layout() == tlCenter ? (R.Top + R.Bottom - H) / 2 - DY : R.Bottom - H - DY;
   Y += DY;
-  TRect Box = Rect(X, Y, X + W, Y + H);
-  IntersectRect(Box, Box, R);
   const TColor Back = C->Brush()->Color(), Ink = C->Font()->Color();
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(GridIncSearchBackColor);
   C->Font()->SetColor(GridIncSearchFontColor);
-  C->TextRect(Box, X, Y, Typed);
+  const bool Reading = Column->UseRightToLeftReading();
+  if (!FRightToLeftMapped && !NeedsLayout(CellText, Reading)) {
+    TRect Box = Rect(X, Y, X + W, Y + H);
+    IntersectRect(Box, Box, R);
+    C->TextRect(Box, X, Y, Typed);
+  } else {
+    const auto Layout = TFontService::Instance().Layout(C->DeviceFont().Request, CellText, Reading);
+    const int Count = int(Typed.size());
+    for (const auto& [Left, Right] : Layout->RangeSpans(0, Count, Layout->Advances)) {
+      // Offsets from the text's left on the screen: the mirrored canvas counts them from its end.
+      TRect Box = FRightToLeftMapped ? Rect(X + Full - Right, Y, X + Full - Left, Y + H)
+                                     : Rect(X + Left, Y, X + Right, Y + H);
+      IntersectRect(Box, Box, R);
+      C->ExtTextOut(X, Y, ETO_CLIPPED | ETO_OPAQUE | (Reading ? ETO_RTLREADING : 0u), &Box,
+                    CellText);
+    }
+  }
   C->Brush()->SetColor(Back);
   C->Font()->SetColor(Ink);
 }

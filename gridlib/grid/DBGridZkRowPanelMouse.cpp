@@ -152,15 +152,13 @@ void TCustomDBGridZk::RowPanelDataMouseDown(const TGridCoord& Cell, TMouseButton
   TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
-// The column's edit buttons take the full height of its data cell at the cell's right end (left
-// end for a right-to-left column, as its editor has them).
+// The column's edit buttons take the full height of its data cell at the cell's end (its left
+// end in a mirrored grid, as the cell is painted and its editor has them).
 bool TCustomDBGridZk::OnRowPanelEditButtons(TColumnZk* Column, int X, int Y) {
-  const int Strip = Column->EditButtonsWidth();
-  if (Strip <= 0 || RowPanelCellRect(MouseCoord(X, Y).Y).IsEmpty()) return false;
+  if (RowPanelCellRect(MouseCoord(X, Y).Y).IsEmpty()) return false;
   const TRect R = RowPanelDataClientRect(Column, MouseCoord(X, Y).Y);
   if (Y < R.Top || Y >= R.Bottom) return false;
-  return Column->UseRightToLeftAlignment() ? X >= R.Left && X < R.Left + Strip
-                                           : X >= R.Right - Strip && X < R.Right;
+  return OnCellEditButtons(Column, R, X);
 }
 
 // A release of a check box in the cell it was pressed on steps its value (Shift: backwards).

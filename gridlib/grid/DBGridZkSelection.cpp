@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "gridlib/grid/DBGridZk_p.h"
+#include "gridlib/grid/GridsZk_p.h"
 #include "gridlib/grid/RectDifferenceZk.h"
 #include "gridlib/toolkit/QuobeVCL.h"
 #include "platform/controls/WinApi.h"
@@ -566,6 +567,7 @@ void TCustomDBGridZk::TrackColumnSelection() {
   TPoint P;
   GetCursorPos(P);
   P = ScreenToClient(P);
+  P.X = GridLayoutX(*this, P.X);   // the columns' edges are in layout x
   const int Left = M.Horz.FixedEnd, Right = M.Horz.VisibleEnd;
   int Target = -1, Dist = 0;
   if (P.X >= Right) {
@@ -598,7 +600,7 @@ void TCustomDBGridZk::TrackSelection() {
   const TGridMetrics M = CalcMetrics();
   const int Top = M.Vert.FixedEnd, Bottom = M.Vert.VisibleEnd;
   const int Left = M.Horz.FixedEnd, Right = M.Horz.VisibleEnd;
-  const TPoint P = FDownMousePos;
+  const TPoint P = {GridLayoutX(*this, FDownMousePos.X), FDownMousePos.Y};
   int VDir = 0, HDir = 0, Dy = 0, Dx = 0;
   if (P.Y < Top) { VDir = -1; Dy = Top - P.Y; }
   else if (P.Y >= Bottom) { VDir = 1; Dy = P.Y - Bottom + 1; }

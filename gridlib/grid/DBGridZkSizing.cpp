@@ -23,7 +23,8 @@ void TCustomDBGridZk::FindSizingLine(int X, int Y, TGridState& State, int& Index
     }
   } else if (State == gsRowSizing) {
     // Rows are sized over the indicator only.
-    if (!IndicatorShown() || X >= ColWidth(0) || FGridRowPanel->Active()) State = gsNormal;
+    if (!IndicatorShown() || GridLayoutPixel(*this, X) >= ColWidth(0) || FGridRowPanel->Active())
+      State = gsNormal;
   }
   if (State != gsNormal) return;
   TDBGridZkState Frozen = dgsNormal;
@@ -35,7 +36,9 @@ bool TCustomDBGridZk::FrozenColSizingStateAt(int X, int Y, int& SizingOfs, int& 
   if (!EffectiveGridOptions().Contains(goColSizing) ||
       Y >= TitleRowCount() * FTitleRowHeight + FilterRowCount() * FStdDefaultRowHeight)
     return false;
-  // The right edges of frozen data columns' titles: a 7-pixel zone across the grid line.
+  // The right edges of frozen data columns' titles: a 7-pixel zone across the grid line (in
+  // layout x, as the base grid finds its sizing lines).
+  X = GridLayoutX(*this, X);
   const int Line = GridLineWidth();
   const int E = Line <= 6 ? (7 - Line) / 2 : 0;
   int Right = 0;

@@ -41,6 +41,12 @@ inline int GridLayoutX(const TCustomGridZk& Grid, int X) {
   return Grid.UseRightToLeftAlignment() ? Grid.GridClientSize().cx - X : X;
 }
 
+// The pixel column X as the layout has it: the one it mirrors (inside a rectangle made by
+// GridLayoutRect when X is inside the client rectangle).
+inline int GridLayoutPixel(const TCustomGridZk& Grid, int X) {
+  return Grid.UseRightToLeftAlignment() ? Grid.GridClientSize().cx - 1 - X : X;
+}
+
 // A rectangle in client coordinates as the layout sees it, and back.
 inline TRect GridLayoutRect(const TCustomGridZk& Grid, const TRect& R) {
   if (!Grid.UseRightToLeftAlignment()) return R;

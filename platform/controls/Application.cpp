@@ -460,6 +460,7 @@ int TApplication::ActivateHintInfo(TPoint CursorPos) {
   }
   if (!FHintWindow) FHintWindow = static_cast<THintWindow*>(WindowClass->CreateComponent(this));
   FHintWindow->SetColor(Info.HintColor);
+  FHintWindow->SetBiDiMode(Control->BiDiMode());   // the hint reads as its control does
   TRect R = FHintWindow->CalcHintRect(Info.HintMaxWidth, Info.HintStr, Info.HintData);
   OffsetRect(R, Info.HintPos.X, Info.HintPos.Y);
   FHintWindow->ActivateHintData(R, Info.HintStr, Info.HintData);

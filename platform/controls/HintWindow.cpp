@@ -55,5 +55,5 @@ void THintWindow::Paint() {
   Canvas()->Rectangle(R);
   InflateRect(R, -2, -1);
   Canvas()->Font()->Assign(Font());
-  DrawText(Canvas(), Caption(), R, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+  DrawText(Canvas(), Caption(), R, DrawTextBiDiModeFlags(DT_LEFT | DT_WORDBREAK | DT_NOPREFIX));
 }

@@ -7,6 +7,7 @@
 #include "gridlib/grid/DBGridInplaceEdit.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
 #include "gridlib/toolkit/EditButtonControlZk.h"
+#include "gridlib/toolkit/PopupListboxZk.h"
 #include "platform/controls/Snapshot.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/Bitmap.h"
@@ -115,6 +116,37 @@ TEST(DBGridInplaceEditRightToLeft, InRowPanelKeepsTheExpanderRoomOnTheReadingSid
   ASSERT_FALSE(Ltr.IsEmpty());
   EXPECT_EQ(Ltr.Width(), 120 - 18);
   EXPECT_EQ(Rtl, Rect(Width - Ltr.Right, Ltr.Top, Width - Ltr.Left, Ltr.Bottom));
+}
+
+// A dropped list wider than its editor hangs from the editor's right end in a mirrored grid,
+// from its left end otherwise.
+TEST(DBGridInplaceEditRightToLeft, DroppedListAlignsWithTheEditorsReadingEnd) {
+  TMirrorScope Scope;
+  for (const bool Mirrored : {false, true}) {
+    SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+    TDBGridOnForm F(5, 520, 200);
+    TDBGridZk* G = F.Grid;
+    if (Mirrored) G->SetBiDiMode(bdRightToLeft);
+    TColumnZk* Name = G->FindFieldColumn(u"NAME");
+    Name->SetWidth(70);
+    for (const char16_t* S : {u"Краска фасадная акриловая белая", u"Лак"}) Name->PickList()->Add(S);
+    G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
+    G->SetFocus();
+    G->SetSelectedField(Name->Field());
+    G->ShowCellEditor();
+    auto* Edit = G->DBInplaceEdit();
+    ASSERT_TRUE(Edit && Edit->EditorVisible());
+    SimulateKeyPress(VK_DOWN, {ssAlt});
+    Application->ProcessMessages();
+    ASSERT_TRUE(Edit->DroppedDown());
+    TRect List, Editor;
+    GetWindowRect(Edit->PickListBox(), List);
+    GetWindowRect(Edit, Editor);
+    ASSERT_GT(List.Width(), Editor.Width());
+    if (Mirrored) EXPECT_EQ(List.Right, Editor.Right);
+    else EXPECT_EQ(List.Left, Editor.Left);
+    SimulateKeyPress(VK_ESCAPE);
+  }
 }
 
 }  // namespace

@@ -113,6 +113,113 @@ TEST_F(DBGridZkHints, RightToLeftTextColumnsHintFromTheCellsRight) {
   SetMiddleEastLocaleForTests(std::nullopt);
 }
 
+// Cells cut by the client's edge stand at its left in a mirrored grid: the hint is worked out
+// where the cell is painted. A name shows its hint ending at the cell's visible right; a number
+// keeps its right alignment: shown whole in the visible part it has none, cut there its hint
+// ends at the cell's right as left to right. Over the button strip, at the cell's left end, no
+// data hint shows.
+TEST_F(DBGridZkHints, RightToLeftCellsCutByTheEdgeAndButtonStrips) {
+  SetMiddleEastLocaleForTests(true);
+  G->SetBiDiMode(bdRightToLeft);
+  TColumnZk* Price = G->FindFieldColumn(u"PRICE");
+  for (TColumnZk* C : {Name(), Price}) C->SetToolTips(true);
+  const auto AskAt = [&](TColumnZk* C, int X) {
+    const TRect R = G->CellScreenRect(GridCol(C), DataRow0());
+    THintInfo Info;
+    Info.HintControl = G;
+    Info.CursorPos = {X, (R.Top + R.Bottom) / 2};
+    Info.CursorRect = G->ClientRect();
+    Info.HintMaxWidth = 1024;
+    Info.HintStr = u"grid";
+    G->Perform(CM_HINTSHOW, 0, LPARAM(&Info));
+    return Info;
+  };
+  // ID takes the room up to Visible pixels before the grid's left end; the next column is cut
+  // there.
+  TColumnZk* Id = G->FindFieldColumn(u"ID");
+  struct Case {
+    TColumnZk* Column;
+    int Visible;
+    bool Hint;
+  } Cases[] = {{Name(), 60, true}, {Price, 60, false}, {Price, 20, true}};
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(StringToUtf8(K.Column->FieldName()) + " " + std::to_string(K.Visible));
+    K.Column->SetIndex(1);
+    K.Column->SetWidth(100);
+    Id->SetWidth(G->ClientWidth() - G->ColWidth(0) - 2 * G->GridLineWidth() - K.Visible);
+    const TRect R = G->CellScreenRect(GridCol(K.Column), DataRow0());
+    ASSERT_EQ(R.Left, 0);
+    ASSERT_EQ(R.Right, K.Visible);
+    const THintInfo Info = AskAt(K.Column, R.Left + 5);
+    if (!K.Hint) {
+      EXPECT_EQ(Info.HintStr, u"");
+      continue;
+    }
+    const String Text = K.Column->DisplayText();
+    EXPECT_EQ(Info.HintStr, Text);
+    EXPECT_EQ(Info.CursorRect, R);
+    const int TextW = TextWidth(Text, K.Column->Font());
+    const int Left = K.Column == Price ? R.Right - TextW - 6 : R.Right + 1 - (TextW + 6);
+    EXPECT_EQ(Info.HintPos, G->ClientToScreen({Left, R.Top - 1}));
+  }
+  // The button strip stands at the cell's left end.
+  Name()->SetIndex(1);
+  Id->SetWidth(64);
+  Name()->SetWidth(120);
+  Name()->SetButtonStyle(cbsEllipsis);
+  Name()->SetAlwaysShowEditButton(true);
+  const TRect R = G->CellScreenRect(GridCol(Name()), DataRow0());
+  const int Strip = Name()->EditButtonsWidth();
+  EXPECT_EQ(AskAt(Name(), R.Left + Strip / 2).HintStr, u"");
+  const THintInfo Text = AskAt(Name(), R.Right - 10);
+  EXPECT_EQ(Text.HintStr, LongName);
+  EXPECT_EQ(Text.CursorRect, Rect(R.Left + Strip, R.Top, R.Right, R.Bottom));
+  SetMiddleEastLocaleForTests(std::nullopt);
+}
+
+// The hint window reads as the grid does: a full stop after a Hebrew word stands at the text's
+// left end right to left, at its right end left to right.
+TEST_F(DBGridZkHints, HintWindowReadsInTheGridsOrder) {
+  SetMiddleEastLocaleForTests(true);
+  const String Word = u"\u05E6\u05D1\u05E2\u05D9\u05DD \u05D0\u05D3\u05D5\u05DE\u05D9\u05DD.";
+  F.Set->First();
+  F.Set->Edit();
+  F.Set->FieldByName(u"NAME")->SetAsString(Word);
+  F.Set->Post();
+  Name()->SetToolTips(true);
+  G->SetShowHint(true);
+  for (const bool Rtl : {false, true}) {
+    SCOPED_TRACE(Rtl ? "right to left" : "left to right");
+    G->SetBiDiMode(Rtl ? bdRightToLeft : bdLeftToRight);
+    const TRect R = G->CellScreenRect(GridCol(Name()), DataRow0());
+    const TPoint P = G->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+    SimulateMouseMove(P);
+    Application->ActivateHint(P);
+    THintWindow* W = Application->HintWindow();
+    ASSERT_NE(W, nullptr);
+    ASSERT_EQ(W->Caption(), Word);
+    EXPECT_EQ(W->UseRightToLeftReading(), Rtl);
+    TBitmap B;
+    RenderControl(W, B);
+    // Ink pixels per run of inked columns, left to right, inside the frame.
+    std::vector<int> Runs;
+    bool InRun = false;
+    for (int X = 2; X < B.Width() - 2; ++X) {
+      int N = 0;
+      for (int Y = 2; Y < B.Height() - 2; ++Y) N += GetRValue(B.PixelRGB(X, Y)) < 128;
+      if (N && !InRun) Runs.push_back(0);
+      if (N) Runs.back() += N;
+      InRun = N > 0;
+    }
+    ASSERT_GE(Runs.size(), 3u);
+    const int Dot = Rtl ? Runs.front() : Runs.back();
+    for (int N : Runs) EXPECT_LE(Dot, N);
+    EXPECT_LT(Dot, Rtl ? Runs.back() : Runs.front());
+    Application->CancelHint();
+  }
+  SetMiddleEastLocaleForTests(std::nullopt);
+}
+
 // A check box shows no text: the pick-list entry of its state is the hint.
 TEST_F(DBGridZkHints, CheckBoxCellShowsThePickListEntryOfItsState) {
   TColumnZk* Flag = G->FindFieldColumn(u"FLAG");

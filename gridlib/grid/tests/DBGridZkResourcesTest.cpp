@@ -6,6 +6,7 @@
 
 #include "gridlib/grid/DBGridZkResources.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "platform/rtl/SysLocale.h"
 #include "platform/controls/Snapshot.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/Bitmap.h"
@@ -97,6 +98,13 @@ TEST(DBGridZkResources, SelectionPointersOverIndicatorAndTitleBottom) {
   G->SetAllowedSelections({gstRecordBookmarksAS});
   EXPECT_EQ(CursorAt(Mid, Title.Bottom - 1), crArrow) << "columns not allowed";
   EXPECT_EQ(CursorAt(Ind.Left + 3, Ind.Top + 3), crRowSelectZk);
+  // Mirrored, the indicator stands at the right and its pointer points left, at the row.
+  SetMiddleEastLocaleForTests(true);
+  G->SetBiDiMode(bdRightToLeft);
+  const TRect Mirrored = G->CellScreenRect(0, 2);
+  ASSERT_GT(Mirrored.Left, G->ClientWidth() / 2);
+  EXPECT_EQ(CursorAt(Mirrored.Right - 3, Mirrored.Top + 3), crRowSelectRtlZk);
+  SetMiddleEastLocaleForTests(std::nullopt);
 }
 
 // A frozen column is sized at its title's right edge (a 7-pixel zone across the line) when

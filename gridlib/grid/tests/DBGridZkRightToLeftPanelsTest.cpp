@@ -133,12 +133,14 @@ TEST(InRowPanelRightToLeft, TitleDraggedLandsAfterTheMirroredColumn) {
   });
 }
 
-// The button strip of a mirrored column is at its left end.
+// The button strip of a mirrored column is at its left end: a name's and a number's alike (the
+// number keeps its text's side, not its cell's).
 TEST(InRowPanelRightToLeft, EditButtonPressesAtTheMirroredEnd) {
-  InBothModes([](PanelInMode& M) {
+  for (const Char* Field : {u"NAME", u"PRICE"}) InBothModes([&](PanelInMode& M) {
+    SCOPED_TRACE(StringToUtf8(Field));
     TDBGridZk* G = M.G;
     G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
-    TColumnZk* Name = M.Col(u"NAME");
+    TColumnZk* Name = M.Col(Field);
     Name->SetButtonStyle(cbsEllipsis);
     Name->SetWidth(90);
     int Clicks = 0;
@@ -178,10 +180,13 @@ TEST(InRowPanelRightToLeft, DetailBoxPaintedAndPressedOnTheMirroredSide) {
     TBitmap Shot;
     RenderControl(G, Shot);
     const TRect In = G->NonClientInsets();
+    // The master cell's pixels only: the raised indicator keeps its light from the left.
     for (int X = 0; X < G->ClientWidth(); ++X)
-      for (int Y = Cell.Top + 1; Y < Cell.Top + P.Height; ++Y)
-        if (Shot.PixelRGB(In.Left + X, In.Top + Y) == ColorToRGB(clBtnShadow))
-          Ink[M.FRtl].insert(M.FRtl ? G->ClientWidth() - 1 - X : X);
+      for (int Y = Cell.Top + 1; Y < Cell.Top + P.Height; ++Y) {
+        const int Read = M.FRtl ? G->ClientWidth() - 1 - X : X;
+        if (Read >= Cell.Left && Shot.PixelRGB(In.Left + X, In.Top + Y) == ColorToRGB(clBtnShadow))
+          Ink[M.FRtl].insert(Read);
+      }
     M.Click(Box);
     EXPECT_EQ(M.F.Set->RecNo(), 2);
     EXPECT_TRUE(G->RowDetailPanel()->Visible()) << "the press opened the panel";

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -334,6 +335,216 @@ TEST(DBGridRightToLeft, ColumnsMirrorAsTheirModeAndFieldAllow) {
     Name->SetBiDiMode(bdLeftToRight);
     EXPECT_TRUE(Name->IsBiDiModeStored());
     EXPECT_FALSE(InkOnTheRight(2));
+  }
+  SetMiddleEastLocaleForTests(std::nullopt);
+}
+
+// Drags made on a left-to-right grid and at the mirrored points of a right-to-left one size the
+// same edges alike: a column traced live, the frozen column at its title's edge, a row over the
+// indicator. A selection dragged past the left edge grows towards the later columns there.
+TEST(DBGridRightToLeft, SizingAndSelectingDragsWorkOnTheMirroredEdges) {
+  SetMiddleEastLocaleForTests(true);
+  UseTestClock(true);
+  struct Case {
+    const char* Name;
+    int ACol, ARow;
+    bool Row;
+  } Cases[] = {{"traced column edge", 3, 0, false},
+               {"frozen column edge", 1, 0, false},
+               {"row edge over the indicator", 0, 2, true}};
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    int Before = 0, Sizes[2] = {};
+    for (const bool Rtl : {false, true}) {
+      TDBGridOnForm G(6, 520, 200);
+      TDBGridZk* D = G.Grid;
+      D->SetOptionsZk(D->OptionsZk() + TDBGridZkOptions{dghTraceColSizing});
+      D->SetFrozenCols(1);
+      D->SetRowSizingAllowed(true);
+      const TRect R = D->CellScreenRect(K.ACol, K.ARow);   // as left to right
+      const TPoint From = K.Row ? TPoint{R.Left + 3, R.Bottom} : TPoint{R.Right, R.Top + 5};
+      const TPoint To = K.Row ? TPoint{From.X, From.Y + 8} : TPoint{From.X + 20, From.Y};
+      Before = K.Row ? D->RowHeight(K.ARow) : D->ColWidth(K.ACol);
+      if (Rtl) D->SetBiDiMode(bdRightToLeft);
+      const auto Screen = [&](TPoint P) {
+        if (Rtl) P.X = D->ClientWidth() - 1 - P.X;
+        return D->ClientToScreen(P);
+      };
+      SimulateMouseDown(mbLeft, Screen(From));
+      SimulateMouseMove(Screen(To), {ssLeft});
+      SimulateMouseUp(mbLeft, Screen(To));
+      Sizes[Rtl] = K.Row ? D->RowHeight(K.ARow) : D->ColWidth(K.ACol);
+    }
+    EXPECT_EQ(Sizes[0], Before + (K.Row ? 8 : 20));
+    EXPECT_EQ(Sizes[1], Sizes[0]);
+  }
+  // A rectangle selected from a data cell and dragged out past the grid's left end.
+  TDBGridOnForm G(6, 300, 200);
+  TDBGridZk* D = G.Grid;
+  D->SetBiDiMode(bdRightToLeft);
+  D->SetOptions(D->Options() + TDBGridOptions{dgMultiSelect});
+  D->SetFocus();
+  const TRect Start = D->CellScreenRect(D->IndicatorOffset(), D->TopDataOffset());
+  SimulateMouseDown(mbLeft, D->ClientToScreen({Start.Left + 10, Start.Top + 5}));
+  SimulateMouseMove(D->ClientToScreen({Start.Left + 5, Start.Top + 5}), {ssLeft});
+  const int From = D->SelectedIndex();
+  SimulateMouseMove(D->ClientToScreen({-30, Start.Top + 5}), {ssLeft});
+  for (int I = 0; I < 3; ++I) {
+    AdvanceTestClock(250);
+    Application->ProcessMessages();
+  }
+  EXPECT_GT(D->SelectedIndex(), From) << "towards the columns shown on the left";
+  SimulateMouseUp(mbLeft, D->ClientToScreen({-30, Start.Top + 5}));
+  UseTestClock(false);
+  SetMiddleEastLocaleForTests(std::nullopt);
+}
+
+// A name's cell reads as its column does: a full stop after a Hebrew word stands at the text's
+// left end right to left, at its right end left to right (the leftmost or rightmost ink run).
+TEST(DBGridRightToLeft, CellTextReadsInTheColumnsOrder) {
+  SetMiddleEastLocaleForTests(true);
+  for (TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+    SCOPED_TRACE(Mode == bdRightToLeft ? "rtl" : "ltr");
+    TDBGridOnForm G(6, 420, 160);
+    G.Set->First();
+    G.Set->Edit();
+    G.Set->FieldByName(u"NAME")->SetAsString(u"\u05E6\u05D1\u05E2\u05D9\u05DD \u05D0\u05D3\u05D5\u05DE\u05D9\u05DD.");
+    G.Set->Post();
+    G.Grid->FindFieldColumn(u"NAME")->SetWidth(160);
+    G.Grid->SetBiDiMode(Mode);
+    G.Grid->SetRow(G.Grid->TopDataOffset() + 1);   // the name's cell not highlighted
+    TBitmap Shot;
+    RenderControl(G.Grid, Shot);
+    const TRect In = G.Grid->NonClientInsets();
+    const TRect R = G.Grid->CellScreenRect(G.Grid->ColumnIndexToGridCol(1), G.Grid->TopDataOffset());
+    std::vector<int> Runs;   // ink pixels per run of inked columns, left to right
+    bool InRun = false;
+    for (int X = R.Left + 1; X < R.Right - 1; ++X) {
+      int N = 0;
+      for (int Y = R.Top + 1; Y < R.Bottom - 1; ++Y)
+        N += GetRValue(Shot.PixelRGB(In.Left + X, In.Top + Y)) < 128;
+      if (N && !InRun) Runs.push_back(0);
+      if (N) Runs.back() += N;
+      InRun = N > 0;
+    }
+    ASSERT_GE(Runs.size(), 3u);
+    const int Dot = Mode == bdRightToLeft ? Runs.front() : Runs.back();
+    for (int N : Runs) EXPECT_LE(Dot, N);
+    EXPECT_LT(Dot, Mode == bdRightToLeft ? Runs.back() : Runs.front());
+  }
+  SetMiddleEastLocaleForTests(std::nullopt);
+}
+
+// The typed start of a Russian name stands on the search colour at the word's left end in both
+// orders (the mirrored cell writes the name from its right, but the word still reads left to
+// right): the rest of the name's ink lies right of the highlight.
+TEST(DBGridRightToLeft, TypedSearchTextHighlightsTheWordsStart) {
+  SetMiddleEastLocaleForTests(true);
+  for (TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+    SCOPED_TRACE(Mode == bdRightToLeft ? "rtl" : "ltr");
+    TDBGridOnForm G(6, 420, 160);
+    TDBGridZk* D = G.Grid;
+    D->SetBiDiMode(Mode);
+    D->SetOptionsZk(D->OptionsZk() + TDBGridZkOptions{dghIncSearch, dghPreferIncSearch});
+    D->SetFocus();
+    D->MoveCol(1, 0, false);
+    SimulateTyping(u"o'n");
+    ASSERT_EQ(G.Set->RecNo(), 2);
+    TBitmap Shot;
+    RenderControl(D, Shot);
+    const TRect In = D->NonClientInsets();
+    const TRect R = D->CellScreenRect(D->Col(), D->Row());
+    const TColorRef Yellow = ColorToRGB(GridIncSearchBackColor);
+    int First = -1, Last = -1, Top = -1, Bottom = -1;
+    for (int X = R.Left; X < R.Right; ++X)
+      for (int Y = R.Top + 1; Y < R.Bottom - 1; ++Y)
+        if (Shot.PixelRGB(In.Left + X, In.Top + Y) == Yellow) {
+          if (First < 0) First = X;
+          Last = X;
+          if (Top < 0 || Y < Top) Top = Y;
+          Bottom = std::max(Bottom, Y);
+        }
+    ASSERT_GE(First, 0) << "no highlight";
+    // The text's other letters: what is neither the cell's own colour (the commonest) nor the
+    // highlight, on the highlight's lines, inside the cell's frame.
+    std::map<TColorRef, int> Seen;
+    for (int X = R.Left + 2; X < R.Right - 2; ++X)
+      for (int Y = Top; Y <= Bottom; ++Y) ++Seen[Shot.PixelRGB(In.Left + X, In.Top + Y)];
+    Seen.erase(Yellow);
+    TColorRef Back = 0;
+    int Most = 0;
+    for (const auto& [C, N] : Seen)
+      if (N > Most) Most = N, Back = C;
+    int InkLeftOfIt = 0, InkRightOfIt = 0;
+    for (int X = R.Left + 2; X < R.Right - 2; ++X)
+      for (int Y = Top; Y <= Bottom; ++Y) {
+        const TColorRef P = Shot.PixelRGB(In.Left + X, In.Top + Y);
+        if (P == Back || P == Yellow || (X >= First && X <= Last)) continue;
+        ++(X < First ? InkLeftOfIt : InkRightOfIt);
+      }
+    EXPECT_EQ(InkLeftOfIt, 0);
+    EXPECT_GT(InkRightOfIt, 0) << "the rest of the name";
+    if (Mode == bdRightToLeft) SaveShot(D, "dbgrid-rtl-search.png");
+  }
+  SetMiddleEastLocaleForTests(std::nullopt);
+}
+
+// The raised title cells are lit from the screen's top left in both orders: the light edge on
+// a title's left side, the shadow on its right, as the eye expects whatever the text's order.
+TEST(DBGridRightToLeft, RaisedTitlesKeepTheirLightFromTheLeft) {
+  SetMiddleEastLocaleForTests(true);
+  for (const bool Flat : {false, true})
+    for (TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+      SCOPED_TRACE(std::string(Flat ? "flat " : "") + (Mode == bdRightToLeft ? "rtl" : "ltr"));
+      TDBGridOnForm G(6, 420, 160);
+      G.Grid->SetFlat(Flat);
+      G.Grid->SetBiDiMode(Mode);
+      const TRect R = G.Grid->CellScreenRect(G.Grid->ColumnIndexToGridCol(1), 0);
+      TBitmap Shot;
+      RenderControl(G.Grid, Shot);
+      const TRect In = G.Grid->NonClientInsets();
+      const int Y = In.Top + (R.Top + R.Bottom) / 2;
+      EXPECT_EQ(Shot.PixelRGB(In.Left + R.Left, Y), ColorToRGB(clBtnHighlight));
+      if (!Flat) EXPECT_EQ(Shot.PixelRGB(In.Left + R.Right - 1, Y), ColorToRGB(clBtnShadow));
+      else EXPECT_EQ(Shot.PixelRGB(In.Left + R.Right - 1, Y), ColorToRGB(G.Grid->FixedColor()));
+    }
+  SetMiddleEastLocaleForTests(std::nullopt);
+}
+
+// A mirrored grid paints a cell's button strip at the cell's left end, for a name and for a
+// number that keeps its right alignment: a press there reaches the button, the mouse over it
+// lights it up, and a press at the right end is a press on the text.
+TEST(DBGridRightToLeft, CellButtonStripPressedAndLitAtTheLeftEnd) {
+  SetMiddleEastLocaleForTests(true);
+  for (const Char* Field : {u"NAME", u"PRICE"}) {
+    SCOPED_TRACE(StringToUtf8(Field));
+    TDBGridOnForm G(6, 520, 200);
+    G.Grid->SetBiDiMode(bdRightToLeft);
+    G.Grid->SetOptions(G.Grid->Options() + TDBGridOptions{dgEditing});
+    TColumnZk* C = G.Grid->FindFieldColumn(Field);
+    C->SetButtonStyle(cbsEllipsis);
+    C->SetAlwaysShowEditButton(true);
+    int Clicks = 0;
+    G.Grid->SetOnEditButtonClick([&](TObject*) { ++Clicks; });
+    G.Grid->SetFocus();
+    const int GridCol = G.Grid->ColumnIndexToGridCol(C->Index());
+    const int Strip = C->EditButtonsWidth();
+    ASSERT_GT(Strip, 0);
+    const auto Press = [&](int Row, bool LeftEnd) {
+      const TRect R = G.Grid->CellScreenRect(GridCol, G.Grid->TopDataOffset() + Row);
+      const int X = LeftEnd ? R.Left + Strip / 2 : R.Right - Strip / 2;
+      EXPECT_EQ(G.Grid->EditButtonAtPos(C, R, {X, R.Top + 5}), LeftEnd ? 0 : -1);
+      const TPoint P = G.Grid->ClientToScreen({X, R.Top + 5});
+      SimulateMouseDown(mbLeft, P);
+      SimulateMouseUp(mbLeft, P);
+      Application->ProcessMessages();
+    };
+    Press(2, false);
+    EXPECT_EQ(G.Set->RecNo(), 3);
+    EXPECT_EQ(Clicks, 0);
+    Press(1, true);
+    EXPECT_EQ(G.Set->RecNo(), 2);
+    EXPECT_EQ(Clicks, 1) << "the press reached the editor's button";
   }
   SetMiddleEastLocaleForTests(std::nullopt);
 }
