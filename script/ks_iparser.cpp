@@ -87,7 +87,7 @@ void TksParser::AddKeyword(const String& Word) {
 
 void TksParser::SetText(const String& Value) {
   ForgetSkips();
-  FLineFrom = FLineTo = 0;
+  FLineFrom = FLineTo = FLineNumber = 0;
   auto Source = std::make_shared<String>();
   Source->reserve(Value.size() + 1);
   *Source = Value;
@@ -489,8 +489,13 @@ Char* WriteDecimal(Char* Out, int V) {
 }  // namespace
 
 TksPoint TksParser::LineColumnOfOtherLine(int Pos) const {
-  // Line is the index of the first line start at or after Pos.
-  const int Line = static_cast<int>(std::lower_bound(FYList.begin(), FYList.end(), Pos) - FYList.begin());
+  // Line is the index of the first line start at or after Pos. The walker reads on from the
+  // line it asked about last, so the line after that one is tried before a search.
+  const size_t Last = static_cast<size_t>(FLineNumber);
+  const bool NextLine = Last && Last + 1 < FYList.size() && FYList[Last] == FLineTo && Pos > FLineTo &&
+                        Pos <= FYList[Last + 1];
+  const int Line = NextLine ? static_cast<int>(Last + 1)
+                            : static_cast<int>(std::lower_bound(FYList.begin(), FYList.end(), Pos) - FYList.begin());
   if (Line == 0) return {Pos, 1};  // before any line feed can only happen at position 0
   FLineFrom = FYList[static_cast<size_t>(Line) - 1];
   FLineTo = static_cast<size_t>(Line) < FYList.size() ? FYList[static_cast<size_t>(Line)] : INT_MAX;
