@@ -390,6 +390,14 @@ void TCustomDBGridZk::DrawCellButton(TColumnZk*, TCanvas* ACanvas, TEditButtonSt
     Target->LineTo(R.Left, R.Bottom);
     ++R.Left;
   }
+  // The face itself is drawn unmirrored at its mirrored place, lit from the top left as the
+  // off-screen (transparent) buttons are; the separator above stays between button and text.
+  const bool Unmirror = FRightToLeftMapped && Target == Canvas();
+  if (Unmirror) {
+    const int W = GridClientSize().cx;
+    R = Rect(W - R.Right, R.Top, W - R.Left, R.Bottom);
+    SetCanvasMirroring(false);
+  }
   if (Style == ebsGlyphZk) {
     if (!AFlat || ThemesActive()) {
       Target->Brush()->SetColor(clBtnFace);
@@ -410,6 +418,7 @@ void TCustomDBGridZk::DrawCellButton(TColumnZk*, TCanvas* ACanvas, TEditButtonSt
     PaintEditButtonCached(Target, R, AColor, cbUnchecked, Enabled, Hot, AFlat, Pressed ? 1 : 0,
                           ButtonDrawStyle(Style));
   }
+  if (Unmirror) SetCanvasMirroring(true);
   if (Clip) Target->RestoreDC(Saved);
   if (Buffer && !Visible.IsEmpty())
     AlphaBlend(ACanvas, Visible, *Buffer, Visible,

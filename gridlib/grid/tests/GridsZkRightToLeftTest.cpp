@@ -511,6 +511,36 @@ TEST(DBGridRightToLeft, RaisedTitlesKeepTheirLightFromTheLeft) {
   SetMiddleEastLocaleForTests(std::nullopt);
 }
 
+// The current cell's raised glyph button shows as in a left-to-right grid, only at the cell's
+// left end: its light edge on the left, its shadow on the right.
+TEST(DBGridRightToLeft, CellButtonFaceKeepsItsLightFromTheLeft) {
+  SetMiddleEastLocaleForTests(true);
+  std::vector<TColorRef> Edges[2];
+  for (const bool Rtl : {false, true}) {
+    SCOPED_TRACE(Rtl ? "rtl" : "ltr");
+    TDBGridOnForm G(6, 420, 160);
+    if (Rtl) G.Grid->SetBiDiMode(bdRightToLeft);
+    TColumnZk* C = G.Grid->FindFieldColumn(u"NAME");
+    C->EditButtons()->Add()->SetStyle(ebsGlyphZk);
+    C->SetAlwaysShowEditButton(true);
+    G.Grid->SetFocus();
+    G.Grid->SetSelectedField(C->Field());
+    const TRect Cell = G.Grid->CellScreenRect(G.Grid->Col(), G.Grid->Row());
+    const int Strip = C->EditButtonsWidth();
+    ASSERT_GT(Strip, 4);
+    TBitmap Shot;
+    RenderControl(G.Grid, Shot);
+    const TRect In = G.Grid->NonClientInsets();
+    const int Left = Rtl ? Cell.Left : Cell.Right - Strip;
+    const int Y = In.Top + Cell.Top + 4;
+    for (int X : {Left, Left + 1, Left + Strip - 2, Left + Strip - 1})
+      Edges[Rtl].push_back(Shot.PixelRGB(In.Left + X, Y));
+  }
+  EXPECT_EQ(Edges[1], Edges[0]);
+  EXPECT_NE(Edges[0].front(), Edges[0].back()) << "a raised face";
+  SetMiddleEastLocaleForTests(std::nullopt);
+}
+
 // A mirrored grid paints a cell's button strip at the cell's left end, for a name and for a
 // number that keeps its right alignment: a press there reaches the button, the mouse over it
 // lights it up, and a press at the right end is a press on the text.
