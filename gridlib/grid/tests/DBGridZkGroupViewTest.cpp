@@ -15,6 +15,7 @@
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/Snapshot.h"
 #include "platform/controls/WinApi.h"
+#include "platform/rtl/SysLocale.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -227,6 +228,20 @@ TEST_F(DBGridZkGroupView, KeysOnGroupRowsExpandCollapseAndScroll) {
   EXPECT_TRUE(RowNode(0)->Expanded());
   SimulateKeyPress(VK_SUBTRACT);
   EXPECT_FALSE(RowNode(0)->Expanded());
+}
+
+// Mirrored, the arrows exchange their roles before the group row takes them: Left (towards the
+// row's reading end) expands, Right collapses.
+TEST_F(DBGridZkGroupView, MirroredArrowsExpandAndCollapseTheOtherWay) {
+  SetMiddleEastLocaleForTests(true);
+  G->SetBiDiMode(bdRightToLeft);
+  Group(u"CITY");
+  G->SelectGroupNode(RowNode(0), false);
+  SimulateKeyPress(VK_LEFT);
+  EXPECT_TRUE(RowNode(0)->Expanded());
+  SimulateKeyPress(VK_RIGHT);
+  EXPECT_FALSE(RowNode(0)->Expanded());
+  SetMiddleEastLocaleForTests(std::nullopt);
 }
 
 TEST_F(DBGridZkGroupView, MovingOverRowsFollowsTheDatasetAndStopsAtTheLastRow) {
