@@ -8,6 +8,7 @@
 #include <optional>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QWidget>
 #include <sstream>
 
@@ -102,6 +103,11 @@ TEST_F(FormsTest, CloseQueryAsksThroughTheMessageBoxService) {
 }
 
 TEST_F(FormsTest, AModalFormNobodyCanAnswerIsAnErrorNotAHang) {
+  // On a window system somebody can always answer: the form rightly waits for input there.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+      QGuiApplication::platformName() != QStringLiteral("offscreen"))
+    GTEST_SKIP() << "the " << QGuiApplication::platformName().toStdString()
+                 << " platform can answer a modal form";
   TForm Form(nullptr);
   EXPECT_THROW(Form.ShowModal(), EInvalidOperation);
   EXPECT_FALSE(Form.Visible());
