@@ -32,7 +32,46 @@
 
 namespace {
 int StartCount = 0;
-std::unique_ptr<TAppReports> Reports;   // the data module's report engine
+bool ReportOutputStarted = false;   // by the first report command since AppStartup
+
+// The data module's reports, made by the first report command: the report engine and its
+// output side (class registrations, texts, the adapters) took some 2 MB at start-up that a
+// session without a report never needed.
+class TReportsOnFirstUse : public IAppReports {
+public:
+  explicit TReportsOnFirstUse(TDM* Module) : FModule(Module) {}
+
+  TAppReports& Engine() {
+    if (!FEngine) {
+      if (!ReportOutputStarted) {
+        vqrOutputModuleInitialize();
+        ReportOutputStarted = true;
+      }
+      FEngine = std::make_unique<TAppReports>(FModule);
+    }
+    return *FEngine;
+  }
+  void SetAdapterDataSet(const String& Adapter, TDataSet* DataSet) override {
+    Engine().SetAdapterDataSet(Adapter, DataSet);
+  }
+  void PrepareReport(const String& Report, bool ClearLastReport) override {
+    Engine().PrepareReport(Report, ClearLastReport);
+  }
+  void ShowReport(const String& Report, bool ClearLastReport) override {
+    Engine().ShowReport(Report, ClearLastReport);
+  }
+  void Print(const String& Report) override { Engine().Print(Report); }
+  TPdfExportResult ExportPdf(const String& Report, const String& DefaultPath,
+                             const String& FileName) override {
+    return Engine().ExportPdf(Report, DefaultPath, FileName);
+  }
+
+private:
+  TDM* FModule;
+  std::unique_ptr<TAppReports> FEngine;
+};
+
+std::unique_ptr<TReportsOnFirstUse> Reports;
 }  // namespace
 
 void AppStartup() {
@@ -53,16 +92,17 @@ void AppStartup() {
   // The control toolkit and its editors; the report engine with its output side.
   ToolkitModuleInitialize();
   DBGridZkModuleInitialize();
-  // The script engine's window-system modules (forms, dialogs, graphics) for report scripts.
+  // The script engine's window-system modules (forms, dialogs, graphics) for report scripts;
+  // the report engine itself starts with the first report.
   ksRegisterUIModules();
-  vqrOutputModuleInitialize();
   // The application.
   RegisterAppClasses();
 }
 
 void AppShutdown() {
   if (StartCount == 0 || --StartCount > 0) return;
-  vqrOutputModuleFinalize();
+  if (ReportOutputStarted) vqrOutputModuleFinalize();
+  ReportOutputStarted = false;
   DBGridZkModuleFinalize();
   ToolkitModuleFinalize();
 }
@@ -77,9 +117,11 @@ void CreateAppWindows() {
   Application->CreateForm<TSDLKMREC>();
   CheckGlobalFixups();
   DM->StartDirectory = SAMAIN->StartDirectory;
-  Reports = std::make_unique<TAppReports>(DM);
+  Reports = std::make_unique<TReportsOnFirstUse>(DM);
   DM->Reports = Reports.get();
 }
+
+TAppReports* AppReportEngine() { return Reports ? &Reports->Engine() : nullptr; }
 
 void DestroyAppWindows() {
   if (DM) DM->Reports = nullptr;

@@ -15,3 +15,8 @@ void AppShutdown();
 void CreateAppWindows();
 // Frees the windows, the last created first.
 void DestroyAppWindows();
+
+class TAppReports;
+// The data module's report engine between CreateAppWindows and DestroyAppWindows (nullptr
+// outside). The data module's first report command starts it; this call does too.
+TAppReports* AppReportEngine();

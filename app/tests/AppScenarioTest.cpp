@@ -59,7 +59,7 @@ struct TPreviewed {
 };
 
 TEST_F(AppScenario, TheMainFlowInOneSession) {
-  auto* Reports = dynamic_cast<TAppReports*>(DM->Reports);
+  TAppReports* Reports = AppReportEngine();
   ASSERT_NE(Reports, nullptr);
 
   // First activation: the data is open, the grids styled, the catalogue focused on А 10-04.
