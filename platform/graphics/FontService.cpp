@@ -101,6 +101,7 @@ struct TFallback {
 // One face: a font file opened once, with its per-size advance tables and glyph caches.
 struct TFace {
   TFontFile File;
+  hb_blob_t* Blob = nullptr;  // the file, mapped once for both engines
   FT_Face Ft = nullptr;
   hb_font_t* Hb = nullptr;
   int Upem = 1000;
@@ -121,6 +122,7 @@ struct TFace {
     if (FallbackList) FcFontSetDestroy(FallbackList);
     if (Hb) hb_font_destroy(Hb);
     if (Ft) FT_Done_Face(Ft);
+    hb_blob_destroy(Blob);
   }
 
   std::uint32_t Glyph(char32_t Code) {
@@ -182,7 +184,12 @@ TFontFile MatchFile(const String& Family, bool Bold, bool Italic) {
 std::unique_ptr<TFace> OpenFace(const TFontFile& File) {
   auto Face = std::make_unique<TFace>();
   Face->File = File;
-  if (FT_New_Face(Library(), File.Path.c_str(), File.Index, &Face->Ft) != 0)
+  // FreeType reads the file through HarfBuzz's mapping: one mapping, its pages resident once.
+  Face->Blob = hb_blob_create_from_file_or_fail(File.Path.c_str());
+  unsigned Length = 0;
+  const char* Data = Face->Blob ? hb_blob_get_data(Face->Blob, &Length) : nullptr;
+  if (!Data || FT_New_Memory_Face(Library(), reinterpret_cast<const FT_Byte*>(Data),
+                                  FT_Long(Length), File.Index, &Face->Ft) != 0)
     throw EOutOfResources(u"Cannot open the font file " + Utf8ToString(File.Path));
   Face->Upem = Face->Ft->units_per_EM ? Face->Ft->units_per_EM : 1000;
   const auto* Os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(Face->Ft, FT_SFNT_OS2));
@@ -197,11 +204,9 @@ std::unique_ptr<TFace> OpenFace(const TFontFile& File) {
   std::vector<FT_Fixed> Raw(Count);
   FT_Get_Advances(Face->Ft, 0, Count, FT_LOAD_NO_SCALE, Raw.data());
   Face->UnitAdvances.assign(Raw.begin(), Raw.end());
-  hb_blob_t* Blob = hb_blob_create_from_file(File.Path.c_str());
-  hb_face_t* HbFace = hb_face_create(Blob, unsigned(File.Index));
+  hb_face_t* HbFace = hb_face_create(Face->Blob, unsigned(File.Index));
   Face->Hb = hb_font_create(HbFace);
   hb_face_destroy(HbFace);
-  hb_blob_destroy(Blob);
   return Face;
 }
 
