@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,6 +101,16 @@ T Median(std::vector<T> Values) {
   return Values[Values.size() / 2];
 }
 
+// The lowest and highest of the starts' ratios ours/floor, each start beside the floor's that
+// followed it.
+template <typename T>
+std::pair<double, double> RatioRange(const std::vector<T>& Ours, const std::vector<T>& Floor) {
+  std::vector<double> Ratios;
+  for (size_t I = 0; I < Ours.size(); ++I) Ratios.push_back(double(Ours[I]) / double(Floor[I]));
+  const auto [Low, High] = std::minmax_element(Ratios.begin(), Ratios.end());
+  return {*Low, *High};
+}
+
 }  // namespace
 
 int main() {
@@ -142,10 +153,13 @@ int main() {
     }
     const double Ours = Median(Times), Qt = Median(Floor);
     const long OursKb = Median(Peaks), QtKb = Median(FloorPeaks);
-    std::printf("%-14s median %.3f s (goal %.1f s), QTableView floor %.3f s, ratio %.2f (goal 1.5); "
-                "peak RSS %ld kB against %ld kB, ratio %.2f (goal 1.3)\n",
-                Case.Name, Ours, Case.Goal, Qt, Ours / Qt, OursKb, QtKb,
-                QtKb ? double(OursKb) / QtKb : 0.0);
+    const auto [TimeLow, TimeHigh] = RatioRange(Times, Floor);
+    const auto [PeakLow, PeakHigh] = RatioRange(Peaks, FloorPeaks);
+    std::printf("%-14s median %.3f s (goal %.1f s), QTableView floor %.3f s, ratio %.2f "
+                "(%.2f-%.2f, goal 1.5); peak RSS %ld kB against %ld kB, ratio %.2f (%.2f-%.2f, "
+                "goal 1.3)\n",
+                Case.Name, Ours, Case.Goal, Qt, Ours / Qt, TimeLow, TimeHigh, OursKb, QtKb,
+                double(OursKb) / double(QtKb), PeakLow, PeakHigh);
   }
   fs::remove_all(Work);
   return 0;
