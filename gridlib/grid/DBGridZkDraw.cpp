@@ -250,7 +250,8 @@ void TCustomDBGridZk::WriteCellText(TColumnZk* Column, TCanvas* ACanvas, TRect A
     for (Char& Ch : Shown)
       if (Ch == u'\t' || Ch == u'\r' || Ch == u'\n') Ch = u' ';
   Alignment = LayoutAlignment(Column, Alignment);
-  const bool Reading = Column ? Column->UseRightToLeftReading() : UseRightToLeftReading();
+  // A cell reads right to left where it is mirrored: a number or a date keeps its order.
+  const bool Reading = Column ? Column->UseRightToLeftAlignment() : UseRightToLeftAlignment();
   WriteTextToCell(ACanvas, ARect, FillBackground, DX, DY, Shown, Alignment, Layout, WordWrap,
                   EndEllipsis, LeftMargin, RightMargin, Reading);
 }

@@ -876,7 +876,7 @@ void TCustomDBGridZk::DrawInplaceSearchText(TColumnZk* Column, const TRect& R, c
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(GridIncSearchBackColor);
   C->Font()->SetColor(GridIncSearchFontColor);
-  const bool Reading = Column->UseRightToLeftReading();
+  const bool Reading = Column->UseRightToLeftAlignment();   // as WriteCellText reads the cell
   if (!FRightToLeftMapped && !NeedsLayout(CellText, Reading)) {
     TRect Box = Rect(X, Y, X + W, Y + H);
     IntersectRect(Box, Box, R);

@@ -435,6 +435,30 @@ TEST(DBGridRightToLeft, CellTextReadsInTheColumnsOrder) {
   SetMiddleEastLocaleForTests(std::nullopt);
 }
 
+// An amount keeps its order in a mirrored grid: its cell shows the same ink, column by column,
+// as left to right (read right to left, the currency sign would stand before the digits).
+TEST(DBGridRightToLeft, AmountsKeepTheirReadingOrder) {
+  SetMiddleEastLocaleForTests(true);
+  std::vector<int> Profile[2];
+  for (const bool Rtl : {false, true}) {
+    TDBGridOnForm G(6, 420, 160);
+    if (Rtl) G.Grid->SetBiDiMode(bdRightToLeft);
+    const int Col = G.Grid->ColumnIndexToGridCol(G.Grid->FindFieldColumn(u"PRICE")->Index());
+    const TRect R = G.Grid->CellScreenRect(Col, G.Grid->TopDataOffset() + 2);
+    const std::vector<TColorRef> P = CellInside(G.Grid, Col, G.Grid->TopDataOffset() + 2);
+    const int W = R.Width() - 2;
+    for (int X = 0; X < W; ++X) {
+      int N = 0;
+      for (size_t I = X; I < P.size(); I += W) N += GetRValue(P[I]) < 128;
+      if (N || !Profile[Rtl].empty()) Profile[Rtl].push_back(N);
+    }
+    while (!Profile[Rtl].empty() && Profile[Rtl].back() == 0) Profile[Rtl].pop_back();
+  }
+  ASSERT_FALSE(Profile[0].empty());
+  EXPECT_EQ(Profile[1], Profile[0]);
+  SetMiddleEastLocaleForTests(std::nullopt);
+}
+
 // The typed start of a Russian name stands on the search colour at the word's left end in both
 // orders (the mirrored cell writes the name from its right, but the word still reads left to
 // right): the rest of the name's ink lies right of the highlight.
