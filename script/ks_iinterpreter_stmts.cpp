@@ -129,9 +129,14 @@ void TksAssignmentStmt::ElementFromStoreNoticed(TksAssignmentStmt& S) {
 void TksAssignmentStmt::ElementFromInteger(TksAssignmentStmt& S) {
   if (!S.Starts()) return;
   long long R;
-  if (!S.FRoot->TryInt(R)) return S.AssignGeneral();
+  if (!S.FRoot->TryInt(R)) return S.AssignGeneralPicking(&ElementFromOther, &ElementFromInteger);
   if (Variant* E = S.FElement->DirectElement(true)) E->SetInteger(static_cast<int>(R));
   else S.FVar->SetValue(Variant(static_cast<int>(R)));
+}
+
+void TksAssignmentStmt::ElementFromOther(TksAssignmentStmt& S) {
+  if (!S.Starts()) return;
+  S.AssignGeneralPicking(&ElementFromOther, &ElementFromInteger);
 }
 
 void TksAssignmentStmt::ElementGeneral(TksAssignmentStmt& S) {
@@ -166,7 +171,15 @@ void TksAssignmentStmt::VariableRun(TksAssignmentStmt& S) {
     return;
   }
   if (!S.FAppendSteps.empty() && S.AppendChain()) return;
+  // The kind stored matters only where a number path was tried.
+  if (S.FIntTarget > 0 || S.FNumTarget > 0) return S.AssignGeneralPicking(&VariableFromOther, &VariableRun);
   S.AssignGeneral();
+}
+
+void TksAssignmentStmt::VariableFromOther(TksAssignmentStmt& S) {
+  if (!S.Starts()) return;
+  if (!S.FAppendSteps.empty() && S.AppendChain()) return;
+  S.AssignGeneralPicking(&VariableFromOther, &VariableRun);
 }
 
 bool TksAssignmentStmt::AppendChain() {
@@ -216,6 +229,11 @@ void TksAssignmentStmt::StoreAppended(Variant* Slot, Variant& Before, const Vari
 }
 
 void TksAssignmentStmt::AssignGeneral() { AssignGeneralSteps(); }
+
+void TksAssignmentStmt::AssignGeneralPicking(TRun IfOther, TRun IfNumber) {
+  const TVarType Kind = AssignGeneralSteps();
+  FRun = Kind != varInteger && Kind != varDouble ? IfOther : IfNumber;
+}
 
 void TksAssignmentStmt::FindMoveTarget() {
   FMoveTarget = 0;

@@ -286,8 +286,8 @@ public:
   // (TksArrayDesignator::StoredIndexRead), or a comparison of two stored integers (each a
   // constant, a plain variable or such an element) or of one with one arithmetic operator on
   // two (i mod 2 = 0); false for any other shape (and before the first use) or value, with
-  // nothing run. It makes no call.
-  inline bool StoredTruth(bool& Out) const;
+  // nothing run. It makes no call, and is taken into each caller.
+  [[gnu::always_inline]] inline bool StoredTruth(bool& Out) const;
   // For a comparison of Counter's stored value with a constant or variable: the operator
   // (TksOperatorType), and where the other side is stored with its variable (null for a
   // constant). False for any other shape, or before the first use.
@@ -311,6 +311,9 @@ private:
   // element is read at its stored index, the other side from its store.
   bool FindElements(TksOperatorNode& Op, const Variant* L, const Variant* R);
   inline bool ElementSides(long long& A, long long& B) const;
+  // A comparison of two stores or elements that both hold texts, as the Variant operators
+  // compare texts; false, with nothing compared, when a side holds no text where it stands.
+  [[gnu::always_inline]] inline bool HeldTexts(bool& Out) const;
   enum : unsigned char { kUnknown, kOther, kLeaf, kArithmetic, kCompare, kCompareNested, kElement, kCompareElements } FKind = kUnknown;
   TksArrayDesignator* FLeftElement = nullptr;   // kCompareElements: a side that is an element
   TksArrayDesignator* FRightElement = nullptr;
@@ -479,9 +482,14 @@ protected:
   // What follows the fast paths: the tree's (or the lone variable's) value through the
   // general store. Out of line, so that the fast paths run without its frame.
   [[gnu::noinline]] void AssignGeneral();
+  // AssignGeneral, then the statement runs through IfOther when the value stored was neither
+  // an Integer nor a Double (a text, say), else through IfNumber: a source that gives no
+  // numbers is not asked for one on every run.
+  [[gnu::noinline]] void AssignGeneralPicking(void (*IfOther)(TksAssignmentStmt&),
+                                              void (*IfNumber)(TksAssignmentStmt&));
   // AssignGeneral's steps (in ks_iassigngeneral.h), for a caller that adds its own after
-  // them in the same frame.
-  [[gnu::always_inline]] inline void AssignGeneralSteps();
+  // them in the same frame; the kind of the value stored.
+  [[gnu::always_inline]] inline TVarType AssignGeneralSteps();
   // A return's end after its assignment (in ks_iassigngeneral.h): the exit, its line notice
   // and flag, when the assignment left every stop flag clear.
   inline void ExitIfClear();
@@ -497,6 +505,8 @@ protected:
   using TRun = void (*)(TksAssignmentStmt&);
   static void FirstVariableRun(TksAssignmentStmt& S);
   static void VariableRun(TksAssignmentStmt& S);
+  // VariableRun's statement while its source gives no numbers: the number paths are passed over.
+  static void VariableFromOther(TksAssignmentStmt& S);
   static void VariableGeneral(TksAssignmentStmt& S);
   // Whether no fast path can take the statement, found at its first run as they are: a plain
   // variable target whose source neither the integer nor the number path reads (a call's
@@ -511,6 +521,8 @@ protected:
   static void ElementFromStore(TksAssignmentStmt& S);
   [[gnu::noinline]] static void ElementFromStoreNoticed(TksAssignmentStmt& S);
   static void ElementFromInteger(TksAssignmentStmt& S);
+  // ElementFromInteger's statement while its source gives no numbers.
+  static void ElementFromOther(TksAssignmentStmt& S);
   static void ElementGeneral(TksAssignmentStmt& S);
   TRun FRun = &FirstVariableRun;
 

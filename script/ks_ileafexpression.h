@@ -4,6 +4,7 @@
 
 #include <typeinfo>
 
+#include "platform/rtl/Variants.h"
 #include "script/ks_iexpression.h"
 #include "script/ks_iinterpreter.h"
 #include "script/ks_iinterpreter_stmts.h"
@@ -41,6 +42,27 @@ inline bool TksLeafExpression::ElementSides(long long& A, long long& B) const {
          (FRightElement ? ElementInt(FRightElement, B) : StoredInt(FRight, FRightVar, B));
 }
 
+// A side of a comparison where it stands: an element at its index, or a store whose read
+// hook (when set) is not to be asked; null otherwise.
+inline const Variant* HeldValue(TksArrayDesignator* Element, const Variant* Store, const TksCustomVariable* Var) {
+  if (Element) return Element->DirectElement(false);
+  return Store && !(Var && Var->OnGetVarValue()) ? Store : nullptr;
+}
+
+inline bool TksLeafExpression::HeldTexts(bool& Out) const {
+  const Variant* L = HeldValue(FLeftElement, FLeft, FLeftVar);
+  if (!L || !L->IsString()) return false;
+  const Variant* R = HeldValue(FRightElement, FRight, FRightVar);
+  if (!R || !R->IsString()) return false;
+  const auto Op = static_cast<TksOperatorType>(FOp);
+  // Texts collate equal only when they are the same: = and <> need no collation.
+  if (Op == TksOperatorType::opEq || Op == TksOperatorType::opNonEq)
+    Out = (L->StringRef() == R->StringRef()) == (Op == TksOperatorType::opEq);
+  else
+    Out = TksOperatorNode::Compare<long long>(Op, VarCompareTexts(L->StringRef(), R->StringRef()), 0);
+  return true;
+}
+
 inline bool TksLeafExpression::NestedInt(long long& Out) const {
   long long A, B;
   return StoredInt(FInnerLeft, FInnerLeftVar, A) && StoredInt(FInnerRight, FInnerRightVar, B) &&
@@ -58,6 +80,11 @@ inline bool TksLeafExpression::IsTrue(TksCustomExpression* Condition) {
   // A Boolean element, as the tree's Boolean path reads it.
   if (FKind == kElement)
     if (const Variant* V = FElement->DirectElement(false); V && V->VType() == varBoolean) return V->Data().Int != 0;
+  bool Out;
+  // A store against one operator on two (j <= n - i), as StoredTruth reads it.
+  if (FKind == kCompareNested && StoredTruth(Out)) return Out;
+  // Two texts (s < t, a[j] > a[j + 1]): compared where they stand, no Variant made.
+  if ((FKind == kCompare || FKind == kCompareElements) && HeldTexts(Out)) return Out;
   return ksConditionTruth(Condition);
 }
 

@@ -8,6 +8,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
@@ -369,12 +370,15 @@ std::atomic<bool> ShortcutsOn{true};
 constexpr int kNotPlain = 2;
 
 // The plain classes of a character: bit 0 for [0-9a-z], bit 1 for [0-9A-Z].
-inline unsigned PlainClassOf(char16_t C) {
-  if (C >= u'0' && C <= u'9') return 3;
-  if (C >= u'a' && C <= u'z') return 1;
-  if (C >= u'A' && C <= u'Z') return 2;
-  return 0;
-}
+constexpr std::array<unsigned char, 128> kPlainClasses = [] {
+  std::array<unsigned char, 128> T{};
+  for (int C = '0'; C <= '9'; ++C) T[C] = 3;
+  for (int C = 'a'; C <= 'z'; ++C) T[C] = 1;
+  for (int C = 'A'; C <= 'Z'; ++C) T[C] = 2;
+  return T;
+}();
+
+inline unsigned PlainClassOf(char16_t C) { return C < 128 ? kPlainClasses[C] : 0; }
 
 // -1, 0 or 1 by code point where that is the collation's order; kNotPlain otherwise.
 int PlainOrder(std::u16string_view A, std::u16string_view B) {
@@ -486,6 +490,7 @@ int Collate(std::u16string_view A, std::u16string_view B, bool IgnoreCase) {
   const TCollator& C = Collators().Get(IgnoreCase);
   if (C.PlainByCodePoint && ShortcutsOn.load(std::memory_order_relaxed))
     if (const int Order = PlainOrder(A, B); Order != kNotPlain) return Order;
+  if (A == B) return 0;  // equal under every strength, without asking ICU
   const UCollationResult Result =
       ucol_strcoll(C.Handle.get(), reinterpret_cast<const UChar*>(A.data()),
                    static_cast<int32_t>(A.size()), reinterpret_cast<const UChar*>(B.data()),

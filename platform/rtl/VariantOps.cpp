@@ -278,7 +278,7 @@ bool ArraysEqual(const Variant& A, const Variant& B) {
 // ======================================================================================
 
 int VarCompareTexts(std::u16string_view A, std::u16string_view B) {
-  if (A == B) return 0;
+  // Equal texts collate equal (the collation sees to it before ICU), and then compare equal.
   const int Collated = AnsiCompareStr(A, B);
   return Collated != 0 ? Collated : CompareStr(A, B);  // collation ties: keep a strict order
 }

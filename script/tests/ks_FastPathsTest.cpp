@@ -211,6 +211,23 @@ const TProgram kPrograms[] = {
      u"begin a[0] := 'a'; a[1] := 'b'; Out(a[0] < a[1]); Out(a[0] < F); Out(a[0] > a[1]); Out(a[1] + a[0]); "
      u"for i := 0 to 1 do begin if i = 1 then begin a[0] := 2; a[1] := 10 end; Out(a[0] < a[1]); Out(a[0] + a[1]) end end.",
      "True True True bzz False zzb True 12"},
+    // Sources whose kind changes from pass to pass (numbers, texts, numbers again), into
+    // elements and variables; texts compared where they stand, by the collation (ё sorts with
+    // е, before ль), against an element at a computed index and a constant.
+    {"kinds by turns", u"PascalScript",
+     u"var a, b: array[0..5] of Variant; i: Integer; v: Variant; s, t: String; begin b[0] := 1; b[1] := 'x'; "
+     u"b[2] := 2; b[3] := 'yz'; b[4] := 2.5; b[5] := 7; for i := 0 to 5 do begin a[i] := b[i]; v := b[i]; Out(a[i]); "
+     u"Out(v) end; s := 'ёлка'; t := 'ель'; if s > t then Out('gt') else Out('le'); if a[1] < a[3] then Out('lt') "
+     u"else Out('ge'); if a[1] = b[1] then Out('eq') else Out('ne'); for i := 0 to 1 do if a[2 * i + 1] < 'y' then "
+     u"Out(i) end.",
+     "1 1 x x 2 2 yz yz 2.5 2.5 7 7 le lt eq 0"},
+    // Texts sorted by hand (compare, swap) under a bound computed each pass: the collation's
+    // order, not the code points' (ё after е, before ель; я last).
+    {"texts sorted by hand JScript", u"JScript",
+     u"var a[5]; a[0] = \"ёж\"; a[1] = \"яма\"; a[2] = \"ель\"; a[3] = \"аист\"; a[4] = \"еж\"; "
+     u"for (i = 0; i <= 3; i++) for (j = 0; j <= 3 - i; j++) if (a[j] > a[j + 1]) { t = a[j]; a[j] = a[j + 1]; "
+     u"a[j + 1] = t; } for (i = 0; i <= 4; i++) Out(a[i]);",
+     "аист еж ёж ель яма"},
     // Texts compared, indexed and built char by char.
     {"texts", u"PascalScript",
      u"var t, w: String; i, n: Integer; begin t := 'ab ba abc'; n := 0; w := ''; for i := 1 to Length(t) do "
