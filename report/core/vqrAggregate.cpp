@@ -3,6 +3,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrClass.h"
 #include "report/core/vqrExpression.h"
 #include "report/core/vqrRes.h"
@@ -234,16 +235,16 @@ Variant TvqrAggregateList::GetValue(TvqrBand* ParentBand, const String& ComplexN
 
 void TvqrAggregateList::AddItems(TvqrReportPage* Page) {
   for (TvqrComponent* C : Page->SubBands())
-    if (auto* D = dynamic_cast<TvqrBand*>(C)) VisitDataBand(D);
+    if (auto* D = vqrAs<TvqrBand>(C)) VisitDataBand(D);
   for (TvqrComponent* C : Page->VSubBands())
-    if (auto* D = dynamic_cast<TvqrBand*>(C)) VisitDataBand(D);
+    if (auto* D = vqrAs<TvqrBand>(C)) VisitDataBand(D);
   TvqrBand* First = nullptr;
   for (TvqrComponent* C : Page->SubBands())
-    if ((First = dynamic_cast<TvqrBand*>(C))) break;
+    if ((First = vqrAs<TvqrBand>(C))) break;
   if (!First) return;
   for (TClass Class : {TvqrPageFooter::ClassInfo(), TvqrColumnFooter::ClassInfo(),
                        TvqrReportSummary::ClassInfo()})
-    if (auto* B = dynamic_cast<TvqrBand*>(Page->FindBand(Class))) ScanBand(B, First);
+    if (auto* B = vqrAs<TvqrBand>(Page->FindBand(Class))) ScanBand(B, First);
 }
 
 void TvqrAggregateList::VisitDataBand(TvqrBand* D) {
@@ -260,7 +261,7 @@ void TvqrAggregateList::ScanBand(TvqrBand* Band, TvqrBand* ContextBand) {
   int Guard = 0;
   for (TvqrBand* B = Band; B && Guard < MaxScanDepth; B = B->Child(), ++Guard)
     for (TvqrComponent* Obj : B->Objects())
-      if (auto* Memo = dynamic_cast<TvqrCustomMemoView*>(Obj)) ScanMemo(Memo, B, ContextBand);
+      if (auto* Memo = vqrAs<TvqrCustomMemoView>(Obj)) ScanMemo(Memo, B, ContextBand);
 }
 
 void TvqrAggregateList::ScanMemo(TvqrCustomMemoView* Memo, TvqrBand* ParentBand,
@@ -382,19 +383,19 @@ void TvqrAggregateList::AddCall(const String& Call, const std::vector<String>& A
     FlagsText = Args[2];
   }
   TvqrBand* Band = nullptr;
-  if (!BandName.empty() && FReport) Band = dynamic_cast<TvqrBand*>(FReport->FindObject(BandName));
+  if (!BandName.empty() && FReport) Band = vqrAs<TvqrBand>(FReport->FindObject(BandName));
   Item->Band = Band ? Band : ContextBand;
   int Flags = FlagsText.empty() ? 0 : StrToInt(FlagsText);
   Item->CountInvisibleBands = (Flags & 1) != 0;
   Item->DontReset = (Flags & 2) != 0;
   Item->ParentBand = ParentBand;
   if (ParentBand && ParentBand->Vertical()) {
-    if (auto* Original = dynamic_cast<TvqrBand*>(Memo->OriginalBand())) {
+    if (auto* Original = vqrAs<TvqrBand>(Memo->OriginalBand())) {
       int Ordinal = Original->BandOrdinal();
       if (Ordinal == 1 || Ordinal == 3 || Ordinal == 5 || Ordinal == 13) Item->ParentBand = Original;
     }
   }
-  Item->IsPageFooter = dynamic_cast<TvqrPageFooter*>(Item->ParentBand) != nullptr;
+  Item->IsPageFooter = vqrAs<TvqrPageFooter>(Item->ParentBand) != nullptr;
   Item->OriginalName = Trim(Call);
   Item->MemoName = Memo ? Memo->Name() : String();
   Item->Report = FReport;

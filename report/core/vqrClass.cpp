@@ -326,7 +326,7 @@ void TvqrComponent::MoveChildToFront(TvqrComponent* Child) {
 }
 
 void TvqrComponent::SetParentComponent(TComponent* Value) {
-  SetParent(dynamic_cast<TvqrComponent*>(Value));
+  SetParent(vqrAs<TvqrComponent>(Value));
 }
 
 void TvqrComponent::GetChildren(const TGetChildProc& Proc, TComponent*) {
@@ -379,7 +379,7 @@ TvqrDataSet* TvqrComponent::FindDataSet(TvqrDataSet* DataSet, const String& DSNa
     if (DSName.empty()) return nullptr;
     if (!R) return DataSet;
     for (TvqrDataSet* DS : vqrGlobalDataSets()) {
-      auto* OwnerReport = dynamic_cast<TvqrReport*>(DS->Owner());
+      auto* OwnerReport = vqrAs<TvqrReport>(DS->Owner());
       if (SameText(DS->UserName(), DSName) && (!OwnerReport || OwnerReport == R)) return DS;
     }
     return DataSet;
@@ -527,7 +527,7 @@ bool TvqrComponent::IsAncestor() const {
 // --- Copying and streaming --------------------------------------------------------------------
 
 void TvqrComponent::Assign(TPersistent* Source) {
-  auto* Src = dynamic_cast<TvqrComponent*>(Source);
+  auto* Src = vqrAs<TvqrComponent>(Source);
   if (!Src) return;  // other sources are ignored, as the report format has it
   TMemoryStream Stream;
   Src->SaveToStream(&Stream, false, true, false);

@@ -3,6 +3,7 @@
 #include "report/core/vqrClassAbstract.h"
 
 #include "platform/classes/TypeRegistry.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrDsgnIntf.h"
 
 REGISTER_CLASS(TvqrCustomEngine) {}
@@ -31,7 +32,7 @@ Variant TvqrCustomEngine::GetAggregateValue(const String&, const String&, TvqrBa
 bool TvqrCustomEngine::Run() { vqrAbstractError(); }
 
 void TvqrCustomEngine::ShowBandByName(const String& BandName) {
-  ShowBand(dynamic_cast<TvqrBand*>(FReport->FindObject(BandName)));
+  ShowBand(vqrAs<TvqrBand>(FReport->FindObject(BandName)));
 }
 
 void TvqrCustomEngine::StopReport() { FReport->SetTerminated(true); }

@@ -4,6 +4,7 @@
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrClassReport.h"
 #include "report/core/vqrClass_p.h"
 
@@ -67,7 +68,7 @@ TvqrDataSet* TvqrGlobalDataSetList::Find(TvqrReport* Report, TvqrDataSet* DataSe
   if (!Report) return DataSet;
   std::lock_guard Guard(FLock);
   for (TvqrDataSet* DS : FItems) {
-    auto* OwnerReport = dynamic_cast<TvqrReport*>(DS->Owner());
+    auto* OwnerReport = vqrAs<TvqrReport>(DS->Owner());
     if (OwnerReport && OwnerReport != Report) continue;
     if (AnsiSameText(DS->UserName(), Name)) return DS;
   }

@@ -5,8 +5,11 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrCast.h"
+#include "report/core/vqrClass_p.h"
 #include "report/core/vqrXML.h"
 #include "report/core/vqrXMLSerializer.h"
+
+using namespace vqrclass_detail;
 
 namespace {
 
@@ -46,18 +49,6 @@ TvqrView* FindNeighbour(const std::vector<TAlignEntry>& List, int Index, int Ste
   }
   return nullptr;
 }
-
-// --- Attribute texts --------------------------------------------------------------------------
-
-void AddAttr(String& Out, const char16_t* Name, const String& Value) {
-  Out += u" ";
-  Out += Name;
-  Out += u"=\"";
-  Out += Value;
-  Out += u"\"";
-}
-
-String BoolText(bool Value) { return Value ? u"1" : u"0"; }
 
 }  // namespace
 
@@ -143,7 +134,7 @@ String TvqrComponent::AllDiff(TvqrComponent* AComponent) const {
     Result += u' ';
     Result += DiffBaseAttributes(AComponent);
   }
-  if (dynamic_cast<const TvqrNullBand*>(this)) {
+  if (vqrAs<TvqrNullBand>(this)) {
     AddAttr(Result, u"l", FloatToStr(FLeft));
     AddAttr(Result, u"t", FloatToStr(FTop));
   }

@@ -6,6 +6,7 @@
 #include "report/core/vqrCast.h"
 #include "report/core/vqrClass.h"
 #include "report/core/vqrClass_p.h"
+#include "report/core/vqrExpression.h"
 #include "report/core/vqrXML.h"
 
 using namespace vqrclass_detail;
@@ -28,18 +29,6 @@ void ViewSet(TClassBuilder<T>& C, bool WithData) {
       .Property("TagStr", &TvqrView::TagStr, &TvqrView::SetTagStr)
       .Property("URL", &TvqrView::URL, &TvqrView::SetURL);
 }
-
-void AddAttr(String& Out, const char16_t* Name, const String& Value) {
-  Out += u" ";
-  Out += Name;
-  Out += u"=\"" + Value + u"\"";
-}
-
-String BoolText(bool Value) { return Value ? u"1" : u"0"; }
-
-}  // namespace
-
-namespace {
 
 // The text object's published list; the system text leaves out the data binding, the
 // expression and the wrapping options.
@@ -114,6 +103,9 @@ TvqrCustomMemoView::TvqrCustomMemoView(TComponent* AOwner)
 TvqrCustomMemoView::~TvqrCustomMemoView() = default;
 
 String TvqrCustomMemoView::Text() const {
+  // One line is the text itself: joining it with a break and cutting the break off again
+  // gives the same.
+  if (FMemo.Count() == 1) return FMemo.Get(0);
   String Result = FMemo.Text();
   if (Result.size() >= 2 && Result.ends_with(u"\r\n")) Result.resize(Result.size() - 2);
   return Result;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/rtl/Variants.h"
 #include "report/core/vqrClassViews.h"
@@ -14,6 +15,8 @@
 
 class TvqrStyleItem;
 class TvqrDrawText;
+struct TvqrBracketCache;
+struct TvqrBracketPart;
 
 VORENTA_ENUM(TvqrHAlign, haLeft, haRight, haCenter, haBlock);
 VORENTA_ENUM(TvqrVAlign, vaTop, vaBottom, vaCenter);
@@ -154,6 +157,10 @@ public:
 
 private:
   String EvaluateBracketExpression(const String& Text);
+  // Text's bracketed parts, split again only when the text or the delimiters changed (always
+  // with the run's shortcuts off).
+  const std::vector<TvqrBracketPart>& BracketParts(const String& Text, const String& Open,
+                                                   const String& Close);
   // The text cut to the lines that fit wholly into the box (WholeLines).
   void KeepWholeLines();
   void PrepareDrawText(TvqrDrawText* R, TCanvas* ACanvas, Extended AScaleX, Extended AScaleY,
@@ -171,6 +178,7 @@ private:
   mutable TvqrWideStrings FMemo;
   mutable TvqrFormat FDisplayFormat;
   mutable std::unique_ptr<TvqrHighlight> FHighlight;
+  std::unique_ptr<TvqrBracketCache> FBrackets;  // made on the first run
   // The 16-byte values together, then the rest by size: no padding between small fields.
   Extended FCharSpacing = 0;
   Extended FGapX = 2, FGapY = 1;

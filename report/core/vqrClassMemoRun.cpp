@@ -9,6 +9,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrClass.h"
 #include "report/core/vqrEngine.h"
+#include "report/core/vqrExpression.h"
 #include "report/core/vqrUtils.h"
 #include "report/core/vqrVariables.h"
 
@@ -65,6 +66,20 @@ void TvqrCustomMemoView::BeforePrint() {
 void TvqrCustomMemoView::AfterPrint() {
   if (!IsDataField()) SetText(TempMemo);
   TvqrStretcheable::AfterPrint();
+}
+
+const std::vector<TvqrBracketPart>& TvqrCustomMemoView::BracketParts(const String& Text,
+                                                                     const String& Open,
+                                                                     const String& Close) {
+  if (!FBrackets) FBrackets = std::make_unique<TvqrBracketCache>();
+  TvqrBracketCache& C = *FBrackets;
+  if (!vqrFastPaths() || C.Source != Text || C.Open != Open || C.Close != Close) {
+    C.Parts = vqrSplitBrackets(Text, Open, Close);
+    C.Source = Text;
+    C.Open = Open;
+    C.Close = Close;
+  }
+  return C.Parts;
 }
 
 String TvqrCustomMemoView::EvaluateBracketExpression(const String& Text) {
@@ -161,8 +176,8 @@ void TvqrCustomMemoView::GetData() {
   } else if (AllowExpressions()) {
     String Open, Close, T = Text();
     if (vqrSplitDelimiters(ExpressionDelimiters(), Open, Close) && T.find(Open) != String::npos)
-      SetText(vqrExpandBrackets(T, Open, Close,
-                                [this](const String& E) { return EvaluateBracketExpression(E); }));
+      SetText(vqrJoinBrackets(BracketParts(T, Open, Close),
+                              [this](const String& E) { return EvaluateBracketExpression(E); }));
   }
   vqrSetLocalValue(R, Value());
   if (FHighlight) {

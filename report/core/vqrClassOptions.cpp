@@ -6,6 +6,7 @@
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrClass.h"
 #include "report/core/vqrClass_p.h"
 #include "report/core/vqrUtils.h"
@@ -107,7 +108,7 @@ void TvqrEngineOptions::Clear() {
 }
 
 void TvqrEngineOptions::Assign(TPersistent* Source) {
-  auto* Src = dynamic_cast<TvqrEngineOptions*>(Source);
+  auto* Src = vqrAs<TvqrEngineOptions>(Source);
   if (!Src) return;
   FConvertNulls = Src->FConvertNulls;
   FDoublePass = Src->FDoublePass;
@@ -143,7 +144,7 @@ void TvqrPreviewOptions::Clear() {
 }
 
 void TvqrPreviewOptions::Assign(TPersistent* Source) {
-  auto* Src = dynamic_cast<TvqrPreviewOptions*>(Source);
+  auto* Src = vqrAs<TvqrPreviewOptions>(Source);
   if (!Src) return;
   FAllowEdit = Src->FAllowEdit;
   FButtons = Src->FButtons;
@@ -184,7 +185,7 @@ void TvqrPrintOptions::Clear() {
 }
 
 void TvqrPrintOptions::Assign(TPersistent* Source) {
-  auto* Src = dynamic_cast<TvqrPrintOptions*>(Source);
+  auto* Src = vqrAs<TvqrPrintOptions>(Source);
   if (!Src) return;
   FCopies = Src->FCopies;
   FCollate = Src->FCollate;
@@ -251,7 +252,7 @@ void TvqrReportOptions::Clear() {
 }
 
 void TvqrReportOptions::Assign(TPersistent* Source) {
-  auto* Src = dynamic_cast<TvqrReportOptions*>(Source);
+  auto* Src = vqrAs<TvqrReportOptions>(Source);
   if (!Src) return;
   FAuthor = Src->FAuthor;
   FCompressed = Src->FCompressed;
@@ -311,7 +312,7 @@ TvqrDataSetItem::TvqrDataSetItem(TCollection* ACollection) : TCollectionItem(ACo
 namespace {
 
 TvqrReport* ItemReport(const TvqrDataSetItem* Item) {
-  auto* List = dynamic_cast<TvqrReportDataSets*>(Item->Collection());
+  auto* List = vqrAs<TvqrReportDataSets>(Item->Collection());
   return List ? List->Report() : nullptr;
 }
 

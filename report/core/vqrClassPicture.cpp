@@ -93,12 +93,6 @@ namespace {
 
 int RoundI(Extended X) { return static_cast<int>(Round(X)); }
 
-void AddAttr(String& Out, const char16_t* Name, const String& Value) {
-  Out += u" ";
-  Out += Name;
-  Out += u"=\"" + Value + u"\"";
-}
-
 }  // namespace
 
 // =============================================================================================

@@ -207,7 +207,7 @@ TvqrPage* TvqrReport::Pages(int Index) const {
   const auto& List = Objects();
   if (Index < 0 || static_cast<std::size_t>(Index) >= List.size())
     throw EListError(Format(u"List index out of bounds (%d)", {Index}));
-  return dynamic_cast<TvqrPage*>(List[static_cast<std::size_t>(Index)]);
+  return vqrAs<TvqrPage>(List[static_cast<std::size_t>(Index)]);
 }
 
 TStrings* TvqrReport::ScriptText() const {
@@ -310,7 +310,7 @@ void TvqrReport::GetDataSetList(TStrings* List, bool OnlyDB) const {
   List->Clear();
   for (int I = 0; I < FDataSets->Count(); ++I) {
     TvqrDataSet* DS = FDataSets->Items(I)->DataSet();
-    if (!DS || (OnlyDB && dynamic_cast<TvqrUserDataSet*>(DS))) continue;
+    if (!DS || (OnlyDB && vqrAs<TvqrUserDataSet>(DS))) continue;
     List->AddObject(DS->UserName(), DS);
   }
 }

@@ -15,6 +15,7 @@
 
 #include "platform/classes/IniFiles.h"
 #include "platform/controls/Controls.h"
+#include "platform/rtl/TextMap.h"
 #include "platform/rtl/Variants.h"
 #include "report/core/vqrClassBase.h"
 #include "report/core/vqrClassDataSet.h"
@@ -85,7 +86,7 @@ struct TvqrResolvedName {
 // The names resolved in the current run, forgotten when a run starts and whenever the number of
 // the report's datasets changes.
 struct TvqrResolvedNames {
-  std::unordered_map<String, TvqrResolvedName> Names;
+  TExactTextMap<TvqrResolvedName> Names;
   int DataSetCount = -1;
 };
 

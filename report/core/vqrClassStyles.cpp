@@ -12,6 +12,7 @@
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrXML.h"
 #include "report/core/vqrXMLSerializer.h"
 
@@ -38,7 +39,7 @@ TvqrStyleItem::TvqrStyleItem(TCollection* ACollection)
 TvqrStyleItem::~TvqrStyleItem() = default;
 
 void TvqrStyleItem::Assign(TPersistent* Source) {
-  auto* Src = dynamic_cast<TvqrStyleItem*>(Source);
+  auto* Src = vqrAs<TvqrStyleItem>(Source);
   if (!Src) return inherited::Assign(Source);
   SetName(Src->FName);
   FColor = Src->FColor;
@@ -49,7 +50,7 @@ void TvqrStyleItem::Assign(TPersistent* Source) {
 void TvqrStyleItem::SetFrame(TvqrFrame* Value) { FFrame->Assign(Value); }
 
 void TvqrStyleItem::SetName(const String& Value) {
-  if (auto* Sheet = dynamic_cast<TvqrStyles*>(Collection())) {
+  if (auto* Sheet = vqrAs<TvqrStyles>(Collection())) {
     TvqrStyleItem* Other = Sheet->Find(Value);
     if (Other && Other != this) throw Exception(u"Duplicate name");
   }
@@ -57,7 +58,7 @@ void TvqrStyleItem::SetName(const String& Value) {
 }
 
 void TvqrStyleItem::CreateUniqueName() {
-  auto* Sheet = dynamic_cast<TvqrStyles*>(Collection());
+  auto* Sheet = vqrAs<TvqrStyles>(Collection());
   for (int I = 1;; ++I) {
     const String Candidate = u"Style" + IntToStr(I);
     TvqrStyleItem* Other = Sheet ? Sheet->Find(Candidate) : nullptr;
@@ -90,7 +91,7 @@ void TvqrStyles::GetList(TStrings* List) const {
 void TvqrStyles::Apply() {
   if (!FReport) return;
   for (TvqrComponent* Obj : FReport->AllObjects()) {
-    auto* Memo = dynamic_cast<TvqrCustomMemoView*>(Obj);
+    auto* Memo = vqrAs<TvqrCustomMemoView>(Obj);
     if (!Memo) continue;
     TvqrStyleItem* Item = Find(Memo->Style());
     Memo->SetStyle(Item ? Item->Name() : String());

@@ -312,7 +312,7 @@ void TvqrReport::SetParentReport(const String& Value) {
   FParentReportObject->AssignAll(this, true);
   FFileName = RememberedName;
   for (TvqrComponent* Child : FParentReportObject->Objects())
-    if (auto* Page = dynamic_cast<TvqrReportPage*>(Child)) Page->SetPaperSize(vqrCustomPaperCode);
+    if (auto* Page = vqrAs<TvqrReportPage>(Child)) Page->SetPaperSize(vqrCustomPaperCode);
   MarkAncestors(true);
   FParentReport = Value;
   FXMLSerializer = RememberedSerializer;
@@ -325,7 +325,7 @@ void TvqrReport::MergeInto(TvqrComponent* Source, TvqrComponent* Target, TvqrRep
   {
     TvqrXMLSerializer Serializer;
     Serializer.SetOwner(OldCopy);
-    Serializer.SetSerializeDefaultValues(!dynamic_cast<TvqrReport*>(Target));
+    Serializer.SetSerializeDefaultValues(!vqrAs<TvqrReport>(Target));
     const String Text = Serializer.ObjToXML(Source);
     TvqrXMLSerializer Reader;
     Reader.SetOwner(this);
@@ -335,16 +335,16 @@ void TvqrReport::MergeInto(TvqrComponent* Source, TvqrComponent* Target, TvqrRep
   const std::vector<TvqrComponent*> Children = Source->Objects();
   for (TvqrComponent* Child : Children) {
     TvqrComponent* Found = FindObject(Child->Name());
-    if (Found && !dynamic_cast<TvqrPage*>(Found)) {
+    if (Found && !vqrAs<TvqrPage>(Found)) {
       if (DeleteDuplicates) continue;
       Found = nullptr;  // renamed below
       const String OldName = Child->Name();
       TComponent* Created = Child->ClassType()->CreateComponent(Target);
-      auto* New = dynamic_cast<TvqrComponent*>(Created);
+      auto* New = vqrAs<TvqrComponent>(Created);
       New->CreateUniqueName();
       for (TvqrFixupItem& F : Fixups)
         if (AnsiSameText(F.Value, OldName)) F.Value = New->Name();
-      if (auto* DS = dynamic_cast<TvqrDataSet*>(New)) {
+      if (auto* DS = vqrAs<TvqrDataSet>(New)) {
         DS->SetUserName(New->Name());
         FDataSets->Add(DS);
       }
@@ -353,7 +353,7 @@ void TvqrReport::MergeInto(TvqrComponent* Source, TvqrComponent* Target, TvqrRep
     }
     if (!Found) {
       TComponent* Created = Child->ClassType()->CreateComponent(Target);
-      Found = dynamic_cast<TvqrComponent*>(Created);
+      Found = vqrAs<TvqrComponent>(Created);
       if (!Found) continue;
       if (!Child->Name().empty()) Found->SetName(Child->Name());
     }
@@ -372,7 +372,7 @@ bool TvqrReport::InheritFromTemplate(const String& TemplateName, TvqrInheriteMod
 
   bool Duplicates = false;
   for (TvqrComponent* Obj : OldCopy->AllObjects())
-    if (!dynamic_cast<TvqrPage*>(Obj) && FindObject(Obj->Name())) Duplicates = true;
+    if (!vqrAs<TvqrPage>(Obj) && FindObject(Obj->Name())) Duplicates = true;
   bool Continue = true;
   bool DeleteDuplicates = InheriteMode == imDelete;
   if (Duplicates && InheriteMode == imDefault) {

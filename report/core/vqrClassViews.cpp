@@ -102,16 +102,6 @@ REGISTER_CLASS(TvqrSubreport) {
                 false);
 }
 
-namespace {
-
-void AddAttr(String& Out, const String& Name, const String& Value) {
-  Out += u" " + Name + u"=\"" + Value + u"\"";
-}
-
-String BoolText(bool Value) { return Value ? u"1" : u"0"; }
-
-}  // namespace
-
 int FrameTypBits(TvqrFrameTypes Typ) {
   return (Typ.Contains(ftLeft) ? 1 : 0) | (Typ.Contains(ftRight) ? 2 : 0) |
          (Typ.Contains(ftTop) ? 4 : 0) | (Typ.Contains(ftBottom) ? 8 : 0);
@@ -122,7 +112,7 @@ int FrameTypBits(TvqrFrameTypes Typ) {
 // =============================================================================================
 
 void TvqrFrameLine::Assign(TPersistent* Source) {
-  auto* Src = dynamic_cast<TvqrFrameLine*>(Source);
+  auto* Src = vqrAs<TvqrFrameLine>(Source);
   if (!Src) return inherited::Assign(Source);
   FColor = Src->FColor;
   FStyle = Src->FStyle;
@@ -133,16 +123,16 @@ bool TvqrFrameLine::IsColorStored() const { return !FFrame || FColor != FFrame->
 bool TvqrFrameLine::IsStyleStored() const { return !FFrame || FStyle != FFrame->Style(); }
 bool TvqrFrameLine::IsWidthStored() const { return !FFrame || FWidth != FFrame->Width(); }
 
-String TvqrFrameLine::Diff(const TvqrFrameLine* ALine, const String& LineName, bool ColorChanged,
-                           bool StyleChanged, bool WidthChanged) const {
+String TvqrFrameLine::Diff(const TvqrFrameLine* ALine, std::u16string_view LineName,
+                           bool ColorChanged, bool StyleChanged, bool WidthChanged) const {
   String Out;
   const bool ColorDiffers = ColorChanged ? IsColorStored() : FColor != ALine->FColor;
-  if (ColorDiffers) AddAttr(Out, LineName + u".Color", IntToStr(FColor));
+  if (ColorDiffers) AddAttr(Out, LineName, IntToStr(FColor), u".Color");
   const bool StyleDiffers = StyleChanged ? IsStyleStored() : FStyle != ALine->FStyle;
-  if (StyleDiffers) AddAttr(Out, LineName + u".Style", IntToStr(static_cast<int>(FStyle)));
+  if (StyleDiffers) AddAttr(Out, LineName, IntToStr(static_cast<int>(FStyle)), u".Style");
   const bool WidthDiffers = WidthChanged ? (FFrame && FloatsDiffer(FWidth, FFrame->Width()))
                                          : FloatsDiffer(FWidth, ALine->FWidth);
-  if (WidthDiffers) AddAttr(Out, LineName + u".Width", FloatToStr(FWidth));
+  if (WidthDiffers) AddAttr(Out, LineName, FloatToStr(FWidth), u".Width");
   return Out;
 }
 
@@ -151,7 +141,7 @@ TvqrFrame::TvqrFrame() = default;
 TvqrFrame::~TvqrFrame() = default;
 
 void TvqrFrame::Assign(TPersistent* Source) {
-  auto* Src = dynamic_cast<TvqrFrame*>(Source);
+  auto* Src = vqrAs<TvqrFrame>(Source);
   if (!Src) return inherited::Assign(Source);
   FColor = Src->FColor;
   FDropShadow = Src->FDropShadow;
@@ -223,7 +213,7 @@ TvqrHighlight::TvqrHighlight() {
 TvqrHighlight::~TvqrHighlight() = default;
 
 void TvqrHighlight::Assign(TPersistent* Source) {
-  auto* Src = dynamic_cast<TvqrHighlight*>(Source);
+  auto* Src = vqrAs<TvqrHighlight>(Source);
   if (!Src) return inherited::Assign(Source);
   FFont.Assign(&Src->FFont);
   FColor = Src->FColor;
@@ -231,7 +221,7 @@ void TvqrHighlight::Assign(TPersistent* Source) {
 }
 
 void TvqrFormat::Assign(TPersistent* Source) {
-  auto* Src = dynamic_cast<TvqrFormat*>(Source);
+  auto* Src = vqrAs<TvqrFormat>(Source);
   if (!Src) return inherited::Assign(Source);
   FDecimalSeparator = Src->FDecimalSeparator;
   FThousandSeparator = Src->FThousandSeparator;
@@ -311,7 +301,7 @@ TvqrShapeView* TvqrShapeView::DesignCreate(TComponent* AOwner, Word Flags) {
 
 String TvqrShapeView::Diff(TvqrComponent* AComponent) const {
   String Out = ViewDiff(AComponent);
-  auto* Ref = dynamic_cast<TvqrShapeView*>(AComponent);
+  auto* Ref = vqrAs<TvqrShapeView>(AComponent);
   if (Ref && FShape != Ref->FShape) AddAttr(Out, u"Shape", IntToStr(static_cast<int>(FShape)));
   return Out;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "platform/graphics/Graphics.h"
 #include "report/core/vqrClassBase.h"
@@ -55,7 +56,7 @@ public:
   bool IsWidthStored() const;
   // The prepared-object attributes LineName.Color/.Style/.Width: against the own frame for a
   // value whose frame value changed, else against ALine.
-  String Diff(const TvqrFrameLine* ALine, const String& LineName, bool ColorChanged,
+  String Diff(const TvqrFrameLine* ALine, std::u16string_view LineName, bool ColorChanged,
               bool StyleChanged, bool WidthChanged) const;
 
 private:

@@ -7,6 +7,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrClassReport.h"
 #include "report/core/vqrClass_p.h"
 #include "report/core/vqrExpression.h"
@@ -362,7 +363,7 @@ void TvqrDBDataset::AssignBlobTo(const String& Alias, TObject* Obj) {
     throw EStringListError(Format(u"List index out of bounds (%d)", {Index}));
   auto* F = dynamic_cast<TBlobField*>(Fields()->Objects(Index));
   if (!F) return;
-  if (auto* Wide = dynamic_cast<TvqrWideStrings*>(Obj)) {
+  if (auto* Wide = vqrAs<TvqrWideStrings>(Obj)) {
     if (F->BlobType() == ftWideMemo) {
       Wide->SetText(F->AsString());
     } else {

@@ -10,6 +10,7 @@
 
 #include "platform/db/DBConsts.h"
 #include "platform/db/DataSet.h"
+#include "platform/rtl/TextMap.h"
 #include "report/core/vqrClassDataSet.h"
 
 class TDataSource;
@@ -84,5 +85,5 @@ private:
   bool FHooksInstalled = false;
   TDataSetNotifyEvent FSaveOpenEvent, FSaveCloseEvent;
   // Value's fields by alias, filled as the run reads them; emptied on open and close.
-  std::unordered_map<String, TValueSlot> FValueSlots;
+  TExactTextMap<TValueSlot> FValueSlots;
 };

@@ -6,6 +6,7 @@
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrDsgnIntf.h"
 #include "report/core/vqrRes.h"
 #include "report/core/vqrXML.h"
@@ -34,7 +35,7 @@ String FontStyleDiff(TvqrDMPFontStyles Mine, TvqrDMPFontStyles Other) {
 }
 
 TvqrDMPFontStyles PageStyle(const TvqrComponent* C) {
-  auto* P = dynamic_cast<const TvqrDMPPage*>(C->Page());
+  auto* P = vqrAs<TvqrDMPPage>(C->Page());
   return P ? P->FontStyle() : TvqrDMPFontStyles{};
 }
 
@@ -122,7 +123,7 @@ void TvqrDMPMemoView::SetFontStyle(TvqrDMPFontStyles Value) {
 
 void TvqrDMPMemoView::SetParentFont(bool Value) {
   TvqrMemoView::SetParentFont(Value);
-  if (Value && dynamic_cast<TvqrDMPPage*>(Page())) {
+  if (Value && vqrAs<TvqrDMPPage>(Page())) {
     FFontStyle = PageStyle(this);
     ResetFontOptions();
   }
@@ -163,7 +164,7 @@ String TvqrDMPMemoView::GetoutBoundText() const {
 }
 
 String TvqrDMPMemoView::Diff(TvqrComponent* AComponent) const {
-  auto* Other = dynamic_cast<TvqrDMPMemoView*>(AComponent);
+  auto* Other = vqrAs<TvqrDMPMemoView>(AComponent);
   return TvqrMemoView::Diff(AComponent) + FontStyleDiff(FFontStyle, Other ? Other->FFontStyle : TvqrDMPFontStyles{});
 }
 
@@ -178,7 +179,7 @@ void TvqrDMPLineView::SetFontStyle(TvqrDMPFontStyles Value) {
 
 void TvqrDMPLineView::SetParentFont(bool Value) {
   TvqrLineView::SetParentFont(Value);
-  if (Value && dynamic_cast<TvqrDMPPage*>(Page())) FFontStyle = PageStyle(this);
+  if (Value && vqrAs<TvqrDMPPage>(Page())) FFontStyle = PageStyle(this);
 }
 
 void TvqrDMPLineView::SetLeft(Extended Value) {
@@ -198,7 +199,7 @@ void TvqrDMPLineView::SetWidth(Extended Value) {
 }
 
 String TvqrDMPLineView::Diff(TvqrComponent* AComponent) const {
-  auto* Other = dynamic_cast<TvqrDMPLineView*>(AComponent);
+  auto* Other = vqrAs<TvqrDMPLineView>(AComponent);
   return TvqrLineView::Diff(AComponent) + FontStyleDiff(FFontStyle, Other ? Other->FFontStyle : TvqrDMPFontStyles{});
 }
 
@@ -232,7 +233,7 @@ void TvqrDMPCommand::SetLeft(Extended Value) { TvqrView::SetLeft(SnapRound(Value
 void TvqrDMPCommand::SetTop(Extended Value) { TvqrView::SetTop(SnapRound(Value, vq1CharY)); }
 
 String TvqrDMPCommand::Diff(TvqrComponent* AComponent) const {
-  auto* Other = dynamic_cast<TvqrDMPCommand*>(AComponent);
+  auto* Other = vqrAs<TvqrDMPCommand>(AComponent);
   String Result = TvqrView::Diff(AComponent);
   if (!Other || Other->FCommand != FCommand) Result += u" Command=\"" + EncodeXMLValue(FCommand) + u"\"";
   return Result;

@@ -5,6 +5,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrClassAbstract.h"
 #include "report/core/vqrClassReport.h"
 #include "report/core/vqrExpression.h"
@@ -170,9 +171,9 @@ void TvqrDialogControl::SetParent(TvqrComponent* Value) {
 void TvqrDialogControl::ParentControl() {
   if (!FControl) return;
   TvqrComponent* Value = Parent();
-  if (auto* C = dynamic_cast<TvqrDialogControl*>(Value); C && dynamic_cast<TWinControl*>(C->Control()))
+  if (auto* C = vqrAs<TvqrDialogControl>(Value); C && dynamic_cast<TWinControl*>(C->Control()))
     FControl->SetParent(static_cast<TWinControl*>(C->Control()));
-  else if (auto* P = dynamic_cast<TvqrDialogPage*>(Value))
+  else if (auto* P = vqrAs<TvqrDialogPage>(Value))
     FControl->SetParent(P->DialogForm());
   else
     FControl->SetParent(vqrSharedParentForm());
@@ -197,7 +198,7 @@ String TvqrDialogControl::BaseName() const {
 TvqrDialogPage::TvqrDialogPage(TComponent* AOwner) : TvqrPage(AOwner) {
   // The window reads the thread-safe mode from its owner's tag.
   const int OldTag = Tag();
-  auto* R = dynamic_cast<TvqrReport*>(AOwner);
+  auto* R = vqrAs<TvqrReport>(AOwner);
   SetTag(R && R->EngineOptions()->EnableThreadSafe() ? 318 : 0);
   FForm = std::make_unique<TvqrDialogForm>(this);
   SetTag(OldTag);
@@ -286,7 +287,7 @@ void TvqrDialogPage::Initialize() {
     UpdateBounds();
     Relay(OnActivate, Sender);
     for (TvqrComponent* C : AllObjects())
-      if (auto* D = dynamic_cast<TvqrDialogControl*>(C); D && D->OnActivate) D->OnActivate(this);
+      if (auto* D = vqrAs<TvqrDialogControl>(C); D && D->OnActivate) D->OnActivate(this);
   });
   FForm->SetOnClick([this](TObject* Sender) { Relay(OnClick, Sender); });
   FForm->SetOnDeactivate([this](TObject* Sender) { Relay(OnDeactivate, Sender); });
@@ -345,7 +346,7 @@ void TvqrDialogPage::UpdateBounds() {
 
 bool vqrRunDialogPages(TvqrReport* Report) {
   for (int I = 0; I < Report->PagesCount(); ++I) {
-    auto* Page = dynamic_cast<TvqrDialogPage*>(Report->Pages(I));
+    auto* Page = vqrAs<TvqrDialogPage>(Report->Pages(I));
     if (!Page || !Page->Visible()) continue;
     Page->DialogForm()->SetBorderStyle(Page->BorderStyle());
     if (Page->DialogForm()->ControlCount() == 0) continue;

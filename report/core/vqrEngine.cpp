@@ -10,6 +10,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrPreviewPages.h"
 #include "report/core/vqrRes.h"
 #include "report/core/vqrUtils.h"
@@ -23,7 +24,7 @@ std::function<TDateTime()>& Clock() {
 
 String Res(const String& Key) { return StringTable()->Get(Key); }
 
-TvqrDataBand* AsData(TvqrComponent* C) { return dynamic_cast<TvqrDataBand*>(C); }
+TvqrDataBand* AsData(TvqrComponent* C) { return vqrAs<TvqrDataBand>(C); }
 
 void ProcessMessages(TvqrReport* R) {
   // The report's progress hook lets the message loop run while it reports progress.
@@ -85,13 +86,13 @@ bool TvqrEngine::Initialize() {
   CurVColumn = 0;
   FAggregates->Clear();
   for (int I = 0; I < R->PagesCount(); ++I) {
-    FPage = dynamic_cast<TvqrReportPage*>(R->Pages(I));
+    FPage = vqrAs<TvqrReportPage>(R->Pages(I));
     if (!FPage) continue;
     BuildBandTree(false);
     BuildBandTree(true);
   }
   for (int I = 0; I < R->PagesCount(); ++I) {
-    auto* Page = dynamic_cast<TvqrReportPage*>(R->Pages(I));
+    auto* Page = vqrAs<TvqrReportPage>(R->Pages(I));
     if (!Page) continue;
     if (R->DataSet() && R->DataSet() == Page->DataSet()) {
       R->Errors()->Add(u"Cannot use the same dataset for Report.DataSet and Page.DataSet");
@@ -131,7 +132,7 @@ void TvqrEngine::BuildBandTree(bool Vertical) {
   List.clear();
   std::vector<TvqrBand*> B;
   for (TvqrComponent* C : FPage->Objects()) {
-    auto* Band = dynamic_cast<TvqrBand*>(C);
+    auto* Band = vqrAs<TvqrBand>(C);
     if (!Band || Band->Vertical() != Vertical) continue;
     Band->SubBands().clear();
     Band->Header = Band->Footer = Band->Group = nullptr;
@@ -140,7 +141,7 @@ void TvqrEngine::BuildBandTree(bool Vertical) {
       D->SetDataSet(D->VirtualDataSet());
       D->VirtualDataSet()->Initialize();
     }
-    if (!Vertical && !dynamic_cast<TvqrOverlay*>(Band)) CaptureVerticalObjects(Band);
+    if (!Vertical && !vqrAs<TvqrOverlay>(Band)) CaptureVerticalObjects(Band);
     int Ordinal = Band->BandOrdinal();
     if (Ordinal >= 4 && Ordinal <= 13) B.push_back(Band);
   }
@@ -149,8 +150,8 @@ void TvqrEngine::BuildBandTree(bool Vertical) {
     Extended A = Vertical ? X->Left() : X->Top(), C = Vertical ? Y->Left() : Y->Top();
     return Round(A * 100) < Round(C * 100);
   });
-  auto IsGH = [](TvqrBand* X) { return dynamic_cast<TvqrGroupHeader*>(X) != nullptr; };
-  auto IsGF = [](TvqrBand* X) { return dynamic_cast<TvqrGroupFooter*>(X) != nullptr; };
+  auto IsGH = [](TvqrBand* X) { return vqrAs<TvqrGroupHeader>(X) != nullptr; };
+  auto IsGF = [](TvqrBand* X) { return vqrAs<TvqrGroupFooter>(X) != nullptr; };
   auto Remove = [&B](TvqrBand* X) { B.erase(std::remove(B.begin(), B.end(), X), B.end()); };
   auto Error = [R](const String& Key, TvqrBand* X) { R->Errors()->Add(Res(Key) + u" " + X->Name()); };
 
@@ -194,18 +195,18 @@ void TvqrEngine::BuildBandTree(bool Vertical) {
   for (size_t I = 0; I < B.size(); ++I) {
     if (!AsData(B[I])) continue;
     TvqrBand* D = B[I];
-    if (I + 1 < B.size() && dynamic_cast<TvqrFooter*>(B[I + 1])) {
+    if (I + 1 < B.size() && vqrAs<TvqrFooter>(B[I + 1])) {
       D->Footer = B[I + 1];
       B.erase(B.begin() + static_cast<std::ptrdiff_t>(I + 1));
     }
-    if (I > 0 && dynamic_cast<TvqrHeader*>(B[I - 1])) {
+    if (I > 0 && vqrAs<TvqrHeader>(B[I - 1])) {
       D->Header = B[I - 1];
       B.erase(B.begin() + static_cast<std::ptrdiff_t>(I - 1));
       --I;
     }
   }
   for (TvqrBand* X : std::vector<TvqrBand*>(B))
-    if (dynamic_cast<TvqrHeader*>(X) || dynamic_cast<TvqrFooter*>(X)) {
+    if (vqrAs<TvqrHeader>(X) || vqrAs<TvqrFooter>(X)) {
       Error(u"enUnconnHeader", X);
       Remove(X);
     }
@@ -222,11 +223,11 @@ void TvqrEngine::BuildBandTree(bool Vertical) {
       }
       B.erase(B.begin() + static_cast<std::ptrdiff_t>(K));
       if (AsData(X) && AsData(X)->DataSet()) M->SubBands().push_back(X);
-      if (!dynamic_cast<TvqrDataBand6*>(X)) Details(X, K);
+      if (!vqrAs<TvqrDataBand6>(X)) Details(X, K);
     }
   };
   for (size_t I = 0; I < B.size();) {
-    if (!dynamic_cast<TvqrMasterData*>(B[I])) {
+    if (!vqrAs<TvqrMasterData>(B[I])) {
       ++I;
       continue;
     }
@@ -261,7 +262,7 @@ bool TvqrEngine::Run() {
   if (!RunDialogs()) return false;
   TvqrPreviewPages* S = Store();
   for (int I = 0; I < R->PagesCount(); ++I) {
-    FPage = dynamic_cast<TvqrReportPage*>(R->Pages(I));
+    FPage = vqrAs<TvqrReportPage>(R->Pages(I));
     if (!FPage) continue;
     S->AddSourcePage(FPage);
     FAggregates->AddItems(FPage);
@@ -295,7 +296,7 @@ void TvqrEngine::RunReportPass() {
   FFirstReportPage = true;
   auto RunPages = [&] {
     for (int I = 0; I < R->PagesCount(); ++I) {
-      FPage = dynamic_cast<TvqrReportPage*>(R->Pages(I));
+      FPage = vqrAs<TvqrReportPage>(R->Pages(I));
       if (!FPage) continue;
       if (!FPage->IsSubReport() && FPage->Visible()) RunReportPage(FPage);
       if (R->Terminated()) return;
@@ -358,7 +359,7 @@ void TvqrEngine::RunPage() {
 void TvqrEngine::ShowPageObjects() {
   std::vector<TvqrComponent*> Views;
   for (TvqrComponent* C : FPage->Objects())
-    if (dynamic_cast<TvqrView*>(C)) Views.push_back(C);
+    if (vqrAs<TvqrView>(C)) Views.push_back(C);
   if (Views.empty()) return;
   Extended SavedY = CurY;
   TvqrNullBand Holder(nullptr);
@@ -430,11 +431,11 @@ void TvqrEngine::AddPageOutline() {
 
 bool TvqrEngine::HasDetailRecords(TvqrComponent* Owner, bool Force) {
   if (Force) return true;
-  auto* Page = dynamic_cast<TvqrReportPage*>(Owner);
+  auto* Page = vqrAs<TvqrReportPage>(Owner);
   std::vector<TvqrComponent*> Subs;
   if (Page)
     Subs = Page->SubBands();
-  else if (auto* B = dynamic_cast<TvqrBand*>(Owner))
+  else if (auto* B = vqrAs<TvqrBand>(Owner))
     Subs.assign(B->SubBands().begin(), B->SubBands().end());
   bool Result = Subs.empty() && !Page;
   for (TvqrComponent* C : Subs) {
@@ -452,16 +453,16 @@ bool TvqrEngine::HasDetailRecords(TvqrComponent* Owner, bool Force) {
 
 void TvqrEngine::ClearSuppress(TvqrBand* Band) {
   for (TvqrComponent* C : Band->Objects())
-    if (auto* M = dynamic_cast<TvqrCustomMemoView*>(C)) M->LastValue = Null();
+    if (auto* M = vqrAs<TvqrCustomMemoView>(C)) M->LastValue = Null();
 }
 
 void TvqrEngine::AddHeader(TvqrBand* Band) {
-  bool Reprints = (dynamic_cast<TvqrHeader*>(Band) &&
+  bool Reprints = (vqrAs<TvqrHeader>(Band) &&
                    static_cast<TvqrHeader*>(Band)->ReprintOnNewPage()) ||
-                  (dynamic_cast<TvqrGroupHeader*>(Band) &&
+                  (vqrAs<TvqrGroupHeader>(Band) &&
                    static_cast<TvqrGroupHeader*>(Band)->ReprintOnNewPage());
   if (Reprints)
-    FHeaderList.AddItem(Band, FPageCurX, FKeeping && !dynamic_cast<TvqrHeader*>(Band));
+    FHeaderList.AddItem(Band, FPageCurX, FKeeping && !vqrAs<TvqrHeader>(Band));
 }
 
 void TvqrEngine::AddBandOutline(TvqrBand* Band) {
@@ -481,9 +482,9 @@ void TvqrEngine::RunDataBands(TvqrComponent* Owner) {
   Extended Y0 = CurY;
   int A = 0, F = 0;
   std::vector<TvqrComponent*> Subs;
-  if (auto* Page = dynamic_cast<TvqrReportPage*>(Owner))
+  if (auto* Page = vqrAs<TvqrReportPage>(Owner))
     Subs = Page->SubBands();
-  else if (auto* B = dynamic_cast<TvqrBand*>(Owner))
+  else if (auto* B = vqrAs<TvqrBand>(Owner))
     Subs.assign(B->SubBands().begin(), B->SubBands().end());
   TvqrPreviewPages* S = Store();
   for (TvqrComponent* C : Subs) {
@@ -524,7 +525,7 @@ void TvqrEngine::RunDataBands(TvqrComponent* Owner) {
         CurLineThrough = D->LineThrough;
         ShowBand(D);
         for (int I = 0; I < NotifyList()->Count(); ++I)
-          if (auto* Obj = dynamic_cast<TvqrComponent*>(static_cast<TObject*>(NotifyList()->Items(I))))
+          if (auto* Obj = vqrAs<TvqrComponent>(static_cast<TObject*>(NotifyList()->Items(I))))
             Obj->OnNotify(D);
         if (First && D->KeepHeader() && D->Header) EndKeepBlock(D);
         FHBandNamesTree.push_back({D->Name(), D->LineThrough});
@@ -580,7 +581,7 @@ void TvqrEngine::ShowGroupHeaders(TvqrDataBand* D, TvqrBand* H, bool IsFirst, in
   }
   ApplyDrillDown(D, H);
   for (size_t I = static_cast<size_t>(From); I < Levels.size(); ++I) {
-    auto* G = dynamic_cast<TvqrGroupHeader*>(Levels[I]);
+    auto* G = vqrAs<TvqrGroupHeader>(Levels[I]);
     if (!G) continue;
     CurLine = G->LineN;
     CurLineThrough = G->LineThrough;
@@ -597,7 +598,7 @@ void TvqrEngine::CheckGroupBreak(TvqrDataBand* D, TvqrBand* H, Extended& Y0, int
   ApplyDrillDown(D, H);
   std::vector<TvqrBand*>& Levels = H->SubBands();
   for (size_t I = 0; I < Levels.size(); ++I) {
-    auto* G = dynamic_cast<TvqrGroupHeader*>(Levels[I]);
+    auto* G = vqrAs<TvqrGroupHeader>(Levels[I]);
     if (!G) continue;
     Report()->SetCurObject(G->Name());
     Variant V = vqrCalc(Report(), G->Condition());
@@ -626,10 +627,10 @@ void TvqrEngine::ShowGroupFooters(TvqrBand* H, int From, TvqrDataBand* D) {
   std::vector<TvqrBand*>& Levels = H->SubBands();
   TvqrPreviewPages* S = Store();
   for (int I = static_cast<int>(Levels.size()) - 1; I >= From; --I) {
-    auto* G = dynamic_cast<TvqrGroupHeader*>(Levels[static_cast<size_t>(I)]);
+    auto* G = vqrAs<TvqrGroupHeader>(Levels[static_cast<size_t>(I)]);
     if (!G) continue;
     if (TvqrBand* F = G->Footer) {
-      auto* GF = dynamic_cast<TvqrGroupFooter*>(F);
+      auto* GF = vqrAs<TvqrGroupFooter>(F);
       if (GF && GF->HideIfSingleDataRecord() && D->LineN < 3)
         FAggregates->Reset(F);
       else
@@ -645,7 +646,7 @@ void TvqrEngine::ApplyDrillDown(TvqrDataBand* D, TvqrBand* H) {
   TvqrReport* R = Report();
   std::vector<TvqrBand*>& Levels = H->SubBands();
   for (size_t I = 0; I < Levels.size(); ++I) {
-    auto* G = dynamic_cast<TvqrGroupHeader*>(Levels[I]);
+    auto* G = vqrAs<TvqrGroupHeader>(Levels[I]);
     if (!G || !G->DrillDown()) continue;
     String Name;
     for (const auto& [Band, N] : FHBandNamesTree) Name += Band + u"." + IntToStr(N) + u".";
@@ -653,7 +654,7 @@ void TvqrEngine::ApplyDrillDown(TvqrDataBand* D, TvqrBand* H) {
     G->SetDrillName(Name);
     bool Visible = R->DrillState()->IndexOf(Name) >= 0;
     if (G->ExpandDrillDown()) Visible = !Visible;
-    auto* Outer = dynamic_cast<TvqrGroupHeader*>(H);
+    auto* Outer = vqrAs<TvqrGroupHeader>(H);
     if (G->Child() && !(Outer && Outer->ShowChildIfDrillDown())) G->Child()->SetVisible(Visible);
     for (size_t K = I + 1; K < Levels.size(); ++K) {
       Levels[K]->SetVisible(Visible);

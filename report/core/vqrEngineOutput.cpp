@@ -17,6 +17,7 @@ namespace {
 
 std::vector<TvqrReportComponent*> ReportObjects(TvqrBand* B) {
   std::vector<TvqrReportComponent*> Result;
+  Result.reserve(B->Objects().size());
   for (TvqrComponent* C : B->Objects())
     if (auto* R = vqrAs<TvqrReportComponent>(C)) Result.push_back(R);
   return Result;
@@ -25,7 +26,7 @@ std::vector<TvqrReportComponent*> ReportObjects(TvqrBand* B) {
 }  // namespace
 
 TvqrBand* TvqrEngine::PageBand(TClass Class) const {
-  return FPage ? dynamic_cast<TvqrBand*>(FPage->FindBand(Class)) : nullptr;
+  return FPage ? vqrAs<TvqrBand>(FPage->FindBand(Class)) : nullptr;
 }
 
 // --- Heights -----------------------------------------------------------------------------------
@@ -76,11 +77,11 @@ void TvqrEngine::ShowBand(TvqrBand* Band) {
   OutputBand(Band);
   if (Band->Child() && (Band->Visible() || Band->PrintChildIfInvisible())) ShowBand(Band->Child());
   if (Band->KeepChild()) EndKeepBlock(Band);
-  if (dynamic_cast<TvqrDataBand*>(Band)) FAggregates->AddValue(Band, 0);
+  if (vqrAs<TvqrDataBand>(Band)) FAggregates->AddValue(Band, 0);
 }
 
 void TvqrEngine::OutputBand(TvqrBand* B) {
-  const bool VMaster = B->HasVBands && !dynamic_cast<TvqrPageHeader*>(B);
+  const bool VMaster = B->HasVBands && !vqrAs<TvqrPageHeader>(B);
   Extended SavedX = CurX;
   std::vector<int> SavedPageList;
   TvqrBand* SavedMaster = nullptr;
@@ -100,12 +101,12 @@ void TvqrEngine::OutputBand(TvqrBand* B) {
     OutputVBand(B);
     return;
   }
-  auto* D = dynamic_cast<TvqrDataBand*>(B);
+  auto* D = vqrAs<TvqrDataBand>(B);
   const bool MultiColumn = D && D->Columns() > 1;
-  const bool GroupOrData = D || dynamic_cast<TvqrGroupHeader*>(B);
+  const bool GroupOrData = D || vqrAs<TvqrGroupHeader>(B);
   if (!FCallFromAddPage && B->Visible() && B->StartNewPage() && (!GroupOrData || B->LineN != 1)) {
     FStartNewPageBand = B;
-    if (auto* G = dynamic_cast<TvqrGroupHeader*>(B); G && G->ResetPageNumbers())
+    if (auto* G = vqrAs<TvqrGroupHeader>(B); G && G->ResetPageNumbers())
       Store()->ResetLogicalPageNumber();
     NewPage();
     FStartNewPageBand = nullptr;
@@ -118,8 +119,8 @@ void TvqrEngine::OutputBand(TvqrBand* B) {
       TvqrBand* B;
       ~TFinish() { E->FinishBand(B); }
     } Finish{this, B};
-    const bool Plain = !MultiColumn && !dynamic_cast<TvqrOverlay*>(B) &&
-                       !dynamic_cast<TvqrNullBand*>(B);
+    const bool Plain = !MultiColumn && !vqrAs<TvqrOverlay>(B) &&
+                       !vqrAs<TvqrNullBand>(B);
     if (Plain && FreeSpace() < B->Height()) {
       if ((B->AllowSplit() && !FKeeping) || B->Height() > PageHeight() - FooterHeight()) {
         if (!B->AllowSplit() && B->LineThrough > 1 && !B->StartNewPage()) {
@@ -132,9 +133,9 @@ void TvqrEngine::OutputBand(TvqrBand* B) {
         return;
       }
       if (!FKeeping) RecalcSuppressed(B);
-      if (!(dynamic_cast<TvqrChild*>(B) && FCallFromPHeader)) NewColumn();
+      if (!(vqrAs<TvqrChild>(B) && FCallFromPHeader)) NewColumn();
     }
-    if (!dynamic_cast<TvqrNullBand*>(B)) {
+    if (!vqrAs<TvqrNullBand>(B)) {
       if (MultiColumn)
         B->SetLeft(B->Left() + CurX);
       else
@@ -226,7 +227,7 @@ void TvqrEngine::PrepareBand(TvqrBand* B) {
         vqrDoNotifyEvent(R, O, O->OnAfterData(), false);
       }
     }
-    auto* S = dynamic_cast<TvqrStretcheable*>(O);
+    auto* S = vqrAs<TvqrStretcheable>(O);
     if (B->Visible() && O->Visible() && S && S->StretchMode() != smDontStretch) {
       Extended H = S->CalcHeight();
       if (H <= S->Height()) {
@@ -246,7 +247,7 @@ void TvqrEngine::PrepareBand(TvqrBand* B) {
   R->SetCurObject(B->Name());
   vqrDoNotifyEvent(R, B, B->OnAfterCalcHeight(), false);
   for (TvqrComponent* O : B->Objects())
-    if (auto* S = dynamic_cast<TvqrStretcheable*>(O); S && S->StretchMode() == smMaxHeight)
+    if (auto* S = vqrAs<TvqrStretcheable>(O); S && S->StretchMode() == smMaxHeight)
       S->SetHeight(Bottom - S->Top());
 }
 
@@ -285,9 +286,9 @@ void TvqrEngine::BuildShiftTree(TvqrBand* B) {
 }
 
 void TvqrEngine::ShiftObjects(TvqrReportComponent* P, Extended D) {
-  auto* Band = dynamic_cast<TvqrBand*>(P);
+  auto* Band = vqrAs<TvqrBand>(P);
   for (TvqrReportComponent* K : P->ShiftChildren()) {
-    auto* V = dynamic_cast<TvqrView*>(K);
+    auto* V = vqrAs<TvqrView>(K);
     TvqrShiftMode Mode = V ? V->ShiftMode() : smAlways;
     Extended Passed = 0;
     if (Mode == smAlways) {
@@ -404,7 +405,7 @@ void TvqrEngine::OpenPage() {
   FPrevFooterHeight = 0;
   S->AddPage(FPage);
   CurY = 0;
-  if (auto* O = dynamic_cast<TvqrOverlay*>(PageBand(TvqrOverlay::ClassInfo())); O && !O->PrintOnTop())
+  if (auto* O = vqrAs<TvqrOverlay>(PageBand(TvqrOverlay::ClassInfo())); O && !O->PrintOnTop())
     ShowBand(O);
   CurY = 0;
   FFirstColumnY = 0;
@@ -413,13 +414,13 @@ void TvqrEngine::OpenPage() {
     TvqrHeaderListItem Item = FHeaderList.HeaderItemAt(I);
     TvqrBand* B = Item.Band;
     if (!B || B == FStartNewPageBand) continue;
-    if (auto* PH = dynamic_cast<TvqrPageHeader*>(B); PH && FIsFirstPage && !PH->PrintOnFirstPage()) {
+    if (auto* PH = vqrAs<TvqrPageHeader>(B); PH && FIsFirstPage && !PH->PrintOnFirstPage()) {
       if (PH->PrintChildIfInvisible() && PH->Child()) ShowBand(PH->Child());
       continue;
     }
-    bool IsHeader = dynamic_cast<TvqrHeader*>(B) != nullptr;
+    bool IsHeader = vqrAs<TvqrHeader>(B) != nullptr;
     if ((IsHeader && FKeepHeader) || (Item.IsInKeepList && !FKeepFooter)) continue;
-    if ((IsHeader || dynamic_cast<TvqrGroupHeader*>(B)) && FDontShowHeaders) continue;
+    if ((IsHeader || vqrAs<TvqrGroupHeader>(B)) && FDontShowHeaders) continue;
     if (IsHeader && B == FLastBandOnPage) continue;
     CurX = Item.Left;
     bool SavedOverflow = B->Overflow();
@@ -429,11 +430,11 @@ void TvqrEngine::OpenPage() {
     CurLine = B->LineN;
     CurLineThrough = B->LineThrough;
     FCallFromAddPage = true;
-    FCallFromPHeader = dynamic_cast<TvqrPageHeader*>(B) != nullptr;
-    const bool Title = dynamic_cast<TvqrReportTitle*>(B) != nullptr;
+    FCallFromPHeader = vqrAs<TvqrPageHeader>(B) != nullptr;
+    const bool Title = vqrAs<TvqrReportTitle>(B) != nullptr;
     if (Title) FHeaderList.HeaderItemAt(I).Band = nullptr;
     ShowBand(B);
-    if (dynamic_cast<TvqrPageHeader*>(B)) FFirstColumnY = B->StretchedHeight;
+    if (vqrAs<TvqrPageHeader>(B)) FFirstColumnY = B->StretchedHeight;
     if (Title) FIsFirstBand = false;
     FCallFromAddPage = SavedFromAdd;
     FCallFromPHeader = SavedFromPH;
@@ -502,7 +503,7 @@ void TvqrEngine::StartColumn() {
   for (int I = 0; I < FHeaderList.Count(); ++I) {
     TvqrHeaderListItem Item = FHeaderList.HeaderItemAt(I);
     TvqrBand* B = Item.Band;
-    if (!B || dynamic_cast<TvqrPageHeader*>(B) || B == FLastBandOnPage || Item.IsInKeepList ||
+    if (!B || vqrAs<TvqrPageHeader>(B) || B == FLastBandOnPage || Item.IsInKeepList ||
         FKeepHeader)
       continue;
     CurX = Item.Left + X;
@@ -550,7 +551,7 @@ void TvqrEngine::EndPage() {
         FIsLastPage && PF->PrintOnLastPage() && !FCallFromEndPage ? Footer->Height() : 0;
     OutputPageBand(Footer);
   }
-  if (auto* O = dynamic_cast<TvqrOverlay*>(PageBand(TvqrOverlay::ClassInfo())); O && O->PrintOnTop()) {
+  if (auto* O = vqrAs<TvqrOverlay>(PageBand(TvqrOverlay::ClassInfo())); O && O->PrintOnTop()) {
     CurY = 0;
     OutputPageBand(O);
   }
@@ -580,7 +581,7 @@ void TvqrEngine::OutputPageBand(TvqrBand* F) {
   if (F->Visible()) {
     F->SetLeft(0);
     F->SetTop(CurY);
-    auto* PF = dynamic_cast<TvqrPageFooter*>(F);
+    auto* PF = vqrAs<TvqrPageFooter>(F);
     Suppressed = PF && ((FIsFirstPage && !PF->PrintOnFirstPage()) ||
                         (FIsLastPage && !PF->PrintOnLastPage() && !FCallFromEndPage));
     if (!Suppressed) {
@@ -595,7 +596,7 @@ void TvqrEngine::OutputPageBand(TvqrBand* F) {
 void TvqrEngine::RecalcSuppressed(TvqrBand* B) {
   bool Any = false;
   for (TvqrComponent* C : B->Objects())
-    if (auto* M = dynamic_cast<TvqrCustomMemoView*>(C); M && M->SuppressRepeated()) {
+    if (auto* M = vqrAs<TvqrCustomMemoView>(C); M && M->SuppressRepeated()) {
       M->ResetSuppress();
       Any = true;
     }
@@ -633,8 +634,8 @@ void TvqrEngine::SplitBand(TvqrBand* B) {
   std::vector<TvqrReportComponent*> ToPrint, All = ReportObjects(B), Pushed;
   std::map<TvqrReportComponent*, TState> State;
   for (TvqrReportComponent* O : All) {
-    if (!dynamic_cast<TvqrSubreport*>(O)) ToPrint.push_back(O);
-    if (auto* S = dynamic_cast<TvqrStretcheable*>(O)) {
+    if (!vqrAs<TvqrSubreport>(O)) ToPrint.push_back(O);
+    if (auto* S = vqrAs<TvqrStretcheable>(O)) {
       S->InitPart();
       State[O].SavedHeight = S->Height();
     }
@@ -663,7 +664,7 @@ void TvqrEngine::SplitBand(TvqrBand* B) {
       TvqrReportComponent* O = ToPrint[I];
       Extended U = 0, S = O->Height();
       bool More = false;
-      auto* St = dynamic_cast<TvqrStretcheable*>(O);
+      auto* St = vqrAs<TvqrStretcheable>(O);
       if (St) {
         State[O].SavedTop = O->Top();
         O->SetHeight(Q - O->Top());
@@ -685,7 +686,7 @@ void TvqrEngine::SplitBand(TvqrBand* B) {
         } else if (std::abs(U - O->Height()) < 0.0001L) {
           // Nothing of it fits even on an empty page (a line taller than the page): it is
           // printed whole and clipped by the page, so the split cannot add pages forever.
-          if (auto* M = dynamic_cast<TvqrCustomMemoView*>(O)) M->SetText(M->PartMemo);
+          if (auto* M = vqrAs<TvqrCustomMemoView>(O)) M->SetText(M->PartMemo);
           O->SetHeight(State[O].SavedHeight);
           O->SetParent(B);
           State[O].SavedHeight = 0;
@@ -709,7 +710,7 @@ void TvqrEngine::SplitBand(TvqrBand* B) {
     // A stretchable object with nothing left to print is done.
     ToPrint.erase(std::remove_if(ToPrint.begin(), ToPrint.end(),
                                  [&](TvqrReportComponent* O) {
-                                   return dynamic_cast<TvqrStretcheable*>(O) &&
+                                   return vqrAs<TvqrStretcheable>(O) &&
                                           O->Parent() == B && State[O].SavedHeight <= 0.0001L;
                                  }),
                   ToPrint.end());
@@ -719,9 +720,9 @@ void TvqrEngine::SplitBand(TvqrBand* B) {
     B->SetHeight(Bottom);
     if (ToPrint.empty())
       for (TvqrComponent* O : B->Objects()) {
-        if (auto* V = dynamic_cast<TvqrView*>(O); V && V->Align() == baBottom)
+        if (auto* V = vqrAs<TvqrView>(O); V && V->Align() == baBottom)
           O->SetTop(B->Height() - O->Height());
-        if (auto* S = dynamic_cast<TvqrStretcheable*>(O); S && S->StretchMode() == smMaxHeight)
+        if (auto* S = vqrAs<TvqrStretcheable>(O); S && S->StretchMode() == smMaxHeight)
           S->SetHeight(B->Height() - S->Top());
       }
     B->SetLeft(CurX);
@@ -734,7 +735,7 @@ void TvqrEngine::SplitBand(TvqrBand* B) {
       NewColumn();
       for (TvqrReportComponent* O : ToPrint) {
         O->SetTop(O->Top() - Q);
-        if (auto* S = dynamic_cast<TvqrStretcheable*>(O)) {
+        if (auto* S = vqrAs<TvqrStretcheable>(O)) {
           if (!Partly && ToPrint.size() == N0) O->SetTop(State[O].SavedTop);
           S->SetHeight(State[O].SavedHeight);
         }

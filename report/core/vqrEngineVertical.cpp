@@ -7,11 +7,12 @@
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrPreviewPages.h"
 
 void TvqrEngine::CaptureVerticalObjects(TvqrBand* Band) {
   for (TvqrComponent* C : FPage->Objects()) {
-    auto* V = dynamic_cast<TvqrBand*>(C);
+    auto* V = vqrAs<TvqrBand>(C);
     if (!V || !V->Vertical()) continue;
     // Objects captured by an earlier run (without a template reload) still belong to Band.
     for (TvqrComponent* O : V->Objects())
@@ -45,7 +46,7 @@ void TvqrEngine::BuildVMasterBand(TvqrBand* B) {
 void TvqrEngine::RunVDataBands(std::vector<TvqrComponent*> List) {
   TvqrReport* R = Report();
   for (TvqrComponent* C : List) {
-    auto* D = dynamic_cast<TvqrDataBand*>(C);
+    auto* D = vqrAs<TvqrDataBand>(C);
     if (!D || !D->DataSet()) continue;
     TvqrDataSet* DS = D->DataSet();
     DS->First();
@@ -61,7 +62,7 @@ void TvqrEngine::RunVDataBands(std::vector<TvqrComponent*> List) {
     while (!DS->Eof()) {
       if (First && D->Header) {
         ShowBand(D->Header);
-        if (auto* H = dynamic_cast<TvqrHeader*>(D->Header); H && H->ReprintOnNewPage())
+        if (auto* H = vqrAs<TvqrHeader>(D->Header); H && H->ReprintOnNewPage())
           FVHeaderList.push_back(D->Header);
       }
       if (D->Group) {
@@ -95,8 +96,8 @@ void TvqrEngine::RunVDataBands(std::vector<TvqrComponent*> List) {
 void TvqrEngine::OutputVBand(TvqrBand* B) {
   TvqrReport* R = Report();
   TvqrPreviewPages* S = Store();
-  const bool Data = dynamic_cast<TvqrDataBand*>(B) != nullptr;
-  const bool Footer = dynamic_cast<TvqrFooter*>(B) || dynamic_cast<TvqrGroupFooter*>(B);
+  const bool Data = vqrAs<TvqrDataBand>(B) != nullptr;
+  const bool Footer = vqrAs<TvqrFooter>(B) || vqrAs<TvqrGroupFooter>(B);
   if (Data) ++CurVColumn;
   FCurBand = Footer ? B : FVMasterBand;
   R->SetCurObject(B->Name());
@@ -117,14 +118,14 @@ void TvqrEngine::OutputVBand(TvqrBand* B) {
       }
     }
     for (TvqrComponent* C : std::vector<TvqrComponent*>(B->Objects())) {
-      auto* O = dynamic_cast<TvqrReportComponent*>(C);
+      auto* O = vqrAs<TvqrReportComponent>(C);
       if (!O || O->OriginalBand() != FVMasterBand) continue;
       R->SetCurObject(O->Name());
       O->BeforePrint();
       vqrDoBeforePrint(R, O);
       O->GetData();
       vqrDoNotifyEvent(R, O, O->OnAfterData(), false);
-      auto* Copy = dynamic_cast<TvqrComponent*>(O->ClassType()->CreateComponent(FVMasterBand));
+      auto* Copy = vqrAs<TvqrComponent>(O->ClassType()->CreateComponent(FVMasterBand));
       if (Copy) {
         Copy->Assign(O);
         Copy->SetAliasName(O->AliasName());

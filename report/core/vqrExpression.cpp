@@ -4,6 +4,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrClass.h"
 #include "report/core/vqrClassAbstract.h"
 #include "report/core/vqrEngine.h"
@@ -289,7 +290,7 @@ Variant ArgumentValue(TvqrReport* Report, const Variant& Arg) {
 }
 
 TvqrBand* BandArgument(const Variant& V) {
-  if (V.IsHandle()) return dynamic_cast<TvqrBand*>(ksVariantToObject(V));
+  if (V.IsHandle()) return vqrAs<TvqrBand>(ksVariantToObject(V));
   return nullptr;
 }
 
@@ -353,7 +354,7 @@ void vqrPrepareScript(TvqrReport* Report) {
   for (TvqrComponent* Obj : Report->AllObjects()) {
     Obj->SetIsDesigning(false);
     Obj->BeforeStartReport();
-    if (auto* Picture = dynamic_cast<TvqrPictureView*>(Obj)) Picture->SetPictureChanged(true);
+    if (auto* Picture = vqrAs<TvqrPictureView>(Obj)) Picture->SetPictureChanged(true);
     if (!Obj->Name().empty()) Script->AddObject(Obj->Name(), Obj);
   }
   Script->AddObject(u"Report", Report);
@@ -412,7 +413,7 @@ TvqrView* vqrSelfValue(TvqrReport* Report) {
   TksCustomVariable* V = ScriptVariable(Report, true);
   if (!V) return nullptr;
   Variant Handle = V->GetValue();
-  return Handle.IsHandle() ? dynamic_cast<TvqrView*>(ksVariantToObject(Handle)) : nullptr;
+  return Handle.IsHandle() ? vqrAs<TvqrView>(ksVariantToObject(Handle)) : nullptr;
 }
 
 void vqrSetSelfValue(TvqrReport* Report, TvqrView* View) {
@@ -456,21 +457,37 @@ bool vqrSplitDelimiters(const String& Delimiters, String& Open, String& Close) {
   return !Open.empty() && !Close.empty();
 }
 
-String vqrExpandBrackets(const String& S, const String& Open, const String& Close,
-                         const std::function<String(const String& Inner)>& Evaluate) {
-  String Text = S;
-  int I = 1;
+std::vector<TvqrBracketPart> vqrSplitBrackets(const String& Text, const String& Open,
+                                              const String& Close) {
+  std::vector<TvqrBracketPart> Parts;
+  int I = 1;  // where the text not yet cut starts, from 1
   while (I <= static_cast<int>(Text.size())) {
-    int At = Pos(Open, Text, I);
+    const int At = Pos(Open, Text, I);
     if (At == 0) break;
     int Start = At, End = At;
     String Inner = ExtractBracketedText(Text, Open, Close, Start, End);
     if (End <= Start) break;
-    String Value = Evaluate(Inner);
-    Text.replace(static_cast<size_t>(Start - 1), static_cast<size_t>(End - Start + 1), Value);
-    I = Start + static_cast<int>(Value.size());
+    if (Start > I)
+      Parts.push_back({Text.substr(static_cast<size_t>(I - 1), static_cast<size_t>(Start - I))});
+    Parts.push_back({std::move(Inner), true});
+    I = End + 1;
   }
+  if (I <= static_cast<int>(Text.size()))
+    Parts.push_back({Text.substr(static_cast<size_t>(I - 1))});
+  return Parts;
+}
+
+String vqrJoinBrackets(const std::vector<TvqrBracketPart>& Parts,
+                       const std::function<String(const String& Inner)>& Evaluate) {
+  String Text;
+  for (const TvqrBracketPart& Part : Parts)
+    Text += Part.Expression ? Evaluate(Part.Text) : Part.Text;
   return Text;
+}
+
+String vqrExpandBrackets(const String& S, const String& Open, const String& Close,
+                         const std::function<String(const String& Inner)>& Evaluate) {
+  return vqrJoinBrackets(vqrSplitBrackets(S, Open, Close), Evaluate);
 }
 
 Byte ShiftStateToByte(Word Shift) { return static_cast<Byte>(Shift & 0xFF); }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Variant.h"
@@ -103,10 +104,28 @@ void vqrDoAfterPrint(TvqrReport* Report, TvqrReportComponent* Component);
 // The open and close delimiters of a text object's ExpressionDelimiters ("[,]"); false when
 // either is empty.
 bool vqrSplitDelimiters(const String& Delimiters, String& Open, String& Close);
-// Text with each bracketed part (nesting counted, quotes skipped) replaced by Evaluate of its
-// inner text; inserted values are never scanned again.
+// A text cut at its bracketed parts (nesting counted, quotes skipped): the plain pieces and the
+// inner texts of the brackets, in order; a bracket left open is cut as ExtractBracketedText
+// cuts it.
+struct TvqrBracketPart {
+  String Text;
+  bool Expression = false;
+};
+std::vector<TvqrBracketPart> vqrSplitBrackets(const String& Text, const String& Open,
+                                              const String& Close);
+// The plain pieces and Evaluate of each inner text, joined in order.
+String vqrJoinBrackets(const std::vector<TvqrBracketPart>& Parts,
+                       const std::function<String(const String& Inner)>& Evaluate);
+// Text with each bracketed part replaced by Evaluate of its inner text; inserted values are
+// never scanned again.
 String vqrExpandBrackets(const String& Text, const String& Open, const String& Close,
                          const std::function<String(const String& Inner)>& Evaluate);
+// A text object's parts as last split, with the text and delimiters they came from: a run
+// evaluates the same text for every record.
+struct TvqrBracketCache {
+  String Source, Open, Close;
+  std::vector<TvqrBracketPart> Parts;
+};
 
 // The low byte of a shift-state set.
 Byte ShiftStateToByte(Word Shift);

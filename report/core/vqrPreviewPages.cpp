@@ -10,6 +10,7 @@
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrPaperSizes.h"
 #include "report/core/vqrUtils.h"
 #include "report/core/vqrXMLSerializer.h"
@@ -50,7 +51,7 @@ int PageProp(TvqrXMLItem* Item) {
 }
 
 TvqrComponent* NewLike(TvqrComponent* Template, TComponent* Owner) {
-  auto* Obj = dynamic_cast<TvqrComponent*>(Template->ClassType()->CreateComponent(Owner));
+  auto* Obj = vqrAs<TvqrComponent>(Template->ClassType()->CreateComponent(Owner));
   if (!Obj) throw EInvalidCast(u"Invalid class typecast");
   return Obj;
 }
@@ -220,7 +221,7 @@ void TvqrPreviewPages::Finish() {
 }
 
 void TvqrPreviewPages::AddSourcePage(TvqrReportPage* Page) {
-  auto* Copy = dynamic_cast<TvqrReportPage*>(NewLike(Page, nullptr));
+  auto* Copy = vqrAs<TvqrReportPage>(NewLike(Page, nullptr));
   FSourcePages.emplace_back(Copy);
   Copy->Assign(Page);
   Copy->SetName(Page->Name());
@@ -232,10 +233,10 @@ void TvqrPreviewPages::AddSourcePage(TvqrReportPage* Page) {
   for (auto [Template, CopyObj] : Pairs) {
     Template->SetOriginalComponent(CopyObj);
     CopyObj->SetOriginalComponent(Template);
-    String Base = dynamic_cast<TvqrBand*>(CopyObj) ? String(u"b")
+    String Base = vqrAs<TvqrBand>(CopyObj) ? String(u"b")
                                                    : LowerCase(CopyObj->BaseName().substr(0, 1));
     String Alias = FDictionary->AddUnique(Base, PageName + CopyObj->Name(), CopyObj);
-    if (auto* Memo = dynamic_cast<TvqrCustomMemoView*>(CopyObj)) {
+    if (auto* Memo = vqrAs<TvqrCustomMemoView>(CopyObj)) {
       Memo->SetDataSet(nullptr);
       Memo->SetDataField(String());
     }
@@ -253,7 +254,7 @@ void TvqrPreviewPages::CopyTree(TvqrComponent* Template, TvqrComponent* CopyPare
     if (!Child->vqComponentStyle().Contains(csPreviewVisible)) continue;
     TvqrComponent* Copy = NewLike(Child, CopyParent);
     // A picture is copied without its graphic: prepared pages take pictures from the cache.
-    auto* Picture = dynamic_cast<TvqrPictureView*>(Child);
+    auto* Picture = vqrAs<TvqrPictureView>(Child);
     bool Stored = Picture && Picture->IsPictureStored();
     if (Picture) Picture->SetIsPictureStored(false);
     Copy->Assign(Child);
@@ -414,8 +415,8 @@ bool TvqrPreviewPages::BandExists(TvqrBand* Band) {
     TvqrComponent* Copy = FDictionary->GetObject(Page->Items(I)->Name());
     if (!Copy) continue;
     if (Copy->OriginalComponent() == Band) return true;
-    if (dynamic_cast<TvqrPageFooter*>(Copy) && dynamic_cast<TvqrPageFooter*>(Band)) return true;
-    if (dynamic_cast<TvqrColumnFooter*>(Copy) && dynamic_cast<TvqrColumnFooter*>(Band)) return true;
+    if (vqrAs<TvqrPageFooter>(Copy) && vqrAs<TvqrPageFooter>(Band)) return true;
+    if (vqrAs<TvqrColumnFooter>(Copy) && vqrAs<TvqrColumnFooter>(Band)) return true;
   }
   return false;
 }
@@ -426,11 +427,11 @@ Extended TvqrPreviewPages::GetLastY(Extended ColumnPosition) {
   if (!Page) return Result;
   for (int I = 0; I < Page->Count(); ++I) {
     TvqrXMLItem* Item = Page->Items(I);
-    auto* Copy = dynamic_cast<TvqrBand*>(FDictionary->GetObject(Item->Name()));
-    if (!Copy || dynamic_cast<TvqrPageFooter*>(Copy) || dynamic_cast<TvqrOverlay*>(Copy)) continue;
+    auto* Copy = vqrAs<TvqrBand>(FDictionary->GetObject(Item->Name()));
+    if (!Copy || vqrAs<TvqrPageFooter>(Copy) || vqrAs<TvqrOverlay>(Copy)) continue;
     Extended Left = FloatProp(Item, u"l", Copy->Left());
     bool Counts = ColumnPosition == 0 || std::abs(Left - ColumnPosition) < 0.001L ||
-                  dynamic_cast<TvqrPageHeader*>(Copy) || dynamic_cast<TvqrReportTitle*>(Copy);
+                  vqrAs<TvqrPageHeader>(Copy) || vqrAs<TvqrReportTitle>(Copy);
     if (!Counts) continue;
     Extended Bottom = FloatProp(Item, u"t", Copy->Top()) + FloatProp(Item, u"h", Copy->Height());
     if (Bottom > Result) Result = Bottom;
@@ -458,7 +459,7 @@ void TvqrPreviewPages::UpdatePageDimensions(TvqrReportPage* Page, Extended Width
 }
 
 void TvqrPreviewPages::AddPicture(TvqrReportComponent* Picture) {
-  auto* View = dynamic_cast<TvqrPictureView*>(Picture);
+  auto* View = vqrAs<TvqrPictureView>(Picture);
   if (!View) return;
   View->SetImageIndex(FPictureCache->AddPicture(View->Picture()->Graphic()));
 }

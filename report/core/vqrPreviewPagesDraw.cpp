@@ -86,7 +86,7 @@ void TvqrPreviewPages::DrawPage(int Index, TCanvas* Canvas, Extended ScaleX, Ext
   OffsetY += APage->TopMargin() * vq01cm * ScaleY;
   const int Total = Count();
   for (TvqrComponent* Obj : APage->AllObjects()) {
-    auto* View = dynamic_cast<TvqrView*>(Obj);
+    auto* View = vqrAs<TvqrView>(Obj);
     if (!View) continue;
     if (Printer && !View->Printable()) continue;
     TRect R = Rect(RoundInt(View->AbsLeft() * ScaleX + OffsetX) - 20,
@@ -95,7 +95,7 @@ void TvqrPreviewPages::DrawPage(int Index, TCanvas* Canvas, Extended ScaleX, Ext
                    RoundInt((View->AbsTop() + View->Height()) * ScaleY + OffsetY) + 20);
     if (!Recording && !Canvas->RectVisible(R)) continue;
     View->SetIsPrinting(Printer);
-    if (auto* Memo = dynamic_cast<TvqrCustomMemoView*>(View)) {
+    if (auto* Memo = vqrAs<TvqrCustomMemoView>(View)) {
       Memo->TotalPages = Total;
       Memo->CopyNo = CopyNo;
       Memo->PrintScale = PrintScale;
@@ -136,10 +136,10 @@ void TvqrPreviewPages::ObjectOver(int Index, int X, int Y, int Button, Word Shif
   std::vector<TvqrComponent*> All = APage->AllObjects();
   for (auto It = All.rbegin(); It != All.rend(); ++It) {
     TvqrComponent* Obj = *It;
-    if (auto* G = dynamic_cast<TvqrGroupHeader*>(Obj); G && G->DrillDown() && Under(G)) Drill = G;
-    auto* View = dynamic_cast<TvqrView*>(Obj);
+    if (auto* G = vqrAs<TvqrGroupHeader>(Obj); G && G->DrillDown() && Under(G)) Drill = G;
+    auto* View = vqrAs<TvqrView>(Obj);
     if (!View || !Under(View)) continue;
-    if (auto* G = dynamic_cast<TvqrGroupHeader*>(View->Parent()); G && G->DrillDown()) Drill = G;
+    if (auto* G = vqrAs<TvqrGroupHeader>(View->Parent()); G && G->DrillDown()) Drill = G;
     if (View->Cursor() != 0) Cursor = View->Cursor();
     if (!View->URL().empty()) {
       if (R) R->SetProgressMessage(View->URL(), false);

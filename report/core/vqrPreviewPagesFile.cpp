@@ -27,7 +27,7 @@ bool StartsText(const String& Prefix, const String& S) {
 
 TvqrReportPage* NewPageOfClass(const String& ClassName) {
   if (TClass Class = GetClass(ClassName); Class && Class->InheritsFrom(TvqrReportPage::ClassInfo()))
-    if (auto* Page = dynamic_cast<TvqrReportPage*>(Class->CreateComponent(nullptr))) return Page;
+    if (auto* Page = vqrAs<TvqrReportPage>(Class->CreateComponent(nullptr))) return Page;
   return new TvqrReportPage(nullptr);
 }
 

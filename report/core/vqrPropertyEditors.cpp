@@ -12,6 +12,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrClassBase.h"
 
 REGISTER_CLASS(TvqrPropertyEditor) {}
@@ -94,7 +95,7 @@ void TvqrPropertyEditor::Add(TPersistent* Component, const TPropInfo* Prop) {
 }
 
 TPersistent* TvqrPropertyEditor::Component() const { return FCompList.empty() ? nullptr : FCompList[0]; }
-TvqrComponent* TvqrPropertyEditor::frComponent() const { return dynamic_cast<TvqrComponent*>(Component()); }
+TvqrComponent* TvqrPropertyEditor::frComponent() const { return vqrAs<TvqrComponent>(Component()); }
 const TPropInfo* TvqrPropertyEditor::PropInfo() const { return FPropList.empty() ? nullptr : FPropList[0]; }
 
 bool TvqrPropertyEditor::Edit() {

@@ -152,8 +152,10 @@ String ExtractBracketedText(const String& Text, const String& Open, const String
   EndPos = Start;
   const int Len = static_cast<int>(Text.size());
   if (Text.empty() || Start > Len || Start < 1) return {};
+  // The first character decides for most positions without a whole comparison.
   auto At = [&](int Pos, const String& What) {
-    return Text.compare(static_cast<std::size_t>(Pos - 1), What.size(), What) == 0;
+    const auto I = static_cast<std::size_t>(Pos - 1);
+    return (What.empty() || Text[I] == What[0]) && Text.compare(I, What.size(), What) == 0;
   };
   int Level = 0;
   bool InDouble = false, InSingle = false;

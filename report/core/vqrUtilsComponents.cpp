@@ -10,6 +10,7 @@
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrClass.h"
 #include "report/core/vqrClassOptions.h"
 #include "report/core/vqrClass_p.h"
@@ -100,7 +101,7 @@ TComponent* LookupPath(TComponent* Owner, const String& Name) {
   if (Dot == String::npos) {
     if (!Owner) return nullptr;
     TComponent* Found = Owner->FindComponent(Name);
-    if (!Found && dynamic_cast<TvqrReport*>(Owner) && Owner->Owner())
+    if (!Found && vqrAs<TvqrReport>(Owner) && Owner->Owner())
       Found = Owner->Owner()->FindComponent(Name);
     return Found;
   }
@@ -138,7 +139,7 @@ String ComponentReferenceText(TComponent* Owner, TComponent* Component) {
   if (!Component) return {};
   TComponent* CompOwner = Component->Owner();
   if (!CompOwner || CompOwner == Owner ||
-      (dynamic_cast<TvqrReport*>(Owner) && CompOwner == Owner->Owner()))
+      (vqrAs<TvqrReport>(Owner) && CompOwner == Owner->Owner()))
     return Component->Name();
   if (IsWindowOrDataModule(CompOwner)) return CompOwner->Name() + u"." + Component->Name();
   if (IsFrame(CompOwner)) {

@@ -5,6 +5,7 @@
 #include "platform/classes/Strings.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrXML.h"
 #include "report/core/vqrXMLSerializer.h"
 
@@ -23,7 +24,7 @@ bool IsHeader(const String& Name) { return !Name.empty() && Name[0] == u' '; }
 }  // namespace
 
 void TvqrVariable::Assign(TPersistent* Source) {
-  if (auto* V = dynamic_cast<TvqrVariable*>(Source)) {
+  if (auto* V = vqrAs<TvqrVariable>(Source)) {
     FName = V->FName;
     FValue = V->FValue;
   }

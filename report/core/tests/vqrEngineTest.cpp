@@ -855,6 +855,59 @@ TEST_F(EngineTest, FastPathsGiveWhatTheGeneralWayGives) {
   EXPECT_EQ(FastAgain[1].substr(0, 9), u"1 z1 100 ");
 }
 
+// A text object keeps its text cut at the brackets while the text stays the same; a text the
+// host changes during the run (before each row here) is cut again, with the shortcuts on or off.
+TEST_F(EngineTest, ATextChangedDuringTheRunIsCutAgain) {
+  Fill({{u"A", u"a1", 10}, {u"A", u"a2", 25}, {u"B", u"b1", 7}});
+  struct TFastPathsBack {
+    ~TFastPathsBack() { vqrSetFastPaths(true); }
+  } Back;
+  auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
+  Data->SetDataSet(Adapter);
+  Memo(Data, u"Memo1", u"[ds.\"NAME\"]");
+  int Row = 0;
+  Report->SetOnBeforePrint([&Row](TvqrReportComponent* C) {
+    if (auto* M = dynamic_cast<TvqrMemoView*>(C))
+      M->SetText(++Row % 2 ? u"<[ds.\"NAME\"]>" : u"[ds.\"AMT\"] [ds.\"GRP\"]");
+  });
+  for (bool Fast : {true, false}) {
+    SCOPED_TRACE(Fast ? "shortcuts on" : "shortcuts off");
+    vqrSetFastPaths(Fast);
+    Row = 0;
+    ASSERT_TRUE(Prepare()) << ToUtf8(Report->Errors()->Text());
+    EXPECT_EQ(Texts(0), (std::vector<String>{u"<a1>", u"25 A", u"<b1>"}));
+  }
+}
+
+// Bracketed parts: nesting, quotes, longer delimiters, brackets left open, and inserted values
+// never scanned again.
+TEST(Brackets, ExpandedInOrderAndNeverRescanned) {
+  struct {
+    const char16_t *Text, *Open, *Close, *Want;
+  } Cases[] = {
+      {u"a [x] b [y]", u"[", u"]", u"a <x> b <y>"},
+      {u"[a[b]c] d", u"[", u"]", u"<a[b]c> d"},
+      {u"[a\"]\"']'b] x", u"[", u"]", u"<a\"]\"']'b> x"},
+      {u"p [", u"[", u"]", u"p ["},
+      {u"p [abc", u"[", u"]", u"p <ab>"},
+      {u"[x] [abc", u"[", u"]", u"<x> <ab>"},
+      {u"[]", u"[", u"]", u"<>"},
+      {u"x <%a%> y <%b", u"<%", u"%>", u"x <a> y <>"},
+      {u"plain", u"[", u"]", u"plain"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(ToUtf8(C.Text));
+    EXPECT_EQ(vqrExpandBrackets(C.Text, C.Open, C.Close,
+                                [](const String& Inner) { return u"<" + Inner + u">"; }),
+              C.Want);
+  }
+  int Calls = 0;
+  EXPECT_EQ(vqrExpandBrackets(u"[x][y]", u"[", u"]",
+                              [&Calls](const String&) { return ++Calls, String(u"[z]"); }),
+            u"[z][z]");
+  EXPECT_EQ(Calls, 2);
+}
+
 // An expression is wrapped as a function of the report's script language and its value returned.
 TEST(ExpressionCache, EvaluatesInEveryLanguage) {
   struct {
