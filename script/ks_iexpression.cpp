@@ -236,7 +236,7 @@ bool TksOperatorNode::TryBool(bool& Out) {
   if (const Variant* L = HeldSide(FLeftElement, FLeftStore); L && L->IsString())
     if (const Variant* R = HeldSide(FRightElement, FRightStore); R && R->IsString()) {
       FOtherKindsSeen = true;
-      Out = Compare<long long>(FOp, VarCompareTexts(L->StringRef(), R->StringRef()), 0);
+      Out = CompareTexts(FOp, L->StringRef(), R->StringRef());
       return true;
     }
   // Other texts compared for equality (ordering follows the locale: the general path).

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/Variants.h"
 #include "script/ks_ifastpaths.h"
 #include "script/ks_iinterpreter.h"
 #include "script/ks_inumberprogram.h"
@@ -276,6 +277,13 @@ public:
       case TksOperatorType::opNonEq: return A != B;
       default: return A == B;
     }
+  }
+  // Two texts compared as the Variant operators compare them: = and <> by identity (texts
+  // collate equal only when they are the same), the order by the collation (VarCompareTexts).
+  static bool CompareTexts(TksOperatorType Op, const String& A, const String& B) {
+    if (Op == TksOperatorType::opEq) return A == B;
+    if (Op == TksOperatorType::opNonEq) return A != B;
+    return Compare<long long>(Op, VarCompareTexts(A, B), 0);
   }
   // Two numbers compared into Out; false for a NaN, which the Variant comparison orders
   // (equal to itself, below every number) where the processor's does not.
