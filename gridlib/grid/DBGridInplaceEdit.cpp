@@ -197,6 +197,8 @@ void TDBGridInplaceEdit::DropDownPickList(TColumnZk* C) {
   TPopupListboxZk* L = FPickListBox;
   L->SetColor(Color());
   L->SetFont(Font());
+  // The lists are windows of their own, with no parent to follow: they read as the editor does.
+  L->SetBiDiMode(BiDiMode());
   L->SetItemHeight(L->GetTextHeight());
   TStrings* Pick = C->PickList();
   const int KeyCount = C->KeyList()->Count();
@@ -397,6 +399,7 @@ void TDBGridInplaceEdit::ShowMRUList() {
   if (!MRU->DroppedDown()) {
     L->SetColor(Color());
     L->SetFont(Font());
+    L->SetBiDiMode(BiDiMode());
     L->SetItemHeight(L->GetTextHeight());
     L->SetItemIndex(-1);
     L->SetWidth(std::max(Width(), MRU->Width()));

@@ -53,6 +53,7 @@ void TDBGridInplaceEdit::DropDownDataList(TColumnZk* C) {
   L->SetSpecRow(C->DropDownSpecRow());
   const int Count = List->IsSequenced() ? List->RecordCount() : -1;
   const int Rows = C->DropDownRows();
+  L->SetBiDiMode(BiDiMode());  // a window of its own: it reads as the editor does
   L->SetShowTitles(C->DropDownShowTitles());
   L->SetUseMultiTitle(C->DropDownBox()->UseMultiTitle());
   L->SetAutoFitColWidths(false);

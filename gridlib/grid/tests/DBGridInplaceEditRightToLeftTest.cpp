@@ -145,6 +145,9 @@ TEST(DBGridInplaceEditRightToLeft, DroppedListAlignsWithTheEditorsReadingEnd) {
     ASSERT_GT(List.Width(), Editor.Width());
     if (Mirrored) EXPECT_EQ(List.Right, Editor.Right);
     else EXPECT_EQ(List.Left, Editor.Left);
+    // The list, a window with no parent, reads its items as the editor does.
+    EXPECT_EQ(Edit->PickListBox()->UseRightToLeftReading(), Mirrored);
+    EXPECT_EQ(Edit->PickListBox()->UseRightToLeftAlignment(), Mirrored);
     SimulateKeyPress(VK_ESCAPE);
   }
 }
