@@ -23,12 +23,13 @@
 // and the same first and last rows' ID and NM (the lazy side: the first row), the same first
 // and last key of each of the four sorts, and afterwards each side's file must hold the 1,000
 // prices it posted.
-// Run: QT_QPA_PLATFORM=offscreen bench/DBGridBench [ours] [open] [keys] [untyped] [rows=N]
-// [runs=N]
+// Run: QT_QPA_PLATFORM=offscreen bench/DBGridBench [ours] [open] [keys] [untyped] [datefields]
+// [rows=N] [runs=N]
 // (built by scripts/bench.sh; "ours" runs our side alone, in this process, for a profiler;
 // "open" runs only step (1); "keys" runs only the open and step (7); rows=N sets the rows,
-// 100,000 by default; "untyped" adds a column of no declared type, PRICE * 1, which no count
-// can vouch for, so our side reads every row at opening)
+// 100,000 by default; "untyped" adds a column of no declared type, PRICE * 1, whose kinds the
+// count finds; "datefields" gives our query persistent fields, DT a date-time one, which makes
+// it read every row at opening)
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -69,6 +70,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/WinApi.h"
+#include "platform/db/FieldDefs.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sqlite/ADODB.h"
@@ -85,6 +87,9 @@ std::string OpenSql = "SELECT * FROM T ORDER BY ID";
 bool KeysOnly = false;
 // "open": only step (1) runs.
 bool OpenOnly = false;
+// "datefields": our query gets persistent fields made from its field definitions before it
+// opens, DT a date-time field, so the opening reads every row to check the dates.
+bool PersistentFields = false;
 constexpr int FontPoints = 10;
 
 // The figures one side reports to the parent through a pipe.
@@ -181,6 +186,12 @@ TFigures RunOurs(const std::string& File) {
     Grid->HandleNeeded();
     auto* Widget = static_cast<QWidget*>(Grid->Surface());
     WaitExposed(Widget);
+    if (PersistentFields) {
+      Conn->Open();
+      Q->FieldDefs()->Update();
+      for (int I = 0; I < Q->FieldDefs()->Count(); ++I)
+        Q->FieldDefs()->Items(I)->CreateField(Q);
+    }
     F.Open = Ms([&] {
       Conn->Open();
       Q->Open();
@@ -578,6 +589,7 @@ int main(int Argc, char** Argv) {
     if (std::strncmp(Argv[I], "rows=", 5) == 0) Rows = std::atoi(Argv[I] + 5);
     if (std::strncmp(Argv[I], "runs=", 5) == 0) Runs = std::max(1, std::atoi(Argv[I] + 5));
     if (std::strcmp(Argv[I], "open") == 0) OpenOnly = true;
+    if (std::strcmp(Argv[I], "datefields") == 0) PersistentFields = true;
     if (std::strcmp(Argv[I], "untyped") == 0)
       OpenSql = "SELECT *, PRICE * 1 AS P2 FROM T ORDER BY ID";
   }
