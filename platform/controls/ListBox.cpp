@@ -427,9 +427,11 @@ void TCustomListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState Stat
   TCanvas* C = FCanvas.get();
   C->FillRect(Rect);
   TRect T = Rect;
-  T.Left += 2;
+  // Right to left the text stands at the right end, read right to left.
+  if (UseRightToLeftAlignment()) T.Right -= 2;
+  else T.Left += 2;
   C->Brush()->SetStyle(bsClear);
-  DrawText(C, ItemText(Index), T, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  DrawText(C, ItemText(Index), T, DrawTextBiDiModeFlags(DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX));
   C->Brush()->SetStyle(bsSolid);
 }
 

@@ -184,3 +184,29 @@ TEST_F(BiDiModeTest, ModeIsPublishedAndStoredOnlyWhenNotFollowed) {
   EXPECT_TRUE(Mode->IsStored(Child));
   EXPECT_NE(Child->ClassType()->FindProperty(u"ParentBiDiMode"), nullptr);
 }
+
+TEST_F(BiDiModeTest, ListBoxItemsStandAtTheReadingSide) {
+  auto* List = new TListBox(Form);
+  List->SetParent(Form);
+  List->SetBounds(10, 10, 200, 60);
+  List->Items()->Add(u"Охра");
+  for (const bool Mirrored : {false, true}) {
+    SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+    List->SetBiDiMode(Mirrored ? bdRightToLeft : bdLeftToRight);
+    TBitmap Picture(List->Width(), List->Height());
+    List->PaintTo(Picture.Canvas(), 0, 0);
+    // The ink of the first row (the text's colour): its leftmost and rightmost columns.
+    const TRect Row = List->ItemRect(0);
+    const int Border = (List->Width() - List->ClientWidth()) / 2;
+    int First = -1, Last = -1;
+    for (int X = Border + 1; X < Border + List->ClientWidth() - 1; ++X)
+      for (int Y = Border + Row.Top; Y < Border + Row.Bottom; ++Y)
+        if (ColorToRGB(Picture.Canvas()->Pixels(X, Y)) == ColorToRGB(clWindowText)) {
+          if (First < 0) First = X;
+          Last = X;
+        }
+    ASSERT_GE(First, 0) << "no text drawn";
+    if (Mirrored) EXPECT_GT(First, Picture.Width() / 2) << "text at the right end";
+    else EXPECT_LT(Last, Picture.Width() / 2) << "text at the left end";
+  }
+}
