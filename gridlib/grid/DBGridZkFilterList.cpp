@@ -10,6 +10,7 @@
 #include "gridlib/grid/DBGridZkFilterRow.h"
 #include "gridlib/grid/DBGridZkSimpleFilterDlg.h"
 #include "gridlib/toolkit/ButtonPaintZk.h"
+#include "gridlib/toolkit/DropDownZk.h"
 #include "gridlib/toolkit/PopupListboxZk.h"
 #include "gridlib/toolkit/ToolCtrlsZk.h"
 #include "platform/controls/WinApi.h"
@@ -148,7 +149,13 @@ void DropDownInTitleFilter(TCustomDBGridZk* Grid, TColumnZk* Column, const TRect
   Filter->UpdateListCheckingState(List->Items());
   List->SetItemHeight(List->GetTextHeight());
   List->SetRowCount(std::min(std::max(Filter->DropDownListRows(), 1), std::max(List->Items()->Count(), 1)));
-  List->Link().Open(Grid->ClientToScreen({Title.Left, Title.Bottom}));
+  // Under the title (above it when there is more room there, within the monitor); right to
+  // left it hangs from the title's right end, as the cell editor's lists do.
+  const TPoint TopLeft = Grid->ClientToScreen({Title.Left, Title.Top});
+  TPoint Pos;
+  PlaceDropDownAtRect(Bounds(TopLeft.X, TopLeft.Y, Title.Width(), Title.Height()), List,
+                      Grid->UseRightToLeftAlignment() ? 1 : 0, Pos);
+  List->Link().Open(Pos);
   List->SizeGrip()->SetVisible(true);
   List->SetSizeGripResized(false);
   Filter->EnterNotClearData = false;

@@ -281,6 +281,7 @@ TEST(FilterRowRightToLeft, InTitleButtonAndListCheckColumnMirrored) {
       TDBGridZk* G = F.Grid;
       G->STFilter()->SetVisible(true);
       G->STFilter()->SetLocation(stflInTitleFilterZk);
+      G->FindFieldColumn(u"NAME")->SetWidth(60);   // narrower than its list
       const TRect Title = G->CellRect(G->ColumnIndexToGridCol(1), G->TitleOffset() - 1);
       if (Rtl) G->SetBiDiMode(bdRightToLeft);
       const int W = G->ClientWidth(), Y = (Title.Top + Title.Bottom) / 2;
@@ -293,6 +294,12 @@ TEST(FilterRowRightToLeft, InTitleButtonAndListCheckColumnMirrored) {
       Click(Title.Right - 6);
       ASSERT_TRUE(InTitleFilterListVisible(G)) << "on the painted button";
       TPopupListboxZk* List = G->STFilter()->InTitleListbox;
+      // The list hangs from the title's reading end.
+      TRect Dropped;
+      GetWindowRect(List, Dropped);
+      ASSERT_GT(Dropped.Width(), Title.Width());
+      if (Rtl) EXPECT_NEAR(Dropped.Right, G->ClientToScreen({W - Title.Left, 0}).X, 1);
+      else EXPECT_NEAR(Dropped.Left, G->ClientToScreen({Title.Left, 0}).X, 1);
       const int Item = List->Items()->IndexOf(u"Лак 2");
       ASSERT_GE(Item, 0);
       const TRect R = List->ItemRect(Item);
