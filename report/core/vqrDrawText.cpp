@@ -348,7 +348,9 @@ int TvqrDrawText::CharWidths(std::vector<int>& Widths, const String& S, bool Cum
     TFontRequest R = Request;
     R.Bold = Style.Contains(fsBold);
     R.Italic = Style.Contains(fsItalic);
-    FontMetrics().CharAdvances(R, S, Advances);
+    if (!(FKeptAdvances && !Canvas && R == FKeptRequest && S == FKeptText))
+      FontMetrics().CharAdvances(R, S, Advances);
+    FKeptAdvances = false;
     Measured = Style;
     Have = true;
   };
@@ -395,9 +397,41 @@ void TvqrDrawText::BeginText() {
 
 void TvqrDrawText::EndText() { FMeasureStyle = FSavedMeasureStyle; }
 
-void TvqrDrawText::AddParagraph(String Line) {
+Extended TvqrDrawText::ParagraphWidth() const {
   bool Turned = (FRotation >= 90 && FRotation <= 179) || (FRotation >= 270 && FRotation <= 359);
-  Extended Width = Turned ? FOriginalRect.Height() : FOriginalRect.Width();
+  return Turned ? FOriginalRect.Height() : FOriginalRect.Width();
+}
+
+bool TvqrDrawText::FitsOneLine(std::u16string_view Paragraph, String& Line) {
+  if (FHTMLTags.AllowTags() && Paragraph.find(u'<') != std::u16string_view::npos) return false;
+  if (Paragraph.empty()) Paragraph = u" ";
+  if (Paragraph.size() >= 2 && FWordWrap) {
+    // As LayoutParagraph measures an untagged paragraph: the advances in the measuring
+    // style, each with the character spacing, summed exactly.
+    const Extended K = 600.0L / 96;
+    const int CharSpacing = RoundInt(FCharSpacing * K);
+    TFontRequest Request;
+    Request.Name = FFontName;
+    Request.Height = -MeasureHeight();
+    Request.Bold = FMeasureStyle.Contains(fsBold);
+    Request.Italic = FMeasureStyle.Contains(fsItalic);
+    FontMetrics().CharAdvances(Request, Paragraph, FAdvances);
+    Int64 Sum = 0;
+    for (size_t I = 0; I < Paragraph.size(); ++I) Sum += Int64(FAdvances[I]) + CharSpacing;
+    if (ClampWidth(Sum) >= RoundInt((ParagraphWidth() - FParagraphGap) * K)) {
+      // The layout that follows measures the same text first: it takes these advances.
+      FKeptAdvances = true;
+      FKeptRequest = Request;
+      FKeptText.assign(Paragraph);
+      return false;
+    }
+  }
+  Line.assign(Paragraph);
+  return true;
+}
+
+void TvqrDrawText::AddParagraph(String Line) {
+  Extended Width = ParagraphWidth();
   Extended K = 600.0L / 96;
   if (Line.empty()) Line = u" ";
   FPlainText += Line;

@@ -15,8 +15,10 @@
 
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
+#include "platform/graphics/FontService.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Types.h"
@@ -112,6 +114,10 @@ public:
   void SetText(TStrings* Text);
   void SetText(const std::vector<String>& Lines);
   void SetParaBreaks(bool FirstParaBreak, bool LastParaBreak);
+  // The line SetText would make of this one paragraph when that needs no layout: no tag to
+  // read and narrower than the first line (one measure). False when only SetText can tell.
+  // The renderer's own state is left as it was.
+  bool FitsOneLine(std::u16string_view Paragraph, String& Line);
   bool UseDefaultCharset() const { return FUseDefaultCharset; }
   void SetUseDefaultCharset(bool Value) { FUseDefaultCharset = Value; }
 
@@ -158,6 +164,8 @@ private:
   // Per-character widths of S in the measuring font (Device false) or on Canvas.
   int CharWidths(std::vector<int>& Widths, const String& S, bool Cumulative, int CharSpacing,
                  int LineIndex, TCanvas* Canvas);
+  // Paragraphs run along the box's width, or its height when turned a quarter round.
+  Extended ParagraphWidth() const;
   void BeginText();
   void AddParagraph(String Line);
   void EndText();
@@ -191,6 +199,11 @@ private:
   // Reused between calls: a paragraph's cumulative widths and the font's raw advances.
   std::vector<int> FParagraphWidths, FAdvances;
   TFontStyles FSavedMeasureStyle;
+  // FAdvances hold FKeptText's in FKeptRequest, measured by FitsOneLine for the layout after
+  // it; the next measure takes or drops them.
+  bool FKeptAdvances = false;
+  TFontRequest FKeptRequest;
+  String FKeptText;
 };
 
 // The renderer used by text objects that belong to no report.

@@ -18,6 +18,7 @@
 #include "report/core/vqrCast.h"
 #include "report/core/vqrClassViews.h"
 #include "report/core/vqrDrawText.h"
+#include "report/core/vqrExpression.h"
 #include "report/core/vqrUnicodeUtils.h"
 #include "report/output/vqrExportPDF_p.h"
 #include "report/output/vqrPDFFont.h"
@@ -235,10 +236,16 @@ TvqrPDFExport::TMemoLayout& TvqrPDFContentWriter::LayOut(TvqrCustomMemoView* M, 
   for (int I = 0; I < Text->Count(); ++I) AppendText(Key, Text->Line(I));
   auto It = F.FMemoLayouts.find(Key);
   if (It != F.FMemoLayouts.end()) return It->second;
-  R->SetText(Text);
   TvqrPDFExport::TMemoLayout Layout;
+  // Most memos hold one short line: it is measured once, without the general layout.
+  String One;
+  if (vqrFastPaths() && Text->Count() == 1 && R->FitsOneLine(Text->Line(0), One)) {
+    Layout.Lines.push_back(std::move(One));
+  } else {
+    R->SetText(Text);
+    for (int I = 0; I < R->LineCount(); ++I) Layout.Lines.push_back(R->Lines(I));
+  }
   Layout.LineHeight = R->LineHeight();
-  for (int I = 0; I < R->LineCount(); ++I) Layout.Lines.push_back(R->Lines(I));
   Layout.Widths.assign(Layout.Lines.size(), -1);
   Layout.Glyphs.resize(Layout.Lines.size());
   // Bounded: a document of ever new texts starts the memory afresh.

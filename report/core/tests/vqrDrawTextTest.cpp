@@ -180,6 +180,48 @@ TEST_F(DrawTextTest, MeasuresAndSplits) {
   EXPECT_EQ(R.LineCount(), 1);
 }
 
+// The one-line shortcut answers only where the layout would give that very line, and
+// declines texts it cannot tell without the layout.
+TEST_F(DrawTextTest, OneLineShortcutGivesTheLayoutsLine) {
+  struct Case {
+    String Text;
+    int WidthPx;   // 8 px a character
+    bool Fits;
+    bool Tags = false;
+    Extended Gap = 0, Spacing = 0;
+    int Rotation = 0;
+  };
+  const Case Cases[] = {
+      {u"aaaaa", 41, true},    // 250 units in 256
+      {u"aaaaa", 40, false},   // exactly the width: the layout decides
+      {u"aaa bb", 41, false},  // one character too wide: wraps
+      {u"ab   ", 41, true},    // trailing blanks are measured and kept
+      {u"a\tb", 41, true},
+      {u"", 1, true},          // an empty paragraph is one blank
+      {u"x", 1, true},         // one character is never measured
+      {u"aaaa", 41, false, false, 10},           // the indent leaves 194 units
+      {u"aaaa", 41, false, false, 0, 3},         // 4 x (50 + 19) units with the spacing
+      {u"a<b>b</b>", 80, false, true},           // tags are read by the layout only
+      {u"a<b>b</b>", 80, true, false},           // without tags they are text
+      {u"aaaaaaaa", 41, true, false, 0, 0, 90},  // turned: runs along the 100 px height
+  };
+  for (const Case& C : Cases) {
+    TvqrDrawText R;
+    R.SetFont(&Font);
+    R.SetOptions(true, C.Tags, false, false, true, true, C.Rotation);
+    R.SetGaps(C.Gap, C.Spacing, 0);
+    const TRect Area = Rect(0, 0, C.WidthPx, 100);
+    R.SetDimensions(1, 1, 1, Area, Area);
+    String Line = u"unchanged";
+    const bool Fits = R.FitsOneLine(C.Text, Line);
+    EXPECT_EQ(Fits, C.Fits) << ToUtf8(C.Text) << " in " << C.WidthPx;
+    R.SetText(std::vector<String>{C.Text});
+    if (!Fits) continue;
+    ASSERT_EQ(R.LineCount(), 1) << ToUtf8(C.Text);
+    EXPECT_EQ(R.Lines(0), Line) << ToUtf8(C.Text);
+  }
+}
+
 TEST_F(DrawTextTest, SpreadIncrementsByHalving) {
   struct Case {
     int Count, N;

@@ -11,6 +11,7 @@
 #include "PdfFixture.h"
 #include "platform/graphics/Graphics.h"
 #include "report/core/vqrClassViews.h"
+#include "report/core/vqrExpression.h"
 #include "report/core/vqrUtils.h"
 #include "report/output/vqrExportPDF_p.h"
 #include "report/output/vqrPDFFont.h"
@@ -397,4 +398,62 @@ TEST(PdfContent, NumbersMatchTheFixedTextOfTwoDecimals) {
   const std::pair<Extended, int> Rounded[] = {{0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {-0.5L, 0},
                                               {-2.5L, -2}, {2.5000000001L, 3}, {-1.4999L, -1}};
   for (const auto& [X, Expected] : Rounded) EXPECT_EQ(vqrpdf::RoundToInt(X), Expected) << double(X);
+}
+
+// A memo of one short line is laid out without the general layout; with that shortcut off
+// every memo takes the general way. Both must write the same content at every width around
+// the point where a text stops fitting, whatever the text and options.
+TEST(PdfContent, OneLineMemosGiveTheGeneralLayoutsContent) {
+  struct TFastPathsBack {
+    ~TFastPathsBack() { vqrSetFastPaths(true); }
+  } Back;
+  using TSetup = std::function<void(TvqrMemoView*)>;
+  struct Case {
+    const char* Name;
+    String Text;
+    TSetup Setup;
+  };
+  const Case Cases[] = {
+      {"plain", u"Краска 12,50", [](TvqrMemoView*) {}},
+      {"trailing spaces", u"abc def    ", [](TvqrMemoView*) {}},
+      {"tabs", u"a\tb\t12,50", [](TvqrMemoView*) {}},
+      {"mixed reading order", u"abc שלום 12,50", [](TvqrMemoView* M) { M->SetRTLReading(true); }},
+      {"right", u"Итого 1 234,00", [](TvqrMemoView* M) { M->SetHAlign(haRight); }},
+      {"centre, spaced", u"Итого 1 234,00",
+       [](TvqrMemoView* M) {
+         M->SetHAlign(haCenter);
+         M->SetCharSpacing(1.5L);
+       }},
+      {"bold italic, paragraph gap", u"Охра светлая",
+       [](TvqrMemoView* M) {
+         M->Font()->SetStyle({fsBold, fsItalic});
+         M->SetParagraphGap(7);
+       }},
+      {"word wrap off", u"Краска 12,50", [](TvqrMemoView* M) { M->SetWordWrap(false); }},
+      {"word break", u"Краскопульт", [](TvqrMemoView* M) { M->SetWordBreak(true); }},
+      {"rotated", u"Краска 12,50", [](TvqrMemoView* M) {
+         M->SetRotation(90);
+         M->SetHeight(M->Width());
+       }},
+      {"empty", u"", [](TvqrMemoView*) {}},
+      {"one character", u"x", [](TvqrMemoView*) {}},
+      {"tags", u"<b>Краска</b> 12,50", [](TvqrMemoView* M) { M->SetAllowHTMLTags(true); }},
+      {"tags off", u"<b>a</b> < b", [](TvqrMemoView* M) { M->SetAllowHTMLTags(false); }},
+      {"two paragraphs", u"ab\r\ncd", [](TvqrMemoView*) {}},
+  };
+  auto Content = [&](bool Fast, const Case& C) {
+    vqrSetFastPaths(Fast);
+    TSingleViewReport R;
+    for (int Width = 4; Width <= 110; ++Width) {
+      auto* M = Memo(R, C.Text);
+      M->SetBounds(50, 50, Width, 30);
+      C.Setup(M);
+    }
+    return R.Content();
+  };
+  for (const Case& C : Cases) {
+    const std::string General = Content(false, C);
+    ASSERT_NE(General.find("Q\r\n"), std::string::npos) << C.Name;
+    EXPECT_TRUE(Content(true, C) == General) << C.Name;  // contents too long to print
+  }
 }
