@@ -7,6 +7,7 @@
 #include "report/core/vqrClass.h"
 #include "report/core/vqrClass_p.h"
 #include "report/core/vqrExpression.h"
+#include "report/core/vqrMemoBrackets.h"
 #include "report/core/vqrXML.h"
 
 using namespace vqrclass_detail;

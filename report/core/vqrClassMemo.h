@@ -15,8 +15,8 @@
 
 class TvqrStyleItem;
 class TvqrDrawText;
-struct TvqrBracketCache;
-struct TvqrBracketPart;
+struct TvqrMemoBracket;
+struct TvqrMemoBrackets;
 
 VORENTA_ENUM(TvqrHAlign, haLeft, haRight, haCenter, haBlock);
 VORENTA_ENUM(TvqrVAlign, vaTop, vaBottom, vaCenter);
@@ -156,11 +156,13 @@ public:
   String WrapText(bool WrapWords);
 
 private:
-  String EvaluateBracketExpression(const String& Text);
-  // Text's bracketed parts, split again only when the text or the delimiters changed (always
-  // with the run's shortcuts off).
-  const std::vector<TvqrBracketPart>& BracketParts(const String& Text, const String& Open,
-                                                   const String& Close);
+  // A bracket's value as the text shows it.
+  String EvaluateBracket(TvqrReport* R, const TvqrMemoBracket& Bracket);
+  // Text's bracketed parts and the brackets read, cut and read again only when the text or
+  // the delimiters changed.
+  const TvqrMemoBrackets& Brackets(const String& Text, const String& Open, const String& Close);
+  String ExpandBrackets(TvqrReport* R, const String& Text, const String& Open,
+                        const String& Close);
   // The text cut to the lines that fit wholly into the box (WholeLines).
   void KeepWholeLines();
   void PrepareDrawText(TvqrDrawText* R, TCanvas* ACanvas, Extended AScaleX, Extended AScaleY,
@@ -178,7 +180,7 @@ private:
   mutable TvqrWideStrings FMemo;
   mutable TvqrFormat FDisplayFormat;
   mutable std::unique_ptr<TvqrHighlight> FHighlight;
-  std::unique_ptr<TvqrBracketCache> FBrackets;  // made on the first run
+  std::unique_ptr<TvqrMemoBrackets> FBrackets;  // made on the first run
   // The 16-byte values together, then the rest by size: no padding between small fields.
   Extended FCharSpacing = 0;
   Extended FGapX = 2, FGapY = 1;

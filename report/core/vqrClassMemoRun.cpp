@@ -10,6 +10,7 @@
 #include "report/core/vqrClass.h"
 #include "report/core/vqrEngine.h"
 #include "report/core/vqrExpression.h"
+#include "report/core/vqrMemoBrackets.h"
 #include "report/core/vqrUtils.h"
 #include "report/core/vqrVariables.h"
 
@@ -47,8 +48,10 @@ bool IsZeroNumber(const Variant& V) {
 // Views
 
 void TvqrView::GetData() {
-  TvqrReport* R = Report();
-  if (!R) return;
+  if (TvqrReport* R = Report()) ExpandTagAndURL(R);
+}
+
+void TvqrView::ExpandTagAndURL(TvqrReport* R) {
   auto Eval = [R](const String& Expr) { return VarToStr(vqrCalc(R, Expr)); };
   if (TagStr().find(u'[') != String::npos) SetTagStr(vqrExpandBrackets(TagStr(), u"[", u"]", Eval));
   if (URL().find(u'[') != String::npos) SetURL(vqrExpandBrackets(URL(), u"[", u"]", Eval));
@@ -68,55 +71,80 @@ void TvqrCustomMemoView::AfterPrint() {
   TvqrStretcheable::AfterPrint();
 }
 
-const std::vector<TvqrBracketPart>& TvqrCustomMemoView::BracketParts(const String& Text,
-                                                                     const String& Open,
-                                                                     const String& Close) {
-  if (!FBrackets) FBrackets = std::make_unique<TvqrBracketCache>();
-  TvqrBracketCache& C = *FBrackets;
-  if (!vqrFastPaths() || C.Source != Text || C.Open != Open || C.Close != Close) {
+TvqrMemoBracket vqrReadMemoBracket(const String& Inner) {
+  TvqrMemoBracket B;
+  B.Expr = Inner;
+  size_t At = Inner.find(u" #");
+  if (At != String::npos) {
+    String Suffix = Inner.substr(At + 2);
+    if (Suffix.find(u')') == String::npos) {
+      B.Expr = Inner.substr(0, At);
+      B.Format = std::make_unique<TvqrFormat>();
+      TvqrFormat& Format = *B.Format;
+      Char First = Suffix.empty() ? Char(0) : Suffix[0];
+      if (First == u'N' || First == u'n') {
+        Format.SetKind(fkNumeric);
+        for (Char& C : Suffix)
+          if (C == u',' || C == u'-' || C == u'.') {
+            Format.SetDecimalSeparator(String(1, C));
+            C = u'.';
+          }
+      } else if (First == u'D' || First == u'd' || First == u'T' || First == u't') {
+        Format.SetKind(fkDateTime);
+      } else if (First == u'B' || First == u'b') {
+        Format.SetKind(fkBoolean);
+      }
+      Format.SetFormatStr(Suffix.size() > 1 ? Suffix.substr(1, 255) : String());
+    }
+  }
+  if (SameText(B.Expr, u"TOTALPAGES#"))
+    B.Kind = TvqrMemoBracket::bkTotalPages;
+  else if (SameText(B.Expr, u"COPYNAME#"))
+    B.Kind = TvqrMemoBracket::bkCopyName;
+  return B;
+}
+
+const TvqrMemoBrackets& TvqrCustomMemoView::Brackets(const String& Text, const String& Open,
+                                                     const String& Close) {
+  if (!FBrackets) FBrackets = std::make_unique<TvqrMemoBrackets>();
+  TvqrMemoBrackets& C = *FBrackets;
+  if (C.Source != Text || C.Open != Open || C.Close != Close) {
     C.Parts = vqrSplitBrackets(Text, Open, Close);
+    C.Brackets.clear();
+    for (const TvqrBracketPart& Part : C.Parts)
+      if (Part.Expression) C.Brackets.push_back(vqrReadMemoBracket(Part.Text));
     C.Source = Text;
     C.Open = Open;
     C.Close = Close;
   }
-  return C.Parts;
+  return C;
 }
 
-String TvqrCustomMemoView::EvaluateBracketExpression(const String& Text) {
-  String Expr = Text;
-  std::unique_ptr<TvqrFormat> Format;
-  size_t At = Text.find(u" #");
-  if (At != String::npos) {
-    String Suffix = Text.substr(At + 2);
-    if (Suffix.find(u')') == String::npos) {
-      Expr = Text.substr(0, At);
-      Format = std::make_unique<TvqrFormat>();
-      Char First = Suffix.empty() ? Char(0) : Suffix[0];
-      if (First == u'N' || First == u'n') {
-        Format->SetKind(fkNumeric);
-        for (Char& C : Suffix)
-          if (C == u',' || C == u'-' || C == u'.') {
-            Format->SetDecimalSeparator(String(1, C));
-            C = u'.';
-          }
-      } else if (First == u'D' || First == u'd' || First == u'T' || First == u't') {
-        Format->SetKind(fkDateTime);
-      } else if (First == u'B' || First == u'b') {
-        Format->SetKind(fkBoolean);
-      }
-      Format->SetFormatStr(Suffix.size() > 1 ? Suffix.substr(1, 255) : String());
-    }
-  }
+// With the run's shortcuts off every bracket is cut and read again for every record.
+String TvqrCustomMemoView::ExpandBrackets(TvqrReport* R, const String& Text, const String& Open,
+                                          const String& Close) {
+  if (!vqrFastPaths())
+    return vqrExpandBrackets(Text, Open, Close, [this, R](const String& Inner) {
+      return EvaluateBracket(R, vqrReadMemoBracket(Inner));
+    });
+  const TvqrMemoBrackets& C = Brackets(Text, Open, Close);
+  String Result;
+  size_t Next = 0;
+  for (const TvqrBracketPart& Part : C.Parts)
+    Result += Part.Expression ? EvaluateBracket(R, C.Brackets[Next++]) : Part.Text;
+  return Result;
+}
+
+String TvqrCustomMemoView::EvaluateBracket(TvqrReport* R, const TvqrMemoBracket& Bracket) {
   Variant V;
-  if (SameText(Expr, u"TOTALPAGES#"))
-    V = String(u"[TotalPages#]");
-  else if (SameText(Expr, u"COPYNAME#"))
-    V = String(u"[CopyName#]");
-  else
-    V = vqrCalc(Report(), Expr);
+  switch (Bracket.Kind) {
+    case TvqrMemoBracket::bkTotalPages: V = String(u"[TotalPages#]"); break;
+    case TvqrMemoBracket::bkCopyName: V = String(u"[CopyName#]"); break;
+    case TvqrMemoBracket::bkCalc: V = vqrCalc(R, Bracket.Expr); break;
+  }
   SetValue(V);
   if (HideZeros() && IsZeroNumber(V)) return String();
-  return FormatData(V, Format.get());
+  return FormatData(V, Bracket.Format.get());
 }
 
 String TvqrCustomMemoView::FormatData(const Variant& AValue, TvqrFormat* AFormat) const {
@@ -160,9 +188,9 @@ String TvqrCustomMemoView::FormatData(const Variant& AValue, TvqrFormat* AFormat
 }
 
 void TvqrCustomMemoView::GetData() {
-  TvqrView::GetData();
   TvqrReport* R = Report();
   if (!R) return;
+  ExpandTagAndURL(R);
   if (IsDataField()) {
     TvqrDataSet* DS = DataSet();
     if (DS->IsBlobField(DataField())) {
@@ -176,8 +204,7 @@ void TvqrCustomMemoView::GetData() {
   } else if (AllowExpressions()) {
     String Open, Close, T = Text();
     if (vqrSplitDelimiters(ExpressionDelimiters(), Open, Close) && T.find(Open) != String::npos)
-      SetText(vqrJoinBrackets(BracketParts(T, Open, Close),
-                              [this](const String& E) { return EvaluateBracketExpression(E); }));
+      SetText(ExpandBrackets(R, T, Open, Close));
   }
   vqrSetLocalValue(R, Value());
   if (FHighlight) {

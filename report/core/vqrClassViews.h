@@ -240,6 +240,8 @@ public:
 
 protected:
   String ViewDiff(TvqrComponent* AComponent) const;
+  // GetData's work with the report already found.
+  void ExpandTagAndURL(TvqrReport* R);
 
 private:
   void DrawFrameLine(int AX, int AY, int AX1, int AY1, TvqrFrameLine* Line, int Side,

@@ -120,12 +120,6 @@ String vqrJoinBrackets(const std::vector<TvqrBracketPart>& Parts,
 // never scanned again.
 String vqrExpandBrackets(const String& Text, const String& Open, const String& Close,
                          const std::function<String(const String& Inner)>& Evaluate);
-// A text object's parts as last split, with the text and delimiters they came from: a run
-// evaluates the same text for every record.
-struct TvqrBracketCache {
-  String Source, Open, Close;
-  std::vector<TvqrBracketPart> Parts;
-};
 
 // The low byte of a shift-state set.
 Byte ShiftStateToByte(Word Shift);

@@ -879,6 +879,43 @@ TEST_F(EngineTest, ATextChangedDuringTheRunIsCutAgain) {
   }
 }
 
+// Display formats after " #" are read once per text with the shortcuts on: every row still
+// gets its own value through the format, a zero hidden, the same as the general way.
+TEST_F(EngineTest, BracketFormatsGiveTheSameWithTheShortcutsOnAndOff) {
+  Fill({{u"A", u"a1", 10}, {u"A", u"a2", 0}, {u"B", u"b1", 1234}});
+  struct TFastPathsBack {
+    ~TFastPathsBack() { vqrSetFastPaths(true); }
+  } Back;
+  auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
+  Data->SetDataSet(Adapter);
+  Memo(Data, u"Memo1",
+       u"[ds.\"AMT\" #n%2,2f]|[<ds.\"AMT\"> / 4 #n%2.2f]|[ds.\"AMT\" #n%0.0n]|"
+       u"[EncodeDate(2025, 12, 9) + <ds.\"AMT\"> #ddd.mm.yyyy]|[<ds.\"AMT\"> > 9 #bno,yes]|"
+       u"[ds.\"NAME\"]");
+  Memo(Data, u"Memo2", u"[ds.\"AMT\" #n%2.2m]", 200);
+  Memo(Data, u"Memo3", u"[ds.\"AMT\" #n%2,1f]", 300)->SetHideZeros(true);
+  auto Run = [&](bool Fast) {
+    vqrSetFastPaths(Fast);
+    EXPECT_TRUE(Prepare()) << ToUtf8(Report->Errors()->Text());
+    return Texts(0);
+  };
+  const std::vector<String> General = Run(false), Fast = Run(true);
+  EXPECT_EQ(Fast, General);
+  const String Thousands = FormatFloat(u"#,##0", 1234);
+  // The locale's currency, with the point the format names.
+  auto Currency = [](Extended X) {
+    String S = Format(u"%2.2m", {X});
+    S[S.rfind(FormatSettings.DecimalSeparator)] = u'.';
+    return S;
+  };
+  for (const String& Want :
+       {String(u"10,00|2.50|10|19.12.2025|yes|a1"), String(u"0,00|0.00|0|09.12.2025|no|a2"),
+        u"1234,00|308.50|" + Thousands + u"|26.04.2029|yes|b1", String(u"10,0"), String(u"1234,0"),
+        Currency(10), Currency(1234)})
+    EXPECT_NE(std::find(Fast.begin(), Fast.end(), Want), Fast.end()) << ToUtf8(Want);
+  EXPECT_EQ(std::find(Fast.begin(), Fast.end(), u"0,0"), Fast.end());  // the hidden zero
+}
+
 // Bracketed parts: nesting, quotes, longer delimiters, brackets left open, and inserted values
 // never scanned again.
 TEST(Brackets, ExpandedInOrderAndNeverRescanned) {
