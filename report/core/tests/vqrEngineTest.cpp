@@ -66,6 +66,7 @@ protected:
     Owner.reset();
     TvqrEngine::SetClockForTests(nullptr);
     SetFontMetricsForTests(PreviousMetrics);
+    vqrSetFastPaths(true);   // the tests comparing both ways switch them off
     vqrModuleFinalize();
   }
 
@@ -811,9 +812,6 @@ TEST_F(EngineTest, FastPathsGiveWhatTheGeneralWayGives) {
   Fill({{u"A", u"a1", 10}, {u"A", u"a2", 25}, {u"B", u"b1", 7}, {u"C", u"c1", 3},
         {u"C", u"c2", 4}, {u"C", u"c3", 5}});
   Report->Variables()->SetVariables(u"Twice", u"<ds.\"AMT\"> * 2");
-  struct TFastPathsBack {
-    ~TFastPathsBack() { vqrSetFastPaths(true); }
-  } Back;
   auto* Header = Band<TvqrGroupHeader>(u"GroupHeader1", 40, 20);
   Header->SetCondition(u"ds.\"GRP\"");
   Memo(Header, u"Memo1", u"[ds.\"GRP\"] [Page#]");
@@ -859,9 +857,6 @@ TEST_F(EngineTest, FastPathsGiveWhatTheGeneralWayGives) {
 // host changes during the run (before each row here) is cut again, with the shortcuts on or off.
 TEST_F(EngineTest, ATextChangedDuringTheRunIsCutAgain) {
   Fill({{u"A", u"a1", 10}, {u"A", u"a2", 25}, {u"B", u"b1", 7}});
-  struct TFastPathsBack {
-    ~TFastPathsBack() { vqrSetFastPaths(true); }
-  } Back;
   auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
   Data->SetDataSet(Adapter);
   Memo(Data, u"Memo1", u"[ds.\"NAME\"]");
@@ -883,9 +878,6 @@ TEST_F(EngineTest, ATextChangedDuringTheRunIsCutAgain) {
 // gets its own value through the format, a zero hidden, the same as the general way.
 TEST_F(EngineTest, BracketFormatsGiveTheSameWithTheShortcutsOnAndOff) {
   Fill({{u"A", u"a1", 10}, {u"A", u"a2", 0}, {u"B", u"b1", 1234}});
-  struct TFastPathsBack {
-    ~TFastPathsBack() { vqrSetFastPaths(true); }
-  } Back;
   auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
   Data->SetDataSet(Adapter);
   Memo(Data, u"Memo1",
