@@ -201,16 +201,7 @@ TEST_F(DBGridZkHints, HintWindowReadsInTheGridsOrder) {
     EXPECT_EQ(W->UseRightToLeftReading(), Rtl);
     TBitmap B;
     RenderControl(W, B);
-    // Ink pixels per run of inked columns, left to right, inside the frame.
-    std::vector<int> Runs;
-    bool InRun = false;
-    for (int X = 2; X < B.Width() - 2; ++X) {
-      int N = 0;
-      for (int Y = 2; Y < B.Height() - 2; ++Y) N += GetRValue(B.PixelRGB(X, Y)) < 128;
-      if (N && !InRun) Runs.push_back(0);
-      if (N) Runs.back() += N;
-      InRun = N > 0;
-    }
+    const std::vector<int> Runs = InkRuns(B, Rect(2, 2, B.Width() - 2, B.Height() - 2));  // inside the frame
     ASSERT_GE(Runs.size(), 3u);
     const int Dot = Rtl ? Runs.front() : Runs.back();
     for (int N : Runs) EXPECT_LE(Dot, N);

@@ -68,6 +68,21 @@ std::vector<TColorRef> CellInside(TDBGridZk* G, int ACol, int ARow) {
   return Out;
 }
 
+// Dark pixels per run of inked columns inside Area of B, runs from left to right: a text's
+// letters and marks, told apart by the gaps between them.
+inline std::vector<int> InkRuns(const TBitmap& B, const TRect& Area) {
+  std::vector<int> Runs;
+  bool InRun = false;
+  for (int X = Area.Left; X < Area.Right; ++X) {
+    int N = 0;
+    for (int Y = Area.Top; Y < Area.Bottom; ++Y) N += GetRValue(B.PixelRGB(X, Y)) < 128;
+    if (N && !InRun) Runs.push_back(0);
+    if (N) Runs.back() += N;
+    InRun = N > 0;
+  }
+  return Runs;
+}
+
 struct TDBGridOnForm {
   TForm* Form = nullptr;
   TDBGridZk* Grid = nullptr;

@@ -417,16 +417,8 @@ TEST(DBGridRightToLeft, CellTextReadsInTheColumnsOrder) {
     RenderControl(G.Grid, Shot);
     const TRect In = G.Grid->NonClientInsets();
     const TRect R = G.Grid->CellScreenRect(G.Grid->ColumnIndexToGridCol(1), G.Grid->TopDataOffset());
-    std::vector<int> Runs;   // ink pixels per run of inked columns, left to right
-    bool InRun = false;
-    for (int X = R.Left + 1; X < R.Right - 1; ++X) {
-      int N = 0;
-      for (int Y = R.Top + 1; Y < R.Bottom - 1; ++Y)
-        N += GetRValue(Shot.PixelRGB(In.Left + X, In.Top + Y)) < 128;
-      if (N && !InRun) Runs.push_back(0);
-      if (N) Runs.back() += N;
-      InRun = N > 0;
-    }
+    const std::vector<int> Runs = InkRuns(Shot, Rect(In.Left + R.Left + 1, In.Top + R.Top + 1,
+                                                     In.Left + R.Right - 1, In.Top + R.Bottom - 1));
     ASSERT_GE(Runs.size(), 3u);
     const int Dot = Mode == bdRightToLeft ? Runs.front() : Runs.back();
     for (int N : Runs) EXPECT_LE(Dot, N);
