@@ -1,5 +1,7 @@
 // AppXlsExportTest.cpp - the application's four reports exported to a workbook by the
 // spreadsheet filter, fast and cell by cell, and read back with openpyxl.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -156,7 +158,8 @@ TEST_F(AppXlsExport, AFailedSaveFailsTheExport) {
   EXPECT_FALSE(R->Export(&F));
   const String Errors = R->Errors()->Text();
   EXPECT_NE(Errors.find(u"Cannot create file"), String::npos) << StringToUtf8(Errors);
-  EXPECT_NE(Errors.find(u"No such file or directory"), String::npos) << StringToUtf8(Errors);
+  // The reason is the C library's own text, in the language the program runs in.
+  EXPECT_NE(Errors.find(Utf8ToString(std::strerror(ENOENT))), String::npos) << StringToUtf8(Errors);
   EXPECT_FALSE(fs::exists(Target.parent_path()));
 }
 
