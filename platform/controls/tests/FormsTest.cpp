@@ -298,7 +298,10 @@ TEST(ApplicationDisplay, CheckDisplayRaisesWithoutAnXServer) {
 
 // The platform's dialogs speak Russian, and the title names the program to the window system.
 // In a child process: the platform's application object made here would outlive this test.
+// The child starts the test program afresh: a forked one would share an X connection an earlier
+// test opened, and wait on it for ever.
 TEST(ApplicationDisplay, PlatformTextsInRussianAndTheTitleAsApplicationName) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         InitControls();
