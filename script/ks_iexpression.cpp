@@ -120,6 +120,26 @@ TksDesignatorNode::TksDesignatorNode(TksDesignator* ADesignator)
   if (ADesignator->Kind() == dkArray) FElement = dynamic_cast<TksArrayDesignator*>(ADesignator);
 }
 
+TksDesignatorNode::TksDesignatorNode(TksCustomVariable* AVar, TksScript* AProg)
+    : TksOperandNode(nkDesignator), FVar(AVar), FDesignator(nullptr), FProg(AProg) {
+  FType = {AVar->Typ(), AVar->TypeName()};
+  FPlainVariable = ksStoresInPlace(AVar);
+  if (typeid(*AVar) == typeid(TksStringVariable)) FStringVariable = static_cast<TksStringVariable*>(AVar);
+}
+
+TksDesignator* TksDesignatorNode::MakeDesignator() {
+  auto D = std::make_unique<TksVariableDesignator>(FProg);
+  D->AddItem()->Ref = FVar;
+  D->Finalize();
+  FDesignator = D.release();
+  return FDesignator;
+}
+
+bool TksVariableNode::Reads(const TksCustomVariable* V) {
+  const std::type_info& T = typeid(*V);
+  return (T == typeid(TksVariable) || T == typeid(TksStringVariable) || T == typeid(TksParamItem)) && !V->Count();
+}
+
 bool TksDesignatorNode::TryBool(bool& Out) {
   const Variant* V = StoredRead();
   if (!V || V->VType() != varBoolean) return false;
@@ -134,7 +154,7 @@ bool TksDesignatorNode::TryText(std::u16string_view& Out, char16_t& Scratch) {
     Out = V->StringRef();
     return true;
   }
-  if (!FDesignator->StoredChar(Scratch)) return false;
+  if (!FDesignator || !FDesignator->StoredChar(Scratch)) return false;
   Out = std::u16string_view(&Scratch, 1);
   return true;
 }
@@ -305,8 +325,8 @@ Variant TksOperatorNode::Eval() {
     case Op::opIs: {
       Variant L = FLeft->Eval();
       auto* D = ksDesignatorNode(FRight);
-      if (!L.IsHandle() || !D || !D->FDesignator->ItemCount()) return Variant(false);
-      auto* Cls = dynamic_cast<TksClassVariable*>(D->FDesignator->Item(0)->Ref);
+      if (!L.IsHandle() || !D || !D->Designator()->ItemCount()) return Variant(false);
+      auto* Cls = dynamic_cast<TksClassVariable*>(D->Designator()->Item(0)->Ref);
       TObject* Obj = Cls ? ksVariantToObject(L) : nullptr;
       return Variant(Obj && Obj->InheritsFrom(Cls->ClassRef()));
     }
@@ -458,6 +478,10 @@ void TksExpression::AddDesignator(TksDesignator* ADesignator) {
   AttachOperand(N);
 }
 
+void TksExpression::AddVariable(TksCustomVariable* AVar, TksScript* Prog) {
+  AttachOperand(new TksVariableNode(AVar, Prog));
+}
+
 void TksExpression::AddSet(TksSetExpression* ASet) {
   auto* N = new TksSetNode(ASet);
   N->FType = {fvtVariant, {}};
@@ -591,7 +615,7 @@ String TksExpression::Finalize() {
   FTyp = T.Typ;
   FTypeName = T.TypeName;
   auto* D = ksDesignatorNode(FNode);
-  FIsReadOnly = !(D && !D->FDesignator->IsReadOnly());
+  FIsReadOnly = !(D && !D->IsReadOnly());
   return ErrPos;
 }
 

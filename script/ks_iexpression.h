@@ -122,7 +122,12 @@ class TksDesignatorNode : public TksOperandNode {
 public:
   explicit TksDesignatorNode(TksDesignator* ADesignator);
   ~TksDesignatorNode() override;
-  TksDesignator* WritableDesignator() override { return FDesignator; }
+  TksDesignator* WritableDesignator() override { return Designator(); }
+  // The designator read; a variable read (TksVariableNode) makes its own at the first ask.
+  TksDesignator* Designator() { return FDesignator ? FDesignator : MakeDesignator(); }
+  // Whether the node reads a lone variable (no steps, arguments or call).
+  bool ReadsVariable() const { return !FDesignator || FDesignator->Kind() == dkVariable; }
+  bool IsReadOnly() const { return FDesignator ? FDesignator->IsReadOnly() : FVar->IsReadOnly(); }
   Variant Eval() override {
     if (TksProcVariable* Proc = FDesignator->FastRoutine()) return FDesignator->CallRoutine(Proc);
     return FVar->GetValue();
@@ -153,12 +158,17 @@ public:
     if (const Variant* V = Store(Var)) return V;
     return FStringVariable ? FStringVariable->PText() : nullptr;
   }
-  TksDesignator* FDesignator;
   TksCustomVariable* FVar;
   // The array element the node reads, when it reads one; null otherwise.
   TksArrayDesignator* Element() const { return FElement; }
 
+protected:
+  TksDesignatorNode(TksCustomVariable* AVar, TksScript* AProg);
+
 private:
+  TksDesignator* MakeDesignator();
+  TksDesignator* FDesignator;  // owned; null for a variable read until it is asked for
+  TksScript* FProg = nullptr;  // where a variable read's designator is made
   // Where the value read is stored: a plain variable's (no read hook) or an array element's
   // found without running anything; null when the general path must read it.
   const Variant* StoredRead() {
@@ -168,6 +178,17 @@ private:
   bool FPlainVariable;  // FVar is a variable or parameter whose value is its stored value
   TksStringVariable* FStringVariable = nullptr;  // FVar when it is a String variable
   TksArrayDesignator* FElement = nullptr;  // FDesignator when it reads an array element
+};
+
+// A variable read by its name alone, the most common operand: it keeps the variable and
+// makes a designator only when one is asked for (a var argument written back), which spares
+// the compile a designator and its step per read.
+class TksVariableNode final : public TksDesignatorNode {
+public:
+  TksVariableNode(TksCustomVariable* AVar, TksScript* AProg) : TksDesignatorNode(AVar, AProg) {}
+  Variant Eval() override { return FVar->GetValue(); }
+  // The variables such a node may read: those a lone name's designator reads as they are.
+  static bool Reads(const TksCustomVariable* V);
 };
 
 class TksSetNode : public TksOperandNode {
@@ -438,6 +459,8 @@ public:
 
   void AddConst(const Variant& AValue);
   void AddDesignator(TksDesignator* ADesignator);
+  // A read of the variable by its name alone (TksVariableNode::Reads), compiled in Prog.
+  void AddVariable(TksCustomVariable* AVar, TksScript* Prog);
   void AddSet(TksSetExpression* ASet);
   // Adds the operator of text Op (compared in upper case); unknown texts add nothing.
   void AddOperator(const String& Op);

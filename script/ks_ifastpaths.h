@@ -29,7 +29,10 @@ enum TksFastPath : unsigned {
   // Calls: arguments passed by plan (integers, stored values, var parameters written back
   // directly) and library functions given their stored arguments.
   kfpCalls = 1u << 5,
-  kfpAll = (1u << 6) - 1,
+  // Operands that read a variable by its name alone compiled as a variable read, without a
+  // designator (made only when one is asked for).
+  kfpVariableReads = 1u << 6,
+  kfpAll = (1u << 7) - 1,
 };
 
 // The families on now (a set of TksFastPath bits).

@@ -733,7 +733,8 @@ public:
       } else if (Name == nnNumber || Name == nnString) {
         X->AddConst(LiteralToVariant(C->Text()));
       } else if (Name == nnDsgn) {
-        X->AddDesignator(P.DoDesignator(C, S));
+        if (TksCustomVariable* V = LoneVariable(C, S)) X->AddVariable(V, S);
+        else X->AddDesignator(P.DoDesignator(C, S));
       } else if (Name == nnSet) {
         X->AddSet(BuildSet(C, S));
       } else if (Name == nnNew) {
@@ -742,6 +743,18 @@ public:
         AddExprChildren(X, C, S, Pos);
       }
     }
+  }
+
+  // The variable an operand reads by its name alone, when it is one a variable node reads
+  // (TksVariableNode::Reads); null for anything else, which is compiled as a designator. The
+  // name is looked up as the designator would look it up, with the same error and position.
+  TksCustomVariable* LoneVariable(TksSyntaxNode* E, TksScript* S) {
+    if (!ksFast(kfpVariableReads) || !P.FWithList.empty() || E->Count() != 1) return nullptr;
+    TksSyntaxNode* X = E->Items(0);
+    if (!X->Is(nnNode)) return nullptr;
+    SetPos(X);
+    TksCustomVariable* V = LookupVariable(S, X->Text());
+    return TksVariableNode::Reads(V) ? V : nullptr;
   }
 
   TksExpression* BuildExpression(TksSyntaxNode* E, TksScript* S) {

@@ -63,7 +63,7 @@ void TksAssignmentStmt::FindAppendSteps() {
        N = O->FLeft)
     Steps.push_back({O, O->FRight});
   TksDesignatorNode* D = ksDesignatorNode(N);
-  if (Steps.empty() || !D || D->FVar != FVar || D->FDesignator->Kind() != dkVariable) return;
+  if (Steps.empty() || !D || D->FVar != FVar || !D->ReadsVariable()) return;
   FAppendSteps.assign(Steps.rbegin(), Steps.rend());
 }
 
