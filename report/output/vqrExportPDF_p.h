@@ -1,6 +1,7 @@
 // vqrExportPDF_p.h - helpers shared by the PDF export's own sources only.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -17,13 +18,11 @@ std::string Deflate(std::string_view Data, int Level = kPageDeflateLevel);
 // A number with two decimals and "." (FloatToFixedText).
 std::string Num(Extended X);
 
-// X rounded to a whole number, halves to even (nearbyint in the default rounding mode), for
-// |X| below 2^62: adding and taking away 1.5 * 2^63 leaves no bits below the units. Cheaper
-// than nearbyint, which saves and restores the floating-point environment on each call.
-inline Extended RoundHalfEven(Extended X) {
-  constexpr Extended Shift = 0x1.8p63L;
-  return (X + Shift) - Shift;
-}
+// X rounded to a whole number, halves to even: rint in the default rounding mode, one
+// instruction where nearbyint saves and restores the floating-point environment on each call.
+// Exact at whatever precision long double arithmetic is carried out (64 bits natively, 53
+// under an instruction-level profiler), so profiles lay text out as the program does.
+inline Extended RoundHalfEven(Extended X) { return std::rint(X); }
 // The same as an int; going through double (exact for a whole number) avoids the x87
 // control-word switches of a direct long double to int conversion.
 inline int RoundToInt(Extended X) { return static_cast<int>(static_cast<double>(RoundHalfEven(X))); }
