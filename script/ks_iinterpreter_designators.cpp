@@ -293,16 +293,29 @@ inline bool LeafSum(const TksArgPlan& Plan, long long& Out) {
   return TksOperatorNode::Combine(Plan.LeafOp, L.Data().Int, R.Data().Int, Out);
 }
 
-// The same for a planned sum (difference, product) with a Double side, combined as the
-// operator's number path combines it (a non-finite result is left to the general path). Two
-// integers are LeafSum's.
+// The same for any two numbers, combined as the operator's number path combines them: two
+// integers as LeafSum does, else as Doubles (a non-finite result is left to the general path).
+// The kinds are read once, the integers' case first.
 inline bool LeafNumberSum(const TksArgPlan& Plan, TksNumber& Out) {
-  TksNumber B{};
-  if ((Plan.LeftVar && Plan.LeftVar->OnGetVarValue()) || (Plan.RightVar && Plan.RightVar->OnGetVarValue()) ||
-      !TksOperandNode::ReadNumber(*Plan.LeftStore, Out) || !TksOperandNode::ReadNumber(*Plan.RightStore, B) ||
-      (!Out.IsFloat && !B.IsFloat))
+  if ((Plan.LeftVar && Plan.LeftVar->OnGetVarValue()) || (Plan.RightVar && Plan.RightVar->OnGetVarValue()))
     return false;
-  return TksOperatorNode::CombineNumbers(Plan.LeafOp, Out, B);
+  const Variant& L = *Plan.LeftStore;
+  const Variant& R = *Plan.RightStore;
+  const TVarType TL = L.VType();
+  const TVarType TR = R.VType();
+  if (TL == varInteger && TR == varInteger) {
+    long long V;
+    if (!TksOperatorNode::Combine(Plan.LeafOp, L.Data().Int, R.Data().Int, V)) return false;
+    Out.IsFloat = false;
+    Out.Int = static_cast<int>(V);
+    return true;
+  }
+  if ((TL != varInteger && TL != varDouble) || (TR != varInteger && TR != varDouble)) return false;
+  const double A = TL == varDouble ? L.Data().Double : L.Data().Int;
+  const double B = TR == varDouble ? R.Data().Double : R.Data().Int;
+  if (!TksOperatorNode::CombineFloat(Plan.LeafOp, A, B, Out.Float)) return false;
+  Out.IsFloat = true;
+  return true;
 }
 
 // The same when it is a 32-bit integer, without a Variant; false when it is not one (nothing
@@ -320,13 +333,14 @@ inline bool PlannedInt(const TksArgPlan& Plan, TksCustomExpression* A, long long
 
 // The same for any number, an Integer or a Double (as the tree's number path gives it).
 inline bool PlannedNumber(const TksArgPlan& Plan, TksCustomExpression* A, TksNumber& Out) {
-  if (long long I; PlannedInt(Plan, A, I)) {
+  if (Plan.Store) return !(Plan.Var && Plan.Var->OnGetVarValue()) && TksOperandNode::ReadNumber(*Plan.Store, Out);
+  if (Plan.RightStore) return LeafNumberSum(Plan, Out);
+  if (long long I; Plan.RootInt ? Plan.RootInt(*static_cast<TksOperatorNode*>(Plan.Root), I)
+                                : Plan.Root ? Plan.Root->TryInt(I) : A->TryInt(I)) {
     Out.IsFloat = false;
     Out.Int = static_cast<int>(I);
     return true;
   }
-  if (Plan.Store) return !(Plan.Var && Plan.Var->OnGetVarValue()) && TksOperandNode::ReadNumber(*Plan.Store, Out);
-  if (Plan.RightStore) return LeafNumberSum(Plan, Out);
   return Plan.Tree && Plan.Tree->TryNumber(Out);
 }
 
@@ -370,7 +384,7 @@ constexpr int kNumberArgs = 4;
 
 // Reads the first N arguments as numbers (Integers and Doubles) without a Variant of their
 // own; trying them evaluates nothing, so a give-up leaves the general way as it was.
-inline bool ReadNumberArguments(TksDesignatorItem* Step, int N, TksNumber* Numbers) {
+[[gnu::always_inline]] inline bool ReadNumberArguments(TksDesignatorItem* Step, int N, TksNumber* Numbers) {
   const TksArgPlan* Plan = Step->ArgPlans.data();
   if (N > kNumberArgs) return false;
   for (int k = 0; k < N; ++k)
@@ -597,6 +611,37 @@ inline bool TksProcVariable::LeanFrame() {
   return FLeanFrame;
 }
 
+inline bool TksProcVariable::MoveNumberFrameTo(Variant* Out, const TksNumber* Numbers, int N) {
+  Variant* const* Slot = FSlots.data();
+  Variant* const* const End = Slot + FSlots.size();
+  const bool ResultKept = !(*Slot)->IsEmpty();
+  if (ResultKept) new (Out) Variant(std::move(**Slot));
+  ++Slot;
+  ++Out;
+  // The frame takes each parameter's bits with its reference, so the number is written over
+  // them without a release.
+  for (const TksNumber* Number = Numbers; Number != Numbers + N; ++Number, ++Slot, ++Out) {
+    std::memcpy(static_cast<void*>(Out), *Slot, sizeof(Variant));
+    if (Number->IsFloat) new (*Slot) Variant(Number->Float);
+    else new (*Slot) Variant(Number->Int);
+  }
+  for (; Slot != End; ++Slot) new (Out++) Variant(**Slot);
+  return ResultKept;
+}
+
+namespace {
+// Keeps a lean frame aside for a recursive call whose arguments are the numbers read, and
+// writes them into their parameters.
+inline bool KeepFrameForNumbers(TksDesignatorItem* Step, TksProcVariable* Proc, Variant* Frame,
+                                const TksNumber* Numbers) {
+  const int N = Step->IntArgCount;
+  if (N <= Proc->LeadingParams()) return Proc->MoveNumberFrameTo(Frame, Numbers, N);
+  const bool ResultKept = Proc->MoveLeanFrameTo(Frame);
+  WriteNumberArguments(Step, Proc, N, Numbers);  // every parameter stores its value: nothing raises
+  return ResultKept;
+}
+}  // namespace
+
 Variant TksDesignator::CallRoutine(TksDesignatorItem* Step, TksProcVariable* Proc) {
   if (!Proc->Executing()) {
     PassRoutineArguments(Step, Proc);
@@ -642,8 +687,7 @@ Variant TksDesignator::CallRoutine(TksDesignatorItem* Step, TksProcVariable* Pro
   // Number arguments into parameters that store them (the recursion over numbers): read before
   // anything is kept aside, as above, so that Result's value goes into the frame too.
   if (TksNumber Numbers[kNumberArgs]; Step->IntArgCount >= 1 && ReadNumberArguments(Step, Step->IntArgCount, Numbers)) {
-    const TPutBack Back{Proc, Frame, Proc->MoveLeanFrameTo(Frame)};
-    WriteNumberArguments(Step, Proc, Step->IntArgCount, Numbers);
+    const TPutBack Back{Proc, Frame, KeepFrameForNumbers(Step, Proc, Frame, Numbers)};
     return Proc->Invoke<TksProcVariable::eAgain, true>(FNeedResult);
   }
   const TPutBack Back{Proc, Frame, Proc->CopyLeanFrameTo(Frame)};

@@ -147,6 +147,15 @@ void TksProcVariable::FindLocals() {
   FLocalsTableBytes = FProgram->CountBytes();
   FFrameSize = FSlots.size() + FStrings.size();
   FLeanFrame = FResultFirst && FStrings.empty() && FFrameSize <= kFrameSlots;
+  // Then the parameters in their order, as far as they store their values.
+  FLeadingParams = 0;
+  for (auto Next = FSlots.begin() + (FResultFirst ? 1 : 0); FResultFirst && FLeadingParams < Count(); ++Next) {
+    auto P = std::find(Next, FSlots.end(), ParamAt(FLeadingParams)->PValue());
+    if (P == FSlots.end()) break;
+    std::rotate(Next, P, P + 1);
+    ++FLeadingParams;
+  }
+  if (!FLeanFrame) FLeadingParams = 0;
   FPairSlot = FLeanFrame && FSlots.size() == 2 ? FSlots[1] : nullptr;
 }
 

@@ -20,6 +20,7 @@
 
 class TksScript;
 class TksStatement;
+struct TksNumber;
 class TksClassVariable;
 class TksMethodHelper;
 class TksPropertyHelper;
@@ -326,6 +327,12 @@ public:
   }
   // The parameter's slot of such a frame (found with LeanFrame()), else null.
   const Variant* PairSlot() const { return FPairSlot; }
+  // How many parameters, from the first, follow Result in a lean frame in their own order
+  // (found with LeanFrame()): a call whose numbers go into them moves their values into the
+  // frame as they are and writes the numbers in their place (MoveNumberFrameTo), without
+  // copying a value that is overwritten next. Out holds FrameSize() values; N at most this.
+  int LeadingParams() const { return FLeadingParams; }
+  inline bool MoveNumberFrameTo(Variant* Out, const TksNumber* Numbers, int N);
   // Whether CopyLeanFrameTo and PutBackLeanFrame serve, with at most kFrameSlots values:
   // what a recursive call keeps aside in a frame of its own.
   static constexpr size_t kFrameSlots = 8;
@@ -355,6 +362,7 @@ private:
   bool FResultFirst = false;  // FSlots[0] is Result's value
   bool FLeanFrame = false;    // Result first, no String variables, kFrameSlots at most
   Variant* FPairSlot = nullptr;
+  int FLeadingParams = 0;
   std::vector<Variant> FSavedValues;
   size_t FSavedCount = 0;
 };

@@ -152,6 +152,18 @@ const TProgram kPrograms[] = {
      u"function Fb(a, b, n: Integer): Variant; begin if n = 0 then Result := a else Result := Fb(b, a + b, n - 1) end;\r\n"
      u"begin Out(Fb(0, 1, 20)); Out(Fb(0, 1, 46)); Out(Fb(0, 1, 50)) end.",
      "6765 1836311903 12586269025"},
+    // Recursion over number arguments, with a local among the parameters and parameters out
+    // of name order: each caller finds its own parameters and local again after the inner
+    // calls, after one that stored a text in a parameter, and after one that raised.
+    {"recursion keeps each caller's parameters", u"PascalScript",
+     u"function W(b: Variant; d: Integer; m: Double): Variant; var k: Integer; begin k := d * 10;\r\n"
+     u"if d = 0 then begin if m > 2 then RaiseException('bottom'); b := 'deep'; m := -1; k := -1; Result := b end\r\n"
+     u"else begin if d = 2 then try Result := W(b * 2, d - 1, m + 0.5) except Result := 'caught' end\r\n"
+     u"else Result := W(b * 2, d - 1, m + 0.5);\r\n"
+     u"Result := Result + ' ' + VarToStr(b) + '/' + IntToStr(Round(m * 100)) + '/' + IntToStr(k) end end;\r\n"
+     u"function U(z: Double; a: Integer): Double; begin if a = 0 then Result := z else Result := U(z + a, a - 1) * 2 - z end;\r\n"
+     u"begin Out(W(1, 4, 0.25)); Out(W(1, 4, -1)); Out(U(0.5, 3)) end.",
+     "caught 4/125/20 2/75/30 1/25/40 deep 8/50/10 4/0/20 2/-50/30 1/-100/40 22.5"},
     // Values a call gives stored into typed variables: of the variable's own kind, or converted.
     {"call results into typed variables", u"PascalScript",
      u"function H(k: Integer): Variant; begin if k = 0 then Result := 'x' else if k = 1 then Result := 2.5 else "
