@@ -281,15 +281,19 @@ inline Variant PlannedValue(const TksArgPlan& Plan, TksCustomExpression* A) {
   return A->GetValue();
 }
 
+// Whether a planned sum's leaves have a read hook to ask (asked once while no variable has one).
+inline bool LeavesHooked(const TksArgPlan& Plan) {
+  return ksAnyReadHook() && ((Plan.LeftVar && Plan.LeftVar->OnGetVarValue()) ||
+                             (Plan.RightVar && Plan.RightVar->OnGetVarValue()));
+}
+
 // A planned sum (difference, product) of two leaves when both hold integers, no read hook bars
 // them and it stays within 32 bits (the operator's integer path would give the same, or give up
 // as well).
 inline bool LeafSum(const TksArgPlan& Plan, long long& Out) {
   const Variant& L = *Plan.LeftStore;
   const Variant& R = *Plan.RightStore;
-  if (L.VType() != varInteger || R.VType() != varInteger || (Plan.LeftVar && Plan.LeftVar->OnGetVarValue()) ||
-      (Plan.RightVar && Plan.RightVar->OnGetVarValue()))
-    return false;
+  if (L.VType() != varInteger || R.VType() != varInteger || LeavesHooked(Plan)) return false;
   return TksOperatorNode::Combine(Plan.LeafOp, L.Data().Int, R.Data().Int, Out);
 }
 
@@ -297,8 +301,7 @@ inline bool LeafSum(const TksArgPlan& Plan, long long& Out) {
 // integers as LeafSum does, else as Doubles (a non-finite result is left to the general path).
 // The kinds are read once, the integers' case first.
 inline bool LeafNumberSum(const TksArgPlan& Plan, TksNumber& Out) {
-  if ((Plan.LeftVar && Plan.LeftVar->OnGetVarValue()) || (Plan.RightVar && Plan.RightVar->OnGetVarValue()))
-    return false;
+  if (LeavesHooked(Plan)) return false;
   const Variant& L = *Plan.LeftStore;
   const Variant& R = *Plan.RightStore;
   const TVarType TL = L.VType();
@@ -353,10 +356,10 @@ inline void HandOver(const TksArgPlan& Plan, TksParamItem* P, Variant& Value) {
 // Copies each stored argument into its parameter, in order (DirectArgs); false, with nothing
 // decided, when a read hook has to be asked: the general way then evaluates them all again.
 inline bool CopyStoredArguments(const TksArgPlan* Plan, int N) {
-  for (int k = 0; k < N; ++k) {
-    if (Plan[k].Var && Plan[k].Var->OnGetVarValue()) return false;
-    *Plan[k].Slot = *Plan[k].Store;
-  }
+  if (ksAnyReadHook())
+    for (int k = 0; k < N; ++k)
+      if (Plan[k].Var && Plan[k].Var->OnGetVarValue()) return false;
+  for (int k = 0; k < N; ++k) *Plan[k].Slot = *Plan[k].Store;
   return true;
 }
 
@@ -592,7 +595,7 @@ template <TksProcVariable::TEntry Entry, bool ResultEmpty>
   if (!FIsFunc) return kNullValue;
   // Result is always a plain variable: its stored value unless a read hook is set (which is
   // asked even when the caller drops the value).
-  if (FRefItem->OnGetVarValue()) return FRefItem->GetValue();
+  if (ksAnyReadHook() && FRefItem->OnGetVarValue()) return FRefItem->GetValue();
   if (!NeedResult) return Variant();
   // A recursive caller restores its own Result next, so the value is moved out.
   if (Entry == eAgain) return std::move(*FRefItem->PValue());

@@ -24,6 +24,7 @@ TksCustomVariable::TksCustomVariable(const String& AName, TksVarType ATyp, const
 }
 
 TksCustomVariable::~TksCustomVariable() {
+  if (FOnGetVarValue) ksReadHookCount.fetch_sub(1, std::memory_order_relaxed);
   for (TksParamItem* P : FParams) delete P;
 }
 

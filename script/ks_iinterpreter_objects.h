@@ -51,6 +51,11 @@ using TksGetUnitEvent =
     std::function<void(TksScript* Sender, const String& UnitName, String& UnitText)>;
 using TksGetVariableValueEvent =
     std::function<Variant(const String& VarName, TksVarType VarTyp, const Variant& OldValue)>;
+
+// How many variables, in all scripts, have a read hook set (SetOnGetVarValue). While there
+// are none, a fast path reading several stores asks this once instead of each variable.
+inline std::atomic<int> ksReadHookCount{0};
+inline bool ksAnyReadHook() { return ksReadHookCount.load(std::memory_order_relaxed) != 0; }
 // Host handlers. Instance is the object the member is used on (null for free functions and
 // constructors' classes);
 // ClassType the class the member was registered on; MethodName the member name in upper case.
@@ -124,7 +129,12 @@ public:
   void SetTypeName(const String& Value) { FTypeName = Value; }
   Variant* PValue() { return &FValue; }
   const TksGetVariableValueEvent& OnGetVarValue() const { return FOnGetVarValue; }
-  void SetOnGetVarValue(TksGetVariableValueEvent Value) { FOnGetVarValue = std::move(Value); }
+  void SetOnGetVarValue(TksGetVariableValueEvent Value) {
+    const int Was = FOnGetVarValue ? 1 : 0;
+    FOnGetVarValue = std::move(Value);
+    if (const int Now = FOnGetVarValue ? 1 : 0; Now != Was)
+      ksReadHookCount.fetch_add(Now - Was, std::memory_order_relaxed);
+  }
 
 protected:
   void SetName(const String& Value);
