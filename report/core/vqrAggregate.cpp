@@ -89,7 +89,7 @@ Variant TvqrAggregateItem::ArgumentValue() {
       FPlainNameFound = true;
     }
     Variant V;
-    if (!FPlainName.empty() && vqrResolveValueName(Report, FPlainName, V)) return V;
+    if (!FPlainName.empty() && vqrResolveValueName(Report, FPlainName, V, FPlainSlot)) return V;
   }
   return vqrCalc(Report, Expression);
 }

@@ -12,6 +12,7 @@
 
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Variant.h"
+#include "report/core/vqrExpression.h"
 
 class TvqrBand;
 class TvqrComponent;
@@ -66,6 +67,7 @@ private:
   // The name of "<name>" when Expression is only that, found on the first Calc (vqrFastPaths).
   String FPlainName;
   bool FPlainNameFound = false;
+  TvqrNameSlot FPlainSlot;
 };
 
 class TvqrAggregateList {

@@ -8,14 +8,28 @@
 // that are not registry classes still need dynamic_cast.
 #pragma once
 
-#include "platform/classes/Object.h"
+#include <typeinfo>
 
+#include "platform/classes/Object.h"
+#include "platform/classes/TypeRegistry.h"
+
+// The class test is inlined: the engine asks it several times per object and record.
 template <class T>
 T* vqrAs(TObject* Obj) {
-  return Obj && Obj->InheritsFrom(T::ClassInfo()) ? static_cast<T*>(Obj) : nullptr;
+  return Obj && Obj->ClassType()->InheritsFrom(T::ClassInfo()) ? static_cast<T*>(Obj) : nullptr;
 }
 
 template <class T>
 const T* vqrAs(const TObject* Obj) {
-  return Obj && Obj->InheritsFrom(T::ClassInfo()) ? static_cast<const T*>(Obj) : nullptr;
+  return Obj && Obj->ClassType()->InheritsFrom(T::ClassInfo()) ? static_cast<const T*>(Obj)
+                                                                 : nullptr;
+}
+
+// dynamic_cast for a class without a record of its own (the band engine, the page store): an
+// object of exactly that class, the usual case, is answered without walking the class graph.
+template <class T, class U>
+T* vqrDynamicAs(U* Obj) {
+  if (!Obj) return nullptr;
+  if (typeid(*Obj) == typeid(T)) return static_cast<T*>(Obj);
+  return dynamic_cast<T*>(Obj);
 }

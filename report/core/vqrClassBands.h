@@ -10,6 +10,7 @@
 
 #include "platform/rtl/Variants.h"
 #include "report/core/vqrClassBase.h"
+#include "report/core/vqrExpression.h"
 
 class TvqrDataSet;
 class TvqrUserDataSet;
@@ -244,7 +245,10 @@ public:
   explicit TvqrGroupHeader(TComponent* AOwner) : TvqrBand(AOwner) {}
 
   const String& Condition() const { return FCondition; }
-  void SetCondition(const String& Value) { FCondition = Value; }
+  void SetCondition(const String& Value) {
+    FCondition = Value;
+    ConditionSlot = {};
+  }
   const String& DrillName() const { return FDrillName; }
   void SetDrillName(const String& Value) { FDrillName = Value; }
   bool DrillDown() const { return FDrillDown; }
@@ -267,6 +271,8 @@ public:
 
   // The condition's value for the current group (engine).
   Variant LastValue;
+  // Where the run found Condition when it is a name (engine; a new condition starts afresh).
+  TvqrNameSlot ConditionSlot;
 
 private:
   String FCondition, FDrillName;

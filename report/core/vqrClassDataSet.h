@@ -5,6 +5,7 @@
 // The adapter over a platform dataset, TvqrDBDataset, is in vqrDBSet.h.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,13 @@ using TvqrCheckEOFEvent = std::function<void(TObject* Sender, bool& Eof)>;
 using TvqrGetValueEvent = std::function<void(const String& VarName, Variant& Value)>;
 using TvqrNewGetValueEvent =
     std::function<void(TObject* Sender, const String& VarName, Variant& Value)>;
+
+// Where a dataset found the field of one name, held by a caller that reads that name for every
+// record (TvqrDataSet::SlotValue). The dataset tells by Generation whether it still holds.
+struct TvqrValueRef {
+  const void* Entry = nullptr;
+  std::uint64_t Generation = 0;
+};
 
 // =============================================================================================
 // TvqrDataSet
@@ -73,6 +81,12 @@ public:
   virtual int DisplayWidth(const String& Name);         // 10 here
   virtual TvqrFieldType FieldType(const String& Name);  // fftNumeric here
   virtual Variant Value(const String& Name);            // Null here
+  // Value(Name); a dataset that finds its fields once per open reads through Ref, which the
+  // caller keeps for this one name.
+  virtual Variant SlotValue(const String& Name, TvqrValueRef& Ref) {
+    (void)Ref;
+    return Value(Name);
+  }
 
   virtual void Initialize() {}
   virtual void Finalize() {}

@@ -7,6 +7,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrCast.h"
 #include "report/core/vqrClass.h"
 #include "report/core/vqrEngine.h"
 #include "report/core/vqrExpression.h"
@@ -17,7 +18,7 @@
 namespace {
 
 TvqrDrawText* RendererOf(TvqrReport* Report) {
-  auto* Engine = Report ? dynamic_cast<TvqrEngine*>(Report->Engine()) : nullptr;
+  auto* Engine = Report ? vqrDynamicAs<TvqrEngine>(Report->Engine()) : nullptr;
   return Engine ? Engine->DrawText() : SharedDrawText();
 }
 
@@ -63,7 +64,13 @@ void TvqrView::ExpandTagAndURL(TvqrReport* R) {
 void TvqrCustomMemoView::BeforePrint() {
   TvqrStretcheable::BeforePrint();
   if (TvqrReport* R = Report()) vqrSetSelfValue(R, this);
-  if (!IsDataField()) TempMemo = Text();
+  // A one-line text is copied into the storage the last record's copy used.
+  if (!IsDataField()) {
+    if (FMemo.Count() == 1)
+      TempMemo.assign(FMemo.Line(0));
+    else
+      TempMemo = Text();
+  }
 }
 
 void TvqrCustomMemoView::AfterPrint() {
@@ -140,7 +147,7 @@ String TvqrCustomMemoView::EvaluateBracket(TvqrReport* R, const TvqrMemoBracket&
   switch (Bracket.Kind) {
     case TvqrMemoBracket::bkTotalPages: V = String(u"[TotalPages#]"); break;
     case TvqrMemoBracket::bkCopyName: V = String(u"[CopyName#]"); break;
-    case TvqrMemoBracket::bkCalc: V = vqrCalc(R, Bracket.Expr); break;
+    case TvqrMemoBracket::bkCalc: V = vqrCalc(R, Bracket.Expr, Bracket.Slot); break;
   }
   SetValue(V);
   if (HideZeros() && IsZeroNumber(V)) return String();

@@ -81,13 +81,16 @@ struct TvqrResolvedName {
   TvqrDataSet* DataSet = nullptr;
   String Field;
   int SysVariable = -1;
+  mutable TvqrValueRef FieldRef;  // where DataSet keeps Field
 };
 
 // The names resolved in the current run, forgotten when a run starts and whenever the number of
-// the report's datasets changes.
+// the report's datasets changes. Each time they are forgotten Generation moves on (to a number
+// no other report had), and the slots callers hold for single names (TvqrNameSlot) lapse.
 struct TvqrResolvedNames {
   TExactTextMap<TvqrResolvedName> Names;
   int DataSetCount = -1;
+  std::uint64_t Generation = 0;
 };
 
 class TvqrReport : public TvqrComponent {

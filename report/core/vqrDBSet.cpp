@@ -1,6 +1,8 @@
 // vqrDBSet.cpp - TvqrDBDataset: the adapter's life cycle, record walk, values and blobs.
 #include "report/core/vqrDBSet.h"
 
+#include <atomic>
+
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/db/DataSource.h"
@@ -115,7 +117,7 @@ void TvqrDBDataset::OpenIfNeeded() {
 }
 
 void TvqrDBDataset::AfterOpenHook(TDataSet* D) {
-  FValueSlots.clear();
+  ClearValueSlots();
   TStringList* List = Fields();
   GetFieldList(List);
   for (int I = 0; I < List->Count(); ++I)
@@ -125,7 +127,7 @@ void TvqrDBDataset::AfterOpenHook(TDataSet* D) {
 
 void TvqrDBDataset::BeforeCloseHook(TDataSet* D) {
   if (FSaveCloseEvent && D) FSaveCloseEvent(D);
-  FValueSlots.clear();
+  ClearValueSlots();
   FBookmark.clear();
   FInitialized = false;
 }
@@ -275,6 +277,28 @@ const TvqrDBDataset::TValueSlot* TvqrDBDataset::CachedSlot(const String& Alias) 
     It = FValueSlots.emplace(Alias, TValueSlot{F, KindOf(F)}).first;
   }
   return &It->second;
+}
+
+std::uint64_t TvqrDBDataset::NextSlotsGeneration() {
+  static std::atomic<std::uint64_t> Last{0};
+  return ++Last;
+}
+
+void TvqrDBDataset::ClearValueSlots() {
+  FValueSlots.clear();
+  FSlotsGeneration = NextSlotsGeneration();
+}
+
+Variant TvqrDBDataset::SlotValue(const String& Alias, TvqrValueRef& Ref) {
+  OpenIfNeeded();
+  if (!vqrFastPaths()) return Value(Alias);
+  if (Ref.Generation != FSlotsGeneration) {
+    const TValueSlot* Slot = CachedSlot(Alias);
+    if (!Slot) return Value(Alias);
+    Ref = {Slot, FSlotsGeneration};
+  }
+  const auto* Slot = static_cast<const TValueSlot*>(Ref.Entry);
+  return ReadValue(Slot->Field, Slot->Kind, FBCDToCurrency);
 }
 
 Variant TvqrDBDataset::Value(const String& Alias) {

@@ -47,6 +47,7 @@ public:
   bool Eof() override;
   int RecordCount() override;
   Variant Value(const String& Alias) override;
+  Variant SlotValue(const String& Alias, TvqrValueRef& Ref) override;
   String DisplayText(const String& Alias) override;
   int DisplayWidth(const String& Alias) override;
   TvqrFieldType FieldType(const String& Alias) override;
@@ -84,6 +85,10 @@ private:
   // True while this run's hooks sit on FDS (so Finalize knows what to restore).
   bool FHooksInstalled = false;
   TDataSetNotifyEvent FSaveOpenEvent, FSaveCloseEvent;
-  // Value's fields by alias, filled as the run reads them; emptied on open and close.
+  // Value's fields by alias, filled as the run reads them; emptied on open and close, when
+  // the generation moves on (no other adapter ever had it) and the refs handed out lapse.
   TExactTextMap<TValueSlot> FValueSlots;
+  static std::uint64_t NextSlotsGeneration();
+  std::uint64_t FSlotsGeneration = NextSlotsGeneration();
+  void ClearValueSlots();
 };

@@ -60,8 +60,8 @@ TvqrEngine::~TvqrEngine() = default;
 void TvqrEngine::SetClockForTests(std::function<TDateTime()> C) { Clock() = std::move(C); }
 
 TvqrPreviewPages* TvqrEngine::Store() const {
-  auto* P = dynamic_cast<TvqrPreviewPages*>(PreviewPages());
-  if (!P && Report()) P = dynamic_cast<TvqrPreviewPages*>(Report()->PreviewPages());
+  auto* P = vqrDynamicAs<TvqrPreviewPages>(PreviewPages());
+  if (!P && Report()) P = vqrDynamicAs<TvqrPreviewPages>(Report()->PreviewPages());
   return P;
 }
 
@@ -586,7 +586,7 @@ void TvqrEngine::ShowGroupHeaders(TvqrDataBand* D, TvqrBand* H, bool IsFirst, in
     CurLine = G->LineN;
     CurLineThrough = G->LineThrough;
     Report()->SetCurObject(G->Name());
-    G->LastValue = vqrCalc(Report(), G->Condition());
+    G->LastValue = vqrCalc(Report(), G->Condition(), G->ConditionSlot);
     if (G->KeepTogether()) BeginKeepBlock(G, 0);
     ShowBand(G);
     AddBandOutline(G);
@@ -601,7 +601,7 @@ void TvqrEngine::CheckGroupBreak(TvqrDataBand* D, TvqrBand* H, Extended& Y0, int
     auto* G = vqrAs<TvqrGroupHeader>(Levels[I]);
     if (!G) continue;
     Report()->SetCurObject(G->Name());
-    Variant V = vqrCalc(Report(), G->Condition());
+    Variant V = vqrCalc(Report(), G->Condition(), G->ConditionSlot);
     if (VarSameValue(V, G->LastValue)) continue;
     D->SetCurColumn(D->Columns() > 0 ? D->Columns() : 1);
     NextDataColumn(D, A, Y0);

@@ -2,6 +2,8 @@
 // preparation with Get, Set and the macro functions, and the script event calls.
 #include "report/core/vqrExpression.h"
 
+#include <atomic>
+
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 #include "report/core/vqrCast.h"
@@ -49,16 +51,25 @@ TvqrResolvedName ResolveName(TvqrReport* Report, const String& Name) {
   return R;
 }
 
-// ResolveName, once per run for each name.
-const TvqrResolvedName& CachedName(TvqrReport* Report, const String& Name) {
+void ForgetNames(TvqrResolvedNames& Cache) {
+  static std::atomic<std::uint64_t> LastGeneration{0};
+  Cache.Names.clear();
+  Cache.Generation = ++LastGeneration;
+}
+
+// ResolveName, once per run for each name; a caller's slot for the name skips the lookup.
+const TvqrResolvedName& CachedName(TvqrReport* Report, const String& Name,
+                                   TvqrNameSlot* Slot) {
   TvqrResolvedNames& Cache = Report->ResolvedNames();
   const int DataSets = Report->DataSets()->Count();
-  if (Cache.DataSetCount != DataSets) {
-    Cache.Names.clear();
+  if (Cache.DataSetCount != DataSets || Cache.Generation == 0) {
+    ForgetNames(Cache);
     Cache.DataSetCount = DataSets;
   }
+  if (Slot && Slot->Generation == Cache.Generation) return *Slot->Name;
   auto It = Cache.Names.find(Name);
   if (It == Cache.Names.end()) It = Cache.Names.emplace(Name, ResolveName(Report, Name)).first;
+  if (Slot) *Slot = {&It->second, Cache.Generation};
   return It->second;
 }
 
@@ -160,11 +171,14 @@ bool vqrFastPaths() { return GFastPaths; }
 void vqrSetFastPaths(bool On) { GFastPaths = On; }
 
 TvqrExpressionCache* vqrExpressionCache(TvqrReport* Report) {
-  auto* Engine = Report ? dynamic_cast<TvqrEngine*>(Report->Engine()) : nullptr;
+  auto* Engine = Report ? vqrDynamicAs<TvqrEngine>(Report->Engine()) : nullptr;
   return Engine ? Engine->ExpressionCache() : nullptr;
 }
 
-bool vqrResolveValueName(TvqrReport* Report, const String& Name, Variant& Value) {
+namespace {
+
+bool ResolveValueName(TvqrReport* Report, const String& Name, Variant& Value,
+                      TvqrNameSlot* Slot) {
   Value = Null();
   if (TvqrVQ2Events* Hooks = vqrVQ2Events(); Hooks && Hooks->OnGetValue) {
     Variant V;
@@ -176,10 +190,10 @@ bool vqrResolveValueName(TvqrReport* Report, const String& Name, Variant& Value)
   }
   TvqrResolvedName General;
   const TvqrResolvedName& Found =
-      GFastPaths ? CachedName(Report, Name) : (General = ResolveName(Report, Name));
+      GFastPaths ? CachedName(Report, Name, Slot) : (General = ResolveName(Report, Name));
   if (TvqrDataSet* DS = Found.DataSet) {
     const String& Field = Found.Field;
-    Value = DS->Value(Field);
+    Value = GFastPaths ? DS->SlotValue(Field, Found.FieldRef) : DS->Value(Field);
     if (Value.IsNull() && Report->EngineOptions()->ConvertNulls()) {
       switch (DS->FieldType(Field)) {
         case fftNumeric: Value = 0; break;
@@ -238,7 +252,8 @@ bool vqrResolveValueName(TvqrReport* Report, const String& Name, Variant& Value)
   return false;
 }
 
-Variant vqrCalc(TvqrReport* Report, const String& Expr, TksScript* AScript, bool FromScript) {
+Variant Calc(TvqrReport* Report, const String& Expr, TksScript* AScript, bool FromScript,
+             TvqrNameSlot* Slot) {
   if (!AScript) AScript = Report->Script();
   String ErrorMsg;
   Variant Result;
@@ -248,7 +263,7 @@ Variant vqrCalc(TvqrReport* Report, const String& Expr, TksScript* AScript, bool
     const bool Outermost = GCalcDepth == 0;
     TDepthGuard Guard;
     try {
-      if (vqrResolveValueName(Report, Expr, Result)) return Result;
+      if (ResolveValueName(Report, Expr, Result, Slot)) return Result;
     } catch (const ECalcCycle& E) {
       if (!Outermost) throw;
       ErrorMsg = E.Message();
@@ -272,6 +287,25 @@ Variant vqrCalc(TvqrReport* Report, const String& Expr, TksScript* AScript, bool
     Report->Errors()->Add(Message);
   }
   throw Exception(Message);
+}
+
+}  // namespace
+
+bool vqrResolveValueName(TvqrReport* Report, const String& Name, Variant& Value) {
+  return ResolveValueName(Report, Name, Value, nullptr);
+}
+
+bool vqrResolveValueName(TvqrReport* Report, const String& Name, Variant& Value,
+                         TvqrNameSlot& Slot) {
+  return ResolveValueName(Report, Name, Value, &Slot);
+}
+
+Variant vqrCalc(TvqrReport* Report, const String& Expr, TksScript* AScript, bool FromScript) {
+  return Calc(Report, Expr, AScript, FromScript, nullptr);
+}
+
+Variant vqrCalc(TvqrReport* Report, const String& Expr, TvqrNameSlot& Slot) {
+  return Calc(Report, Expr, nullptr, false, &Slot);
 }
 
 // =============================================================================================
@@ -339,7 +373,7 @@ Variant GetHandler(TvqrReport* Report, Variant& Params) {
 }  // namespace
 
 void vqrPrepareScript(TvqrReport* Report) {
-  Report->ResolvedNames().Names.clear();
+  ForgetNames(Report->ResolvedNames());
   TksScript* Script = Report->Script();
   if (TvqrExpressionCache* Cache = vqrExpressionCache(Report)) {
     Cache->Clear();

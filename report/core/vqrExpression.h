@@ -8,6 +8,7 @@
 // (ksObjectToVariant), never as addresses.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -82,6 +83,19 @@ Variant vqrCalc(TvqrReport* Report, const String& Expr, TksScript* AScript = nul
                 bool FromScript = false);
 // A plain name's value without compiling: true when Name resolved.
 bool vqrResolveValueName(TvqrReport* Report, const String& Name, Variant& Value);
+
+// Where the run found one name, held by a caller that asks for the same name record after
+// record (a text object's bracket, an aggregate's argument): with it, the name is not looked
+// up again while the run's names stay as they were. A slot serves one name only.
+struct TvqrResolvedName;
+struct TvqrNameSlot {
+  const TvqrResolvedName* Name = nullptr;
+  std::uint64_t Generation = 0;
+};
+// vqrCalc and vqrResolveValueName for a name asked for through its slot.
+Variant vqrCalc(TvqrReport* Report, const String& Expr, TvqrNameSlot& Slot);
+bool vqrResolveValueName(TvqrReport* Report, const String& Name, Variant& Value,
+                         TvqrNameSlot& Slot);
 // Registers the report's objects, variables and host functions in its script (the report
 // compiles ScriptText afterwards).
 void vqrPrepareScript(TvqrReport* Report);

@@ -16,6 +16,7 @@ struct TvqrMemoBracket {
   String Expr;
   TKind Kind = bkCalc;
   std::unique_ptr<TvqrFormat> Format;  // null: the object's own display format
+  mutable TvqrNameSlot Slot;           // where the run found Expr when it is a name
 };
 
 TvqrMemoBracket vqrReadMemoBracket(const String& Inner);

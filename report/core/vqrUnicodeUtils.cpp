@@ -103,19 +103,27 @@ String TvqrWideStrings::Text() const {
   return Result;
 }
 
+// A report sets the same few texts for every record: each line is copied over the entry that
+// held the line before, so its storage is used again.
 void TvqrWideStrings::SetText(const String& Value) {
-  Clear();
-  std::size_t P = 0;
+  std::size_t P = 0, Lines = 0;
   const std::size_t N = Value.size();
   while (P < N) {
     std::size_t Start = P;
     while (P < N && Value[P] != u'\r' && Value[P] != u'\n' && Value[P] != u'\x2028') ++P;
-    // Each line is cut straight into its entry.
-    FWideStringList.push_back({Value.substr(Start, P - Start), nullptr});
+    if (Lines < FWideStringList.size()) {
+      TEntry& E = FWideStringList[Lines];
+      E.Str.assign(Value, Start, P - Start);
+      E.Obj = nullptr;
+    } else {
+      FWideStringList.push_back({Value.substr(Start, P - Start), nullptr});
+    }
+    ++Lines;
     if (P < N && Value[P] == u'\r') ++P;
     if (P < N && Value[P] == u'\n') ++P;
     if (P < N && Value[P] == u'\x2028') ++P;
   }
+  FWideStringList.resize(Lines);
 }
 
 namespace {

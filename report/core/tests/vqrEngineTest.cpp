@@ -874,6 +874,53 @@ TEST_F(EngineTest, ATextChangedDuringTheRunIsCutAgain) {
   }
 }
 
+// What the run found for a name holds only while its table stays as it was: the host here
+// rebuilds the detail table, its fields in the other order, before every master row.
+TEST_F(EngineTest, ATableRebuiltDuringTheRunIsReadAfresh) {
+  Fill({{u"A", u"a1", 10}, {u"B", u"b1", 7}, {u"C", u"c1", 3}});
+  auto* Items = new TArrayDataSet(Owner.get());
+  auto Rebuild = [Items](int Row) {
+    Items->Close();
+    Items->FieldDefs()->Clear();
+    Items->ClearRows();
+    const bool Swapped = Row % 2 != 0;
+    auto AddP = [Items] { Items->FieldDefs()->Add(u"P", ftString, 10); };
+    auto AddQ = [Items] { Items->FieldDefs()->Add(u"Q", ftInteger); };
+    if (Swapped) AddQ(), AddP();
+    else AddP(), AddQ();
+    for (int K = 1; K <= 2; ++K) {
+      const String P = K == 1 ? u"x" : u"y";
+      if (Swapped) Items->AddRow({Row * 10 + K, P});
+      else Items->AddRow({P, Row * 10 + K});
+    }
+    Items->Open();
+  };
+  Rebuild(0);
+  auto* Detail = new TvqrDBDataset(Report.get());
+  Detail->SetName(u"dd");
+  Detail->SetUserName(u"dd");
+  Detail->SetDataSet(Items);
+  Report->DataSets()->Add(Detail);
+  auto* Master = Band<TvqrMasterData>(u"MasterData1", 40, 20);
+  Master->SetDataSet(Adapter);
+  Memo(Master, u"Memo1", u"[ds.\"NAME\"]");
+  auto* Lines = Band<TvqrDetailData>(u"DetailData1", 80, 20);
+  Lines->SetDataSet(Detail);
+  Memo(Lines, u"Memo2", u"[dd.\"P\"][dd.\"Q\"]");
+  int Row = 0;
+  Report->SetOnBeforePrint([&](TvqrReportComponent* C) {
+    if (C == Master) Rebuild(++Row);
+  });
+  for (bool Fast : {true, false}) {
+    SCOPED_TRACE(Fast ? "shortcuts on" : "shortcuts off");
+    vqrSetFastPaths(Fast);
+    Row = 0;
+    ASSERT_TRUE(Prepare()) << ToUtf8(Report->Errors()->Text());
+    EXPECT_EQ(Texts(0), (std::vector<String>{u"a1", u"x11", u"y12", u"b1", u"x21", u"y22", u"c1",
+                                             u"x31", u"y32"}));
+  }
+}
+
 // Display formats after " #" are read once per text with the shortcuts on: every row still
 // gets its own value through the format, a zero hidden, the same as the general way.
 TEST_F(EngineTest, BracketFormatsGiveTheSameWithTheShortcutsOnAndOff) {

@@ -6,19 +6,25 @@
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
 
+// One list takes text after text, longer and shorter, as a report's text object does: each
+// gives its own lines and no object is left from the text before.
 TEST(VqrWideStrings, TextSplitsAtEveryBreakKind) {
   struct {
-    const char16_t* Text;
-    int Count;
-  } Cases[] = {{u"a\r\nb", 2}, {u"a\n\rb", 3}, {u"a\rb\n", 2}, {u"a\x2028" u"b", 2},
-               {u"", 0},       {u"\r\n", 1}};
-  TvqrWideStrings L;
+    const char16_t *Text, *Joined;
+  } Cases[] = {{u"a\r\nb", u"a\r\nb\r\n"},
+               {u"a longer first line\n\rb", u"a longer first line\r\n\r\nb\r\n"},
+               {u"a\rb\n", u"a\r\nb\r\n"},
+               {u"a\x2028" u"b", u"a\r\nb\r\n"},
+               {u"", u""},
+               {u"\r\n", u"\r\n"},
+               {u"one", u"one\r\n"}};
+  TvqrWideStrings L, Other;
   for (const auto& C : Cases) {
+    L.PutObject(0, &Other);
     L.SetText(C.Text);
-    EXPECT_EQ(L.Count(), C.Count) << ToUtf8(C.Text);
+    EXPECT_EQ(L.Text(), C.Joined) << ToUtf8(C.Text);
+    EXPECT_EQ(L.GetObject(0), nullptr) << ToUtf8(C.Text);
   }
-  L.SetText(u"a\nb");
-  EXPECT_EQ(L.Text(), u"a\r\nb\r\n");
 }
 
 TEST(VqrWideStrings, InsertReplacesBelowCount) {
