@@ -411,7 +411,7 @@ Variant TksOperatorNode::CombinedGeneral(const Variant& L, const Variant& R) con
 // ---- TksExpression --------------------------------------------------------------------------
 
 TksExpression::TksExpression(TksScript* Script)
-    : TksCustomExpression(String(), fvtVariant, String()), FScript(Script) {
+    : TksCustomExpression(fvtVariant), FScript(Script) {
   FNode = new TksOperatorNode(Op::opNone, false);
   FCurNode = FNode;
 }
@@ -536,7 +536,8 @@ void TksExpression::AddOperator(const String& OpText) {
     FCurNode = Sub ? Sub : Up;
     return;
   }
-  auto Owned = std::make_unique<TksOperatorNode>(Info->Code, std::u16string_view(Info->Text) == u"STRCAT");
+  // The text-joining plus is the one of plus's entries whose text is longer than "+".
+  auto Owned = std::make_unique<TksOperatorNode>(Info->Code, Info->Code == Op::opPlus && Info->Text[1] != 0);
   TksOperatorNode* N = Owned.get();
   N->FSourcePos = FCurPos;
   int P = Info->Priority;

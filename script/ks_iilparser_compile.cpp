@@ -814,6 +814,18 @@ TksDesignator* TksILParser::DoDesignator(TksSyntaxNode* xi, TksScript* Prog, Tks
   // variable: its designator is made of that kind at once rather than moved into one below.
   const bool LoneName = EmitOp == emNone && FWithList.empty() && xi->Count() == 1 &&
                         xi->Items(0)->Is(nnNode);
+  if (LoneName) {
+    // Mostly a plain variable (no parameters): its designator has the one step, read as it
+    // stands, and nothing below applies to it. Anything else takes the way below.
+    TksSyntaxNode* X = xi->Items(0);
+    C.SetPos(X);
+    if (TksCustomVariable* V = C.LookupVariable(Prog, X->Text()); TksVariableNode::Reads(V)) {
+      auto D = std::make_unique<TksVariableDesignator>(Prog);
+      D->AddItem()->Ref = V;
+      D->Finalize();
+      return D.release();
+    }
+  }
   std::unique_ptr<TksDesignator> D;
   if (LoneName) D = std::make_unique<TksVariableDesignator>(Prog);
   else D = std::make_unique<TksDesignator>(Prog);

@@ -22,7 +22,7 @@ TksDesignatorItem::~TksDesignatorItem() {
 }
 
 TksDesignator::TksDesignator(TksScript* AProgram)
-    : TksCustomVariable(String(), fvtInt, String()), FProgram(AProgram) {
+    : TksCustomVariable(fvtInt), FProgram(AProgram) {
   FMainProg = AProgram;
   for (TksScript* S = AProgram; S; S = S->Parent())
     if (S->MainProg()) {

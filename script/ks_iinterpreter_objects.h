@@ -80,6 +80,9 @@ class TksParamItem;
 class TksCustomVariable : public TksPooled {
 public:
   TksCustomVariable(const String& AName, TksVarType ATyp, const String& ATypeName);
+  // An unnamed one without a type name (expressions, designators, made by the thousand while
+  // compiling): nothing to copy.
+  explicit TksCustomVariable(TksVarType ATyp) : FTyp(ATyp), FValue(Variant::MakeNull()) {}
   virtual ~TksCustomVariable();
   TksCustomVariable(const TksCustomVariable&) = delete;
   TksCustomVariable& operator=(const TksCustomVariable&) = delete;
