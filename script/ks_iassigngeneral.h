@@ -24,6 +24,6 @@ inline TVarType TksAssignmentStmt::AssignGeneralSteps() {
 inline void TksAssignmentStmt::ExitIfClear() {
   TksScript& P = *FProgram;
   if (P.FStopFlags) return;
-  P.NotifyRunLine(FUnitName, FSourcePos);
+  P.NotifyRunLine(*this);
   P.FExitCalled = true;
 }

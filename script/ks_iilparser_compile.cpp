@@ -132,16 +132,19 @@ public:
   template <class T>
   T* NewStmt(TksSyntaxNode* E, TksScript* S, TksStatement* List) {
     SetPos(E);
-    const String Pos = E->Pos();
-    auto* St = new T(S, P.FUnitName, Pos);
+    // A built element's position stays numbers until someone asks for its text.
+    const bool Built = E->IsBuilt();
+    const TksPoint At = Built ? E->StartPoint() : TksPoint{};
+    const String Pos = Built && At.Y ? String() : E->Pos();
+    auto* St = Built && At.Y ? new T(S, P.FUnitName, TksStatementPos(At.Y, At.X)) : new T(S, P.FUnitName, Pos);
     TksStatement* Into = JoinedList(List);
     // An exit right after an exit or return (BasicScript's end of a routine after its last
     // Return) is never reached: the statement before it keeps it, and does not run it.
     if constexpr (std::is_same_v<T, TksExitStmt>)
       if (Into->Count() && Into->Items(Into->Count() - 1)->AlwaysStops()) Into = Into->Items(Into->Count() - 1);
     Into->Add(St);
-    if (!E->IsBuilt()) P.FProgram->AddCodeLine(P.FUnitName, Pos);
-    else if (const int Line = E->StartPoint().Y) P.FProgram->AddCodeLine(P.FUnitName, Line);
+    if (!Built) P.FProgram->AddCodeLine(P.FUnitName, Pos);
+    else if (At.Y) P.FProgram->AddCodeLine(P.FUnitName, At.Y);
     return St;
   }
 

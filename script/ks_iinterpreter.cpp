@@ -597,6 +597,8 @@ void TksScript::ReportRunLine(const String& UnitName, const String& SourcePos) {
   FQuietGeneration = FRunLineOwner || FTerminated ? 0 : FScopeGeneration;
 }
 
+void TksScript::ReportRunLine(const TksStatement& S) { ReportRunLine(S.UnitName(), S.SourcePos()); }
+
 void TksScript::RefreshScope() {
   FScopeGeneration = FScopeGenerationNow.load(std::memory_order_relaxed);
   FMainScope = FRunLineOwner = nullptr;

@@ -136,6 +136,15 @@ public:
     ReportRunLine(UnitName, SourcePos);
     return !FTerminated;
   }
+  // The same for a statement: its position is written out only when a notice needs it.
+  void NotifyRunLine(const TksStatement& S) {
+    if (FQuietGeneration != FScopeGenerationNow.load(std::memory_order_relaxed)) ReportRunLine(S);
+  }
+  bool RunLineGoesOn(const TksStatement& S) {
+    if (FQuietGeneration == FScopeGenerationNow.load(std::memory_order_relaxed)) return true;
+    ReportRunLine(S);
+    return !FTerminated;
+  }
   // Whether line notices pass with nothing run: no handler in scope, not terminated. While
   // they do, no script or host code runs between a loop's passes but the loop's own.
   bool RunLinesQuiet() const { return FQuietGeneration == FScopeGenerationNow.load(std::memory_order_relaxed); }
@@ -231,6 +240,7 @@ private:
   static void ScopeChanged() { FScopeGenerationNow.fetch_add(2, std::memory_order_relaxed); }
   void RefreshScope();
   [[gnu::noinline]] void ReportRunLine(const String& UnitName, const String& SourcePos);
+  [[gnu::noinline]] void ReportRunLine(const TksStatement& S);
   static inline std::atomic<unsigned> FScopeGenerationNow{1};
   void AddPropertyTypes(TksClassRef AClass);
   void AddEnumValues(const String& Typ, const String& Names, bool IsSet);
@@ -339,9 +349,9 @@ inline bool TksStatement::RunPass() {
 }
 
 // Every statement runs it first: inline, as the common case is one test.
-inline void TksStatement::RunLineHook() { FProgram->NotifyRunLine(FUnitName, FSourcePos); }
+inline void TksStatement::RunLineHook() { FProgram->NotifyRunLine(*this); }
 
-inline bool TksStatement::Starts() { return FProgram->RunLineGoesOn(FUnitName, FSourcePos); }
+inline bool TksStatement::Starts() { return FProgram->RunLineGoesOn(*this); }
 
 inline bool TksStatement::RunPassOf(TksStatement* Only) {
   TksScript& P = *FProgram;
@@ -361,7 +371,7 @@ inline bool TksStatement::RunPassOf(TksStatement* Only) {
 }
 
 inline void TksCallStmt::Execute() {
-  if (!FProgram->RunLineGoesOn(FUnitName, FSourcePos)) return;
+  if (!FProgram->RunLineGoesOn(*this)) return;
   if (!FSlotVar) {
     if (FModificator.empty()) {
       FDesignator->SetNeedResult(false);

@@ -12,11 +12,18 @@
 #include "script/ks_iinterpreter.h"
 #include "script/ks_ileafexpression.h"
 #include "script/ks_inumberloop.h"
+#include "script/ks_iparser.h"
 
 // ---- Statements -----------------------------------------------------------------------------
 
-TksStatement::TksStatement(TksScript* AProgram, const String& UnitName, const String& SourcePos)
-    : FProgram(AProgram), FSourcePos(SourcePos), FUnitName(UnitName) {}
+TksStatement::TksStatement(TksScript* AProgram, const String& UnitName, const TksStatementPos& SourcePos)
+    : FProgram(AProgram),
+      FSourcePos(SourcePos.Text ? *SourcePos.Text : String()),
+      FSourceLine(SourcePos.Text ? 0 : SourcePos.Line),
+      FSourceColumn(SourcePos.Column),
+      FUnitName(UnitName) {}
+
+void TksStatement::WriteSourcePos() const { FSourcePos = ksLineColumnText({FSourceColumn, FSourceLine}); }
 
 TksStatement::~TksStatement() { FreeAll(); }
 
@@ -517,7 +524,7 @@ void TksCallStmt::ExecuteCall() {
   else FDesignator->SetValue(FDesignator->GetValue() - Variant(1));
 }
 
-TksIfStmt::TksIfStmt(TksScript* AProgram, const String& UnitName, const String& SourcePos)
+TksIfStmt::TksIfStmt(TksScript* AProgram, const String& UnitName, const TksStatementPos& SourcePos)
     : TksStatement(AProgram, UnitName, SourcePos),
       FElseStmt(std::make_unique<TksStatement>(AProgram, UnitName, SourcePos)) {}
 
@@ -565,7 +572,7 @@ TksStatement* TksIfStmt::FollowersList() {
 
 TksCaseSelector::~TksCaseSelector() { delete FSetExpression; }
 
-TksCaseStmt::TksCaseStmt(TksScript* AProgram, const String& UnitName, const String& SourcePos)
+TksCaseStmt::TksCaseStmt(TksScript* AProgram, const String& UnitName, const TksStatementPos& SourcePos)
     : TksStatement(AProgram, UnitName, SourcePos),
       FElseStmt(std::make_unique<TksStatement>(AProgram, UnitName, SourcePos)) {}
 
@@ -585,7 +592,7 @@ void TksCaseStmt::Execute() {
 }
 
 
-TksTryStmt::TksTryStmt(TksScript* AProgram, const String& UnitName, const String& SourcePos)
+TksTryStmt::TksTryStmt(TksScript* AProgram, const String& UnitName, const TksStatementPos& SourcePos)
     : TksStatement(AProgram, UnitName, SourcePos),
       FExceptStmt(std::make_unique<TksStatement>(AProgram, UnitName, SourcePos)) {}
 

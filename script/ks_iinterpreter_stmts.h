@@ -331,9 +331,19 @@ private:
   const TksCustomVariable* FRightVar = nullptr;
 };
 
+// Where a statement starts: its "line:column" text, or the line and column the text is
+// written from when first asked for (a compiled statement's; most are never asked).
+struct TksStatementPos {
+  TksStatementPos(const String& AText) : Text(&AText) {}
+  TksStatementPos(int ALine, int AColumn) : Line(ALine), Column(AColumn) {}
+  const String* Text = nullptr;
+  int Line = 0;
+  int Column = 0;
+};
+
 class TksStatement : public TksPooled {
 public:
-  TksStatement(TksScript* AProgram, const String& UnitName, const String& SourcePos);
+  TksStatement(TksScript* AProgram, const String& UnitName, const TksStatementPos& SourcePos);
   virtual ~TksStatement();
   TksStatement(const TksStatement&) = delete;
   TksStatement& operator=(const TksStatement&) = delete;
@@ -351,7 +361,10 @@ public:
   TksStatement* Items(int i) const { return FItems[i]; }
   void FreeAll();
   TksScript* Prog() const { return FProgram; }
-  const String& SourcePos() const { return FSourcePos; }
+  const String& SourcePos() const {
+    if (FSourceLine && FSourcePos.empty()) WriteSourcePos();
+    return FSourcePos;
+  }
   const String& UnitName() const { return FUnitName; }
   // Whether every run of the statement leaves a stop flag set (an exit or a return), so that
   // nothing after it in its list runs.
@@ -377,7 +390,10 @@ protected:
 
   std::vector<TksStatement*> FItems;  // owned
   TksScript* FProgram;
-  String FSourcePos;
+  void WriteSourcePos() const;
+  mutable String FSourcePos;
+  int FSourceLine = 0;  // not 0: FSourcePos is written from it and FSourceColumn when asked
+  int FSourceColumn = 0;
   String FUnitName;
   bool FIsExit = false;  // a TksExitStmt (ExecuteBody)
 };
@@ -628,7 +644,7 @@ private:
 
 class TksIfStmt : public TksStatement {
 public:
-  TksIfStmt(TksScript* AProgram, const String& UnitName, const String& SourcePos);
+  TksIfStmt(TksScript* AProgram, const String& UnitName, const TksStatementPos& SourcePos);
   ~TksIfStmt() override;
   void Execute() override;
   // Without an else, when the then part ends in an exit or return, the else part: it runs
@@ -671,7 +687,7 @@ public:
 
 class TksCaseStmt : public TksStatement {
 public:
-  TksCaseStmt(TksScript* AProgram, const String& UnitName, const String& SourcePos);
+  TksCaseStmt(TksScript* AProgram, const String& UnitName, const TksStatementPos& SourcePos);
   ~TksCaseStmt() override;
   void Execute() override;
   TksCustomExpression* FCondition = nullptr;
@@ -732,7 +748,7 @@ void ksRunLoneCounted(TksScript& P, Variant& Slot, TksStatement& Body, long long
 
 class TksCppForStmt : public TksStatement {
 public:
-  TksCppForStmt(TksScript* AProgram, const String& UnitName, const String& SourcePos);
+  TksCppForStmt(TksScript* AProgram, const String& UnitName, const TksStatementPos& SourcePos);
   ~TksCppForStmt() override;
   void Execute() override;
   std::unique_ptr<TksStatement> FFirstStmt;
@@ -787,7 +803,7 @@ private:
 
 class TksTryStmt : public TksStatement {
 public:
-  TksTryStmt(TksScript* AProgram, const String& UnitName, const String& SourcePos);
+  TksTryStmt(TksScript* AProgram, const String& UnitName, const TksStatementPos& SourcePos);
   void Execute() override;
   bool FIsExcept = false;
   std::unique_ptr<TksStatement> FExceptStmt;
@@ -805,7 +821,7 @@ public:
 };
 class TksExitStmt : public TksStatement {
 public:
-  TksExitStmt(TksScript* AProgram, const String& UnitName, const String& SourcePos)
+  TksExitStmt(TksScript* AProgram, const String& UnitName, const TksStatementPos& SourcePos)
       : TksStatement(AProgram, UnitName, SourcePos) {
     FIsExit = true;
   }

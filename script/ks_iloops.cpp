@@ -195,7 +195,7 @@ void TksVbForStmt::Execute() {
   P.FBreakCalled = false;
 }
 
-TksCppForStmt::TksCppForStmt(TksScript* AProgram, const String& UnitName, const String& SourcePos)
+TksCppForStmt::TksCppForStmt(TksScript* AProgram, const String& UnitName, const TksStatementPos& SourcePos)
     : TksStatement(AProgram, UnitName, SourcePos),
       FFirstStmt(std::make_unique<TksStatement>(AProgram, UnitName, SourcePos)),
       FSecondStmt(std::make_unique<TksStatement>(AProgram, UnitName, SourcePos)) {}

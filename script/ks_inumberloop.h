@@ -17,7 +17,7 @@ inline bool ksPassGoesOn(const TksScript& P) {
 // The pass's start, once the loop stands at it: RunPassOf runs the body unless terminated;
 // the body reports its line, then stops if terminated; either way the loop then ends.
 inline bool ksBodyStarts(TksScript& P, const TksStatement& Body) {
-  return !P.FTerminated && P.RunLineGoesOn(Body.UnitName(), Body.SourcePos());
+  return !P.FTerminated && P.RunLineGoesOn(Body);
 }
 
 // A loop counted from V by By while it has not passed Last, the counter stored before each
@@ -114,7 +114,7 @@ struct TksCLikeLoop {
     Ahead = 0;
     if (!Calm) {
       Checked = false;
-      if (!P->RunLineGoesOn(Step->UnitName(), Step->SourcePos())) return false;
+      if (!P->RunLineGoesOn(*Step)) return false;
     }
     Variant& Slot = *Counter->PValue();
     if (!Checked && (Counter->OnGetVarValue() || Slot.VType() != varInteger)) return GeneralStep(Step, Ended);
