@@ -388,7 +388,7 @@ protected:
   inline bool RunPassOf(TksStatement* Only);
   TksStatement* LoneItem() const { return FItems.size() == 1 ? FItems[0] : nullptr; }
 
-  std::vector<TksStatement*> FItems;  // owned
+  std::vector<TksStatement*, TksPoolAllocator<TksStatement*>> FItems;  // owned
   TksScript* FProgram;
   void WriteSourcePos() const;
   mutable String FSourcePos;
