@@ -95,7 +95,13 @@ inline bool TksLeafExpression::IsComparison(TksCustomExpression* Condition, unsi
 }
 
 inline bool TksLeafExpression::ComparedInts(long long& A, long long& B) const {
-  return StoredInt(FLeft, FLeftVar, A) && StoredInt(FRight, FRightVar, B);
+  // Both kinds first: the read hooks are asked once while no variable has one.
+  if (FLeft->VType() != varInteger || FRight->VType() != varInteger ||
+      (ksAnyReadHook() && ((FLeftVar && FLeftVar->OnGetVarValue()) || (FRightVar && FRightVar->OnGetVarValue()))))
+    return false;
+  A = FLeft->Data().Int;
+  B = FRight->Data().Int;
+  return true;
 }
 
 inline bool TksLeafExpression::StoredTruth(bool& Out) const {
