@@ -18,6 +18,8 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_ADVANCES_H
 #include <hb.h>
+#include <hb-aat.h>
+#include <hb-ot.h>
 #include <hb-subset.h>
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
@@ -90,6 +92,17 @@ bool JoinsPrevious(char32_t C) {
   return Type == U_NON_SPACING_MARK || Type == U_ENCLOSING_MARK || Type == U_COMBINING_SPACING_MARK;
 }
 
+// A UTF-16 unit that shaping takes as it is when the font has its glyph: letters, digits,
+// punctuation and symbols of Latin and Cyrillic text, no marks, joiners, default-ignorable
+// characters (the soft hyphen) or fraction slash, which shaping treats apart.
+bool PlainUnit(char16_t C) {
+  if (C >= 0x20 && C <= 0x7E) return true;
+  if (C >= 0xA0 && C <= 0x24F) return C != 0xAD;
+  if (C >= 0x400 && C <= 0x4FF) return C < 0x483 || C > 0x489;
+  return (C >= 0x2010 && C <= 0x2027) || (C >= 0x2030 && C <= 0x203A) || (C >= 0x20A0 && C <= 0x20BF) ||
+         C == 0x2116 || C == 0x2122;
+}
+
 struct TFace;
 
 // The font that draws a character in place of a face that lacks it.
@@ -117,12 +130,39 @@ struct TFace {
   bool FallbackListRead = false;
   // By character the face lacks: the font that draws it, or none (no font has it).
   std::unordered_map<char32_t, std::optional<TFallback>> Fallbacks;
+  // By script: the glyphs where a substitution of a left-to-right text's shaping can start.
+  std::unordered_map<hb_script_t, hb_set_t*> SubstitutionStarts;
 
   ~TFace() {
+    for (auto& [Script, Set] : SubstitutionStarts) hb_set_destroy(Set);
     if (FallbackList) FcFontSetDestroy(FallbackList);
     if (Hb) hb_font_destroy(Hb);
     if (Ft) FT_Done_Face(Ft);
     hb_blob_destroy(Blob);
+  }
+
+  // The glyphs the substitutions that shaping applies to a left-to-right text of Script take
+  // as input (every glyph a lookup can start from is among them); null for a face shaped by
+  // its AAT tables instead.
+  const hb_set_t* SubstitutionStartsFor(hb_script_t Script) {
+    auto [It, Added] = SubstitutionStarts.try_emplace(Script, nullptr);
+    if (!Added) return It->second;
+    hb_face_t* HbFace = hb_font_get_face(Hb);
+    if (hb_aat_layout_has_substitution(HbFace)) return nullptr;
+    hb_segment_properties_t Props = HB_SEGMENT_PROPERTIES_DEFAULT;
+    Props.direction = HB_DIRECTION_LTR;
+    Props.script = Script;
+    Props.language = hb_language_get_default();
+    hb_shape_plan_t* Plan = hb_shape_plan_create_cached(HbFace, &Props, nullptr, 0, nullptr);
+    hb_set_t* Lookups = hb_set_create();
+    hb_ot_shape_plan_collect_lookups(Plan, HB_OT_TAG_GSUB, Lookups);
+    hb_set_t* Starts = hb_set_create();
+    for (hb_codepoint_t L = HB_SET_VALUE_INVALID; hb_set_next(Lookups, &L);)
+      hb_ot_layout_lookup_collect_glyphs(HbFace, HB_OT_TAG_GSUB, L, nullptr, Starts, nullptr, nullptr);
+    hb_set_destroy(Lookups);
+    hb_shape_plan_destroy(Plan);
+    It->second = Starts;
+    return Starts;
   }
 
   std::uint32_t Glyph(char32_t Code) {
@@ -696,6 +736,32 @@ std::vector<TShapedGlyph> TFontService::Shape(const TFontRequest& Font, std::u16
                  Pos[I].x_offset * Scale, Pos[I].y_offset * Scale};
   hb_buffer_destroy(Buffer);
   return Glyphs;
+}
+
+bool TFontService::NominalGlyphs(const TFontRequest& Font, std::u16string_view Text,
+                                 std::vector<TShapedGlyph>& Out) {
+  // Shaping's script is the first one not common to all scripts (as HarfBuzz guesses it).
+  hb_unicode_funcs_t* Unicode = hb_unicode_funcs_get_default();
+  hb_script_t Script = HB_SCRIPT_INVALID;
+  for (char16_t C : Text) {
+    if (!PlainUnit(C)) return false;
+    if (Script != HB_SCRIPT_INVALID) continue;
+    const hb_script_t S = hb_unicode_script(Unicode, C);
+    if (S != HB_SCRIPT_COMMON && S != HB_SCRIPT_INHERITED && S != HB_SCRIPT_UNKNOWN) Script = S;
+  }
+  FImpl->Select(Font);
+  TFace& Face = *FImpl->LastFace;
+  const hb_set_t* Starts = Face.SubstitutionStartsFor(Script);
+  if (!Starts) return false;
+  const double Scale = FImpl->LastEm / Face.Upem;
+  Out.resize(Text.size());
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    hb_codepoint_t Glyph = 0;
+    if (!hb_font_get_nominal_glyph(Face.Hb, Text[I], &Glyph) || Glyph == 0 || hb_set_has(Starts, Glyph))
+      return false;
+    Out[I] = {Glyph, int(I), hb_font_get_glyph_h_advance(Face.Hb, Glyph) * Scale, 0, 0};
+  }
+  return true;
 }
 
 IFontMetrics& FontMetrics() {

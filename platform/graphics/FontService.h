@@ -190,6 +190,12 @@ public:
   // is false); glyphs come in visual order, clusters index Text.
   std::vector<TShapedGlyph> Shape(const TFontRequest& Font, std::u16string_view Text,
                                   bool RightToLeft, bool Kerning = true);
+  // The glyphs Shape gives a left-to-right Text that no substitution of the font can reach
+  // (plain letters, digits and punctuation, each with a glyph of its own, none of them a glyph
+  // the font's substitutions start from): one glyph per character, each its own cluster, at
+  // its nominal advance (kerning left out). False, Out unspecified, for any other text.
+  bool NominalGlyphs(const TFontRequest& Font, std::u16string_view Text,
+                     std::vector<TShapedGlyph>& Out);
   // Text laid out for the canvas (LineLayout.h): bidi runs, shaped without kerning (as the
   // drawing calls measure), in visual order. Layouts of recent texts are kept, so drawing and
   // measuring one text costs one shaping.

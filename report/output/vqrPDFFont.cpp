@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/graphics/Graphics.h"
+#include "report/core/vqrExpression.h"
 #include "report/output/vqrPDFFontProgram.h"
 #include "report/output/vqrmd5.h"
 
@@ -65,9 +66,14 @@ const std::vector<std::uint16_t>& TvqrPDFFont::RemapString(std::u16string_view S
   FKey.assign(1, RTL ? u'R' : u'L');
   FKey += Str;
   auto It = FShaped.find(FKey);
+  // Advances asked for are the shaped ones, kerning included.
+  if (It != FShaped.end() && Advances && It->second.Nominal) {
+    FShaped.erase(It);
+    It = FShaped.end();
+  }
   if (It == FShaped.end()) {
     TShaped Shaped;
-    Shape(Str, RTL, Shaped);
+    Shape(Str, RTL, !Advances && vqrFastPaths(), Shaped);
     // Bounded: a document of ever new texts starts the memory afresh.
     if (FShaped.size() >= kShapedTexts) FShaped.clear();
     It = FShaped.emplace(FKey, std::move(Shaped)).first;
@@ -92,7 +98,7 @@ bool OneLeftToRightRun(std::u16string_view Text, bool RTL) {
 
 }  // namespace
 
-void TvqrPDFFont::Shape(std::u16string_view Str, bool RTL, TShaped& Out) {
+void TvqrPDFFont::Shape(std::u16string_view Str, bool RTL, bool Nominal, TShaped& Out) {
   auto& Service = TFontService::Instance();
   std::vector<TScriptItem> Items;
   std::vector<int> Order;
@@ -107,7 +113,7 @@ void TvqrPDFFont::Shape(std::u16string_view Str, bool RTL, TShaped& Out) {
     const TScriptItem& Item = Items[std::size_t(Index)];
     const std::u16string_view Run = Str.substr(std::size_t(Item.Start), std::size_t(Item.Length));
     const std::size_t Before = Out.Glyphs.size();
-    ShapeRun(Run, Item.RightToLeft(), Out);
+    ShapeRun(Run, Item.RightToLeft(), Nominal, Out);
     if (!FFallbackSource || std::find(Out.Glyphs.begin() + std::ptrdiff_t(Before), Out.Glyphs.end(),
                                       std::uint16_t(0)) == Out.Glyphs.end()) {
       NoteFont(Out, Before, this);
@@ -125,7 +131,7 @@ void TvqrPDFFont::Shape(std::u16string_view Str, bool RTL, TShaped& Out) {
         if (TvqrPDFFont* Fallback = FFallbackSource(Span.Font.Name)) Font = Fallback;
       const std::size_t At = Out.Glyphs.size();
       Font->ShapeRun(Run.substr(std::size_t(Span.Start), std::size_t(Span.Length)),
-                     Item.RightToLeft(), Out);
+                     Item.RightToLeft(), Nominal, Out);
       NoteFont(Out, At, Font);
     }
   }
@@ -136,9 +142,14 @@ void TvqrPDFFont::NoteFont(TShaped& Out, std::size_t At, TvqrPDFFont* Font) {
   if (Font != Current) Out.Changes.push_back({At, Font});
 }
 
-void TvqrPDFFont::ShapeRun(std::u16string_view Run, bool RTL, TShaped& Out) {
+void TvqrPDFFont::ShapeRun(std::u16string_view Run, bool RTL, bool Nominal, TShaped& Out) {
   const char16_t Default[] = {char16_t(FMetrics.otmTextMetrics.tmDefaultChar)};
-  const std::vector<TShapedGlyph> Glyphs = TFontService::Instance().Shape(FRequest, Run, RTL);
+  auto& Service = TFontService::Instance();
+  if (Nominal && !RTL && Service.NominalGlyphs(FRequest, Run, FRunGlyphs))
+    Out.Nominal = true;
+  else
+    FRunGlyphs = Service.Shape(FRequest, Run, RTL);
+  const std::vector<TShapedGlyph>& Glyphs = FRunGlyphs;
   // Each cluster's text runs from its start to the next cluster's start: NextStart[C] is
   // the first cluster start after C (or the run's end).
   FNextStart.assign(Run.size() + 1, -1);

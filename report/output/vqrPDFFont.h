@@ -90,10 +90,14 @@ private:
     std::vector<std::uint16_t> Glyphs;
     std::vector<double> Advances;
     std::vector<TFontChange> Changes;
+    bool Nominal = false;   // some advances are nominal, kerning left out
   };
-  void Shape(std::u16string_view Str, bool RTL, TShaped& Out);
+  // Nominal: a run no substitution reaches may take its nominal glyphs without shaping (the
+  // glyphs shaping gives, without kerning in the advances).
+  void Shape(std::u16string_view Str, bool RTL, bool Nominal, TShaped& Out);
   // One run of one bidi level shaped in this font, its glyphs recorded here and appended to Out.
-  void ShapeRun(std::u16string_view Run, bool RTL, TShaped& Out);
+  void ShapeRun(std::u16string_view Run, bool RTL, bool Nominal, TShaped& Out);
+  std::vector<TShapedGlyph> FRunGlyphs;   // ShapeRun's nominal glyphs, reused
   // Notes that Font draws Out's glyphs from At on.
   void NoteFont(TShaped& Out, std::size_t At, TvqrPDFFont* Font);
   TFallbackSource FFallbackSource;

@@ -118,6 +118,52 @@ TEST(FontService, LigatureInDejaVuSansMapsTwoCharactersToOneCluster) {
   EXPECT_EQ(TFontService::Instance().Shape(Font(u"Arial", -1000), u"fix", false).size(), 3u);
 }
 
+// A plain text's nominal glyphs stand in for shaping: they must be the glyphs and clusters
+// shaping gives, with the advances shaping gives without kerning, in faces with and without
+// ligatures (DejaVu's "fi"), TrueType and CFF; texts shaping would change are refused.
+TEST(FontService, NominalGlyphsAreTheShapedOnes) {
+  auto& Service = TFontService::Instance();
+  const TFontRequest Faces[] = {Font(u"DejaVu Sans", -100), Font(u"DejaVu Sans", -100, true),
+                                Font(u"Liberation Sans", -100), Font(u"Liberation Serif", -100, false, true),
+                                Font(u"Liberation Mono", -100), Font(u"Nimbus Sans", -100)};
+  std::vector<std::u16string> Texts = {u"Price 12,50", u"Краска белая 2,5 л", u"office fix", u"«Т» — № 5 €",
+                                       u"ffi", u"AVA Ту", u"a\u00ADb", u"e\u0301", u"ab \u05D0"};
+  for (char16_t C = 0x20; C < 0x530; ++C) Texts.emplace_back(1, C);
+  for (char16_t C = 0x2000; C < 0x2130; ++C) Texts.emplace_back(1, C);
+  unsigned Seed = 7;
+  for (int I = 0; I < 400; ++I) {
+    std::u16string T;
+    for (int N = 0; N < 1 + I % 9; ++N) {
+      Seed = Seed * 1103515245u + 12345u;
+      const char16_t Pool[] = u"fiflTyAVWa.,-'\"LT 0123456789КраскЁёЪ№«»–—…€";
+      T += Pool[(Seed >> 8) % (std::size(Pool) - 1)];
+    }
+    Texts.push_back(T);
+  }
+  for (const TFontRequest& F : Faces) {
+    int Taken = 0;
+    for (const std::u16string& T : Texts) {
+      std::vector<TShapedGlyph> Nominal;
+      if (!Service.NominalGlyphs(F, T, Nominal)) continue;
+      ++Taken;
+      const auto Shaped = Service.Shape(F, T, false);
+      const auto Unkerned = Service.Shape(F, T, false, false);
+      ASSERT_EQ(Nominal.size(), Shaped.size()) << StringToUtf8(T);
+      for (std::size_t I = 0; I < Shaped.size(); ++I) {
+        ASSERT_EQ(Nominal[I].GlyphId, Shaped[I].GlyphId) << StringToUtf8(T);
+        ASSERT_EQ(Nominal[I].Cluster, Shaped[I].Cluster) << StringToUtf8(T);
+        ASSERT_EQ(Nominal[I].XAdvance, Unkerned[I].XAdvance) << StringToUtf8(T);
+      }
+    }
+    EXPECT_GT(Taken, 500) << StringToUtf8(F.Name);
+  }
+  std::vector<TShapedGlyph> Out;
+  const TFontRequest DejaVu = Faces[0];
+  EXPECT_TRUE(Service.NominalGlyphs(DejaVu, u"Краска белая 2,5 л", Out));
+  for (const char16_t* Refused : {u"fix", u"a\u00ADb", u"e\u0301", u"ab \u05D0", u"\u4E2D"})
+    EXPECT_FALSE(Service.NominalGlyphs(DejaVu, Refused, Out)) << StringToUtf8(Refused);
+}
+
 TEST(FontService, RightToLeftRunsAreItemizedAndShapedInVisualOrder) {
   auto& Service = TFontService::Instance();
   const String Text = u"ab \u05D0\u05D1 cd";

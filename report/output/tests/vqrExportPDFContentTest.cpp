@@ -287,9 +287,12 @@ TEST(PdfContent, RightToLeftRunsOfALeftToRightTextAreReversed) {
 TEST(PdfContent, GlyphWidthsLeaveOutKerning) {
   TFont Font;
   Font.SetName(u"Liberation Sans");
-  for (const auto& [Pair, Letter] : {std::pair{u"AV", u"A"}, std::pair{u"Ту", u"Т"}}) {
+  for (const auto& [Pair, Letter] : {std::pair{u"AV", u"A"}, std::pair{u"Ту", u"Т"}})
+  for (const bool GlyphsFirst : {false, true}) {
     TvqrPDFFont InPair(&Font), Alone(&Font);
     std::vector<double> Advances;
+    // Glyphs taken first without their advances must not leave unkerned advances behind.
+    if (GlyphsFirst) InPair.RemapString(Pair, false);
     InPair.RemapString(Pair, false, &Advances);
     Alone.RemapString(Letter, false);
     const int Own = Alone.UsedGlyphs()[0].Width;
@@ -400,9 +403,10 @@ TEST(PdfContent, NumbersMatchTheFixedTextOfTwoDecimals) {
   for (const auto& [X, Expected] : Rounded) EXPECT_EQ(vqrpdf::RoundToInt(X), Expected) << double(X);
 }
 
-// A memo of one short line is laid out without the general layout; with that shortcut off
-// every memo takes the general way. Both must write the same content at every width around
-// the point where a text stops fitting, whatever the text and options.
+// A memo of one short line is laid out without the general layout, and a plain line takes its
+// glyphs without shaping; with those shortcuts off every memo takes the general way. Both must
+// write the same content at every width around the point where a text stops fitting, whatever
+// the text and options.
 TEST(PdfContent, OneLineMemosGiveTheGeneralLayoutsContent) {
   struct TFastPathsBack {
     ~TFastPathsBack() { vqrSetFastPaths(true); }
@@ -440,6 +444,7 @@ TEST(PdfContent, OneLineMemosGiveTheGeneralLayoutsContent) {
       {"tags", u"<b>Краска</b> 12,50", [](TvqrMemoView* M) { M->SetAllowHTMLTags(true); }},
       {"tags off", u"<b>a</b> < b", [](TvqrMemoView* M) { M->SetAllowHTMLTags(false); }},
       {"two paragraphs", u"ab\r\ncd", [](TvqrMemoView*) {}},
+      {"ligatures", u"office 15 fix", [](TvqrMemoView* M) { M->Font()->SetName(u"DejaVu Sans"); }},
   };
   auto Content = [&](bool Fast, const Case& C) {
     vqrSetFastPaths(Fast);
