@@ -615,20 +615,21 @@ inline bool TksProcVariable::LeanFrame() {
 }
 
 inline bool TksProcVariable::MoveNumberFrameTo(Variant* Out, const TksNumber* Numbers, int N) {
-  Variant* const* Slot = FSlots.data();
-  Variant* const* const End = Slot + FSlots.size();
-  const bool ResultKept = !(*Slot)->IsEmpty();
-  if (ResultKept) new (Out) Variant(std::move(**Slot));
-  ++Slot;
-  ++Out;
+  Variant* const* const Slot = FSlots.data();
+  const int Count = static_cast<int>(FSlots.size());
+  Variant* const R = Slot[0];
+  const bool ResultKept = !R->IsEmpty();
+  if (ResultKept) new (Out) Variant(std::move(*R));
   // The frame takes each parameter's bits with its reference, so the number is written over
-  // them without a release.
-  for (const TksNumber* Number = Numbers; Number != Numbers + N; ++Number, ++Slot, ++Out) {
-    std::memcpy(static_cast<void*>(Out), *Slot, sizeof(Variant));
-    if (Number->IsFloat) new (*Slot) Variant(Number->Float);
-    else new (*Slot) Variant(Number->Int);
+  // them without a release. Each is read before the frame is written (which may alias it).
+  for (int k = 1; k <= N; ++k) {
+    Variant* const S = Slot[k];
+    const TksNumber V = Numbers[k - 1];
+    std::memcpy(static_cast<void*>(Out + k), S, sizeof(Variant));
+    if (V.IsFloat) new (S) Variant(V.Float);
+    else new (S) Variant(V.Int);
   }
-  for (; Slot != End; ++Slot) new (Out++) Variant(**Slot);
+  for (int k = N + 1; k < Count; ++k) new (Out + k) Variant(*Slot[k]);
   return ResultKept;
 }
 
