@@ -512,14 +512,14 @@ const TOpInfo* FindOperator(const String& Text) {
 
 }  // namespace
 
-void TksExpression::AddOperator(const String& OpText) {
+void TksExpression::AddOperator(const String& OpText, const String& Pos) {
   const TOpInfo* Info = FindOperator(OpText);
   if (!Info) return;
   const Op Code = Info->Code;
   const bool Prefix = Code == Op::opLeftBracket || Code == Op::opUnMinus || Code == Op::opNot;
   if (Prefix && (OpText == u"(" || OpText == u"unminus" || OpText == u"not")) {
     auto* N = new TksOperatorNode(Info->Code, false);
-    N->FSourcePos = FCurPos;
+    N->FSourcePos = Pos;
     AttachOperand(N);
     return;
   }
@@ -539,7 +539,7 @@ void TksExpression::AddOperator(const String& OpText) {
   // The text-joining plus is the one of plus's entries whose text is longer than "+".
   auto Owned = std::make_unique<TksOperatorNode>(Info->Code, Info->Code == Op::opPlus && Info->Text[1] != 0);
   TksOperatorNode* N = Owned.get();
-  N->FSourcePos = FCurPos;
+  N->FSourcePos = Pos;
   int P = Info->Priority;
   if (FCurNode == FNode) {
     FNode->AttachChild(Owned.release());

@@ -462,8 +462,9 @@ public:
   // A read of the variable by its name alone (TksVariableNode::Reads), compiled in Prog.
   void AddVariable(TksCustomVariable* AVar, TksScript* Prog);
   void AddSet(TksSetExpression* ASet);
-  // Adds the operator of text Op (compared in upper case); unknown texts add nothing.
-  void AddOperator(const String& Op);
+  // Adds the operator of text Op (compared in upper case) with the position its type error
+  // reports; unknown texts add nothing.
+  void AddOperator(const String& Op, const String& Pos);
   // Types the tree; the position of the first ill-typed operator, or empty.
   String Finalize();
   // Rewrites x := x op e; returns "+", "-", "*", "/" or " ".
@@ -515,7 +516,6 @@ public:
     FSourceOwner = std::move(Owner);
     FSourceText = Text;
   }
-  void SetCurrentPos(const String& Value) { FCurPos = Value; }
 
 private:
   // A pure tree with an operator at its root, kept as a postfix list of leaf reads and
@@ -558,7 +558,6 @@ private:
   TksScript* FScript;
   std::shared_ptr<const void> FSourceOwner;
   std::u16string_view FSourceText;
-  String FCurPos;
 };
 
 inline Variant* TksArrayDesignator::DirectElement(bool ForWrite) {

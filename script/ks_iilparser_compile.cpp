@@ -247,7 +247,7 @@ public:
     for (int i = 1; i < E->Count(); ++i) {
       TksSyntaxNode* X = E->Items(i);
       if (X->Is(nnThenStmt)) CompileStatement(X, S, St);
-      else if (X->Is(nnElseStmt)) CompileStatement(X, S, St->FElseStmt.get());
+      else if (X->Is(nnElseStmt)) CompileStatement(X, S, St->ElseList());
     }
   }
 
@@ -686,6 +686,18 @@ public:
 
   TksCustomVariable* LookupVariable(TksScript* S, const String& Name) {
     if (TksCustomVariable* V = S->Find(Name)) return V;
+    return DeclareVariable(Name);
+  }
+  // The same for an element's name, read where the element holds it.
+  TksCustomVariable* LookupVariable(TksScript* S, const TksSyntaxNode* X) {
+    const std::u16string_view Name = X->BuiltText();
+    if (Name.empty()) return LookupVariable(S, X->Text());
+    if (TksCustomVariable* V = S->Find(Name)) return V;
+    return DeclareVariable(String(Name));
+  }
+  // A name used without a declaration: an error, or a Variant of the program where the
+  // language declares variables by use.
+  TksCustomVariable* DeclareVariable(const String& Name) {
     if (P.FNeedDeclareVars) FailName(SIdUndeclared, Name);
     auto* V = new TksVariable(Name, fvtVariant, String());
     P.FProgram->Add(Name, V);
@@ -713,26 +725,18 @@ public:
     return FOpText;
   }
 
-  // Pos is the position last given to X (a new expression's is empty), so that an unchanged
-  // one is not given again. Only an operator is given its own: the type check reports only
-  // an operator's, and the operands take whatever position is current, never read.
-  void AddExprChildren(TksExpression* X, TksSyntaxNode* E, TksScript* S, const String*& Pos) {
+  // Only an operator is given its position: the type check reports only an operator's.
+  void AddExprChildren(TksExpression* X, TksSyntaxNode* E, TksScript* S) {
     int N = E->Count();
     for (int i = 0; i < N; ++i) {
       TksSyntaxNode* C = E->Items(i);
       SetPos(C);
       const TksNodeName Name = C->NameId();
       if (Name == nnOp) {
-        if (FOpPositions) {
-          X->SetCurrentPos(C->Pos());
-          Pos = nullptr;
-        } else if (const String& P = C->HasPos() ? kSomePos : kNoPos; &P != Pos) {
-          X->SetCurrentPos(P);
-          Pos = &P;
-        }
         const String& T = OperatorText(C);
         if (i == N - 1 && T != u")") continue;
-        X->AddOperator(T);
+        if (FOpPositions) X->AddOperator(T, C->Pos());
+        else X->AddOperator(T, C->HasPos() ? kSomePos : kNoPos);
       } else if (Name == nnNumber || Name == nnString) {
         X->AddConst(LiteralToVariant(C->Text()));
       } else if (Name == nnDsgn) {
@@ -743,7 +747,7 @@ public:
       } else if (Name == nnNew) {
         X->AddDesignator(P.DoDesignator(C->Items(0), S, emCreate));
       } else if (Name == nnExpr) {
-        AddExprChildren(X, C, S, Pos);
+        AddExprChildren(X, C, S);
       }
     }
   }
@@ -756,7 +760,7 @@ public:
     TksSyntaxNode* X = E->Items(0);
     if (!X->Is(nnNode)) return nullptr;
     SetPos(X);
-    TksCustomVariable* V = LookupVariable(S, X->Text());
+    TksCustomVariable* V = LookupVariable(S, X);
     return TksVariableNode::Reads(V) ? V : nullptr;
   }
 
@@ -764,8 +768,7 @@ public:
     SetPos(E);
     TExprNodesGuard Guard(ExprNodeCount(E));
     auto X = std::make_unique<TksExpression>(S);
-    const String* XPos = &kNoPos;
-    AddExprChildren(X.get(), E, S, XPos);
+    AddExprChildren(X.get(), E, S);
     String Bad = X->Finalize();
     if (!Bad.empty() && !FOpPositions) {
       // Operators were given a stand-in for their position, as the texts are needed only
@@ -773,8 +776,7 @@ public:
       X = std::make_unique<TksExpression>(S);
       FOpPositions = true;
       try {
-        XPos = &kNoPos;
-        AddExprChildren(X.get(), E, S, XPos);
+        AddExprChildren(X.get(), E, S);
       } catch (...) {
         FOpPositions = false;
         throw;
@@ -822,7 +824,7 @@ TksDesignator* TksILParser::DoDesignator(TksSyntaxNode* xi, TksScript* Prog, Tks
     // stands, and nothing below applies to it. Anything else takes the way below.
     TksSyntaxNode* X = xi->Items(0);
     C.SetPos(X);
-    if (TksCustomVariable* V = C.LookupVariable(Prog, X->Text()); TksVariableNode::Reads(V)) {
+    if (TksCustomVariable* V = C.LookupVariable(Prog, X); TksVariableNode::Reads(V)) {
       auto D = std::make_unique<TksVariableDesignator>(Prog);
       D->AddItem()->Ref = V;
       D->Finalize();

@@ -71,7 +71,7 @@ void TksScript::Remove(TksCustomVariable* Item) {
   if (It != FItems.end()) FItems.erase(It);
 }
 
-TksCustomVariable* TksScript::FindLocal(const String& Name) const {
+TksCustomVariable* TksScript::FindLocal(std::u16string_view Name) const {
   // Names are short: the upper-cased key of one is made on the stack.
   Char Buf[32];
   String Long;
@@ -98,7 +98,7 @@ TksCustomVariable* TksScript::FindLocal(const String& Name) const {
   return nullptr;
 }
 
-TksCustomVariable* TksScript::Find(const String& Name) const {
+TksCustomVariable* TksScript::Find(std::u16string_view Name) const {
   for (const TksScript* S = this; S; S = S->FParent)
     if (TksCustomVariable* V = S->FindLocal(Name)) return V;
   return nullptr;

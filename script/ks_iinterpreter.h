@@ -55,8 +55,8 @@ public:
   // --- Symbol table ---
   void Add(const String& Name, TksCustomVariable* Item);
   void Remove(TksCustomVariable* Item);
-  TksCustomVariable* Find(const String& Name) const;
-  TksCustomVariable* FindLocal(const String& Name) const;
+  TksCustomVariable* Find(std::u16string_view Name) const;
+  TksCustomVariable* FindLocal(std::u16string_view Name) const;
   // Tables of up to this many names are looked through in order rather than searched.
   static constexpr size_t kScannedTable = 8;
   TksClassVariable* FindClass(const String& Name) const;

@@ -525,10 +525,14 @@ void TksCallStmt::ExecuteCall() {
 }
 
 TksIfStmt::TksIfStmt(TksScript* AProgram, const String& UnitName, const TksStatementPos& SourcePos)
-    : TksStatement(AProgram, UnitName, SourcePos),
-      FElseStmt(std::make_unique<TksStatement>(AProgram, UnitName, SourcePos)) {}
+    : TksStatement(AProgram, UnitName, SourcePos) {}
 
 TksIfStmt::~TksIfStmt() { delete FCondition; }
+
+TksStatement* TksIfStmt::ElseList() {
+  if (!FElseStmt) FElseStmt = std::make_unique<TksStatement>(FProgram, FUnitName, PartsPos());
+  return FElseStmt.get();
+}
 
 void TksIfStmt::Execute() {
   // The common test (no notice to make, a Boolean element or two integers compared, read from
@@ -545,11 +549,11 @@ void TksIfStmt::Execute() {
 }
 
 void TksIfStmt::ExecuteNoticed() {
-  FThen.Find(*this);
-  FElse.Find(*FElseStmt);
+  FThen.Find(this);
+  FElse.Find(FElseStmt.get());
   if (!Starts()) return;
   if (FTest.IsTrue(FCondition)) ExecuteItems();
-  else FElseStmt->ExecuteBranch();
+  else if (FElseStmt) FElseStmt->ExecuteBranch();
 }
 
 inline void TksIfStmt::RunBranch(const TBranch& Found, TksStatement& Branch) {
@@ -564,10 +568,10 @@ void TksIfStmt::RunList(TksStatement& Branch) { Branch.ExecuteItems(); }
 
 TksStatement* TksIfStmt::FollowersList() {
   if (!FTakesFollowers) {
-    if (!FElseStmt->Count() && Count() && FItems.back()->AlwaysStops()) FTakesFollowers = true;
+    if ((!FElseStmt || !FElseStmt->Count()) && Count() && FItems.back()->AlwaysStops()) FTakesFollowers = true;
     else return nullptr;
   }
-  return FElseStmt.get();
+  return ElseList();
 }
 
 TksCaseSelector::~TksCaseSelector() { delete FSetExpression; }

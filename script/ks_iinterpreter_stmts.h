@@ -387,6 +387,10 @@ protected:
   // before its passes: a compiled body keeps its statements while it runs.
   inline bool RunPassOf(TksStatement* Only);
   TksStatement* LoneItem() const { return FItems.size() == 1 ? FItems[0] : nullptr; }
+  // The position a list made for this statement's parts starts at.
+  TksStatementPos PartsPos() const {
+    return FSourceLine ? TksStatementPos(FSourceLine, FSourceColumn) : TksStatementPos(FSourcePos);
+  }
 
   std::vector<TksStatement*, TksPoolAllocator<TksStatement*>> FItems;  // owned
   TksScript* FProgram;
@@ -652,10 +656,12 @@ public:
   // Terminate set, which stops both), so "if (c) return x; return y;" runs as one if/else.
   // Once chosen, every later follower goes there too.
   TksStatement* FollowersList() override;
+  // The else part's list, made when first asked for: most ifs have none.
+  TksStatement* ElseList();
   TksCustomExpression* FCondition = nullptr;
-  std::unique_ptr<TksStatement> FElseStmt;
 
 private:
+  std::unique_ptr<TksStatement> FElseStmt;  // null while the if has no else part
   // Execute but for the test read from its stores, which runs without a frame.
   [[gnu::noinline]] void ExecuteNoticed();
   // A branch as found at the first run (statements stay once compiled): its lone statement,
@@ -663,9 +669,9 @@ private:
   struct TBranch {
     TksStatement* Only = nullptr;
     bool Empty = false;
-    void Find(const TksStatement& List) {
-      Only = List.Count() == 1 ? List.Items(0) : nullptr;
-      Empty = List.Count() == 0;
+    void Find(const TksStatement* List) {
+      Only = List && List->Count() == 1 ? List->Items(0) : nullptr;
+      Empty = !List || List->Count() == 0;
     }
   };
   // A branch's statements as ExecuteBranch runs them: a lone statement through a tail call,
