@@ -65,12 +65,13 @@ bool IsComparison(Op C) {
          C == Op::opNonEq || C == Op::opEq;
 }
 
-TksTypeRec TypeOfConst(const Variant& V) {
+// A constant's type (it has no type name).
+TksVarType TypeOfConst(const Variant& V) {
   switch (V.VType()) {
-    case varBoolean: return {fvtBool, {}};
-    case varSingle: case varDouble: case varCurrency: return {fvtFloat, {}};
-    case varUString: case varString: case varOleStr: return {fvtString, {}};
-    default: return {fvtInt, {}};
+    case varBoolean: return fvtBool;
+    case varSingle: case varDouble: case varCurrency: return fvtFloat;
+    case varUString: case varString: case varOleStr: return fvtString;
+    default: return fvtInt;
   }
 }
 
@@ -114,7 +115,8 @@ void TksExpressionNode::DetachChild(TksExpressionNode* Node) {
 TksDesignatorNode::TksDesignatorNode(TksDesignator* ADesignator)
     : TksOperandNode(nkDesignator), FDesignator(ADesignator) {
   FVar = ADesignator->Kind() == dkVariable ? ADesignator->RefItem() : ADesignator;
-  FType = {ADesignator->Typ(), ADesignator->TypeName()};
+  FType.Typ = ADesignator->Typ();
+  FType.TypeName = ADesignator->TypeName();
   FPlainVariable = ksStoresInPlace(FVar);
   if (typeid(*FVar) == typeid(TksStringVariable)) FStringVariable = static_cast<TksStringVariable*>(FVar);
   if (ADesignator->Kind() == dkArray) FElement = dynamic_cast<TksArrayDesignator*>(ADesignator);
@@ -122,7 +124,8 @@ TksDesignatorNode::TksDesignatorNode(TksDesignator* ADesignator)
 
 TksDesignatorNode::TksDesignatorNode(TksCustomVariable* AVar, TksScript* AProg)
     : TksOperandNode(nkDesignator), FVar(AVar), FDesignator(nullptr), FProg(AProg) {
-  FType = {AVar->Typ(), AVar->TypeName()};
+  FType.Typ = AVar->Typ();
+  FType.TypeName = AVar->TypeName();
   FPlainVariable = ksStoresInPlace(AVar);
   if (typeid(*AVar) == typeid(TksStringVariable)) FStringVariable = static_cast<TksStringVariable*>(AVar);
 }
@@ -292,8 +295,6 @@ Variant TksSetNode::Eval() { return FSetExpression->GetValue(); }
 
 TksOperatorNode::TksOperatorNode(TksOperatorType Op, bool StrCat)
     : TksExpressionNode(nkOperator), FOp(Op), FStrCat(StrCat), FPriority(static_cast<signed char>(PriorityOf(Op))) {}
-
-int TksOperatorNode::Priority() const { return FPriority; }
 
 Variant TksOperatorNode::Eval() {
   if (Pure()) {
@@ -469,7 +470,7 @@ void TksExpression::AttachOperand(TksExpressionNode* Node) {
 void TksExpression::AddConst(const Variant& AValue) {
   auto* N = new TksOperandNode;
   N->FValue = AValue;
-  N->FType = TypeOfConst(AValue);
+  N->FType.Typ = TypeOfConst(AValue);
   AttachOperand(N);
 }
 
@@ -512,6 +513,13 @@ const TOpInfo* FindOperator(const String& Text) {
 
 }  // namespace
 
+namespace {
+// A node's priority as Priority() gives it, without a virtual call: operands are 0.
+int PriorityOf(const TksExpressionNode* N) {
+  return N->Kind() == TksExpressionNode::nkOperator ? static_cast<const TksOperatorNode*>(N)->TksOperatorNode::Priority() : 0;
+}
+}  // namespace
+
 void TksExpression::AddOperator(const String& OpText, const String& Pos) {
   const TOpInfo* Info = FindOperator(OpText);
   if (!Info) return;
@@ -525,8 +533,8 @@ void TksExpression::AddOperator(const String& OpText, const String& Pos) {
   }
   if (Info->Code == Op::opRightBracket) {
     TksExpressionNode* N = FCurNode;
-    while (N && N->Priority() <= 5) N = N->FParent;
-    if (!N || N->Priority() != 6) return;
+    while (N && PriorityOf(N) <= 5) N = N->FParent;
+    if (!N || PriorityOf(N) != 6) return;
     TksExpressionNode* Sub = N->FLeft;
     TksExpressionNode* Up = N->FParent;
     Up->DetachChild(N);
@@ -548,11 +556,11 @@ void TksExpression::AddOperator(const String& OpText, const String& Pos) {
   }
   TksExpressionNode* K = FCurNode;
   TksExpressionNode* A = FCurNode->FParent;
-  if (FCurNode->Priority() == 6) {
+  if (PriorityOf(FCurNode) == 6) {
     A = FCurNode;
     K = nullptr;
   }
-  while (A->FParent && A->Priority() <= P) {
+  while (A->FParent && PriorityOf(A) <= P) {
     K = A;
     A = A->FParent;
   }

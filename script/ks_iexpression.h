@@ -216,7 +216,7 @@ public:
   Variant Combined(const Variant& L, const Variant& R) const;
   // The same through the Variant operations only (what the fast paths must give).
   Variant CombinedGeneral(const Variant& L, const Variant& R) const;
-  int Priority() const override;
+  int Priority() const override { return FPriority; }
   bool Pure() override {
     if (FPure < 0) FindPure();
     return FPure;
