@@ -247,8 +247,7 @@ void TvqrDataBand::Notification(TComponent* AComponent, TOperation Operation) {
 
 // --- TvqrGroupHeader --------------------------------------------------------------------------
 
-String TvqrGroupHeader::Diff(TvqrComponent* AComponent) const {
-  String Result = inherited::Diff(AComponent);
-  if (FDrillDown) Result += u" DrillName=\"" + EncodeXMLValue(FDrillName) + u"\"";
-  return Result;
+void TvqrGroupHeader::AppendDiff(String& Out, TvqrComponent* AComponent) const {
+  inherited::AppendDiff(Out, AComponent);
+  if (FDrillDown) AddTextAttr(Out, u"DrillName", FDrillName);
 }

@@ -267,7 +267,7 @@ public:
   void SetResetPageNumbers(bool Value) { FResetPageNumbers = Value; }
 
   // With DrillDown, " DrillName" ends the prepared-object text.
-  String Diff(TvqrComponent* AComponent) const override;
+  void AppendDiff(String& Out, TvqrComponent* AComponent) const override;
 
   // The condition's value for the current group (engine).
   Variant LastValue;

@@ -220,11 +220,16 @@ public:
                             bool SaveDefaultValues = false, bool Streaming = false);
   // The attributes that differ from Ref: geometry, visibility, font, ParentFont, Tag.
   String DiffBaseAttributes(TvqrComponent* Ref) const;
+  void AppendBaseAttributes(String& Out, TvqrComponent* Ref) const;
   String DiffFontAttributes(TFont* RefFont) const;
+  void AppendFontAttributes(String& Out, TFont* RefFont) const;
   // The serializer's attribute text of the object, then the base differences against
   // AComponent when given.
   String AllDiff(TvqrComponent* AComponent) const;
-  virtual String Diff(TvqrComponent* AComponent) const;
+  // The attributes that differ from AComponent, as a prepared page keeps them; AppendDiff
+  // appends them to Out (the page store writes every object into one reused buffer).
+  String Diff(TvqrComponent* AComponent) const;
+  virtual void AppendDiff(String& Out, TvqrComponent* AComponent) const;
 
   // --- Hooks kept for a designer (this system has none) -------------------------------------
   virtual void BeforeStartReport() {}

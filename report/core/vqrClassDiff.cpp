@@ -96,31 +96,38 @@ void TvqrComponent::AlignChildren() {
 
 String TvqrComponent::DiffFontAttributes(TFont* RefFont) const {
   String Out;
+  AppendFontAttributes(Out, RefFont);
+  return Out;
+}
+
+void TvqrComponent::AppendFontAttributes(String& Out, TFont* RefFont) const {
   const TFont* F = &FFont;
-  if (F->Name() != RefFont->Name()) AddAttr(Out, u"Font.Name", EncodeXMLValue(F->Name()));
-  if (F->Size() != RefFont->Size()) AddAttr(Out, u"Font.Size", IntToStr(F->Size()));
-  if (F->Color() != RefFont->Color()) AddAttr(Out, u"Font.Color", IntToStr(F->Color()));
+  if (F->Name() != RefFont->Name()) AddTextAttr(Out, u"Font.Name", F->Name());
+  if (F->Size() != RefFont->Size()) AddIntAttr(Out, u"Font.Size", F->Size());
+  if (F->Color() != RefFont->Color()) AddIntAttr(Out, u"Font.Color", F->Color());
   // Bold 1 + italic 2 + underline 4 + strike-out 8: the set's bits in element order.
   if (!(F->Style() == RefFont->Style()))
-    AddAttr(Out, u"Font.Style", IntToStr(static_cast<int>(F->Style().Bits())));
-  if (F->Charset() != RefFont->Charset()) AddAttr(Out, u"Font.Charset", IntToStr(F->Charset()));
-  return Out;
+    AddIntAttr(Out, u"Font.Style", static_cast<int>(F->Style().Bits()));
+  if (F->Charset() != RefFont->Charset()) AddIntAttr(Out, u"Font.Charset", F->Charset());
 }
 
 String TvqrComponent::DiffBaseAttributes(TvqrComponent* Ref) const {
   String Out;
-  if (FloatsDiffer(FLeft, Ref->FLeft)) AddAttr(Out, u"l", FloatToStr(FLeft));
-  if (vqrAs<TvqrBand>(this) || FloatsDiffer(FTop, Ref->FTop))
-    AddAttr(Out, u"t", FloatToStr(FTop));
+  AppendBaseAttributes(Out, Ref);
+  return Out;
+}
+
+void TvqrComponent::AppendBaseAttributes(String& Out, TvqrComponent* Ref) const {
+  if (FloatsDiffer(FLeft, Ref->FLeft)) AddFloatAttr(Out, u"l", FLeft);
+  if (vqrAs<TvqrBand>(this) || FloatsDiffer(FTop, Ref->FTop)) AddFloatAttr(Out, u"t", FTop);
   auto* Memo = vqrAs<TvqrCustomMemoView>(this);
   if (!(Memo && Memo->AutoWidth()) && FloatsDiffer(FWidth, Ref->FWidth))
-    AddAttr(Out, u"w", FloatToStr(FWidth));
-  if (FloatsDiffer(FHeight, Ref->FHeight)) AddAttr(Out, u"h", FloatToStr(FHeight));
+    AddFloatAttr(Out, u"w", FWidth);
+  if (FloatsDiffer(FHeight, Ref->FHeight)) AddFloatAttr(Out, u"h", FHeight);
   if (FVisible != Ref->FVisible) AddAttr(Out, u"Visible", BoolText(FVisible));
-  if (!FParentFont) Out += DiffFontAttributes(Ref->Font());
+  if (!FParentFont) AppendFontAttributes(Out, Ref->Font());
   if (FParentFont != Ref->FParentFont) AddAttr(Out, u"ParentFont", BoolText(FParentFont));
-  if (Tag() != Ref->Tag()) AddAttr(Out, u"Tag", IntToStr(Tag()));
-  return Out;
+  if (Tag() != Ref->Tag()) AddIntAttr(Out, u"Tag", Tag());
 }
 
 String TvqrComponent::AllDiff(TvqrComponent* AComponent) const {
@@ -132,15 +139,21 @@ String TvqrComponent::AllDiff(TvqrComponent* AComponent) const {
   String Result = Blank == String::npos ? String() : Element.substr(Blank + 1);
   if (AComponent) {
     Result += u' ';
-    Result += DiffBaseAttributes(AComponent);
+    AppendBaseAttributes(Result, AComponent);
   }
   if (vqrAs<TvqrNullBand>(this)) {
-    AddAttr(Result, u"l", FloatToStr(FLeft));
-    AddAttr(Result, u"t", FloatToStr(FTop));
+    AddFloatAttr(Result, u"l", FLeft);
+    AddFloatAttr(Result, u"t", FTop);
   }
   return Result;
 }
 
 String TvqrComponent::Diff(TvqrComponent* AComponent) const {
-  return DiffBaseAttributes(AComponent);
+  String Out;
+  AppendDiff(Out, AComponent);
+  return Out;
+}
+
+void TvqrComponent::AppendDiff(String& Out, TvqrComponent* AComponent) const {
+  AppendBaseAttributes(Out, AComponent);
 }

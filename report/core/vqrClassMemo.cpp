@@ -172,49 +172,54 @@ String TvqrCustomMemoView::GetComponentText() const {
 
 String TvqrCustomMemoView::GetDescription() const { return ResText(u"obText"); }
 
-String TvqrCustomMemoView::Diff(TvqrComponent* AComponent) const {
-  String Out = ViewDiff(AComponent);
+void TvqrCustomMemoView::AppendDiff(String& Out, TvqrComponent* AComponent) const {
+  AppendViewDiff(Out, AComponent);
   auto* Ref = vqrAs<TvqrCustomMemoView>(AComponent);
   if (Ref) {
     if (FAutoWidth != Ref->FAutoWidth) AddAttr(Out, u"AutoWidth", BoolText(FAutoWidth));
     if (FloatsDiffer(FCharSpacing, Ref->FCharSpacing))
-      AddAttr(Out, u"CharSpacing", FloatToStr(FCharSpacing));
-    if (FloatsDiffer(FGapX, Ref->FGapX)) AddAttr(Out, u"GapX", FloatToStr(FGapX));
-    if (FloatsDiffer(FGapY, Ref->FGapY)) AddAttr(Out, u"GapY", FloatToStr(FGapY));
-    if (FHAlign != Ref->FHAlign) AddAttr(Out, u"HAlign", IntToStr(static_cast<int>(FHAlign)));
+      AddFloatAttr(Out, u"CharSpacing", FCharSpacing);
+    if (FloatsDiffer(FGapX, Ref->FGapX)) AddFloatAttr(Out, u"GapX", FGapX);
+    if (FloatsDiffer(FGapY, Ref->FGapY)) AddFloatAttr(Out, u"GapY", FGapY);
+    if (FHAlign != Ref->FHAlign) AddIntAttr(Out, u"HAlign", static_cast<int>(FHAlign));
     if (HighlightActive() != Ref->HighlightActive())
       AddAttr(Out, u"Highlight.Active", BoolText(HighlightActive()));
     if (FloatsDiffer(FLineSpacing, Ref->FLineSpacing))
-      AddAttr(Out, u"LineSpacing", FloatToStr(FLineSpacing));
+      AddFloatAttr(Out, u"LineSpacing", FLineSpacing);
     if (FUseDefaultCharset != Ref->FUseDefaultCharset)
       AddAttr(Out, u"UseDefaultCharset", BoolText(FUseDefaultCharset));
   }
-  AddAttr(Out, u"u", EncodeXMLValue(Text()));
+  // The text as Text() gives it (the lines joined by CR LF), encoded without a joined copy.
+  Out += u" u=\"";
+  for (int I = 0; I < FMemo.Count(); ++I) {
+    if (I > 0) AppendEncodedXMLValue(Out, u"\r\n");
+    AppendEncodedXMLValue(Out, FMemo.Line(I));
+  }
+  Out += u'"';
   if (Ref) {
     if (FloatsDiffer(FParagraphGap, Ref->FParagraphGap))
-      AddAttr(Out, u"ParagraphGap", FloatToStr(FParagraphGap));
-    if (FRotation != Ref->FRotation) AddAttr(Out, u"Rotation", IntToStr(FRotation));
+      AddFloatAttr(Out, u"ParagraphGap", FParagraphGap);
+    if (FRotation != Ref->FRotation) AddIntAttr(Out, u"Rotation", FRotation);
     if (FRTLReading != Ref->FRTLReading) AddAttr(Out, u"RTLReading", BoolText(FRTLReading));
     if (FUnderlines != Ref->FUnderlines) AddAttr(Out, u"Underlines", BoolText(FUnderlines));
-    if (FVAlign != Ref->FVAlign) AddAttr(Out, u"VAlign", IntToStr(static_cast<int>(FVAlign)));
+    if (FVAlign != Ref->FVAlign) AddIntAttr(Out, u"VAlign", static_cast<int>(FVAlign));
     if (FWordWrap != Ref->FWordWrap) AddAttr(Out, u"WordWrap", BoolText(FWordWrap));
     const TvqrFormat* F = &FDisplayFormat;
     const TvqrFormat* RF = &Ref->FDisplayFormat;
     if (F->Kind() != RF->Kind())
-      AddAttr(Out, u"DisplayFormat.Kind", IntToStr(static_cast<int>(F->Kind())));
+      AddIntAttr(Out, u"DisplayFormat.Kind", static_cast<int>(F->Kind()));
     if (F->DecimalSeparator() != RF->DecimalSeparator())
-      AddAttr(Out, u"DisplayFormat.DecimalSeparator", EncodeXMLValue(F->DecimalSeparator()));
+      AddTextAttr(Out, u"DisplayFormat.DecimalSeparator", F->DecimalSeparator());
     if (F->ThousandSeparator() != RF->ThousandSeparator())
-      AddAttr(Out, u"DisplayFormat.ThousandSeparator", EncodeXMLValue(F->ThousandSeparator()));
+      AddTextAttr(Out, u"DisplayFormat.ThousandSeparator", F->ThousandSeparator());
     if (F->FormatStr() != RF->FormatStr())
-      AddAttr(Out, u"DisplayFormat.FormatStr", EncodeXMLValue(F->FormatStr()));
+      AddTextAttr(Out, u"DisplayFormat.FormatStr", F->FormatStr());
   }
   if (FFirstParaBreak) AddAttr(Out, u"FirstParaBreak", u"1");
   if (FLastParaBreak) AddAttr(Out, u"LastParaBreak", u"1");
   // The next part of a split text starts with the break this part ended in.
   FFirstParaBreak = FLastParaBreak;
   FLastParaBreak = false;
-  return Out;
 }
 
 String TvqrSysMemoView::GetDescription() const { return ResText(u"obSysText"); }

@@ -128,7 +128,7 @@ public:
   String GetComponentText() const override;
   // The view's differences, the text object's own, " u" with the text, the paragraph flags;
   // the flags then move on (LastParaBreak becomes the next part's FirstParaBreak).
-  String Diff(TvqrComponent* AComponent) const override;
+  void AppendDiff(String& Out, TvqrComponent* AComponent) const override;
   String GetDescription() const override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 

@@ -331,16 +331,16 @@ void TvqrPictureView::Draw(TCanvas* ACanvas, Extended AScaleX, Extended AScaleY,
   DrawFrame();
 }
 
-String TvqrPictureView::Diff(TvqrComponent* AComponent) const {
+void TvqrPictureView::AppendDiff(String& Out, TvqrComponent* AComponent) const {
   if (FPictureChanged) {
     if (TvqrReport* R = Report())
       if (R->PreviewPages()) R->PreviewPages()->AddPicture(const_cast<TvqrPictureView*>(this));
     FPictureChanged = false;
   }
-  String Out = ViewDiff(AComponent);
-  Out.insert(Out.begin(), u' ');
-  AddAttr(Out, u"ImageIndex", IntToStr(FImageIndex));
+  // The picture's own text starts with one more blank, as stored pages have it.
+  Out += u' ';
+  AppendViewDiff(Out, AComponent);
+  AddIntAttr(Out, u"ImageIndex", FImageIndex);
   if (FTransparent) AddAttr(Out, u"Transparent", u"1");
-  if (FTransparentColor != clWhite) AddAttr(Out, u"TransparentColor", IntToStr(FTransparentColor));
-  return Out;
+  if (FTransparentColor != clWhite) AddIntAttr(Out, u"TransparentColor", FTransparentColor);
 }

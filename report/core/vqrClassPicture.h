@@ -100,7 +100,7 @@ public:
             Extended OffsetY) override;
   // Hands a changed picture to the prepared pages first; then the view's differences,
   // " ImageIndex", " Transparent", " TransparentColor".
-  String Diff(TvqrComponent* AComponent) const override;
+  void AppendDiff(String& Out, TvqrComponent* AComponent) const override;
   String GetDescription() const override;
   // The target rectangle of a stretched or unstretched picture of that size in the drawing
   // rectangle (X, Y, X1, Y1) set by BeginDraw.

@@ -10,6 +10,7 @@
 #include "report/core/vqrXML.h"
 
 using namespace vqrclass_detail;
+using namespace std::string_view_literals;
 
 REGISTER_CLASS(TvqrFrameLine) {
   Class.Property("Color", &TvqrFrameLine::Color, &TvqrFrameLine::SetColor)
@@ -123,17 +124,16 @@ bool TvqrFrameLine::IsColorStored() const { return !FFrame || FColor != FFrame->
 bool TvqrFrameLine::IsStyleStored() const { return !FFrame || FStyle != FFrame->Style(); }
 bool TvqrFrameLine::IsWidthStored() const { return !FFrame || FWidth != FFrame->Width(); }
 
-String TvqrFrameLine::Diff(const TvqrFrameLine* ALine, std::u16string_view LineName,
-                           bool ColorChanged, bool StyleChanged, bool WidthChanged) const {
-  String Out;
+void TvqrFrameLine::AppendDiff(String& Out, const TvqrFrameLine* ALine,
+                               std::u16string_view LineName, bool ColorChanged,
+                               bool StyleChanged, bool WidthChanged) const {
   const bool ColorDiffers = ColorChanged ? IsColorStored() : FColor != ALine->FColor;
-  if (ColorDiffers) AddAttr(Out, LineName, IntToStr(FColor), u".Color");
+  if (ColorDiffers) AddIntAttr(Out, LineName, FColor, u".Color");
   const bool StyleDiffers = StyleChanged ? IsStyleStored() : FStyle != ALine->FStyle;
-  if (StyleDiffers) AddAttr(Out, LineName, IntToStr(static_cast<int>(FStyle)), u".Style");
+  if (StyleDiffers) AddIntAttr(Out, LineName, static_cast<int>(FStyle), u".Style");
   const bool WidthDiffers = WidthChanged ? (FFrame && FloatsDiffer(FWidth, FFrame->Width()))
                                          : FloatsDiffer(FWidth, ALine->FWidth);
-  if (WidthDiffers) AddAttr(Out, LineName, FloatToStr(FWidth), u".Width");
-  return Out;
+  if (WidthDiffers) AddFloatAttr(Out, LineName, FWidth, u".Width");
 }
 
 TvqrFrame::TvqrFrame() = default;
@@ -176,27 +176,30 @@ void TvqrFrame::SetWidth(Extended Value) {
 
 String TvqrFrame::Diff(const TvqrFrame* AFrame) const {
   String Out;
+  AppendDiff(Out, AFrame);
+  return Out;
+}
+
+void TvqrFrame::AppendDiff(String& Out, const TvqrFrame* AFrame) const {
   const bool ColorChanged = FColor != AFrame->FColor;
   const bool StyleChanged = FStyle != AFrame->FStyle;
   const bool WidthChanged = FloatsDiffer(FWidth, AFrame->FWidth);
-  if (ColorChanged) AddAttr(Out, u"Frame.Color", IntToStr(FColor));
+  if (ColorChanged) AddIntAttr(Out, u"Frame.Color", FColor);
   if (FDropShadow != AFrame->FDropShadow) AddAttr(Out, u"Frame.DropShadow", BoolText(FDropShadow));
-  if (FShadowColor != AFrame->FShadowColor)
-    AddAttr(Out, u"Frame.ShadowColor", IntToStr(FShadowColor));
+  if (FShadowColor != AFrame->FShadowColor) AddIntAttr(Out, u"Frame.ShadowColor", FShadowColor);
   if (FloatsDiffer(FShadowWidth, AFrame->FShadowWidth))
-    AddAttr(Out, u"Frame.ShadowWidth", FloatToStr(FShadowWidth));
-  if (StyleChanged) AddAttr(Out, u"Frame.Style", IntToStr(static_cast<int>(FStyle)));
-  if (!(FTyp == AFrame->FTyp)) AddAttr(Out, u"Frame.Typ", IntToStr(FrameTypBits(FTyp)));
-  if (WidthChanged) AddAttr(Out, u"Frame.Width", FloatToStr(FWidth));
-  Out += FLeftLine.Diff(&AFrame->FLeftLine, u"Frame.LeftLine", ColorChanged, StyleChanged,
-                        WidthChanged);
-  Out += FTopLine.Diff(&AFrame->FTopLine, u"Frame.TopLine", ColorChanged, StyleChanged,
+    AddFloatAttr(Out, u"Frame.ShadowWidth", FShadowWidth);
+  if (StyleChanged) AddIntAttr(Out, u"Frame.Style", static_cast<int>(FStyle));
+  if (!(FTyp == AFrame->FTyp)) AddIntAttr(Out, u"Frame.Typ", FrameTypBits(FTyp));
+  if (WidthChanged) AddFloatAttr(Out, u"Frame.Width", FWidth);
+  FLeftLine.AppendDiff(Out, &AFrame->FLeftLine, u"Frame.LeftLine"sv, ColorChanged, StyleChanged,
                        WidthChanged);
-  Out += FRightLine.Diff(&AFrame->FRightLine, u"Frame.RightLine", ColorChanged, StyleChanged,
-                         WidthChanged);
-  Out += FBottomLine.Diff(&AFrame->FBottomLine, u"Frame.BottomLine", ColorChanged,
-                          StyleChanged, WidthChanged);
-  return Out;
+  FTopLine.AppendDiff(Out, &AFrame->FTopLine, u"Frame.TopLine"sv, ColorChanged, StyleChanged,
+                      WidthChanged);
+  FRightLine.AppendDiff(Out, &AFrame->FRightLine, u"Frame.RightLine"sv, ColorChanged,
+                        StyleChanged, WidthChanged);
+  FBottomLine.AppendDiff(Out, &AFrame->FBottomLine, u"Frame.BottomLine"sv, ColorChanged,
+                         StyleChanged, WidthChanged);
 }
 
 // =============================================================================================
@@ -267,23 +270,24 @@ void TvqrView::AfterPrint() {
 
 String TvqrView::GetDescription() const { return ClassName(); }
 
-String TvqrView::ViewDiff(TvqrComponent* AComponent) const {
-  String Out = DiffBaseAttributes(AComponent);
+void TvqrView::AppendViewDiff(String& Out, TvqrComponent* AComponent) const {
+  AppendBaseAttributes(Out, AComponent);
   auto* Ref = vqrAs<TvqrView>(AComponent);
-  if (!Ref) return Out;
+  if (!Ref) return;
   if (FBrushStyle != Ref->FBrushStyle)
-    AddAttr(Out, u"BrushStyle", IntToStr(static_cast<int>(FBrushStyle)));
-  if (FAlign != Ref->FAlign) AddAttr(Out, u"Align", IntToStr(static_cast<int>(FAlign)));
-  if (FColor != Ref->FColor) AddAttr(Out, u"Color", IntToStr(FColor));
-  Out += FFrame.Diff(&Ref->FFrame);
-  if (FCursor != Ref->FCursor) AddAttr(Out, u"Cursor", IntToStr(FCursor));
+    AddIntAttr(Out, u"BrushStyle", static_cast<int>(FBrushStyle));
+  if (FAlign != Ref->FAlign) AddIntAttr(Out, u"Align", static_cast<int>(FAlign));
+  if (FColor != Ref->FColor) AddIntAttr(Out, u"Color", FColor);
+  FFrame.AppendDiff(Out, &Ref->FFrame);
+  if (FCursor != Ref->FCursor) AddIntAttr(Out, u"Cursor", FCursor);
   if (FPrintable != Ref->FPrintable) AddAttr(Out, u"Printable", BoolText(FPrintable));
-  if (FTagStr != Ref->FTagStr) AddAttr(Out, u"TagStr", EncodeXMLValue(FTagStr));
-  if (URL() != Ref->URL()) AddAttr(Out, u"URL", EncodeXMLValue(URL()));
-  return Out;
+  if (FTagStr != Ref->FTagStr) AddTextAttr(Out, u"TagStr", FTagStr);
+  if (URL() != Ref->URL()) AddTextAttr(Out, u"URL", URL());
 }
 
-String TvqrView::Diff(TvqrComponent* AComponent) const { return ViewDiff(AComponent); }
+void TvqrView::AppendDiff(String& Out, TvqrComponent* AComponent) const {
+  AppendViewDiff(Out, AComponent);
+}
 
 // =============================================================================================
 // Shape and subreport
@@ -299,11 +303,10 @@ TvqrShapeView* TvqrShapeView::DesignCreate(TComponent* AOwner, Word Flags) {
   return Shape;
 }
 
-String TvqrShapeView::Diff(TvqrComponent* AComponent) const {
-  String Out = ViewDiff(AComponent);
+void TvqrShapeView::AppendDiff(String& Out, TvqrComponent* AComponent) const {
+  AppendViewDiff(Out, AComponent);
   auto* Ref = vqrAs<TvqrShapeView>(AComponent);
-  if (Ref && FShape != Ref->FShape) AddAttr(Out, u"Shape", IntToStr(static_cast<int>(FShape)));
-  return Out;
+  if (Ref && FShape != Ref->FShape) AddIntAttr(Out, u"Shape", static_cast<int>(FShape));
 }
 
 String TvqrShapeView::GetDescription() const { return ResText(u"obShape"); }

@@ -56,8 +56,8 @@ public:
   bool IsWidthStored() const;
   // The prepared-object attributes LineName.Color/.Style/.Width: against the own frame for a
   // value whose frame value changed, else against ALine.
-  String Diff(const TvqrFrameLine* ALine, std::u16string_view LineName, bool ColorChanged,
-              bool StyleChanged, bool WidthChanged) const;
+  void AppendDiff(String& Out, const TvqrFrameLine* ALine, std::u16string_view LineName,
+                  bool ColorChanged, bool StyleChanged, bool WidthChanged) const;
 
 private:
   TvqrFrame* FFrame;
@@ -102,6 +102,7 @@ public:
   bool IsWidthStored() const { return FWidth != 1; }
   // " Frame.Color" ... " Frame.Width", then the four lines' differences.
   String Diff(const TvqrFrame* AFrame) const;
+  void AppendDiff(String& Out, const TvqrFrame* AFrame) const;
 
 private:
   // Held in the frame itself (every view has a frame: four allocations fewer per view). The
@@ -229,7 +230,7 @@ public:
   // TagStr and URL with their bracketed expressions replaced by values (vqrClassMemoRun.cpp).
   void GetData() override;
   // " BrushStyle", " Align", " Color", the frame, " Cursor", " Printable", " TagStr", " URL".
-  String Diff(TvqrComponent* AComponent) const override;
+  void AppendDiff(String& Out, TvqrComponent* AComponent) const override;
   String GetDescription() const override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -239,7 +240,7 @@ public:
   TCanvas* Canvas = nullptr;
 
 protected:
-  String ViewDiff(TvqrComponent* AComponent) const;
+  void AppendViewDiff(String& Out, TvqrComponent* AComponent) const;
   // GetData's work with the report already found.
   void ExpandTagAndURL(TvqrReport* R);
 
@@ -310,7 +311,7 @@ public:
   // A double frame draws the shape twice, the inner one inside by the frame width.
   void Draw(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,
             Extended OffsetY) override;
-  String Diff(TvqrComponent* AComponent) const override;
+  void AppendDiff(String& Out, TvqrComponent* AComponent) const override;
   String GetDescription() const override;
 
 private:

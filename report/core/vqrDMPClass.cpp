@@ -163,9 +163,10 @@ String TvqrDMPMemoView::GetoutBoundText() const {
   return Result;
 }
 
-String TvqrDMPMemoView::Diff(TvqrComponent* AComponent) const {
+void TvqrDMPMemoView::AppendDiff(String& Out, TvqrComponent* AComponent) const {
   auto* Other = vqrAs<TvqrDMPMemoView>(AComponent);
-  return TvqrMemoView::Diff(AComponent) + FontStyleDiff(FFontStyle, Other ? Other->FFontStyle : TvqrDMPFontStyles{});
+  TvqrMemoView::AppendDiff(Out, AComponent);
+  Out += FontStyleDiff(FFontStyle, Other ? Other->FFontStyle : TvqrDMPFontStyles{});
 }
 
 String TvqrDMPMemoView::GetDescription() const { return StringTable()->Get(u"obDMPText"); }
@@ -198,9 +199,10 @@ void TvqrDMPLineView::SetWidth(Extended Value) {
   TvqrLineView::SetWidth(Align() == baWidth ? SnapTrunc(Value, vq1CharX) : SnapRound(Value, vq1CharX));
 }
 
-String TvqrDMPLineView::Diff(TvqrComponent* AComponent) const {
+void TvqrDMPLineView::AppendDiff(String& Out, TvqrComponent* AComponent) const {
   auto* Other = vqrAs<TvqrDMPLineView>(AComponent);
-  return TvqrLineView::Diff(AComponent) + FontStyleDiff(FFontStyle, Other ? Other->FFontStyle : TvqrDMPFontStyles{});
+  TvqrLineView::AppendDiff(Out, AComponent);
+  Out += FontStyleDiff(FFontStyle, Other ? Other->FFontStyle : TvqrDMPFontStyles{});
 }
 
 String TvqrDMPLineView::GetDescription() const { return StringTable()->Get(u"obDMPLine"); }
@@ -232,11 +234,10 @@ String TvqrDMPCommand::ToChr() const {
 void TvqrDMPCommand::SetLeft(Extended Value) { TvqrView::SetLeft(SnapRound(Value, vq1CharX)); }
 void TvqrDMPCommand::SetTop(Extended Value) { TvqrView::SetTop(SnapRound(Value, vq1CharY)); }
 
-String TvqrDMPCommand::Diff(TvqrComponent* AComponent) const {
+void TvqrDMPCommand::AppendDiff(String& Out, TvqrComponent* AComponent) const {
   auto* Other = vqrAs<TvqrDMPCommand>(AComponent);
-  String Result = TvqrView::Diff(AComponent);
-  if (!Other || Other->FCommand != FCommand) Result += u" Command=\"" + EncodeXMLValue(FCommand) + u"\"";
-  return Result;
+  TvqrView::AppendDiff(Out, AComponent);
+  if (!Other || Other->FCommand != FCommand) Out += u" Command=\"" + EncodeXMLValue(FCommand) + u"\"";
 }
 
 String TvqrDMPCommand::GetDescription() const { return StringTable()->Get(u"obDMPCmd"); }

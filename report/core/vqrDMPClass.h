@@ -58,7 +58,7 @@ public:
   Extended CalcHeight() override;
   Extended CalcWidth() override;
   void DrawFrame() override;
-  String Diff(TvqrComponent* AComponent) const override;
+  void AppendDiff(String& Out, TvqrComponent* AComponent) const override;
   String GetDescription() const override;
 
 private:
@@ -78,7 +78,7 @@ public:
   void SetTop(Extended Value) override;
   void SetWidth(Extended Value) override;
   void SetParentFont(bool Value) override;
-  String Diff(TvqrComponent* AComponent) const override;
+  void AppendDiff(String& Out, TvqrComponent* AComponent) const override;
   String GetDescription() const override;
 
 private:
@@ -96,7 +96,7 @@ public:
   String ToChr() const;
   void SetLeft(Extended Value) override;
   void SetTop(Extended Value) override;
-  String Diff(TvqrComponent* AComponent) const override;
+  void AppendDiff(String& Out, TvqrComponent* AComponent) const override;
   String GetDescription() const override;
 
 private:

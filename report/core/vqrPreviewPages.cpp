@@ -179,7 +179,8 @@ TvqrPreviewPages::~TvqrPreviewPages() {
 bool TvqrPreviewPages::FinalPass() const { return !Engine() || Engine()->FinalPass; }
 
 TvqrXMLItem* TvqrPreviewPages::PagesItem() const {
-  return FXMLDoc->Root()->FindItem(u"previewpages");
+  static const String Name = u"previewpages";
+  return FXMLDoc->Root()->FindItem(Name);
 }
 
 int TvqrPreviewPages::Count() const { return PagesItem()->Count(); }
@@ -321,17 +322,22 @@ void TvqrPreviewPages::AddObjectItem(TvqrComponent* Obj, TvqrXMLItem* Parent) {
   TvqrXMLItem* Item = Parent->Add();
   if (TvqrComponent* Copy = Obj->OriginalComponent()) {
     Item->SetName(Obj->AliasName());
-    if (!FinalPass())
-      Item->SetText(Obj->DiffBaseAttributes(Copy));
-    else if (Obj->vqComponentStyle().Contains(csDefaultDiff))
+    if (Obj->vqComponentStyle().Contains(csDefaultDiff) && FinalPass()) {
       Item->SetText(Obj->AllDiff(Copy));
-    else
-      Item->SetText(Obj->Diff(Copy));
+    } else {
+      FItemText.clear();
+      if (FinalPass())
+        Obj->AppendDiff(FItemText, Copy);
+      else
+        Obj->AppendBaseAttributes(FItemText, Copy);
+      Item->SetText(FItemText);
+    }
   } else {
     Item->SetName(Obj->ClassName());
     Item->SetText(Obj->AllDiff(nullptr));
   }
   FMemoryEstimate += static_cast<Int64>(Item->Name().size() + Item->Text().size() + 68);
+  Item->Reserve(static_cast<int>(Obj->Objects().size()));
   for (TvqrComponent* Child : Obj->Objects()) AddObjectItem(Child, Item);
 }
 
@@ -369,12 +375,14 @@ void TvqrPreviewPages::ClearFirstPassPages() {
     if (FFirstPageIndex < Pages->Count()) {
       TvqrXMLItem* First = Pages->Items(FFirstPageIndex);
       if (!First->Loaded()) FXMLDoc->LoadItem(First);
-      while (First->Count() > FFirstObjectIndex) delete First->Items(First->Count() - 1);
+      while (First->Count() > FFirstObjectIndex)
+        TvqrXMLItem::Drop(First->Items(First->Count() - 1));
     }
-    while (Pages->Count() > FFirstPageIndex + 1) delete Pages->Items(Pages->Count() - 1);
+    while (Pages->Count() > FFirstPageIndex + 1)
+      TvqrXMLItem::Drop(Pages->Items(Pages->Count() - 1));
     TvqrXMLItem* OutlineItem = Root->FindItem(u"outline");
     while (OutlineItem->Count() > FFirstOutlineIndex)
-      delete OutlineItem->Items(OutlineItem->Count() - 1);
+      TvqrXMLItem::Drop(OutlineItem->Items(OutlineItem->Count() - 1));
   }
   if (Outline()) Outline()->CurItem = nullptr;
   ResetLogicalPageNumber();

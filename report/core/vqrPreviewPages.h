@@ -195,6 +195,8 @@ private:
   // Most recently used first.
   std::list<std::pair<int, std::unique_ptr<TvqrReportPage>>> FPageCache;
   Int64 FMemoryEstimate = 0;
+  // Each object's attribute text is written here first, then copied to its item at its size.
+  String FItemText;
   int FFirstPageIndex = -1, FFirstObjectIndex = 0, FFirstOutlineIndex = 0;
   int FLogicalPageN = 0;
   TNavigateEvent FOnNavigate;

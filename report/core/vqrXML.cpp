@@ -200,15 +200,61 @@ String VariantToXMLText(const Variant& Value) {
 
 // --- TvqrXMLItem ----------------------------------------------------------------------------
 
+namespace {
+
+// Set once the thread's kept items are freed: items dropped later (a document cleared while
+// statics are destroyed) are freed at once.
+thread_local bool DroppedClosed = false;
+
+// Items dropped by Clear, emptied, their texts and child lists keeping their storage.
+struct TDroppedItems {
+  static constexpr std::size_t Limit = 1 << 16;
+  std::vector<TvqrXMLItem*> Items;
+  ~TDroppedItems() {
+    DroppedClosed = true;
+    for (TvqrXMLItem* Item : Items) delete Item;
+  }
+};
+
+thread_local TDroppedItems Dropped;
+
+}  // namespace
+
 TvqrXMLItem::~TvqrXMLItem() {
-  Clear();
+  for (TvqrXMLItem* Item : FItems) {
+    Item->FParent = nullptr;
+    delete Item;
+  }
   if (FParent) FParent->Unhook(this);
 }
 
 void TvqrXMLItem::Unhook(TvqrXMLItem* Child) {
-  auto It = std::find(FItems.begin(), FItems.end(), Child);
-  if (It != FItems.end()) FItems.erase(It);
+  // Items are mostly taken off the end: search from there.
+  auto It = std::find(FItems.rbegin(), FItems.rend(), Child);
+  if (It != FItems.rend()) FItems.erase(std::next(It).base());
   Child->FParent = nullptr;
+}
+
+void TvqrXMLItem::Recycle() {
+  for (TvqrXMLItem* Item : FItems) {
+    Item->FParent = nullptr;
+    Item->Recycle();
+  }
+  FItems.clear();
+  if (DroppedClosed || Dropped.Items.size() >= TDroppedItems::Limit) {
+    delete this;
+    return;
+  }
+  FName.clear();
+  FText.clear();
+  FValue.clear();
+  FData = nullptr;
+  FModified = false;
+  FLoaded = true;
+  FUnloadable = false;
+  FOffset = 0;
+  FSource = nullptr;
+  Dropped.Items.push_back(this);
 }
 
 void TvqrXMLItem::Clear() {
@@ -216,13 +262,27 @@ void TvqrXMLItem::Clear() {
   Items.swap(FItems);
   for (TvqrXMLItem* Item : Items) {
     Item->FParent = nullptr;
-    delete Item;
+    Item->Recycle();
   }
+  // The list keeps its storage for the children to come.
+  Items.clear();
+  FItems.swap(Items);
   if (FUnloadable) FLoaded = false;
 }
 
+void TvqrXMLItem::Drop(TvqrXMLItem* Item) {
+  if (Item->FParent) Item->FParent->Unhook(Item);
+  Item->Recycle();
+}
+
 TvqrXMLItem* TvqrXMLItem::Add() {
-  auto* Item = new TvqrXMLItem;
+  TvqrXMLItem* Item;
+  if (DroppedClosed || Dropped.Items.empty()) {
+    Item = new TvqrXMLItem;
+  } else {
+    Item = Dropped.Items.back();
+    Dropped.Items.pop_back();
+  }
   AddItem(Item);
   return Item;
 }
@@ -237,8 +297,11 @@ void TvqrXMLItem::InsertItem(int Index, TvqrXMLItem* Item) {
 }
 
 int TvqrXMLItem::Find(const String& AName) const {
-  for (int I = 0; I < Count(); ++I)
-    if (AnsiSameText(FItems[static_cast<std::size_t>(I)]->FName, AName)) return I;
+  for (int I = 0; I < Count(); ++I) {
+    const String& Name = FItems[static_cast<std::size_t>(I)]->FName;
+    // Names are nearly always asked for as they are written: that needs no case folding.
+    if (Name == AName || AnsiSameText(Name, AName)) return I;
+  }
   return -1;
 }
 

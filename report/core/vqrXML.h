@@ -32,12 +32,18 @@ public:
   // Frees the children, then leaves its parent's list.
   ~TvqrXMLItem();
 
-  // Frees every child; an unloadable item then counts as not loaded.
+  // Drops every child; an unloadable item then counts as not loaded. Dropped items are kept,
+  // emptied, for Add to hand out again (up to a limit; the rest are freed): a report run
+  // drops every page of its first pass and makes as many again in the next.
   void Clear();
+  // Takes the item out of its parent and drops it (and its children) as Clear does.
+  static void Drop(TvqrXMLItem* Item);
   int Count() const { return static_cast<int>(FItems.size()); }
   TvqrXMLItem* Items(int Index) const { return FItems.at(static_cast<std::size_t>(Index)); }
   // Appends and returns a new child.
   TvqrXMLItem* Add();
+  // Makes room for that many children in all.
+  void Reserve(int ACount) { FItems.reserve(static_cast<std::size_t>(ACount)); }
   // Appends / inserts an existing item, taking it out of its previous parent first.
   void AddItem(TvqrXMLItem* Item);
   void InsertItem(int Index, TvqrXMLItem* Item);
@@ -63,7 +69,9 @@ public:
   void SetName(const String& Value) { FName = Value; }
   // The raw attribute text, e.g. Name="Memo1" l="10"; never decoded as a whole.
   const String& Text() const { return FText; }
-  void SetText(String Value) { FText = std::move(Value); }
+  // Copied into the text's own storage, which a reused item already has.
+  void SetText(const String& Value) { FText.assign(Value); }
+  void SetText(String&& Value) { FText = std::move(Value); }
   // Content between the tags: written as it is, never read back.
   const String& Value() const { return FValue; }
   void SetValue(const String& Value) { FValue = Value; }
@@ -87,6 +95,8 @@ public:
 
 private:
   void Unhook(TvqrXMLItem* Child);
+  // Empties the item and its children and keeps them for Add (or frees them).
+  void Recycle();
 
   String FName;
   String FText;

@@ -225,6 +225,48 @@ TEST(VqrXMLDocument, OldFormatReadsEightBitAttributes) {
   EXPECT_EQ(Doc.Root()->Prop(u"t"), u"Ц");
 }
 
+// Items dropped by Clear or Drop come back from Add: nothing of their past may show, neither
+// in the item nor in what a document writes.
+TEST(VqrXMLItem, DroppedItemsComeBackEmpty) {
+  auto Fill = [](TvqrXMLItem* Parent) {
+    for (int I = 0; I < 3; ++I) {
+      TvqrXMLItem* Item = Parent->Add();
+      Item->SetName(u"старое" + IntToStr(I));
+      Item->SetText(u" u=\"длинный текст, который не помещается в строку без памяти\"");
+      Item->SetValue(u"<old/>");
+      Item->SetData(Item);
+      Item->SetModified(true);
+      Item->SetUnloadable(true);
+      Item->SetOffset(77);
+      Item->Add()->SetName(u"child");
+    }
+  };
+  TvqrXMLDocument Doc;
+  Doc.Root()->SetName(u"r");
+  Fill(Doc.Root());
+  Doc.Root()->Clear();
+  Fill(Doc.Root()->Add());
+  TvqrXMLItem::Drop(Doc.Root()->Items(0));
+  EXPECT_EQ(Doc.Root()->Count(), 0);
+  for (int I = 0; I < 12; ++I) {
+    TvqrXMLItem* Item = Doc.Root()->Add();
+    EXPECT_EQ(Item->Parent(), Doc.Root());
+    EXPECT_TRUE(Item->Name().empty() && Item->Text().empty() && Item->Value().empty());
+    EXPECT_EQ(Item->Count(), 0);
+    EXPECT_EQ(Item->Data(), nullptr);
+    EXPECT_FALSE(Item->Modified() || Item->Unloadable());
+    EXPECT_TRUE(Item->Loaded());
+    EXPECT_EQ(Item->Offset(), 0u);
+    EXPECT_EQ(Item->SourceStream(), nullptr);
+    Item->SetName(u"n");
+  }
+  EXPECT_EQ(Save(Doc), kHeader + "<r>" + [] {
+    std::string All;
+    for (int I = 0; I < 12; ++I) All += "<n/>";
+    return All;
+  }() + "</r>");
+}
+
 TEST(VqrXMLDocument, WritesCompactAndIndented) {
   TvqrXMLDocument Doc;
   TvqrXMLItem* Root = Doc.Root();
