@@ -115,7 +115,6 @@ TvqrReport::TvqrReport(TComponent* AOwner)
       FDrillState(std::make_unique<TStringList>()) {
   FScript->SetExtendedCharset(true);
   vqrRegisterClassRTTI();  // the report model's bindings join every script's modules once
-  FScript->AddRTTI();
   FTimer->SetEnabled(false);
   FTimer->SetInterval(50);
   FTimer->SetOnTimer([this](TObject*) {
@@ -130,6 +129,11 @@ TvqrReport::TvqrReport(TComponent* AOwner)
                                             : new TvqrCustomPreviewPages(this));
   LinkEngineAndPages();
   Clear();
+}
+
+void TvqrReport::AddScriptRTTI() const {
+  FScript->AddRTTI();
+  FScriptReady = true;
 }
 
 TvqrReport::~TvqrReport() {

@@ -145,7 +145,15 @@ public:
   // Reads empty while the report is written to a form resource without StoreInDFM.
   TStrings* ScriptText() const;
   void SetScriptText(TStrings* Value) { FScriptText->Assign(Value); }
-  TksScript* Script() const { return FScript.get(); }
+  // The report's script. Its classes and functions are registered when it is first asked
+  // for: a report made only to be read or written (a template's copy, the writer's
+  // reference instance) never needs them.
+  TksScript* Script() const {
+    if (!FScriptReady) AddScriptRTTI();
+    return FScript.get();
+  }
+  // The same object, its registrations not forced: for holders that only keep the pointer.
+  TksScript* ScriptObject() const { return FScript.get(); }
   TTimer* Timer() const { return FTimer.get(); }
   TStringList* SysVariables() const { return FSysVariables.get(); }
   TStringList* DrillState() const { return FDrillState.get(); }
@@ -309,6 +317,7 @@ protected:
   void DefineProperties(TFiler* Filer) override;
 
 private:
+  void AddScriptRTTI() const;
   void ClearObjects();
   void LinkEngineAndPages();
   void ReportErrors();
@@ -326,6 +335,7 @@ private:
   std::unique_ptr<TvqrReportDataSets> FDataSets;
   std::unique_ptr<TvqrVariables> FVariables;
   std::unique_ptr<TksScript> FScript;
+  mutable bool FScriptReady = false;
   std::unique_ptr<TTimer> FTimer;
   std::unique_ptr<TvqrEngineOptions> FEngineOptions;
   std::unique_ptr<TvqrPreviewOptions> FPreviewOptions;

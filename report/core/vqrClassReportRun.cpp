@@ -131,7 +131,7 @@ void TvqrReport::SetPrepareScriptHook(TvqrPrepareScriptHook Hook) {
 bool TvqrReport::PrepareScript() {
   // Everything registered and compiled below belongs to the report, so that the next
   // preparation removes it; the mark goes however this ends.
-  FScript->SetAddedBy(this);
+  Script()->SetAddedBy(this);
   struct TOwnerReset {
     TksScript* S;
     ~TOwnerReset() { S->SetAddedBy(nullptr); }
@@ -160,7 +160,7 @@ bool TvqrReport::RunGuarded() {
     }
   } RunBoxEnd{this};
   const TRunLineWatch Watch(
-      *FScript,
+      *Script(),
       [this] {
         ProcessPendingMessages();
         CheckRunStop();

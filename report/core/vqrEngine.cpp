@@ -51,7 +51,8 @@ void TvqrHeaderList::RemoveItem(TvqrBand* ABand) {
 
 TvqrEngine::TvqrEngine(TvqrReport* AReport)
     : TvqrCustomEngine(AReport),
-      FExpressionCache(std::make_unique<TvqrExpressionCache>(AReport ? AReport->Script() : nullptr)),
+      FExpressionCache(
+          std::make_unique<TvqrExpressionCache>(AReport ? AReport->ScriptObject() : nullptr)),
       FDrawText(std::make_unique<TvqrDrawText>()),
       FAggregates(std::make_unique<TvqrAggregateList>(AReport)) {}
 
