@@ -734,11 +734,13 @@ public:
       const TksNodeName Name = C->NameId();
       if (Name == nnOp) {
         const String& T = OperatorText(C);
-        if (i == N - 1 && T != u")") continue;
+        if (i == N - 1 && !(T.size() == 1 && T[0] == u')')) continue;
         if (FOpPositions) X->AddOperator(T, C->Pos());
         else X->AddOperator(T, C->HasPos() ? kSomePos : kNoPos);
       } else if (Name == nnNumber || Name == nnString) {
-        X->AddConst(LiteralToVariant(C->Text()));
+        // A built element's text is read where the tree holds it.
+        const std::u16string_view Built = C->BuiltText();
+        X->AddConst(Built.empty() ? LiteralToVariant(C->Text()) : LiteralToVariant(Built));
       } else if (Name == nnDsgn) {
         if (TksCustomVariable* V = LoneVariable(C, S)) X->AddVariable(V, S);
         else X->AddDesignator(P.DoDesignator(C, S));

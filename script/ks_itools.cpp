@@ -53,9 +53,9 @@ bool VariablesCompatible(const TksCustomVariable* Target, const TksCustomVariabl
                             {Source->Typ(), Source->TypeName()}, Script);
 }
 
-Variant LiteralToVariant(const String& Text) {
+Variant LiteralToVariant(std::u16string_view Text) {
   if (Text.empty()) return Variant::MakeNull();
-  if (Text[0] == u'\'') return Variant(Text.substr(1, Text.size() >= 2 ? Text.size() - 2 : 0));
+  if (Text[0] == u'\'') return Variant(String(Text.substr(1, Text.size() >= 2 ? Text.size() - 2 : 0)));
   // Most literals are a few decimal digits: read them in place.
   if (Text.size() <= 9) {
     int V = 0;
@@ -75,7 +75,7 @@ Variant LiteralToVariant(const String& Text) {
   double D = 0;
   auto F = std::from_chars(A.data(), A.data() + A.size(), D);
   if (F.ec != std::errc() || F.ptr != A.data() + A.size())
-    throw EConvertError(u"'" + Text + u"' is not a valid floating point value");
+    throw EConvertError(u"'" + String(Text) + u"' is not a valid floating point value");
   return Variant(D);
 }
 

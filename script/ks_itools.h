@@ -42,7 +42,7 @@ bool TypeRecsCompatible(const TksTypeRec& Target, const TksTypeRec& Source, cons
 bool VariablesCompatible(const TksCustomVariable* Target, const TksCustomVariable* Source,
                          const TksScript* Script);
 // The value of a literal text of the program tree: Null, a quoted string, an integer or a float.
-Variant LiteralToVariant(const String& Text);
+Variant LiteralToVariant(std::u16string_view Text);
 // Builds an entry from a declaration string such as "function Copy(s: String; from, count:
 // Integer): String"; the caller owns the result.
 TksCustomVariable* ParseMethodSyntax(const String& Syntax, const TksScript* Script);
