@@ -175,6 +175,17 @@ TDecimal MakeDecimal(Extended Value) {
     return Dec;
   }
   char Buffer[64];
+  // A whole number below 2^53 (amounts, counts) is its own shortest decimal: every whole
+  // number near it is a double too, so no shorter digits read back as it.
+  if (Value != 0 && std::fabs(Value) < 9007199254740992.0L && Value == std::trunc(Value)) {
+    Dec.Negative = Value < 0;
+    const auto Whole = std::to_chars(Buffer, Buffer + sizeof Buffer,
+                                     static_cast<UInt64>(std::fabs(Value)));
+    Dec.Digits.assign(Buffer, Whole.ptr);
+    Dec.Exponent = static_cast<int>(Dec.Digits.size());
+    StripTrailingZeros(Dec);
+    return Dec;
+  }
   const double AsDouble = static_cast<double>(Value);
   auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, AsDouble, std::chars_format::scientific);
   if (static_cast<Extended>(AsDouble) != Value) {

@@ -163,6 +163,10 @@ private:
   const TvqrMemoBrackets& Brackets(const String& Text, const String& Open, const String& Close);
   String ExpandBrackets(TvqrReport* R, const String& Text, const String& Open,
                         const String& Close);
+  // The kept parts when they were cut from the one-line text as it stands, with the
+  // delimiters as they stand (the shortcuts on); nullptr otherwise.
+  const TvqrMemoBrackets* KeptBrackets() const;
+  String JoinBrackets(TvqrReport* R, const TvqrMemoBrackets& C);
   // The text cut to the lines that fit wholly into the box (WholeLines).
   void KeepWholeLines();
   void PrepareDrawText(TvqrDrawText* R, TCanvas* ACanvas, Extended AScaleX, Extended AScaleY,

@@ -3,6 +3,9 @@
 // measuring, splitting across pages and drawing through the text renderer.
 #include "report/core/vqrClassMemo.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "platform/graphics/Canvas.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Math.h"
@@ -23,6 +26,11 @@ TvqrDrawText* RendererOf(TvqrReport* Report) {
 }
 
 int RoundInt(Extended X) { return static_cast<int>(Round(X)); }
+
+// Equal texts, compared as memory (char16_t traits compare unit by unit).
+bool SameUnits(std::u16string_view A, std::u16string_view B) {
+  return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * sizeof(char16_t)) == 0;
+}
 
 // A value's plain text; a date-time shows its date alone when it has no time of day and its
 // time alone when it has no date (so "[Date] [Time]" prints "09.12.2025 14:35:12").
@@ -123,8 +131,25 @@ const TvqrMemoBrackets& TvqrCustomMemoView::Brackets(const String& Text, const S
     C.Source = Text;
     C.Open = Open;
     C.Close = Close;
+    C.Delimiters.clear();
   }
   return C;
+}
+
+const TvqrMemoBrackets* TvqrCustomMemoView::KeptBrackets() const {
+  const TvqrMemoBrackets* C = FBrackets.get();
+  if (!C || C->Delimiters.empty() || !vqrFastPaths() || FMemo.Count() != 1) return nullptr;
+  return SameUnits(C->Source, FMemo.Line(0)) && SameUnits(C->Delimiters, ExpressionDelimiters())
+             ? C
+             : nullptr;
+}
+
+String TvqrCustomMemoView::JoinBrackets(TvqrReport* R, const TvqrMemoBrackets& C) {
+  String Result;
+  size_t Next = 0;
+  for (const TvqrBracketPart& Part : C.Parts)
+    Result += Part.Expression ? EvaluateBracket(R, C.Brackets[Next++]) : Part.Text;
+  return Result;
 }
 
 // With the run's shortcuts off every bracket is cut and read again for every record.
@@ -134,12 +159,7 @@ String TvqrCustomMemoView::ExpandBrackets(TvqrReport* R, const String& Text, con
     return vqrExpandBrackets(Text, Open, Close, [this, R](const String& Inner) {
       return EvaluateBracket(R, vqrReadMemoBracket(Inner));
     });
-  const TvqrMemoBrackets& C = Brackets(Text, Open, Close);
-  String Result;
-  size_t Next = 0;
-  for (const TvqrBracketPart& Part : C.Parts)
-    Result += Part.Expression ? EvaluateBracket(R, C.Brackets[Next++]) : Part.Text;
-  return Result;
+  return JoinBrackets(R, Brackets(Text, Open, Close));
 }
 
 String TvqrCustomMemoView::EvaluateBracket(TvqrReport* R, const TvqrMemoBracket& Bracket) {
@@ -208,10 +228,15 @@ void TvqrCustomMemoView::GetData() {
       if (HideZeros() && IsZeroNumber(Value())) T.clear();
       SetText(T);
     }
+  } else if (const TvqrMemoBrackets* Kept = AllowExpressions() ? KeptBrackets() : nullptr) {
+    // The text and delimiters of the last record: no copy of the text, no new cut.
+    SetText(JoinBrackets(R, *Kept));
   } else if (AllowExpressions()) {
     String Open, Close, T = Text();
-    if (vqrSplitDelimiters(ExpressionDelimiters(), Open, Close) && T.find(Open) != String::npos)
+    if (vqrSplitDelimiters(ExpressionDelimiters(), Open, Close) && T.find(Open) != String::npos) {
       SetText(ExpandBrackets(R, T, Open, Close));
+      if (vqrFastPaths() && FBrackets) FBrackets->Delimiters = ExpressionDelimiters();
+    }
   }
   vqrSetLocalValue(R, Value());
   if (FHighlight) {

@@ -25,6 +25,9 @@ TvqrMemoBracket vqrReadMemoBracket(const String& Inner);
 // read, one for each expression part in order: a run evaluates the same text for every record.
 struct TvqrMemoBrackets {
   String Source, Open, Close;
+  // The object's delimiters once a record expanded Source with them; empty until then and
+  // after every new cut.
+  String Delimiters;
   std::vector<TvqrBracketPart> Parts;
   std::vector<TvqrMemoBracket> Brackets;
 };

@@ -103,6 +103,13 @@ String TvqrWideStrings::Text() const {
   return Result;
 }
 
+namespace {
+
+// One test for most characters: every break is CR, LF or U+2028.
+bool IsLineBreak(char16_t C) { return C <= u'\r' ? C == u'\r' || C == u'\n' : C == u'\x2028'; }
+
+}  // namespace
+
 // A report sets the same few texts for every record: each line is copied over the entry that
 // held the line before, so its storage is used again.
 void TvqrWideStrings::SetText(const String& Value) {
@@ -110,7 +117,7 @@ void TvqrWideStrings::SetText(const String& Value) {
   const std::size_t N = Value.size();
   while (P < N) {
     std::size_t Start = P;
-    while (P < N && Value[P] != u'\r' && Value[P] != u'\n' && Value[P] != u'\x2028') ++P;
+    while (P < N && !IsLineBreak(Value[P])) ++P;
     if (Lines < FWideStringList.size()) {
       TEntry& E = FWideStringList[Lines];
       E.Str.assign(Value, Start, P - Start);

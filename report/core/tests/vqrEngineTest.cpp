@@ -853,16 +853,20 @@ TEST_F(EngineTest, FastPathsGiveWhatTheGeneralWayGives) {
   EXPECT_EQ(FastAgain[1].substr(0, 9), u"1 z1 100 ");
 }
 
-// A text object keeps its text cut at the brackets while the text stays the same; a text the
-// host changes during the run (before each row here) is cut again, with the shortcuts on or off.
+// A text object keeps its text cut at the brackets while the text and its delimiters stay the
+// same; a text or delimiters the host changes during the run (before each row here) are cut
+// again, with the shortcuts on or off.
 TEST_F(EngineTest, ATextChangedDuringTheRunIsCutAgain) {
   Fill({{u"A", u"a1", 10}, {u"A", u"a2", 25}, {u"B", u"b1", 7}});
   auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
   Data->SetDataSet(Adapter);
   Memo(Data, u"Memo1", u"[ds.\"NAME\"]");
+  auto* Second = Memo(Data, u"Memo2", u"[ds.\"GRP\"]<%ds.\"AMT\"%>", 300);
   int Row = 0;
-  Report->SetOnBeforePrint([&Row](TvqrReportComponent* C) {
-    if (auto* M = dynamic_cast<TvqrMemoView*>(C))
+  Report->SetOnBeforePrint([&Row, Second](TvqrReportComponent* C) {
+    if (C == Second)
+      Second->SetExpressionDelimiters(Row % 2 ? u"[,]" : u"<%,%>");
+    else if (auto* M = dynamic_cast<TvqrMemoView*>(C))
       M->SetText(++Row % 2 ? u"<[ds.\"NAME\"]>" : u"[ds.\"AMT\"] [ds.\"GRP\"]");
   });
   for (bool Fast : {true, false}) {
@@ -870,7 +874,9 @@ TEST_F(EngineTest, ATextChangedDuringTheRunIsCutAgain) {
     vqrSetFastPaths(Fast);
     Row = 0;
     ASSERT_TRUE(Prepare()) << ToUtf8(Report->Errors()->Text());
-    EXPECT_EQ(Texts(0), (std::vector<String>{u"<a1>", u"25 A", u"<b1>"}));
+    EXPECT_EQ(Texts(0), (std::vector<String>{u"<a1>", u"A<%ds.\"AMT\"%>", u"25 A",
+                                             u"[ds.\"GRP\"]25", u"<b1>",
+                                             u"B<%ds.\"AMT\"%>"}));
   }
 }
 
