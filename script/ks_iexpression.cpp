@@ -118,7 +118,7 @@ TksDesignatorNode::TksDesignatorNode(TksDesignator* ADesignator)
   FType.Typ = ADesignator->Typ();
   FType.TypeName = ADesignator->TypeName();
   FPlainVariable = ksStoresInPlace(FVar);
-  if (typeid(*FVar) == typeid(TksStringVariable)) FStringVariable = static_cast<TksStringVariable*>(FVar);
+  if (!FPlainVariable && typeid(*FVar) == typeid(TksStringVariable)) FStringVariable = static_cast<TksStringVariable*>(FVar);
   if (ADesignator->Kind() == dkArray) FElement = dynamic_cast<TksArrayDesignator*>(ADesignator);
 }
 
@@ -127,7 +127,9 @@ TksDesignatorNode::TksDesignatorNode(TksCustomVariable* AVar, TksScript* AProg)
   FType.Typ = AVar->Typ();
   FType.TypeName = AVar->TypeName();
   FPlainVariable = ksStoresInPlace(AVar);
-  if (typeid(*AVar) == typeid(TksStringVariable)) FStringVariable = static_cast<TksStringVariable*>(AVar);
+  // A plain variable is no String one: its type is told apart without a second comparison,
+  // which for types that differ compares their names.
+  if (!FPlainVariable && typeid(*AVar) == typeid(TksStringVariable)) FStringVariable = static_cast<TksStringVariable*>(AVar);
 }
 
 TksDesignator* TksDesignatorNode::MakeDesignator() {
