@@ -132,6 +132,12 @@ struct TFace {
   std::unordered_map<char32_t, std::optional<TFallback>> Fallbacks;
   // By script: the glyphs where a substitution of a left-to-right text's shaping can start.
   std::unordered_map<hb_script_t, hb_set_t*> SubstitutionStarts;
+  // Shaping's nominal glyph (0: none) and advance in font units of BMP characters, by page.
+  struct TNominal {
+    std::uint32_t Glyph = 0;
+    std::int32_t Advance = 0;
+  };
+  std::array<std::unique_ptr<std::array<TNominal, 256>>, 256> NominalPages;
 
   ~TFace() {
     for (auto& [Script, Set] : SubstitutionStarts) hb_set_destroy(Set);
@@ -163,6 +169,20 @@ struct TFace {
     hb_shape_plan_destroy(Plan);
     It->second = Starts;
     return Starts;
+  }
+
+  const TNominal& Nominal(char16_t Code) {
+    auto& Page = NominalPages[Code >> 8];
+    if (!Page) {
+      Page = std::make_unique<std::array<TNominal, 256>>();
+      const char16_t Base = Code & 0xFF00;
+      for (int I = 0; I < 256; ++I) {
+        TNominal& N = (*Page)[std::size_t(I)];
+        if (!hb_font_get_nominal_glyph(Hb, hb_codepoint_t(Base + I), &N.Glyph)) N.Glyph = 0;
+        if (N.Glyph != 0) N.Advance = hb_font_get_glyph_h_advance(Hb, N.Glyph);
+      }
+    }
+    return (*Page)[Code & 0xFF];
   }
 
   std::uint32_t Glyph(char32_t Code) {
@@ -756,10 +776,9 @@ bool TFontService::NominalGlyphs(const TFontRequest& Font, std::u16string_view T
   const double Scale = FImpl->LastEm / Face.Upem;
   Out.resize(Text.size());
   for (std::size_t I = 0; I < Text.size(); ++I) {
-    hb_codepoint_t Glyph = 0;
-    if (!hb_font_get_nominal_glyph(Face.Hb, Text[I], &Glyph) || Glyph == 0 || hb_set_has(Starts, Glyph))
-      return false;
-    Out[I] = {Glyph, int(I), hb_font_get_glyph_h_advance(Face.Hb, Glyph) * Scale, 0, 0};
+    const TFace::TNominal& N = Face.Nominal(Text[I]);
+    if (N.Glyph == 0 || hb_set_has(Starts, N.Glyph)) return false;
+    Out[I] = {N.Glyph, int(I), N.Advance * Scale, 0, 0};
   }
   return true;
 }
