@@ -345,15 +345,20 @@ std::vector<TvqrComponent*> TvqrComponent::AllObjects() const {
   return Result;
 }
 
+// Both walk up for every object and record: the class record is read once per walk.
 TvqrPage* TvqrComponent::Page() const {
+  const TClass PageClass = TvqrPage::ClassInfo();
   for (const TvqrComponent* Obj = this; Obj; Obj = Obj->FParent)
-    if (auto* P = vqrAs<TvqrPage>(Obj)) return const_cast<TvqrPage*>(P);
+    if (Obj->ClassType()->InheritsFrom(PageClass))
+      return static_cast<TvqrPage*>(const_cast<TvqrComponent*>(Obj));
   return nullptr;
 }
 
 TvqrReport* TvqrComponent::Report() const {
+  const TClass ReportClass = TvqrReport::ClassInfo();
   for (const TvqrComponent* Obj = this; Obj; Obj = Obj->FParent)
-    if (auto* R = vqrAs<TvqrReport>(Obj)) return const_cast<TvqrReport*>(R);
+    if (Obj->ClassType()->InheritsFrom(ReportClass))
+      return static_cast<TvqrReport*>(const_cast<TvqrComponent*>(Obj));
   return nullptr;
 }
 

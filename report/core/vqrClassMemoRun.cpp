@@ -82,7 +82,17 @@ void TvqrCustomMemoView::BeforePrint() {
 }
 
 void TvqrCustomMemoView::AfterPrint() {
-  if (!IsDataField()) SetText(TempMemo);
+  if (!IsDataField()) {
+    const TvqrMemoBrackets* C = FBrackets.get();
+    if (C && C->OneLine && FMemo.Count() == 1 && vqrFastPaths() &&
+        SameUnits(C->Source, TempMemo)) {
+      // The one-line text the kept parts came from goes back without a new split.
+      FMemo.Put(0, TempMemo);
+      FMemo.PutObject(0, nullptr);
+    } else {
+      SetText(TempMemo);
+    }
+  }
   TvqrStretcheable::AfterPrint();
 }
 
@@ -132,6 +142,7 @@ const TvqrMemoBrackets& TvqrCustomMemoView::Brackets(const String& Text, const S
     C.Open = Open;
     C.Close = Close;
     C.Delimiters.clear();
+    C.OneLine = Text.find_first_of(u"\r\n\x2028") == String::npos;
   }
   return C;
 }

@@ -28,6 +28,7 @@ struct TvqrMemoBrackets {
   // The object's delimiters once a record expanded Source with them; empty until then and
   // after every new cut.
   String Delimiters;
+  bool OneLine = false;  // Source holds no line break
   std::vector<TvqrBracketPart> Parts;
   std::vector<TvqrMemoBracket> Brackets;
 };
