@@ -25,9 +25,12 @@ bool ClassTypesCompatible(const String& Name1, const String& Name2, const TksScr
   return false;
 }
 
-bool TypeRecsCompatible(const TksTypeRec& Target, const TksTypeRec& Source, const TksScript* Script) {
-  TksVarType S = Source.Typ;
-  switch (Target.Typ) {
+namespace {
+// Whether a value of type S (named SourceName) may be given to a target of type T: the names
+// matter only for classes and enumerations.
+bool TypesCompatible(TksVarType T, const String& TargetName, TksVarType S, const String& SourceName,
+                     const TksScript* Script) {
+  switch (T) {
     case fvtInt: return S == fvtInt || S == fvtFloat || S == fvtVariant || S == fvtEnum;
     case fvtBool: return S == fvtBool || S == fvtVariant;
     case fvtFloat: return S == fvtInt || S == fvtFloat || S == fvtVariant;
@@ -35,22 +38,26 @@ bool TypeRecsCompatible(const TksTypeRec& Target, const TksTypeRec& Source, cons
     case fvtString: return S == fvtChar || S == fvtString || S == fvtVariant;
     case fvtClass:
       return S == fvtVariant ||
-             (S == fvtClass && ClassTypesCompatible(Target.TypeName, Source.TypeName, Script));
+             (S == fvtClass && ClassTypesCompatible(TargetName, SourceName, Script));
     case fvtArray: return S == fvtArray || S == fvtVariant;
     case fvtVariant: return true;
     case fvtEnum:
       return S == fvtInt || S == fvtVariant ||
-             (S == fvtEnum && ksSameText(Target.TypeName, Source.TypeName));
+             (S == fvtEnum && ksSameText(TargetName, SourceName));
     case fvtConstructor: return false;
   }
   return false;
+}
+}  // namespace
+
+bool TypeRecsCompatible(const TksTypeRec& Target, const TksTypeRec& Source, const TksScript* Script) {
+  return TypesCompatible(Target.Typ, Target.TypeName, Source.Typ, Source.TypeName, Script);
 }
 
 bool VariablesCompatible(const TksCustomVariable* Target, const TksCustomVariable* Source,
                          const TksScript* Script) {
   if (Target->Typ() == fvtInt && Source->Typ() == fvtFloat) return false;
-  return TypeRecsCompatible({Target->Typ(), Target->TypeName()},
-                            {Source->Typ(), Source->TypeName()}, Script);
+  return TypesCompatible(Target->Typ(), Target->TypeName(), Source->Typ(), Source->TypeName(), Script);
 }
 
 Variant LiteralToVariant(std::u16string_view Text) {
