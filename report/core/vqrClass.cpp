@@ -46,8 +46,6 @@ const String& vqrEmptyText() {
   return Empty;
 }
 
-bool FloatsDiffer(Extended A, Extended B) { return std::abs(A - B) > 0.0001L; }
-
 void vqrAbstractError() { throw EAbstractError(u"Abstract Error"); }
 
 // --- Name index -------------------------------------------------------------------------------

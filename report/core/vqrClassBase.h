@@ -12,6 +12,7 @@
 // Giving a TvqrComponent as owner makes the new object that component's last child.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -65,8 +66,9 @@ struct TvqrRect {
 // Pixels per millimetre of page geometry (the decimal 3.77953, not 96/25.4).
 constexpr Extended vq01cm = 3.77953L;
 
-// Two geometry values differ when they are more than 0.0001 apart.
-bool FloatsDiffer(Extended A, Extended B);
+// Two geometry values differ when they are more than 0.0001 apart (inline: every prepared
+// object compares a dozen of them with its base).
+inline bool FloatsDiffer(Extended A, Extended B) { return std::abs(A - B) > 0.0001L; }
 // X rounded to 8 decimals: scaled by 1e8 to a 64-bit integer with halves to even, then back.
 Extended RoundTo8Decimals(Extended X);
 
