@@ -220,6 +220,11 @@ thread_local TDroppedItems Dropped;
 
 }  // namespace
 
+const String& TvqrXMLItem::NoValue() {
+  static const String Empty;
+  return Empty;
+}
+
 TvqrXMLItem::~TvqrXMLItem() {
   for (TvqrXMLItem* Item : FItems) {
     Item->FParent = nullptr;
@@ -247,13 +252,11 @@ void TvqrXMLItem::Recycle() {
   }
   FName.clear();
   FText.clear();
-  FValue.clear();
   FData = nullptr;
   FModified = false;
   FLoaded = true;
   FUnloadable = false;
-  FOffset = 0;
-  FSource = nullptr;
+  if (FRare) *FRare = TRare();
   Dropped.Items.push_back(this);
 }
 
@@ -552,10 +555,10 @@ bool TvqrXMLReader::ReadElement(TvqrXMLItem* Item, bool ReadChildren) {
     Item->FText.erase(Marker, 7);
     if (!ReadChildren) {
       Item->Clear();
-      Item->FOffset = static_cast<UInt64>(Start);
+      Item->SetOffset(static_cast<UInt64>(Start));
       Item->FUnloadable = true;
       Item->FLoaded = false;
-      Item->FSource = FStream;
+      Item->SetSourceStream(FStream);
     }
   }
   return true;

@@ -73,8 +73,10 @@ public:
   void SetText(const String& Value) { FText.assign(Value); }
   void SetText(String&& Value) { FText = std::move(Value); }
   // Content between the tags: written as it is, never read back.
-  const String& Value() const { return FValue; }
-  void SetValue(const String& Value) { FValue = Value; }
+  const String& Value() const { return FRare ? FRare->Value : NoValue(); }
+  void SetValue(const String& Value) {
+    if (FRare || !Value.empty()) Rare().Value = Value;
+  }
   void* Data() const { return FData; }
   void SetData(void* Value) { FData = Value; }
   bool Modified() const { return FModified; }
@@ -86,28 +88,42 @@ public:
   bool Unloadable() const { return FUnloadable; }
   void SetUnloadable(bool Value) { FUnloadable = Value; }
   // Where the item's tag can be read again in the stream its children are reloaded from.
-  UInt64 Offset() const { return FOffset; }
-  void SetOffset(UInt64 Value) { FOffset = Value; }
+  UInt64 Offset() const { return FRare ? FRare->Offset : 0; }
+  void SetOffset(UInt64 Value) {
+    if (FRare || Value != 0) Rare().Offset = Value;
+  }
   // The stream that stream Offset refers to, when the item was unloaded (not owned; the
   // document that unloaded the item keeps it alive). nullptr: the reader's TempStream.
-  TStream* SourceStream() const { return FSource; }
-  void SetSourceStream(TStream* Value) { FSource = Value; }
+  TStream* SourceStream() const { return FRare ? FRare->Source : nullptr; }
+  void SetSourceStream(TStream* Value) {
+    if (FRare || Value) Rare().Source = Value;
+  }
 
 private:
+  // What few items have: content, and where an unloaded item is read again. Kept apart, as a
+  // page store holds tens of thousands of items that have none of it.
+  struct TRare {
+    String Value;
+    UInt64 Offset = 0;
+    TStream* Source = nullptr;
+  };
+  TRare& Rare() {
+    if (!FRare) FRare = std::make_unique<TRare>();
+    return *FRare;
+  }
+  static const String& NoValue();
   void Unhook(TvqrXMLItem* Child);
   // Empties the item and its children and keeps them for Add (or frees them).
   void Recycle();
 
   String FName;
   String FText;
-  String FValue;
   void* FData = nullptr;
+  std::unique_ptr<TRare> FRare;
+  TvqrXMLItem* FParent = nullptr;
   bool FModified = false;
   bool FLoaded = true;
   bool FUnloadable = false;
-  UInt64 FOffset = 0;
-  TStream* FSource = nullptr;
-  TvqrXMLItem* FParent = nullptr;
   std::vector<TvqrXMLItem*> FItems;  // owned
 
   friend class TvqrXMLReader;
