@@ -158,6 +158,7 @@ public:
 private:
   // A bracket's value as the text shows it.
   String EvaluateBracket(TvqrReport* R, const TvqrMemoBracket& Bracket);
+  void AppendBracket(TvqrReport* R, const TvqrMemoBracket& Bracket, String& Out);
   // Text's bracketed parts and the brackets read, cut and read again only when the text or
   // the delimiters changed.
   const TvqrMemoBrackets& Brackets(const String& Text, const String& Open, const String& Close);

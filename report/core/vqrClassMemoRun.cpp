@@ -3,6 +3,7 @@
 // measuring, splitting across pages and drawing through the text renderer.
 #include "report/core/vqrClassMemo.h"
 
+#include <charconv>
 #include <cstring>
 #include <string_view>
 
@@ -158,8 +159,12 @@ const TvqrMemoBrackets* TvqrCustomMemoView::KeptBrackets() const {
 String TvqrCustomMemoView::JoinBrackets(TvqrReport* R, const TvqrMemoBrackets& C) {
   String Result;
   size_t Next = 0;
-  for (const TvqrBracketPart& Part : C.Parts)
-    Result += Part.Expression ? EvaluateBracket(R, C.Brackets[Next++]) : Part.Text;
+  for (const TvqrBracketPart& Part : C.Parts) {
+    if (Part.Expression)
+      AppendBracket(R, C.Brackets[Next++], Result);
+    else
+      Result += Part.Text;
+  }
   return Result;
 }
 
@@ -174,6 +179,13 @@ String TvqrCustomMemoView::ExpandBrackets(TvqrReport* R, const String& Text, con
 }
 
 String TvqrCustomMemoView::EvaluateBracket(TvqrReport* R, const TvqrMemoBracket& Bracket) {
+  String Text;
+  AppendBracket(R, Bracket, Text);
+  return Text;
+}
+
+void TvqrCustomMemoView::AppendBracket(TvqrReport* R, const TvqrMemoBracket& Bracket,
+                                       String& Out) {
   Variant V;
   switch (Bracket.Kind) {
     case TvqrMemoBracket::bkTotalPages: V = String(u"[TotalPages#]"); break;
@@ -181,8 +193,23 @@ String TvqrCustomMemoView::EvaluateBracket(TvqrReport* R, const TvqrMemoBracket&
     case TvqrMemoBracket::bkCalc: V = vqrCalc(R, Bracket.Expr, Bracket.Slot); break;
   }
   SetValue(V);
-  if (HideZeros() && IsZeroNumber(V)) return String();
-  return FormatData(V, Bracket.Format.get());
+  if (HideZeros() && IsZeroNumber(V)) return;
+  // A text or an integer shown as plain text goes straight into Out, as FormatData writes it
+  // (with the shortcuts off FormatData writes every value).
+  const TvqrFormat* F = Bracket.Format ? Bracket.Format.get() : DisplayFormat();
+  if (F->Kind() == fkText && vqrFastPaths()) {
+    if (V.VType() == varUString) {
+      Out += V.StringRef();
+      return;
+    }
+    if (V.VType() == varInteger) {
+      char Digits[16];
+      const char* End = std::to_chars(Digits, Digits + sizeof Digits, V.AsInteger()).ptr;
+      for (const char* D = Digits; D != End; ++D) Out.push_back(static_cast<Char>(*D));
+      return;
+    }
+  }
+  Out += FormatData(V, Bracket.Format.get());
 }
 
 String TvqrCustomMemoView::FormatData(const Variant& AValue, TvqrFormat* AFormat) const {

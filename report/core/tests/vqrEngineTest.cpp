@@ -939,6 +939,7 @@ TEST_F(EngineTest, BracketFormatsGiveTheSameWithTheShortcutsOnAndOff) {
        u"[ds.\"NAME\"]");
   Memo(Data, u"Memo2", u"[ds.\"AMT\" #n%2.2m]", 200);
   Memo(Data, u"Memo3", u"[ds.\"AMT\" #n%2,1f]", 300)->SetHideZeros(true);
+  Memo(Data, u"Memo4", u"[ds.\"AMT\"]|[<ds.\"AMT\"> - 20]|[ds.\"NAME\"]", 400);
   auto Run = [&](bool Fast) {
     vqrSetFastPaths(Fast);
     EXPECT_TRUE(Prepare()) << ToUtf8(Report->Errors()->Text());
@@ -956,7 +957,7 @@ TEST_F(EngineTest, BracketFormatsGiveTheSameWithTheShortcutsOnAndOff) {
   for (const String& Want :
        {String(u"10,00|2.50|10|19.12.2025|yes|a1"), String(u"0,00|0.00|0|09.12.2025|no|a2"),
         u"1234,00|308.50|" + Thousands + u"|26.04.2029|yes|b1", String(u"10,0"), String(u"1234,0"),
-        Currency(10), Currency(1234)})
+        Currency(10), Currency(1234), String(u"10|-10|a1"), String(u"0|-20|a2")})
     EXPECT_NE(std::find(Fast.begin(), Fast.end(), Want), Fast.end()) << ToUtf8(Want);
   EXPECT_EQ(std::find(Fast.begin(), Fast.end(), u"0,0"), Fast.end());  // the hidden zero
 }
