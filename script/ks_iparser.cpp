@@ -41,6 +41,7 @@ void TksParser::Clear() {
   ForgetSkips();
   FKeywords.clear();
   FKeywordRangesKnown = false;
+  FWordReserved = -1;
   FKeywordLengths.fill(0);
   SetCommentBlock1(u"{,}");
   SetCommentBlock2(u"(*,*)");
@@ -79,6 +80,7 @@ void TksParser::AddKeyword(const String& Word) {
                              [](const String& A, const String& B) { return ksCompareText(A, B) < 0; });
   FKeywords.insert(It, Word);
   FKeywordRangesKnown = false;
+  FWordReserved = -1;
   if (!Word.empty()) {
     Char C = ksUpChar(Word[0]);
     if (C < FKeywordLengths.size()) FKeywordLengths[C] |= LengthBit(Word.size());
@@ -218,33 +220,41 @@ bool TksParser::GetEOL() {
   return true;
 }
 
-std::u16string_view TksParser::ReadWord() {
+bool TksParser::ReadWordAhead() {
   if (FSkipSpace) SkipSpaces();
-  Char C = At(FPosition);
-  if (C == 0 || IsDigit(C) || !IsIdentChar(C)) return {};
-  const int Start = FPosition;
-  int P = Start + 1;  // counted in a local, kept in a register
+  const Char C = At(FPosition);
+  if (C == 0 || IsDigit(C) || !IsIdentChar(C)) return false;
+  WordEnd(FPosition);
+  return true;
+}
+
+void TksParser::ScanWord(int From) {
+  int P = From + 1;  // counted in a local, kept in a register
   while (P <= FSize && IsIdentChar(At(P))) ++P;
-  FPosition = P;
-  return std::u16string_view(FChars + Start - 1, static_cast<size_t>(P - Start));
+  FWordFrom = From;
+  FWordTo = P;
+  FWordReserved = -1;
+}
+
+std::u16string_view TksParser::ReadWord() {
+  if (!ReadWordAhead()) return {};
+  FPosition = FWordTo;
+  return std::u16string_view(FChars + FWordFrom - 1, static_cast<size_t>(FWordTo - FWordFrom));
 }
 
 bool TksParser::MatchWord(std::u16string_view Word) {
-  if (FSkipSpace) SkipSpaces();
-  Char C = At(FPosition);
-  if (C == 0 || IsDigit(C) || !IsIdentChar(C)) return false;
-  int End = FPosition;
-  while (End <= FSize && IsIdentChar(At(End))) ++End;
-  const std::u16string_view Found(FChars + FPosition - 1, static_cast<size_t>(End - FPosition));
+  if (!ReadWordAhead() || static_cast<size_t>(FWordTo - FWordFrom) != Word.size()) return false;
+  const std::u16string_view Found(FChars + FWordFrom - 1, Word.size());
   if (FCaseSensitive ? Found != Word : !ksSameText(Found, Word)) return false;
-  FPosition = End;
+  FPosition = FWordTo;
   return true;
 }
 
 std::u16string_view TksParser::ReadIdent() {
-  std::u16string_view W = ReadWord();
-  if (IsKeyWord(W)) return {};
-  return W;
+  if (!ReadWordAhead()) return {};
+  FPosition = FWordTo;
+  if (WordReserved()) return {};
+  return std::u16string_view(FChars + FWordFrom - 1, static_cast<size_t>(FWordTo - FWordFrom));
 }
 
 bool TksParser::SearchKeyWords(std::u16string_view S) const {

@@ -93,7 +93,7 @@ public:
   // identifier can be read; the position stays where it is.
   bool PeekReservedWord() {
     const int P = FPosition, LP = FLastPosition;
-    const bool Reserved = IsKeyWord(ReadWord());
+    const bool Reserved = ReadWordAhead() && WordReserved();
     FPosition = P;
     FLastPosition = LP;
     return Reserved;
@@ -111,7 +111,10 @@ public:
   int GetPlainPosition(TksPoint Pt) const;
 
   bool CaseSensitive() const { return FCaseSensitive; }
-  void SetCaseSensitive(bool Value) { FCaseSensitive = Value; }
+  void SetCaseSensitive(bool Value) {
+    FCaseSensitive = Value;
+    FWordReserved = -1;
+  }
   const String& CommentBlock1() const { return FCommentBlock1; }
   void SetCommentBlock1(const String& Value);
   const String& CommentBlock2() const { return FCommentBlock2; }
@@ -177,6 +180,7 @@ private:
   void SkipKnownOrFull();
   int SkipFrom(int From);
   void ForgetSkips() {
+    FWordFrom = 0;
     FSkips.fill({});
     FMarkStartCount = -1;
     FPlainStarts.reset();
@@ -198,6 +202,20 @@ private:
     return false;
   }
   void NoteMarkStarts();
+  // Moves past blanks and comments to a word; false where none starts there. Then the word
+  // runs from FWordFrom (the position) to FWordTo.
+  bool ReadWordAhead();
+  // Where the word starting at From ends, scanned once for all the readers that ask there.
+  int WordEnd(int From) {
+    if (From != FWordFrom) ScanWord(From);
+    return FWordTo;
+  }
+  void ScanWord(int From);
+  // Whether the word at FWordFrom is reserved, worked out once.
+  bool WordReserved() {
+    if (FWordReserved < 0) FWordReserved = IsKeyWord(std::u16string_view(FChars + FWordFrom - 1, static_cast<size_t>(FWordTo - FWordFrom)));
+    return FWordReserved != 0;
+  }
   bool ReadInteger();
   bool ReadFloat();
   bool ReadQuotedPiece(String& Value);
@@ -262,4 +280,12 @@ private:
   // while the marks are not known.
   std::bitset<128> FPlainStarts;
   int FMarkStartCount = -1;
+  // The word scanned last, [FWordFrom, FWordTo) (FWordFrom 0: none), and whether it is
+  // reserved (-1: not asked yet). A switch asks whether the next word is reserved and then
+  // reads it or tries keywords on it: the word is scanned once. What a word depends on (the
+  // text, identifier characters) forgets it with the skips; the keywords and case, its
+  // reserved state.
+  int FWordFrom = 0;
+  int FWordTo = 0;
+  signed char FWordReserved = -1;
 };

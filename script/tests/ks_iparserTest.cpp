@@ -168,6 +168,29 @@ TEST(ksParser, RememberedSkipsFollowChangedSettings) {
   EXPECT_EQ(L.GetWord(), u"v");
 }
 
+// A word scanned at a position is scanned once for every reader there: what it depends on
+// changing in between (keywords, case, identifier characters, the text) is seen.
+TEST(ksParser, RememberedWordFollowsChangedSettings) {
+  TksParser L;
+  L.SetText(u"  Do.it");
+  EXPECT_FALSE(L.PeekReservedWord());
+  EXPECT_FALSE(L.MatchWord(u"d"));
+  L.AddKeyword(u"do");
+  EXPECT_TRUE(L.PeekReservedWord());
+  EXPECT_TRUE(L.ReadIdent().empty());
+  L.SetPosition(1);
+  L.SetCaseSensitive(true);
+  EXPECT_EQ(L.ReadIdent(), u"Do");
+  L.SetPosition(1);
+  EXPECT_FALSE(L.MatchWord(u"do"));
+  L.IdentifierCharset().set(u'.');
+  EXPECT_EQ(L.ReadWord(), u"Do.it");
+  L.SetText(u"  do!");
+  EXPECT_TRUE(L.PeekReservedWord());
+  EXPECT_TRUE(L.MatchWord(u"do"));
+  EXPECT_EQ(L.Position(), 5);
+}
+
 // Marker characters below 128 are looked up in a table, others compared one by one: either way
 // blanks end where a marker does not start, and markers of either kind are skipped.
 TEST(ksParser, CommentMarkersOfAnyCharacterAreSkipped) {
