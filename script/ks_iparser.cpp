@@ -222,8 +222,7 @@ bool TksParser::GetEOL() {
 
 bool TksParser::ReadWordAhead() {
   if (FSkipSpace) SkipSpaces();
-  const Char C = At(FPosition);
-  if (C == 0 || IsDigit(C) || !IsIdentChar(C)) return false;
+  if (!WordStartsAt(FPosition)) return false;
   WordEnd(FPosition);
   return true;
 }

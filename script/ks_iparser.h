@@ -92,11 +92,10 @@ public:
   // Whether the word an identifier would be read from here is a reserved word, so that no
   // identifier can be read; the position stays where it is.
   bool PeekReservedWord() {
-    const int P = FPosition, LP = FLastPosition;
-    const bool Reserved = ReadWordAhead() && WordReserved();
-    FPosition = P;
-    FLastPosition = LP;
-    return Reserved;
+    const int From = FSkipSpace ? TokenStartFrom(FPosition) : FPosition;
+    if (!WordStartsAt(From)) return false;
+    WordEnd(From);
+    return WordReserved();
   }
   bool IsIdentStart(Char C) const { return C && !(C >= u'0' && C <= u'9') && IsIdentChar(C); }
   String GetXYPosition() const { return PositionToText(FPosition); }
@@ -205,6 +204,7 @@ private:
   // Moves past blanks and comments to a word; false where none starts there. Then the word
   // runs from FWordFrom (the position) to FWordTo.
   bool ReadWordAhead();
+  bool WordStartsAt(int Pos) const { return IsIdentStart(At(Pos)); }
   // Where the word starting at From ends, scanned once for all the readers that ask there.
   int WordEnd(int From) {
     if (From != FWordFrom) ScanWord(From);
