@@ -192,6 +192,15 @@ void TvqrFrame::AppendDiff(String& Out, const TvqrFrame* AFrame) const {
   if (StyleChanged) AddIntAttr(Out, u"Frame.Style", static_cast<int>(FStyle));
   if (!(FTyp == AFrame->FTyp)) AddIntAttr(Out, u"Frame.Typ", FrameTypBits(FTyp));
   if (WidthChanged) AddFloatAttr(Out, u"Frame.Width", FWidth);
+  // With the frame's own colour, style and width kept, a line writes only where it differs
+  // from its template line: the usual frame, equal to its template, writes none.
+  auto Same = [](const TvqrFrameLine& A, const TvqrFrameLine& B) {
+    return A.Color() == B.Color() && A.Style() == B.Style() && !FloatsDiffer(A.Width(), B.Width());
+  };
+  if (!ColorChanged && !StyleChanged && !WidthChanged && Same(FLeftLine, AFrame->FLeftLine) &&
+      Same(FTopLine, AFrame->FTopLine) && Same(FRightLine, AFrame->FRightLine) &&
+      Same(FBottomLine, AFrame->FBottomLine))
+    return;
   FLeftLine.AppendDiff(Out, &AFrame->FLeftLine, u"Frame.LeftLine"sv, ColorChanged, StyleChanged,
                        WidthChanged);
   FTopLine.AppendDiff(Out, &AFrame->FTopLine, u"Frame.TopLine"sv, ColorChanged, StyleChanged,
