@@ -414,12 +414,26 @@ Variant TksOperatorNode::CombinedGeneral(const Variant& L, const Variant& R) con
 // ---- TksExpression --------------------------------------------------------------------------
 
 TksExpression::TksExpression(TksScript* Script)
-    : TksCustomExpression(fvtVariant), FScript(Script) {
-  FNode = new TksOperatorNode(Op::opNone, false);
-  FCurNode = FNode;
+    : TksCustomExpression(fvtVariant), FCurNode(nullptr), FNode(nullptr), FScript(Script) {}
+
+TksExpression::~TksExpression() {
+  delete FNode;
+  delete FTopSecond;
 }
 
-TksExpression::~TksExpression() { delete FNode; }
+// The top takes nodes as a node's AttachChild and DetachChild would: FNode first, then
+// FTopSecond; its nodes have no parent.
+void TksExpression::AttachTop(TksExpressionNode* Node) {
+  if (FNode && FTopSecond) throw Exception(u"Invalid file format");
+  if (!FNode) FNode = Node;
+  else FTopSecond = Node;
+  if (Node) Node->FParent = nullptr;
+}
+
+void TksExpression::DetachTop(TksExpressionNode* Node) {
+  if (FNode == Node) FNode = nullptr;
+  else if (FTopSecond == Node) FTopSecond = nullptr;
+}
 
 bool TksExpression::FlatNumbers(TksNumber* Out) const {
   if (FNumbers.Run(Out)) return true;
@@ -464,7 +478,7 @@ void TksExpression::SetValue(const Variant& Value) {
 
 void TksExpression::AttachOperand(TksExpressionNode* Node) {
   std::unique_ptr<TksExpressionNode> Owned(Node);
-  FCurNode->AttachChild(Node);
+  AttachTo(FCurNode, Node);
   Owned.release();
   FCurNode = Node;
 }
@@ -539,10 +553,11 @@ void TksExpression::AddOperator(const String& OpText, const String& Pos) {
     if (!N || PriorityOf(N) != 6) return;
     TksExpressionNode* Sub = N->FLeft;
     TksExpressionNode* Up = N->FParent;
-    Up->DetachChild(N);
+    if (Up) Up->DetachChild(N);
+    else DetachTop(N);
     N->FLeft = nullptr;
     delete N;
-    Up->AttachChild(Sub);
+    AttachTo(Up, Sub);
     FCurNode = Sub ? Sub : Up;
     return;
   }
@@ -551,8 +566,8 @@ void TksExpression::AddOperator(const String& OpText, const String& Pos) {
   TksOperatorNode* N = Owned.get();
   N->FSourcePos = Pos;
   int P = Info->Priority;
-  if (FCurNode == FNode) {
-    FNode->AttachChild(Owned.release());
+  if (!FCurNode) {
+    AttachTop(Owned.release());
     FCurNode = N;
     return;
   }
@@ -562,12 +577,13 @@ void TksExpression::AddOperator(const String& OpText, const String& Pos) {
     A = FCurNode;
     K = nullptr;
   }
-  while (A->FParent && PriorityOf(A) <= P) {
+  while (A && PriorityOf(A) <= P) {
     K = A;
     A = A->FParent;
   }
-  if (K) A->DetachChild(K);
-  A->AttachChild(Owned.release());
+  if (K && A) A->DetachChild(K);
+  else if (K) DetachTop(K);
+  AttachTo(A, Owned.release());
   if (K) N->AttachChild(K);
   FCurNode = N;
 }
@@ -614,13 +630,12 @@ const TksTypeRec& TksExpression::TypeNode(TksExpressionNode* Node, String& ErrPo
 }
 
 String TksExpression::Finalize() {
-  TksExpressionNode* Root = FNode->FLeft;
-  FNode->FLeft = nullptr;
-  delete FNode;
-  FNode = Root;
+  // An operand left in a row after the root (a loaded program tree) is dropped.
+  delete FTopSecond;
+  FTopSecond = nullptr;
+  TksExpressionNode* Root = FNode;
   FFlatState = kFlatUnknown;
   FCurNode = Root;
-  if (Root) Root->FParent = nullptr;
   String ErrPos;
   const TksTypeRec& T = TypeNode(FNode, ErrPos);
   FTyp = T.Typ;

@@ -544,6 +544,14 @@ private:
   [[gnu::noinline]] bool FlatBool(bool& Out);
   [[gnu::noinline]] bool FlatNumber(TksNumber& Out);
   void AttachOperand(TksExpressionNode* Node);
+  // While the tree is built, a null parent (or current node) is its top, which holds the
+  // root without a node of its own.
+  void AttachTop(TksExpressionNode* Node);
+  void DetachTop(TksExpressionNode* Node);
+  void AttachTo(TksExpressionNode* Parent, TksExpressionNode* Node) {
+    if (Parent) Parent->AttachChild(Node);
+    else AttachTop(Node);
+  }
   // Types Node's tree; the node's own type record (a shared Variant record for no node).
   const TksTypeRec& TypeNode(TksExpressionNode* Node, String& ErrPos);
 
@@ -555,6 +563,7 @@ private:
 
   TksExpressionNode* FCurNode;
   TksExpressionNode* FNode;  // owned root
+  TksExpressionNode* FTopSecond = nullptr;  // owned; see AttachTop
   TksScript* FScript;
   std::shared_ptr<const void> FSourceOwner;
   std::u16string_view FSourceText;
