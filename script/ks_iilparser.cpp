@@ -601,16 +601,15 @@ struct TksWalker {
   // source text, or Own where the token's text is made.
   [[gnu::noinline]] bool ReadToken(const TksGrammarNode* E, std::u16string_view& Tok, String& Own) {
     switch (E->Kind) {
-      case gkChar:
+      case gkChar: {
         if (!E->NoSkip) L.SkipSpaces();
-        // A character whose text nothing records is compared without making a token text.
-        // Punctuation has no case, so the lower-cased grammar text compares as it stands.
-        if (E->Add.empty()) {
-          Char C = L.GetPunctuation();
-          return C && (!E->HasText || (E->Text.size() == 1 && E->Text[0] == C));
-        }
-        if (L.GetPunctuation()) Tok = L.Text().substr(static_cast<size_t>(L.Position() - 2), 1);
-        break;
+        // Punctuation has no case, so the lower-cased grammar text compares as it stands. The
+        // token's text, viewed in the source, is made only where it is recorded.
+        const Char C = L.GetPunctuation();
+        if (!C || (E->HasText && !(E->Text.size() == 1 && E->Text[0] == C))) return false;
+        if (!E->Add.empty()) Tok = L.Text().substr(static_cast<size_t>(L.Position() - 2), 1);
+        return true;
+      }
       case gkKeyword:
         // A keyword is compared where it stands; a recorded one is then copied as written.
         if (E->HasText && !E->Text.empty()) {

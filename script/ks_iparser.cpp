@@ -220,6 +220,22 @@ bool TksParser::GetEOL() {
   return true;
 }
 
+namespace {
+// ksSameText for two texts of one length, ASCII compared in place: keywords are mostly
+// compared with words of their own case, or differing in ASCII letters alone.
+bool SameLetters(std::u16string_view A, std::u16string_view B) {
+  for (size_t i = 0; i < A.size(); ++i) {
+    Char X = A[i], Y = B[i];
+    if (X == Y) continue;
+    if (X >= 128 || Y >= 128) return ksSameText(A.substr(i), B.substr(i));
+    if (X >= u'a' && X <= u'z') X = static_cast<Char>(X - 32);
+    if (Y >= u'a' && Y <= u'z') Y = static_cast<Char>(Y - 32);
+    if (X != Y) return false;
+  }
+  return true;
+}
+}  // namespace
+
 bool TksParser::ReadWordAhead() {
   if (FSkipSpace) SkipSpaces();
   if (!WordStartsAt(FPosition)) return false;
@@ -244,7 +260,7 @@ std::u16string_view TksParser::ReadWord() {
 bool TksParser::MatchWord(std::u16string_view Word) {
   if (!ReadWordAhead() || static_cast<size_t>(FWordTo - FWordFrom) != Word.size()) return false;
   const std::u16string_view Found(FChars + FWordFrom - 1, Word.size());
-  if (FCaseSensitive ? Found != Word : !ksSameText(Found, Word)) return false;
+  if (FCaseSensitive ? Found != Word : !SameLetters(Found, Word)) return false;
   FPosition = FWordTo;
   return true;
 }
