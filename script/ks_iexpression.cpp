@@ -353,9 +353,17 @@ Variant TksOperatorNode::Eval() {
 }
 
 Variant TksOperatorNode::CombinedNoted(const Variant& L, const Variant& R) {
+  const TVarType TL = L.VType(), TR = R.VType();
+  // Two doubles under arithmetic (say, two calls' results added): computed here, as the fast
+  // path below would, without its integer and mixed-kind tests.
+  if (TL == varDouble && TR == varDouble && !IsComparison(FOp) && ksFast(kfpOperators))
+    if (double V; CombineFloat(FOp, L.Data().Double, R.Data().Double, V)) {
+      FOtherKindsSeen = false;
+      return Variant(V);
+    }
   // Texts (or other kinds) now: the number attempts are passed over until numbers come back.
-  const auto Number = [](const Variant& V) { return V.VType() == varInteger || V.VType() == varDouble; };
-  FOtherKindsSeen = !Number(L) || !Number(R);
+  const auto Number = [](TVarType T) { return T == varInteger || T == varDouble; };
+  FOtherKindsSeen = !Number(TL) || !Number(TR);
   return Combined(L, R);
 }
 
@@ -683,6 +691,8 @@ void TksExpression::BuildFlat() {
   FFlatState = kFlatNo;
   FFlat.clear();
   FFlatCompare = Op::opNone;
+  FRootStore = FNode ? FNode->Store(FRootVar) : nullptr;
+  if (!FRootVar) FRootStore = nullptr;
   auto* Root = ksOperatorNode(FNode);
   if (!Root || !Root->Pure() || !ksFast(kfpNumberPrograms)) return;
   bool Ok;
@@ -716,7 +726,7 @@ bool TksExpression::FlatBool(bool& Out) {
 }
 
 bool TksExpression::FlatNumber(TksNumber& Out) {
-  if (!Flat()) return FNode && FNode->TryNumber(Out);
+  if (!Flat()) return RootNumber(Out);
   if (FFlatCompare == Op::opNone && FNumbers.Run(&Out)) return true;
   TksNumber N[2];
   if (FFlatCompare != Op::opNone || !FlatNumbers(N)) return false;

@@ -498,7 +498,7 @@ public:
     if (FFlatState == kFlatYes && FFlatCompare == TksOperatorType::opNone && FNumbers.RunInto(Slot, FloatSlot, IsFloat))
       return true;
     TksNumber N;
-    if (FFlatState == kFlatNo ? !FNode || !FNode->TryNumber(N) : !FlatNumber(N)) return false;
+    if (FFlatState == kFlatNo ? !RootNumber(N) : !FlatNumber(N)) return false;
     IsFloat = N.IsFloat;
     if (FloatSlot || N.IsFloat) Slot.SetDouble(N.AsDouble());
     else Slot.SetInteger(N.Int);
@@ -535,6 +535,12 @@ private:
   }
   void BuildFlat();
   bool AddFlat(TksExpressionNode* Node, int Depth);
+  // TryNumber of a tree without a list; a lone plain variable (Result := x) is read from its
+  // store, as its node would read it, without a virtual call.
+  bool RootNumber(TksNumber& Out) {
+    if (FRootStore) return !FRootVar->OnGetVarValue() && TksOperandNode::ReadNumber(*FRootStore, Out);
+    return FNode && FNode->TryNumber(Out);
+  }
   // Runs the list into Out (one value, or a comparison's two operands) the way TryNumber
   // would; false when the general path must decide.
   [[gnu::always_inline]] inline bool FlatNumbers(TksNumber* Out) const;
@@ -560,6 +566,8 @@ private:
   mutable TksNumberProgram FNumbers;
   signed char FFlatState = kFlatUnknown;
   TksOperatorType FFlatCompare = TksOperatorType::opNone;
+  const Variant* FRootStore = nullptr;  // FNode's Store(FRootVar), found with the list
+  const TksCustomVariable* FRootVar = nullptr;
 
   TksExpressionNode* FCurNode;
   TksExpressionNode* FNode;  // owned root

@@ -1155,6 +1155,7 @@ TEST(ScriptHooks, GetVarValueReplacesReadsOnEveryPath) {
     Asked.push_back(Name);
     if (Name == u"t") return Variant(u"<" + Old.AsString() + u">");
     if (Name == u"b") return Variant(true);
+    if (Name == u"x") return Variant(Old.AsDouble() * 10);
     return Name == u"i" ? Variant(Old.AsInteger() * 10) : Variant::MakeNull();
   });
   EXPECT_EQ(H.Run(u"var i, j: Integer; function Twice(n: Integer): Integer; begin Result := n * 2 end;\r\n"
@@ -1171,6 +1172,9 @@ TEST(ScriptHooks, GetVarValueReplacesReadsOnEveryPath) {
   // Elements assigned a hooked variable, alone or in an integer expression.
   EXPECT_EQ(H.Run(u"var a: array[0..1] of Integer; i: Integer; begin i := 3; a[0] := i; a[1] := i + 1; Out(a[0]); Out(a[1]) end."),
             "30 31");
+  // A lone Double variable assigned through the number path (a function's Result := x).
+  EXPECT_EQ(H.Run(u"var x: Double; function F: Double; begin Result := x end; begin x := 0.25; Out(F); Out(F) end."),
+            "2.5 2.5");
   H.Script->AddVariable(u"Host", u"Integer", Variant(4));
   EXPECT_EQ(H.Run(u"begin Out(Host) end."), "4");
 }
