@@ -165,7 +165,7 @@ void TksAssignmentStmt::FirstVariableRun(TksAssignmentStmt& S) {
 
 void TksAssignmentStmt::VariableGeneral(TksAssignmentStmt& S) {
   if (!S.Starts()) return;
-  S.AssignGeneral();
+  S.AssignGeneralSteps();  // no fast path here to keep a frame from
 }
 
 void TksAssignmentStmt::VariableRun(TksAssignmentStmt& S) {
