@@ -614,21 +614,46 @@ inline bool TksProcVariable::LeanFrame() {
   return FLeanFrame;
 }
 
+namespace {
+// The frame takes each parameter's bits with its reference, so the number is written over
+// them without a release. Each is read before the frame is written (which may alias it).
+inline void MoveNumberOver(Variant* S, Variant* Out, const TksNumber V) {
+  std::memcpy(static_cast<void*>(Out), S, sizeof(Variant));
+  if (V.IsFloat) new (S) Variant(V.Float);
+  else new (S) Variant(V.Int);
+}
+// The same for a frame of Result and N number parameters alone, unrolled: everything read
+// first, then the frame and the slots written (the compiler cannot tell that these writes
+// leave the slot list and the numbers alone).
+template <int N>
+inline void MoveNumbersOver(Variant* const* Slot, Variant* Out, const TksNumber* Numbers) {
+  TksNumber V[N];
+  Variant* S[N];
+  for (int k = 0; k < N; ++k) {
+    V[k] = Numbers[k];
+    S[k] = Slot[k + 1];
+  }
+  for (int k = 0; k < N; ++k) std::memcpy(static_cast<void*>(Out + k + 1), S[k], sizeof(Variant));
+  for (int k = 0; k < N; ++k) {
+    if (V[k].IsFloat) new (S[k]) Variant(V[k].Float);
+    else new (S[k]) Variant(V[k].Int);
+  }
+}
+}  // namespace
+
 inline bool TksProcVariable::MoveNumberFrameTo(Variant* Out, const TksNumber* Numbers, int N) {
   Variant* const* const Slot = FSlots.data();
   const int Count = static_cast<int>(FSlots.size());
   Variant* const R = Slot[0];
   const bool ResultKept = !R->IsEmpty();
   if (ResultKept) new (Out) Variant(std::move(*R));
-  // The frame takes each parameter's bits with its reference, so the number is written over
-  // them without a release. Each is read before the frame is written (which may alias it).
-  for (int k = 1; k <= N; ++k) {
-    Variant* const S = Slot[k];
-    const TksNumber V = Numbers[k - 1];
-    std::memcpy(static_cast<void*>(Out + k), S, sizeof(Variant));
-    if (V.IsFloat) new (S) Variant(V.Float);
-    else new (S) Variant(V.Int);
+  // Two parameters, the common recursion over numbers (one integer takes the pair frame).
+  // Only this one: more unrolled shapes here push the inliner over its limit in CallRoutine.
+  if (N == 2 && Count == 3) {
+    MoveNumbersOver<2>(Slot, Out, Numbers);
+    return ResultKept;
   }
+  for (int k = 1; k <= N; ++k) MoveNumberOver(Slot[k], Out + k, Numbers[k - 1]);
   for (int k = N + 1; k < Count; ++k) new (Out + k) Variant(*Slot[k]);
   return ResultKept;
 }

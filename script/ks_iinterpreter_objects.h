@@ -319,6 +319,8 @@ public:
     Variant* const* const End = Slot + FSlots.size();
     if (ResultKept) PutBack(*Slot, In);
     else if (!(*Slot)->IsEmpty()) (*Slot)->Clear();
+    // Result and two parameters, the common recursion over numbers: unrolled.
+    if (End - Slot == 3) return PutBackSlots<2>(Slot, In);
     for (++Slot, ++In; Slot != End; ++Slot, ++In) PutBack(*Slot, In);
   }
   // The same for a lean frame of Result and one parameter whose slot is Param (PairSlot()),
@@ -357,6 +359,11 @@ private:
   static void PutBack(Variant* To, const Variant* From) {
     To->~Variant();
     std::memcpy(static_cast<void*>(To), From, sizeof(Variant));
+  }
+  // PutBack for the N slots after Result's.
+  template <int N>
+  static void PutBackSlots(Variant* const* Slot, const Variant* In) {
+    for (int k = 1; k <= N; ++k) PutBack(Slot[k], In + k);
   }
   void FindLocals();
   void CopyStringsTo(Variant* Out);

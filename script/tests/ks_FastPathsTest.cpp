@@ -164,6 +164,13 @@ const TProgram kPrograms[] = {
      u"function U(z: Double; a: Integer): Double; begin if a = 0 then Result := z else Result := U(z + a, a - 1) * 2 - z end;\r\n"
      u"begin Out(W(1, 4, 0.25)); Out(W(1, 4, -1)); Out(U(0.5, 3)) end.",
      "caught 4/125/20 2/75/30 1/25/40 deep 8/50/10 4/0/20 2/-50/30 1/-100/40 22.5"},
+    // Result and two number parameters alone (the frame the recursion over numbers keeps whole):
+    // both parameters read again after the inner calls.
+    {"recursion keeps both number parameters", u"PascalScript",
+     u"function V(x: Double; n: Integer): Double; begin if n = 0 then Result := x else "
+     u"Result := V(x * 0.5, n - 1) + V(x + 1.5, n - 1) + x * n end;\r\n"
+     u"begin Out(V(1, 3)); Out(V(-2, 4)) end.",
+     "33.75 18.8125"},
     // Values a call gives stored into typed variables: of the variable's own kind, or converted.
     {"call results into typed variables", u"PascalScript",
      u"function H(k: Integer): Variant; begin if k = 0 then Result := 'x' else if k = 1 then Result := 2.5 else "
