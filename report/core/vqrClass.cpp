@@ -41,11 +41,6 @@ bool InheritsFromName(const TObject* Obj, const String& ClassName) {
 
 using namespace vqrclass_detail;
 
-const String& vqrEmptyText() {
-  static const String Empty;
-  return Empty;
-}
-
 void vqrAbstractError() { throw EAbstractError(u"Abstract Error"); }
 
 // --- Name index -------------------------------------------------------------------------------

@@ -10,8 +10,10 @@
 
 #include "platform/rtl/Types.h"
 
-// The empty text an unset slot reads as; lives as long as the program.
-const String& vqrEmptyText();
+// The empty text an unset slot reads as; lives as long as the program. Initialized as a
+// constant, so reading it takes no guard: views read unset slots several times per record.
+inline constinit const String GvqrEmptyText{};
+inline const String& vqrEmptyText() { return GvqrEmptyText; }
 
 template <std::size_t N>
 class TvqrRareTexts {
