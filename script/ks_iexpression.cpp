@@ -298,6 +298,17 @@ Variant TksSetNode::Eval() { return FSetExpression->GetValue(); }
 TksOperatorNode::TksOperatorNode(TksOperatorType Op, bool StrCat)
     : TksExpressionNode(nkOperator), FOp(Op), FStrCat(StrCat), FPriority(static_cast<signed char>(PriorityOf(Op))) {}
 
+inline Variant TksOperatorNode::CombinedNoted(const Variant& L, const Variant& R) {
+  // Two doubles under arithmetic (say, two calls' results added): computed here, as the fast
+  // path would, without its integer and mixed-kind tests.
+  if (L.VType() == varDouble && R.VType() == varDouble && !IsComparison(FOp) && ksFast(kfpOperators))
+    if (double V; CombineFloat(FOp, L.Data().Double, R.Data().Double, V)) {
+      FOtherKindsSeen = false;
+      return Variant(V);
+    }
+  return CombinedNotedOther(L, R);
+}
+
 Variant TksOperatorNode::Eval() {
   if (Pure()) {
     // Integers and doubles all the way down: computed without building a Variant per node.
@@ -352,18 +363,10 @@ Variant TksOperatorNode::Eval() {
   return CombinedNoted(LValue, FRight ? FRight->Eval() : Variant::MakeNull());
 }
 
-Variant TksOperatorNode::CombinedNoted(const Variant& L, const Variant& R) {
-  const TVarType TL = L.VType(), TR = R.VType();
-  // Two doubles under arithmetic (say, two calls' results added): computed here, as the fast
-  // path below would, without its integer and mixed-kind tests.
-  if (TL == varDouble && TR == varDouble && !IsComparison(FOp) && ksFast(kfpOperators))
-    if (double V; CombineFloat(FOp, L.Data().Double, R.Data().Double, V)) {
-      FOtherKindsSeen = false;
-      return Variant(V);
-    }
+Variant TksOperatorNode::CombinedNotedOther(const Variant& L, const Variant& R) {
   // Texts (or other kinds) now: the number attempts are passed over until numbers come back.
-  const auto Number = [](TVarType T) { return T == varInteger || T == varDouble; };
-  FOtherKindsSeen = !Number(TL) || !Number(TR);
+  const auto Number = [](const Variant& V) { return V.VType() == varInteger || V.VType() == varDouble; };
+  FOtherKindsSeen = !Number(L) || !Number(R);
   return Combined(L, R);
 }
 

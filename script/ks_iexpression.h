@@ -341,8 +341,10 @@ private:
     return O.Store && !(O.Var && O.Var->OnGetVarValue()) ? O.Store : nullptr;
   }
   static const Variant* HeldElement(TksArrayDesignator* Element);
-  // Combined, noting FOtherKindsSeen.
-  Variant CombinedNoted(const Variant& L, const Variant& R);
+  // Combined, noting FOtherKindsSeen: two doubles inline (the sum of two calls' results),
+  // anything else out of line, so that Eval's frame stays small.
+  inline Variant CombinedNoted(const Variant& L, const Variant& R);
+  [[gnu::noinline]] Variant CombinedNotedOther(const Variant& L, const Variant& R);
   static bool ReadInt(const TIntOperand& O, TksExpressionNode* Node, long long& Out) {
     if (!O.Store) return Node->TryInt(Out);
     if ((O.Var && O.Var->OnGetVarValue()) || O.Store->VType() != varInteger) return false;
