@@ -48,11 +48,7 @@ protected:
     Table->FieldDefs()->Add(u"AMT", ftInteger);
     Report = std::make_unique<TvqrReport>(nullptr);
     Report->EngineOptions()->SetDestroyForms(false);
-    Adapter = new TvqrDBDataset(Report.get());
-    Adapter->SetName(u"ds");
-    Adapter->SetUserName(u"ds");
-    Adapter->SetDataSet(Table);
-    Report->DataSets()->Add(Adapter);
+    Adapter = AddAdapter(new TvqrDBDataset(Report.get()), u"ds", Table);
     Page = new TvqrReportPage(Report.get());
     Page->SetName(u"Page1");
     Page->SetPaperSize(9);
@@ -60,6 +56,15 @@ protected:
     Page->SetRightMargin(10);
     Page->SetTopMargin(10);
     Page->SetBottomMargin(10);
+  }
+  // Names an adapter over Data and adds it to the report's data sets.
+  template <class T>
+  T* AddAdapter(T* Adapter, const String& Name, TDataSet* Data) {
+    Adapter->SetName(Name);
+    Adapter->SetUserName(Name);
+    Adapter->SetDataSet(Data);
+    Report->DataSets()->Add(Adapter);
+    return Adapter;
   }
   void TearDown() override {
     Report.reset();
@@ -663,11 +668,7 @@ TEST_F(EngineTest, AForwardOnlySourceLeavesGroupFootersTheCurrentRecord) {
     using TvqrDBDataset::TvqrDBDataset;
     void Prior() override { throw EDatabaseError(u"Operation not allowed on a unidirectional dataset"); }
   };
-  auto* Forward = new TForwardOnly(Report.get());
-  Forward->SetName(u"fw");
-  Forward->SetUserName(u"fw");
-  Forward->SetDataSet(Table);
-  Report->DataSets()->Add(Forward);
+  auto* Forward = AddAdapter(new TForwardOnly(Report.get()), u"fw", Table);
   auto* Header = Band<TvqrGroupHeader>(u"GroupHeader1", 40, 20);
   Header->SetCondition(u"fw.\"GRP\"");
   auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
@@ -685,11 +686,7 @@ TEST_F(EngineTest, VerticalBandsPrintAColumnPerRecord) {
   Cols->FieldDefs()->Add(u"COL", ftInteger);
   for (int I = 1; I <= 4; ++I) Cols->AddRow({I * 10});
   Cols->Open();
-  auto* Across = new TvqrDBDataset(Owner.get());
-  Across->SetName(u"vs");
-  Across->SetUserName(u"vs");
-  Across->SetDataSet(Cols);
-  Report->DataSets()->Add(Across);
+  auto* Across = AddAdapter(new TvqrDBDataset(Owner.get()), u"vs", Cols);
   auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
   Data->SetDataSet(Adapter);
   Memo(Data, u"Memo1", u"[ds.\"NAME\"]", 0, 100);
@@ -902,11 +899,7 @@ TEST_F(EngineTest, ATableRebuiltDuringTheRunIsReadAfresh) {
     Items->Open();
   };
   Rebuild(0);
-  auto* Detail = new TvqrDBDataset(Report.get());
-  Detail->SetName(u"dd");
-  Detail->SetUserName(u"dd");
-  Detail->SetDataSet(Items);
-  Report->DataSets()->Add(Detail);
+  auto* Detail = AddAdapter(new TvqrDBDataset(Report.get()), u"dd", Items);
   auto* Master = Band<TvqrMasterData>(u"MasterData1", 40, 20);
   Master->SetDataSet(Adapter);
   Memo(Master, u"Memo1", u"[ds.\"NAME\"]");
