@@ -10,9 +10,10 @@
 
 #include "platform/rtl/Types.h"
 
-// The empty text an unset slot reads as; lives as long as the program. Initialized as a
-// constant, so reading it takes no guard: views read unset slots several times per record.
-inline constinit const String GvqrEmptyText{};
+// The empty text an unset slot reads as; lives as long as the program. A variable rather
+// than a function's static, so reading it takes no guard: views read unset slots several
+// times per record. (Not constinit: clang does not take libstdc++'s string as a constant.)
+inline const String GvqrEmptyText{};
 inline const String& vqrEmptyText() { return GvqrEmptyText; }
 
 template <std::size_t N>
