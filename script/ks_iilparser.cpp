@@ -13,6 +13,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "script/ks_iilparser_p.h"
+#include "script/ks_ifastpaths.h"
 #include "script/ks_iinterpreter.h"
 #include "script/ks_imessages.h"
 #include "script/ks_itools.h"
@@ -70,7 +71,8 @@ public:
     }
     for (auto& [Item, Node] : FRuleItems) AddChildren(Item, Node);
     for (auto& N : FG.Nodes) {
-      N->ChildCount = static_cast<uint32_t>(N->Children.size());
+      N->Walked.assign(N->Children.begin(), N->Children.end());
+      N->WalkedCount = static_cast<uint32_t>(N->Walked.size());
       const bool Bare = N->Node.empty() && N->Add.empty() && !N->HasErr;
       N->PlainRef = Bare && N->Kind == gkRuleRef && N->Ref && N->Children.empty();
       N->Wrapper = Bare && N->Kind == gkRule && N->Children.size() == 1 &&
@@ -403,6 +405,89 @@ private:
   TInfo FUnknown;
 };
 
+// Folds a grammar: a rule or sequence walks, in place of a child with nothing of its own (a
+// bare rule or sequence, or a plain reference to a bare rule), that child's parts. Such a child
+// matches as its parts do one after another; where one fails, it fails and so does the element
+// holding it, which puts the position back to its own start. A loop, optional part or switch
+// goes on from where a failed part left the position, so keeps its children whole.
+// What the skipped child did on its own goes to copies of its parts: the levels it took, which
+// the nesting limit counts, and its start counted as read, which its first part does. The
+// lookahead stays as worked out for the elements as written, which their folded form walks the
+// same.
+class TksPartFolder {
+public:
+  explicit TksPartFolder(TksGrammar& G) : FG(G) {}
+
+  void Build() {
+    const size_t Written = FG.Nodes.size();
+    for (size_t i = 0; i < Written; ++i) {
+      TksGrammarNode* N = FG.Nodes[i].get();
+      if (N->Kind != gkRule && N->Kind != gkSequence) continue;
+      std::vector<const TksGrammarNode*> Parts;
+      FOpen.assign(1, N);
+      for (const TksGrammarNode* C : N->Children) Add(Parts, C, 0, false);
+      N->Walked = std::move(Parts);
+    }
+    for (auto& [Copy, Of] : FCopies) Copy->Walked = Of->Walked;
+    for (auto& N : FG.Nodes) N->WalkedCount = static_cast<uint32_t>(N->Walked.size());
+  }
+
+private:
+  // Levels folded into one part at most.
+  static constexpr int kMaxLevels = 64;
+
+  // The bare rule or sequence whose parts C stands for, with the levels C and it take; null
+  // where C is walked as it stands (a rule of one part is entered at once as it is).
+  static const TksGrammarNode* BareBody(const TksGrammarNode* C, int& Levels) {
+    const TksGrammarNode* B = C->PlainRef ? C->Ref : C;
+    Levels = C->PlainRef ? 2 : 1;
+    const bool Bare = (B->Kind == gkRule || B->Kind == gkSequence) && B->Node.empty() && B->Add.empty() &&
+                      !B->HasErr && !B->Wrapper && !B->Children.empty();
+    return Bare ? B : nullptr;
+  }
+
+  void Add(std::vector<const TksGrammarNode*>& Out, const TksGrammarNode* C, int Levels, bool CountsStart) {
+    int More = 0;
+    const TksGrammarNode* B = BareBody(C, More);
+    if (B && Levels + More <= kMaxLevels && std::find(FOpen.begin(), FOpen.end(), B) == FOpen.end()) {
+      FOpen.push_back(B);
+      for (size_t i = 0; i < B->Children.size(); ++i) Add(Out, B->Children[i], Levels + More, i == 0);
+      FOpen.pop_back();
+      return;
+    }
+    Out.push_back(Levels ? Copy(C, Levels, CountsStart) : C);
+  }
+
+  TksGrammarNode* Copy(const TksGrammarNode* C, int Levels, bool CountsStart) {
+    FG.Nodes.push_back(std::make_unique<TksGrammarNode>(*C));
+    TksGrammarNode* N = FG.Nodes.back().get();
+    N->FoldLevels = static_cast<uint16_t>(Levels);
+    N->CountsStart = CountsStart;
+    if (N->ChainLevels) N->ChainLevels += Levels;
+    N->ChainWrapper = N->ChainWrapper || CountsStart;
+    FCopies.emplace_back(N, C);
+    return N;
+  }
+
+  TksGrammar& FG;
+  std::vector<const TksGrammarNode*> FOpen;  // the elements being folded, outermost first
+  std::vector<std::pair<TksGrammarNode*, const TksGrammarNode*>> FCopies;
+};
+
+std::shared_ptr<TksGrammar> BuildGrammar(const String& LangName, const String& Source, bool Folded) {
+  auto G = std::make_shared<TksGrammar>();
+  G->Name = LangName;
+  G->Source = Source;
+  G->Doc.LoadFromString(StringToUtf8(Source));
+  TksGrammarBuilder(*G).Build();
+  TksParser Lexer;
+  ConfigureLexer(Lexer, *G);
+  TksLookahead(Lexer).Build(*G);
+  if (Folded) TksPartFolder(*G).Build();
+  G->Folded = Folded;
+  return G;
+}
+
 // Whether two texts are equal, compared as bytes: a grammar's text is compared on every compile,
 // and a byte compare runs many characters at a time.
 bool SameText(const String& A, const String& B) {
@@ -416,16 +501,14 @@ std::shared_ptr<const TksGrammar> ksGetGrammar(const String& LangName) {
   const String& Source = LanguageGrammar(LangName);
   auto& Slot = Cache[ksUpperCase(LangName)];
   if (Slot && SameText(Slot->Source, Source)) return Slot;
-  auto G = std::make_shared<TksGrammar>();
-  G->Name = LangName;
-  G->Source = Source;
-  G->Doc.LoadFromString(StringToUtf8(Source));
-  TksGrammarBuilder(*G).Build();
-  TksParser Lexer;
-  ConfigureLexer(Lexer, *G);
-  TksLookahead(Lexer).Build(*G);
-  Slot = G;
-  return G;
+  Slot = BuildGrammar(LangName, Source, true);
+  return Slot;
+}
+
+const TksGrammar& ksGrammarAsWritten(const TksGrammar& G) {
+  if (!G.Folded) return G;
+  std::call_once(G.AsWrittenOnce, [&G] { G.AsWritten = BuildGrammar(G.Name, G.Source, false); });
+  return *G.AsWritten;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -763,6 +846,7 @@ struct TksWalker {
       E = E->ChainEnd;
       return Levels;
     }
+    if (E->FoldLevels) return EnterFolded(E);
     // A head that cannot start here fails as Enter would fail it, without the level-by-level
     // loop (at the nesting limit, the loop notes it).
     if (E->CanSkip && Depth < DepthLimit && Depth + E->FirstDepth < kMaxWalkDepth && !CanStartHere(E)) {
@@ -770,6 +854,24 @@ struct TksWalker {
       return 0;
     }
     return EnterEach(E);
+  }
+
+  // EnterAll's way for a part folded into its element, where the levels cannot be entered at
+  // once: the levels skipped first, as entering the rules skipped would enter them, then the
+  // part as written.
+  [[gnu::noinline]] int EnterFolded(const TksGrammarNode*& E) {
+    const int Folded = E->FoldLevels;
+    if (E->CountsStart && L.Position() > Furthest) Furthest = L.Position();
+    Depth += Folded;
+    int Levels = 0;
+    if (E->CanSkip && Depth < DepthLimit && Depth + E->FirstDepth < kMaxWalkDepth && !CanStartHere(E)) {
+      if (E->FirstEnters && L.Position() > Furthest) Furthest = L.Position();
+    } else {
+      Levels = EnterEach(E);
+    }
+    if (Levels) return Levels + Folded;
+    Depth -= Folded;
+    return 0;
   }
 
   bool CanStartAll(const TksGrammarNode* E) {
@@ -813,11 +915,12 @@ struct TksWalker {
   }
 
   // Whether the first child of an optional element entered at depth AtDepth fails at once, as
-  // entering it would: the element then matches empty text, as walking it would.
+  // entering it would: the element then matches empty text, as walking it would (a part folded
+  // in counting the start of the rule it begins as read).
   bool PassesOverFirst(const TksGrammarNode* E, int AtDepth) {
     const TksGrammarNode* C = E->Children[0];
     if (AtDepth + C->FirstDepth >= kMaxWalkDepth || CanStartHere(C)) return false;
-    if (C->FirstEnters && L.Position() > Furthest) Furthest = L.Position();
+    if ((C->FirstEnters || E->CountsStart) && L.Position() > Furthest) Furthest = L.Position();
     return true;
   }
 
@@ -845,7 +948,7 @@ struct TksWalker {
   }
 
   static const TksGrammarNode* NextChildOf(TFrame& F) {
-    return F.Index < F.E->ChildCount ? F.E->Children.data()[F.Index++] : nullptr;
+    return F.Index < F.E->WalkedCount ? F.E->Walked.data()[F.Index++] : nullptr;
   }
 
   // The next child of F to walk, passing over optional children whose first part cannot start
@@ -858,7 +961,7 @@ struct TksWalker {
   }
 
   [[gnu::always_inline]] const TksGrammarNode* PassOverOptionals(TFrame& F, const TksGrammarNode* C) {
-    while (C && C->OptionalFirstCanSkip && !TooDeep && PassesOverFirst(C, Depth + 1))
+    while (C && C->OptionalFirstCanSkip && !TooDeep && PassesOverFirst(C, Depth + 1 + C->FoldLevels))
       C = NextChildOf(F);
     return C;
   }
@@ -1115,7 +1218,8 @@ bool TksILParser::MakeILScript(const String& Text) {
   }
   if (!FGrammar->Program) throw Exception(SInvalidLanguage);
   FTree->KeepAlive(FParser->TextOwner());  // token texts view it
-  bool Matched = W.Walk(FGrammar->Program);
+  const TksGrammar& Walked = ksFast(kfpGrammarFolds) ? *FGrammar : ksGrammarAsWritten(*FGrammar);
+  bool Matched = W.Walk(Walked.Program);
   if (W.TooDeep) {
     Matched = false;
     W.ErrText = kNestingTooDeep;
@@ -1132,7 +1236,9 @@ bool TksILParser::MakeILScript(const String& Text) {
     } else if (!BlankFrom(*FParser, From)) {
       // The text ended inside a construct: an error at its end, naming what is missing where
       // the grammar says.
-      String Expected = ExpectedAtTheEnd(*this, *FParser, FGrammar->Program, From);
+      // What is noted depends on how far the walk goes into rules that cannot start: the
+      // grammar is walked as written.
+      String Expected = ExpectedAtTheEnd(*this, *FParser, ksGrammarAsWritten(*FGrammar).Program, From);
       W.ErrText = Expected.empty() ? String(u"Syntax error") : Expected;
       FParser->SetPosition(FParser->Size() + 1);
       W.ErrPosText = FParser->GetXYPosition();

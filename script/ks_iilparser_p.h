@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "script/ks_iilparser.h"
@@ -61,7 +62,16 @@ struct TksGrammarNode {
   // A token element with no node and no parts: walked without a frame of its own.
   bool Leaf = false;
   std::vector<TksGrammarNode*> Children;
-  uint32_t ChildCount = 0;  // Children.size(), kept where the walker reads it with the node
+  // The parts the walk enters: the children, except that in a folded grammar a rule or
+  // sequence has, in place of a child with nothing of its own (a bare rule or sequence, or a
+  // plain reference to a bare rule), that child's parts, as copies that enter the levels skipped.
+  std::vector<const TksGrammarNode*> Walked;
+  uint32_t WalkedCount = 0;  // Walked.size(), kept where the walker reads it with the node
+  // A copy folded into an element: the levels of the bare rules skipped (entered with it), and
+  // whether it begins such a rule, whose start then counts as read. ChainLevels and
+  // ChainWrapper include these.
+  uint16_t FoldLevels = 0;
+  bool CountsStart = false;
   // Lookahead: when CanSkip, the element fails without recording an error unless the next
   // token starts with a character of First (FirstOther: any character past 127), so an
   // alternative can be passed over without entering it. FirstDepth is how many elements deep
@@ -117,7 +127,15 @@ struct TksGrammar {
   // The `requireeof` setting: text left after the start rule is an error with this message
   // (the error it names, else "Syntax error"). Empty when the grammar allows trailing text.
   String TrailingTextError;
+  // Whether bare rules are folded into the elements holding them (TksGrammarNode::Walked), and
+  // for such a grammar the same grammar as written, made when first asked for.
+  bool Folded = false;
+  mutable std::once_flag AsWrittenOnce;
+  mutable std::shared_ptr<const TksGrammar> AsWritten;
 };
+
+// The grammar of a language as written: G, or its unfolded twin.
+const TksGrammar& ksGrammarAsWritten(const TksGrammar& G);
 
 // The grammar of a language, built on first use and kept for the process.
 std::shared_ptr<const TksGrammar> ksGetGrammar(const String& LangName);

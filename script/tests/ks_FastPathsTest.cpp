@@ -40,7 +40,7 @@ std::string RunWith(unsigned Families, const char16_t* Language, const String& S
 }
 
 const unsigned kFamilies[] = {kfpOperators, kfpAssignments, kfpConditions, kfpCountedLoops, kfpNumberPrograms,
-                              kfpCalls, kfpVariableReads};
+                              kfpCalls, kfpVariableReads, kfpGrammarFolds};
 
 // The program's output with every fast path on; each other set (none, each family alone) must
 // give the same.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "script/ks_ifastpaths.h"
 #include "script/ks_itools.h"
 #include "script/tests/ks_TestHost.h"
 
@@ -328,6 +329,68 @@ TEST(ksILParser, ReferencesEnteredAtOnceAsLevelByLevel) {
   std::string Tree;
   EXPECT_EQ(Walked(u"ChainBare", Deep(171, 14, u"x").c_str(), Tree), "1:190 Nesting too deep");
   EXPECT_EQ(Walked(u"ChainBare", Deep(172, 11, u"1").c_str(), Tree), "1:188 Nesting too deep");
+}
+
+// Statements: names separated by ',', then a tail of rules with nothing of their own (a value
+// and an optional '!'; the value '=' and a sum of products of numbers, names and bracketed sums),
+// separated by ';', then a full stop.
+String FoldGrammar(const char16_t* Language) {
+  return String(u"<?xml version=\"1.0\"?><language text=\"") + Language +
+         u"\"><parser><keywords/><errors><err2 text=\"')' expected\"/>"
+         u"</errors></parser><types/><empty/>"
+         u"<program><loop text=\";\"><stmt/></loop><char text=\".\"/></program>"
+         u"<stmt node=\"stmt\"><loop text=\",\"><ident add=\"name\"/></loop><tail/></stmt>"
+         u"<tail><value/><optional><char text=\"!\" add=\"bang\"/></optional></tail>"
+         u"<value><char text=\"=\"/><sum/></value>"
+         u"<sum><prod/><optionalloop><char text=\"+\" add=\"op\"/><prod/></optionalloop></sum>"
+         u"<prod><atom/><optionalloop><char text=\"*\" add=\"op\"/><atom/></optionalloop></prod>"
+         u"<atom><switch><number add=\"number\"/><ident add=\"name\"/>"
+         u"<sequence><char text=\"(\"/><sum/><char text=\")\" err=\"err2\"/></sequence></switch></atom>"
+         u"</language>";
+}
+
+// Walks Text with the grammar's bare rules folded into the elements holding them or not.
+std::string WalkedFolding(bool Folds, const char16_t* Text, std::string& Tree) {
+  const unsigned Was = ksFastPathSet;
+  ksSetFastPaths(Folds ? kfpAll : kfpAll & ~kfpGrammarFolds);
+  std::string Result = Walked(u"Folds", Text, Tree);
+  ksSetFastPaths(Was);
+  return Result;
+}
+
+// Bare rules walked as their parts in the element holding them give the same tree, or the same
+// error at the same position, as entered rule by rule: their start counted as read after a
+// separator, and the nesting limit reached at each of their levels.
+TEST(ksILParser, BareRulesFoldedWalkAsWritten) {
+  RegisterLanguageGrammar(u"Folds", FoldGrammar(u"Folds"));
+  const struct {
+    const char16_t* Text;
+    const char* Expected;  // "ok" or "<pos> <message>"
+  } kCases[] = {
+      {u"a, b = 1 + 2 * (c + 3)!; d = (4).", "ok"},
+      // The separator read, the names end: the tail's start counts as read.
+      {u"a, b, ? = 1.", "1:7 Syntax error"},
+      {u"a, b = 1 + ;", "1:12 Syntax error"},
+      {u"a = (1 + 2 .", "1:12 ')' expected"},
+      {u"a = 1 * (b !.", "1:12 ')' expected"},
+      {u"a, = 1.", "ok"},
+      {u"a = 1! b = 2.", "1:8 Syntax error"},
+      {u"a = (", "2:1 Syntax error"},
+  };
+  for (const auto& C : kCases) {
+    SCOPED_TRACE(StringToUtf8(C.Text));
+    std::string Trees[2];
+    EXPECT_EQ(WalkedFolding(true, C.Text, Trees[0]), C.Expected);
+    EXPECT_EQ(WalkedFolding(false, C.Text, Trees[1]), C.Expected);
+    EXPECT_EQ(Trees[0], Trees[1]);
+  }
+  // Brackets around the limit: each nests a sequence, a sum, a product and a switch.
+  for (size_t Brackets = 200; Brackets < 460; ++Brackets) {
+    const String Text = u"a = " + String(Brackets, u'(') + u"1" + String(Brackets, u')') + u".";
+    std::string Trees[2];
+    EXPECT_EQ(WalkedFolding(true, Text.c_str(), Trees[0]), WalkedFolding(false, Text.c_str(), Trees[1])) << Brackets;
+    EXPECT_EQ(Trees[0], Trees[1]) << Brackets;
+  }
 }
 
 }  // namespace
