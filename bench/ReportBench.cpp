@@ -20,7 +20,7 @@
 //   ReportBench once A|B [rows] [general]
 // "once" prepares one variant twice in this process and checks it, as the anchor program run
 // with one timed run does ("kreport_anchor ROWS 42 A|B 1"): the two processes can then be
-// timed whole, side by side; "general" turns the run's shortcuts off.
+// timed whole, side by side; "general" turns the run's shortcuts and the item pool off.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -42,6 +42,7 @@
 #include "report/core/vqrEngine.h"
 #include "report/core/vqrExpression.h"
 #include "report/core/vqrPreviewPages.h"
+#include "report/core/vqrXMLItemPool.h"
 
 namespace {
 
@@ -161,11 +162,13 @@ bool TotalsRight(TvqrPreviewPages* Store, const TWorkload& W) {
          String::npos;
 }
 
-// The prepared pages as saved, prepared with the run's shortcuts on or off.
+// The prepared pages as saved, prepared with the run's shortcuts and the item pool on or off.
 std::string PreparedPages(TvqrReport* R, bool FastPaths) {
   vqrSetFastPaths(FastPaths);
+  TvqrXMLItemPool::SetEnabled(FastPaths);
   const bool Done = R->PrepareReport(true);
   vqrSetFastPaths(true);
+  TvqrXMLItemPool::SetEnabled(true);
   if (!Done) return "failed";
   TMemoryStream Saved;
   R->PreviewPages()->SaveToStream(&Saved);
@@ -290,7 +293,9 @@ int main(int argc, char** argv) {
   TFormatSettingsScope Russian(TFormatSettings::Russian());
   if (argc > 2 && std::string(argv[1]) == "once") {
     vqrModuleInitialize();
-    vqrSetFastPaths(!(argc > 4 && std::string(argv[4]) == "general"));
+    const bool General = argc > 4 && std::string(argv[4]) == "general";
+    vqrSetFastPaths(!General);
+    TvqrXMLItemPool::SetEnabled(!General);
     const int Code = PrepareOnce(argv[2][0] == 'B', argc > 3 ? std::atoi(argv[3]) : 10000);
     vqrModuleFinalize();
     return Code;

@@ -27,6 +27,7 @@
 #include "platform/rtl/Utf.h"
 #include "platform/rtl/Variant.h"
 #include "report/core/vqrUtils.h"
+#include "report/core/vqrXMLItemPool.h"
 
 namespace {
 
@@ -206,19 +207,30 @@ namespace {
 // statics are destroyed) are freed at once.
 thread_local bool DroppedClosed = false;
 
-// Items dropped by Clear, emptied, their texts and child lists keeping their storage.
+// Items dropped by Clear, emptied, their texts and child lists keeping their storage; chained
+// through their Data.
 struct TDroppedItems {
   static constexpr std::size_t Limit = 1 << 16;
-  std::vector<TvqrXMLItem*> Items;
+  TvqrXMLItem* First = nullptr;
+  std::size_t Count = 0;
   ~TDroppedItems() {
     DroppedClosed = true;
-    for (TvqrXMLItem* Item : Items) delete Item;
+    while (TvqrXMLItem* Item = First) {
+      First = static_cast<TvqrXMLItem*>(Item->Data());
+      delete Item;
+    }
   }
 };
 
 thread_local TDroppedItems Dropped;
 
 }  // namespace
+
+void* TvqrXMLItem::operator new(std::size_t Size) { return TvqrXMLItemPool::Allocate(Size); }
+
+void TvqrXMLItem::operator delete(void* Item, std::size_t Size) {
+  TvqrXMLItemPool::Free(Item, Size);
+}
 
 const String& TvqrXMLItem::NoValue() {
   static const String Empty;
@@ -246,18 +258,19 @@ void TvqrXMLItem::Recycle() {
     Item->Recycle();
   }
   FItems.clear();
-  if (DroppedClosed || Dropped.Items.size() >= TDroppedItems::Limit) {
+  if (DroppedClosed || Dropped.Count >= TDroppedItems::Limit) {
     delete this;
     return;
   }
   FName.clear();
   FText.clear();
-  FData = nullptr;
   FModified = false;
   FLoaded = true;
   FUnloadable = false;
   if (FRare) *FRare = TRare();
-  Dropped.Items.push_back(this);
+  FData = Dropped.First;
+  Dropped.First = this;
+  ++Dropped.Count;
 }
 
 void TvqrXMLItem::Clear() {
@@ -280,11 +293,13 @@ void TvqrXMLItem::Drop(TvqrXMLItem* Item) {
 
 TvqrXMLItem* TvqrXMLItem::Add() {
   TvqrXMLItem* Item;
-  if (DroppedClosed || Dropped.Items.empty()) {
+  if (DroppedClosed || !Dropped.First) {
     Item = new TvqrXMLItem;
   } else {
-    Item = Dropped.Items.back();
-    Dropped.Items.pop_back();
+    Item = Dropped.First;
+    Dropped.First = static_cast<TvqrXMLItem*>(Item->FData);
+    --Dropped.Count;
+    Item->FData = nullptr;
   }
   AddItem(Item);
   return Item;

@@ -31,6 +31,9 @@ public:
   TvqrXMLItem& operator=(const TvqrXMLItem&) = delete;
   // Frees the children, then leaves its parent's list.
   ~TvqrXMLItem();
+  // Items live in TvqrXMLItemPool.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Item, std::size_t Size);
 
   // Drops every child; an unloadable item then counts as not loaded. Dropped items are kept,
   // emptied, for Add to hand out again (up to a limit; the rest are freed): a report run
