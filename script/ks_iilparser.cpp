@@ -705,25 +705,28 @@ struct TksWalker {
         break;
       case gkIdent: Tok = L.ReadIdent(); break;
       case gkNumber:
-        if (L.HexSequence().empty() || L.HexSequence() == u"$") {
-          Tok = L.ReadNumber();
-        } else {
-          Own = L.GetNumber();
-          Tok = Own;
-        }
+        if (!L.HexSequence().empty() && L.HexSequence() != u"$") return ReadMadeToken(E, Tok, Own);
+        Tok = L.ReadNumber();
         break;
-      case gkString:
-        Own = L.GetString();
-        Tok = Own;
-        break;
+      default: return ReadMadeToken(E, Tok, Own);
+    }
+    return TokenMatches(E, Tok);
+  }
+
+  // The token elements whose text is made rather than viewed in the source (and end of line):
+  // apart, so that the common tokens' reading keeps the few registers it needs.
+  [[gnu::noinline]] bool ReadMadeToken(const TksGrammarNode* E, std::u16string_view& Tok, String& Own) {
+    switch (E->Kind) {
+      case gkNumber: Own = L.GetNumber(); break;
+      case gkString: Own = L.GetString(); break;
       case gkVQString:
         Own = L.GetVQString();
-        Tok = Own;
         WriteVQString(Own);
         break;
       case gkEOL: return L.GetEOL();
       default: return false;
     }
+    Tok = Own;
     return TokenMatches(E, Tok);
   }
 
