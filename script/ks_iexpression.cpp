@@ -494,10 +494,10 @@ void TksExpression::AttachOperand(TksExpressionNode* Node) {
   FCurNode = Node;
 }
 
-void TksExpression::AddConst(const Variant& AValue) {
+void TksExpression::AddConst(Variant AValue) {
   auto* N = new TksOperandNode;
-  N->FValue = AValue;
   N->FType.Typ = TypeOfConst(AValue);
+  N->FValue = std::move(AValue);
   AttachOperand(N);
 }
 
@@ -599,11 +599,9 @@ void TksExpression::AddOperator(const String& OpText, const String& Pos) {
   FCurNode = N;
 }
 
-const TksTypeRec& TksExpression::TypeNode(TksExpressionNode* Node, String& ErrPos) {
-  static const TksTypeRec kNone{fvtVariant, {}};
-  if (!Node) return kNone;
-  auto* O = ksOperatorNode(Node);
-  if (!O) return Node->FType;
+const TksTypeRec TksExpression::kUntyped{fvtVariant, {}};
+
+const TksTypeRec& TksExpression::TypeOperator(TksOperatorNode* O, String& ErrPos) {
   const TksTypeRec& L = TypeNode(O->FLeft, ErrPos);
   const TksTypeRec& R = TypeNode(O->FRight, ErrPos);
   if (L.Typ == fvtBool && R.Typ == fvtBool) O->FOptimizeBool = true;

@@ -459,7 +459,7 @@ public:
   Variant GetValue() override;
   void SetValue(const Variant& Value) override;
 
-  void AddConst(const Variant& AValue);
+  void AddConst(Variant AValue);
   void AddDesignator(TksDesignator* ADesignator);
   // A read of the variable by its name alone (TksVariableNode::Reads), compiled in Prog.
   void AddVariable(TksCustomVariable* AVar, TksScript* Prog);
@@ -561,7 +561,14 @@ private:
     else AttachTop(Node);
   }
   // Types Node's tree; the node's own type record (a shared Variant record for no node).
-  const TksTypeRec& TypeNode(TksExpressionNode* Node, String& ErrPos);
+  // A leaf's record is its own already: only operators are worked out, in TypeOperator.
+  const TksTypeRec& TypeNode(TksExpressionNode* Node, String& ErrPos) {
+    if (!Node) return kUntyped;
+    if (TksOperatorNode* O = ksOperatorNode(Node)) return TypeOperator(O, ErrPos);
+    return Node->FType;
+  }
+  const TksTypeRec& TypeOperator(TksOperatorNode* O, String& ErrPos);
+  static const TksTypeRec kUntyped;
 
   std::vector<TFlatStep> FFlat;
   // The list typed for the kinds its leaves hold, tried first by FlatNumbers.
