@@ -705,7 +705,9 @@ struct TksWalker {
         break;
       case gkIdent: Tok = L.ReadIdent(); break;
       case gkNumber:
-        if (!L.HexSequence().empty() && L.HexSequence() != u"$") return ReadMadeToken(E, Tok, Own);
+        // Read in place unless the language writes hex numbers with a prefix other than "$".
+        if (const String& Hex = L.HexSequence(); !Hex.empty() && !(Hex.size() == 1 && Hex[0] == u'$'))
+          return ReadMadeToken(E, Tok, Own);
         Tok = L.ReadNumber();
         break;
       default: return ReadMadeToken(E, Tok, Own);
