@@ -1200,9 +1200,13 @@ String ExpectedAtTheEnd(TksILParser& P, TksParser& L, const TksGrammarNode* Prog
 }
 }  // namespace
 
-bool TksILParser::MakeILScript(const String& Text) {
+bool TksILParser::MakeILScript(const String& Text, const TksSharedText* Shared) {
   TksWalker W(*this);
-  FParser->SetText(Text);
+  auto Load = [&] {
+    if (Shared) FParser->SetText(*Shared);
+    else FParser->SetText(Text);
+  };
+  Load();
   int From = 1;
   if (!Text.empty() && Text[0] == u'#') {
     FParser->SetPosition(2);
@@ -1215,7 +1219,7 @@ bool TksILParser::MakeILScript(const String& Text) {
       while (!Name.empty() && Name.back() <= u' ') Name.pop_back();
       while (!Name.empty() && Name.front() <= u' ') Name.erase(Name.begin());
       SelectLanguage(Name);
-      FParser->SetText(Text);
+      Load();
       Start = Cr == String::npos ? static_cast<int>(Text.size()) + 1 : static_cast<int>(Cr) + 3;
     }
     FParser->SetPosition(Start);

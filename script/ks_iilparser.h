@@ -37,7 +37,8 @@ public:
   TksILParser& operator=(const TksILParser&) = delete;
 
   void SelectLanguage(const String& LangName);
-  bool MakeILScript(const String& Text);
+  // Shared: Text as its maker holds it (Shared->Text is Text), read without a copy.
+  bool MakeILScript(const String& Text, const TksSharedText* Shared = nullptr);
   void ParseILScript();
   // The program tree MakeILScript built, as XML text; a tree read back from that text for
   // ParseILScript (raises "Invalid file format" on malformed text).

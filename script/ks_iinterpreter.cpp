@@ -347,29 +347,39 @@ void TksScript::SetText(const String& Text) {
   // Each line is ended with CR LF as JoinedLines() would end it: a line feed gets a carriage
   // return unless one stands before it, and the last line gets its end (a carriage return
   // left there is taken as its start). A text with CR LF ends is copied whole.
+  // The lexer's line starts are noted on the way: the position after each line feed.
   FLines.clear();
-  FText.clear();
-  FText.reserve(Text.size() + 2);
+  String Out;
+  Out.reserve(Text.size() + 2);
+  std::vector<int> Starts{0};
   const Char* S = Text.data();
   const size_t N = Text.size();
-  size_t From = 0;  // where the part not yet copied starts
+  size_t From = 0;   // where the part not yet copied starts
+  size_t Added = 0;  // carriage returns written so far
   for (size_t i = NextLineFeed(S, N, 0); i < N; i = NextLineFeed(S, N, i + 1)) {
-    if (i > 0 && S[i - 1] == u'\r') continue;
-    FText.append(S + From, i - From);
-    FText += u'\r';
-    From = i;
+    if (i == 0 || S[i - 1] != u'\r') {
+      Out.append(S + From, i - From);
+      Out += u'\r';
+      From = i;
+      ++Added;
+    }
+    Starts.push_back(static_cast<int>(i + Added) + 1);
   }
-  FText.append(S + From, N - From);
-  if (N == 0 || S[N - 1] != u'\r') FText += u'\r';
-  FText += u'\n';
+  Out.append(S + From, N - From);
+  if (N == 0 || S[N - 1] != u'\r') Out += u'\r';
+  Out += u'\n';
+  Starts.push_back(static_cast<int>(Out.size()));
+  FText.Text = std::make_shared<const String>(std::move(Out));
+  FText.LineStarts = std::move(Starts);
   FTextHeld = true;
 }
 
 void TksScript::SplitText() {
   std::vector<String> Lines;
   size_t From = 0;
-  for (size_t E = FText.find(u'\n'); E != String::npos; E = FText.find(u'\n', From)) {
-    Lines.emplace_back(FText, From, E - 1 - From);  // without its CR LF
+  const String& Text = *FText.Text;
+  for (size_t E = Text.find(u'\n'); E != String::npos; E = Text.find(u'\n', From)) {
+    Lines.emplace_back(Text, From, E - 1 - From);  // without its CR LF
     From = E + 1;
   }
   FLines = std::move(Lines);
@@ -397,7 +407,7 @@ bool TksScript::CompileTree(bool Save, std::string* Out) {
   P.SelectLanguage(FSyntaxType);
   String Joined;
   if (!FTextHeld) Joined = JoinedLines();
-  if (P.MakeILScript(FTextHeld ? FText : Joined)) {
+  if (FTextHeld ? P.MakeILScript(*FText.Text, &FText) : P.MakeILScript(Joined)) {
     if (Save) *Out = P.SaveILText();
     else P.ParseILScript();
   }

@@ -22,6 +22,7 @@
 #include "script/ks_iinterpreter_objects.h"
 #include "script/ks_iinterpreter_rtti.h"
 #include "script/ks_iinterpreter_stmts.h"
+#include "script/ks_iparser.h"
 
 // ---------------------------------------------------------------------------------------------
 // Registration modules
@@ -254,7 +255,7 @@ private:
   // asked for: most scripts are set and compiled, never edited line by line.
   void SplitText();
   void DropText() {
-    FText = String();
+    FText = {};
     FTextHeld = false;
   }
 
@@ -267,7 +268,7 @@ private:
   std::vector<std::unique_ptr<TksRTTIModule>> FModules;
   bool FIsRunning = false;
   std::vector<String> FLines;
-  String FText;             // the joined lines while FTextHeld (FLines is then empty)
+  TksSharedText FText;      // the joined lines while FTextHeld (FLines is then empty)
   bool FTextHeld = false;
   bool FMainProg = false;
   TksGetUnitEvent FOnGetILUnit;

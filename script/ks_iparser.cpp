@@ -103,6 +103,16 @@ void TksParser::SetText(const String& Value) {
   NoteLineStarts(Value);
 }
 
+void TksParser::SetText(const TksSharedText& Value) {
+  ForgetSkips();
+  FLineFrom = FLineTo = FLineNumber = 0;
+  FSource = Value.Text;
+  FChars = FSource->data();
+  FSize = static_cast<int>(FSource->size());
+  SetPosition(1);
+  if (FUseY) FYList = Value.LineStarts;
+}
+
 // Four characters are tested at a time for a line feed: a block without one costs a few
 // instructions, and only a block with one (or a borrow across a lane above one) is looked at
 // character by character.

@@ -22,6 +22,14 @@ struct TksPoint {
   int Y = 0;
 };
 
+// A source text made once and compiled as it stands: the text (its terminating null is the
+// lexer's sentinel) and where its lines start as the lexer lists them (0, then the position
+// after each line feed), so that a compile neither copies nor scans it again.
+struct TksSharedText {
+  std::shared_ptr<const String> Text;
+  std::vector<int> LineStarts;
+};
+
 // Appends "line:column" (Y, then X).
 void ksAppendLineColumn(String& Out, TksPoint Pt);
 String ksLineColumnText(TksPoint Pt);
@@ -165,6 +173,8 @@ public:
   // text the lexer reads next.
   std::shared_ptr<const void> TextOwner() const { return FSource; }
   void SetText(const String& Value);
+  // The same text, held with its maker rather than copied.
+  void SetText(const TksSharedText& Value);
   int Size() const { return FSize; }
 
 private:

@@ -53,6 +53,8 @@ TEST(ksScriptText, SetTextCompilesAndReadsAsItsLines) {
       u"begin\n\n  Out(4) +\r\nend.\n",
       u"begin Out(5) end.\r",
       u"\r\n\n begin Out(6); Out('a' + 1) end.",
+      u"begin\n  Out(7);\r\n\n\r\n  Out(8);\n    Out('b' * 2)\nend.",
+      u"begin\r\n\n  Out(9);\r  Out(10)\n\n  Out(11) Out(12)\r\nend.",
       u"\r",
       u"",
   };
