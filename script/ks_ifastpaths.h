@@ -9,7 +9,7 @@
 // The set is process-wide. It is read when a statement, expression or call step first runs
 // and keeps its choice afterwards, so set it before compiling. It starts as the build option
 // VORENTA_SCRIPT_FAST_PATHS gives (all on, or none), unless the environment variable of the
-// same name holds a set (a number: 0 for none, 255 for all).
+// same name holds a set (a number: 0 for none, 511 for all).
 #pragma once
 
 enum TksFastPath : unsigned {
@@ -35,7 +35,10 @@ enum TksFastPath : unsigned {
   // The grammar walk: rules and references with nothing of their own walked as their parts in
   // the element that holds them, not as elements of their own.
   kfpGrammarFolds = 1u << 7,
-  kfpAll = (1u << 8) - 1,
+  // Compiling: a name looked up again in the same scope, spelt the same, takes what the search
+  // found before, while no script's names have changed since (TksNameLookups).
+  kfpNameLookups = 1u << 8,
+  kfpAll = (1u << 9) - 1,
 };
 
 // The families on now (a set of TksFastPath bits).

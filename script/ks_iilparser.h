@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/rtl/Types.h"
+#include "script/ks_inamelookups.h"
 #include "script/ks_iparser.h"
 #include "script/ks_xml.h"
 
@@ -76,4 +77,5 @@ private:
   String FUnitName;
   std::vector<String> FUsesList;
   std::vector<std::pair<String, TksStatement*>> FWithList;
+  TksNameLookups FNameLookups;
 };

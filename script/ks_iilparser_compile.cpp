@@ -692,7 +692,14 @@ public:
   TksCustomVariable* LookupVariable(TksScript* S, const TksSyntaxNode* X) {
     const std::u16string_view Name = X->BuiltText();
     if (Name.empty()) return LookupVariable(S, X->Text());
-    if (TksCustomVariable* V = S->Find(Name)) return V;
+    const bool Remember = ksFast(kfpNameLookups);
+    const std::uint64_t Generation = TksScript::NamesGeneration();
+    if (Remember)
+      if (TksCustomVariable* V = P.FNameLookups.Find(S, Name, Generation)) return V;
+    if (TksCustomVariable* V = S->Find(Name)) {
+      if (Remember) P.FNameLookups.Note(S, Name, Generation, V);
+      return V;
+    }
     return DeclareVariable(String(Name));
   }
   // A name used without a declaration: an error, or a Variant of the program where the

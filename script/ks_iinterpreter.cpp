@@ -39,6 +39,7 @@ TksScript::TksScript(TksScript* AParent)
 TksScript::~TksScript() {
   UnbindEvents();
   ScopeChanged();
+  NamesChanged();
   FStatement.reset();
   for (size_t i = FItems.size(); i-- > 0;) delete FItems[i].Item;
   FItems.clear();
@@ -64,11 +65,13 @@ void TksScript::Add(const String& Name, TksCustomVariable* Item) {
     FItems.insert(It, TEntry{std::move(Key), Item});
   }
   Item->SetAddedBy(FAddedBy);
+  NamesChanged();
 }
 
 void TksScript::Remove(TksCustomVariable* Item) {
   auto It = std::find_if(FItems.begin(), FItems.end(), [&](const TEntry& E) { return E.Item == Item; });
   if (It != FItems.end()) FItems.erase(It);
+  NamesChanged();
 }
 
 TksCustomVariable* TksScript::FindLocal(std::u16string_view Name) const {
@@ -116,6 +119,7 @@ TksClassVariable* TksScript::FindClass(const String& Name) const {
 void TksScript::FreeEntry(size_t Index) {
   TksCustomVariable* V = FItems[Index].Item;
   FItems.erase(FItems.begin() + Index);
+  NamesChanged();
   delete V;
 }
 

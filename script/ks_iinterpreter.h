@@ -58,6 +58,9 @@ public:
   void Remove(TksCustomVariable* Item);
   TksCustomVariable* Find(std::u16string_view Name) const;
   TksCustomVariable* FindLocal(std::u16string_view Name) const;
+  // A count that moves whenever what Find gives may change, in any script: a name added or
+  // removed, a parent set, a script freed.
+  static std::uint64_t NamesGeneration() { return FNamesGenerationNow.load(std::memory_order_relaxed); }
   // Tables of up to this many names are looked through in order rather than searched.
   static constexpr size_t kScannedTable = 8;
   TksClassVariable* FindClass(const String& Name) const;
@@ -197,6 +200,7 @@ public:
   void SetParent(TksScript* Value) {
     FParent = Value;
     ScopeChanged();
+    NamesChanged();
   }
   // The nearest main program up the scope chain (this one included), or null.
   TksScript* MainScope() {
@@ -239,6 +243,9 @@ private:
   // main-program flag or run-line handler changed (each change moves a process-wide count).
   // The count moves by two from one, so that it is never 0 (see FQuietGeneration).
   static void ScopeChanged() { FScopeGenerationNow.fetch_add(2, std::memory_order_relaxed); }
+  // Any script's names (or parent) changed: lookups remembered before no longer hold.
+  static void NamesChanged() { FNamesGenerationNow.fetch_add(1, std::memory_order_relaxed); }
+  static inline std::atomic<std::uint64_t> FNamesGenerationNow{1};
   void RefreshScope();
   [[gnu::noinline]] void ReportRunLine(const String& UnitName, const String& SourcePos);
   [[gnu::noinline]] void ReportRunLine(const TksStatement& S);

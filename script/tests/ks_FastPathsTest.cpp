@@ -40,7 +40,7 @@ std::string RunWith(unsigned Families, const char16_t* Language, const String& S
 }
 
 const unsigned kFamilies[] = {kfpOperators, kfpAssignments, kfpConditions, kfpCountedLoops, kfpNumberPrograms,
-                              kfpCalls, kfpVariableReads, kfpGrammarFolds};
+                              kfpCalls, kfpVariableReads, kfpGrammarFolds, kfpNameLookups};
 
 // The program's output with every fast path on; each other set (none, each family alone) must
 // give the same.
@@ -252,6 +252,12 @@ const TProgram kPrograms[] = {
      u"var t, w: String; i, n: Integer; begin t := 'ab ba abc'; n := 0; w := ''; for i := 1 to Length(t) do "
      u"if t[i] = ' ' then begin if w > 'ab' then n := n + 1; w := '' end else w := w + t[i]; Out(n); Out(w = 'abc') end.",
      "1 True"},
+    // A name read, then declared in the routine's own scope, then read again: the second read
+    // is the local's. In BasicScript and JScript alike.
+    {"name declared after a read BasicScript", u"BasicScript",
+     u"x = 1\r\nsub P\r\n  Out(x)\r\n  dim x\r\n  x = 2\r\n  Out(x)\r\nend sub\r\nP\r\nOut(x)", "1 2 1"},
+    {"name declared after a read JScript", u"JScript",
+     u"var x = 1; function f() { Out(x); var x = 2; Out(x); } f(); Out(x);", "1 2 1"},
 };
 
 TEST(FastPaths, ProgramsGiveTheSameBothWays) {
