@@ -429,7 +429,10 @@ public:
       N->Walked = std::move(Parts);
     }
     for (auto& [Copy, Of] : FCopies) Copy->Walked = Of->Walked;
-    for (auto& N : FG.Nodes) N->WalkedCount = static_cast<uint32_t>(N->Walked.size());
+    for (auto& N : FG.Nodes) {
+      N->WalkedCount = static_cast<uint32_t>(N->Walked.size());
+      if (N->Kind == gkSwitch && !N->HasErr) DirectPicks(*N);
+    }
   }
 
 private:
@@ -456,6 +459,35 @@ private:
       return;
     }
     Out.push_back(Levels ? Copy(C, Levels, CountsStart) : C);
+  }
+
+  // A switch's pick lists that enter one child, which gives the position back when it fails:
+  // not a loop, which fails where its pass failed (the switch would then try its other
+  // children). A list that tries a pair of characters by the second is left to the switch.
+  // Children passed over that count the switch's start as read do so before the child is
+  // entered: the furthest position read is a maximum, and where they follow the child, the
+  // child counts it too unless it fails, as it reads a token to match.
+  static void DirectPicks(TksGrammarNode& S) {
+    S.PickDirect.assign(S.PickLists.size(), {});
+    for (size_t i = 0; i < S.PickLists.size(); ++i) {
+      const TksGrammarNode* C = nullptr;
+      bool Touch = false, TouchAfter = false, Direct = true;
+      for (const TksGrammarNode::TPick& P : S.PickLists[i]) {
+        if (P.Second) Direct = false;
+        if (P.Touch) {
+          Touch = true;
+          TouchAfter = TouchAfter || C;
+        } else if (C) {
+          Direct = false;
+        } else {
+          C = S.Children[P.Index];
+        }
+      }
+      if (!Direct || !C || !C->ChainLevels || C->ChainEnd->Kind == gkLoop || (TouchAfter && !C->PickSkip))
+        continue;
+      S.PickDirect[i] = {C, Touch};
+      S.DirectPicks = true;
+    }
   }
 
   TksGrammarNode* Copy(const TksGrammarNode* C, int Levels, bool CountsStart) {
@@ -811,7 +843,7 @@ struct TksWalker {
     for (;;) {
       TStep S = Done(false);
       bool Pop = false;  // S ends the top frame (else E was not entered and fails at once)
-      if (const int Levels = EnterAll(E)) {
+      if (const int Levels = EnterWithPicks(E)) {
         if (E->Leaf) {
           S = Done(E->Add.empty() ? WalkLeaf(E) : WalkAddingLeaf(E));
           Depth -= Levels;
@@ -835,6 +867,25 @@ struct TksWalker {
       }
       E = S.Next;
     }
+  }
+
+  // EnterAll, then into the one pick of each switch that has one for the next character, the
+  // switch's levels carried to the pick. 0 when E or a pick cannot be entered: such a switch
+  // fails as its pick does.
+  [[gnu::always_inline]] int EnterWithPicks(const TksGrammarNode*& E) {
+    int Levels = EnterAll(E);
+    while (Levels && E->DirectPicks) {
+      const TksGrammarNode* C = DirectPick(E);
+      if (!C) break;
+      E = C;
+      const int More = EnterAll(E);
+      if (!More) {
+        Depth -= Levels;
+        return 0;
+      }
+      Levels += More;
+    }
+    return Levels;
   }
 
   // Enters E, following plain references and wrapper rules in place, each one level deeper,
@@ -1090,6 +1141,20 @@ struct TksWalker {
     if (E->Kind == gkRule && !E->Node.empty()) Emit(E, Result, F.Start, F.Mark);
     if (!Result) L.SetPosition(F.Start);
     return Done(Result);
+  }
+
+  // The one child of the pick list of the next character, where the switch is walked as it:
+  // as BeginSwitch chooses the list.
+  const TksGrammarNode* DirectPick(const TksGrammarNode* E) {
+    if (TooDeep || Depth + E->PickDepth >= kMaxWalkDepth) return nullptr;
+    PeekNext();
+    uint16_t List;
+    if (Next >= 128) List = E->PickOf[128];
+    else if (E->KeywordPicks[Next] && NextIsReserved()) List = E->PickOf[129 + Next];
+    else List = E->PickOf[Next];
+    const TksGrammarNode::TDirect& D = E->PickDirect[List];
+    if (D.Touch && L.Position() > Furthest) Furthest = L.Position();
+    return D.Child;
   }
 
   // A switch tries its children in order until one matches. Away from the nesting limit, the

@@ -109,6 +109,17 @@ struct TksGrammarNode {
   // The characters whose pick list differs when the word they start is reserved.
   std::bitset<128> KeywordPicks;
   int PickDepth = 0;
+  // In a folded grammar, a switch without an error of its own whose pick list enters one child
+  // that gives the position back when it fails: the switch matches and fails as that child
+  // does, so the child is walked in its place, the switch's level entered with it. Per pick
+  // list, that child (or null) and whether the switch's start counts as read (children passed
+  // over that count it); DirectPicks: there is such a list.
+  struct TDirect {
+    const TksGrammarNode* Child = nullptr;
+    bool Touch = false;
+  };
+  std::vector<TDirect> PickDirect;
+  bool DirectPicks = false;
 };
 
 struct TksGrammar {

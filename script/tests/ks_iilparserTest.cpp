@@ -332,8 +332,9 @@ TEST(ksILParser, ReferencesEnteredAtOnceAsLevelByLevel) {
 }
 
 // Statements: names separated by ',', then a tail of rules with nothing of their own (a value
-// and an optional '!'; the value '=' and a sum of products of numbers, names and bracketed sums),
-// separated by ';', then a full stop.
+// and an optional '!'; the value '=', a sum of products of numbers, names and bracketed sums,
+// and optionally ':' and a list of nil, numbers and bracketed sums), separated by ';', then a
+// full stop.
 String FoldGrammar(const char16_t* Language) {
   return String(u"<?xml version=\"1.0\"?><language text=\"") + Language +
          u"\"><parser><keywords/><errors><err2 text=\"')' expected\"/>"
@@ -341,7 +342,9 @@ String FoldGrammar(const char16_t* Language) {
          u"<program><loop text=\";\"><stmt/></loop><char text=\".\"/></program>"
          u"<stmt node=\"stmt\"><loop text=\",\"><ident add=\"name\"/></loop><tail/></stmt>"
          u"<tail><value/><optional><char text=\"!\" add=\"bang\"/></optional></tail>"
-         u"<value><char text=\"=\"/><sum/></value>"
+         u"<value><char text=\"=\"/><sum/><optional><char text=\":\"/><loop text=\",\"><switch>"
+         u"<keyword text=\"nil\" add=\"nil\"/><number add=\"number\"/><sequence><char text=\"(\"/><sum/>"
+         u"<char text=\")\" err=\"err2\"/></sequence></switch></loop></optional></value>"
          u"<sum><prod/><optionalloop><char text=\"+\" add=\"op\"/><prod/></optionalloop></sum>"
          u"<prod><atom/><optionalloop><char text=\"*\" add=\"op\"/><atom/></optionalloop></prod>"
          u"<atom><switch><number add=\"number\"/><ident add=\"name\"/>"
@@ -376,6 +379,9 @@ TEST(ksILParser, BareRulesFoldedWalkAsWritten) {
       {u"a, = 1.", "ok"},
       {u"a = 1! b = 2.", "1:8 Syntax error"},
       {u"a = (", "2:1 Syntax error"},
+      // After the separator, a word that only starts as "nil" fails where the list began.
+      {u"a = 1 : 2, (3), nope.", "1:17 Syntax error"},
+      {u"a = 1 : nil, 2 + .", "1:16 Syntax error"},
   };
   for (const auto& C : kCases) {
     SCOPED_TRACE(StringToUtf8(C.Text));
