@@ -240,9 +240,10 @@ private:
         S.PickDepth = std::max(S.PickDepth, C->FirstDepth);
       }
     if (!AnySkip) return;
-    std::map<std::vector<TksGrammarNode::TPick>, uint16_t> Seen;
+    // A switch has a few distinct lists: each class's is looked up among those made so far.
+    std::vector<TksGrammarNode::TPick> Picks;
     for (int Class = 0; Class < static_cast<int>(S.PickOf.size()); ++Class) {
-      std::vector<TksGrammarNode::TPick> Picks;
+      Picks.clear();
       for (uint32_t i = 0; i < S.Children.size(); ++i) {
         const TksGrammarNode* C = S.Children[i];
         bool Starts = Class < 128    ? C->First[Class]
@@ -251,9 +252,9 @@ private:
         if (!C->PickSkip || Starts) Picks.push_back({i, false, Class < 128 ? SecondOf(*C, Char(Class)) : Char(0)});
         else if (C->FirstEnters) Picks.push_back({i, true, 0});
       }
-      auto [It, New] = Seen.try_emplace(Picks, static_cast<uint16_t>(S.PickLists.size()));
-      if (New) S.PickLists.push_back(std::move(Picks));
-      S.PickOf[Class] = It->second;
+      auto It = std::find(S.PickLists.begin(), S.PickLists.end(), Picks);
+      if (It == S.PickLists.end()) It = S.PickLists.insert(It, Picks);
+      S.PickOf[Class] = static_cast<uint16_t>(It - S.PickLists.begin());
     }
     for (int C = 0; C < 128; ++C) S.KeywordPicks[C] = S.PickOf[C] != S.PickOf[129 + C];
   }

@@ -99,10 +99,7 @@ struct TksGrammarNode {
     // Not 0: the child is a sequence of this class's character and then Second without blanks
     // between, which fails, as walking it would, unless Second follows (see TksWalker::NextPick).
     Char Second;
-    bool operator<(const TPick& O) const {
-      if (Index != O.Index) return Index < O.Index;
-      return Touch != O.Touch ? Touch < O.Touch : Second < O.Second;
-    }
+    bool operator==(const TPick& O) const { return Index == O.Index && Touch == O.Touch && Second == O.Second; }
   };
   std::vector<std::vector<TPick>> PickLists;
   std::array<uint16_t, 129 + 128> PickOf{};
