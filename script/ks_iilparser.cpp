@@ -684,9 +684,9 @@ struct TksWalker {
       return;
     }
     const int Cur = L.Position();
-    TksSyntaxNode* X = NewItem(E->Node, E->NodeId, L.TokenStartFrom(Start));
+    TksSyntaxNode* X = Placed(Tree.NewNode(E->Node, E->NodeId, Items.data() + Mark, Items.size() - Mark),
+                              L.TokenStartFrom(Start));
     if (E->NodeIsExpr) TksSyntaxTree::SetPos1(X, L.LineColumnOf(Cur));
-    Tree.SetChildren(X, Items.data() + Mark, Items.size() - Mark);
     // X takes its children's place in the list.
     if (Items.size() == Mark) {
       Items.push_back(X);

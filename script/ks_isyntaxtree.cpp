@@ -227,17 +227,7 @@ void TksSyntaxTree::SetChildren(TksSyntaxNode* N, TksSyntaxNode* const* First, s
     return;
   }
   auto** Items = static_cast<TksSyntaxNode**>(Allocate(Count * sizeof(TksSyntaxNode*)));
-  // Most elements have one to four children: copied without a call.
-  if (Count <= 4) {
-    Items[0] = First[0];
-    Items[Count - 1] = First[Count - 1];
-    if (Count > 2) {
-      Items[1] = First[1];
-      Items[Count - 2] = First[Count - 2];
-    }
-  } else {
-    std::memcpy(Items, First, Count * sizeof(TksSyntaxNode*));
-  }
+  CopyChildren(Items, First, Count);
   N->FItems = Items;
   N->FCount = static_cast<int>(Count);
 }

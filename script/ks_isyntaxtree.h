@@ -7,6 +7,7 @@
 // would. The tree converts to that form and back.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,21 @@ public:
     N->FNameId = Id;
     return N;
   }
+  // The same with Count children copied from First, held right after the node in one piece.
+  TksSyntaxNode* NewNode(std::u16string_view Name, TksNodeName Id, TksSyntaxNode* const* First, size_t Count) {
+    static_assert(sizeof(TksSyntaxNode) % kPieceAlign == 0);
+    void* Piece = Allocate(sizeof(TksSyntaxNode) + Count * sizeof(TksSyntaxNode*));
+    auto* N = new (Piece) TksSyntaxNode;
+    N->FName = Name;
+    N->FNameId = Id;
+    if (Count) {
+      auto** Items = reinterpret_cast<TksSyntaxNode**>(static_cast<char*>(Piece) + sizeof(TksSyntaxNode));
+      CopyChildren(Items, First, Count);
+      N->FItems = Items;
+      N->FCount = static_cast<int>(Count);
+    }
+    return N;
+  }
   void SetText(TksSyntaxNode* N, std::u16string_view Text) {
     N->FText = Keep(Text);
     N->FHasText = true;
@@ -146,6 +162,19 @@ private:
     return P;
   }
   void* AllocateFresh(size_t Bytes);
+  // Most elements have one to four children: copied without a call.
+  static void CopyChildren(TksSyntaxNode** Items, TksSyntaxNode* const* First, size_t Count) {
+    if (Count <= 4) {
+      Items[0] = First[0];
+      Items[Count - 1] = First[Count - 1];
+      if (Count > 2) {
+        Items[1] = First[1];
+        Items[Count - 2] = First[Count - 2];
+      }
+    } else {
+      std::memcpy(Items, First, Count * sizeof(TksSyntaxNode*));
+    }
+  }
   // The id of a name, remembered by where its text is: nodes of one grammar element share
   // their name's text, which outlives the tree, so a place seen before has the same text.
   TksNodeName NameIdOf(std::u16string_view Name);
