@@ -627,11 +627,11 @@ const TksTypeRec& TksExpression::TypeOperator(TksOperatorNode* O, String& ErrPos
   // The children's records are their own nodes', apart from O's: assigned in place.
   if (IsComparison(C) || C == Op::opIn || C == Op::opIs) {
     O->FType.Typ = fvtBool;
-    O->FType.TypeName.clear();
+    O->FType.TypeName = {};
   } else if ((L.Typ == fvtInt && R.Typ == fvtFloat) || (L.Typ == fvtFloat && R.Typ == fvtInt) ||
              (L.Typ == fvtInt && R.Typ == fvtInt && C == Op::opDivFloat)) {
     O->FType.Typ = fvtFloat;
-    O->FType.TypeName.clear();
+    O->FType.TypeName = {};
   } else {
     O->FType = L;
   }

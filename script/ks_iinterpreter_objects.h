@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -35,9 +36,12 @@ enum TksVarType {
   fvtConstructor
 };
 
+// An expression node's type while the expression is typed. The name views the text of what the
+// node reads (a variable's or designator's type name; an operator takes its operand's), which
+// outlives the compile that reads it.
 struct TksTypeRec {
   TksVarType Typ = fvtVariant;
-  String TypeName;
+  std::u16string_view TypeName;
 };
 
 // A host class as scripts know it: its record in the type registry.

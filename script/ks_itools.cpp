@@ -28,7 +28,7 @@ bool ClassTypesCompatible(const String& Name1, const String& Name2, const TksScr
 namespace {
 // Whether a value of type S (named SourceName) may be given to a target of type T: the names
 // matter only for classes and enumerations.
-bool TypesCompatible(TksVarType T, const String& TargetName, TksVarType S, const String& SourceName,
+bool TypesCompatible(TksVarType T, std::u16string_view TargetName, TksVarType S, std::u16string_view SourceName,
                      const TksScript* Script) {
   switch (T) {
     case fvtInt: return S == fvtInt || S == fvtFloat || S == fvtVariant || S == fvtEnum;
@@ -38,7 +38,7 @@ bool TypesCompatible(TksVarType T, const String& TargetName, TksVarType S, const
     case fvtString: return S == fvtChar || S == fvtString || S == fvtVariant;
     case fvtClass:
       return S == fvtVariant ||
-             (S == fvtClass && ClassTypesCompatible(TargetName, SourceName, Script));
+             (S == fvtClass && ClassTypesCompatible(String(TargetName), String(SourceName), Script));
     case fvtArray: return S == fvtArray || S == fvtVariant;
     case fvtVariant: return true;
     case fvtEnum:
