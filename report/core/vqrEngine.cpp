@@ -529,7 +529,7 @@ void TvqrEngine::RunDataBands(TvqrComponent* Owner) {
           if (auto* Obj = vqrAs<TvqrComponent>(static_cast<TObject*>(NotifyList()->Items(I))))
             Obj->OnNotify(D);
         if (First && D->KeepHeader() && D->Header) EndKeepBlock(D);
-        FHBandNamesTree.push_back({D->Name(), D->LineThrough});
+        FHBandNamesTree.push_back({D, D->LineThrough});
         ++D->LineN;
         ++D->LineThrough;
         NextDataColumn(D, A, Y0);
@@ -650,7 +650,7 @@ void TvqrEngine::ApplyDrillDown(TvqrDataBand* D, TvqrBand* H) {
     auto* G = vqrAs<TvqrGroupHeader>(Levels[I]);
     if (!G || !G->DrillDown()) continue;
     String Name;
-    for (const auto& [Band, N] : FHBandNamesTree) Name += Band + u"." + IntToStr(N) + u".";
+    for (const auto& [Band, N] : FHBandNamesTree) Name += Band->Name() + u"." + IntToStr(N) + u".";
     Name += G->Name() + u"." + IntToStr(G->LineThrough);
     G->SetDrillName(Name);
     bool Visible = R->DrillState()->IndexOf(Name) >= 0;

@@ -134,7 +134,8 @@ private:
   TvqrBand* FKeepBand = nullptr;
   TvqrReportPage* FPage = nullptr;
   TvqrHeaderList FHeaderList;
-  std::vector<std::pair<String, int>> FHBandNamesTree;
+  // The data bands running, outermost first, with their line numbers then.
+  std::vector<std::pair<TvqrDataBand*, int>> FHBandNamesTree;
   bool FCallFromAddPage = false, FCallFromEndPage = false, FCallFromPHeader = false;
   bool FDontShowHeaders = false, FFirstReportPage = false, FIsFirstBand = false;
   bool FIsFirstPage = false, FIsLastPage = false;

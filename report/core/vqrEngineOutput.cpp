@@ -4,6 +4,7 @@
 #include "report/core/vqrEngine.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -15,13 +16,33 @@
 
 namespace {
 
-std::vector<TvqrReportComponent*> ReportObjects(TvqrBand* B) {
-  std::vector<TvqrReportComponent*> Result;
-  Result.reserve(B->Objects().size());
-  for (TvqrComponent* C : B->Objects())
-    if (auto* R = vqrAs<TvqrReportComponent>(C)) Result.push_back(R);
-  return Result;
-}
+// A band's report objects, listed when made: what runs for them may change the band's own
+// list. A band holds a few objects, listed here without a heap allocation per band and row.
+class TBandObjects {
+public:
+  explicit TBandObjects(TvqrBand* B) {
+    const auto& Objects = B->Objects();
+    if (Objects.size() > FInline.size()) FHeap.reserve(Objects.size());
+    for (TvqrComponent* C : Objects)
+      if (auto* R = vqrAs<TvqrReportComponent>(C)) {
+        if (Objects.size() > FInline.size()) FHeap.push_back(R);
+        else FInline[FCount] = R;
+        ++FCount;
+      }
+  }
+  TBandObjects(const TBandObjects&) = delete;
+  TBandObjects& operator=(const TBandObjects&) = delete;
+
+  std::size_t size() const { return FCount; }
+  TvqrReportComponent** begin() { return FHeap.empty() ? FInline.data() : FHeap.data(); }
+  TvqrReportComponent** end() { return begin() + FCount; }
+  TvqrReportComponent* operator[](std::size_t Index) { return begin()[Index]; }
+
+private:
+  std::array<TvqrReportComponent*, 16> FInline;
+  std::vector<TvqrReportComponent*> FHeap;
+  std::size_t FCount = 0;
+};
 
 }  // namespace
 
@@ -212,7 +233,7 @@ void TvqrEngine::PrepareBand(TvqrBand* B) {
     vqrDoBeforePrint(R, B);
   }
   bool Stretched = false;
-  std::vector<TvqrReportComponent*> Objects = ReportObjects(B);
+  TBandObjects Objects(B);
   for (size_t Index = 0; Index < Objects.size(); ++Index) {
     TvqrReportComponent* O = Objects[Index];
     if (IsVMaster && B->OriginalObjectsCount >= 0 &&
@@ -253,7 +274,7 @@ void TvqrEngine::PrepareBand(TvqrBand* B) {
 
 void TvqrEngine::BuildShiftTree(TvqrBand* B) {
   if (!B->ShiftChildren().empty()) return;
-  std::vector<TvqrReportComponent*> L = ReportObjects(B);
+  TBandObjects L(B);
   std::stable_sort(L.begin(), L.end(), [](TvqrReportComponent* X, TvqrReportComponent* Y) {
     return Round(X->Top() * 100) < Round(Y->Top() * 100);
   });
@@ -315,11 +336,11 @@ void TvqrEngine::ShiftObjects(TvqrReportComponent* P, Extended D) {
 void TvqrEngine::FinishBand(TvqrBand* B) {
   TvqrReport* R = Report();
   if (B->Visible())
-    for (TvqrReportComponent* O : ReportObjects(B)) {
+    for (TvqrReportComponent* O : TBandObjects(B)) {
       R->SetCurObject(O->Name());
       vqrDoAfterPrint(R, O);
     }
-  std::vector<TvqrReportComponent*> Objects = ReportObjects(B);
+  TBandObjects Objects(B);
   for (size_t I = 0; I < Objects.size(); ++I)
     if (B != FVMasterBand || B->OriginalObjectsCount < 0 ||
         static_cast<int>(I) < B->OriginalObjectsCount)
@@ -631,7 +652,8 @@ void TvqrEngine::SplitBand(TvqrBand* B) {
   struct TState {
     Extended SavedHeight = 0, SavedTop = 0;
   };
-  std::vector<TvqrReportComponent*> ToPrint, All = ReportObjects(B), Pushed;
+  std::vector<TvqrReportComponent*> ToPrint, Pushed;
+  TBandObjects All(B);
   std::map<TvqrReportComponent*, TState> State;
   for (TvqrReportComponent* O : All) {
     if (!vqrAs<TvqrSubreport>(O)) ToPrint.push_back(O);

@@ -192,6 +192,22 @@ TEST_F(EngineTest, AReportWithAScriptPreparesAgainInEveryLanguage) {
   }
 }
 
+// A band holding many more objects than bands usually do runs and prints every one of them, in
+// its order, on every row.
+TEST_F(EngineTest, EveryObjectOfACrowdedBandIsPrintedInOrder) {
+  Fill({{u"A", u"x", 1}, {u"A", u"y", 2}});
+  auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
+  Data->SetDataSet(Adapter);
+  constexpr int Objects = 40;
+  for (int I = 0; I < Objects; ++I)
+    Memo(Data, u"Memo" + IntToStr(I + 1), u"[ds.\"NAME\"]" + IntToStr(I), I * 17, 17);
+  ASSERT_TRUE(Prepare());
+  std::vector<String> Expected;
+  for (const String Name : {u"x", u"y"})
+    for (int I = 0; I < Objects; ++I) Expected.push_back(Name + IntToStr(I));
+  EXPECT_EQ(Texts(0), Expected);
+}
+
 TEST_F(EngineTest, GroupsFootersSeeTheOldGroupAndLinesRestart) {
   Fill({{u"A", u"a1", 10}, {u"A", u"a2", 20}, {u"B", u"b1", 1}, {u"B", u"b2", 2},
         {u"", u"p1", 100}, {u"", u"p2", 200}, {u"", u"p3", 300}});
