@@ -165,9 +165,16 @@ public:
 
   void Build(TksGrammar& G) {
     for (auto& N : G.Nodes) Info(N.get());
-    for (auto& N : G.Nodes)
+    for (auto& N : G.Nodes) {
       N->OptionalFirstCanSkip = (N->Kind == gkOptional || N->Kind == gkOptionalLoop) &&
                                 !N->Children.empty() && N->Children[0]->CanSkip;
+      if (!N->OptionalFirstCanSkip) continue;
+      const TksGrammarNode* C = N->Children[0];
+      N->SkipCounts = C->FirstEnters;
+      N->SkipFirstOther = C->FirstOther;
+      N->SkipDepth = C->FirstDepth;
+      N->SkipFirst = C->First;
+    }
     for (auto& N : G.Nodes)
       if (N->Kind == gkSwitch || N->Kind == gkOptionalSwitch) BuildPicks(*N);
     for (auto& N : G.Nodes) BuildChain(*N);
@@ -423,11 +430,15 @@ public:
     const size_t Written = FG.Nodes.size();
     for (size_t i = 0; i < Written; ++i) {
       TksGrammarNode* N = FG.Nodes[i].get();
-      if (N->Kind != gkRule && N->Kind != gkSequence) continue;
-      std::vector<const TksGrammarNode*> Parts;
-      FOpen.assign(1, N);
-      for (const TksGrammarNode* C : N->Children) Add(Parts, C, 0, false);
-      N->Walked = std::move(Parts);
+      if (N->Kind == gkRule || N->Kind == gkSequence) {
+        std::vector<const TksGrammarNode*> Parts;
+        FOpen.assign(1, N);
+        for (const TksGrammarNode* C : N->Children) Add(Parts, C, 0, false);
+        N->Walked = std::move(Parts);
+      } else if (N->Kind != gkSwitch && N->Kind != gkOptionalSwitch) {
+        for (const TksGrammarNode*& C : N->Walked)
+          if (IsErrorRef(C)) C = ErrorRule(C, 0, false);
+      }
     }
     for (auto& [Copy, Of] : FCopies) Copy->Walked = Of->Walked;
     for (auto& N : FG.Nodes) {
@@ -459,7 +470,30 @@ private:
       FOpen.pop_back();
       return;
     }
-    Out.push_back(Levels ? Copy(C, Levels, CountsStart) : C);
+    if (IsErrorRef(C)) Out.push_back(ErrorRule(C, Levels, CountsStart));
+    else Out.push_back(Levels ? Copy(C, Levels, CountsStart) : C);
+  }
+
+  // A reference whose only own part is an error, to a rule without one: walked, it enters the
+  // rule one level deeper and records its error where the rule fails, after the rule's own
+  // failure (which records none). Its rule with that error, one level deeper, is walked the same
+  // with one element less; it is always entered, as the reference is.
+  static bool IsErrorRef(const TksGrammarNode* C) {
+    return C->Kind == gkRuleRef && C->Ref && C->Ref->Kind == gkRule && !C->Ref->HasErr && C->HasErr &&
+           C->Node.empty() && C->Add.empty() && C->Children.empty();
+  }
+
+  TksGrammarNode* ErrorRule(const TksGrammarNode* C, int Levels, bool CountsStart) {
+    TksGrammarNode* N = Copy(C->Ref, Levels + 1, CountsStart);
+    N->HasErr = true;
+    N->ErrText = C->ErrText;
+    N->Term = C->Term;
+    N->Wrapper = false;
+    N->CanSkip = N->PickSkip = N->ChainCanSkip = false;
+    N->ChainEnd = N;
+    N->ChainLevels = 1 + N->FoldLevels;
+    N->ChainWrapper = CountsStart;
+    return N;
   }
 
   // A switch's pick lists that enter one child, which gives the position back when it fails:
@@ -498,6 +532,7 @@ private:
     N->CountsStart = CountsStart;
     if (N->ChainLevels) N->ChainLevels += Levels;
     N->ChainWrapper = N->ChainWrapper || CountsStart;
+    N->SkipCounts = N->SkipCounts || CountsStart;
     FCopies.emplace_back(N, C);
     return N;
   }
@@ -975,9 +1010,10 @@ struct TksWalker {
   // entering it would: the element then matches empty text, as walking it would (a part folded
   // in counting the start of the rule it begins as read).
   bool PassesOverFirst(const TksGrammarNode* E, int AtDepth) {
-    const TksGrammarNode* C = E->Children[0];
-    if (AtDepth + C->FirstDepth >= kMaxWalkDepth || CanStartHere(C)) return false;
-    if ((C->FirstEnters || E->CountsStart) && L.Position() > Furthest) Furthest = L.Position();
+    if (AtDepth + E->SkipDepth >= kMaxWalkDepth) return false;
+    PeekNext();
+    if (Next < 128 ? E->SkipFirst[Next] : E->SkipFirstOther) return false;
+    if (E->SkipCounts && L.Position() > Furthest) Furthest = L.Position();
     return true;
   }
 

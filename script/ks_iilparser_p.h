@@ -83,6 +83,13 @@ struct TksGrammarNode {
   // An optional part or loop whose first child can be passed over: where that child cannot
   // start, the element matches empty text without being walked.
   bool OptionalFirstCanSkip = false;
+  // For such an element, its first child's First, FirstOther and FirstDepth, and whether
+  // passing it over counts its start as read (the child's FirstEnters, or a folded copy's
+  // CountsStart): kept with the element, which the walk reads anyway.
+  bool SkipCounts = false;
+  bool SkipFirstOther = false;
+  int SkipDepth = 0;
+  std::bitset<128> SkipFirst;
   bool FirstOther = false;
   bool FirstEnters = false;
   int FirstDepth = 0;

@@ -272,7 +272,7 @@ String ChainGrammar(const char16_t* Language, bool Framed) {
   };
   return String(u"<?xml version=\"1.0\"?><language text=\"") + Language +
          u"\"><parser><keywords><nil/></keywords><errors><err2 text=\"')' expected\"/>"
-         u"</errors></parser><types/><empty/>"
+         u"<err3 text=\"Value expected\"/></errors></parser><types/><empty/>"
          u"<program><loop text=\";\"><stmt/></loop><char text=\".\"/></program>"
          u"<stmt node=\"stmt\"><loop text=\",\">" + Ref(u"name") + u"</loop><char text=\"=\"/><value/></stmt>"
          u"<value>" + Ref(u"expr") + Empty + u"</value>"
@@ -338,7 +338,7 @@ TEST(ksILParser, ReferencesEnteredAtOnceAsLevelByLevel) {
 String FoldGrammar(const char16_t* Language) {
   return String(u"<?xml version=\"1.0\"?><language text=\"") + Language +
          u"\"><parser><keywords/><errors><err2 text=\"')' expected\"/>"
-         u"</errors></parser><types/><empty/>"
+         u"<err3 text=\"Value expected\"/></errors></parser><types/><empty/>"
          u"<program><loop text=\";\"><stmt/></loop><char text=\".\"/></program>"
          u"<stmt node=\"stmt\"><loop text=\",\"><ident add=\"name\"/></loop><tail/></stmt>"
          u"<tail><value/><optional><char text=\"!\" add=\"bang\"/></optional></tail>"
@@ -348,7 +348,7 @@ String FoldGrammar(const char16_t* Language) {
          u"<sum><prod/><optionalloop><char text=\"+\" add=\"op\"/><prod/></optionalloop></sum>"
          u"<prod><atom/><optionalloop><char text=\"*\" add=\"op\"/><atom/></optionalloop></prod>"
          u"<atom><switch><number add=\"number\"/><ident add=\"name\"/>"
-         u"<sequence><char text=\"(\"/><sum/><char text=\")\" err=\"err2\"/></sequence></switch></atom>"
+         u"<sequence><char text=\"(\"/><sum err=\"err3\"/><char text=\")\" err=\"err2\"/></sequence></switch></atom>"
          u"</language>";
 }
 
@@ -378,7 +378,8 @@ TEST(ksILParser, BareRulesFoldedWalkAsWritten) {
       {u"a = 1 * (b !.", "1:12 ')' expected"},
       {u"a, = 1.", "ok"},
       {u"a = 1! b = 2.", "1:8 Syntax error"},
-      {u"a = (", "2:1 Syntax error"},
+      {u"a = (", "2:1 Value expected"},
+      {u"a = 1 * (+ 2).", "1:10 Value expected"},
       // After the separator, a word that only starts as "nil" fails where the list began.
       {u"a = 1 : 2, (3), nope.", "1:17 Syntax error"},
       {u"a = 1 : nil, 2 + .", "1:16 Syntax error"},
