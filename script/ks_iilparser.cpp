@@ -435,7 +435,11 @@ public:
         FOpen.assign(1, N);
         for (const TksGrammarNode* C : N->Children) Add(Parts, C, 0, false);
         N->Walked = std::move(Parts);
-      } else if (N->Kind != gkSwitch && N->Kind != gkOptionalSwitch) {
+      } else if (N->Kind == gkLoop || N->Kind == gkOptionalLoop) {
+        std::vector<const TksGrammarNode*> Parts;
+        for (const TksGrammarNode* C : N->Children) AddToLoop(Parts, C);
+        N->Walked = std::move(Parts);
+      } else if (N->Kind == gkOptional) {
         for (const TksGrammarNode*& C : N->Walked)
           if (IsErrorRef(C)) C = ErrorRule(C, 0, false);
       }
@@ -472,6 +476,32 @@ private:
     }
     if (IsErrorRef(C)) Out.push_back(ErrorRule(C, Levels, CountsStart));
     else Out.push_back(Levels ? Copy(C, Levels, CountsStart) : C);
+  }
+
+  // A loop goes on from where a failed part of its pass left the position: it takes the parts of
+  // a bare child only where that child fails just where its first part fails, at its start (a
+  // first part that gives the position back, the others never failing).
+  void AddToLoop(std::vector<const TksGrammarNode*>& Out, const TksGrammarNode* C) {
+    int Levels = 0;
+    const TksGrammarNode* B = BareBody(C, Levels);
+    if (!B || !FailsAtItsStart(*B)) {
+      Out.push_back(IsErrorRef(C) ? ErrorRule(C, 0, false) : C);
+      return;
+    }
+    for (size_t i = 0; i < B->Children.size(); ++i) {
+      const TksGrammarNode* P = B->Children[i];
+      Out.push_back(IsErrorRef(P) ? ErrorRule(P, Levels, i == 0) : Copy(P, Levels, i == 0));
+    }
+  }
+
+  static bool FailsAtItsStart(const TksGrammarNode& B) {
+    const TksGrammarNode* First = B.Children[0];
+    if (!First->ChainLevels || First->ChainEnd->Kind == gkLoop) return false;
+    for (size_t i = 1; i < B.Children.size(); ++i) {
+      const TksGrammarKind K = B.Children[i]->Kind;
+      if (K != gkOptional && K != gkOptionalLoop && K != gkOptionalSwitch) return false;
+    }
+    return true;
   }
 
   // A reference whose only own part is an error, to a rule without one: walked, it enters the

@@ -332,7 +332,7 @@ TEST(ksILParser, ReferencesEnteredAtOnceAsLevelByLevel) {
 }
 
 // Statements: names separated by ',', then a tail of rules with nothing of their own (a value
-// and an optional '!'; the value '=', a sum of products of numbers, names and bracketed sums,
+// and '!' and a name any number of times; the value '=', a sum of products of numbers, names and bracketed sums,
 // and optionally ':' and a list of nil, numbers and bracketed sums), separated by ';', then a
 // full stop.
 String FoldGrammar(const char16_t* Language) {
@@ -341,7 +341,8 @@ String FoldGrammar(const char16_t* Language) {
          u"<err3 text=\"Value expected\"/></errors></parser><types/><empty/>"
          u"<program><loop text=\";\"><stmt/></loop><char text=\".\"/></program>"
          u"<stmt node=\"stmt\"><loop text=\",\"><ident add=\"name\"/></loop><tail/></stmt>"
-         u"<tail><value/><optional><char text=\"!\" add=\"bang\"/></optional></tail>"
+         u"<tail><value/><optionalloop><bang/></optionalloop></tail>"
+         u"<bang><char text=\"!\" add=\"bang\"/><ident add=\"name\"/></bang>"
          u"<value><char text=\"=\"/><sum/><optional><char text=\":\"/><loop text=\",\"><switch>"
          u"<keyword text=\"nil\" add=\"nil\"/><number add=\"number\"/><sequence><char text=\"(\"/><sum/>"
          u"<char text=\")\" err=\"err2\"/></sequence></switch></loop></optional></value>"
@@ -370,14 +371,16 @@ TEST(ksILParser, BareRulesFoldedWalkAsWritten) {
     const char16_t* Text;
     const char* Expected;  // "ok" or "<pos> <message>"
   } kCases[] = {
-      {u"a, b = 1 + 2 * (c + 3)!; d = (4).", "ok"},
+      {u"a, b = 1 + 2 * (c + 3)! e !f; d = (4).", "ok"},
+      // A '!' without its name is not read.
+      {u"a = 1 ! b ! .", "1:13 Syntax error"},
       // The separator read, the names end: the tail's start counts as read.
       {u"a, b, ? = 1.", "1:7 Syntax error"},
       {u"a, b = 1 + ;", "1:12 Syntax error"},
       {u"a = (1 + 2 .", "1:12 ')' expected"},
       {u"a = 1 * (b !.", "1:12 ')' expected"},
       {u"a, = 1.", "ok"},
-      {u"a = 1! b = 2.", "1:8 Syntax error"},
+      {u"a = 1! b = 2.", "1:10 Syntax error"},
       {u"a = (", "2:1 Value expected"},
       {u"a = 1 * (+ 2).", "1:10 Value expected"},
       // After the separator, a word that only starts as "nil" fails where the list began.
