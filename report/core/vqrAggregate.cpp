@@ -81,24 +81,33 @@ void TvqrAggregateItem::Combine(Variant& Into, const Variant& V) const {
   }
 }
 
+const String& TvqrAggregateItem::PlainName() {
+  if (!FPlainNameFound) {
+    FPlainName = PlainValueName(Expression);
+    FPlainNameFound = true;
+  }
+  return FPlainName;
+}
+
 Variant TvqrAggregateItem::ArgumentValue() {
   // A plain value name is looked up as Get would look it up, without the script call.
   if (vqrFastPaths()) {
-    if (!FPlainNameFound) {
-      FPlainName = PlainValueName(Expression);
-      FPlainNameFound = true;
-    }
     Variant V;
-    if (!FPlainName.empty() && vqrResolveValueName(Report, FPlainName, V, FPlainSlot)) return V;
+    if (!PlainName().empty() && vqrResolveValueName(Report, FPlainName, V, FPlainSlot)) {
+      FArgumentIsField = vqrSlotReadsField(Report, FPlainSlot);
+      if (FArgumentIsField) FArgument = V;
+      return V;
+    }
   }
   return vqrCalc(Report, Expression);
 }
 
-void TvqrAggregateItem::Calc() {
+void TvqrAggregateItem::Calc(const Variant* Known) {
+  FArgumentIsField = false;
   if (Band && !Band->Visible() && !CountInvisibleBands) return;
   if (Report) Report->SetCurObject(MemoName);
   Variant V = Null();
-  if (AggregateFunction != agCount && Report) V = ArgumentValue();
+  if (AggregateFunction != agCount && Report) V = Known ? *Known : ArgumentValue();
   if (V.VType() == varBoolean && V.AsBoolean()) V = 1;
   const bool Counts = !(AggregateFunction == agAvg && V.IsNull());
   if (VColumn >= 1) {
@@ -170,11 +179,30 @@ void TvqrAggregateItem::EndKeep() {
 // List
 
 void TvqrAggregateList::AddValue(TvqrBand* Band, int VColumn) {
-  for (auto& Item : FList)
-    if (Item->Band == Band) {
-      Item->VColumn = VColumn;
-      Item->Calc();
+  if (!FSourcesFound) FindArgumentSources();
+  const bool Share = vqrFastPaths();
+  for (auto& Item : FList) {
+    if (Item->Band != Band) continue;
+    Item->VColumn = VColumn;
+    // The source, fed just before for this record, says whether its read can be shared.
+    const TvqrAggregateItem* Source = Share ? Item->ArgumentSource : nullptr;
+    Item->Calc(Source ? Source->FieldArgument() : nullptr);
+  }
+}
+
+void TvqrAggregateList::FindArgumentSources() {
+  FSourcesFound = true;
+  for (size_t I = 0; I < FList.size(); ++I) {
+    TvqrAggregateItem* Item = FList[I].get();
+    Item->ArgumentSource = nullptr;
+    if (Item->AggregateFunction == agCount || Item->PlainName().empty()) continue;
+    for (size_t J = 0; J < I && !Item->ArgumentSource; ++J) {
+      TvqrAggregateItem* Earlier = FList[J].get();
+      if (Earlier->Band == Item->Band && Earlier->AggregateFunction != agCount &&
+          Earlier->PlainName() == Item->PlainName())
+        Item->ArgumentSource = Earlier;
     }
+  }
 }
 
 void TvqrAggregateList::DeleteValue(TvqrBand* Band) {
@@ -401,4 +429,5 @@ void TvqrAggregateList::AddCall(const String& Call, const std::vector<String>& A
   Item->Report = FReport;
   Item->Reset();
   FList.push_back(std::move(Item));
+  FSourcesFound = false;
 }

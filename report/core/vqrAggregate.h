@@ -27,8 +27,13 @@ constexpr int vqrMaxVColumn = 1000;
 
 class TvqrAggregateItem {
 public:
-  // Adds the current record's value.
-  void Calc();
+  // Adds the current record's value; Known is that value when another item has just read it.
+  void Calc(const Variant* Known = nullptr);
+  // The argument the last Calc read when it was a dataset field read by name; nullptr
+  // otherwise.
+  const Variant* FieldArgument() const { return FArgumentIsField ? &FArgument : nullptr; }
+  // The name of "<name>" when Expression is only that, else empty.
+  const String& PlainName();
   // Takes the last value back.
   void DeleteValue();
   void Reset();
@@ -57,24 +62,32 @@ public:
   int VColumn = 0;
   std::vector<Variant> ItemsArray;    // per vertical column, empty until first used
   std::vector<int> ItemsCountArray;
+  // An item fed before this one by the same band with the same plain name, whose read of the
+  // record this one takes (vqrFastPaths).
+  TvqrAggregateItem* ArgumentSource = nullptr;
 
 private:
   void Combine(Variant& Into, const Variant& V) const;
   void CheckVColumn() const;
   // The current record's value of Expression.
   Variant ArgumentValue();
-
   // The name of "<name>" when Expression is only that, found on the first Calc (vqrFastPaths).
   String FPlainName;
   bool FPlainNameFound = false;
   TvqrNameSlot FPlainSlot;
+  // The last Calc's argument, kept while it is a field read by name.
+  Variant FArgument;
+  bool FArgumentIsField = false;
 };
 
 class TvqrAggregateList {
 public:
   explicit TvqrAggregateList(TvqrReport* AReport) : FReport(AReport) {}
 
-  void Clear() { FList.clear(); }
+  void Clear() {
+    FList.clear();
+    FSourcesFound = false;
+  }
   int Count() const { return static_cast<int>(FList.size()); }
   TvqrAggregateItem* Items(int Index) const { return FList[static_cast<size_t>(Index)].get(); }
 
@@ -102,6 +115,8 @@ public:
   static std::vector<String> SplitAggregateArgs(const String& T, size_t Start, size_t& End);
 
 private:
+  // Totals of one field over one band (a group's and the report's) read it once per record.
+  void FindArgumentSources();
   void ScanBand(TvqrBand* Band, TvqrBand* ContextBand);
   void ScanMemo(TvqrCustomMemoView* Memo, TvqrBand* ParentBand, TvqrBand* ContextBand);
   void VisitDataBand(TvqrBand* D);
@@ -110,4 +125,5 @@ private:
 
   TvqrReport* FReport;
   std::vector<std::unique_ptr<TvqrAggregateItem>> FList;
+  bool FSourcesFound = false;
 };

@@ -16,6 +16,7 @@
 #include "report/core/vqrEngine.h"
 #include "report/core/vqrExpression.h"
 #include "report/core/vqrMemoBrackets.h"
+#include "report/core/vqrNumberFormat.h"
 #include "report/core/vqrUtils.h"
 #include "report/core/vqrVariables.h"
 
@@ -50,6 +51,13 @@ bool IsZeroNumber(const Variant& V) {
   } catch (const Exception&) {
     return false;  // a value that is no number is not a zero
   }
+}
+
+// An integer through its format's pattern read once, as Format writes it (not with the
+// run's shortcuts off).
+bool AppendWholeNumber(const TvqrFormat& F, const Variant& V, String& Out) {
+  if (!vqrFastPaths() || (V.VType() != varInteger && V.VType() != varInt64)) return false;
+  return F.NumberFormat().AppendWhole(V.AsInt64(), FormatSettings, Out);
 }
 
 }  // namespace
@@ -225,7 +233,7 @@ String TvqrCustomMemoView::FormatData(const Variant& AValue, TvqrFormat* AFormat
           Result = FormatFloat(Str, AValue.AsDouble());
         else if (Str.find(u'd') != String::npos || Str.find(u'u') != String::npos)
           Result = Format(Str, {AValue.AsInteger()});
-        else
+        else if (!AppendWholeNumber(*F, AValue, Result))
           Result = Format(Str, {static_cast<Extended>(AValue.AsDouble())});
         const String& Dec = F->DecimalSeparator();
         const String& Thou = F->ThousandSeparator();

@@ -7,6 +7,7 @@
 #include "report/core/vqrCast.h"
 #include "report/core/vqrClass.h"
 #include "report/core/vqrClass_p.h"
+#include "report/core/vqrNumberFormat.h"
 #include "report/core/vqrXML.h"
 
 using namespace vqrclass_detail;
@@ -230,6 +231,12 @@ void TvqrHighlight::Assign(TPersistent* Source) {
   FFont.Assign(&Src->FFont);
   FColor = Src->FColor;
   FCondition = Src->FCondition;
+}
+
+const TvqrNumberFormat& TvqrFormat::NumberFormat() const {
+  if (!FNumberFormat || FNumberFormat->Pattern() != FFormatStr)
+    FNumberFormat = std::make_shared<const TvqrNumberFormat>(FFormatStr);
+  return *FNumberFormat;
 }
 
 void TvqrFormat::Assign(TPersistent* Source) {

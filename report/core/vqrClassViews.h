@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/graphics/Graphics.h"
+#include "platform/rtl/Handles.h"
 #include "report/core/vqrClassBase.h"
 
 class TvqrDataSet;
@@ -148,6 +149,8 @@ private:
   String FCondition;
 };
 
+class TvqrNumberFormat;
+
 class TvqrFormat : public TPersistent {
   VORENTA_CLASS(TvqrFormat, TPersistent)
 public:
@@ -161,10 +164,13 @@ public:
   void SetKind(TvqrFormatKind Value) { FKind = Value; }
   const String& ThousandSeparator() const { return FThousandSeparator; }
   void SetThousandSeparator(const String& Value) { FThousandSeparator = Value; }
+  // FormatStr read as a numeric pattern, again only when the text has changed.
+  const TvqrNumberFormat& NumberFormat() const;
 
 private:
   String FDecimalSeparator, FFormatStr, FThousandSeparator;
   TvqrFormatKind FKind = fkText;
+  mutable std::shared_ptr<const TvqrNumberFormat> FNumberFormat;
 };
 
 // =============================================================================================
@@ -236,6 +242,8 @@ public:
 
   // Drawing state set by BeginDraw (device pixels).
   int X = 0, Y = 0, X1 = 0, Y1 = 0, DX = 0, DY = 0, FrameWidth = 0;
+  // The handle the report script last knew this view by as Self (vqrSetSelfValue).
+  TObjectHandle SelfHandle = TObjectHandle::Nil;
   Extended ScaleX = 1, ScaleY = 1, OffsetX = 0, OffsetY = 0;
   TCanvas* Canvas = nullptr;
 

@@ -300,6 +300,12 @@ bool vqrResolveValueName(TvqrReport* Report, const String& Name, Variant& Value,
   return ResolveValueName(Report, Name, Value, &Slot);
 }
 
+bool vqrSlotReadsField(TvqrReport* Report, const TvqrNameSlot& Slot) {
+  if (TvqrVQ2Events* Hooks = vqrVQ2Events(); Hooks && Hooks->OnGetValue) return false;
+  return GFastPaths && Slot.Name && Slot.Generation == Report->ResolvedNames().Generation &&
+         Slot.Name->DataSet;
+}
+
 Variant vqrCalc(TvqrReport* Report, const String& Expr, TksScript* AScript, bool FromScript) {
   return Calc(Report, Expr, AScript, FromScript, nullptr);
 }
@@ -450,8 +456,25 @@ TvqrView* vqrSelfValue(TvqrReport* Report) {
   return Handle.IsHandle() ? vqrAs<TvqrView>(ksVariantToObject(Handle)) : nullptr;
 }
 
+namespace {
+// The view's handle, registered once and used again while the registry still gives it for
+// this view: a handle released meanwhile is replaced by a new one.
+Variant KeptSelfHandle(TvqrView* View) {
+  const void* Object = static_cast<TObject*>(View);
+  if (View->SelfHandle == TObjectHandle::Nil ||
+      DefaultHandleRegistry().Find(View->SelfHandle) != Object) {
+    Variant Fresh = ksObjectToVariant(View);
+    View->SelfHandle = Fresh.AsHandle();
+    return Fresh;
+  }
+  return Variant(View->SelfHandle);
+}
+}  // namespace
+
 void vqrSetSelfValue(TvqrReport* Report, TvqrView* View) {
-  if (TksCustomVariable* V = ScriptVariable(Report, true)) V->SetValue(ksObjectToVariant(View));
+  TksCustomVariable* V = ScriptVariable(Report, true);
+  if (!V) return;
+  V->SetValue(View && GFastPaths ? KeptSelfHandle(View) : ksObjectToVariant(View));
 }
 
 // =============================================================================================

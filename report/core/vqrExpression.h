@@ -96,6 +96,9 @@ struct TvqrNameSlot {
 Variant vqrCalc(TvqrReport* Report, const String& Expr, TvqrNameSlot& Slot);
 bool vqrResolveValueName(TvqrReport* Report, const String& Name, Variant& Value,
                          TvqrNameSlot& Slot);
+// Whether a read through Slot takes the value of a dataset's field and nothing else can answer
+// first: reading it again for the same record gives the same value.
+bool vqrSlotReadsField(TvqrReport* Report, const TvqrNameSlot& Slot);
 // Registers the report's objects, variables and host functions in its script (the report
 // compiles ScriptText afterwards).
 void vqrPrepareScript(TvqrReport* Report);

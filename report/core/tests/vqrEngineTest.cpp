@@ -949,6 +949,7 @@ TEST_F(EngineTest, BracketFormatsGiveTheSameWithTheShortcutsOnAndOff) {
   Memo(Data, u"Memo2", u"[ds.\"AMT\" #n%2.2m]", 200);
   Memo(Data, u"Memo3", u"[ds.\"AMT\" #n%2,1f]", 300)->SetHideZeros(true);
   Memo(Data, u"Memo4", u"[ds.\"AMT\"]|[<ds.\"AMT\"> - 20]|[ds.\"NAME\"]", 400);
+  Memo(Data, u"Memo5", u"[ds.\"AMT\" #n%8,1n руб]|[<ds.\"AMT\"> - 20 #n%6,0n]|", 500);
   auto Run = [&](bool Fast) {
     vqrSetFastPaths(Fast);
     EXPECT_TRUE(Prepare()) << ToUtf8(Report->Errors()->Text());
@@ -966,9 +967,30 @@ TEST_F(EngineTest, BracketFormatsGiveTheSameWithTheShortcutsOnAndOff) {
   for (const String& Want :
        {String(u"10,00|2.50|10|19.12.2025|yes|a1"), String(u"0,00|0.00|0|09.12.2025|no|a2"),
         u"1234,00|308.50|" + Thousands + u"|26.04.2029|yes|b1", String(u"10,0"), String(u"1234,0"),
-        Currency(10), Currency(1234), String(u"10|-10|a1"), String(u"0|-20|a2")})
+        Currency(10), Currency(1234), String(u"10|-10|a1"), String(u"0|-20|a2"),
+        Format(u"%8.1n руб|%6.0n|", {Extended(1234), Extended(1214)})})
     EXPECT_NE(std::find(Fast.begin(), Fast.end(), Want), Fast.end()) << ToUtf8(Want);
   EXPECT_EQ(std::find(Fast.begin(), Fast.end(), u"0,0"), Fast.end());  // the hidden zero
+}
+
+// Self is the object being printed, on every row, also after the host released its script
+// handle between two rows.
+TEST_F(EngineTest, SelfIsThePrintedObjectAfterItsHandleWasReleased) {
+  Fill({{u"A", u"a1", 10}, {u"B", u"b1", 7}, {u"C", u"c1", 3}});
+  auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
+  Data->SetDataSet(Adapter);
+  auto* First = Memo(Data, u"Memo1", u"[Self.Name] [ds.\"NAME\"]");
+  Memo(Data, u"Memo2", u"[Self.Name]", 300);
+  Report->SetOnAfterPrint([First](TvqrReportComponent* C) {
+    if (C == First) DefaultHandleRegistry().ReleaseObject(First);
+  });
+  for (bool Fast : {true, false}) {
+    SCOPED_TRACE(Fast ? "shortcuts on" : "shortcuts off");
+    vqrSetFastPaths(Fast);
+    ASSERT_TRUE(Prepare()) << ToUtf8(Report->Errors()->Text());
+    EXPECT_EQ(Texts(0), (std::vector<String>{u"Memo1 a1", u"Memo2", u"Memo1 b1", u"Memo2",
+                                             u"Memo1 c1", u"Memo2"}));
+  }
 }
 
 // Bracketed parts: nesting, quotes, longer delimiters, brackets left open, and inserted values
