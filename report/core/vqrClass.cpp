@@ -6,6 +6,7 @@
 #include "report/core/vqrClass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <set>
@@ -19,6 +20,7 @@
 #include "report/core/vqrCast.h"
 #include "report/core/vqrClassAbstract.h"
 #include "report/core/vqrClass_p.h"
+#include "report/core/vqrExpression.h"
 #include "report/core/vqrRes.h"
 #include "report/core/vqrXMLSerializer.h"
 
@@ -289,6 +291,10 @@ TvqrComponent::~TvqrComponent() {
 
 namespace {
 
+// Moves on whenever an object gets another parent (or none, as on its way out): what an
+// object found above itself stays right while this stays the same.
+std::atomic<std::uint64_t> GTreeGeneration{1};
+
 // Takes Obj out of List, searched from the end, where a list being cleared has it.
 void RemoveFromList(std::vector<TvqrComponent*>& List, TvqrComponent* Obj) {
   auto It = std::find(List.rbegin(), List.rend(), Obj);
@@ -298,6 +304,7 @@ void RemoveFromList(std::vector<TvqrComponent*>& List, TvqrComponent* Obj) {
 }  // namespace
 
 void TvqrComponent::SetParent(TvqrComponent* Value) {
+  GTreeGeneration.fetch_add(1, std::memory_order_relaxed);
   TNameIndex* OldIndex = FParent ? FParent->IndexAbove() : nullptr;
   TNameIndex* NewIndex = Value ? Value->IndexAbove() : nullptr;
   if (Value != FParent) {
@@ -339,20 +346,27 @@ std::vector<TvqrComponent*> TvqrComponent::AllObjects() const {
 }
 
 // Both walk up for every object and record: the class record is read once per walk.
-TvqrPage* TvqrComponent::Page() const {
-  const TClass PageClass = TvqrPage::ClassInfo();
-  for (const TvqrComponent* Obj = this; Obj; Obj = Obj->FParent)
-    if (Obj->ClassType()->InheritsFrom(PageClass))
-      return static_cast<TvqrPage*>(const_cast<TvqrComponent*>(Obj));
-  return nullptr;
+namespace {
+
+template <class T>
+T* FindAbove(const TvqrComponent* From, T*& Found, std::uint64_t& FoundAt) {
+  const std::uint64_t Now = GTreeGeneration.load(std::memory_order_relaxed);
+  if (FoundAt == Now && vqrFastPaths()) return Found;
+  const TClass Class = T::ClassInfo();
+  T* Result = nullptr;
+  for (const TvqrComponent* Obj = From; Obj && !Result; Obj = Obj->Parent())
+    if (Obj->ClassType()->InheritsFrom(Class)) Result = static_cast<T*>(const_cast<TvqrComponent*>(Obj));
+  Found = Result;
+  FoundAt = Now;
+  return Result;
 }
 
+}  // namespace
+
+TvqrPage* TvqrComponent::Page() const { return FindAbove(this, FFoundPage, FFoundPageAt); }
+
 TvqrReport* TvqrComponent::Report() const {
-  const TClass ReportClass = TvqrReport::ClassInfo();
-  for (const TvqrComponent* Obj = this; Obj; Obj = Obj->FParent)
-    if (Obj->ClassType()->InheritsFrom(ReportClass))
-      return static_cast<TvqrReport*>(const_cast<TvqrComponent*>(Obj));
-  return nullptr;
+  return FindAbove(this, FFoundReport, FFoundReportAt);
 }
 
 // Depth first, each object before its children, as AllObjects lists them; stops at the first

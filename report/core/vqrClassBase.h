@@ -272,6 +272,10 @@ private:
   mutable TFont FFont;
   std::vector<TvqrComponent*> FObjects;
   TvqrComponent* FParent = nullptr;
+  // Page() and Report() as last found, while no object anywhere has changed parent since.
+  mutable TvqrPage* FFoundPage = nullptr;
+  mutable TvqrReport* FFoundReport = nullptr;
+  mutable std::uint64_t FFoundPageAt = 0, FFoundReportAt = 0;
   // The 16-byte values together, then the rest by size: no padding between small fields.
   Extended FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   TvqrRect FOriginalRect;

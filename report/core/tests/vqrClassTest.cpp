@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 #include <filesystem>
 
@@ -122,6 +123,28 @@ TEST(vqrComponentTree, MovingToAnotherParentAppendsAtTheEnd) {
   ASSERT_EQ(R.Master->Objects().size(), 2u);
   EXPECT_EQ(R.Master->Objects()[1], R.Title);
   EXPECT_EQ(R.Title->Owner(), &R.Report);  // the owner does not change
+}
+
+// An object's page and report follow its ancestors' moves, and it has no report while a page
+// above it is taken out.
+TEST(vqrComponentTree, PageAndReportFollowTheAncestorsMoves) {
+  TSmallReport R, Other;
+  ASSERT_EQ(R.Value->Report(), &R.Report);
+  ASSERT_EQ(R.Value->Page(), R.Page);
+  R.Master->SetParent(Other.Page);
+  EXPECT_EQ(R.Value->Report(), &Other.Report);
+  EXPECT_EQ(R.Value->Page(), Other.Page);
+  Other.Page->SetParent(nullptr);
+  EXPECT_EQ(R.Value->Report(), nullptr);
+  EXPECT_EQ(R.Value->Page(), Other.Page);
+  Other.Page->SetParent(&Other.Report);
+  R.Master->SetParent(R.Page);
+  EXPECT_EQ(R.Value->Report(), &R.Report);
+  EXPECT_EQ(R.Value->Page(), R.Page);
+  auto* Added = new TvqrMemoView(nullptr);
+  EXPECT_EQ(Added->Report(), nullptr);
+  Added->SetParent(R.Master);
+  EXPECT_EQ(Added->Report(), &R.Report);
 }
 
 TEST(vqrComponentTree, FindObjectFollowsRenamesMovesAndDuplicateNames) {
