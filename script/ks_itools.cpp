@@ -26,6 +26,12 @@ bool ClassTypesCompatible(const String& Name1, const String& Name2, const TksScr
 }
 
 namespace {
+// Classes are compared by name, rarely: apart, so that the other types' test stays small.
+[[gnu::noinline]] bool ClassNamesCompatible(std::u16string_view Target, std::u16string_view Source,
+                                            const TksScript* Script) {
+  return ClassTypesCompatible(String(Target), String(Source), Script);
+}
+
 // Whether a value of type S (named SourceName) may be given to a target of type T: the names
 // matter only for classes and enumerations.
 bool TypesCompatible(TksVarType T, std::u16string_view TargetName, TksVarType S, std::u16string_view SourceName,
@@ -38,7 +44,7 @@ bool TypesCompatible(TksVarType T, std::u16string_view TargetName, TksVarType S,
     case fvtString: return S == fvtChar || S == fvtString || S == fvtVariant;
     case fvtClass:
       return S == fvtVariant ||
-             (S == fvtClass && ClassTypesCompatible(String(TargetName), String(SourceName), Script));
+             (S == fvtClass && ClassNamesCompatible(TargetName, SourceName, Script));
     case fvtArray: return S == fvtArray || S == fvtVariant;
     case fvtVariant: return true;
     case fvtEnum:
