@@ -79,12 +79,7 @@ public:
   // the position stays where it is.
   Char PeekTokenStart() {
     if (const int To = QuickSkip(FPosition)) return At(To);
-    const int P = FPosition, LP = FLastPosition;
-    SkipSpaces();
-    const Char C = At(FPosition);
-    FPosition = P;
-    FLastPosition = LP;
-    return C;
+    return PeekPastSkip();
   }
   // Where the next token starts, after white space and comments; the position stays.
   int PeekTokenPosition() { return SkipFrom(FPosition); }
@@ -197,6 +192,16 @@ private:
   // Where the blanks and comments from From end when that is plain to see: at most one space,
   // then a character that may start neither a comment nor the skip character. 0 otherwise.
   // Most tokens are found so, without a loop or the table of skips made.
+  // PeekTokenStart past more than one blank, or a comment: apart, so that its callers keep
+  // the few registers the common case needs.
+  [[gnu::noinline]] Char PeekPastSkip() {
+    const int P = FPosition, LP = FLastPosition;
+    SkipSpaces();
+    const Char C = At(FPosition);
+    FPosition = P;
+    FLastPosition = LP;
+    return C;
+  }
   int QuickSkip(int From) const {
     Char C = At(From);
     if (C == u' ') C = At(++From);
