@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "report/core/vqrXML.h"
@@ -53,8 +54,22 @@ constexpr std::size_t kFirstSlot = (sizeof(TBlock) + 63) / 64 * 64;
 // What the first block holds: enough for the few items most programs keep, on ordinary pages.
 constexpr std::size_t kFirstBlockUse = std::size_t{256} << 10;
 
+// Held for a few instructions at a time (a new block's system calls aside): cheaper than a
+// mutex's calls, which cost as much as the rest of a slot's taking or giving back.
+class TSpinLock {
+public:
+  void lock() {
+    while (FHeld.exchange(true, std::memory_order_acquire))
+      while (FHeld.load(std::memory_order_relaxed)) std::this_thread::yield();
+  }
+  void unlock() { FHeld.store(false, std::memory_order_release); }
+
+private:
+  std::atomic<bool> FHeld{false};
+};
+
 struct TState {
-  std::mutex Lock;
+  TSpinLock Lock;
   std::atomic<bool> Enabled{kEnabledAtStart};
   std::vector<TBlock*> Blocks;  // by address
   TBlock* Open = nullptr;       // blocks with room
@@ -145,7 +160,7 @@ void GiveBack(TState& S, TBlock* B, void* Slot) {
 void* TvqrXMLItemPool::Allocate(std::size_t Size) {
   TState& S = State();
   if (Size == kSlot && S.Enabled.load(std::memory_order_relaxed)) {
-    std::lock_guard<std::mutex> Guard(S.Lock);
+    std::lock_guard<TSpinLock> Guard(S.Lock);
     if (void* Slot = TakeSlot(S)) return Slot;
   }
   return ::operator new(Size);
@@ -156,7 +171,7 @@ void TvqrXMLItemPool::Free(void* Slot, std::size_t Size) {
   TState& S = State();
   if (Size == kSlot) {
     auto* B = reinterpret_cast<TBlock*>(reinterpret_cast<std::uintptr_t>(Slot) & ~(kBlockSize - 1));
-    std::lock_guard<std::mutex> Guard(S.Lock);
+    std::lock_guard<TSpinLock> Guard(S.Lock);
     if (std::binary_search(S.Blocks.begin(), S.Blocks.end(), B)) {
       GiveBack(S, B, Slot);
       return;
@@ -176,12 +191,12 @@ void TvqrXMLItemPool::SetEnabled(bool Value) {
 
 std::size_t TvqrXMLItemPool::BlockCount() {
   TState& S = State();
-  std::lock_guard<std::mutex> Guard(S.Lock);
+  std::lock_guard<TSpinLock> Guard(S.Lock);
   return S.Blocks.size();
 }
 
 std::size_t TvqrXMLItemPool::LiveCount() {
   TState& S = State();
-  std::lock_guard<std::mutex> Guard(S.Lock);
+  std::lock_guard<TSpinLock> Guard(S.Lock);
   return S.Live;
 }

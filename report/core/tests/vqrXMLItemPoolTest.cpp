@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
@@ -60,6 +61,26 @@ TEST(VqrXMLItemPool, ItemsMadeEitherWayAreFreedEitherWay) {
   EXPECT_EQ(TvqrXMLItemPool::LiveCount(), LiveBefore);
   Heap->Add()->SetName(u"child");
   Heap.reset();
+  EXPECT_EQ(TvqrXMLItemPool::LiveCount(), LiveBefore);
+}
+
+// Items made and freed on several threads at once: no slot is lost or handed out twice.
+TEST(VqrXMLItemPool, ThreadsShareThePool) {
+  if (!TvqrXMLItemPool::Enabled()) GTEST_SKIP() << "items come from the general heap here";
+  const std::size_t LiveBefore = TvqrXMLItemPool::LiveCount();
+  std::vector<std::thread> Threads;
+  std::vector<int> Wrong(4);
+  for (std::size_t T = 0; T < Wrong.size(); ++T)
+    Threads.emplace_back([&Wrong, T] {
+      for (int Round = 0; Round < 20; ++Round) {
+        TItems Items;
+        Make(Items, 0, 3000);
+        for (std::size_t I = 0; I < Items.size(); ++I)
+          if (Items[I]->Name() != IntToStr(static_cast<int>(I))) ++Wrong[T];
+      }
+    });
+  for (std::thread& T : Threads) T.join();
+  EXPECT_EQ(Wrong, std::vector<int>(4));
   EXPECT_EQ(TvqrXMLItemPool::LiveCount(), LiveBefore);
 }
 
