@@ -1039,7 +1039,7 @@ struct TksWalker {
   // Whether the first child of an optional element entered at depth AtDepth fails at once, as
   // entering it would: the element then matches empty text, as walking it would (a part folded
   // in counting the start of the rule it begins as read).
-  bool PassesOverFirst(const TksGrammarNode* E, int AtDepth) {
+  [[gnu::always_inline]] bool PassesOverFirst(const TksGrammarNode* E, int AtDepth) {
     if (AtDepth + E->SkipDepth >= kMaxWalkDepth) return false;
     PeekNext();
     if (Next < 128 ? E->SkipFirst[Next] : E->SkipFirstOther) return false;
