@@ -99,7 +99,7 @@ public:
 
   // Makes the element's position, when it has one, the one errors report. The text is written
   // only when an error needs it.
-  void SetPos(const TksSyntaxNode* X) {
+  [[gnu::always_inline]] void SetPos(const TksSyntaxNode* X) {
     if (X->HasPos()) P.FErrorNode = X;
   }
 

@@ -568,7 +568,3 @@ void TksParser::AppendPositionText(String& Out, int Pos) const {
   Out.append(Buf, static_cast<size_t>(WritePositionText(Buf, Pos) - Buf));
 }
 
-int TksParser::GetPlainPosition(TksPoint Pt) const {
-  if (Pt.Y < 1 || Pt.Y > static_cast<int>(FYList.size())) return -1;
-  return Pt.X + FYList[Pt.Y - 1];
-}

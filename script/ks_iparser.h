@@ -110,7 +110,10 @@ public:
     if (Pos > FLineFrom && Pos <= FLineTo) return {Pos - FLineFrom, FLineNumber};
     return LineColumnOfOtherLine(Pos);
   }
-  int GetPlainPosition(TksPoint Pt) const;
+  int GetPlainPosition(TksPoint Pt) const {
+    if (Pt.Y < 1 || Pt.Y > static_cast<int>(FYList.size())) return -1;
+    return Pt.X + FYList[Pt.Y - 1];
+  }
 
   bool CaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool Value) {

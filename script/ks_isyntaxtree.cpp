@@ -159,17 +159,11 @@ String TksSyntaxNode::Pos() const { return FBuilt ? PointText(FPos) : ksXMLProp(
 
 bool TksSyntaxNode::HasRawPos() const { return !ksXMLProp(FText, u"pos").empty(); }
 
-TksPoint TksSyntaxNode::StartPoint() const {
-  return FBuilt ? FPos : PositionToPoint(ksXMLProp(FText, u"pos"));
-}
+TksPoint TksSyntaxNode::RawStartPoint() const { return PositionToPoint(ksXMLProp(FText, u"pos")); }
 
-bool TksSyntaxNode::HasEndPoint() const {
-  return FBuilt ? FPos1.Y != 0 : !ksXMLProp(FText, u"pos1").empty();
-}
+bool TksSyntaxNode::HasRawEndPoint() const { return !ksXMLProp(FText, u"pos1").empty(); }
 
-TksPoint TksSyntaxNode::EndPoint() const {
-  return FBuilt ? FPos1 : PositionToPoint(ksXMLProp(FText, u"pos1"));
-}
+TksPoint TksSyntaxNode::RawEndPoint() const { return PositionToPoint(ksXMLProp(FText, u"pos1")); }
 
 // ---------------------------------------------------------------------------------------------
 // TksSyntaxTree

@@ -60,9 +60,9 @@ public:
   // Whether Pos() is not empty.
   bool HasPos() const { return FBuilt ? FPos.Y != 0 : HasRawPos(); }
   // The start and end positions (Y = line, X = column); Y is 0 when unknown.
-  TksPoint StartPoint() const;
-  TksPoint EndPoint() const;
-  bool HasEndPoint() const;
+  TksPoint StartPoint() const { return FBuilt ? FPos : RawStartPoint(); }
+  TksPoint EndPoint() const { return FBuilt ? FPos1 : RawEndPoint(); }
+  bool HasEndPoint() const { return FBuilt ? FPos1.Y != 0 : HasRawEndPoint(); }
   // Whether the walker built the node (its positions are numbers), rather than copied it from
   // the saved form (its positions are the attributes' texts, which may not be numbers).
   bool IsBuilt() const { return FBuilt; }
@@ -71,6 +71,10 @@ private:
   friend class TksSyntaxTree;
 
   bool HasRawPos() const;
+  // The positions of a node copied from the saved form, read from its attributes.
+  TksPoint RawStartPoint() const;
+  TksPoint RawEndPoint() const;
+  bool HasRawEndPoint() const;
   [[noreturn]] static void ChildOutOfRange();
 
   std::u16string_view FName;
