@@ -416,8 +416,8 @@ private:
 // Folds a grammar: a rule or sequence walks, in place of a child with nothing of its own (a
 // bare rule or sequence, or a plain reference to a bare rule), that child's parts. Such a child
 // matches as its parts do one after another; where one fails, it fails and so does the element
-// holding it, which puts the position back to its own start. A loop, optional part or switch
-// goes on from where a failed part left the position, so keeps its children whole.
+// holding it, which puts the position back to its own start. A loop takes only bare children
+// that fail at their start (AddToLoop); optional parts and switches keep their children whole.
 // What the skipped child did on its own goes to copies of its parts: the levels it took, which
 // the nesting limit counts, and its start counted as read, which its first part does. The
 // lookahead stays as worked out for the elements as written, which their folded form walks the

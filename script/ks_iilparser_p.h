@@ -62,9 +62,9 @@ struct TksGrammarNode {
   // A token element with no node and no parts: walked without a frame of its own.
   bool Leaf = false;
   std::vector<TksGrammarNode*> Children;
-  // The parts the walk enters: the children, except that in a folded grammar a rule or
-  // sequence has, in place of a child with nothing of its own (a bare rule or sequence, or a
-  // plain reference to a bare rule), that child's parts, as copies that enter the levels skipped.
+  // The parts the walk enters: the children, except in a folded grammar, where bare children
+  // give way to their parts and references that only add an error to their rule carrying it, as
+  // copies that enter the levels skipped (see TksPartFolder).
   std::vector<const TksGrammarNode*> Walked;
   uint32_t WalkedCount = 0;  // Walked.size(), kept where the walker reads it with the node
   // A copy folded into an element: the levels of the bare rules skipped (entered with it), and
