@@ -781,6 +781,10 @@ struct TksWalker {
   // A token element: reads the token into Tok and tells whether it matches. Tok views the
   // source text, or Own where the token's text is made.
   [[gnu::noinline]] bool ReadToken(const TksGrammarNode* E, std::u16string_view& Tok, String& Own) {
+    return ReadTokenHere(E, Tok, Own);
+  }
+  // The same in the caller's body: the leaves, themselves out of line, read their token so.
+  [[gnu::always_inline]] bool ReadTokenHere(const TksGrammarNode* E, std::u16string_view& Tok, String& Own) {
     switch (E->Kind) {
       case gkChar: {
         if (!E->NoSkip) L.SkipSpaces();
@@ -1170,7 +1174,7 @@ struct TksWalker {
   [[gnu::always_inline]] bool WalkLeafHere(const TksGrammarNode* E) {
     const int Start = L.Position();
     std::u16string_view Tok;
-    if (!ReadToken(E, Tok, MadeToken)) {
+    if (!ReadTokenHere(E, Tok, MadeToken)) {
       RecordError(E, Start);
       L.SetPosition(Start);
       if (NotingExpected) NoteExpected(E);
