@@ -526,33 +526,49 @@ private:
     return N;
   }
 
-  // A switch's pick lists that enter one child, which gives the position back when it fails:
-  // not a loop, which fails where its pass failed (the switch would then try its other
-  // children). A list that tries a pair of characters by the second is left to the switch.
-  // Children passed over that count the switch's start as read do so before the child is
-  // entered: the furthest position read is a maximum, and where they follow the child, the
-  // child counts it too unless it fails, as it reads a token to match.
+  // A switch's pick lists that enter at most one child, which gives the position back when it
+  // fails: not a loop, which fails where its pass failed (the switch would then try its other
+  // children). Pairs of characters tried by the second come first and, the second found, match
+  // (two punctuation characters and nothing else). Children passed over that count the
+  // switch's start as read do so before anything is entered: the furthest position read is a
+  // maximum, and where they follow, what is entered counts it too unless it fails, as it reads a
+  // token to match.
   static void DirectPicks(TksGrammarNode& S) {
     S.PickDirect.assign(S.PickLists.size(), {});
     for (size_t i = 0; i < S.PickLists.size(); ++i) {
+      TksGrammarNode::TDirect D;
       const TksGrammarNode* C = nullptr;
-      bool Touch = false, TouchAfter = false, Direct = true;
+      bool TouchAfter = false, Direct = true;
       for (const TksGrammarNode::TPick& P : S.PickLists[i]) {
-        if (P.Second) Direct = false;
+        const TksGrammarNode* Child = S.Children[P.Index];
         if (P.Touch) {
-          Touch = true;
-          TouchAfter = TouchAfter || C;
+          D.Touch = true;
+          TouchAfter = TouchAfter || C || !D.Seconds.empty();
         } else if (C) {
           Direct = false;
+        } else if (P.Second) {
+          Direct = Direct && MatchesBySecond(*Child, P.Second);
+          D.Seconds.emplace_back(P.Second, Child);
         } else {
-          C = S.Children[P.Index];
+          C = Child;
         }
       }
-      if (!Direct || !C || !C->ChainLevels || C->ChainEnd->Kind == gkLoop || (TouchAfter && !C->PickSkip))
-        continue;
-      S.PickDirect[i] = {C, Touch};
+      if (!Direct || (TouchAfter && C && !C->PickSkip)) continue;
+      if (C && (!C->ChainLevels || C->ChainEnd->Kind == gkLoop)) continue;
+      D.Direct = true;
+      D.Child = C;
+      S.PickDirect[i] = std::move(D);
       S.DirectPicks = true;
     }
+  }
+
+  // A pair of characters that matches once its second follows its first.
+  static bool MatchesBySecond(const TksGrammarNode& Pair, Char Second) {
+    auto Punctuation = [](Char C) {
+      return (C >= 33 && C <= 47) || (C >= 58 && C <= 64) || (C >= 91 && C <= 96) || (C >= 123 && C <= 126);
+    };
+    return Pair.Children.size() == 2 && Punctuation(Pair.Children[0]->Text[0]) && Punctuation(Second) &&
+           Pair.Walked.size() == 2;
   }
 
   TksGrammarNode* Copy(const TksGrammarNode* C, int Levels, bool CountsStart) {
@@ -945,14 +961,15 @@ struct TksWalker {
   [[gnu::always_inline]] int EnterWithPicks(const TksGrammarNode*& E) {
     int Levels = EnterAll(E);
     while (Levels && E->DirectPicks) {
-      const TksGrammarNode* C = DirectPick(E);
-      if (!C) break;
-      E = C;
-      const int More = EnterAll(E);
+      const TksGrammarNode::TDirect* D = DirectList(E);
+      if (!D) break;
+      const TksGrammarNode* C = DirectChild(*D);
+      const int More = C ? EnterAll(C) : 0;
       if (!More) {
         Depth -= Levels;
         return 0;
       }
+      E = C;
       Levels += More;
     }
     return Levels;
@@ -1216,7 +1233,7 @@ struct TksWalker {
 
   // The one child of the pick list of the next character, where the switch is walked as it:
   // as BeginSwitch chooses the list.
-  const TksGrammarNode* DirectPick(const TksGrammarNode* E) {
+  const TksGrammarNode::TDirect* DirectList(const TksGrammarNode* E) {
     if (TooDeep || Depth + E->PickDepth >= kMaxWalkDepth) return nullptr;
     PeekNext();
     uint16_t List;
@@ -1224,7 +1241,23 @@ struct TksWalker {
     else if (E->KeywordPicks[Next] && NextIsReserved()) List = E->PickOf[129 + Next];
     else List = E->PickOf[Next];
     const TksGrammarNode::TDirect& D = E->PickDirect[List];
+    return D.Direct ? &D : nullptr;
+  }
+
+  // What a switch's direct list enters, as NextPick would come to it; null: nothing, the
+  // switch fails.
+  const TksGrammarNode* DirectChild(const TksGrammarNode::TDirect& D) {
     if (D.Touch && L.Position() > Furthest) Furthest = L.Position();
+    if (!D.Seconds.empty()) return BySecond(D);
+    return D.Child;
+  }
+
+  [[gnu::noinline]] const TksGrammarNode* BySecond(const TksGrammarNode::TDirect& D) {
+    const int After = L.PeekTokenPosition() + 1;
+    const Char Second = L.CharAt(After);
+    for (const auto& [Ch, Pair] : D.Seconds)
+      if (Second == Ch) return Pair;
+    if (After > Furthest) Furthest = After;
     return D.Child;
   }
 

@@ -113,14 +113,18 @@ struct TksGrammarNode {
   // The characters whose pick list differs when the word they start is reserved.
   std::bitset<128> KeywordPicks;
   int PickDepth = 0;
-  // In a folded grammar, a switch without an error of its own whose pick list enters one child
-  // that gives the position back when it fails: the switch matches and fails as that child
-  // does, so the child is walked in its place, the switch's level entered with it. Per pick
-  // list, that child (or null) and whether the switch's start counts as read (children passed
-  // over that count it); DirectPicks: there is such a list.
+  // In a folded grammar, a switch without an error of its own whose pick list enters at most
+  // one child, which gives the position back when it fails: the switch matches and fails as
+  // that child does, so the child is walked in its place, the switch's level entered with it.
+  // Per pick list: whether it is such a list; the pairs of characters tried first by their
+  // second (Seconds: that character and its sequence, which then matches); the child entered
+  // where none is (null: the switch fails); whether the switch's start counts as read
+  // (children passed over that count it). DirectPicks: there is such a list.
   struct TDirect {
-    const TksGrammarNode* Child = nullptr;
+    bool Direct = false;
     bool Touch = false;
+    std::vector<std::pair<Char, const TksGrammarNode*>> Seconds;
+    const TksGrammarNode* Child = nullptr;
   };
   std::vector<TDirect> PickDirect;
   bool DirectPicks = false;
