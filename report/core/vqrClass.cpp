@@ -291,8 +291,8 @@ TvqrComponent::~TvqrComponent() {
 
 namespace {
 
-// Moves on whenever an object gets another parent (or none, as on its way out): what an
-// object found above itself stays right while this stays the same.
+// vqrTreeGeneration: SetParent (which a component's destructor calls) and MoveChildToFront
+// move it on.
 std::atomic<std::uint64_t> GTreeGeneration{1};
 
 // Takes Obj out of List, searched from the end, where a list being cleared has it.
@@ -320,7 +320,10 @@ void TvqrComponent::SetParent(TvqrComponent* Value) {
   if (Value) SetParentFont(FParentFont);
 }
 
+std::uint64_t vqrTreeGeneration() { return GTreeGeneration.load(std::memory_order_relaxed); }
+
 void TvqrComponent::MoveChildToFront(TvqrComponent* Child) {
+  GTreeGeneration.fetch_add(1, std::memory_order_relaxed);
   auto It = std::find(FObjects.begin(), FObjects.end(), Child);
   if (It != FObjects.end()) std::rotate(FObjects.begin(), It, It + 1);
 }
@@ -350,7 +353,7 @@ namespace {
 
 template <class T>
 T* FindAbove(const TvqrComponent* From, T*& Found, std::uint64_t& FoundAt) {
-  const std::uint64_t Now = GTreeGeneration.load(std::memory_order_relaxed);
+  const std::uint64_t Now = vqrTreeGeneration();
   if (FoundAt == Now && vqrFastPaths()) return Found;
   const TClass Class = T::ClassInfo();
   T* Result = nullptr;

@@ -98,6 +98,10 @@ void vqrReleaseObjectBlocks();
 // TvqrComponent
 // =============================================================================================
 
+// Moves on whenever an object of any report gets another parent or its parent's children
+// change order: what is found by walking the object tree stays right while this is the same.
+std::uint64_t vqrTreeGeneration();
+
 class TvqrComponent : public TComponent {
   VORENTA_CLASS(TvqrComponent, TComponent)
 public:

@@ -8,6 +8,7 @@
 #include "report/core/vqrCast.h"
 #include "report/core/vqrClass.h"
 #include "report/core/vqrClass_p.h"
+#include "report/core/vqrExpression.h"
 #include "report/core/vqrPaperSizes.h"
 
 using namespace vqrclass_detail;
@@ -209,9 +210,21 @@ void TvqrReportPage::SetDefaults() {
 }
 
 TvqrComponent* TvqrReportPage::FindBand(TClass Band) const {
+  const std::uint64_t Now = vqrTreeGeneration();
+  if (FFoundBandsAt != Now || !vqrFastPaths()) {
+    FFoundBands.clear();
+    FFoundBandsAt = Now;
+  }
+  for (const auto& [Class, Found] : FFoundBands)
+    if (Class == Band) return Found;
+  TvqrComponent* Found = nullptr;
   for (TvqrComponent* Child : Objects())
-    if (Child->InheritsFrom(Band)) return Child;
-  return nullptr;
+    if (Child->InheritsFrom(Band)) {
+      Found = Child;
+      break;
+    }
+  FFoundBands.emplace_back(Band, Found);
+  return Found;
 }
 
 String TvqrReportPage::GetDescription() const { return ResText(u"obRepPage"); }

@@ -177,4 +177,7 @@ private:
   TvqrSubreport* FSubReport = nullptr;
   std::unique_ptr<TvqrPictureView> FBackPicture;
   std::vector<TvqrComponent*> FSubBands, FVSubBands;
+  // FindBand's answers while the object tree stays as it was (vqrTreeGeneration).
+  mutable std::vector<std::pair<TClass, TvqrComponent*>> FFoundBands;
+  mutable std::uint64_t FFoundBandsAt = 0;
 };

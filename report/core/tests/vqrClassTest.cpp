@@ -147,6 +147,23 @@ TEST(vqrComponentTree, PageAndReportFollowTheAncestorsMoves) {
   EXPECT_EQ(Added->Report(), &R.Report);
 }
 
+// A page's band of a class is the first in the page's order, through moves, reordering and
+// removal.
+TEST(vqrComponentTree, FindBandFollowsThePagesBands) {
+  TSmallReport R;
+  EXPECT_EQ(R.Page->FindBand(TvqrBand::ClassInfo()), R.Header);
+  EXPECT_EQ(R.Page->FindBand(TvqrPageFooter::ClassInfo()), nullptr);
+  R.Page->MoveChildToFront(R.Master);
+  EXPECT_EQ(R.Page->FindBand(TvqrBand::ClassInfo()), R.Master);
+  auto* Footer = new TvqrPageFooter(R.Page);
+  EXPECT_EQ(R.Page->FindBand(TvqrPageFooter::ClassInfo()), Footer);
+  R.Master->SetParent(nullptr);
+  EXPECT_EQ(R.Page->FindBand(TvqrBand::ClassInfo()), R.Header);
+  delete Footer;
+  EXPECT_EQ(R.Page->FindBand(TvqrPageFooter::ClassInfo()), nullptr);
+  R.Master->SetParent(R.Page);
+}
+
 TEST(vqrComponentTree, FindObjectFollowsRenamesMovesAndDuplicateNames) {
   TSmallReport R;
   R.Title->SetName(u"Caption");
