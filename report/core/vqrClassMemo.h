@@ -168,6 +168,7 @@ private:
   // delimiters as they stand (the shortcuts on); nullptr otherwise.
   const TvqrMemoBrackets* KeptBrackets() const;
   String JoinBrackets(TvqrReport* R, const TvqrMemoBrackets& C);
+  void AppendJoined(TvqrReport* R, const TvqrMemoBrackets& C, String& Out);
   // The text cut to the lines that fit wholly into the box (WholeLines).
   void KeepWholeLines();
   void PrepareDrawText(TvqrDrawText* R, TCanvas* ACanvas, Extended AScaleX, Extended AScaleY,
@@ -186,6 +187,8 @@ private:
   mutable TvqrFormat FDisplayFormat;
   mutable std::unique_ptr<TvqrHighlight> FHighlight;
   std::unique_ptr<TvqrMemoBrackets> FBrackets;  // made on the first run
+  // The storage the last record's text was joined in, used again for the next.
+  String FJoined;
   // The 16-byte values together, then the rest by size: no padding between small fields.
   Extended FCharSpacing = 0;
   Extended FGapX = 2, FGapY = 1;

@@ -166,14 +166,18 @@ const TvqrMemoBrackets* TvqrCustomMemoView::KeptBrackets() const {
 
 String TvqrCustomMemoView::JoinBrackets(TvqrReport* R, const TvqrMemoBrackets& C) {
   String Result;
+  AppendJoined(R, C, Result);
+  return Result;
+}
+
+void TvqrCustomMemoView::AppendJoined(TvqrReport* R, const TvqrMemoBrackets& C, String& Out) {
   size_t Next = 0;
   for (const TvqrBracketPart& Part : C.Parts) {
     if (Part.Expression)
-      AppendBracket(R, C.Brackets[Next++], Result);
+      AppendBracket(R, C.Brackets[Next++], Out);
     else
-      Result += Part.Text;
+      Out += Part.Text;
   }
-  return Result;
 }
 
 // With the run's shortcuts off every bracket is cut and read again for every record.
@@ -275,8 +279,13 @@ void TvqrCustomMemoView::GetData() {
       SetText(T);
     }
   } else if (const TvqrMemoBrackets* Kept = AllowExpressions() ? KeptBrackets() : nullptr) {
-    // The text and delimiters of the last record: no copy of the text, no new cut.
-    SetText(JoinBrackets(R, *Kept));
+    // The text and delimiters of the last record: no copy of the text, no new cut. The
+    // storage is taken while in use, so an expression printing this object again joins apart.
+    String Joined = std::move(FJoined);
+    Joined.clear();
+    AppendJoined(R, *Kept, Joined);
+    SetText(Joined);
+    FJoined = std::move(Joined);
   } else if (AllowExpressions()) {
     String Open, Close, T = Text();
     if (vqrSplitDelimiters(ExpressionDelimiters(), Open, Close) && T.find(Open) != String::npos) {
