@@ -191,6 +191,7 @@ private:
     int Depth = 0;
     std::bitset<128> First;
     std::bitset<128> FirstKeyword;  // First where the next token is a reserved word
+    std::bitset<128> FirstPlain;    // First where it is not
   };
   static constexpr int kMaxDepth = 200;
 
@@ -199,14 +200,19 @@ private:
     if (!New) return It->second.second ? It->second.first : FUnknown;  // busy: a cycle
     TInfo R = Compute(N);
     if (R.Depth > kMaxDepth) R.Known = false;
-    // Only an identifier cannot be a reserved word: any other token starts as it would.
+    // Only an identifier cannot be a reserved word: any other token starts as it would. Only a
+    // keyword that is a reserved word needs one.
     if (N->Kind == gkChar || N->Kind == gkKeyword || N->Kind == gkNumber || N->Kind == gkString ||
         N->Kind == gkEOL)
       R.FirstKeyword = R.First;
+    if (N->Kind == gkChar || N->Kind == gkKeyword || N->Kind == gkNumber || N->Kind == gkString ||
+        N->Kind == gkEOL || N->Kind == gkIdent)
+      R.FirstPlain = IsReservedKeyword(*N) ? std::bitset<128>() : R.First;
     N->PickSkip = R.Known && R.Quiet && !R.Nullable;
     N->CanSkip = N->PickSkip && !R.Extended;
     N->First = R.First;
     N->FirstKeyword = R.FirstKeyword;
+    N->FirstPlain = R.FirstPlain;
     N->FirstOther = R.Other;
     N->FirstDepth = R.Depth;
     N->FirstEnters = R.Enters;
@@ -253,7 +259,7 @@ private:
       Picks.clear();
       for (uint32_t i = 0; i < S.Children.size(); ++i) {
         const TksGrammarNode* C = S.Children[i];
-        bool Starts = Class < 128    ? C->First[Class]
+        bool Starts = Class < 128    ? C->FirstPlain[Class]
                       : Class == 128 ? C->FirstOther
                                      : C->FirstKeyword[Class - 129];
         if (!C->PickSkip || Starts) Picks.push_back({i, false, Class < 128 ? SecondOf(*C, Char(Class)) : Char(0)});
@@ -287,6 +293,14 @@ private:
   static void AddChar(TInfo& I, Char C) {
     if (C < 128) I.First.set(C);
     else I.Other = true;
+  }
+
+  // A keyword whose text is a reserved word (in ASCII): only that reserved word matches it.
+  bool IsReservedKeyword(const TksGrammarNode& N) const {
+    if (N.Kind != gkKeyword || !N.HasText || N.Text.empty()) return false;
+    for (Char C : N.Text)
+      if (C >= 128) return false;
+    return FL.IsKeyWord(N.Text);
   }
 
   TInfo Token(const TksGrammarNode* N) {
@@ -366,6 +380,7 @@ private:
           if (!CI.Known || CI.Nullable) return {};
           I.First |= CI.First;
           I.FirstKeyword |= CI.FirstKeyword;
+          I.FirstPlain |= CI.FirstPlain;
           I.Other = I.Other || CI.Other;
           I.Quiet = I.Quiet && CI.Quiet;
           I.Enters = I.Enters || CI.Enters;
@@ -398,6 +413,7 @@ private:
       if (!CI.Known) return {};
       I.First |= CI.First;
       I.FirstKeyword |= CI.FirstKeyword;
+      I.FirstPlain |= CI.FirstPlain;
       I.Other = I.Other || CI.Other;
       I.Quiet = I.Quiet && CI.Quiet;
       I.Enters = I.Enters || CI.Enters;

@@ -94,11 +94,14 @@ struct TksGrammarNode {
   bool FirstEnters = false;
   int FirstDepth = 0;
   std::bitset<128> First;
-  // As First where the next token is a reserved word: an identifier cannot start there.
+  // As First where the next token is a reserved word: an identifier cannot start there. And
+  // where it is not: a keyword that is a reserved word cannot.
   std::bitset<128> FirstKeyword;
-  // Switches: the children worth trying for each class of next character (0-127, 128 for any
-  // other, 129 + C for a reserved word starting with the ASCII character C), in order. Touch marks a child passed over that still counts its start for the
-  // error position. Valid while the walk is at least PickDepth elements above the nesting
+  std::bitset<128> FirstPlain;
+  // Switches: the children worth trying for each class of next token (0-127: starting with that
+  // character, not a reserved word; 128: with any other; 129 + C: a reserved word starting with
+  // the ASCII character C), in order. Touch marks a child passed over that still counts its
+  // start for the error position. Valid while the walk is at least PickDepth elements above the nesting
   // limit; PickLists is empty when no child can be passed over.
   struct TPick {
     uint32_t Index;
