@@ -177,6 +177,34 @@ TvqrExpressionCache* vqrExpressionCache(TvqrReport* Report) {
 
 namespace {
 
+// The value of a name found to be a dataset's field, a null made the field type's empty value
+// when the report converts nulls.
+void ReadField(TvqrReport* Report, const TvqrResolvedName& Found, Variant& Value) {
+  TvqrDataSet* DS = Found.DataSet;
+  const String& Field = Found.Field;
+  Value = GFastPaths ? DS->SlotValue(Field, Found.FieldRef) : DS->Value(Field);
+  if (Value.IsNull() && Report->EngineOptions()->ConvertNulls()) {
+    switch (DS->FieldType(Field)) {
+      case fftNumeric: Value = 0; break;
+      case fftString: Value = String(); break;
+      case fftBoolean: Value = false; break;
+      default: break;
+    }
+  }
+}
+
+// The field Slot names when Calc would read just that field: the slot was filled in this
+// run, no host hook answers names first and the expression depth is not at its limit.
+const TvqrResolvedName* SlotField(TvqrReport* Report, const TvqrNameSlot& Slot) {
+  if (!GFastPaths || !Slot.Name || GCalcDepth >= MaxCalcDepth || !Slot.Name->DataSet)
+    return nullptr;
+  const TvqrResolvedNames& Cache = Report->ResolvedNames();
+  if (Slot.Generation != Cache.Generation || Cache.DataSetCount != Report->DataSets()->Count())
+    return nullptr;
+  if (TvqrVQ2Events* Hooks = vqrVQ2Events(); Hooks && Hooks->OnGetValue) return nullptr;
+  return Slot.Name;
+}
+
 bool ResolveValueName(TvqrReport* Report, const String& Name, Variant& Value,
                       TvqrNameSlot* Slot) {
   Value = Null();
@@ -191,17 +219,8 @@ bool ResolveValueName(TvqrReport* Report, const String& Name, Variant& Value,
   TvqrResolvedName General;
   const TvqrResolvedName& Found =
       GFastPaths ? CachedName(Report, Name, Slot) : (General = ResolveName(Report, Name));
-  if (TvqrDataSet* DS = Found.DataSet) {
-    const String& Field = Found.Field;
-    Value = GFastPaths ? DS->SlotValue(Field, Found.FieldRef) : DS->Value(Field);
-    if (Value.IsNull() && Report->EngineOptions()->ConvertNulls()) {
-      switch (DS->FieldType(Field)) {
-        case fftNumeric: Value = 0; break;
-        case fftString: Value = String(); break;
-        case fftBoolean: Value = false; break;
-        default: break;
-      }
-    }
+  if (Found.DataSet) {
+    ReadField(Report, Found, Value);
     return true;
   }
   if (const int Sys = Found.SysVariable; Sys >= 0) {
@@ -311,6 +330,11 @@ Variant vqrCalc(TvqrReport* Report, const String& Expr, TksScript* AScript, bool
 }
 
 Variant vqrCalc(TvqrReport* Report, const String& Expr, TvqrNameSlot& Slot) {
+  if (const TvqrResolvedName* Field = SlotField(Report, Slot)) {
+    Variant Value;
+    ReadField(Report, *Field, Value);
+    return Value;
+  }
   return Calc(Report, Expr, nullptr, false, &Slot);
 }
 

@@ -973,6 +973,26 @@ TEST_F(EngineTest, BracketFormatsGiveTheSameWithTheShortcutsOnAndOff) {
   EXPECT_EQ(std::find(Fast.begin(), Fast.end(), u"0,0"), Fast.end());  // the hidden zero
 }
 
+// A null field prints empty, or as its type's empty value when the report converts nulls,
+// with the shortcuts on or off.
+TEST_F(EngineTest, NullFieldsFollowConvertNulls) {
+  Table->AddRow({u"B", u"b1", 7});
+  Table->AddRow({u"A", Variant::MakeNull(), Variant::MakeNull()});
+  Table->Open();
+  auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
+  Data->SetDataSet(Adapter);
+  Memo(Data, u"Memo1", u"[ds.\"AMT\"]|[ds.\"NAME\"]|[ds.\"GRP\"]");
+  for (bool Convert : {true, false})
+    for (bool Fast : {true, false}) {
+      SCOPED_TRACE(std::string(Fast ? "shortcuts on" : "shortcuts off") +
+                   (Convert ? ", nulls converted" : ""));
+      vqrSetFastPaths(Fast);
+      Report->EngineOptions()->SetConvertNulls(Convert);
+      ASSERT_TRUE(Prepare()) << ToUtf8(Report->Errors()->Text());
+      EXPECT_EQ(Texts(0), (std::vector<String>{u"7|b1|B", Convert ? u"0||A" : u"||A"}));
+    }
+}
+
 // Self is the object being printed, on every row, also after the host released its script
 // handle between two rows.
 TEST_F(EngineTest, SelfIsThePrintedObjectAfterItsHandleWasReleased) {
