@@ -32,8 +32,9 @@ enum TksFastPath : unsigned {
   // Operands that read a variable by its name alone compiled as a variable read, without a
   // designator (made only when one is asked for).
   kfpVariableReads = 1u << 6,
-  // The grammar walk: rules and references with nothing of their own walked as their parts in
-  // the element that holds them, not as elements of their own.
+  // The grammar walk over a folded grammar: rules and references with nothing of their own
+  // walked as their parts in the element that holds them, and a switch with one child to try
+  // for the next token as that child, not as elements of their own.
   kfpGrammarFolds = 1u << 7,
   // Compiling: a name looked up again in the same scope, spelt the same, takes what the search
   // found before, while no script's names have changed since (TksNameLookups).
