@@ -689,7 +689,7 @@ public:
     return DeclareVariable(Name);
   }
   // The same for an element's name, read where the element holds it.
-  TksCustomVariable* LookupVariable(TksScript* S, const TksSyntaxNode* X) {
+  [[gnu::always_inline]] TksCustomVariable* LookupVariable(TksScript* S, const TksSyntaxNode* X) {
     const std::u16string_view Name = X->BuiltText();
     if (Name.empty()) return LookupVariable(S, X->Text());
     const bool Remember = ksFast(kfpNameLookups);
