@@ -971,9 +971,9 @@ struct TksWalker {
     }
   }
 
-  // EnterAll, then into the one pick of each switch that has one for the next character, the
-  // switch's levels carried to the pick. 0 when E or a pick cannot be entered: such a switch
-  // fails as its pick does.
+  // EnterAll, then through each switch whose list for the next token is direct into what it
+  // enters, the switch's levels carried along. 0 when E cannot be entered, or such a list enters
+  // nothing or a child that cannot be entered: the switch fails there as walking it would.
   [[gnu::always_inline]] int EnterWithPicks(const TksGrammarNode*& E) {
     int Levels = EnterAll(E);
     while (Levels && E->DirectPicks) {
@@ -1247,8 +1247,8 @@ struct TksWalker {
     return Done(Result);
   }
 
-  // The one child of the pick list of the next character, where the switch is walked as it:
-  // as BeginSwitch chooses the list.
+  // The switch's pick list for the next token, chosen as BeginSwitch chooses it, where it is
+  // direct; null: the switch is walked with a frame of its own.
   const TksGrammarNode::TDirect* DirectList(const TksGrammarNode* E) {
     if (TooDeep || Depth + E->PickDepth >= kMaxWalkDepth) return nullptr;
     PeekNext();
