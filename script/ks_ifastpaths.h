@@ -9,7 +9,7 @@
 // The set is process-wide. It is read when a statement, expression or call step first runs
 // and keeps its choice afterwards, so set it before compiling. It starts as the build option
 // VORENTA_SCRIPT_FAST_PATHS gives (all on, or none), unless the environment variable of the
-// same name holds a set (a number: 0 for none, 511 for all).
+// same name holds a set (a number: 0 for none, 1023 for all).
 #pragma once
 
 enum TksFastPath : unsigned {
@@ -39,7 +39,10 @@ enum TksFastPath : unsigned {
   // Compiling: a name looked up again in the same scope, spelt the same, takes what the search
   // found before, while no script's names have changed since (TksNameLookups).
   kfpNameLookups = 1u << 8,
-  kfpAll = (1u << 9) - 1,
+  // Registering members: a declaration string of plain characters read by a lexer of its
+  // own (TksDeclarationLexer), not the script lexer with its setup.
+  kfpDeclarations = 1u << 9,
+  kfpAll = (1u << 10) - 1,
 };
 
 // The families on now (a set of TksFastPath bits).

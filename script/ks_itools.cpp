@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "platform/rtl/Exceptions.h"
+#include "script/ks_ideclarationlexer.h"
+#include "script/ks_ifastpaths.h"
 
 TksVarType VarTypeOfTypeName(const String& Name, const TksScript* Script) {
   TksCustomVariable* V = Script ? Script->Find(Name) : nullptr;
@@ -109,47 +111,61 @@ TksPoint PositionToPoint(const String& Text) {
   return P;
 }
 
-TksCustomVariable* ParseMethodSyntax(const String& Syntax, const TksScript* Script) {
-  TksParser L;
-  if (Script && Script->ExtendedCharset())
-    for (int C = 128; C < 256; ++C) L.IdentifierCharset().set(C);
-  L.SetText(Syntax);
-  String Kind = L.GetWord();
+namespace {
+// The first word of Text, read as Lexer reads: the return type after a function's last colon.
+String FirstWord(const String& Text, const TksParser*) {
+  TksParser T;
+  T.SetText(Text);
+  return T.GetWord();
+}
+std::u16string_view FirstWord(std::u16string_view Text, const TksDeclarationLexer*) {
+  return TksDeclarationLexer(Text).GetWord();
+}
+
+TksVarType TypeOfName(std::u16string_view Name, const TksScript* Script) {
+  TksCustomVariable* V = Script ? Script->Find(Name) : nullptr;
+  return V ? V->Typ() : fvtClass;
+}
+
+// ParseMethodSyntax over either lexer, which has been given Syntax.
+template <class Lexer>
+TksCustomVariable* ReadDeclaration(Lexer& L, std::u16string_view Syntax, const TksScript* Script) {
+  auto Kind = L.GetWord();
   bool IsMacro = false;
   if (Kind.size() >= 5 && ksSameText(Kind.substr(0, 5), u"macro")) {
     IsMacro = true;
     Kind = Kind.substr(5);
   }
   bool IsFunc = ksSameText(Kind, u"function");
-  String Name = L.GetWord();
+  const String Name(L.GetWord());
   String TypeName;
   if (IsFunc) {
     size_t Colon = Syntax.rfind(u':');
-    TksParser T;
-    T.SetText(Colon == String::npos ? String() : Syntax.substr(Colon + 1));
-    TypeName = T.GetWord();
+    TypeName = FirstWord(Colon == String::npos ? decltype(Kind)() : decltype(Kind)(Syntax.substr(Colon + 1)),
+                         static_cast<Lexer*>(nullptr));
   }
   // A procedure has no type name, so its entry takes the type of a name nothing declares:
   // fvtClass, as for any unknown type name.
-  auto Result = std::make_unique<TksCustomVariable>(Name, VarTypeOfTypeName(TypeName, Script), TypeName);
+  auto Result = std::make_unique<TksCustomVariable>(Name, TypeOfName(TypeName, Script), TypeName);
   Result->SetIsMacro(IsMacro);
   L.SkipSpaces();
-  if (L.GetChar() != u"(") return Result.release();
+  if (L.GetPunctuation() != u'(') return Result.release();
+  std::vector<String> Names;
   for (;;) {
     L.SkipSpaces();
     int Save = L.Position();
-    String W = L.GetWord();
+    const auto W = L.GetWord();
     bool IsVar = false;
     if (ksSameText(W, u"var")) IsVar = true;
     else if (!ksSameText(W, u"const")) L.SetPosition(Save);
-    std::vector<String> Names;
+    Names.clear();
     for (;;) {
-      String N = L.GetWord();
+      const auto N = L.GetWord();
       if (N.empty()) break;
-      Names.push_back(N);
+      Names.emplace_back(N);
       L.SkipSpaces();
       int AfterName = L.Position();
-      if (L.GetChar() != u",") {
+      if (L.GetPunctuation() != u',') {
         L.SetPosition(AfterName);
         break;
       }
@@ -157,29 +173,28 @@ TksCustomVariable* ParseMethodSyntax(const String& Syntax, const TksScript* Scri
     L.SkipSpaces();
     // A name list closed without ':' and a type adds nothing.
     int Before = L.Position();
-    String C = L.GetChar();
-    if (C != u":") {
+    if (L.GetPunctuation() != u':') {
       L.SetPosition(Before);
       break;
     }
-    String Type = L.GetWord();
+    const String Type(L.GetWord());
     Variant Def = Variant::MakeNull();
     L.SkipSpaces();
     Before = L.Position();
-    if (L.GetChar() == u"=") {
-      String Num = L.GetNumber();
+    if (L.GetPunctuation() == u'=') {
+      auto Num = L.GetNumber();
       if (!Num.empty()) Def = LiteralToVariant(Num);
       else {
-        String Str = L.GetString();
+        const auto Str = L.GetString();
         if (!Str.empty()) Def = LiteralToVariant(Str);
         else {
           L.SkipSpaces();
           int B2 = L.Position();
-          if (L.GetChar() == u"-" && !(Num = L.GetNumber()).empty()) {
+          if (L.GetPunctuation() == u'-' && !(Num = L.GetNumber()).empty()) {
             Def = -LiteralToVariant(Num);
           } else {
             L.SetPosition(B2);
-            String Id = L.GetWord();
+            const auto Id = L.GetWord();
             TksCustomVariable* V = Script ? Script->Find(Id) : nullptr;
             if (V) Def = V->GetValue();
           }
@@ -188,7 +203,7 @@ TksCustomVariable* ParseMethodSyntax(const String& Syntax, const TksScript* Scri
     } else {
       L.SetPosition(Before);
     }
-    TksVarType PT = VarTypeOfTypeName(Type, Script);
+    TksVarType PT = TypeOfName(Type, Script);
     for (size_t i = 0; i < Names.size(); ++i) {
       bool Last = i + 1 == Names.size();
       auto* P = new TksParamItem(Names[i], PT, Type, Last && !Def.IsNull(), IsVar);
@@ -196,10 +211,22 @@ TksCustomVariable* ParseMethodSyntax(const String& Syntax, const TksScript* Scri
       Result->AddParam(P);
     }
     L.SkipSpaces();
-    String Sep = L.GetChar();
-    if (Sep != u";") break;
+    if (L.GetPunctuation() != u';') break;
   }
   return Result.release();
+}
+}  // namespace
+
+TksCustomVariable* ParseMethodSyntax(const String& Syntax, const TksScript* Script) {
+  if (ksFast(kfpDeclarations) && TksDeclarationLexer::Reads(Syntax)) {
+    TksDeclarationLexer L(Syntax);
+    return ReadDeclaration(L, Syntax, Script);
+  }
+  TksParser L;
+  if (Script && Script->ExtendedCharset())
+    for (int C = 128; C < 256; ++C) L.IdentifierCharset().set(C);
+  L.SetText(Syntax);
+  return ReadDeclaration(L, Syntax, Script);
 }
 
 std::vector<TVarRec> VarRecsFromVariantArray(const Variant& Args) {

@@ -40,7 +40,8 @@ std::string RunWith(unsigned Families, const char16_t* Language, const String& S
 }
 
 const unsigned kFamilies[] = {kfpOperators, kfpAssignments, kfpConditions, kfpCountedLoops, kfpNumberPrograms,
-                              kfpCalls, kfpVariableReads, kfpGrammarFolds, kfpNameLookups};
+                              kfpCalls, kfpVariableReads, kfpGrammarFolds, kfpNameLookups,
+                              kfpDeclarations};
 
 // The program's output with every fast path on; each other set (none, each family alone) must
 // give the same.
