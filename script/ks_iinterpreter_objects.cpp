@@ -198,8 +198,6 @@ TksMethodHelper::TksMethodHelper(const String& Syntax, TksScript* Script)
     : TksCustomHelper(String(), fvtVariant, String()), FSyntax(Syntax) {
   std::unique_ptr<TksCustomVariable> D(ParseMethodSyntax(Syntax, Script));
   SetName(D->Name());
-  FGetName = FUppercaseName + u".GET";
-  FSetName = FUppercaseName + u".SET";
   FTyp = D->Typ();
   FTypeName = D->TypeName();
   FIsMacro = D->IsMacro();
@@ -209,7 +207,7 @@ TksMethodHelper::TksMethodHelper(const String& Syntax, TksScript* Script)
     AddParam(P);
   }
   FIsReadOnly = true;
-  if (Count()) FVarArray = VarArrayCreate(0, Count() - 1, varVariant);
+  FVarArrayToMake = Count();
 }
 
 TksMethodHelper::~TksMethodHelper() { FVarArray = Variant::MakeNull(); }
@@ -252,6 +250,10 @@ Variant TksMethodHelper::CallHandler(TObject* Obj, TksClassRef Class, const Stri
   }
   Variant R(0);
   if (FOnCall) {
+    if (FVarArrayToMake) {
+      FVarArray = VarArrayCreate(0, FVarArrayToMake - 1, varVariant);
+      FVarArrayToMake = 0;
+    }
     for (int i = 0; i < Count(); ++i) FVarArray[i] = FParams[i]->GetValue();
     R = ksHostCall([&] { return FOnCall(Obj, Class, Name, FVarArray); });
     for (int i = 0; i < Count(); ++i) {
@@ -366,7 +368,6 @@ TksClassVariable::TksClassVariable(TksClassRef AClass, const String& Ancestor, T
       FAncestor(Ancestor),
       FClassRef(AClass), FProgram(AProgram) {
   AddParam(new TksParamItem(String(), fvtVariant, String(), true, false));
-  AddPublished();
   AddFactoryMembers();
   FAutomaticCount = FMembers.size();
 }
@@ -420,7 +421,7 @@ TksMethodHelper* TksClassVariable::AddConstructor(const String& Syntax, TksCallM
 
 template <class T>
 void TksClassVariable::AddMember(T* Member) {
-  // Members are only ever appended: a program compiled earlier may point at any of them.
+  // Members are never removed: a program compiled earlier may point at any of them.
   FMembers.emplace_back(Member);
 }
 
@@ -516,6 +517,7 @@ TksComponentHelper* TksClassVariable::AddComponent(TComponent* Component) {
 }
 
 TksCustomHelper* TksClassVariable::Find(const String& Name) const {
+  AddPublishedOnce();
   // The oldest member added by hand, else the automatic one of the name.
   for (size_t i = FAutomaticCount; i < FMembers.size(); ++i)
     if (ksSameText(FMembers[i]->Name(), Name)) return FMembers[i].get();

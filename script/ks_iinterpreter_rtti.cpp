@@ -335,16 +335,23 @@ std::vector<TksEventClass>& ksEventClasses() {
 
 // ---- Class entries ------------------------------------------------------------------------------
 
-void TksClassVariable::AddPublished() {
+void TksClassVariable::AddPublished() const {
+  // A class's properties are fixed once it is registered: made now, they are what they were.
+  FPublishedAdded = true;
   std::vector<const TPropInfo*> Props = FClassRef->Properties();
   // By name ignoring case (the order of the names in upper case), without building them.
   std::stable_sort(Props.begin(), Props.end(), [](const TPropInfo* A, const TPropInfo* B) {
     return ksCompareText(A->Name(), B->Name()) < 0;
   });
+  std::vector<std::unique_ptr<TksCustomHelper>> Published;
+  Published.reserve(Props.size() + FMembers.size());
   for (const TPropInfo* P : Props) {
-    if (P->Kind() == tkMethod) FMembers.emplace_back(new TksEventHelper(FClassRef, P));
-    else FMembers.emplace_back(new TksPropertyHelper(FClassRef, P));
+    if (P->Kind() == tkMethod) Published.emplace_back(new TksEventHelper(FClassRef, P));
+    else Published.emplace_back(new TksPropertyHelper(FClassRef, P));
   }
+  FAutomaticCount += Props.size();
+  for (auto& M : FMembers) Published.push_back(std::move(M));
+  FMembers = std::move(Published);
 }
 
 void TksClassVariable::AddFactoryMembers() {

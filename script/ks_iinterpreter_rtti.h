@@ -142,7 +142,13 @@ public:
   const String& Description() const { return FDescription; }
   void SetDescription(const String& Value) { FDescription = Value; }
   bool IndexMethod() const { return FIndexMethod; }
-  void SetIndexMethod(bool Value) { FIndexMethod = Value; }
+  void SetIndexMethod(bool Value) {
+    FIndexMethod = Value;
+    if (Value && FGetName.empty()) {
+      FGetName = FUppercaseName + u".GET";
+      FSetName = FUppercaseName + u".SET";
+    }
+  }
   const String& Syntax() const { return FSyntax; }
 
   TksClassRef FClassRef = nullptr;
@@ -174,6 +180,7 @@ private:
   Variant FSetValue = Variant::MakeNull();
   String FSyntax;
   Variant FVarArray;
+  int FVarArrayToMake = 0;  // FVarArray's size, made on the first call of an old-style handler
   std::uint32_t FKept = 0;  // CallFunction's Kept, for the call running
   const Variant* const* FStoredArgs = nullptr;  // CallStored's, for the call running
 };
@@ -248,8 +255,14 @@ public:
   TksEventHelper* AddEvent(const String& Name, TksEventClass AEvent);
   TksComponentHelper* AddComponent(TComponent* Component);
   TksCustomHelper* Find(const String& Name) const;
-  int MembersCount() const { return static_cast<int>(FMembers.size()); }
-  TksCustomHelper* MemberAt(int i) const { return FMembers[i].get(); }
+  int MembersCount() const {
+    AddPublishedOnce();
+    return static_cast<int>(FMembers.size());
+  }
+  TksCustomHelper* MemberAt(int i) const {
+    AddPublishedOnce();
+    return FMembers[i].get();
+  }
 
   const String& Ancestor() const { return FAncestor; }
   TksClassRef ClassRef() const { return FClassRef; }
@@ -266,13 +279,19 @@ private:
   TksMethodHelper* AsIndexProperty(TksMethodHelper* M, bool AReadOnly);
   template <class T>
   void AddMember(T* Member);
-  void AddPublished();
+  // The published properties and events are made when the members are first asked for (most
+  // registered classes are never looked into), and go before all others.
+  void AddPublishedOnce() const {
+    if (!FPublishedAdded) AddPublished();
+  }
+  void AddPublished() const;
   void AddFactoryMembers();
 
   String FAncestor;
   TksClassRef FClassRef;
   TksCustomHelper* FDefProperty = nullptr;
-  std::vector<std::unique_ptr<TksCustomHelper>> FMembers;
-  size_t FAutomaticCount = 0;  // the first members: published properties and the factory's
+  mutable std::vector<std::unique_ptr<TksCustomHelper>> FMembers;
+  mutable size_t FAutomaticCount = 0;  // the first members: published properties and the factory's
+  mutable bool FPublishedAdded = false;
   TksScript* FProgram = nullptr;
 };

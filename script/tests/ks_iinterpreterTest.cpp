@@ -314,6 +314,19 @@ TEST(ScriptHostClasses, StandardExceptionsLeavingHostCallsAreRunTimeErrors) {
             "EExternalException: Host call failed: disk on fire ERangeError raised ERangeError: Range check error");
 }
 
+// The published members are made when the class is first looked into, after members added by
+// hand: they still come first, and a member added by hand still wins over one of its name.
+TEST(ScriptHostClasses, MembersAddedByHandFollowThePublishedOnesAndWinOverThem) {
+  TTinterHost H;  // "Mix" added by hand
+  TksClassVariable* C = H.Script->FindClass(u"TTinter");
+  C->AddProperty(u"Drops", u"Integer", [](TObject*, TksClassRef, const String&) { return Variant(99); });
+  std::string Names;
+  for (int i = 0; i < C->MembersCount(); ++i) Names += StringToUtf8(C->MemberAt(i)->Name()) + " ";
+  EXPECT_EQ(Names, "Active Caption Drops Extra Mode Name OnMixed Options Partner Ratio Tag Create Mix Drops ");
+  EXPECT_EQ(H.Run(u"var t: TTinter; begin t := TTinter.Create(nil); Out(t.Drops); Out(t.Caption); t.Free end."),
+            "99 Колер");
+}
+
 TEST(ScriptHostClasses, BareClassNameCreatesNothing) {
   TTinterHost H;
   EXPECT_EQ(H.Run(u"var v: Variant; begin v := TTinter; v := TTinter; Out('done') end."), "done");
