@@ -93,6 +93,11 @@ Variant TvqrAggregateItem::ArgumentValue() {
   // A plain value name is looked up as Get would look it up, without the script call.
   if (vqrFastPaths()) {
     Variant V;
+    if (vqrReadSlotField(Report, FPlainSlot, V)) {
+      FArgumentIsField = true;
+      FArgument = V;
+      return V;
+    }
     if (!PlainName().empty() && vqrResolveValueName(Report, FPlainName, V, FPlainSlot)) {
       FArgumentIsField = vqrSlotReadsField(Report, FPlainSlot);
       if (FArgumentIsField) FArgument = V;

@@ -329,12 +329,15 @@ Variant vqrCalc(TvqrReport* Report, const String& Expr, TksScript* AScript, bool
   return Calc(Report, Expr, AScript, FromScript, nullptr);
 }
 
+bool vqrReadSlotField(TvqrReport* Report, const TvqrNameSlot& Slot, Variant& Value) {
+  const TvqrResolvedName* Field = SlotField(Report, Slot);
+  if (Field) ReadField(Report, *Field, Value);
+  return Field != nullptr;
+}
+
 Variant vqrCalc(TvqrReport* Report, const String& Expr, TvqrNameSlot& Slot) {
-  if (const TvqrResolvedName* Field = SlotField(Report, Slot)) {
-    Variant Value;
-    ReadField(Report, *Field, Value);
-    return Value;
-  }
+  Variant Value;
+  if (vqrReadSlotField(Report, Slot, Value)) return Value;
   return Calc(Report, Expr, nullptr, false, &Slot);
 }
 

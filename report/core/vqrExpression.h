@@ -99,6 +99,10 @@ bool vqrResolveValueName(TvqrReport* Report, const String& Name, Variant& Value,
 // Whether a read through Slot takes the value of a dataset's field and nothing else can answer
 // first: reading it again for the same record gives the same value.
 bool vqrSlotReadsField(TvqrReport* Report, const TvqrNameSlot& Slot);
+// Reads the field Slot holds into Value, as vqrCalc and vqrResolveValueName would, when the
+// slot was filled in this run, nothing answers first and the expression depth is below its
+// limit (the run's shortcuts on); false otherwise, Value untouched.
+bool vqrReadSlotField(TvqrReport* Report, const TvqrNameSlot& Slot, Variant& Value);
 // Registers the report's objects, variables and host functions in its script (the report
 // compiles ScriptText afterwards).
 void vqrPrepareScript(TvqrReport* Report);

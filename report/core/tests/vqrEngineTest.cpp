@@ -974,7 +974,7 @@ TEST_F(EngineTest, BracketFormatsGiveTheSameWithTheShortcutsOnAndOff) {
 }
 
 // A null field prints empty, or as its type's empty value when the report converts nulls,
-// with the shortcuts on or off.
+// and totals count it only then, with the shortcuts on or off.
 TEST_F(EngineTest, NullFieldsFollowConvertNulls) {
   Table->AddRow({u"B", u"b1", 7});
   Table->AddRow({u"A", Variant::MakeNull(), Variant::MakeNull()});
@@ -982,6 +982,8 @@ TEST_F(EngineTest, NullFieldsFollowConvertNulls) {
   auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
   Data->SetDataSet(Adapter);
   Memo(Data, u"Memo1", u"[ds.\"AMT\"]|[ds.\"NAME\"]|[ds.\"GRP\"]");
+  auto* Summary = Band<TvqrReportSummary>(u"ReportSummary1", 200, 20);
+  Memo(Summary, u"Memo2", u"[AVG(<ds.\"AMT\">,MasterData1)] [MAX(<ds.\"AMT\">,MasterData1)]");
   for (bool Convert : {true, false})
     for (bool Fast : {true, false}) {
       SCOPED_TRACE(std::string(Fast ? "shortcuts on" : "shortcuts off") +
@@ -989,7 +991,8 @@ TEST_F(EngineTest, NullFieldsFollowConvertNulls) {
       vqrSetFastPaths(Fast);
       Report->EngineOptions()->SetConvertNulls(Convert);
       ASSERT_TRUE(Prepare()) << ToUtf8(Report->Errors()->Text());
-      EXPECT_EQ(Texts(0), (std::vector<String>{u"7|b1|B", Convert ? u"0||A" : u"||A"}));
+      EXPECT_EQ(Texts(0), (std::vector<String>{u"7|b1|B", Convert ? u"0||A" : u"||A",
+                                               Convert ? u"3,5 7" : u"7 7"}));
     }
 }
 
