@@ -67,8 +67,9 @@ struct TvqrRect {
 constexpr Extended vq01cm = 3.77953L;
 
 // Two geometry values differ when they are more than 0.0001 apart (inline: every prepared
-// object compares a dozen of them with its base).
-inline bool FloatsDiffer(Extended A, Extended B) { return std::abs(A - B) > 0.0001L; }
+// object compares a dozen of them with its base; nearly all are equal, which one compare
+// tells without the subtraction).
+inline bool FloatsDiffer(Extended A, Extended B) { return A != B && std::abs(A - B) > 0.0001L; }
 // X rounded to 8 decimals: scaled by 1e8 to a 64-bit integer with halves to even, then back.
 Extended RoundTo8Decimals(Extended X);
 

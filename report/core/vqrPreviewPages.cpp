@@ -11,11 +11,15 @@
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrCast.h"
+#include "report/core/vqrExpression.h"
 #include "report/core/vqrPaperSizes.h"
 #include "report/core/vqrUtils.h"
 #include "report/core/vqrXMLSerializer.h"
 
 namespace {
+
+// More than a string keeps in itself: the text has heap storage of its own.
+bool HasTextStorage(const String& Text) { return Text.capacity() > String().capacity(); }
 
 void EnsureOutlineFactory() {
   static const bool Done = [] {
@@ -325,12 +329,16 @@ void TvqrPreviewPages::AddObjectItem(TvqrComponent* Obj, TvqrXMLItem* Parent) {
     if (Obj->vqComponentStyle().Contains(csDefaultDiff) && FinalPass()) {
       Item->SetText(Obj->AllDiff(Copy));
     } else {
-      FItemText.clear();
+      // An item of an earlier pass has storage of its own: the text goes straight there. A
+      // new one gets a copy of exactly the text's size.
+      const bool InPlace = vqrFastPaths() && HasTextStorage(Item->Text());
+      String& Out = InPlace ? Item->ClearedText() : FItemText;
+      Out.clear();
       if (FinalPass())
-        Obj->AppendDiff(FItemText, Copy);
+        Obj->AppendDiff(Out, Copy);
       else
-        Obj->AppendBaseAttributes(FItemText, Copy);
-      Item->SetText(FItemText);
+        Obj->AppendBaseAttributes(Out, Copy);
+      if (!InPlace) Item->SetText(FItemText);
     }
   } else {
     Item->SetName(Obj->ClassName());

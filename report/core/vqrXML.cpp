@@ -301,7 +301,9 @@ TvqrXMLItem* TvqrXMLItem::Add() {
     --Dropped.Count;
     Item->FData = nullptr;
   }
-  AddItem(Item);
+  // A new or dropped item has no parent to leave: appended as it is.
+  FItems.push_back(Item);
+  Item->FParent = this;
   return Item;
 }
 

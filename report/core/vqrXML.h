@@ -75,6 +75,12 @@ public:
   // Copied into the text's own storage, which a reused item already has.
   void SetText(const String& Value) { FText.assign(Value); }
   void SetText(String&& Value) { FText = std::move(Value); }
+  // The text emptied, for writing in place: a reused item's storage takes the new text
+  // without a copy made elsewhere first.
+  String& ClearedText() {
+    FText.clear();
+    return FText;
+  }
   // Content between the tags: written as it is, never read back.
   const String& Value() const { return FRare ? FRare->Value : NoValue(); }
   void SetValue(const String& Value) {

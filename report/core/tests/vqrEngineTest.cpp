@@ -996,6 +996,39 @@ TEST_F(EngineTest, NullFieldsFollowConvertNulls) {
     }
 }
 
+// A report prepared again writes its objects into the items of the run before: texts longer
+// and shorter than those the items held, and an attribute present on every other row, give the
+// pages the general way gives.
+TEST_F(EngineTest, PagesPreparedAgainInReusedItemsAreTheGeneralWaysPages) {
+  Fill({{u"A", u"a fairly long first name", 10}, {u"B", u"b", 7}, {u"C", u"c1", 3}});
+  auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
+  Data->SetDataSet(Adapter);
+  auto* Name = Memo(Data, u"Memo1", u"[ds.\"NAME\"]");
+  auto* Amount = Memo(Data, u"Memo2", u"", 300);
+  const TColor Plain = Name->Color();
+  int Row = 0;
+  Report->SetOnBeforePrint([&](TvqrReportComponent* C) {
+    if (C == Name) Name->SetColor(++Row % 2 ? 255 : Plain);
+  });
+  auto Run = [&](bool Fast) {
+    vqrSetFastPaths(Fast);
+    for (const char16_t* Text : {u"[ds.\"AMT\"] and a long tail of words", u"[ds.\"AMT\"]"}) {
+      Amount->SetText(Text);
+      Row = 0;
+      EXPECT_TRUE(Prepare()) << ToUtf8(Report->Errors()->Text());
+    }
+    TMemoryStream Saved;
+    Store()->SaveToStream(&Saved);
+    return std::string(static_cast<const char*>(Saved.Memory()),
+                       static_cast<std::size_t>(Saved.Size()));
+  };
+  const std::string General = Run(false), Fast = Run(true);
+  EXPECT_EQ(Fast, General);
+  EXPECT_EQ(Texts(0), (std::vector<String>{u"a fairly long first name", u"10", u"b", u"7", u"c1",
+                                           u"3"}));
+  EXPECT_NE(Fast.find("Color=\"255\""), std::string::npos);
+}
+
 // Self is the object being printed, on every row, also after the host released its script
 // handle between two rows.
 TEST_F(EngineTest, SelfIsThePrintedObjectAfterItsHandleWasReleased) {
