@@ -22,10 +22,15 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Utf.h"
 #include "platform/rtl/Variant.h"
+#include "report/core/vqrExpression.h"
 #include "report/core/vqrUtils.h"
 #include "report/core/vqrXMLItemPool.h"
 
@@ -42,6 +47,29 @@ bool IsEncodedChar(Char C) {
   constexpr std::uint64_t kEncoded = (1ull << 10) | (1ull << 13) | (1ull << u'"') |
                                      (1ull << u'&') | (1ull << u'<') | (1ull << u'>');
   return C < 64 && ((kEncoded >> C) & 1);
+}
+
+// The index of the first character from I on that is written as a reference (S.size() when
+// none is). Texts are mostly plain: with the run's shortcuts on, eight characters are looked
+// at in one go.
+std::size_t NextEncodedChar(std::u16string_view S, std::size_t I) {
+#if defined(__SSE2__)
+  if (S.size() - I >= 8 && vqrFastPaths()) {
+    const __m128i Lf = _mm_set1_epi16(10), Cr = _mm_set1_epi16(13), Quote = _mm_set1_epi16(u'"'),
+                  Amp = _mm_set1_epi16(u'&'), Lt = _mm_set1_epi16(u'<'), Gt = _mm_set1_epi16(u'>');
+    for (; I + 8 <= S.size(); I += 8) {
+      const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(S.data() + I));
+      const __m128i Hit = _mm_or_si128(
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(V, Lf), _mm_cmpeq_epi16(V, Cr)),
+                       _mm_or_si128(_mm_cmpeq_epi16(V, Quote), _mm_cmpeq_epi16(V, Amp))),
+          _mm_or_si128(_mm_cmpeq_epi16(V, Lt), _mm_cmpeq_epi16(V, Gt)));
+      if (const int Mask = _mm_movemask_epi8(Hit))
+        return I + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(Mask)) / 2);
+    }
+  }
+#endif
+  while (I < S.size() && !IsEncodedChar(S[I])) ++I;
+  return I;
 }
 
 bool StartsAt(std::u16string_view S, std::size_t Index, std::u16string_view What) {
@@ -124,7 +152,7 @@ void AppendEncodedXMLValue(String& Out, std::u16string_view Str) {
   while (I < Str.size()) {
     // The characters that stay as they are go in whole runs.
     const std::size_t Start = I;
-    while (I < Str.size() && !IsEncodedChar(Str[I])) ++I;
+    I = NextEncodedChar(Str, I);
     Out.append(Str.substr(Start, I - Start));
     if (I == Str.size()) break;
     if (Str[I] == u'&' && StartsAt(Str, I + 1, u"quot;")) {

@@ -6,6 +6,7 @@
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrExpression.h"
 
 namespace {
 
@@ -47,6 +48,29 @@ TEST(VqrXMLValues, EncodeAndDecode) {
   EXPECT_EQ(DecodeXMLValue(u"&amp;lt;"), u"&lt;");
   EXPECT_EQ(DecodeXMLValue(u"&quot;&lt;&gt;&amp;&x;"), u"\"<>&&x;");
   EXPECT_EQ(DecodeXMLValue(u"&#128512;"), u"\xD83D\xDE00");
+}
+
+// Plain runs are found eight characters at a time with the run's shortcuts on: each encoded
+// character, at every place in and across those groups, is found as the general way finds it.
+TEST(VqrXMLValues, EncodedCharactersFoundAtEveryPlace) {
+  const String Plain = u"Краска 0123 ab\x8000\xFFFF-=?@;";  // 21: neighbours of the six
+  for (Char Special : {u'\n', u'\r', u'"', u'&', u'<', u'>'})
+    for (std::size_t At = 0; At <= Plain.size(); ++At) {
+      String Text = Plain;
+      Text.insert(At, 1, Special);
+      Text += Plain;  // a second group of plain characters after it
+      const String Reference = u"&#" + IntToStr(static_cast<int>(Special)) + u";";
+      const String Want = Plain.substr(0, At) + Reference + Plain.substr(At) + Plain;
+      for (bool Fast : {true, false}) {
+        vqrSetFastPaths(Fast);
+        EXPECT_EQ(EncodeXMLValue(Text), Want) << At << (Fast ? " shortcuts on" : " off");
+      }
+    }
+  vqrSetFastPaths(true);
+  String Lts;
+  for (int I = 0; I < 9; ++I) Lts += u"&#60;";
+  EXPECT_EQ(EncodeXMLValue(String(40, u'x') + u"&quot;" + String(9, u'<')),
+            String(40, u'x') + u"&#34;" + Lts);
 }
 
 // Fault: the search for the semicolon of a numeric reference ran past the end of the value.
