@@ -360,12 +360,16 @@ private:
   bool TryOperands(long long& A, long long& B) {
     return Pure() && ReadInt(FLeftInt, FLeft, A) && ReadInt(FRightInt, FRight, B);
   }
-  static bool ReadNumber(const TIntOperand& O, TksExpressionNode* Node, TksNumber& Out) {
-    if (!O.Store) return Node->TryNumber(Out);
-    return !(O.Var && O.Var->OnGetVarValue()) && TksOperandNode::ReadNumber(*O.Store, Out);
+  // An array element side is read where it is stored, as its node's TryNumber reads it, but
+  // without the virtual call.
+  static bool ReadNumber(const TIntOperand& O, TksArrayDesignator* Element, TksExpressionNode* Node, TksNumber& Out) {
+    if (O.Store) return !(O.Var && O.Var->OnGetVarValue()) && TksOperandNode::ReadNumber(*O.Store, Out);
+    if (!Element) return Node->TryNumber(Out);
+    const Variant* E = Element->DirectElement(false);
+    return E && TksOperandNode::ReadNumber(*E, Out);
   }
   bool NumberOperands(TksNumber& A, TksNumber& B) {
-    return Pure() && ReadNumber(FLeftInt, FLeft, A) && ReadNumber(FRightInt, FRight, B);
+    return Pure() && ReadNumber(FLeftInt, FLeftElement, FLeft, A) && ReadNumber(FRightInt, FRightElement, FRight, B);
   }
   // Two numbers of which one is a float (or two integers for the float division), as doubles.
   bool FloatOperands(const Variant& L, const Variant& R, double& A, double& B) const;
@@ -591,7 +595,7 @@ inline Variant* TksArrayDesignator::DirectElement(bool ForWrite) {
   if (FIndexWay == kIndexStored && !(FIndexVar && FIndexVar->OnGetVarValue())) {
     if (FIndexStore->VType() != varInteger) return nullptr;
     I = FIndexStore->Data().Int;
-  } else if (FIndexWay == kIndexTree ? !FIndexRoot->TryInt(I) : !OtherIndex(I)) {
+  } else if (FIndexWay == kIndexOperator ? !FIndexIntFn(*FIndexOperator, I) : !OtherIndex(I)) {
     return nullptr;
   }
   Variant& Arr = *FRefItem->PValue();

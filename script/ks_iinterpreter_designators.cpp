@@ -894,6 +894,10 @@ void TksArrayDesignator::FindIndex() {
     if (FIndexRoot) {
       FIndexStore = FIndexRoot->Store(FIndexVar);
       FIndexWay = FIndexStore ? kIndexStored : kIndexTree;
+      if (FIndexWay == kIndexTree && (FIndexOperator = ksOperatorNode(FIndexRoot))) {
+        FIndexIntFn = FIndexOperator->IntPath();
+        FIndexWay = kIndexOperator;
+      }
     }
   }
 }
@@ -906,7 +910,8 @@ bool TksArrayDesignator::OtherIndex(long long& I) {
       if (FIndexStore->VType() != varInteger) return false;
       I = FIndexStore->Data().Int;
       return true;
-    case kIndexTree: return FIndexRoot->TryInt(I);
+    case kIndexTree:
+    case kIndexOperator: return FIndexRoot->TryInt(I);
     case kIndexExpression: return FIndex && FIndex->TryInt(I);
     default: return false;
   }

@@ -212,7 +212,9 @@ private:
   // How DirectElement finds the index, known at its first run: where it is stored, from its
   // tree, from the expression, or not at all (the array is not stored in place, or the access
   // has more than one index).
-  enum : unsigned char { kIndexUnknown, kIndexNone, kIndexStored, kIndexTree, kIndexExpression };
+  // An operator at the tree's top is asked through its integer function, kept here (what its
+  // TryInt calls), which spares a virtual call per read.
+  enum : unsigned char { kIndexUnknown, kIndexNone, kIndexStored, kIndexTree, kIndexOperator, kIndexExpression };
   unsigned char FIndexWay = kIndexUnknown;
   // The lone index expression, and where its value is stored when it is a constant or a
   // plain variable (then read without a call; FIndexVar's read hook, when set, bars that).
@@ -222,6 +224,8 @@ private:
   TksExpressionNode* FIndexRoot = nullptr;
   const Variant* FIndexStore = nullptr;
   const TksCustomVariable* FIndexVar = nullptr;
+  TksOperatorNode* FIndexOperator = nullptr;  // FIndexRoot when it is an operator
+  bool (*FIndexIntFn)(TksOperatorNode&, long long&) = nullptr;
 };
 
 // The index step of an array: reads and writes elements of the array held by ParentRef.

@@ -224,6 +224,16 @@ const TProgram kPrograms[] = {
      u"s := 0; for i := 1 to 9 do if a[i] < a[i - 1] then s := s + a[i]; Out(s); d[0] := 1E308; "
      u"try d[1] := d[0] * 2 except Out(ExceptionClassName) end; d[2] := a[3] / 2; Out(d[2]) end.",
      "36 EOverflow 3"},
+    // Elements at computed indices multiplied, as a sum is built in place: a text element
+    // (converted by the general operator), a product past 32 bits, an index past 32 bits and
+    // one out of range.
+    {"elements at computed indices", u"PascalScript",
+     u"var a, b: array[0..5] of Variant; i, k: Integer; x: Double; v: Variant; begin for i := 0 to 5 do begin "
+     u"a[i] := i + 0.5; b[i] := 6 - i end; b[4] := '3'; x := 0; for i := 0 to 1 do for k := 0 to 2 do "
+     u"x := x + a[i * 3 + k] * b[k * 2 + i]; Out(x); v := a[1 * 3 + 1] * b[2 * 2]; Out(v); a[0] := 2147483647; "
+     u"b[0] := 2; i := 0; v := a[i * 3] * b[i * 2]; Out(v); i := 2147483647; try x := a[i * 2 - 1] * b[0] except "
+     u"Out(ExceptionClassName) end; k := 0; try x := a[k * 3 + 6] * b[0] except Out(ExceptionClassName) end end.",
+     "53 13.5 4294967294 EVariantOverflowError EVariantBadIndexError"},
     // Operands read where they are held: the left side's value is taken before a right side
     // that runs code (and changes it); an operator that saw texts still computes numbers.
     {"held operands", u"PascalScript",
