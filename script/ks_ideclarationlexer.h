@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/rtl/Types.h"
+#include "script/ks_inumberscan.h"
 
 class TksDeclarationLexer {
 public:
@@ -49,14 +50,7 @@ public:
     const int From = FPosition;
     while (IsDigit(At(FPosition))) ++FPosition;
     if (FPosition == From) return {};
-    if (At(FPosition) == u'E' || At(FPosition) == u'e') {
-      int P = FPosition + 1;
-      if (At(P) == u'+' || At(P) == u'-') ++P;
-      if (IsDigit(At(P))) {
-        while (IsDigit(At(P))) ++P;
-        FPosition = P;
-      }
-    }
+    FPosition = ksExponentEnd([this](int P) { return At(P); }, FPosition);
     return Piece(From);
   }
   // No text Reads accepts holds a string literal: only the blanks before one are skipped.

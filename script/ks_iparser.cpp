@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/rtl/Exceptions.h"
+#include "script/ks_inumberscan.h"
 #include "script/ks_itools.h"
 
 namespace {
@@ -357,14 +358,7 @@ bool TksParser::ReadFloat() {
     FPosition += 1;
     while (IsDigit(At(FPosition))) ++FPosition;
   }
-  if (At(FPosition) == u'E' || At(FPosition) == u'e') {
-    int P = FPosition + 1;
-    if (At(P) == u'+' || At(P) == u'-') ++P;
-    if (IsDigit(At(P))) {
-      while (IsDigit(At(P))) ++P;
-      FPosition = P;
-    }
-  }
+  FPosition = ksExponentEnd([this](int P) { return At(P); }, FPosition);
   return true;
 }
 
