@@ -652,6 +652,12 @@ std::string TFontService::SubsetFontData(const TFontRequest& Font,
     for (std::uint32_t G : Glyphs) hb_set_add(Set, G);
   // Only the glyphs asked for: no characters pull in more through the character map.
   hb_set_clear(hb_subset_input_unicode_set(Input));
+  // A document draws glyphs by id: the tables that turn characters into glyphs and place them
+  // (the costliest to subset) and device metrics serve no reader of an embedded program.
+  hb_set_t* Drop = hb_subset_input_set(Input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+  for (const char* Tag : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "kern", "kerx", "morx",
+                          "mort", "feat", "trak", "DSIG", "hdmx", "LTSH", "VDMX"})
+    hb_set_add(Drop, hb_tag_from_string(Tag, 4));
   hb_subset_input_set_flags(Input, HB_SUBSET_FLAGS_RETAIN_GIDS);
   hb_face_t* Subset = hb_subset_or_fail(hb_font_get_face(Face.Hb), Input);
   hb_subset_input_destroy(Input);

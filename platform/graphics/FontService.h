@@ -162,7 +162,8 @@ public:
   std::string FontTable(const TFontRequest& Font, std::string_view Tag);
   // A standalone font file of the request's face holding only Glyphs (and glyph 0), with every
   // glyph id kept (glyphs left out become empty); no Glyphs keeps them all, which turns a face
-  // of a collection into a file of its own. Empty when the face cannot be subset.
+  // of a collection into a file of its own. The layout tables (GSUB, GPOS, kern, ...) and
+  // device metrics are left out. Empty when the face cannot be subset.
   std::string SubsetFontData(const TFontRequest& Font, const std::vector<std::uint32_t>& Glyphs);
 
   // --- fallback

@@ -221,15 +221,25 @@ TEST(FontService, SubsetsKeepGlyphIdsAndDropTheOtherOutlines) {
   EXPECT_LT(Subset.size() * 10, Whole.size());
   EXPECT_EQ(BigEndian32(Subset, 0), 0x00010000u);
   // Ids are kept: the glyph count in maxp runs up to the kept glyph's old id.
-  auto GlyphCount = [](const std::string& Data) {
+  // The offset of a table in an sfnt file, 0 when it has none.
+  auto TableOffset = [](const std::string& Data, const char* Tag) -> std::uint32_t {
     const unsigned Tables = (std::uint8_t(Data[4]) << 8) | std::uint8_t(Data[5]);
     for (unsigned T = 0; T < Tables; ++T)
-      if (Data.compare(12 + 16 * T, 4, "maxp") == 0) {
-        const std::uint32_t Offset = BigEndian32(Data, 12 + 16 * T + 8);
-        return (std::uint8_t(Data[Offset + 4]) << 8) | std::uint8_t(Data[Offset + 5]);
-      }
-    return -1;
+      if (Data.compare(12 + 16 * T, 4, Tag) == 0) return BigEndian32(Data, 12 + 16 * T + 8);
+    return 0;
   };
+  auto GlyphCount = [&](const std::string& Data) {
+    const std::uint32_t Offset = TableOffset(Data, "maxp");
+    if (Offset == 0) return -1;
+    return (std::uint8_t(Data[Offset + 4]) << 8) | std::uint8_t(Data[Offset + 5]);
+  };
+  // Outlines and metrics stay; the tables that place glyphs by characters go.
+  for (const char* Tag : {"glyf", "loca", "hmtx", "head", "hhea"})
+    EXPECT_NE(TableOffset(Subset, Tag), 0u) << Tag;
+  for (const char* Tag : {"GSUB", "GPOS", "GDEF", "kern"}) {
+    EXPECT_NE(TableOffset(Whole, Tag), 0u) << Tag;
+    EXPECT_EQ(TableOffset(Subset, Tag), 0u) << Tag;
+  }
   EXPECT_EQ(GlyphCount(Subset), int(A) + 1);
   EXPECT_GT(GlyphCount(Whole), int(A) + 1);
   EXPECT_GT(Service.SubsetFontData(F, {}).size(), Subset.size());
