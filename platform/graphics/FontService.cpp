@@ -47,10 +47,17 @@ constexpr TSubstitute Substitutes[] = {
     {u"ms shell dlg 2", u"DejaVu Sans"},
 };
 
-// Clamped to the int range: a pen run over a huge text at a huge size saturates.
+// Clamped to the int range: a pen run over a huge text at a huge size saturates. Halves go
+// away from zero (lround), done inline: the truncated value's fraction is exact in a double.
 int RoundPx(double V) {
   constexpr double Limit = std::numeric_limits<int>::max();
-  return int(std::lround(std::clamp(V, -Limit, Limit)));
+  if (std::isnan(V)) return 0;
+  V = std::clamp(V, -Limit, Limit);
+  long long Whole = static_cast<long long>(V);
+  const double Fraction = V - double(Whole);
+  if (Fraction >= 0.5) ++Whole;
+  else if (Fraction <= -0.5) --Whole;
+  return int(std::clamp<long long>(Whole, -Limit, Limit));
 }
 
 char32_t CodePointAt(std::u16string_view Text, std::size_t I, std::size_t& Units) {
@@ -341,6 +348,11 @@ struct TFontService::Impl {
   TFontRequest LastRequest;
   TFace* LastFace = nullptr;
   double LastEm = 0;
+  // The request before it: a document's text is measured at its size and shaped at another
+  // in turn.
+  TFontRequest OtherRequest;
+  TFace* OtherFace = nullptr;
+  double OtherEm = 0;
   TGlyphRasterizer Rasterizer;   // new glyphs' masks, its buffers reused
 
   TFace* FaceFor(const String& Name, bool Bold, bool Italic) {
@@ -417,6 +429,10 @@ struct TFontService::Impl {
 
   // Resolves a request, reusing the last one when it is the same.
   void Select(const TFontRequest& Font) {
+    if (LastFace && Font == LastRequest) return;
+    std::swap(LastRequest, OtherRequest);
+    std::swap(LastFace, OtherFace);
+    std::swap(LastEm, OtherEm);
     if (LastFace && Font == LastRequest) return;
     LastFace = FaceFor(Font.Name, Font.Bold, Font.Italic);
     LastEm = EmOf(*LastFace, Font.Height);

@@ -62,38 +62,6 @@ REGISTER_CLASS(TvqrPDFExport) {
 
 namespace vqrpdf {
 
-// Most numbers are coordinates and sizes far from a rounding tie: their cents come straight
-// from the binary value. A value within a millionth of a cent of a tie, or a huge one, takes
-// FloatToFixedText's decimal route, so every text equals FloatToFixedText(2, '.', X).
-std::string Num(Extended X) {
-  const Extended A = std::fabs(X);
-  if (A < 1e7L) {
-    const Extended V = A * 100;
-    const Extended Nearest = RoundHalfEven(V);
-    if (std::fabs(std::fabs(V - Nearest) - 0.5L) > 1e-6L) {
-      const auto Cents = static_cast<unsigned long long>(static_cast<double>(Nearest));
-      char Buf[24];
-      char* P = Buf + sizeof Buf;
-      unsigned long long Int = Cents / 100;
-      const unsigned Frac = unsigned(Cents % 100);
-      *--P = char('0' + Frac % 10);
-      *--P = char('0' + Frac / 10);
-      *--P = '.';
-      do {
-        *--P = char('0' + Int % 10);
-        Int /= 10;
-      } while (Int != 0);
-      if (X < 0 && Cents != 0) *--P = '-';
-      return std::string(P, std::size_t(Buf + sizeof Buf - P));
-    }
-  }
-  return StringToUtf8(FloatToFixedText(2, u'.', X));
-}
-
-}  // namespace vqrpdf
-
-namespace vqrpdf {
-
 // Output buffers up to this size are kept for the next stream.
 constexpr std::size_t kKeptDeflateBuffer = 1 << 20;
 

@@ -53,6 +53,32 @@ std::string DashText(TvqrFrameStyle Style, Extended Width) {
 
 bool SolidOrClear(TBrushStyle S) { return S == bsSolid || S == bsClear; }
 
+// Copies a piece of content. Pieces are mostly a few bytes (numbers, operators): those are
+// moved in at most two overlapping loads and stores, without a call.
+inline void CopyPiece(char* To, std::string_view Piece) {
+  const char* From = Piece.data();
+  const std::size_t N = Piece.size();
+  if (N >= 8 && N <= 16) {
+    std::uint64_t A, B;
+    std::memcpy(&A, From, 8);
+    std::memcpy(&B, From + N - 8, 8);
+    std::memcpy(To, &A, 8);
+    std::memcpy(To + N - 8, &B, 8);
+  } else if (N >= 4 && N < 8) {
+    std::uint32_t A, B;
+    std::memcpy(&A, From, 4);
+    std::memcpy(&B, From + N - 4, 4);
+    std::memcpy(To, &A, 4);
+    std::memcpy(To + N - 4, &B, 4);
+  } else if (N > 0 && N < 4) {
+    To[0] = From[0];
+    To[N / 2] = From[N / 2];
+    To[N - 1] = From[N - 1];
+  } else if (N > 16) {
+    std::memcpy(To, From, N);
+  }
+}
+
 }  // namespace
 
 // Writes one view into the filter's page content.
@@ -60,13 +86,19 @@ class TvqrPDFContentWriter {
 public:
   TvqrPDFContentWriter(TvqrPDFExport& F, TvqrView* V) : F(F), V(V), Out(F.OutStream) {
     const Extended Left = V->AbsLeft(), Top = V->AbsTop();
-    X1 = Num(PdfX(Left));
-    Y1 = Num(PdfY(Top));
-    X2 = Num(PdfX(Left + V->Width()));
-    Y2 = Num(PdfY(Top + V->Height()));
+    X1 = TNumText(PdfX(Left));
+    Y1 = TNumText(PdfY(Top));
+    X2 = TNumText(PdfX(Left + V->Width()));
+    Y2 = TNumText(PdfY(Top + V->Height()));
   }
 
   void Write() {
+    WriteView();
+    Flush();
+  }
+
+private:
+  void WriteView() {
     if (auto* M = vqrAs<TvqrCustomMemoView>(V);
         M && SolidOrClear(M->BrushStyle()) && M->WordWrap() && !HasHtmlTags(M))
       return WriteMemo(M);
@@ -76,29 +108,40 @@ public:
       WritePicture();
   }
 
-private:
   Extended PdfX(Extended X) const { return X * 0.75L + F.FMarginLeft; }
   Extended PdfY(Extended Y) const { return (F.FHeight - F.FMarginTop) - Y * 0.75L; }
   // The view's width and height as text: most memos fill no background and never need them.
   void SizeTexts() {
-    if (!W.empty()) return;
-    W = Num(V->Width() * 0.75L);
-    H = Num(V->Height() * 0.75L);
+    if (HasSize) return;
+    HasSize = true;
+    W = TNumText(V->Width() * 0.75L);
+    H = TNumText(V->Height() * 0.75L);
   }
-  // Pieces written one after the other: the content grows once, the pieces copied in. The
+  // Pieces written one after the other into the view's own buffer, which goes to the page
+  // content when full and when the view is done: the content grows once for most views. The
   // operators of a view are put a few lines at a time, line ends written in the pieces.
   template <class... TPieces>
   void Put(const TPieces&... Pieces) {
     const std::string_view Views[] = {std::string_view(Pieces)...};
     std::size_t Length = 0;
     for (std::string_view V : Views) Length += V.size();
-    const std::size_t Start = Out.size();
-    Out.resize(Start + Length);
-    char* To = Out.data() + Start;
+    if (Length > sizeof Stage - Staged) {
+      Flush();
+      if (Length > sizeof Stage) {
+        for (std::string_view V : Views) Out.append(V);
+        return;
+      }
+    }
+    char* To = Stage + Staged;
     for (std::string_view V : Views) {
-      std::memcpy(To, V.data(), V.size());
+      CopyPiece(To, V);
       To += V.size();
     }
+    Staged += Length;
+  }
+  void Flush() {
+    Out.append(Stage, Staged);
+    Staged = 0;
   }
   // One line of one or more pieces.
   template <class... TPieces>
@@ -106,7 +149,8 @@ private:
     Put(Pieces..., "\r\n");
   }
 
-  std::string ColorText(TColor C) {
+  // Valid until the next call.
+  std::string_view ColorText(TColor C) {
     const TColorRef Rgb = ColorToRGB(C);
     if (Rgb == 0) return "0 0 0";
     if (Rgb == 0xFFFFFF) return "1 1 1";
@@ -125,11 +169,27 @@ private:
     TvqrFrame* Fr = V->Frame();
     if (Fr->Typ().Empty() || Fr->Color() == clNone) return;
     Ln(ColorText(Fr->Color()), " RG");
-    struct Edge { TvqrFrameType Type; TvqrFrameLine* Line; const std::string *AX, *AY, *BX, *BY; };
-    const Edge Edges[] = {{ftTop, Fr->TopLine(), &X1, &Y1, &X2, &Y1},
-                          {ftRight, Fr->RightLine(), &X2, &Y1, &X2, &Y2},
-                          {ftBottom, Fr->BottomLine(), &X1, &Y2, &X2, &Y2},
-                          {ftLeft, Fr->LeftLine(), &X1, &Y1, &X1, &Y2}};
+    // Each corner's coordinates are written at two edges: they are joined once.
+    char Corners[4][64];
+    std::string Long[4];   // a corner of huge numbers
+    std::string_view Corner[4];
+    const TNumText* const CornerXY[4][2] = {{&X1, &Y1}, {&X2, &Y1}, {&X2, &Y2}, {&X1, &Y2}};
+    for (int I = 0; I < 4; ++I) {
+      const std::string_view X = *CornerXY[I][0], Y = *CornerXY[I][1];
+      if (X.size() + Y.size() + 1 > sizeof Corners[I]) {
+        Corner[I] = Long[I] = std::string(X) + " " + std::string(Y);
+        continue;
+      }
+      CopyPiece(Corners[I], X);
+      Corners[I][X.size()] = ' ';
+      CopyPiece(Corners[I] + X.size() + 1, Y);
+      Corner[I] = std::string_view(Corners[I], X.size() + Y.size() + 1);
+    }
+    struct Edge { TvqrFrameType Type; TvqrFrameLine* Line; int A, B; };
+    const Edge Edges[] = {{ftTop, Fr->TopLine(), 0, 1},
+                          {ftRight, Fr->RightLine(), 1, 2},
+                          {ftBottom, Fr->BottomLine(), 3, 2},
+                          {ftLeft, Fr->LeftLine(), 0, 3}};
     for (const Edge& E : Edges) {
       if (!Fr->Typ().Contains(E.Type)) continue;
       // Frames mostly share one line style and width: their dash and width lines are made
@@ -141,7 +201,7 @@ private:
         F.FLastLineWidth = Width;
         F.FLastEdgeStart = DashText(E.Line->Style(), Width) + "\r\n" + Num(Width * 0.75L) + " w\r\n";
       }
-      Put(F.FLastEdgeStart, *E.AX, " ", *E.AY, " m\r\n", *E.BX, " ", *E.BY, " l\r\nS\r\n");
+      Put(F.FLastEdgeStart, Corner[E.A], " m\r\n", Corner[E.B], " l\r\nS\r\n");
     }
   }
 
@@ -156,7 +216,10 @@ private:
   TvqrPDFExport& F;
   TvqrView* V;
   std::string& Out;
-  std::string X1, Y1, X2, Y2, W, H;
+  TNumText X1, Y1, X2, Y2, W, H;
+  bool HasSize = false;   // W and H made
+  char Stage[4096];
+  std::size_t Staged = 0;
 };
 
 namespace {
@@ -195,16 +258,22 @@ void AppendText(std::u16string& Key, std::u16string_view Text) {
 std::string TextShowing(TvqrPDFFont* Font, const String& Line, bool RTL, int FontSize) {
   std::vector<TvqrPDFFont::TFontChange> Changes;
   const std::vector<std::uint16_t>& Glyphs = Font->RemapString(Line, RTL, nullptr, &Changes);
-  if (Changes.empty()) return std::string("<").append(HexOfGlyphs(Glyphs)).append("> Tj\r\n");
+  const std::u16string_view Ids(reinterpret_cast<const char16_t*>(Glyphs.data()), Glyphs.size());
   std::string Out;
+  Out.reserve(Ids.size() * 4 + 7);
   std::size_t From = 0;
   const auto Show = [&](std::size_t To) {
-    if (To > From)
-      Out.append("<")
-          .append(HexOfUnicodeText(std::u16string_view(reinterpret_cast<const char16_t*>(Glyphs.data()) + From, To - From)))
-          .append("> Tj\r\n");
+    if (To > From) {
+      Out += '<';
+      AppendHexOfUnicodeText(Out, Ids.substr(From, To - From));
+      Out.append("> Tj\r\n");
+    }
     From = To;
   };
+  if (Changes.empty()) {
+    Show(Ids.size());
+    return Out;
+  }
   const auto Select = [&](const TvqrPDFFont* F) { Out += F->Name + " " + Dec(FontSize) + " Tf\r\n"; };
   for (const auto& C : Changes) {
     Show(C.At);
@@ -258,19 +327,20 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
   const Extended FW = Fr->Width();
   // Read once: each is computed anew on every call (the position up the parent chain).
   const Extended MemoLeft = M->AbsLeft(), MemoTop = M->AbsTop();
-  Put("q\r\n", Num(PdfX(MemoLeft - FW)), " ", Num(PdfY(MemoTop + M->Height() + FW)), " ",
-      Num((2 * FW + M->Width()) * 0.75L), " ", Num((2 * FW + M->Height()) * 0.75L),
+  Put("q\r\n", TNumText(PdfX(MemoLeft - FW)), " ", TNumText(PdfY(MemoTop + M->Height() + FW)),
+      " ", TNumText((2 * FW + M->Width()) * 0.75L), " ", TNumText((2 * FW + M->Height()) * 0.75L),
       " re\r\nW\r\nn\r\n");
   const Extended SW = Fr->ShadowWidth();
   Extended Wt = M->Width(), Ht = M->Height();
   if (Fr->DropShadow()) {
     Wt -= SW;
     Ht -= SW;
-    W = Num(Wt * 0.75L);
-    H = Num(Ht * 0.75L);
-    X2 = Num(PdfX(MemoLeft + Wt));
-    Y2 = Num(PdfY(MemoTop + Ht));
-    const std::string C = ColorText(Fr->ShadowColor());
+    HasSize = true;
+    W = TNumText(Wt * 0.75L);
+    H = TNumText(Ht * 0.75L);
+    X2 = TNumText(PdfX(MemoLeft + Wt));
+    Y2 = TNumText(PdfY(MemoTop + Ht));
+    const std::string C(ColorText(Fr->ShadowColor()));
     Ln(C + " rg");
     Ln(C + " RG");
     Ln(Num(PdfX(MemoLeft + Wt)) + " " + Num(PdfY(MemoTop + Ht + SW)) + " " +
@@ -318,10 +388,10 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
     const int N = int(M->Height() / LH);
     for (int J = 1; J <= N; ++J) {
       const std::string Y = Num(PdfY(MemoTop + M->GapY() + 1 + J * LH));
-      Ln(ColorText(Fr->Color()) + " RG");
+      Ln(ColorText(Fr->Color()), " RG");
       Ln(Num(Fr->Width() * 0.75L) + " w");
-      Ln(X1 + " " + Y + " m");
-      Ln(X2 + " " + Y + " l");
+      Ln(X1, " ", Y, " m");
+      Ln(X2, " ", Y, " l");
       Ln("S");
     }
   }
@@ -389,16 +459,16 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
       // each time it is written; its glyphs were recorded in the font when first shaped.
       std::string& Glyphs = Layout.Glyphs[std::size_t(I)];
       if (Glyphs.empty()) Glyphs = TextShowing(PdfFont, Line, M->RTLReading(), FontSize);
-      Put("BT\r\n", Num(X), " ", Num(Y), " Td\r\n", Glyphs, "ET\r\n");
+      Put("BT\r\n", TNumText(X), " ", TNumText(Y), " Td\r\n", Glyphs, "ET\r\n");
       if (Style.Contains(fsUnderline)) {
-        Ln(ColorText(Font->Color()) + " RG");
+        Ln(ColorText(Font->Color()), " RG");
         Ln(Num(FontSize * 0.08L) + " w");
         Ln(Num(X) + " " + Num(Y - FontSize * 0.12L) + " m");
         Ln(Num(X + LW * 0.75L) + " " + Num(Y - FontSize * 0.12L) + " l");
         Ln("S");
       }
       if (Style.Contains(fsStrikeOut)) {
-        Ln(ColorText(Font->Color()) + " RG");
+        Ln(ColorText(Font->Color()), " RG");
         Ln(Num(FontSize * 0.08L) + " w");
         Ln(Num(X) + " " + Num(Y + FontSize * 0.28L) + " m");
         Ln(Num(X + LW * 0.75L) + " " + Num(Y + FontSize * 0.28L) + " l");
@@ -412,10 +482,10 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
 void TvqrPDFContentWriter::WriteLine(TvqrCustomLineView* L) {
   TvqrFrame* Fr = L->Frame();
   Ln(DashText(Fr->Style(), Fr->Width()));
-  Ln(ColorText(Fr->Color()) + " RG");
+  Ln(ColorText(Fr->Color()), " RG");
   Ln(Num(Fr->Width() * 0.75L) + " w");
-  Ln(X1 + " " + Y1 + " m");
-  Ln(X2 + " " + Y2 + " l");
+  Ln(X1, " ", Y1, " m");
+  Ln(X2, " ", Y2, " l");
   Ln("S");
   const Extended AX = PdfX(L->AbsLeft()), AY = PdfY(L->AbsTop());
   const Extended BX = PdfX(L->AbsLeft() + L->Width()), BY = PdfY(L->AbsTop() + L->Height());
@@ -462,7 +532,7 @@ void TvqrPDFContentWriter::WriteArrow(TvqrCustomLineView* L, Extended TX, Extend
   // The line join and fill colour are state: they are set before the path begins.
   if (L->ArrowSolid()) {
     Ln("1 j");
-    Ln(ColorText(L->Frame()->Color()) + " rg");
+    Ln(ColorText(L->Frame()->Color()), " rg");
   }
   Ln(Num(C1X) + " " + Num(C1Y) + " m");
   Ln(Num(TX) + " " + Num(TY) + " l");
@@ -477,17 +547,17 @@ void TvqrPDFContentWriter::WriteShape(TvqrShapeView* S) {
   const Extended L = S->AbsLeft(), T = S->AbsTop(), Wd = S->Width(), Hg = S->Height();
   auto P = [&](Extended X, Extended Y) { return Num(PdfX(X)) + " " + Num(PdfY(Y)); };
   Ln(DashText(Fr->Style(), Fr->Width()));
-  Ln(ColorText(Fr->Color()) + " RG");
+  Ln(ColorText(Fr->Color()), " RG");
   Ln(Width);
   switch (S->Shape()) {
     case TvqrShapeKind::skRectangle:
       SizeTexts();
-      Ln(ColorText(S->Color()) + " rg");
-      Ln(X1 + " " + Y2 + " " + W + " " + H + " re");
+      Ln(ColorText(S->Color()), " rg");
+      Ln(X1, " ", Y2, " ", W, " ", H, " re");
       Ln(Close);
       break;
     case TvqrShapeKind::skRoundRectangle: {
-      Ln(ColorText(S->Color()) + " rg");
+      Ln(ColorText(S->Color()), " rg");
       const Extended Q = S->Curve() != 0 ? S->Curve() * 3.74L : 7.48L, R = Q / 2;
       const Extended Rt = L + Wd, B = T + Hg;
       Ln(P(L + Q, B) + " m");
@@ -503,7 +573,7 @@ void TvqrPDFContentWriter::WriteShape(TvqrShapeView* S) {
       break;
     }
     case TvqrShapeKind::skEllipse: {
-      Ln(ColorText(S->Color()) + " rg");
+      Ln(ColorText(S->Color()), " rg");
       const Extended RX = Wd / 2, RY = Hg / 2, K1 = 1.5522847498L, K2 = 0.4477152502L;
       Ln(P(L + 2 * RX, T + RY) + " m");
       Ln(P(L + 2 * RX, T + K1 * RY) + " " + P(L + K1 * RX, T + 2 * RY) + " " + P(L + RX, T + 2 * RY) + " c");
@@ -514,25 +584,25 @@ void TvqrPDFContentWriter::WriteShape(TvqrShapeView* S) {
       break;
     }
     case TvqrShapeKind::skTriangle:
-      Ln(ColorText(S->Color()) + " rg");
+      Ln(ColorText(S->Color()), " rg");
       Ln(P(L + Wd / 2, T) + " m " + P(L + Wd, T + Hg) + " l " + P(L, T + Hg) + " l " +
          P(L + Wd / 2, T) + " l");
       Ln(Close);
       break;
     case TvqrShapeKind::skDiamond:
-      Ln(ColorText(S->Color()) + " rg");
+      Ln(ColorText(S->Color()), " rg");
       Ln(P(L + Wd / 2, T) + " m " + P(L + Wd, T + Hg / 2) + " l " + P(L + Wd / 2, T + Hg) + " l " +
          P(L, T + Hg / 2) + " l " + P(L + Wd / 2, T) + " l");
       Ln(Close);
       break;
     case TvqrShapeKind::skDiagonal1:
-      Ln(X1 + " " + Y2 + " m");
-      Ln(X2 + " " + Y1 + " l");
+      Ln(X1, " ", Y2, " m");
+      Ln(X2, " ", Y1, " l");
       Ln("S");
       break;
     case TvqrShapeKind::skDiagonal2:
-      Ln(X1 + " " + Y1 + " m");
-      Ln(X2 + " " + Y2 + " l");
+      Ln(X1, " ", Y1, " m");
+      Ln(X2, " ", Y2, " l");
       Ln("S");
       break;
   }
@@ -579,14 +649,13 @@ void TvqrPDFContentWriter::WritePicture() {
   Ln("/I true");
   Ln("/F [/DCT]");
   // "ID" is followed by exactly one white-space byte before the image data.
-  Out.append("ID\n");
+  Put("ID\n");
   TJPEGImage Jpeg;
   Jpeg.Bitmap()->Assign(&Bitmap);
   const bool Vector = V->ClassName() == u"TvqrBarCodeView" || vqrAs<TvqrCustomLineView>(V) ||
                       vqrAs<TvqrShapeView>(V);
   Jpeg.SetCompressionQuality(Vector ? 95 : 90);
-  Out.append(Jpeg.SaveToBytes());
-  Out.append("\r\n");
+  Put(Jpeg.SaveToBytes(), "\r\n");
   Ln("EI");
   Ln("Q");
   if (SavedWidth > 0) Fr->SetWidth(SavedWidth);

@@ -17,6 +17,21 @@ std::string Deflate(std::string_view Data, int Level = kPageDeflateLevel);
 
 // A number with two decimals and "." (FloatToFixedText).
 std::string Num(Extended X);
+// The same text kept in place, for content written piece by piece without a string for each.
+class TNumText {
+public:
+  TNumText() = default;
+  explicit TNumText(Extended X);
+  std::string_view View() const {
+    return FLong.empty() ? std::string_view(FBuf + FStart, sizeof FBuf - FStart) : FLong;
+  }
+  operator std::string_view() const { return View(); }
+
+private:
+  char FBuf[24];
+  unsigned char FStart = sizeof FBuf;   // the text is FBuf from here to its end
+  std::string FLong;                    // or this, when made by the decimal route
+};
 
 // X rounded to a whole number, halves to even: rint in the default rounding mode, one
 // instruction where nearbyint saves and restores the floating-point environment on each call.

@@ -145,11 +145,27 @@ void TvqrPDFFont::NoteFont(TShaped& Out, std::size_t At, TvqrPDFFont* Font) {
 void TvqrPDFFont::ShapeRun(std::u16string_view Run, bool RTL, bool Nominal, TShaped& Out) {
   const char16_t Default[] = {char16_t(FMetrics.otmTextMetrics.tmDefaultChar)};
   auto& Service = TFontService::Instance();
-  if (Nominal && !RTL && Service.NominalGlyphs(FRequest, Run, FRunGlyphs))
-    Out.Nominal = true;
-  else
-    FRunGlyphs = Service.Shape(FRequest, Run, RTL);
   const std::vector<TShapedGlyph>& Glyphs = FRunGlyphs;
+  if (Nominal && !RTL && Service.NominalGlyphs(FRequest, Run, FRunGlyphs)) {
+    // One glyph for each character, in order: each is its cluster's only glyph and carries
+    // that character.
+    Out.Nominal = true;
+    Out.Glyphs.reserve(Out.Glyphs.size() + Glyphs.size());
+    Out.Advances.reserve(Out.Advances.size() + Glyphs.size());
+    for (std::size_t I = 0; I < Glyphs.size(); ++I) {
+      const TShapedGlyph& G = Glyphs[I];
+      const std::uint16_t Id = std::uint16_t(std::min<std::uint32_t>(G.GlyphId, 0xFFFF));
+      const std::u16string_view Char = Run.substr(I, 1);
+      if (!IsUsed(Id))
+        Record(Id, OwnAdvance(Id, Char, RTL, G.XAdvance), Char, false);
+      else if (const TUsedGlyph& Used = FUsed[FIndex[Id]]; Used.Fallback || Used.Text.empty())
+        Record(Id, G.XAdvance, Char, false);
+      Out.Glyphs.push_back(Id);
+      Out.Advances.push_back(G.XAdvance);
+    }
+    return;
+  }
+  FRunGlyphs = Service.Shape(FRequest, Run, RTL);
   // Each cluster's text runs from its start to the next cluster's start: NextStart[C] is
   // the first cluster start after C (or the run's end).
   FNextStart.assign(Run.size() + 1, -1);
@@ -252,8 +268,15 @@ std::shared_ptr<const TvqrPDFFontProgram> TvqrPDFFont::WholeFile() {
 }
 
 std::string HexOfUnicodeText(std::u16string_view Text) {
-  std::string Out(Text.size() * 4, '0');
-  char* To = Out.data();
+  std::string Out;
+  AppendHexOfUnicodeText(Out, Text);
+  return Out;
+}
+
+void AppendHexOfUnicodeText(std::string& Out, std::u16string_view Text) {
+  const std::size_t Start = Out.size();
+  Out.resize(Start + Text.size() * 4);
+  char* To = Out.data() + Start;
   for (char16_t U : Text) {
     To[0] = kHex[U >> 12];
     To[1] = kHex[(U >> 8) & 15];
@@ -261,7 +284,6 @@ std::string HexOfUnicodeText(std::u16string_view Text) {
     To[3] = kHex[U & 15];
     To += 4;
   }
-  return Out;
 }
 
 std::string HexOfGlyphs(const std::vector<std::uint16_t>& Glyphs) {

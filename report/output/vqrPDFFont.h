@@ -125,4 +125,5 @@ private:
 
 // Four upper-case hex digits per 16-bit unit, no separators.
 std::string HexOfUnicodeText(std::u16string_view Text);
+void AppendHexOfUnicodeText(std::string& Out, std::u16string_view Text);
 std::string HexOfGlyphs(const std::vector<std::uint16_t>& Glyphs);
