@@ -344,15 +344,18 @@ int IFontMetrics::TextWidth(const TFontRequest& Font, std::u16string_view Text) 
 struct TFontService::Impl {
   std::unordered_map<std::string, std::unique_ptr<TFace>> FacesByFile;
   std::unordered_map<String, TFace*> FacesByRequest;  // key: lower-case name + style mark
-  // The last request and what it resolved to: text measuring asks for one font many times.
-  TFontRequest LastRequest;
+  // What the last request resolved to: text measuring asks for one font many times.
   TFace* LastFace = nullptr;
   double LastEm = 0;
-  // The request before it: a document's text is measured at its size and shaped at another
-  // in turn.
-  TFontRequest OtherRequest;
-  TFace* OtherFace = nullptr;
-  double OtherEm = 0;
+  // The two last requests and what they resolved to, Recent[Latest] the last one: a
+  // document's text is measured at its size and shaped at another in turn.
+  struct TResolved {
+    TFontRequest Request;
+    TFace* Face = nullptr;
+    double Em = 0;
+  };
+  TResolved Recent[2];
+  int Latest = 0;
   TGlyphRasterizer Rasterizer;   // new glyphs' masks, its buffers reused
 
   TFace* FaceFor(const String& Name, bool Bold, bool Italic) {
@@ -429,14 +432,18 @@ struct TFontService::Impl {
 
   // Resolves a request, reusing the last one when it is the same.
   void Select(const TFontRequest& Font) {
-    if (LastFace && Font == LastRequest) return;
-    std::swap(LastRequest, OtherRequest);
-    std::swap(LastFace, OtherFace);
-    std::swap(LastEm, OtherEm);
-    if (LastFace && Font == LastRequest) return;
-    LastFace = FaceFor(Font.Name, Font.Bold, Font.Italic);
-    LastEm = EmOf(*LastFace, Font.Height);
-    LastRequest = Font;
+    if (LastFace && Font == Recent[Latest].Request) return;
+    TResolved& R = Recent[1 - Latest];
+    if (!R.Face || !(Font == R.Request)) {
+      TFace* Face = FaceFor(Font.Name, Font.Bold, Font.Italic);
+      const double Em = EmOf(*Face, Font.Height);
+      R.Request = Font;
+      R.Face = Face;
+      R.Em = Em;
+    }
+    Latest = 1 - Latest;
+    LastFace = R.Face;
+    LastEm = R.Em;
   }
 };
 

@@ -8,6 +8,7 @@
 // the embedded whole-font program vqrPDFFontProgram.h; the security handler vqrPDFSecurity.h.
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -213,6 +214,13 @@ private:
       return std::hash<std::u16string_view>()(Key);
     }
   };
-  std::unordered_map<std::u16string, TMemoLayout, TKeyHash, std::equal_to<>> FMemoLayouts;
+  // Keys are compared as bytes: they hold numbers as well as text.
+  struct TKeyEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view A, std::u16string_view B) const {
+      return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * sizeof(char16_t)) == 0;
+    }
+  };
+  std::unordered_map<std::u16string, TMemoLayout, TKeyHash, TKeyEqual> FMemoLayouts;
   std::u16string FLayoutKey;
 };

@@ -53,9 +53,15 @@ std::string DashText(TvqrFrameStyle Style, Extended Width) {
 
 bool SolidOrClear(TBrushStyle S) { return S == bsSolid || S == bsClear; }
 
+// The number texts this thread's exports remember.
+TNumTexts& NumTexts() {
+  thread_local TNumTexts Texts;
+  return Texts;
+}
+
 // Copies a piece of content. Pieces are mostly a few bytes (numbers, operators): those are
 // moved in at most two overlapping loads and stores, without a call.
-inline void CopyPiece(char* To, std::string_view Piece) {
+inline void CopyBytes(char* To, std::string_view Piece) {
   const char* From = Piece.data();
   const std::size_t N = Piece.size();
   if (N >= 8 && N <= 16) {
@@ -79,17 +85,35 @@ inline void CopyPiece(char* To, std::string_view Piece) {
   }
 }
 
+// A piece's length and its copy, returning the end: a character array is a string literal,
+// its length known when compiled.
+template <std::size_t N>
+constexpr std::size_t PieceSize(const char (&)[N]) {
+  return N - 1;
+}
+inline std::size_t PieceSize(std::string_view Piece) { return Piece.size(); }
+template <std::size_t N>
+char* CopyPiece(char* To, const char (&Literal)[N]) {
+  std::memcpy(To, Literal, N - 1);
+  return To + N - 1;
+}
+inline char* CopyPiece(char* To, std::string_view Piece) {
+  CopyBytes(To, Piece);
+  return To + Piece.size();
+}
+
 }  // namespace
 
 // Writes one view into the filter's page content.
 class TvqrPDFContentWriter {
 public:
-  TvqrPDFContentWriter(TvqrPDFExport& F, TvqrView* V) : F(F), V(V), Out(F.OutStream) {
+  TvqrPDFContentWriter(TvqrPDFExport& F, TvqrView* V)
+      : F(F), V(V), Out(F.OutStream), Nums(NumTexts()) {
     const Extended Left = V->AbsLeft(), Top = V->AbsTop();
-    X1 = TNumText(PdfX(Left));
-    Y1 = TNumText(PdfY(Top));
-    X2 = TNumText(PdfX(Left + V->Width()));
-    Y2 = TNumText(PdfY(Top + V->Height()));
+    X1 = Nums(PdfX(Left));
+    Y1 = Nums(PdfY(Top));
+    X2 = Nums(PdfX(Left + V->Width()));
+    Y2 = Nums(PdfY(Top + V->Height()));
   }
 
   void Write() {
@@ -114,29 +138,24 @@ private:
   void SizeTexts() {
     if (HasSize) return;
     HasSize = true;
-    W = TNumText(V->Width() * 0.75L);
-    H = TNumText(V->Height() * 0.75L);
+    W = Nums(V->Width() * 0.75L);
+    H = Nums(V->Height() * 0.75L);
   }
   // Pieces written one after the other into the view's own buffer, which goes to the page
   // content when full and when the view is done: the content grows once for most views. The
   // operators of a view are put a few lines at a time, line ends written in the pieces.
   template <class... TPieces>
   void Put(const TPieces&... Pieces) {
-    const std::string_view Views[] = {std::string_view(Pieces)...};
-    std::size_t Length = 0;
-    for (std::string_view V : Views) Length += V.size();
+    const std::size_t Length = (PieceSize(Pieces) + ...);
     if (Length > sizeof Stage - Staged) {
       Flush();
       if (Length > sizeof Stage) {
-        for (std::string_view V : Views) Out.append(V);
+        (Out.append(std::string_view(Pieces)), ...);
         return;
       }
     }
     char* To = Stage + Staged;
-    for (std::string_view V : Views) {
-      CopyPiece(To, V);
-      To += V.size();
-    }
+    ((To = CopyPiece(To, Pieces)), ...);
     Staged += Length;
   }
   void Flush() {
@@ -180,9 +199,9 @@ private:
         Corner[I] = Long[I] = std::string(X) + " " + std::string(Y);
         continue;
       }
-      CopyPiece(Corners[I], X);
+      CopyBytes(Corners[I], X);
       Corners[I][X.size()] = ' ';
-      CopyPiece(Corners[I] + X.size() + 1, Y);
+      CopyBytes(Corners[I] + X.size() + 1, Y);
       Corner[I] = std::string_view(Corners[I], X.size() + Y.size() + 1);
     }
     struct Edge { TvqrFrameType Type; TvqrFrameLine* Line; int A, B; };
@@ -206,8 +225,11 @@ private:
   }
 
   void WriteMemo(TvqrCustomMemoView* M);
+  template <class TRenderer>
   TvqrPDFExport::TMemoLayout& LayOut(TvqrCustomMemoView* M, TFont* Font, const TRect& Box,
-                                     TvqrDrawText* R);
+                                     const TRenderer& Renderer);
+  // Fills a layout not made before.
+  void LayOutNew(TvqrCustomMemoView* M, TvqrPDFExport::TMemoLayout& Layout, TvqrDrawText* R);
   void WriteLine(TvqrCustomLineView* L);
   void WriteArrow(TvqrCustomLineView* L, Extended TX, Extended TY, Extended OX, Extended OY);
   void WriteShape(TvqrShapeView* S);
@@ -216,6 +238,7 @@ private:
   TvqrPDFExport& F;
   TvqrView* V;
   std::string& Out;
+  TNumTexts& Nums;
   TNumText X1, Y1, X2, Y2, W, H;
   bool HasSize = false;   // W and H made
   char Stage[4096];
@@ -225,9 +248,11 @@ private:
 namespace {
 
 // The numbers' bytes as they lie in memory, in one step: the key is only compared.
-void AppendNumbers(std::u16string& Key, const long long* X, std::size_t Count) {
+template <class TNumber>
+void AppendNumbers(std::u16string& Key, const TNumber* X, std::size_t Count) {
+  static_assert(sizeof(TNumber) % sizeof(char16_t) == 0);
   const std::size_t Start = Key.size();
-  Key.resize(Start + Count * 4);
+  Key.resize(Start + Count * sizeof *X / sizeof(char16_t));
   std::memcpy(Key.data() + Start, X, Count * sizeof *X);
 }
 
@@ -286,26 +311,45 @@ std::string TextShowing(TvqrPDFFont* Font, const String& Line, bool RTL, int Fon
 
 }  // namespace
 
-// The memo's lines as the shared renderer (set up by the caller) wraps them, laid out once for
-// each text, font, box and option set in the document.
+// The memo's lines as the shared renderer (set up for the memo by Renderer()) wraps them, laid
+// out once for each text, font, box and option set in the document.
+template <class TRenderer>
 TvqrPDFExport::TMemoLayout& TvqrPDFContentWriter::LayOut(TvqrCustomMemoView* M, TFont* Font,
-                                                         const TRect& Box, TvqrDrawText* R) {
+                                                         const TRect& Box,
+                                                         const TRenderer& Renderer) {
   std::u16string& Key = F.FLayoutKey;
   Key.clear();
   AppendText(Key, Font->Name());
-  const long long Whole[] = {Font->Size(),       static_cast<long long>(Font->Style().Bits()),
-                             Font->Color(),      Font->Charset(),
-                             M->AllowHTMLTags(), M->RTLReading(),
-                             M->WordBreak(),     M->Clipped(),
-                             M->Wysiwyg(),       M->Rotation(),
-                             Box.Width(),        Box.Height()};
+  const long long Style = static_cast<long long>(Font->Style().Bits());
+  AppendNumbers(Key, &Style, 1);
+  const int Flags = int(M->AllowHTMLTags()) | int(M->RTLReading()) << 1 | int(M->WordBreak()) << 2 |
+                    int(M->Clipped()) << 3 | int(M->Wysiwyg()) << 4;
+  const std::int32_t Whole[] = {Font->Size(), Font->Color(),  int(Font->Charset()), Flags,
+                                M->Rotation(), Box.Width(), Box.Height()};
   AppendNumbers(Key, Whole, std::size(Whole));
   AppendNumbers(Key, {M->ParagraphGap(), M->CharSpacing(), M->LineSpacing()});
   TvqrWideStrings* Text = M->Memo();
   for (int I = 0; I < Text->Count(); ++I) AppendText(Key, Text->Line(I));
-  auto It = F.FMemoLayouts.find(Key);
-  if (It != F.FMemoLayouts.end()) return It->second;
-  TvqrPDFExport::TMemoLayout Layout;
+  // Bounded: a document of ever new texts starts the memory afresh.
+  if (F.FMemoLayouts.size() >= kMemoLayouts) {
+    auto It = F.FMemoLayouts.find(Key);
+    if (It != F.FMemoLayouts.end()) return It->second;
+    F.FMemoLayouts.clear();
+  }
+  const auto [It, Added] = F.FMemoLayouts.try_emplace(Key);
+  if (!Added) return It->second;
+  try {
+    LayOutNew(M, It->second, Renderer());
+  } catch (...) {
+    F.FMemoLayouts.erase(It);
+    throw;
+  }
+  return It->second;
+}
+
+void TvqrPDFContentWriter::LayOutNew(TvqrCustomMemoView* M, TvqrPDFExport::TMemoLayout& Layout,
+                                     TvqrDrawText* R) {
+  TvqrWideStrings* Text = M->Memo();
   // Most memos hold one short line: it is measured once, without the general layout.
   String One;
   if (vqrFastPaths() && Text->Count() == 1 && R->FitsOneLine(Text->Line(0), One)) {
@@ -317,9 +361,6 @@ TvqrPDFExport::TMemoLayout& TvqrPDFContentWriter::LayOut(TvqrCustomMemoView* M, 
   Layout.LineHeight = R->LineHeight();
   Layout.Widths.assign(Layout.Lines.size(), -1);
   Layout.Glyphs.resize(Layout.Lines.size());
-  // Bounded: a document of ever new texts starts the memory afresh.
-  if (F.FMemoLayouts.size() >= kMemoLayouts) F.FMemoLayouts.clear();
-  return F.FMemoLayouts.emplace(Key, std::move(Layout)).first->second;
 }
 
 void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
@@ -327,8 +368,8 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
   const Extended FW = Fr->Width();
   // Read once: each is computed anew on every call (the position up the parent chain).
   const Extended MemoLeft = M->AbsLeft(), MemoTop = M->AbsTop();
-  Put("q\r\n", TNumText(PdfX(MemoLeft - FW)), " ", TNumText(PdfY(MemoTop + M->Height() + FW)),
-      " ", TNumText((2 * FW + M->Width()) * 0.75L), " ", TNumText((2 * FW + M->Height()) * 0.75L),
+  Put("q\r\n", Nums(PdfX(MemoLeft - FW)), " ", Nums(PdfY(MemoTop + M->Height() + FW)),
+      " ", Nums((2 * FW + M->Width()) * 0.75L), " ", Nums((2 * FW + M->Height()) * 0.75L),
       " re\r\nW\r\nn\r\n");
   const Extended SW = Fr->ShadowWidth();
   Extended Wt = M->Width(), Ht = M->Height();
@@ -336,10 +377,10 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
     Wt -= SW;
     Ht -= SW;
     HasSize = true;
-    W = TNumText(Wt * 0.75L);
-    H = TNumText(Ht * 0.75L);
-    X2 = TNumText(PdfX(MemoLeft + Wt));
-    Y2 = TNumText(PdfY(MemoTop + Ht));
+    W = Nums(Wt * 0.75L);
+    H = Nums(Ht * 0.75L);
+    X2 = Nums(PdfX(MemoLeft + Wt));
+    Y2 = Nums(PdfY(MemoTop + Ht));
     const std::string C(ColorText(Fr->ShadowColor()));
     Ln(C + " rg");
     Ln(C + " RG");
@@ -360,11 +401,6 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
     Color = M->Highlight()->Color();
   }
   const int FontSize = Font->Size();
-  TvqrDrawText* R = SharedDrawText();
-  R->SetFont(Font);
-  R->SetOptions(true, M->AllowHTMLTags(), M->RTLReading(), M->WordBreak(), M->Clipped(),
-                M->Wysiwyg(), M->Rotation());
-  R->SetGaps(M->ParagraphGap(), M->CharSpacing(), M->LineSpacing());
   int L = RoundToInt(MemoLeft), T = RoundToInt(MemoTop);
   int Rt = RoundToInt(MemoLeft + M->Width());
   int B = RoundToInt(MemoTop + M->Height());
@@ -374,8 +410,22 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
   if (Fr->Typ().Contains(ftBottom)) B -= RoundToInt(FW / 2);
   const int GX = RoundToInt(M->GapX()), GY = RoundToInt(M->GapY());
   const TRect Box{L + GX, T + GY, Rt - GX + 1, B - GY + 1};
-  R->SetDimensions(1, 1, 1, Box, Box);
-  TvqrPDFExport::TMemoLayout& Layout = LayOut(M, Font, Box, R);
+  // The shared renderer, set up for the memo on first need: a memo laid out before whose
+  // lines need no width asks nothing of it.
+  TvqrDrawText* R = nullptr;
+  Extended RendererGap = M->ParagraphGap();
+  const auto Renderer = [&] {
+    if (!R) {
+      R = SharedDrawText();
+      R->SetFont(Font);
+      R->SetOptions(true, M->AllowHTMLTags(), M->RTLReading(), M->WordBreak(), M->Clipped(),
+                    M->Wysiwyg(), M->Rotation());
+      R->SetGaps(RendererGap, M->CharSpacing(), M->LineSpacing());
+      R->SetDimensions(1, 1, 1, Box, Box);
+    }
+    return R;
+  };
+  TvqrPDFExport::TMemoLayout& Layout = LayOut(M, Font, Box, Renderer);
   const Extended LH = Layout.LineHeight;
   const std::vector<String>& Lines = Layout.Lines;
 
@@ -408,7 +458,9 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
         ColorText(Font->Color() == clNone ? TColor(0) : Font->Color()), " rg\r\n");
     const Extended CS = M->CharSpacing() * 0.75L;
     if (CS != 0) Ln(Num(CS) + " Tc");
-    R->SetGaps(0, M->CharSpacing(), M->LineSpacing());
+    // Lines are measured without the first line's indent.
+    RendererGap = 0;
+    if (R) R->SetGaps(0, M->CharSpacing(), M->LineSpacing());
     const int N = int(Lines.size());
     const TvqrHAlign HA = M->HAlign();
     const TvqrVAlign VA = M->VAlign();
@@ -426,7 +478,7 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
       const Extended Indent = I == 0 ? M->ParagraphGap() : 0;
       Extended& LW = Layout.Widths[std::size_t(I)];
       if (NeedWidth && LW < 0) {
-        R->SetText(std::vector<String>{Line});
+        Renderer()->SetText(std::vector<String>{Line});
         LW = R->CalcWidth();
       }
       Extended X, Y;
@@ -459,7 +511,7 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
       // each time it is written; its glyphs were recorded in the font when first shaped.
       std::string& Glyphs = Layout.Glyphs[std::size_t(I)];
       if (Glyphs.empty()) Glyphs = TextShowing(PdfFont, Line, M->RTLReading(), FontSize);
-      Put("BT\r\n", TNumText(X), " ", TNumText(Y), " Td\r\n", Glyphs, "ET\r\n");
+      Put("BT\r\n", Nums(X), " ", Nums(Y), " Td\r\n", Glyphs, "ET\r\n");
       if (Style.Contains(fsUnderline)) {
         Ln(ColorText(Font->Color()), " RG");
         Ln(Num(FontSize * 0.08L) + " w");

@@ -1,7 +1,9 @@
 // vqrExportPDF_p.h - helpers shared by the PDF export's own sources only.
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,21 @@ private:
   char FBuf[24];
   unsigned char FStart = sizeof FBuf;   // the text is FBuf from here to its end
   std::string FLong;                    // or this, when made by the decimal route
+};
+// Number texts remembered by the number's exact bits: a page repeats its coordinates (a
+// row's top and bottom, a column's left and right) over and over.
+class TNumTexts {
+public:
+  TNumText operator()(Extended X);
+
+private:
+  struct TEntry {
+    std::uint64_t Mantissa = 0;
+    std::uint16_t SignAndExponent = 0;
+    bool Used = false;
+    TNumText Text;
+  };
+  std::array<TEntry, 256> FEntries;
 };
 
 // X rounded to a whole number, halves to even: rint in the default rounding mode, one

@@ -99,41 +99,36 @@ bool OneLeftToRightRun(std::u16string_view Text, bool RTL) {
 }  // namespace
 
 void TvqrPDFFont::Shape(std::u16string_view Str, bool RTL, bool Nominal, TShaped& Out) {
-  auto& Service = TFontService::Instance();
-  std::vector<TScriptItem> Items;
-  std::vector<int> Order;
-  if (OneLeftToRightRun(Str, RTL)) {
-    Items.push_back({0, int(Str.size()), 0});
-    Order.push_back(0);
-  } else {
-    Items = Service.Itemize(Str, RTL);
-    Order = TFontService::VisualOrder(Items);
-  }
-  for (int Index : Order) {
+  if (OneLeftToRightRun(Str, RTL)) return ShapeItem(Str, false, Nominal, Out);
+  const std::vector<TScriptItem> Items = TFontService::Instance().Itemize(Str, RTL);
+  for (int Index : TFontService::VisualOrder(Items)) {
     const TScriptItem& Item = Items[std::size_t(Index)];
-    const std::u16string_view Run = Str.substr(std::size_t(Item.Start), std::size_t(Item.Length));
-    const std::size_t Before = Out.Glyphs.size();
-    ShapeRun(Run, Item.RightToLeft(), Nominal, Out);
-    if (!FFallbackSource || std::find(Out.Glyphs.begin() + std::ptrdiff_t(Before), Out.Glyphs.end(),
-                                      std::uint16_t(0)) == Out.Glyphs.end()) {
-      NoteFont(Out, Before, this);
-      continue;
-    }
-    // A character this font lacks: the run is shaped again span by span, each span in the
-    // font that has its characters (the one the screen draws them with), in visual order.
-    Out.Glyphs.resize(Before);
-    Out.Advances.resize(Before);
-    std::vector<TFontService::TFontSpan> Spans = Service.FallbackSpans(FRequest, Run);
-    if (Item.RightToLeft()) std::reverse(Spans.begin(), Spans.end());
-    for (const auto& Span : Spans) {
-      TvqrPDFFont* Font = this;
-      if (Span.Font.Name != FRequest.Name)
-        if (TvqrPDFFont* Fallback = FFallbackSource(Span.Font.Name)) Font = Fallback;
-      const std::size_t At = Out.Glyphs.size();
-      Font->ShapeRun(Run.substr(std::size_t(Span.Start), std::size_t(Span.Length)),
-                     Item.RightToLeft(), Nominal, Out);
-      NoteFont(Out, At, Font);
-    }
+    ShapeItem(Str.substr(std::size_t(Item.Start), std::size_t(Item.Length)), Item.RightToLeft(),
+              Nominal, Out);
+  }
+}
+
+void TvqrPDFFont::ShapeItem(std::u16string_view Run, bool RTL, bool Nominal, TShaped& Out) {
+  const std::size_t Before = Out.Glyphs.size();
+  ShapeRun(Run, RTL, Nominal, Out);
+  if (!FFallbackSource || std::find(Out.Glyphs.begin() + std::ptrdiff_t(Before), Out.Glyphs.end(),
+                                    std::uint16_t(0)) == Out.Glyphs.end()) {
+    NoteFont(Out, Before, this);
+    return;
+  }
+  // A character this font lacks: the run is shaped again span by span, each span in the
+  // font that has its characters (the one the screen draws them with), in visual order.
+  Out.Glyphs.resize(Before);
+  Out.Advances.resize(Before);
+  std::vector<TFontService::TFontSpan> Spans = TFontService::Instance().FallbackSpans(FRequest, Run);
+  if (RTL) std::reverse(Spans.begin(), Spans.end());
+  for (const auto& Span : Spans) {
+    TvqrPDFFont* Font = this;
+    if (Span.Font.Name != FRequest.Name)
+      if (TvqrPDFFont* Fallback = FFallbackSource(Span.Font.Name)) Font = Fallback;
+    const std::size_t At = Out.Glyphs.size();
+    Font->ShapeRun(Run.substr(std::size_t(Span.Start), std::size_t(Span.Length)), RTL, Nominal, Out);
+    NoteFont(Out, At, Font);
   }
 }
 

@@ -95,6 +95,9 @@ private:
   // Nominal: a run no substitution reaches may take its nominal glyphs without shaping (the
   // glyphs shaping gives, without kerning in the advances).
   void Shape(std::u16string_view Str, bool RTL, bool Nominal, TShaped& Out);
+  // One item (a run of one bidi level) shaped, each span of characters this font lacks in
+  // its fallback font, the glyphs appended to Out.
+  void ShapeItem(std::u16string_view Run, bool RTL, bool Nominal, TShaped& Out);
   // One run of one bidi level shaped in this font, its glyphs recorded here and appended to Out.
   void ShapeRun(std::u16string_view Run, bool RTL, bool Nominal, TShaped& Out);
   std::vector<TShapedGlyph> FRunGlyphs;   // ShapeRun's nominal glyphs, reused

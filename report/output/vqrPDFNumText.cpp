@@ -1,5 +1,7 @@
 // vqrPDFNumText.cpp - numbers of the PDF export's content as text with two decimals.
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "platform/rtl/CodePage.h"
 #include "report/core/vqrUtils.h"
@@ -40,5 +42,24 @@ TNumText::TNumText(Extended X) {
 }
 
 std::string Num(Extended X) { return std::string(TNumText(X).View()); }
+
+TNumText TNumTexts::operator()(Extended X) {
+  // The significant bytes: the 64-bit mantissa, then the sign and exponent (the rest of the
+  // type's storage is padding). An equal value with other bytes, such as -0, is found apart.
+  static_assert(std::numeric_limits<Extended>::digits == 64 && sizeof(Extended) >= 10);
+  std::uint64_t Mantissa;
+  std::uint16_t SignAndExponent;
+  std::memcpy(&Mantissa, &X, 8);
+  std::memcpy(&SignAndExponent, reinterpret_cast<const char*>(&X) + 8, 2);
+  const std::uint64_t Mixed = (Mantissa ^ SignAndExponent) * 0x9E3779B97F4A7C15ull;
+  TEntry& E = FEntries[Mixed >> 56];
+  if (!E.Used || E.Mantissa != Mantissa || E.SignAndExponent != SignAndExponent) {
+    E.Text = TNumText(X);
+    E.Mantissa = Mantissa;
+    E.SignAndExponent = SignAndExponent;
+    E.Used = true;
+  }
+  return E.Text;
+}
 
 }  // namespace vqrpdf

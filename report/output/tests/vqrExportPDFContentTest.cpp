@@ -403,6 +403,45 @@ TEST(PdfContent, NumbersMatchTheFixedTextOfTwoDecimals) {
   for (const auto& [X, Expected] : Rounded) EXPECT_EQ(vqrpdf::RoundToInt(X), Expected) << double(X);
 }
 
+// Number texts remembered by value give what Num gives, through slot collisions, zeros of
+// either sign, ties and huge values.
+TEST(PdfContent, RememberedNumberTextsAreTheNumbersOwn) {
+  std::vector<Extended> Values = {0.0L, -0.0L, 0.125L, -0.125L, 1e300L, -1e300L, 595.275L};
+  for (int I = 0; I < 2000; ++I) Values.push_back(I * 0.1875L + 28.35L);
+  vqrpdf::TNumTexts Texts;
+  for (int Pass = 0; Pass < 2; ++Pass) {
+    for (Extended X : Values) ASSERT_EQ(Texts(X).View(), vqrpdf::Num(X)) << double(X);
+    std::reverse(Values.begin(), Values.end());
+  }
+}
+
+// A memo's operators pass through a buffer of a few kilobytes: a memo of many lines fills it
+// several times over, and every line's text object arrives whole and in order.
+TEST(PdfContent, LongMemosArriveWhole) {
+  TSingleViewReport R;
+  String Text;
+  const int N = 40;
+  for (int I = 0; I < N; ++I) Text += u"Строка " + IntToStr(I) + u": колеровка краски по заказу №" + IntToStr(I * 7919) + u"\r\n";
+  auto* M = Memo(R, Text);
+  M->SetBounds(10, 10, 600, 700);
+  M->Frame()->SetTyp({ftTop, ftRight, ftBottom, ftLeft});
+  const std::string Content = R.Content();
+  const std::regex Block("BT\r\n(-?\\d+\\.\\d\\d) (-?\\d+\\.\\d\\d) Td\r\n<[0-9A-F]+> Tj\r\nET\r\n");
+  int Count = 0;
+  double LastY = 1e9;
+  for (auto It = std::sregex_iterator(Content.begin(), Content.end(), Block); It != std::sregex_iterator(); ++It) {
+    const double Y = std::stod((*It)[2]);
+    EXPECT_LT(Y, LastY);
+    LastY = Y;
+    ++Count;
+  }
+  EXPECT_EQ(Count, N);
+  std::size_t Texts = 0;
+  for (std::size_t At = Content.find("BT\r\n"); At != std::string::npos; At = Content.find("BT\r\n", At + 1)) ++Texts;
+  EXPECT_EQ(Texts, std::size_t(N));
+  EXPECT_EQ(Content.compare(Content.size() - 3, 3, "Q\r\n"), 0);
+}
+
 // A memo of one short line is laid out without the general layout, and a plain line takes its
 // glyphs without shaping; with those shortcuts off every memo takes the general way. Both must
 // write the same content at every width around the point where a text stops fitting, whatever
