@@ -210,9 +210,7 @@ private:
   // Found by a key built in a reused buffer, without a string made for each look-up.
   struct TKeyHash {
     using is_transparent = void;
-    std::size_t operator()(std::u16string_view Key) const {
-      return std::hash<std::u16string_view>()(Key);
-    }
+    std::size_t operator()(std::u16string_view Key) const;
   };
   // Keys are compared as bytes: they hold numbers as well as text.
   struct TKeyEqual {

@@ -247,35 +247,63 @@ private:
 
 namespace {
 
-// The numbers' bytes as they lie in memory, in one step: the key is only compared.
-template <class TNumber>
-void AppendNumbers(std::u16string& Key, const TNumber* X, std::size_t Count) {
-  static_assert(sizeof(TNumber) % sizeof(char16_t) == 0);
-  const std::size_t Start = Key.size();
-  Key.resize(Start + Count * sizeof *X / sizeof(char16_t));
-  std::memcpy(Key.data() + Start, X, Count * sizeof *X);
-}
-
-// Exactly: each value's significant bytes, the 64-bit mantissa and the sign and exponent
-// (the rest of the type's storage is padding). An equal value with other bytes, such as -0,
-// only misses the memory.
-void AppendNumbers(std::u16string& Key, std::initializer_list<Extended> X) {
-  static_assert(std::numeric_limits<Extended>::digits == 64 && sizeof(Extended) >= 10);
-  const std::size_t Start = Key.size();
-  Key.resize(Start + X.size() * 5);
-  char16_t* To = Key.data() + Start;
-  for (const Extended& V : X) {
-    std::memcpy(To, &V, 10);
-    To += 5;
+// Writes a key's parts as their bytes lie in memory: the key is only compared. The key is
+// sized once and filled in place.
+class TKeyWriter {
+public:
+  explicit TKeyWriter(char16_t* To) : To(reinterpret_cast<char*>(To)) {}
+  template <class TNumber>
+  void Numbers(const TNumber* X, std::size_t Count) {
+    static_assert(sizeof(TNumber) % sizeof(char16_t) == 0);
+    std::memcpy(To, X, Count * sizeof *X);
+    To += Count * sizeof *X;
   }
+  // Exactly: each value's significant bytes, the 64-bit mantissa and the sign and exponent
+  // (the rest of the type's storage is padding). An equal value with other bytes, such as
+  // -0, only misses the memory.
+  void Extendeds(std::initializer_list<Extended> X) {
+    static_assert(std::numeric_limits<Extended>::digits == 64 && sizeof(Extended) >= 10);
+    for (const Extended& V : X) {
+      std::memcpy(To, &V, 10);
+      To += 10;
+    }
+  }
+  void Text(std::u16string_view Text) {
+    const long long Length = static_cast<long long>(Text.size());
+    Numbers(&Length, 1);
+    std::memcpy(To, Text.data(), Text.size() * sizeof(char16_t));
+    To += Text.size() * sizeof(char16_t);
+  }
+  static constexpr std::size_t TextUnits(std::u16string_view Text) { return 4 + Text.size(); }
+
+private:
+  char* To;
+};
+
+}  // namespace
+
+// A layout key is mostly numbers and a short text: it is hashed eight bytes a step.
+std::size_t TvqrPDFExport::TKeyHash::operator()(std::u16string_view Key) const {
+  constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
+  const char* From = reinterpret_cast<const char*>(Key.data());
+  std::size_t Left = Key.size() * sizeof(char16_t);
+  std::uint64_t Hash = Left * K;
+  const auto Mix = [&](std::uint64_t Word) {
+    Hash = (Hash ^ Word) * K;
+    Hash ^= Hash >> 29;
+  };
+  for (; Left >= 8; Left -= 8, From += 8) {
+    std::uint64_t Word;
+    std::memcpy(&Word, From, 8);
+    Mix(Word);
+  }
+  std::uint64_t Last = 0;
+  for (std::size_t I = 0; I < Left; ++I) Last |= std::uint64_t(static_cast<unsigned char>(From[I])) << (8 * I);
+  Mix(Last);
+  return std::size_t(Hash ^ (Hash >> 32));
 }
 
-void AppendNumber(std::u16string& Key, long long X) { AppendNumbers(Key, &X, 1); }
-
-void AppendText(std::u16string& Key, std::u16string_view Text) {
-  AppendNumber(Key, static_cast<long long>(Text.size()));
-  Key += Text;
-}
+namespace {
 
 // A line's text-showing operators: its glyphs in the memo's font, the parts that font lacks
 // in their fallback fonts (each change of font inside the text object), ending in the memo's
@@ -317,19 +345,22 @@ template <class TRenderer>
 TvqrPDFExport::TMemoLayout& TvqrPDFContentWriter::LayOut(TvqrCustomMemoView* M, TFont* Font,
                                                          const TRect& Box,
                                                          const TRenderer& Renderer) {
-  std::u16string& Key = F.FLayoutKey;
-  Key.clear();
-  AppendText(Key, Font->Name());
   const long long Style = static_cast<long long>(Font->Style().Bits());
-  AppendNumbers(Key, &Style, 1);
   const int Flags = int(M->AllowHTMLTags()) | int(M->RTLReading()) << 1 | int(M->WordBreak()) << 2 |
                     int(M->Clipped()) << 3 | int(M->Wysiwyg()) << 4;
   const std::int32_t Whole[] = {Font->Size(), Font->Color(),  int(Font->Charset()), Flags,
                                 M->Rotation(), Box.Width(), Box.Height()};
-  AppendNumbers(Key, Whole, std::size(Whole));
-  AppendNumbers(Key, {M->ParagraphGap(), M->CharSpacing(), M->LineSpacing()});
   TvqrWideStrings* Text = M->Memo();
-  for (int I = 0; I < Text->Count(); ++I) AppendText(Key, Text->Line(I));
+  std::size_t Units = TKeyWriter::TextUnits(Font->Name()) + 4 + std::size(Whole) * 2 + 3 * 5;
+  for (int I = 0; I < Text->Count(); ++I) Units += TKeyWriter::TextUnits(Text->Line(I));
+  std::u16string& Key = F.FLayoutKey;
+  Key.resize(Units);
+  TKeyWriter Write(Key.data());
+  Write.Text(Font->Name());
+  Write.Numbers(&Style, 1);
+  Write.Numbers(Whole, std::size(Whole));
+  Write.Extendeds({M->ParagraphGap(), M->CharSpacing(), M->LineSpacing()});
+  for (int I = 0; I < Text->Count(); ++I) Write.Text(Text->Line(I));
   // Bounded: a document of ever new texts starts the memory afresh.
   if (F.FMemoLayouts.size() >= kMemoLayouts) {
     auto It = F.FMemoLayouts.find(Key);
