@@ -61,7 +61,7 @@ TNumTexts& NumTexts() {
 
 // Copies a piece of content. Pieces are mostly a few bytes (numbers, operators): those are
 // moved in at most two overlapping loads and stores, without a call.
-inline void CopyBytes(char* To, std::string_view Piece) {
+[[gnu::always_inline]] inline void CopyBytes(char* To, std::string_view Piece) {
   const char* From = Piece.data();
   const std::size_t N = Piece.size();
   if (N >= 8 && N <= 16) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,15 +26,23 @@ class TNumText {
 public:
   TNumText() = default;
   explicit TNumText(Extended X);
+  // Copied often (remembered texts are handed out by value): a short text is its bytes.
+  TNumText(const TNumText& Other) { *this = Other; }
+  TNumText& operator=(const TNumText& Other) {
+    std::memcpy(FBuf, Other.FBuf, sizeof FBuf);
+    FStart = Other.FStart;
+    FLong = Other.FLong ? std::make_unique<std::string>(*Other.FLong) : nullptr;
+    return *this;
+  }
   std::string_view View() const {
-    return FLong.empty() ? std::string_view(FBuf + FStart, sizeof FBuf - FStart) : FLong;
+    return FLong ? std::string_view(*FLong) : std::string_view(FBuf + FStart, sizeof FBuf - FStart);
   }
   operator std::string_view() const { return View(); }
 
 private:
   char FBuf[24];
   unsigned char FStart = sizeof FBuf;   // the text is FBuf from here to its end
-  std::string FLong;                    // or this, when made by the decimal route
+  std::unique_ptr<std::string> FLong;   // or this, when made by the decimal route
 };
 // Number texts remembered by the number's exact bits: a page repeats its coordinates (a
 // row's top and bottom, a column's left and right) over and over.

@@ -38,7 +38,7 @@ TNumText::TNumText(Extended X) {
       return;
     }
   }
-  FLong = StringToUtf8(FloatToFixedText(2, u'.', X));
+  FLong = std::make_unique<std::string>(StringToUtf8(FloatToFixedText(2, u'.', X)));
 }
 
 std::string Num(Extended X) { return std::string(TNumText(X).View()); }
