@@ -1,6 +1,8 @@
 // Graphics.cpp - TFont, TPen and TBrush.
 #include "platform/graphics/Graphics.h"
 
+#include <typeinfo>
+
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/Math.h"
 
@@ -40,7 +42,9 @@ REGISTER_CLASS(TFont) {
 TFont::TFont() = default;
 
 void TFont::Assign(TPersistent* Source) {
-  auto* Other = dynamic_cast<TFont*>(Source);
+  // Fonts are copied from fonts nearly always: the exact type is checked first.
+  auto* Other = Source && typeid(*Source) == typeid(TFont) ? static_cast<TFont*>(Source)
+                                                          : dynamic_cast<TFont*>(Source);
   if (!Other) return inherited::Assign(Source);
   FName = Other->FName;
   FHeight = MulDiv(Other->FHeight, FPixelsPerInch, Other->FPixelsPerInch);

@@ -213,10 +213,7 @@ void TvqrBand::Notification(TComponent* AComponent, TOperation Operation) {
 
 // --- TvqrDataBand -----------------------------------------------------------------------------
 
-TvqrDataBand::TvqrDataBand(TComponent* AOwner)
-    : TvqrBand(AOwner), FVirtualDataSet(std::make_unique<TvqrUserDataSet>(nullptr)) {
-  FVirtualDataSet->SetRangeEnd(reCount);
-}
+TvqrDataBand::TvqrDataBand(TComponent* AOwner) : TvqrBand(AOwner) {}
 
 TvqrDataBand::~TvqrDataBand() = default;
 
@@ -235,7 +232,16 @@ void TvqrDataBand::SetDataSetName(const String& Value) { FDataSet.SetName(Value,
 
 void TvqrDataBand::SetRowCount(int Value) {
   FRowCount = Value;
-  FVirtualDataSet->SetRangeEndCount(Value);
+  if (FVirtualDataSet) FVirtualDataSet->SetRangeEndCount(Value);
+}
+
+TvqrUserDataSet* TvqrDataBand::VirtualDataSet() const {
+  if (!FVirtualDataSet) {
+    FVirtualDataSet = std::make_unique<TvqrUserDataSet>(nullptr);
+    FVirtualDataSet->SetRangeEnd(reCount);
+    FVirtualDataSet->SetRangeEndCount(FRowCount);
+  }
+  return FVirtualDataSet.get();
 }
 
 String TvqrDataBand::GetDescription() const { return ResText(u"obDataBand"); }

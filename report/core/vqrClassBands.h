@@ -199,8 +199,9 @@ public:
   void SetRowCount(int Value);
   const TvqrNotifyEvent& OnMasterDetail() const { return FOnMasterDetail; }
   void SetOnMasterDetail(const TvqrNotifyEvent& Value) { FOnMasterDetail = Value; }
-  // The record counter bound when the band has no data source and RowCount > 0.
-  TvqrUserDataSet* VirtualDataSet() const { return FVirtualDataSet.get(); }
+  // The record counter bound when the band has no data source and RowCount > 0; made at
+  // first use, as most bands (every band of a rebuilt page) never count records.
+  TvqrUserDataSet* VirtualDataSet() const;
 
   String GetDescription() const override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -217,7 +218,7 @@ private:
   bool FKeepTogether = false, FPrintIfDetailEmpty = false;
   int FRowCount = 0;
   TvqrNotifyEvent FOnMasterDetail;
-  std::unique_ptr<TvqrUserDataSet> FVirtualDataSet;
+  mutable std::unique_ptr<TvqrUserDataSet> FVirtualDataSet;
 };
 
 #define VQR_DECLARE_DATA_BAND(Name)                             \

@@ -127,6 +127,8 @@ public:
   virtual const std::vector<TvqrComponent*>& ContainerObjects() const { return FObjects; }
   // Moves a direct child to the front of Objects.
   void MoveChildToFront(TvqrComponent* Child);
+  // Room for Count children, for a reader that knows how many will come.
+  void ReserveObjects(std::size_t Count) { FObjects.reserve(Count); }
   // Every descendant, depth first, each before its children; rebuilt on every call.
   std::vector<TvqrComponent*> AllObjects() const;
   // The nearest ancestor (or this object) that is a page / the report, or nullptr.

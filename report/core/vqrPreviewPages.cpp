@@ -72,12 +72,13 @@ bool TvqrDictionary::TLess::operator()(const String& A, const String& B) const {
 void TvqrDictionary::Add(const String& Name, const String& SourceName, TvqrComponent* Obj) {
   FSourceNames.push_back({SourceName, Obj, nullptr});
   FNames[Name] = static_cast<int>(FSourceNames.size()) - 1;
+  FPositions[Name] = static_cast<int>(FSourceNames.size()) - 1;
 }
 
 String TvqrDictionary::CreateUniqueName(const String& Base) const {
   int I = 10000;
-  while (I > 1 && !FNames.count(Base + IntToStr(I))) I /= 2;
-  while (FNames.count(Base + IntToStr(I))) ++I;
+  while (I > 1 && !FPositions.count(Base + IntToStr(I))) I /= 2;
+  while (FPositions.count(Base + IntToStr(I))) ++I;
   return Base + IntToStr(I);
 }
 
@@ -89,18 +90,18 @@ String TvqrDictionary::AddUnique(const String& Base, const String& SourceName,
 }
 
 TvqrComponent* TvqrDictionary::GetObject(const String& Name) const {
-  auto It = FNames.find(Name);
-  return It == FNames.end() ? nullptr : FSourceNames[static_cast<size_t>(It->second)].Obj;
+  auto It = FPositions.find(Name);
+  return It == FPositions.end() ? nullptr : FSourceNames[static_cast<size_t>(It->second)].Obj;
 }
 
 TvqrDictionary::TEntry* TvqrDictionary::FindEntry(const String& Name) {
-  auto It = FNames.find(Name);
-  return It == FNames.end() ? nullptr : &FSourceNames[static_cast<size_t>(It->second)];
+  auto It = FPositions.find(Name);
+  return It == FPositions.end() ? nullptr : &FSourceNames[static_cast<size_t>(It->second)];
 }
 
 String TvqrDictionary::GetSourceName(const String& Name) const {
-  auto It = FNames.find(Name);
-  return It == FNames.end() ? String() : FSourceNames[static_cast<size_t>(It->second)].SourceName;
+  auto It = FPositions.find(Name);
+  return It == FPositions.end() ? String() : FSourceNames[static_cast<size_t>(It->second)].SourceName;
 }
 
 // =============================================================================================

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/rtl/TextMap.h"
 #include "report/core/vqrClass.h"
 #include "report/core/vqrClassAbstract.h"
 #include "report/core/vqrPictureCache.h"
@@ -44,7 +45,11 @@ TvqrPreviewClickHook& PreviewClickScriptHook();
 // Aliases of the template copies: alias -> (source name "Page0.Memo1", copy).
 class TvqrDictionary {
 public:
-  void Clear() { FNames.clear(); FSourceNames.clear(); }
+  void Clear() {
+    FNames.clear();
+    FPositions.clear();
+    FSourceNames.clear();
+  }
   void Add(const String& Name, const String& SourceName, TvqrComponent* Obj);
   // Base + the first free number, found by halving from 10000 and counting up.
   String CreateUniqueName(const String& Base) const;
@@ -70,6 +75,8 @@ public:
 
 private:
   std::map<String, int, TLess> FNames;
+  // FNames hashed, for the lookups of every object of every rebuilt page.
+  TTextMap<int> FPositions;
   std::vector<TEntry> FSourceNames;
 };
 

@@ -19,6 +19,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrCast.h"
 #include "report/core/vqrClass.h"
+#include "report/core/vqrExpression.h"
 #include "report/core/vqrUtils.h"
 #include "report/core/vqrXML.h"
 #include "report/core/vqrXMLSerializer.h"
@@ -224,6 +225,32 @@ bool ApplyPlan(const TPlan& Plan, TPersistent* Obj) {
   return true;
 }
 
+// Whether the serializer, reading Diff into a component with a text, sets the text from a value
+// that decodes (a value without character references cannot fail). The pairs are cut as the
+// serializer cuts them, so only pairs it reaches count.
+bool DiffSetsText(std::u16string_view Diff, bool OldFormat) {
+  std::size_t I = 0;
+  const std::size_t N = Diff.size();
+  while (I < N) {
+    while (I < N && Diff[I] == u' ') ++I;
+    const std::size_t Eq = Diff.find(u'=', I);
+    if (Eq == std::u16string_view::npos) return false;
+    std::u16string_view Name = Diff.substr(I, Eq - I);
+    while (!Name.empty() && Name.back() <= u' ') Name.remove_suffix(1);
+    if (Name.empty()) return false;
+    const std::size_t Open = Diff.find(u'"', Eq + 1);
+    if (Open == std::u16string_view::npos) return false;
+    std::size_t Close = Diff.find(u'"', Open + 1);
+    if (Close == std::u16string_view::npos) Close = N;
+    const std::u16string_view Value = Diff.substr(Open + 1, Close - Open - 1);
+    // u and Text are the same as x outside old-format files.
+    const bool TextPair = Name == u"x" || (!OldFormat && (Name == u"u" || Name == u"Text"));
+    if (TextPair && Value.find(u'&') == std::u16string_view::npos) return true;
+    I = Close + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 TvqrParsedBase::TvqrParsedBase(const String& Text, bool OldFormat) : FOldFormat(OldFormat) {
@@ -254,6 +281,7 @@ TvqrParsedBase::TvqrParsedBase(const String& Text, bool OldFormat) : FOldFormat(
     Pair.Name = String(Name);
     Pair.Value = String(Value);
     Pair.Text = u" " + Pair.Name + u"=\"" + Pair.Value + u"\"";
+    FHasText = FHasText || Name == u"Text" || Name == u"x" || Name == u"u";
     I = Close + 1;
   }
   try {
@@ -265,7 +293,7 @@ TvqrParsedBase::TvqrParsedBase(const String& Text, bool OldFormat) : FOldFormat(
 
 TvqrParsedBase::~TvqrParsedBase() = default;
 
-void TvqrParsedBase::Apply(TComponent* Obj, TvqrXMLSerializer& Serializer) {
+void TvqrParsedBase::Apply(TComponent* Obj, TvqrXMLSerializer& Serializer, bool SkipText) {
   const std::type_info& RootType = typeid(*Obj);
   for (TPair& Pair : FPairs) {
     if (!Pair.Planned) {
@@ -273,8 +301,10 @@ void TvqrParsedBase::Apply(TComponent* Obj, TvqrXMLSerializer& Serializer) {
       Pair.RootType = &RootType;
       Pair.Planned = true;
     }
-    const bool Done = Pair.Plan.Action != TAction::Text && *Pair.RootType == RootType &&
-                      ApplyPlan(Pair.Plan, Obj);
+    const bool Planned = Pair.Plan.Action != TAction::Text && *Pair.RootType == RootType;
+    // Setting a text replaces it whole, and the difference sets it later.
+    if (Planned && SkipText && Pair.Plan.Action == TAction::TextOfObject) continue;
+    const bool Done = Planned && ApplyPlan(Pair.Plan, Obj);
     if (!Done) Serializer.XMLToObj(Pair.Text, Obj);
   }
 }
@@ -292,7 +322,7 @@ TComponent* TvqrParsedBase::Read(TComponent* Owner, const String& Diff,
   };
   Serializer.SetOwner(Owner);
   try {
-    Apply(Obj, Serializer);
+    Apply(Obj, Serializer, C && FHasText && vqrFastPaths() && DiffSetsText(Diff, FOldFormat));
     Serializer.XMLToObj(Diff, Obj);
   } catch (...) {
     Finish();

@@ -42,9 +42,12 @@ public:
 
 private:
   struct TPair;
-  void Apply(TComponent* Obj, TvqrXMLSerializer& Serializer);
+  // SkipText: the difference sets the object's text for certain, so the base's is not set.
+  void Apply(TComponent* Obj, TvqrXMLSerializer& Serializer, bool SkipText);
 
   TClass FClass = nullptr;
   bool FOldFormat = false;
+  // A pair may set the object's text.
+  bool FHasText = false;
   std::vector<TPair> FPairs;
 };

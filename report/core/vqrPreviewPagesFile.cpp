@@ -10,6 +10,7 @@
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrCast.h"
+#include "report/core/vqrExpression.h"
 #include "report/core/vqrPreviewPagesBase.h"
 #include "report/core/vqrUtils.h"
 #include "report/core/vqrXMLSerializer.h"
@@ -45,12 +46,14 @@ void TvqrPreviewPages::ClearPageCache() { FPageCache.clear(); }
 void TvqrPreviewPages::RebuildObjects(TvqrXMLItem* Item, TvqrComponent* Parent,
                                       TvqrXMLSerializer& Serializer, int Depth) {
   if (Depth > MaxObjectDepth) InvalidFile();
+  Parent->ReserveObjects(Parent->Objects().size() + static_cast<std::size_t>(Item->Count()));
   for (int I = 0; I < Item->Count(); ++I) {
     TvqrXMLItem* Child = Item->Items(I);
     TvqrDictionary::TEntry* Entry = FDictionary->FindEntry(Child->Name());
     TvqrComponent* Copy = Entry ? Entry->Obj : nullptr;
     TComponent* Made = nullptr;
-    if (TvqrParsedBase* Base = Copy ? ParsedBase(*Entry, Serializer.OldFormat()) : nullptr) {
+    TvqrParsedBase* Base = Copy ? ParsedBase(*Entry, Serializer.OldFormat()) : nullptr;
+    if (Base) {
       Made = Base->Read(Parent, Child->Text(), Serializer);
     } else {
       String Text = Copy ? Copy->BaseName() : Child->Name();
@@ -66,7 +69,10 @@ void TvqrPreviewPages::RebuildObjects(TvqrXMLItem* Item, TvqrComponent* Parent,
     if (Copy) Obj->SetName(Copy->Name());
     if (auto* Picture = vqrAs<TvqrPictureView>(Obj); Picture && Picture->Picture()->Graphic() == nullptr)
       LoadCachedPicture(Picture);
-    Obj->SetParent(Parent);
+    // An object read from a base was made under Parent and named through SetName, which
+    // keeps the name index: setting the parent again would only copy Parent's font over the
+    // copy the constructor made.
+    if (!Base || Obj->Parent() != Parent || !vqrFastPaths()) Obj->SetParent(Parent);
     RebuildObjects(Child, Obj, Serializer, Depth + 1);
   }
 }

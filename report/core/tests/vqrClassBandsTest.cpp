@@ -77,6 +77,11 @@ TEST(vqrDataBand, RowCountCountsThroughTheVirtualDataSource) {
   int Rows = 0;
   for (Counter->First(); !Counter->Eof(); Counter->Next()) ++Rows;
   EXPECT_EQ(Rows, 5);
+  // The counter follows a count set after it was first asked for.
+  Band.SetRowCount(2);
+  Rows = 0;
+  for (Counter->First(); !Counter->Eof(); Counter->Next()) ++Rows;
+  EXPECT_EQ(Rows, 2);
 }
 
 TEST(vqrGroupHeader, DrillDownAddsTheDrillNameToThePreparedText) {

@@ -9,6 +9,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "report/core/vqrClass.h"
 #include "report/core/vqrClassAbstract.h"
+#include "report/core/vqrExpression.h"
 #include "report/core/vqrXMLSerializer.h"
 
 namespace {
@@ -56,21 +57,35 @@ TEST_F(ParsedBaseTest, GivesWhatTheJoinedTextGives) {
       {u"TvqrMasterData", u" Height=\"30\" Left=\"0\" t=\"60\""},
       // Leading blanks and blanks after the last pair.
       {u"  TvqrMemoView Left=\"1\"   ", u" u=\"z\""},
+      // The difference's text replaces the base's, by each of its names and after a pair
+      // that does not convert; a text that does not decode leaves the base's in place.
+      {u"TvqrMemoView Text=\"base\" Width=\"5\"", u" Width=\"q\" Text=\"line 1&#13;&#10;2\""},
+      {u"TvqrMemoView x=\"base\"", u" Text=\"t\""},
+      {u"TvqrMemoView Text=\"base\"", u" x=\"bad &#1a;\""},
+      {u"TvqrMemoView Text=\"base\"", u" x=\"\" u=\"bad &#1a;\""},
+      // A difference that ends before its text: the serializer never reaches it.
+      {u"TvqrMemoView Text=\"base\"", u" stray x=\"never\""},
+      {u"TvqrMemoView Text=\"base\"", u" =\"1\" x=\"never\""},
+      // A class without a text.
+      {u"TvqrMasterData Height=\"3\"", u" x=\"none\""},
   };
-  for (const TCase& C : Cases) {
-    SCOPED_TRACE(StringToUtf8(C.Base));
-    const String Diff = C.Diff;
-    TvqrXMLSerializer Joined;
-    const std::string Expected =
-        Written(Joined.ReadComponentStr(Page.get(), String(C.Base) + u" " + Diff, true));
-    TvqrParsedBase Base(C.Base, false);
-    ASSERT_TRUE(Base.Usable());
-    TvqrXMLSerializer Serializer;
-    EXPECT_EQ(Written(Base.Read(Page.get(), Diff, Serializer)), Expected);
-    // Later objects take the plans the first one made.
-    EXPECT_EQ(Written(Base.Read(Page.get(), Diff, Serializer)), Expected);
-    EXPECT_EQ(Written(Base.Read(Page.get(), Diff, Serializer)), Expected);
-  }
+  for (const TCase& C : Cases)
+    for (bool Fast : {true, false}) {
+      SCOPED_TRACE(StringToUtf8(C.Base + String(C.Diff)) + (Fast ? " shortcuts on" : " off"));
+      vqrSetFastPaths(Fast);
+      const String Diff = C.Diff;
+      TvqrXMLSerializer Joined;
+      const std::string Expected =
+          Written(Joined.ReadComponentStr(Page.get(), String(C.Base) + u" " + Diff, true));
+      TvqrParsedBase Base(C.Base, false);
+      ASSERT_TRUE(Base.Usable());
+      TvqrXMLSerializer Serializer;
+      EXPECT_EQ(Written(Base.Read(Page.get(), Diff, Serializer)), Expected);
+      // Later objects take the plans the first one made.
+      EXPECT_EQ(Written(Base.Read(Page.get(), Diff, Serializer)), Expected);
+      EXPECT_EQ(Written(Base.Read(Page.get(), Diff, Serializer)), Expected);
+    }
+  vqrSetFastPaths(true);
 }
 
 TEST_F(ParsedBaseTest, PlansDoNotDependOnTheDecimalSeparator) {

@@ -10,6 +10,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrClassAbstract.h"
+#include "report/core/vqrExpression.h"
 #include "report/core/vqrUtils.h"
 
 namespace {
@@ -137,6 +138,44 @@ TEST_F(PreviewPagesTest, RebuiltPageEqualsThePrintedObjects) {
   // The same page again comes from the cache.
   EXPECT_EQ(Store.Page(0), Page);
   EXPECT_EQ(Store.PageSize(0).X, static_cast<int>(Round(T.Page->Width())));
+}
+
+// The fonts of a rebuilt page's objects, depth first.
+std::vector<String> Fonts(TvqrComponent* Parent) {
+  std::vector<String> Lines;
+  for (TvqrComponent* C : Parent->Objects()) {
+    const TFont* F = C->Font();
+    Lines.push_back(C->Name() + u" " + F->Name() + u" " + IntToStr(F->Size()) + u" " +
+                    IntToStr(static_cast<int>(F->Color())) + (C->ParentFont() ? u" parent" : u""));
+    for (const String& Child : Fonts(C)) Lines.push_back(Child);
+  }
+  return Lines;
+}
+
+// Objects following their parent's font and objects with fonts of their own are rebuilt the
+// same with the shortcuts on and off.
+TEST_F(PreviewPagesTest, RebuiltFontsAreTheSameWithoutShortcuts) {
+  T.Data->Font()->SetName(u"DejaVu Serif");
+  T.Data->Font()->SetSize(14);
+  T.Cell->SetParentFont(true);
+  auto* Own = dynamic_cast<TvqrMemoView*>(T.Header->Objects()[1]);
+  Own->Font()->SetColor(255);
+  Store.AddPage(T.Page.get());
+  Store.AddObject(T.Header);
+  T.PrintRow(Store, 40, u"a");
+  T.PrintRow(Store, 60, u"b");
+  std::vector<std::vector<String>> Seen;
+  for (bool Fast : {true, false}) {
+    vqrSetFastPaths(Fast);
+    Store.ClearPageCache();
+    Seen.push_back(Fonts(Store.Page(0)));
+  }
+  vqrSetFastPaths(true);
+  EXPECT_EQ(Seen[0], Seen[1]);
+  ASSERT_EQ(Seen[0].size(), 8u);
+  EXPECT_EQ(Seen[0][2], u"Memo2 Arial 10 255");
+  EXPECT_EQ(Seen[0][5], u"Memo4 DejaVu Serif 14 0 parent");
+  EXPECT_EQ(Seen[0][7], u"Memo4 DejaVu Serif 14 0 parent");
 }
 
 // Every object of a rebuilt page, depth first: class, name, bounds and text.
