@@ -151,7 +151,7 @@ REGISTER_CLASS(TvqrNullBand) {}
 // --- TvqrBand ---------------------------------------------------------------------------------
 
 TvqrBand::TvqrBand(TComponent* AOwner)
-    : TvqrReportComponent(AOwner), FSubBands(std::make_unique<std::vector<TvqrBand*>>()) {}
+    : TvqrReportComponent(AOwner) {}
 
 TvqrBand::~TvqrBand() = default;
 

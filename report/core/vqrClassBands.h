@@ -62,7 +62,7 @@ public:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
   // --- filled by the engine -----------------------------------------------------------------
-  std::vector<TvqrBand*>& SubBands() { return *FSubBands; }
+  std::vector<TvqrBand*>& SubBands() { return FSubBands; }
   TvqrBand* Header = nullptr;
   TvqrBand* Footer = nullptr;
   TvqrBand* Group = nullptr;
@@ -83,7 +83,7 @@ private:
   bool FStretched = false;
   bool FPrintChildIfInvisible = false;
   bool FVertical = false;
-  std::unique_ptr<std::vector<TvqrBand*>> FSubBands;
+  std::vector<TvqrBand*> FSubBands;
 };
 
 #define VQR_DECLARE_BAND(Name)                              \

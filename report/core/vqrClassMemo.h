@@ -35,7 +35,7 @@ public:
   String Text() const;
   void SetText(const String& Value);
   String SerializedText() const override { return Text(); }
-  void SetSerializedText(const String& Value) override { SetText(Value); }
+  void SetSerializedText(String Value) override { FMemo.SetText(std::move(Value)); }
 
   // --- properties (defaults as the constructor sets them) -----------------------------------
   bool AllowExpressions() const { return FAllowExpressions; }

@@ -3,6 +3,8 @@
 
 #include <locale.h>
 
+#include <algorithm>
+
 #include "platform/classes/Filer.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
@@ -131,6 +133,14 @@ void TvqrWideStrings::SetText(const String& Value) {
     if (P < N && Value[P] == u'\x2028') ++P;
   }
   FWideStringList.resize(Lines);
+}
+
+void TvqrWideStrings::SetText(String&& Value) {
+  if (Value.empty() || FWideStringList.size() > 1 ||
+      std::any_of(Value.begin(), Value.end(), IsLineBreak))
+    return SetText(static_cast<const String&>(Value));
+  if (FWideStringList.empty()) FWideStringList.emplace_back();
+  FWideStringList[0] = {std::move(Value), nullptr};
 }
 
 namespace {

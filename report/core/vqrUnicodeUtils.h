@@ -45,6 +45,8 @@ public:
   // break adds no empty string.
   String Text() const;
   void SetText(const String& Value) override;
+  // The same; a text of one line becomes that line without a copy.
+  void SetText(String&& Value);
 
   // A stream from its position: FF FE starts UTF-16LE, anything else is 8-bit text in the
   // system code page.

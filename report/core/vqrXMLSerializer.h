@@ -41,7 +41,8 @@ public:
   virtual ~IvqrSerializedText() = default;
   // The whole text, lines joined with CR LF, without the final line break.
   virtual String SerializedText() const = 0;
-  virtual void SetSerializedText(const String& Value) = 0;
+  // By value: a reader hands over the text it decoded.
+  virtual void SetSerializedText(String Value) = 0;
 };
 
 // A reference waiting for the component it names.

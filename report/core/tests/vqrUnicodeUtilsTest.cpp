@@ -17,13 +17,22 @@ TEST(VqrWideStrings, TextSplitsAtEveryBreakKind) {
                {u"a\x2028" u"b", u"a\r\nb\r\n"},
                {u"", u""},
                {u"\r\n", u"\r\n"},
-               {u"one", u"one\r\n"}};
-  TvqrWideStrings L, Other;
-  for (const auto& C : Cases) {
-    L.PutObject(0, &Other);
-    L.SetText(C.Text);
-    EXPECT_EQ(L.Text(), C.Joined) << ToUtf8(C.Text);
-    EXPECT_EQ(L.GetObject(0), nullptr) << ToUtf8(C.Text);
+               {u"one", u"one\r\n"},
+               {u"two\nlines", u"two\r\nlines\r\n"},
+               {u"a single line of more than a few characters", u"a single line of more than a few characters\r\n"}};
+  // A text handed over (a temporary) and a text copied give the same lines.
+  for (bool HandedOver : {true, false}) {
+    TvqrWideStrings L, Other;
+    for (const auto& C : Cases) {
+      L.PutObject(0, &Other);
+      const String Text = C.Text;
+      if (HandedOver)
+        L.SetText(String(Text));
+      else
+        L.SetText(Text);
+      EXPECT_EQ(L.Text(), C.Joined) << ToUtf8(C.Text) << HandedOver;
+      EXPECT_EQ(L.GetObject(0), nullptr) << ToUtf8(C.Text) << HandedOver;
+    }
   }
 }
 

@@ -65,7 +65,7 @@ public:
   void SetExtra(const String& Value) { FExtra = Value; }
 
   String SerializedText() const override { return FText; }
-  void SetSerializedText(const String& Value) override { FText = Value; }
+  void SetSerializedText(String Value) override { FText = Value; }
 
 protected:
   void DefineProperties(TFiler* Filer) override {
