@@ -225,28 +225,14 @@ bool ApplyPlan(const TPlan& Plan, TPersistent* Obj) {
   return true;
 }
 
-// Whether the serializer, reading Diff into a component with a text, sets the text from a value
-// that decodes (a value without character references cannot fail). The pairs are cut as the
-// serializer cuts them, so only pairs it reaches count.
-bool DiffSetsText(std::u16string_view Diff, bool OldFormat) {
-  std::size_t I = 0;
-  const std::size_t N = Diff.size();
-  while (I < N) {
-    while (I < N && Diff[I] == u' ') ++I;
-    const std::size_t Eq = Diff.find(u'=', I);
-    if (Eq == std::u16string_view::npos) return false;
-    std::u16string_view Name = Diff.substr(I, Eq - I);
-    while (!Name.empty() && Name.back() <= u' ') Name.remove_suffix(1);
-    if (Name.empty()) return false;
-    const std::size_t Open = Diff.find(u'"', Eq + 1);
-    if (Open == std::u16string_view::npos) return false;
-    std::size_t Close = Diff.find(u'"', Open + 1);
-    if (Close == std::u16string_view::npos) Close = N;
-    const std::u16string_view Value = Diff.substr(Open + 1, Close - Open - 1);
+// Whether the serializer, applying these pairs to a component with a text, sets the text from
+// a value that decodes (a value without character references cannot fail).
+bool SetsText(const std::vector<TvqrXMLSerializer::TPairView>& Pairs, bool OldFormat) {
+  for (const TvqrXMLSerializer::TPairView& Pair : Pairs) {
     // u and Text are the same as x outside old-format files.
+    const std::u16string_view Name = Pair.Name;
     const bool TextPair = Name == u"x" || (!OldFormat && (Name == u"u" || Name == u"Text"));
-    if (TextPair && Value.find(u'&') == std::u16string_view::npos) return true;
-    I = Close + 1;
+    if (TextPair && Pair.Value.find(u'&') == std::u16string_view::npos) return true;
   }
   return false;
 }
@@ -322,8 +308,15 @@ TComponent* TvqrParsedBase::Read(TComponent* Owner, const String& Diff,
   };
   Serializer.SetOwner(Owner);
   try {
-    Apply(Obj, Serializer, C && FHasText && vqrFastPaths() && DiffSetsText(Diff, FOldFormat));
-    Serializer.XMLToObj(Diff, Obj);
+    if (C && FHasText && vqrFastPaths()) {
+      // The difference is cut once, looked at, and applied as cut.
+      TvqrXMLSerializer::CutPairs(Diff, FDiffPairs);
+      Apply(Obj, Serializer, SetsText(FDiffPairs, FOldFormat));
+      Serializer.PairsToObj(FDiffPairs, Obj);
+    } else {
+      Apply(Obj, Serializer, false);
+      Serializer.XMLToObj(Diff, Obj);
+    }
   } catch (...) {
     Finish();
     throw;

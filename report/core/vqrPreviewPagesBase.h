@@ -18,8 +18,7 @@
 
 #include "platform/classes/Component.h"
 #include "platform/rtl/Types.h"
-
-class TvqrXMLSerializer;
+#include "report/core/vqrXMLSerializer.h"
 
 class TvqrParsedBase {
 public:
@@ -49,5 +48,7 @@ private:
   bool FOldFormat = false;
   // A pair may set the object's text.
   bool FHasText = false;
+  // The difference being read, cut into its pairs (kept for its room).
+  std::vector<TvqrXMLSerializer::TPairView> FDiffPairs;
   std::vector<TPair> FPairs;
 };

@@ -719,8 +719,11 @@ void TvqrXMLSerializer::XMLToObj(const String& Text, TPersistent* Obj) {
   ApplyText(Text, Obj);
 }
 
-void TvqrXMLSerializer::ApplyText(std::u16string_view Text, TPersistent* Obj) {
-  TReadTarget Target(Obj);
+namespace {
+
+// Calls Fn(Name, Value) for each pair of an attribute text, in order.
+template <class TFn>
+void ForEachPair(std::u16string_view Text, TFn&& Fn) {
   std::size_t I = 0;
   const std::size_t N = Text.size();
   while (I < N) {
@@ -736,8 +739,29 @@ void TvqrXMLSerializer::ApplyText(std::u16string_view Text, TPersistent* Obj) {
     if (Close == std::u16string_view::npos) Close = N;
     std::u16string_view Value = Text.substr(Open + 1, Close - Open - 1);
     I = Close + 1;
-    ApplyPair(Target, Name, Value);
+    Fn(Name, Value);
   }
+}
+
+}  // namespace
+
+void TvqrXMLSerializer::ApplyText(std::u16string_view Text, TPersistent* Obj) {
+  TReadTarget Target(Obj);
+  ForEachPair(Text, [&](std::u16string_view Name, std::u16string_view Value) {
+    ApplyPair(Target, Name, Value);
+  });
+}
+
+void TvqrXMLSerializer::CutPairs(std::u16string_view Text, std::vector<TPairView>& Pairs) {
+  Pairs.clear();
+  ForEachPair(Text, [&](std::u16string_view Name, std::u16string_view Value) {
+    Pairs.push_back({Name, Value});
+  });
+}
+
+void TvqrXMLSerializer::PairsToObj(const std::vector<TPairView>& Pairs, TPersistent* Obj) {
+  TReadTarget Target(Obj);
+  for (const TPairView& Pair : Pairs) ApplyPair(Target, Pair.Name, Pair.Value);
 }
 
 void TvqrXMLSerializer::ApplyPair(TReadTarget& Target, std::u16string_view Name,

@@ -68,6 +68,15 @@ public:
   String ObjToXML(TPersistent* Obj, const String& Add = {}, TPersistent* Ancestor = nullptr);
   // Applies an attribute text to Obj; references become pending fix-ups.
   void XMLToObj(const String& Text, TPersistent* Obj);
+  // An attribute text's pairs as XMLToObj cuts them (a name without "=" or an empty name ends
+  // the text; a value without its closing quote runs to the end), for a reader that looks at
+  // them before applying them.
+  struct TPairView {
+    std::u16string_view Name, Value;
+  };
+  static void CutPairs(std::u16string_view Text, std::vector<TPairView>& Pairs);
+  // XMLToObj of a text already cut.
+  void PairsToObj(const std::vector<TPairView>& Pairs, TPersistent* Obj);
 
   // --- Single components --------------------------------------------------------------------
   // The class name followed by ObjToXML(c): "TvqrMemoView Left=...".

@@ -66,6 +66,8 @@ TEST_F(ParsedBaseTest, GivesWhatTheJoinedTextGives) {
       // A difference that ends before its text: the serializer never reaches it.
       {u"TvqrMemoView Text=\"base\"", u" stray x=\"never\""},
       {u"TvqrMemoView Text=\"base\"", u" =\"1\" x=\"never\""},
+      // A last value without its closing quote runs to the end.
+      {u"TvqrMemoView Text=\"base\"", u" t=\"1\" x=\"open to the end"},
       // A class without a text.
       {u"TvqrMasterData Height=\"3\"", u" x=\"none\""},
   };
