@@ -137,8 +137,10 @@ struct TFace {
   bool FallbackListRead = false;
   // By character the face lacks: the font that draws it, or none (no font has it).
   std::unordered_map<char32_t, std::optional<TFallback>> Fallbacks;
-  // By script: the glyphs where a substitution of a left-to-right text's shaping can start.
-  std::unordered_map<hb_script_t, hb_set_t*> SubstitutionStarts;
+  // By script: the glyphs where a substitution of a left-to-right text's shaping can start,
+  // one bit a glyph (a glyph past the end starts none); none for a face shaped by its AAT
+  // tables.
+  std::unordered_map<hb_script_t, std::optional<std::vector<bool>>> SubstitutionStarts;
   // Shaping's nominal glyph (0: none) and advance in font units of BMP characters, by page.
   struct TNominal {
     std::uint32_t Glyph = 0;
@@ -147,7 +149,6 @@ struct TFace {
   std::array<std::unique_ptr<std::array<TNominal, 256>>, 256> NominalPages;
 
   ~TFace() {
-    for (auto& [Script, Set] : SubstitutionStarts) hb_set_destroy(Set);
     if (FallbackList) FcFontSetDestroy(FallbackList);
     if (Hb) hb_font_destroy(Hb);
     if (Ft) FT_Done_Face(Ft);
@@ -157,9 +158,9 @@ struct TFace {
   // The glyphs the substitutions that shaping applies to a left-to-right text of Script take
   // as input (every glyph a lookup can start from is among them); null for a face shaped by
   // its AAT tables instead.
-  const hb_set_t* SubstitutionStartsFor(hb_script_t Script) {
-    auto [It, Added] = SubstitutionStarts.try_emplace(Script, nullptr);
-    if (!Added) return It->second;
+  const std::vector<bool>* SubstitutionStartsFor(hb_script_t Script) {
+    auto [It, Added] = SubstitutionStarts.try_emplace(Script);
+    if (!Added) return It->second ? &*It->second : nullptr;
     hb_face_t* HbFace = hb_font_get_face(Hb);
     if (hb_aat_layout_has_substitution(HbFace)) return nullptr;
     hb_segment_properties_t Props = HB_SEGMENT_PROPERTIES_DEFAULT;
@@ -174,8 +175,14 @@ struct TFace {
       hb_ot_layout_lookup_collect_glyphs(HbFace, HB_OT_TAG_GSUB, L, nullptr, Starts, nullptr, nullptr);
     hb_set_destroy(Lookups);
     hb_shape_plan_destroy(Plan);
-    It->second = Starts;
-    return Starts;
+    std::vector<bool> Bits;
+    for (hb_codepoint_t G = HB_SET_VALUE_INVALID; hb_set_next(Starts, &G);) {
+      if (G >= Bits.size()) Bits.resize(std::size_t(G) + 1);
+      Bits[G] = true;
+    }
+    hb_set_destroy(Starts);
+    It->second = std::move(Bits);
+    return &*It->second;
   }
 
   const TNominal& Nominal(char16_t Code) {
@@ -800,13 +807,13 @@ bool TFontService::NominalGlyphs(const TFontRequest& Font, std::u16string_view T
   }
   FImpl->Select(Font);
   TFace& Face = *FImpl->LastFace;
-  const hb_set_t* Starts = Face.SubstitutionStartsFor(Script);
+  const std::vector<bool>* Starts = Face.SubstitutionStartsFor(Script);
   if (!Starts) return false;
   const double Scale = FImpl->LastEm / Face.Upem;
   Out.resize(Text.size());
   for (std::size_t I = 0; I < Text.size(); ++I) {
     const TFace::TNominal& N = Face.Nominal(Text[I]);
-    if (N.Glyph == 0 || hb_set_has(Starts, N.Glyph)) return false;
+    if (N.Glyph == 0 || (N.Glyph < Starts->size() && (*Starts)[N.Glyph])) return false;
     Out[I] = {N.Glyph, int(I), N.Advance * Scale, 0, 0};
   }
   return true;

@@ -65,18 +65,19 @@ const std::vector<std::uint16_t>& TvqrPDFFont::RemapString(std::u16string_view S
   if (Str.empty()) return None;
   FKey.assign(1, RTL ? u'R' : u'L');
   FKey += Str;
-  auto It = FShaped.find(FKey);
+  // Bounded: a document of ever new texts starts the memory afresh.
+  if (FShaped.size() >= kShapedTexts && !FShaped.contains(FKey)) FShaped.clear();
+  auto [It, Added] = FShaped.try_emplace(FKey);
   // Advances asked for are the shaped ones, kerning included.
-  if (It != FShaped.end() && Advances && It->second.Nominal) {
-    FShaped.erase(It);
-    It = FShaped.end();
-  }
-  if (It == FShaped.end()) {
-    TShaped Shaped;
-    Shape(Str, RTL, !Advances && vqrFastPaths(), Shaped);
-    // Bounded: a document of ever new texts starts the memory afresh.
-    if (FShaped.size() >= kShapedTexts) FShaped.clear();
-    It = FShaped.emplace(FKey, std::move(Shaped)).first;
+  if (Added || (Advances && It->second.Nominal)) {
+    try {
+      TShaped Shaped;
+      Shape(Str, RTL, !Advances && vqrFastPaths(), Shaped);
+      It->second = std::move(Shaped);
+    } catch (...) {
+      FShaped.erase(It);
+      throw;
+    }
   }
   const TShaped& Found = It->second;
   if (Advances) Advances->insert(Advances->end(), Found.Advances.begin(), Found.Advances.end());
