@@ -787,9 +787,17 @@ std::vector<TShapedGlyph> TFontService::Shape(const TFontRequest& Font, std::u16
   const hb_glyph_info_t* Info = hb_buffer_get_glyph_infos(Buffer, &Count);
   const hb_glyph_position_t* Pos = hb_buffer_get_glyph_positions(Buffer, &Count);
   std::vector<TShapedGlyph> Glyphs(Count);
-  for (unsigned I = 0; I < Count; ++I)
-    Glyphs[I] = {Info[I].codepoint, int(Info[I].cluster), Pos[I].x_advance * Scale,
-                 Pos[I].x_offset * Scale, Pos[I].y_offset * Scale};
+  for (unsigned I = 0; I < Count; ++I) {
+    const int Cluster = int(Info[I].cluster);
+    Glyphs[I] = {Info[I].codepoint, Cluster, Pos[I].x_advance * Scale, Pos[I].x_offset * Scale,
+                 Pos[I].y_offset * Scale};
+    // Shaping hides a soft hyphen (an empty glyph, no advance); the plain path draws it as the
+    // font's own glyph at its advance, and a text must measure and draw alike either way.
+    if (Text[std::size_t(Cluster)] == u'\u00AD') {
+      const TFace::TNominal& N = Face.Nominal(u'\u00AD');
+      if (N.Glyph != 0) Glyphs[I] = {N.Glyph, Cluster, N.Advance * Scale, 0, 0};
+    }
+  }
   hb_buffer_destroy(Buffer);
   return Glyphs;
 }

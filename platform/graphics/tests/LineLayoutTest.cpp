@@ -109,9 +109,10 @@ TEST(LineLayout, CaretHitTestAndRangesFollowTheVisualOrder) {
 }
 
 // The plain path must draw what the layout draws for plain text: the same glyphs, the same
-// advances, the same pixels (through the glyph cache and through filled outlines).
+// advances, the same pixels (through the glyph cache and through filled outlines). A soft
+// hyphen, which shaping would hide, is drawn and measured as its own glyph either way.
 TEST(LineLayout, PlainPathDrawsWhatTheLayoutDraws) {
-  const std::u16string Text = u"Колер 10-03 Interior W.A.V. office №5 — 1 250,00";
+  const std::u16string Text = u"Колер 10-03 Interior W.A.V. сверх\u00ADпрочная №5 — 1 250,00";
   const TFontRequest Fonts[] = {Arial, {u"Tahoma", -11, false, false}, {u"Times New Roman", -13, true, false}};
   auto& Service = TFontService::Instance();
   for (const TFontRequest& F : Fonts) {

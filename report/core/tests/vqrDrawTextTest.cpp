@@ -362,6 +362,30 @@ TEST(DrawTextOnScreen, LinesAtTheLayoutsScaleAreDrawnWithTheDevicesOwnSpacing) {
   }
 }
 
+// A letter written with a combining mark measures as its precomposed twin, whatever else the
+// line holds (a soft hyphen keeps its width on the laid-out line too).
+TEST(DrawTextOnScreen, DecomposedLetterMeasuresAsItsPrecomposedTwin) {
+  TFont Font;
+  Font.SetName(u"Arial");
+  Font.SetSize(10);
+  const auto Width = [&](const String& Line) {
+    TvqrDrawText R;
+    R.SetFont(&Font);
+    R.SetOptions(true, false, false, false, false, true, 0);
+    R.SetGaps(0, 0, 0);
+    R.SetDimensions(1, 1, 1, {0, 0, 2000, 100}, {0, 0, 2000, 100});
+    R.SetText(std::vector<String>{Line});
+    return static_cast<double>(R.CalcWidth());
+  };
+  struct Case { const char16_t *Decomposed, *Precomposed; } Cases[] = {
+      {u"Краска мои\u0306 сверх\u00ADпрочная", u"Краска мой сверх\u00ADпрочная"},
+      {u"cafe\u0301 extra\u00ADstrong", u"caf\u00E9 extra\u00ADstrong"},
+      {u"мои\u0306\u00AD", u"мой\u00AD"},
+  };
+  for (const Case& C : Cases)
+    EXPECT_DOUBLE_EQ(Width(C.Decomposed), Width(C.Precomposed)) << ToUtf8(C.Precomposed);
+}
+
 // The ink of a line drawn by DrawnLine, as groups of inked columns separated by blank ones,
 // left to right: each group is the count of dark pixels per column.
 std::vector<std::vector<int>> InkGroups(const std::vector<TColorRef>& Pixels) {
