@@ -1,6 +1,7 @@
 // ScriptFastPaths.cpp - fuzz target: a program run with the engine's fast paths on and with
 // none gives the same output, result and error. The first byte picks the language (of four),
-// the rest is the program; a difference aborts with both outputs.
+// the rest is the program; a difference aborts with both outputs. Besides Out the program has
+// Echo(v, p), a host function that calls the script's routine p before it reads v again.
 #include <cstdio>
 #include <cstdlib>
 
@@ -33,6 +34,14 @@ std::string RunOnce(unsigned Families, const char16_t* Language, const String& T
       Output += VarToStr(H->GetParam(0)) + u' ';
       return Variant(0);
     });
+    // A host function that calls back into the script (the routine named by p) and then reads
+    // its own argument again: "v before|v after".
+    Script.AddMethod(u"function Echo(v: Variant; p: String): Variant",
+                     [&Script](TObject*, TksClassRef, const String&, TksMethodHelper* H) {
+                       const String Before = VarToStr(H->GetParam(0));
+                       if (const String Proc = VarToStr(H->GetParam(1)); !Proc.empty()) Script.CallFunction(Proc);
+                       return Variant(Before + u"|" + VarToStr(H->GetParam(0)));
+                     });
     TksSysFunctions::OnShowMessage() = [&Output](const String& M) { Output += u"[" + M + u"] "; };
     Script.SetText(Text);
     if (!Script.Compile()) Output += u"compile error " + Script.ErrorPos() + u": " + Script.ErrorMsg();

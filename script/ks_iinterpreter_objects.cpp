@@ -2,6 +2,7 @@
 // parameters, routines, host methods and properties, class entries).
 #include <algorithm>
 #include <new>
+#include <memory>
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/Handles.h"
@@ -225,7 +226,10 @@ const Variant& TksMethodHelper::ParamRef(int i, Variant& Keep) {
   return Keep;
 }
 
-void TksMethodHelper::SetArgValue(int i, const Variant& Value) { FParams.at(i)->SetValue(Value); }
+void TksMethodHelper::SetArgValue(int i, const Variant& Value) {
+  if (FOwnArgs && i >= 0 && i < Count()) FOwnArgs[i] = Value;
+  else FParams.at(i)->SetValue(Value);
+}
 
 namespace {
 // The stored arguments a helper's body reads for the call running: set for that call and put
@@ -237,14 +241,70 @@ struct TStoredArgsScope {
   TStoredArgsScope(const Variant* const*& F, const Variant* const* Args) : Field(F), Was(F) { Field = Args; }
   ~TStoredArgsScope() { Field = Was; }
 };
+// The same for the arguments a handler writes (none for a stored-argument call).
+struct TOwnArgsScope {
+  Variant*& Field;
+  Variant* Was;
+  TOwnArgsScope(Variant*& F, Variant* Args) : Field(F), Was(F) { Field = Args; }
+  ~TOwnArgsScope() { Field = Was; }
+};
 }  // namespace
+
+// The arguments of a host function's call, moved out of its parameters while its handler
+// runs: the handler reads and writes them here, so that a call of the same function made
+// meanwhile (the handler calling back into the script) fills the parameters with its own
+// arguments without touching these. They go back into the parameters when the handler ends,
+// for the var parameters' write-back and the kept constants.
+class TksMethodHelper::TOwnArguments {
+public:
+  explicit TOwnArguments(TksMethodHelper& AHelper)
+      : H(AHelper), N(AHelper.Count()), WasStored(AHelper.FStoredArgs), WasOwn(AHelper.FOwnArgs) {
+    Variant* Values = InlineValues;
+    const Variant** Refs = InlineRefs;
+    if (N > kInline) {
+      MoreValues = std::make_unique<Variant[]>(N);
+      MoreRefs = std::make_unique<const Variant*[]>(N);
+      Values = MoreValues.get();
+      Refs = MoreRefs.get();
+    }
+    for (int i = 0; i < N; ++i) {
+      Values[i] = std::move(*H.FParams[i]->PValue());
+      Refs[i] = &Values[i];
+    }
+    H.FStoredArgs = Refs;
+    H.FOwnArgs = Values;
+  }
+  ~TOwnArguments() {
+    Variant* Values = H.FOwnArgs;
+    for (int i = 0; i < N; ++i) *H.FParams[i]->PValue() = std::move(Values[i]);
+    H.FStoredArgs = WasStored;
+    H.FOwnArgs = WasOwn;
+  }
+  TOwnArguments(const TOwnArguments&) = delete;
+  TOwnArguments& operator=(const TOwnArguments&) = delete;
+
+private:
+  static constexpr int kInline = 4;
+  TksMethodHelper& H;
+  const int N;
+  const Variant* const* WasStored;
+  Variant* WasOwn;
+  Variant InlineValues[kInline];
+  const Variant* InlineRefs[kInline];
+  std::unique_ptr<Variant[]> MoreValues;
+  std::unique_ptr<const Variant*[]> MoreRefs;
+};
 
 Variant TksMethodHelper::CallHandler(TObject* Obj, TksClassRef Class, const String& Name) {
   // The arguments are the parameters here, not those of a stored-argument call still running.
   TStoredArgsScope Own{FStoredArgs, nullptr};
   if (!FOnCall && FOnCallNew) {
     // The new-style handler reads its arguments from the helper: nothing to copy around.
-    Variant R = ksHostCall([&] { return FOnCallNew(Obj, Class, Name, this); });
+    Variant R;
+    {
+      TOwnArguments Args(*this);
+      R = ksHostCall([&] { return FOnCallNew(Obj, Class, Name, this); });
+    }
     ReleaseArguments();
     return R;
   }
@@ -254,13 +314,25 @@ Variant TksMethodHelper::CallHandler(TObject* Obj, TksClassRef Class, const Stri
       FVarArray = VarArrayCreate(0, FVarArrayToMake - 1, varVariant);
       FVarArrayToMake = 0;
     }
-    for (int i = 0; i < Count(); ++i) FVarArray[i] = FParams[i]->GetValue();
-    R = ksHostCall([&] { return FOnCall(Obj, Class, Name, FVarArray); });
+    // A call made while the handler runs (re-entered through the script) takes an array of
+    // its own: the outer handler still reads the shared one.
+    Variant Nested;
+    Variant& Array = FCallDepth && Count() ? (Nested = VarArrayCreate(0, Count() - 1, varVariant)) : FVarArray;
+    for (int i = 0; i < Count(); ++i) Array[i] = FParams[i]->GetValue();
+    ++FCallDepth;
+    try {
+      R = ksHostCall([&] { return FOnCall(Obj, Class, Name, Array); });
+    } catch (...) {
+      --FCallDepth;
+      throw;
+    }
+    --FCallDepth;
     for (int i = 0; i < Count(); ++i) {
-      if (FParams[i]->IsVarParam()) FParams[i]->SetValue(FVarArray[i]);
-      FVarArray[i] = Variant::MakeNull();
+      if (FParams[i]->IsVarParam()) FParams[i]->SetValue(Array[i]);
+      Array[i] = Variant::MakeNull();
     }
   } else if (FOnCallNew) {
+    TOwnArguments Args(*this);
     R = ksHostCall([&] { return FOnCallNew(Obj, Class, Name, this); });
   }
   ReleaseArguments();
@@ -269,6 +341,7 @@ Variant TksMethodHelper::CallHandler(TObject* Obj, TksClassRef Class, const Stri
 
 Variant TksMethodHelper::CallStored(const Variant* const* Args) {
   TStoredArgsScope Own{FStoredArgs, Args};
+  TOwnArgsScope Writes{FOwnArgs, nullptr};
   return ksHostCall([this] { return FDirectCall(this); });
 }
 

@@ -183,6 +183,9 @@ private:
   int FVarArrayToMake = 0;  // FVarArray's size, made on the first call of an old-style handler
   std::uint32_t FKept = 0;  // CallFunction's Kept, for the call running
   const Variant* const* FStoredArgs = nullptr;  // CallStored's, for the call running
+  Variant* FOwnArgs = nullptr;  // the handler's own arguments, for the call running (TOwnArguments)
+  int FCallDepth = 0;           // old-style handler calls running
+  class TOwnArguments;
 };
 
 // A published event. Reading it gives the name its handler is bound to ("" for none);

@@ -22,6 +22,9 @@ struct TFastPaths {
 
 // A host whose ShowMessage writes "[text]" and, for the text "outer", calls the script's
 // routine Inner while the message runs: a library function re-entered from its own body.
+// Its host function Echo(v, p) calls the script's routine p (when named) and then gives its
+// own argument v as read before and after that call, "before|after"; EchoArray does the same
+// through an old-style handler.
 struct TDiffHost : TksTestHost {
   explicit TDiffHost(const String& Language) : TksTestHost(Language) {
     TksSysFunctions::OnShowMessage() = [this](const String& M) {
@@ -29,6 +32,20 @@ struct TDiffHost : TksTestHost {
       if (M == u"outer") Script->CallFunction(u"Inner");
       Output += u"]";
     };
+    Script->AddMethod(u"function Echo(v: Variant; p: String): Variant",
+                      [this](TObject*, TksClassRef, const String&, TksMethodHelper* M) {
+                        const String Before = VarToStr(M->GetParam(0));
+                        const String Proc = VarToStr(M->GetParam(1));
+                        if (!Proc.empty()) Script->CallFunction(Proc);
+                        return Variant(Before + u"|" + VarToStr(M->GetParam(0)));
+                      });
+    // The same through a handler given its arguments as an array.
+    Script->AddMethod(u"function EchoArray(v: Variant; p: String): Variant",
+                      TksCallMethodEvent([this](TObject*, TksClassRef, const String&, Variant& Args) {
+                        const String Before = VarToStr(Args[0]);
+                        if (const String Proc = VarToStr(Args[1]); !Proc.empty()) Script->CallFunction(Proc);
+                        return Variant(Before + u"|" + VarToStr(Args[0]));
+                      }));
   }
   ~TDiffHost() { TksSysFunctions::OnShowMessage() = [](const String&) {}; }
 };
@@ -102,6 +119,19 @@ const TProgram kPrograms[] = {
     {"re-entered library function JScript", u"JScript",
      u"function Inner() { var t = \"inner\"; ShowMessage(t); ShowMessage(t + \"2\"); } s = \"outer\"; ShowMessage(s);",
      "[outer[inner][inner2]]"},
+    // A host function that calls back into the script, which calls it again, reads its own
+    // arguments after the inner call: constants, a variable, and a call with more parameters.
+    {"re-entered host function", u"PascalScript",
+     u"procedure Inner; begin Out(Echo('inner', '')) end;\r\n"
+     u"var s: String; begin Out(Echo('outer', 'Inner')); s := 'kept'; Out(Echo(s, 'Inner')); Out(Echo(s + '!', 'Inner')) end.",
+     "inner|inner outer|outer inner|inner kept|kept inner|inner kept!|kept!"},
+    {"re-entered host function JScript", u"JScript",
+     u"function Inner() { Out(Echo(\"inner\", \"\")); } Out(Echo(\"outer\", \"Inner\")); var s = \"v\"; Out(Echo(s, \"Inner\"));",
+     "inner|inner outer|outer inner|inner v|v"},
+    {"re-entered host function given an array", u"PascalScript",
+     u"procedure Inner; begin Out(EchoArray('inner', '')) end;\r\n"
+     u"begin Out(EchoArray('outer', 'Inner')); Out(EchoArray('again', '')) end.",
+     "inner|inner outer|outer again|again"},
     // x := x op e reads x before e runs, on every path.
     {"in place reads x first", u"PascalScript",
      u"var n: Integer; d: Double; t: String; function F: Integer; begin n := 100; d := 100; t := 'z'; Result := 1 end;\r\n"
