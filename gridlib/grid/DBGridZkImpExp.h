@@ -268,26 +268,23 @@ private:
   void ImportBySelection(TDBGridZkSelectionType Kind, bool InsertMode, bool& AppendMode);
 };
 
-// Tab-separated ANSI text: TAB ends a cell, CR LF a record, NUL or the end of data the input;
-// a lone CR is "Неверный формат текста", a lone LF is cell text.
+// Tab-separated ANSI text: TAB ends a cell, a line break (LF, CR LF or CR) a record, NUL or the
+// end of data the input.
 class TDBGridZkImportAsText : public TDBGridZkImport {
 public:
   void ImportFromStream(TStream* AStream, bool IsImportAll) override;
 
 protected:
-  void CheckInput() override;
   void ReadPrefix() override;
   void ImportRecord(const TColumnsZkList& Columns) override;
   void ImportCell(TColumnZk* Column) override;
   // 1 for bytes, 2 for UTF-16 code units.
   virtual int CharSize() const { return 1; }
-  virtual const char16_t* ClassNameText() const { return u"TDBGridZkImportAsText"; }
   virtual String CellString() const;
   bool ReadNextChar();
   TImportTextSreamState CheckState();
   // Reads one cell keeping at most Limit code units of it (FCellCut tells a longer one).
   TImportTextSreamState ReadCellText(std::size_t Limit);
-  [[noreturn]] void FormatError() const;
 
   char16_t FLastChar = 0;
   bool FLastCharEmpty = false;   // the empty marker: an empty cell lies before a separator
@@ -299,7 +296,6 @@ protected:
 class TDBGridZkImportAsUnicodeText : public TDBGridZkImportAsText {
 protected:
   int CharSize() const override { return 2; }
-  const char16_t* ClassNameText() const override { return u"TDBGridZkImportAsUnicodeText"; }
   String CellString() const override;
 };
 

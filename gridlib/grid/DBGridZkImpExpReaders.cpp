@@ -11,6 +11,7 @@
 #include "platform/classes/Strings.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/CodePage.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 
 namespace {
@@ -36,6 +37,46 @@ std::size_t CellLimit(TColumnZk* Column) {
   return Field->IsBlob() ? LongCell : ShortCell;
 }
 
+bool IsBlank(Char C) { return C == u' ' || C == u'\u00A0' || C == u'\u202F'; }
+bool IsDigit(Char C) { return C >= u'0' && C <= u'9'; }
+
+// The column as the user sees it named: its title (the levels of a title joined), else the
+// field's display name.
+String ColumnName(TColumnZk* Column) {
+  String Name;
+  for (Char C : Column->Title()->Caption()) Name += C == u'|' ? u' ' : C;
+  Name = Trim(Name);
+  return Name.empty() && Column->Field() ? Column->Field()->DisplayName() : Name;
+}
+
+[[noreturn]] void RefusePastedValue(TColumnZk* Column, const String& Text) {
+  throw Exception(u"Значение \"" + Text + u"\" не подходит для поля \"" + ColumnName(Column) +
+                  u"\"");
+}
+
+// The text a pasted cell gives its column's field. A field that takes no blank (a number) loses
+// the blanks around the text and those grouping its digits ("1 250", as the grid shows and
+// copies a price); any other character it does not take refuses the value: letters pasted into
+// a price are an error, never left out to store the digits that remain.
+String PastedFieldText(TColumnZk* Column, const String& Text) {
+  if (Column->CanEditAcceptKey(u' ')) return Text;
+  String Out;
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    if (!IsBlank(Text[I])) {
+      if (!Column->CanEditAcceptKey(Text[I])) RefusePastedValue(Column, Text);
+      Out += Text[I];
+      continue;
+    }
+    std::size_t Next = I;
+    while (Next < Text.size() && IsBlank(Text[Next])) ++Next;
+    // Inside the number a blank stands only between digits: "1 250", never "12 ,5".
+    if (!Out.empty() && Next < Text.size() && !(IsDigit(Out.back()) && IsDigit(Text[Next])))
+      RefusePastedValue(Column, Text);
+    I = Next - 1;
+  }
+  return Out;
+}
+
 }  // namespace
 
 // --- text -----------------------------------------------------------------------------------------
@@ -43,28 +84,6 @@ std::size_t CellLimit(TColumnZk* Column) {
 void TDBGridZkImportAsText::ImportFromStream(TStream* AStream, bool IsImportAll) {
   FIgnoreAll = false;
   TDBGridZkImport::ImportFromStream(AStream, IsImportAll);
-}
-
-void TDBGridZkImportAsText::FormatError() const {
-  throw Exception(String(ClassNameText()) + u".CheckState: " +
-                  GridLibraryString(SInvalidTextFormat));
-}
-
-void TDBGridZkImportAsText::CheckInput() {
-  // A CR without its LF anywhere before the end of the text; read through once, then again
-  // from the start for the import.
-  const std::size_t Step = static_cast<std::size_t>(CharSize());
-  auto Unit = [&](std::size_t At) {
-    return Step == 1 ? static_cast<char16_t>(static_cast<unsigned char>(FData[At]))
-                     : static_cast<char16_t>(static_cast<unsigned char>(FData[At]) |
-                                             (static_cast<unsigned char>(FData[At + 1]) << 8));
-  };
-  for (; Have(Step); FPos += Step) {
-    const char16_t C = Unit(FPos);
-    if (C == 0) break;
-    if (C == Cr && (!Have(2 * Step) || Unit(FPos + Step) != Lf)) FormatError();
-  }
-  Rewind();
 }
 
 bool TDBGridZkImportAsText::ReadNextChar() {
@@ -93,11 +112,18 @@ TImportTextSreamState TDBGridZkImportAsText::CheckState() {
       FPos -= Step;
       return FLastState = itssChar;
     case Cr:
-      if (!ReadNextChar() || FLastChar != Lf) FormatError();
+    case Lf: {
+      // LF, CR LF and a lone CR each end a line: text from any system reads the same.
+      std::size_t Length = 1;
+      if (FLastChar == Cr && ReadNextChar()) {
+        if (FLastChar == Lf) Length = 2;
+        else FPos -= Step;
+      }
       if (!AfterSeparator) return FLastState = itssNewLine;
-      FLastCharEmpty = true;
-      FPos -= 2 * Step;
+      FLastCharEmpty = true;   // an empty cell before the line break: read it again next
+      FPos -= Length * Step;
       return FLastState = itssChar;
+    }
     case 0:
       Eos = true;
       return FLastState = itssEof;
@@ -172,7 +198,7 @@ void TDBGridZkImportAsText::ImportCell(TColumnZk* Column) {
       if (Index < 0 || Index >= Column->KeyList()->Count()) Field->Clear();
       else Field->SetAsString(Column->KeyList()->Strings(Index));
     } else {
-      Field->SetAsString(Column->GetAcceptableEditText(Text));
+      Field->SetAsString(PastedFieldText(Column, Text));
     }
   });
 }

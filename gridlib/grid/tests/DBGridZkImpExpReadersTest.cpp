@@ -79,7 +79,13 @@ TEST_F(DBGridZkImpExpReaders, TextStateMachine) {
       {"no terminator", "a", {{u"a"}}},
       {"a trailing CR LF adds no record", "a\r\n", {{u"a"}}},
       {"an empty line is a record with an empty cell", "a\r\n\r\nb", {{u"a"}, {u""}, {u"b"}}},
-      {"a lone LF is cell text", "a\nb\tc", {{u"a\nb", u"c"}}},
+      {"LF ends a line", "a\nb\tc", {{u"a"}, {u"b", u"c"}}},
+      {"a lone CR ends a line", "a\rb\tc", {{u"a"}, {u"b", u"c"}}},
+      {"LF, CR LF and CR mixed, a TAB before each", "a\t\nb\t\r\nc\t\rd",
+       {{u"a", u""}, {u"b", u""}, {u"c", u""}, {u"d"}}},
+      {"an empty line after CR LF, after LF, after CR", "a\r\n\nb\n\nc\r\rd",
+       {{u"a"}, {u""}, {u"b"}, {u""}, {u"c"}, {u""}, {u"d"}}},
+      {"a trailing LF or CR adds no record", "a\nb\r", {{u"a"}, {u"b"}}},
       {"NUL ends the input", std::string("a\tb\0c\td", 7), {{u"a", u"b"}}},
       {"nothing", "", {}},
       {"code page 1251", "\xca\xf0\xe0\xf1\xea\xe0", {{u"Краска"}}},
@@ -90,29 +96,62 @@ TEST_F(DBGridZkImpExpReaders, TextStateMachine) {
   }
   EXPECT_EQ(CellsOf<TDBGridZkImportAsUnicodeText>(F, Utf16Bytes(u"\uFEFFa\tЖ\r\nb")),
             (TRows{{u"\uFEFFa", u"Ж"}, {u"b"}}));
+  EXPECT_EQ(CellsOf<TDBGridZkImportAsUnicodeText>(F, Utf16Bytes(u"a\tЖ\nb\rc\r\n")),
+            (TRows{{u"a", u"Ж"}, {u"b"}, {u"c"}}));
   EXPECT_EQ(CellsOf<TDBGridZkImportAsUnicodeText>(F, Utf16Bytes(u"ab") + "x"), (TRows{{u"ab"}}))
       << "half a code unit at the end is no character";
 }
 
-TEST_F(DBGridZkImpExpReaders, LoneCrIsAnErrorBeforeAnyRecordChanges) {
-  const std::string Before = F.Digest();
-  F.Set->First();
-  try {
-    F.Import(NewGridImporter<TDBGridZkImportAsText>, "9\tx\t1\r\n9\ty\r2", true);
-    FAIL() << "no error";
-  } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), u"TDBGridZkImportAsText.CheckState: Неверный формат текста");
+// Text copied on Linux ends its lines with LF alone: each line is a record, in a number column
+// too, where the lines once ran together into one number.
+TEST_F(DBGridZkImpExpReaders, LinesEndedByLfFillOneRecordEach) {
+  for (const char* Block : {"прим1\t111\nприм2\t222\n", "прим1\t111\r\nприм2\t222\r\n"}) {
+    SCOPED_TRACE(Block);
+    TExchangeGrid G(3);
+    G.Columns({u"NAME", u"PRICE"});
+    G.Import(NewGridImporter<TDBGridZkImportAsUnicodeText>, Utf16Bytes(Utf8ToString(Block)));
+    EXPECT_EQ(G.Digest({1, 2}), "прим1|111|\nприм2|222|\na\tb|31,5|\n");
   }
-  try {
-    F.Import(NewGridImporter<TDBGridZkImportAsUnicodeText>, Utf16Bytes(u"9\tx\r"), true);
-    FAIL() << "no error";
-  } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), u"TDBGridZkImportAsUnicodeText.CheckState: Неверный формат текста");
+  // The price column alone, from the first record: "150", "160", never 150160.
+  F.Columns({u"PRICE"});
+  F.Import(NewGridImporter<TDBGridZkImportAsText>, "150\n160\n");
+  EXPECT_EQ(F.Digest({2}), "150|\n160|\n31,5|\n42|\n52,5|\n");
+  EXPECT_TRUE(Answerer->Messages.empty());
+}
+
+// A value a number field cannot take is refused through the error guard, naming the value and
+// the column; blanks around a number and those grouping its digits are no such value.
+TEST_F(DBGridZkImpExpReaders, PastedNumbersAreTakenWholeOrRefused) {
+  struct TCase {
+    const char* Name;
+    const char* Cell;
+    const char* Stored;   // PRICE afterwards
+    bool Refused;
+  };
+  const TCase Cases[] = {
+      {"letters and digits", "прим2", "10,5", true},
+      {"digits behind a word", "12 шт", "10,5", true},
+      {"a blank before the decimal comma", "12 ,5", "10,5", true},
+      {"blanks around, as a copied cell", " 250 ", "250", false},
+      {"digits grouped by a blank and a no-break space", "1 250\u00A0000", "1250000", false},
+      {"a decimal comma", "12,5", "12,5", false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Answerer->Messages.clear();
+    Answerer->MessageAnswers.assign({mrYes});
+    TExchangeGrid G(1);
+    G.Columns({u"PRICE", u"QTY"});
+    G.Grid->Columns()->Items(0)->Title()->SetCaption(u"Цена");
+    G.Import(NewGridImporter<TDBGridZkImportAsUnicodeText>, Utf16Bytes(Utf8ToString(C.Cell)));
+    EXPECT_EQ(G.Digest({2}), std::string(C.Stored) + "|\n");
+    ASSERT_EQ(Answerer->Messages.size(), C.Refused ? 1u : 0u);
+    if (C.Refused) {
+      EXPECT_NE(Answerer->Messages[0].Text.find(u"Значение \"" + Utf8ToString(C.Cell) +
+                                                u"\" не подходит для поля \"Цена\""),
+                String::npos);
+    }
   }
-  EXPECT_EQ(F.Digest(), Before);
-  // After the NUL nothing is read, so a CR there is no error.
-  F.Import(NewGridImporter<TDBGridZkImportAsText>, std::string("1\tz\0\r", 5), true);
-  EXPECT_EQ(F.Set->FieldByName(u"NAME")->AsString(), u"z");
 }
 
 // The text is read in pieces, however long: a CR LF split between two pieces and a memo cell
