@@ -2,11 +2,10 @@
 // templates, and the report commands it calls.
 #include "app/AppReports.h"
 
-#include <cstdlib>
-
 #include "app/AppDialogs.h"
 #include "app/DM_MAIN.h"
 #include "app/FileFailureCause.h"
+#include "app/ReportTemplateFolder.h"
 #include "platform/classes/Streams.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
@@ -47,12 +46,11 @@ void HeaderBoxesShowWholeLines(TvqrReport* Report) {
         if (auto* Memo = dynamic_cast<TvqrCustomMemoView*>(Child)) Memo->SetWholeLines(true);
 }
 
-// For tests of the program as a whole: when VORENTA_REPORT_TEMPLATES names a folder, a template
-// found there as "<report>.xml" is read in place of the built-in one.
+// A test build's own template of the report, when its folder holds one.
 bool ReadTemplateFromFolder(const char16_t* Report, TMemoryStream& In) {
-  const char* Folder = std::getenv("VORENTA_REPORT_TEMPLATES");
-  if (!Folder || !*Folder) return false;
-  const String Path = IncludeTrailingPathDelimiter(Utf8ToString(Folder)) + Report + u".xml";
+  const String Folder = ReportTemplateFolder();
+  if (Folder.empty()) return false;
+  const String Path = IncludeTrailingPathDelimiter(Folder) + Report + u".xml";
   if (!FileExists(Path)) return false;
   In.LoadFromFile(Path);
   return true;
