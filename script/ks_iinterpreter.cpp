@@ -460,7 +460,7 @@ void TksScript::Execute() {
     FIsRunning = false;
   };
   try {
-    FStatement->Execute();
+    ksHostCall([this] { FStatement->Execute(); });
   } catch (...) {
     Leave();
     throw;
@@ -492,7 +492,7 @@ Variant TksScript::CallFunction2(TksProcVariable* Func, const Variant& Params) {
       Func->ParamAt(i)->SetValue(Params[Lo + i]);
     }
   }
-  return Func->GetValue();
+  return ksHostCall([Func] { return Func->GetValue(); });
 }
 
 Variant TksScript::CallFunction(const String& Name, const Variant& Params) {
@@ -542,7 +542,7 @@ Variant TksScript::Evaluate(const String& Expression) {
     Temp.FLines.push_back(u"function ksEvaluateFUNC() { return (" + Expression + u"); }");
   if (Temp.Compile()) {
     if (auto* F = dynamic_cast<TksProcVariable*>(Temp.FindLocal(u"ksEvaluateFUNC")))
-      Result = F->GetValue();
+      Result = ksHostCall([F] { return F->GetValue(); });
   } else {
     Result = Variant(Temp.ErrorMsg());
     FEvaluteRiseError = true;

@@ -300,7 +300,7 @@ bool TksCustomEvent::CallHandler(std::vector<Variant>& Args) {
     explicit TRunning(bool& F) : Flag(F) { Flag = true; }
     ~TRunning() { Flag = false; }
   } Running(FRunning);
-  P->GetValue();
+  ksHostCall([P] { return P->GetValue(); });
   for (int i = 0; i < N; ++i) Args[i] = P->ParamAt(i)->GetValue();
   return true;
 }

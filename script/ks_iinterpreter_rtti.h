@@ -29,7 +29,9 @@ void ksMarkScriptCreated(TObject* Obj);
 
 // The safety net of host calls: a standard exception (not one of the Exception classes) that
 // leaves a binding is raised again as a run-time error of the statement that made the call,
-// which the script's try ... except and its host's guard catch like any other.
+// which the script's try ... except and its host's guard catch like any other. The engine's
+// entries (Execute, CallFunction, Evaluate, an event's handler) and try ... except use it
+// for the engine's own operations too: std::bad_alloc becomes EOutOfMemory.
 [[noreturn]] void ksRaiseHostFailure(const std::exception& E);
 template <class F>
 decltype(auto) ksHostCall(F&& Call) {

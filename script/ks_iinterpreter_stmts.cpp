@@ -604,12 +604,22 @@ void TksTryStmt::Execute() {
   if (!Starts()) return;
   TksScript& P = *FProgram;
   if (FIsExcept) {
-    try {
-      TksStatement::Execute();
-    } catch (const Exception& E) {
+    auto Handle = [&](const Exception& E) {
       P.AssignGlobal(u"ExceptionClassName", Variant(Utf8ToString(E.ClassName())));
       P.AssignGlobal(u"ExceptionMessage", Variant(E.Message()));
       FExceptStmt->Execute();
+    };
+    try {
+      TksStatement::Execute();
+    } catch (const Exception& E) {
+      Handle(E);
+    } catch (const std::exception& E) {
+      // The engine's own operations (a text that outgrows memory) fail as host calls do.
+      try {
+        ksRaiseHostFailure(E);
+      } catch (const Exception& Raised) {
+        Handle(Raised);
+      }
     }
     return;
   }

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -248,6 +250,57 @@ TEST(ksLimits, ConstantWhoseValueRaises) {
   TksTestHost H;
   EXPECT_THAT(H.Run(u"const N = 1 div 0; begin end."),
               ::testing::MatchesRegex("error 1:[0-9]+: .+"));
+}
+
+// A text doubled until memory runs out (the address space held to 64 MB more
+// than the process has): the engine's own operation raises EOutOfMemory, which the script's
+// try/except catches, and which leaves Execute as that exception when nothing catches it.
+// In a child process, whose limit goes with it.
+TEST(ksLimits, OutOfMemoryInTheEnginesOwnOperationsIsARunTimeError) {
+  struct TCase {
+    const char16_t* Language;
+    const char16_t* Caught;
+    const char16_t* Uncaught;
+  };
+  const TCase Cases[] = {
+      {u"PascalScript",
+       u"var s: String; i: Integer; begin s := 'x'; try for i := 1 to 40 do s := s + s except Out(ExceptionClassName) end; "
+       u"Out(Length(s) > 1) end.",
+       u"var s: String; i: Integer; begin s := 'x'; for i := 1 to 40 do s := s + s end."},
+      {u"D++Ividaz",
+       u"{ string s = \"x\"; try { for (int i = 1; i <= 40; i++) s = s + s; } except { Out(ExceptionClassName); } "
+       u"Out(Length(s) > 1); }",
+       u"{ string s = \"x\"; for (int i = 1; i <= 40; i++) s = s + s; }"},
+      {u"JScript",
+       u"var s = \"x\"; try { for (i = 1; i <= 40; i++) s = s + s; } except { Out(ExceptionClassName); } Out(Length(s) > 1);",
+       u"var s = \"x\"; for (i = 1; i <= 40; i++) s = s + s;"},
+      {u"BasicScript",
+       u"s = \"x\"\r\nTry\r\n  For i = 1 To 40\r\n    s = s + s\r\n  Next\r\nCatch\r\n  Out(ExceptionClassName)\r\nEnd Try\r\n"
+       u"Out(Length(s) > 1)",
+       u"s = \"x\"\r\nFor i = 1 To 40\r\n  s = s + s\r\nNext"},
+  };
+  auto RunAll = [&] {
+    long Pages = 0;
+    if (FILE* F = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(F, "%ld", &Pages) != 1) Pages = 0;
+      std::fclose(F);
+    }
+    const rlim_t Limit = static_cast<rlim_t>(Pages) * sysconf(_SC_PAGESIZE) + (rlim_t(64) << 20);
+    const rlimit L{Limit, Limit};
+    if (Pages == 0 || setrlimit(RLIMIT_AS, &L) != 0) std::_Exit(2);
+    bool Ok = true;
+    for (const TCase& C : Cases) {
+      TksTestHost H(C.Language);
+      const std::string Caught = H.Run(C.Caught), Uncaught = H.Run(C.Uncaught);
+      if (Caught != "EOutOfMemory True" || Uncaught != " raised EOutOfMemory: Out of memory") {
+        std::fprintf(stderr, "%s: [%s] [%s]\n", StringToUtf8(C.Language).c_str(), Caught.c_str(), Uncaught.c_str());
+        Ok = false;
+      }
+    }
+    std::fflush(stderr);
+    std::_Exit(Ok ? 0 : 1);
+  };
+  EXPECT_EXIT(RunAll(), ::testing::ExitedWithCode(0), "");
 }
 
 // A used unit without a unit handler: a regular file of at most 16 MB inside a folder of
