@@ -293,7 +293,11 @@ void TksScript::AddComponent(TComponent* Form) {
     Cls = AddClass(Form->ClassType(), Ancestor);
     if (!Cls) return;
   }
-  for (int i = 0; i < Form->ComponentCount(); ++i) Cls->AddComponent(Form->Components(i));
+  // Each component's class too, so that scripts reach the members it publishes.
+  for (int i = 0; i < Form->ComponentCount(); ++i) {
+    AddClass(Form->Components(i)->ClassType());
+    Cls->AddComponent(Form->Components(i));
+  }
   AddObject(Form->Name(), Form);
 }
 

@@ -2,12 +2,22 @@
 #include "scriptui/ks_iformsrtti.h"
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/DataModule.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/Mask.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/Messages.h"
+#include "platform/controls/PaintBox.h"
+#include "platform/controls/ProgressBar.h"
+#include "platform/controls/ScrollBarControl.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/Timer.h"
+#include "platform/controls/TreeView.h"
+#include "platform/controls/UpDown.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
@@ -119,7 +129,7 @@ private:
     });
     const std::pair<TClass, const char16_t*> Plain[] = {
         {TCustomControl::ClassInfo(), u"TWinControl"}, {TGraphicControl::ClassInfo(), u"TControl"},
-        {TGroupBox::ClassInfo(), u"TCustomControl"},   {TLabel::ClassInfo(), u"TGraphicControl"},
+        {TGroupBox::ClassInfo(), u"TWinControl"},      {TLabel::ClassInfo(), u"TControl"},
         {TEdit::ClassInfo(), u"TWinControl"},          {TMemo::ClassInfo(), u"TWinControl"}};
     for (auto& [C, A] : Plain) Class(C, A);
     Class(TCustomComboBox::ClassInfo(), u"TWinControl");
@@ -159,6 +169,15 @@ private:
     Class(TControlScrollBar::ClassInfo(), u"TPersistent");
     Class(TScrollingWinControl::ClassInfo(), u"TWinControl");
     Class(TScrollBox::ClassInfo(), u"TScrollingWinControl");
+    // The other standard components, under their own ancestors, with what they publish.
+    for (TClass C : {TPanel::ClassInfo(), TBevel::ClassInfo(), TImage::ClassInfo(), TShape::ClassInfo(),
+                     TSplitter::ClassInfo(), TRadioGroup::ClassInfo(), TPaintBox::ClassInfo(), TTimer::ClassInfo(),
+                     TPageControl::ClassInfo(), TTabSheet::ClassInfo(), TToolBar::ClassInfo(),
+                     TToolButton::ClassInfo(), TStatusBar::ClassInfo(), TTreeView::ClassInfo(),
+                     TStaticText::ClassInfo(), TProgressBar::ClassInfo(), TUpDown::ClassInfo(),
+                     TScrollBar::ClassInfo(), TSpeedButton::ClassInfo(), TBitBtn::ClassInfo(), TMaskEdit::ClassInfo(),
+                     TMainMenu::ClassInfo(), TPopupMenu::ClassInfo(), TMenuItem::ClassInfo()})
+      Script()->AddClass(C);
   }
 
   void AddForms() {

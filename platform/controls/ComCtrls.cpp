@@ -14,11 +14,17 @@ REGISTER_CLASS(TTabSheet) {
       .Property("TabVisible", &TTabSheet::TabVisible, &TTabSheet::SetTabVisible, true)
       .Property("ImageIndex", &TTabSheet::ImageIndex, &TTabSheet::SetImageIndex, -1)
       .Property("OnShow", &TTabSheet::OnShow, &TTabSheet::SetOnShow)
-      .Property("OnHide", &TTabSheet::OnHide, &TTabSheet::SetOnHide);
+      .Property("OnHide", &TTabSheet::OnHide, &TTabSheet::SetOnHide)
+      // Both follow from the sheet's place among its page control's children.
+      .Property("PageControl", &TTabSheet::PageControl, &TTabSheet::SetPageControl).Stored(false)
+      .Property("PageIndex", &TTabSheet::PageIndex, &TTabSheet::SetPageIndex).Stored(false);
 }
 REGISTER_CLASS(TPageControl) {
   Class.Property("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage)
-      .Property("OnChange", &TPageControl::OnChange, &TPageControl::SetOnChange);
+      // The list is not the page control's own: a form's text does not name it.
+      .Property("Images", &TPageControl::Images, &TPageControl::SetImages).Stored(false)
+      .Property("OnChange", &TPageControl::OnChange, &TPageControl::SetOnChange)
+      .Property("OnChanging", &TPageControl::OnChanging, &TPageControl::SetOnChanging);
 }
 REGISTER_CLASS(TToolButton) {
   Class.Property("Caption", &TToolButton::Caption, &TToolButton::SetCaption)
@@ -41,7 +47,9 @@ REGISTER_CLASS(TStatusBar) {
   Class.Property("SimplePanel", &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel, false)
       .Property("SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText);
 }
-REGISTER_CLASS(TScrollBox) {}
+REGISTER_CLASS(TScrollBox) {
+  Class.Property("BorderStyle", &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle, bsSingle);
+}
 
 void RegisterComCtrlsClasses() {
   RegisterClasses({TTabSheet::ClassInfo(), TPageControl::ClassInfo(), TToolButton::ClassInfo(),
@@ -84,6 +92,18 @@ int TTabSheet::PageIndex() const {
   if (!FPageControl) return -1;
   auto& P = FPageControl->FPages;
   return int(std::find(P.begin(), P.end(), this) - P.begin());
+}
+
+// Moves the sheet to that place among the pages; a place outside them is ignored.
+void TTabSheet::SetPageIndex(int Value) {
+  if (!FPageControl) return;
+  auto& P = FPageControl->FPages;
+  if (Value < 0 || Value >= int(P.size())) return;
+  const auto From = std::find(P.begin(), P.end(), this);
+  const auto To = P.begin() + Value;
+  if (From < To) std::rotate(From, From + 1, To + 1);
+  else std::rotate(To, From, From + 1);
+  FPageControl->Invalidate();
 }
 
 void TTabSheet::SetTabVisible(bool Value) {

@@ -22,6 +22,7 @@ public:
   void SetPageControl(TPageControl* Value);
   // The index among the page control's pages.
   int PageIndex() const;
+  void SetPageIndex(int Value);
   bool TabVisible() const { return FTabVisible; }
   void SetTabVisible(bool Value);
   int ImageIndex() const { return FImageIndex; }

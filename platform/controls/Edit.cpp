@@ -19,7 +19,8 @@ REGISTER_CLASS(TCustomEdit) {
       .Property("OnChange", &TCustomEdit::OnChange, &TCustomEdit::SetOnChange);
 }
 REGISTER_CLASS(TEdit) {
-  Class.Property("PasswordChar", &TEdit::PasswordChar, &TEdit::SetPasswordChar, Char(0));
+  Class.Property("PasswordChar", &TEdit::PasswordChar, &TEdit::SetPasswordChar, Char(0))
+      .Property("BorderStyle", &TEdit::BorderStyle, &TEdit::SetBorderStyle, bsSingle);
 }
 
 TCustomEdit::TCustomEdit(TComponent* AOwner)

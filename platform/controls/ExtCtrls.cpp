@@ -13,7 +13,14 @@ REGISTER_CLASS(TCustomPanel) {
       .Property("Alignment", &TCustomPanel::Alignment, &TCustomPanel::SetAlignment, taCenter)
       .Property("AutoSize", &TCustomPanel::AutoSize, &TCustomPanel::SetAutoSize, false);
 }
-REGISTER_CLASS(TPanel) {}
+REGISTER_CLASS(TPanel) {
+  Class.Property("BevelInner", &TPanel::BevelInner, &TPanel::SetBevelInner, bvNone)
+      .Property("BevelOuter", &TPanel::BevelOuter, &TPanel::SetBevelOuter, bvRaised)
+      .Property("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth, 1)
+      .Property("BorderWidth", &TPanel::BorderWidth, &TPanel::SetBorderWidth, 0)
+      .Property("BorderStyle", &TPanel::BorderStyle, &TPanel::SetBorderStyle, bsNone)
+      .Property("FullRepaint", &TPanel::FullRepaint, &TPanel::SetFullRepaint, true);
+}
 REGISTER_CLASS(TBevel) {
   Class.Property("Shape", &TBevel::Shape, &TBevel::SetShape, bsBox)
       .Property("Style", &TBevel::Style, &TBevel::SetStyle, bsLowered);
@@ -22,7 +29,9 @@ REGISTER_CLASS(TImage) {
   Class.Property("Picture", &TImage::Picture, &TImage::SetPicture)
       .Property("Stretch", &TImage::Stretch, &TImage::SetStretch, false)
       .Property("Center", &TImage::Center, &TImage::SetCenter, false)
-      .Property("Proportional", &TImage::Proportional, &TImage::SetProportional, false);
+      .Property("Proportional", &TImage::Proportional, &TImage::SetProportional, false)
+      .Property("Transparent", &TImage::Transparent, &TImage::SetTransparent, false)
+      .Property("AutoSize", &TImage::AutoSize, &TImage::SetAutoSize, false);
 }
 REGISTER_CLASS(TShape) {
   Class.Property("Shape", &TShape::Shape, &TShape::SetShape, stRectangle)
@@ -146,13 +155,25 @@ void TBevel::Paint() {
 
 TImage::TImage(TComponent* AOwner)
     : TGraphicControl(AOwner), FPicture(std::make_unique<TPicture>()) {
-  FPicture->SetOnChange([this](TObject*) { Invalidate(); });
+  FPicture->SetOnChange([this](TObject*) {
+    if (AutoSize()) AdjustSize();
+    Invalidate();
+  });
   SetBounds(0, 0, 105, 105);
 }
 
 TImage::~TImage() { FPicture->SetOnChange(nullptr); }
 
 void TImage::SetPicture(TPicture* Value) { FPicture->Assign(Value); }
+
+// An image sized by its picture takes the picture's size; an empty picture leaves it as it is.
+bool TImage::CanAutoSize(int& NewWidth, int& NewHeight) {
+  const int W = FPicture->Width(), H = FPicture->Height();
+  if (W <= 0 || H <= 0) return false;
+  NewWidth = W;
+  NewHeight = H;
+  return true;
+}
 void TImage::SetStretch(bool Value) {
   FStretch = Value;
   Invalidate();

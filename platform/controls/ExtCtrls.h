@@ -78,6 +78,7 @@ public:
 
 protected:
   void Paint() override;
+  bool CanAutoSize(int& NewWidth, int& NewHeight) override;
 
 private:
   std::unique_ptr<TPicture> FPicture;

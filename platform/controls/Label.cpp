@@ -25,7 +25,10 @@ REGISTER_CLASS(TCustomStaticText) {
                 sbsNone)
       .Property("AutoSize", &TCustomStaticText::AutoSize, &TCustomStaticText::SetAutoSize, true);
 }
-REGISTER_CLASS(TStaticText) {}
+REGISTER_CLASS(TStaticText) {
+  Class.Property("FocusControl", &TStaticText::FocusControl, &TStaticText::SetFocusControl)
+      .Property("ShowAccelChar", &TStaticText::ShowAccelChar, &TStaticText::SetShowAccelChar, true);
+}
 REGISTER_CLASS(TCustomGroupBox) {
   Class.Property("Caption", &TCustomGroupBox::Caption, &TCustomGroupBox::SetCaption);
 }
@@ -186,6 +189,12 @@ void TCustomStaticText::SetShowAccelChar(bool Value) {
 void TCustomStaticText::SetAutoSize(bool Value) {
   TWinControl::SetAutoSize(Value);
   AdjustBounds();
+}
+
+// Told when the control goes, whoever owns it, so that the text never points to a freed one.
+void TCustomStaticText::SetFocusControl(TWinControl* Value) {
+  FFocusControl = Value;
+  if (Value) Value->FreeNotification(this);
 }
 
 void TCustomStaticText::Notification(TComponent* AComponent, TOperation Operation) {

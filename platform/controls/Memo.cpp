@@ -20,7 +20,9 @@ REGISTER_CLASS(TCustomMemo) {
       .Property("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns, true)
       .Property("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs, false);
 }
-REGISTER_CLASS(TMemo) {}
+REGISTER_CLASS(TMemo) {
+  Class.Property("BorderStyle", &TMemo::BorderStyle, &TMemo::SetBorderStyle, bsSingle);
+}
 
 namespace {
 

@@ -46,10 +46,17 @@ REGISTER_CLASS(TMenuItem) {
                 &TMenuItem::SetOnAdvancedDrawItem)
       .Property("OnMeasureItem", &TMenuItem::OnMeasureItem, &TMenuItem::SetOnMeasureItem);
 }
-REGISTER_CLASS(TMenu) {}
-REGISTER_CLASS(TMainMenu) {}
+// The items are written as the menu's children, not as a property.
+REGISTER_CLASS(TMenu) {
+  Class.Property("Items", &TMenu::Items, nullptr).Stored(false);
+}
+// The image list is not the menu's own: a form's text does not name it.
+REGISTER_CLASS(TMainMenu) {
+  Class.Property("Images", &TMainMenu::Images, &TMainMenu::SetImages).Stored(false);
+}
 REGISTER_CLASS(TPopupMenu) {
   Class.Property("Alignment", &TPopupMenu::Alignment, &TPopupMenu::SetAlignment, paLeft)
+      .Property("Images", &TPopupMenu::Images, &TPopupMenu::SetImages).Stored(false)
       .Property("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup, true)
       .Property("OnPopup", &TPopupMenu::OnPopup, &TPopupMenu::SetOnPopup);
 }

@@ -3,7 +3,9 @@
 
 #include "platform/classes/TypeRegistry.h"
 
-REGISTER_CLASS(TPaintBox) {}
+REGISTER_CLASS(TPaintBox) {
+  Class.Property("OnPaint", &TPaintBox::OnPaint, &TPaintBox::SetOnPaint);
+}
 
 TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {
   SetBounds(0, 0, 105, 105);

@@ -406,7 +406,7 @@ public:
   bool ShowAccelChar() const { return FShowAccelChar; }
   void SetShowAccelChar(bool Value);
   TWinControl* FocusControl() const { return FFocusControl; }
-  void SetFocusControl(TWinControl* Value) { FFocusControl = Value; }
+  void SetFocusControl(TWinControl* Value);
   void SetAutoSize(bool Value) override;
   void Dispatch(TMessage& Message) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;

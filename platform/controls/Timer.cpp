@@ -6,7 +6,8 @@
 
 REGISTER_CLASS(TTimer) {
   Class.Property("Enabled", &TTimer::Enabled, &TTimer::SetEnabled, true)
-      .Property("Interval", &TTimer::Interval, &TTimer::SetInterval, 1000u);
+      .Property("Interval", &TTimer::Interval, &TTimer::SetInterval, 1000u)
+      .Property("OnTimer", &TTimer::OnTimer, &TTimer::SetOnTimer);
 }
 
 // The hidden window that receives the timer's WM_TIMER.

@@ -7,7 +7,10 @@
 
 #include "platform/graphics/WinDraw.h"
 
-REGISTER_CLASS(TTreeView) {}
+REGISTER_CLASS(TTreeView) {
+  Class.Property("ShowLines", &TTreeView::ShowLines, &TTreeView::SetShowLines, true)
+      .Property("HideSelection", &TTreeView::HideSelection, &TTreeView::SetHideSelection, false);
+}
 
 namespace {
 

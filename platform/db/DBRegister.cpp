@@ -40,12 +40,17 @@ REGISTER_CLASS(TNumericField) {
   Class.Property("DisplayFormat", &TNumericField::DisplayFormat, &TNumericField::SetDisplayFormat)
       .Property("EditFormat", &TNumericField::EditFormat, &TNumericField::SetEditFormat);
 }
-REGISTER_CLASS(TIntegerField) {}
+REGISTER_CLASS(TIntegerField) {
+  Class.Property("MaxValue", &TIntegerField::MaxValue, &TIntegerField::SetMaxValue, 0)
+      .Property("MinValue", &TIntegerField::MinValue, &TIntegerField::SetMinValue, 0);
+}
 REGISTER_CLASS(TSmallintField) {}
 REGISTER_CLASS(TAutoIncField) {}
 REGISTER_CLASS(TLargeintField) {}
 REGISTER_CLASS(TFloatField) {
   Class.Property("Currency", &TFloatField::currency, &TFloatField::SetCurrency, false)
+      .Property("MaxValue", &TFloatField::MaxValue, &TFloatField::SetMaxValue)
+      .Property("MinValue", &TFloatField::MinValue, &TFloatField::SetMinValue)
       .Property("Precision", &TFloatField::Precision, &TFloatField::SetPrecision, 15);
 }
 REGISTER_CLASS(TCurrencyField) {}

@@ -1,0 +1,243 @@
+// ks_ipublishedTest.cpp - what scripts find on the standard classes: for each class the
+// members its published section holds (read through the script's class entries, so both the
+// type registry's properties and the members the modules add count), its ancestor name where
+// the modules give one, and a few of the members set, read and fired on live objects.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/classes/Filer.h"
+#include "platform/classes/TypeRegistry.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/PaintBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/controls/Timer.h"
+#include "platform/controls/TreeView.h"
+#include "platform/controls/WinApi.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/rtl/Variants.h"
+#include "script/ks_iinterpreter.h"
+#include "scriptui/ks_iformsrtti.h"
+
+namespace {
+
+struct TPublished {
+  TClass (*Class)();
+  const char16_t* Ancestor;  // the name the modules register it under, or nullptr
+  const char16_t* Members;   // blank-separated
+};
+
+std::vector<String> Words(const char16_t* Text) {
+  std::vector<String> R;
+  String W;
+  for (const char16_t* P = Text;; ++P) {
+    if (*P == u' ' || *P == 0) {
+      if (!W.empty()) R.push_back(W);
+      W.clear();
+      if (*P == 0) return R;
+    } else {
+      W += *P;
+    }
+  }
+}
+
+// The published sections of the standard classes, as far as our classes hold the member.
+const TPublished kPublished[] = {
+    {TEdit::ClassInfo, nullptr,
+     u"Align Anchors AutoSelect AutoSize BorderStyle CharCase Color Ctl3D Cursor DragCursor DragKind "
+     u"DragMode Enabled Font HideSelection Hint MaxLength ParentColor ParentFont PasswordChar PopupMenu "
+     u"ReadOnly ShowHint TabOrder TabStop Text Visible OnChange OnClick OnDblClick OnDragDrop OnDragOver "
+     u"OnEndDrag OnEnter OnExit OnKeyDown OnKeyPress OnKeyUp OnMouseDown OnMouseMove OnMouseUp OnStartDrag"},
+    {TMemo::ClassInfo, nullptr,
+     u"Align Alignment Anchors BorderStyle Color Font HideSelection Lines MaxLength ReadOnly ScrollBars "
+     u"WantReturns WantTabs WordWrap OnChange OnEnter OnExit OnKeyDown OnKeyPress OnKeyUp"},
+    {TScrollBox::ClassInfo, nullptr,
+     u"Align Anchors AutoScroll BorderStyle Color Ctl3D Font HorzScrollBar VertScrollBar OnClick OnResize"},
+    {TGroupBox::ClassInfo, u"TWinControl", u"Caption Color Font OnClick OnEnter OnExit"},
+    {TLabel::ClassInfo, u"TControl",
+     u"Alignment AutoSize Caption Color FocusControl Font Layout ShowAccelChar Transparent WordWrap OnClick"},
+    {TPanel::ClassInfo, nullptr,
+     u"Align Alignment Anchors AutoSize BevelInner BevelOuter BevelWidth BorderStyle BorderWidth Caption "
+     u"Color Ctl3D Font FullRepaint OnClick OnEnter OnExit OnResize"},
+    {TImage::ClassInfo, nullptr, u"Align AutoSize Center Picture Proportional Stretch Transparent OnClick"},
+    {TPaintBox::ClassInfo, nullptr, u"Align Color Font OnClick OnMouseDown OnPaint"},
+    {TTimer::ClassInfo, nullptr, u"Enabled Interval OnTimer"},
+    {TPageControl::ClassInfo, nullptr, u"ActivePage Align Images OnChange OnChanging"},
+    {TTabSheet::ClassInfo, nullptr, u"Caption ImageIndex PageControl PageIndex TabVisible OnHide OnShow"},
+    {TTreeView::ClassInfo, nullptr, u"Align HideSelection ShowLines OnClick"},
+    {TMenu::ClassInfo, nullptr, u"Items"},
+    {TMainMenu::ClassInfo, nullptr, u"Images Items"},
+    {TPopupMenu::ClassInfo, nullptr, u"Alignment AutoPopup Images Items OnPopup"},
+    {TStaticText::ClassInfo, nullptr,
+     u"Alignment AutoSize BorderStyle Caption Color FocusControl Font ShowAccelChar OnClick"},
+};
+
+// The modules register every standard class, and its entry publishes its members; the
+// ancestor names are the modules'.
+TEST(PublishedMembers, TheStandardClassesPublishTheirSections) {
+  InitControls();
+  ksRegisterUIModules();
+  TksScript Script;
+  Script.AddRTTI();
+  for (const TPublished& P : kPublished) {
+    const TClass Class = P.Class();
+    TksClassVariable* Entry = Script.FindClass(Class->Name());
+    ASSERT_NE(Entry, nullptr) << StringToUtf8(Class->Name());
+    if (P.Ancestor) {
+      EXPECT_EQ(Entry->Ancestor(), P.Ancestor) << StringToUtf8(Class->Name());
+    }
+    std::string Missing;
+    for (const String& M : Words(P.Members))
+      if (!Entry->Find(M)) Missing += " " + StringToUtf8(M);
+    EXPECT_EQ(Missing, "") << StringToUtf8(Class->Name()) << " does not publish these";
+  }
+}
+
+}  // namespace
+
+// Made as they are made, the controls write none of the members added to them: their defaults
+// are what the constructors set, so the texts of forms stay as they were.
+TEST(PublishedMembers, ControlsAsMadeWriteNoneOfTheAddedMembers) {
+  InitControls();
+  const std::vector<TControl*> Controls{new TEdit(nullptr),       new TMemo(nullptr),  new TPanel(nullptr),
+                                        new TScrollBox(nullptr),  new TImage(nullptr), new TStaticText(nullptr),
+                                        new TTreeView(nullptr),   new TTabSheet(nullptr)};
+  for (TControl* C : Controls) {
+    C->SetName(u"Made1");
+    const String Text = ComponentToText(C);
+    for (const char16_t* Name : {u"BorderStyle", u"Bevel", u"BorderWidth", u"FullRepaint", u"Transparent",
+                                 u"ShowLines", u"HideSelection", u"ShowAccelChar", u"Page"})
+      EXPECT_EQ(Text.find(Name), String::npos) << StringToUtf8(Text);
+    delete C;
+  }
+}
+
+// A form with the controls whose members were missing, given to a script that sets and reads
+// them and binds their events.
+class TMembersForm : public TForm {
+  VORENTA_CLASS(TMembersForm, TForm)
+public:
+  explicit TMembersForm(TComponent* AOwner) : TForm(AOwner) {
+    SetName(u"MembersForm1");
+    SetBounds(0, 0, 400, 300);
+    Edit1 = Place(new TEdit(this), u"Edit1");
+    Memo1 = Place(new TMemo(this), u"Memo1");
+    Panel1 = Place(new TPanel(this), u"Panel1");
+    Box1 = Place(new TScrollBox(this), u"Box1");
+    Text1 = Place(new TStaticText(this), u"Text1");
+    Pages1 = Place(new TPageControl(this), u"Pages1");
+    Pages1->SetBounds(0, 100, 300, 150);
+    Image1 = Place(new TImage(this), u"Image1");
+    for (const char16_t* Name : {u"Sheet1", u"Sheet2", u"Sheet3"}) {
+      auto* Sheet = new TTabSheet(this);
+      Sheet->SetName(Name);
+      Sheet->SetPageControl(Pages1);
+    }
+    Timer1 = new TTimer(this);
+    Timer1->SetName(u"Timer1");
+    Timer1->SetEnabled(false);
+  }
+  template <class C>
+  C* Place(C* Control, const char16_t* Name) {
+    Control->SetName(Name);
+    Control->SetParent(this);
+    return Control;
+  }
+  TEdit* Edit1;
+  TMemo* Memo1;
+  TPanel* Panel1;
+  TScrollBox* Box1;
+  TStaticText* Text1;
+  TPageControl* Pages1;
+  TImage* Image1;
+  TTimer* Timer1;
+};
+
+REGISTER_CLASS(TMembersForm) {}
+
+namespace {
+
+struct MembersScript : ::testing::Test {
+  void SetUp() override {
+    InitControls();
+    UseTestClock(true);
+    ksRegisterUIModules();
+    Script.AddRTTI();
+    Script.AddMethod(u"procedure Out(v: Variant)", [this](TObject*, TksClassRef, const String&, TksMethodHelper* H) {
+      if (!Output.empty()) Output += u' ';
+      Output += VarToStr(H->GetParam(0));
+      return Variant(0);
+    });
+  }
+  void TearDown() override { UseTestClock(false); }
+  std::string Run(const String& Text) {
+    Script.SetText(Text);
+    if (!Script.Compile()) return "error " + StringToUtf8(Script.ErrorPos() + u" " + Script.ErrorMsg());
+    Script.Execute();
+    return StringToUtf8(Output);
+  }
+  TksScript Script;
+  String Output;
+};
+
+TEST_F(MembersScript, PascalScriptSetsReadsAndBindsTheAddedMembers) {
+  TMembersForm Form(nullptr);
+  Script.AddForm(&Form);
+  EXPECT_EQ(Run(u"procedure Tick(Sender: TObject); begin Out('tick ' + TComponent(Sender).Name); MembersForm1.Timer1.Enabled := False end;\r\n"
+                u"procedure Changing(Sender: TObject; var Allow: Boolean); begin Out('changing'); Allow := False end;\r\n"
+                u"begin with MembersForm1 do begin\r\n"
+                u"  Out(Edit1.BorderStyle = bsSingle); Edit1.BorderStyle := bsNone; Memo1.BorderStyle := bsNone;\r\n"
+                u"  Box1.BorderStyle := bsNone;\r\n"
+                u"  Out(Panel1.BevelOuter = bvRaised); Out(Panel1.BevelInner = bvNone);\r\n"
+                u"  Panel1.BevelOuter := bvLowered; Panel1.BevelInner := bvRaised; Panel1.BevelWidth := 3;\r\n"
+                u"  Panel1.BorderWidth := 2; Panel1.BorderStyle := bsSingle;\r\n"
+                u"  Text1.FocusControl := Edit1; Text1.ShowAccelChar := False; Out(Text1.FocusControl.Name);\r\n"
+                u"  Out(Sheet3.PageIndex); Sheet3.PageIndex := 0; Out(Sheet1.PageIndex);\r\n"
+                u"  Pages1.OnChanging := 'Changing'; Image1.AutoSize := True; Image1.Transparent := True;\r\n"
+                u"  Timer1.Interval := 100; Timer1.OnTimer := 'Tick'; Timer1.Enabled := True end end."),
+            "True True True Edit1 2 1");
+  EXPECT_EQ(Form.Edit1->BorderStyle(), bsNone);
+  EXPECT_EQ(Form.Memo1->BorderStyle(), bsNone);
+  EXPECT_EQ(Form.Box1->BorderStyle(), bsNone);
+  EXPECT_EQ(Form.Panel1->BevelOuter(), bvLowered);
+  EXPECT_EQ(Form.Panel1->BevelInner(), bvRaised);
+  EXPECT_EQ(Form.Panel1->BevelWidth(), 3);
+  EXPECT_EQ(Form.Panel1->BorderWidth(), 2);
+  EXPECT_EQ(Form.Panel1->BorderStyle(), bsSingle);
+  EXPECT_EQ(Form.Text1->FocusControl(), Form.Edit1);
+  EXPECT_FALSE(Form.Text1->ShowAccelChar());
+  EXPECT_EQ(Form.Pages1->Pages(0)->Name(), u"Sheet3");
+  // The image sized by its picture takes the picture's size.
+  EXPECT_TRUE(Form.Image1->Transparent());
+  TBitmap Picture;
+  Picture.SetSize(37, 21);
+  Form.Image1->Picture()->Assign(&Picture);
+  EXPECT_EQ(Form.Image1->Width(), 37);
+  EXPECT_EQ(Form.Image1->Height(), 21);
+  // The static text forgets its focus control when it goes, whoever owned it.
+  auto* Other = new TEdit(nullptr);
+  Form.Text1->SetFocusControl(Other);
+  delete Other;
+  EXPECT_EQ(Form.Text1->FocusControl(), nullptr);
+  // The handler bound by the script runs on the timer's tick and stops the timer.
+  Output.clear();
+  Form.Show();
+  AdvanceTestClock(250);
+  Application->ProcessMessages();
+  AdvanceTestClock(250);
+  Application->ProcessMessages();
+  EXPECT_EQ(Output, u"tick Timer1");
+  EXPECT_FALSE(Form.Timer1->Enabled());
+  // OnChanging refuses a tab change the user makes.
+  Output.clear();
+  const TRect Tab = Form.Pages1->TabRect(0);
+  SimulateClick(Form.Pages1, {Tab.Left + 3, Tab.Top + 3});
+  EXPECT_EQ(Output, u"changing");
+  EXPECT_EQ(Form.Pages1->ActivePage()->Name(), u"Sheet1");
+}
+
+}  // namespace
