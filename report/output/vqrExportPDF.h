@@ -203,6 +203,7 @@ private:
   // lists repeat their texts, and the layout is a memo's largest cost after shaping.
   struct TMemoLayout {
     std::vector<String> Lines;
+    std::vector<bool> ParagraphEnds;   // the line is the last of its paragraph
     Extended LineHeight = 0;
     std::vector<Extended> Widths;   // each line's width once measured; negative before
     std::vector<std::string> Glyphs;   // each line's text-showing operators once written; empty before

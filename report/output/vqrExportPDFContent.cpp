@@ -385,9 +385,13 @@ void TvqrPDFContentWriter::LayOutNew(TvqrCustomMemoView* M, TvqrPDFExport::TMemo
   String One;
   if (vqrFastPaths() && Text->Count() == 1 && R->FitsOneLine(Text->Line(0), One)) {
     Layout.Lines.push_back(std::move(One));
+    Layout.ParagraphEnds.push_back(true);
   } else {
     R->SetText(Text);
-    for (int I = 0; I < R->LineCount(); ++I) Layout.Lines.push_back(R->Lines(I));
+    for (int I = 0; I < R->LineCount(); ++I) {
+      Layout.Lines.push_back(R->Lines(I));
+      Layout.ParagraphEnds.push_back((R->LineFlags(I) & 2) != 0);
+    }
   }
   Layout.LineHeight = R->LineHeight();
   Layout.Widths.assign(Layout.Lines.size(), -1);
@@ -495,7 +499,6 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
     const int N = int(Lines.size());
     const TvqrHAlign HA = M->HAlign();
     const TvqrVAlign VA = M->VAlign();
-    const Extended RC = HA == haRight ? CS : 0;
     const bool Swap = (Rotation >= 45 && Rotation <= 135) || (Rotation >= 225 && Rotation <= 315);
     const TFontStyles Style = Font->Style();
     // A left-aligned line without underline or strike-out is placed without its width.
@@ -503,12 +506,17 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
                            Style.Contains(fsStrikeOut);
     for (int I = 0; I < N; ++I) {
       const String& Line = Lines[std::size_t(I)];
+      // A justified paragraph read right to left ends at the right, as the screen and the
+      // printer draw it.
+      const TvqrHAlign LineHA =
+          HA == haBlock && M->RTLReading() && Layout.ParagraphEnds[std::size_t(I)] ? haRight : HA;
+      const Extended RC = LineHA == haRight ? CS : 0;
       // An empty paragraph comes from the renderer as a blank: nothing to write, but the line
       // keeps its place.
       if (Line.find_first_not_of(u' ') == String::npos) continue;
       const Extended Indent = I == 0 ? M->ParagraphGap() : 0;
       Extended& LW = Layout.Widths[std::size_t(I)];
-      if (NeedWidth && LW < 0) {
+      if ((NeedWidth || LineHA == haRight) && LW < 0) {
         Renderer()->SetText(std::vector<String>{Line});
         LW = R->CalcWidth();
       }
@@ -517,8 +525,8 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
         const Extended Avail = Wt - 2 * M->GapX() - Indent;
         const Extended Start = MemoLeft + M->GapX() + FontSize * 0.01L + M->GapX() / 2 + Indent;
         Extended Left = Start;
-        if (HA == haRight) Left = Start + Avail - LW;
-        if (HA == haCenter) Left = Start + (Avail - LW) / 2;
+        if (LineHA == haRight) Left = Start + Avail - LW;
+        if (LineHA == haCenter) Left = Start + (Avail - LW) / 2;
         X = PdfX(Left) + RC;
         const Extended Top = MemoTop + M->GapY() - FontSize * 0.1L;
         const Extended AvailH = Ht - 2 * M->GapY();
@@ -529,8 +537,8 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
       } else {
         const Extended Along = Swap ? Ht : Wt, Across = Swap ? Wt : Ht;
         Extended RL = -Along / 2;
-        if (HA == haCenter) RL = -LW / 2;
-        if (HA == haRight) RL = Along / 2 - LW;
+        if (LineHA == haCenter) RL = -LW / 2;
+        if (LineHA == haRight) RL = Along / 2 - LW;
         X = RL * 0.75L + RC;
         const Extended Half = Across / 2;
         Extended RB = (I + 1) * LH - Half;

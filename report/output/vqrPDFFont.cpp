@@ -177,6 +177,10 @@ void TvqrPDFFont::ShapeRun(std::u16string_view Run, bool RTL, bool Nominal, TSha
   for (const auto& G : Glyphs) {
     const std::size_t Cluster = std::size_t(G.Cluster);
     const std::uint16_t Id = std::uint16_t(std::min<std::uint32_t>(G.GlyphId, 0xFFFF));
+    // An invisible character (a zero-width space, a joiner) is shaped as an empty glyph that
+    // does not advance; written, it would move the text on by that glyph's width in the font's
+    // list (a space's), so it is left out.
+    if (G.XAdvance == 0 && IsBlank(Id)) continue;
     // A cluster start holds its end, turned negative (~End) once its first glyph is met.
     int& Mark = FNextStart[Cluster];
     const bool First = Mark >= 0;
@@ -195,6 +199,11 @@ void TvqrPDFFont::ShapeRun(std::u16string_view Run, bool RTL, bool Nominal, TSha
     Out.Glyphs.push_back(Id);
     Out.Advances.push_back(G.XAdvance);
   }
+}
+
+bool TvqrPDFFont::IsBlank(std::uint16_t Glyph) {
+  std::vector<TOutlineOp> Ops;
+  return !TFontService::Instance().GlyphOutline(FRequest, Glyph, Ops);
 }
 
 bool TvqrPDFFont::IsUsed(std::uint16_t Glyph) const {
