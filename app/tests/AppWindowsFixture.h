@@ -41,6 +41,9 @@ protected:
     AppStartup();
     Application->Initialize();
     Application->SetTitle(u"V o r e n t a");
+    // The users' screen, on which the main window keeps its designed size (the offscreen
+    // platform's own is smaller: the window would be fitted into it).
+    Screen->SetMonitorsForTests({{Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 1024)}});
     UsePlatformMessageBoxes();
     CreateAppWindows();
     SAMAIN->Show();
@@ -49,6 +52,7 @@ protected:
   void TearDown() override {
     TCustomForm::SetModalHookForTests(nullptr);
     DestroyAppWindows();
+    Screen->SetMonitorsForTests({});
     AppShutdown();
     SetAppBoxHandler(nullptr);
     SetDialogService(std::move(PreviousService));

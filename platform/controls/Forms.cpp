@@ -3,6 +3,7 @@
 #include "platform/controls/Forms.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/classes/Filer.h"
 #include "platform/classes/TypeRegistry.h"
@@ -15,6 +16,53 @@ namespace {
 TCustomForm::TModalHook& ModalHook() {
   static TCustomForm::TModalHook Hook;
   return Hook;
+}
+
+// The frame the window manager puts around a form with a border, on each side: not known
+// before the window is mapped, so the system's frame metrics stand for it.
+struct TFrameSize {
+  int Side = 0, Above = 0, Below = 0;
+};
+
+TFrameSize FrameOf(const TCustomForm* Form) {
+  if (Form->BorderStyle() == bsNone) return {};
+  // The bottom edge of a window manager's frame may be a grip, thicker than its sides.
+  const int Frame = GetSystemMetrics(SM_CYFRAME);
+  return {GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYCAPTION) + Frame, 2 * Frame};
+}
+
+// A form designed larger than the screen it opens on (1214 by 817 on a 1024 by 768 screen)
+// starts as large as the work area leaves room for with its frame: else its far side, and the
+// title bar's own buttons with it, would lie past the screen's edge (its contents scroll).
+void FitIntoWorkArea(TCustomForm* Form) {
+  const TRect Work = Screen->WorkAreaRect();
+  const TFrameSize F = FrameOf(Form);
+  const int W = std::min(Form->Width(), Work.Width() - 2 * F.Side);
+  const int H = std::min(Form->Height(), Work.Height() - F.Above - F.Below);
+  if (W != Form->Width() || H != Form->Height()) Form->SetBounds(Form->Left(), Form->Top(), W, H);
+}
+
+// The bounds each maximised form had before, to go back to.
+std::map<const TCustomForm*, TRect>& NormalBounds() {
+  static std::map<const TCustomForm*, TRect> Bounds;
+  return Bounds;
+}
+
+void Maximize(TCustomForm* Form) {
+  TMonitor* On = Form->Monitor();
+  if (!On) return;
+  NormalBounds().try_emplace(Form, Form->BoundsRect());   // maximised again: kept from before
+  const TFrameSize F = FrameOf(Form);
+  const TRect Area = Form->BorderStyle() == bsNone ? On->BoundsRect() : On->WorkareaRect();
+  Form->SetBounds(Area.Left + F.Side, Area.Top + F.Above, Area.Width() - 2 * F.Side,
+                  Area.Height() - F.Above - F.Below);
+}
+
+void RestoreFromMaximized(TCustomForm* Form) {
+  const auto It = NormalBounds().find(Form);
+  if (It == NormalBounds().end()) return;
+  Form->SetBoundsRect(It->second);
+  NormalBounds().erase(It);
 }
 }  // namespace
 
@@ -93,6 +141,7 @@ void TCustomForm::ParentBiDiModeChanged() {
 }
 
 TCustomForm::~TCustomForm() {
+  NormalBounds().erase(this);
   ExitMenuMode();
   // The handler's exception goes to the application's handler; the form goes all the same.
   TApplication::FireUnthrowing(FOnDestroy, this);
@@ -130,6 +179,8 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
   if (FFormBorderStyle == Value) return;
   FFormBorderStyle = Value;
   RecreateWnd();
+  // Maximised, the form covers its screen's work area with a frame, the whole screen without.
+  if (FPlaced && FWindowState == wsMaximized) Maximize(this);
 }
 
 void TCustomForm::SetFormStyle(TFormStyle Value) {
@@ -138,7 +189,16 @@ void TCustomForm::SetFormStyle(TFormStyle Value) {
   RecreateWnd();
 }
 
-void TCustomForm::SetWindowState(TWindowState Value) { FWindowState = Value; }
+// Maximised: the form covers the work area of its monitor (its whole screen without a border:
+// a full-screen view); back to normal, it takes the bounds it had before. A form not yet shown
+// is maximised when it shows.
+void TCustomForm::SetWindowState(TWindowState Value) {
+  const TWindowState Old = FWindowState;
+  FWindowState = Value;
+  if (!FPlaced || Old == Value) return;
+  if (Value == wsMaximized) Maximize(this);
+  else if (Old == wsMaximized && Value == wsNormal) RestoreFromMaximized(this);
+}
 
 TMonitor* TCustomForm::Monitor() const { return Screen->MonitorFromRect(BoundsRect()); }
 
@@ -171,6 +231,7 @@ void TCustomForm::Show() {
 void TCustomForm::PlaceOnScreen() {
   if (FPlaced) return;
   FPlaced = true;
+  FitIntoWorkArea(this);
   TRect Area = Screen->WorkAreaRect();
   TCustomForm* Center = nullptr;
   bool Centred = true;
@@ -190,15 +251,16 @@ void TCustomForm::PlaceOnScreen() {
     X = Area.Left + (Area.Width() - Width()) / 2;
     Y = Area.Top + (Area.Height() - Height()) / 2;
   }
-  // Every form stays inside the work area with its caption, which the window system puts
-  // above the area the form's bounds give: a form placed at the top of the screen (a preview
+  // Every form stays inside the work area with its frame, which the window system puts
+  // around the area the form's bounds give (the caption above it): a form placed at the top of the screen (a preview
   // asked to fill it) would otherwise have its title bar, and with it the way to move or close
   // it, above the screen.
   const TRect Work = Screen->WorkAreaRect();
-  const int Caption = FFormBorderStyle == bsNone ? 0 : GetSystemMetrics(SM_CYCAPTION);
-  X = std::max(Work.Left, std::min(X, Work.Right - Width()));
-  Y = std::max(Work.Top + Caption, std::min(Y, Work.Bottom - Height()));
+  const TFrameSize F = FrameOf(this);
+  X = std::max(Work.Left + F.Side, std::min(X, Work.Right - Width() - F.Side));
+  Y = std::max(Work.Top + F.Above, std::min(Y, Work.Bottom - Height() - F.Below));
   if (X != Left() || Y != Top()) SetBounds(X, Y, Width(), Height());
+  if (FWindowState == wsMaximized) Maximize(this);
 }
 
 void TCustomForm::DoShow() {

@@ -158,7 +158,7 @@ TEST_F(FormsTest, ExceptionInAnEventFromThePlatformIsShownAndTheLoopGoesOn) {
 // screen, wherever it was placed or centred; a form without a frame may touch the edge.
 TEST_F(FormsTest, ShownFormsKeepTheirTitleBarOnTheScreen) {
   const TRect Work = Screen->WorkAreaRect();
-  const int Caption = GetSystemMetrics(SM_CYCAPTION);
+  const int Caption = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
   struct Row {
     const char* Case;
     TPosition Position;
@@ -184,6 +184,45 @@ TEST_F(FormsTest, ShownFormsKeepTheirTitleBarOnTheScreen) {
     EXPECT_GE(Form.Left(), Work.Left - 2) << R.Case;
     Form.Hide();
   }
+}
+
+// A form designed larger than the screen it opens on starts fitted into the work area with its
+// frame (on a 1024x768 screen, a 1214x817 window); maximised it covers the work area (without a
+// frame: the whole screen), and back to normal it takes its bounds again.
+TEST_F(FormsTest, FormsStartFittedIntoTheScreenAndMaximiseOntoIt) {
+  Screen->SetMonitorsForTests({{Rect(0, 0, 1024, 768), Rect(0, 0, 1024, 740)}});
+  const int Side = GetSystemMetrics(SM_CXFRAME), Frame = GetSystemMetrics(SM_CYFRAME);
+  const int Above = GetSystemMetrics(SM_CYCAPTION) + Frame;
+  {
+    TForm Form(nullptr);
+    Form.SetPosition(poScreenCenter);
+    Form.SetClientSize(1214, 817);
+    Form.Show();
+    EXPECT_EQ(Form.Width(), 1024 - 2 * Side);
+    EXPECT_EQ(Form.Height(), 740 - Above - 2 * Frame);
+    EXPECT_EQ(Form.Left(), Side);
+    EXPECT_EQ(Form.Top(), Above);
+    const TRect Normal = Rect(100, 120, 400, 300);
+    Form.SetBoundsRect(Normal);
+    Form.SetWindowState(wsMaximized);
+    EXPECT_EQ(Form.BoundsRect(), Rect(Side, Above, 1024 - Side, 740 - 2 * Frame));
+    Form.SetWindowState(wsNormal);
+    EXPECT_EQ(Form.BoundsRect(), Normal);
+    Form.SetBorderStyle(bsNone);
+    Form.SetWindowState(wsMaximized);
+    EXPECT_EQ(Form.BoundsRect(), Rect(0, 0, 1024, 768)) << "no frame: the whole screen";
+    Form.SetWindowState(wsNormal);
+    EXPECT_EQ(Form.BoundsRect(), Normal);
+    Form.Hide();
+  }
+  {
+    TForm Form(nullptr);   // asked to show maximised
+    Form.SetWindowState(wsMaximized);
+    Form.Show();
+    EXPECT_EQ(Form.BoundsRect(), Rect(Side, Above, 1024 - Side, 740 - 2 * Frame));
+    Form.Hide();
+  }
+  Screen->SetMonitorsForTests({});
 }
 
 TEST_F(FormsTest, AFormPlacingItselfElsewhereWhenMovedDoesNotChaseItsWindow) {
