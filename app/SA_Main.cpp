@@ -60,22 +60,30 @@ TSAMAIN::TSAMAIN(TComponent* AOwner) : TForm(AOwner) {
 // The pages are laid out for the window's designed client size (1214 by 817), with panels
 // anchored to the right: a smaller window (a 1024 by 768 screen) would lay them over the
 // controls beside them. Below that size the banner and the pages keep it and the window
-// scrolls them; from it up they fill the window as designed.
+// scrolls them; from it up they fill the window as designed. The layout is made here, at
+// once, and again on every resize, so the window looks the same at start as after a resize.
 void TSAMAIN::KeepPagesReachable() {
-  const TPoint Least{ClientWidth(), ClientHeight()};
-  ImageTop->SetAlign(alNone);
-  PageControl1->SetAlign(alNone);
+  FDesignedClient = {ClientWidth(), ClientHeight()};
+  // Placed by LayOutPages alone: anchors would move them again on each resize.
+  for (TControl* Control : std::initializer_list<TControl*>{ImageTop, PageControl1}) {
+    Control->SetAlign(alNone);
+    Control->SetAnchors(TAnchors() << akLeft << akTop);
+  }
   SetAutoScroll(true);
-  SetOnResize([this, Least](TObject*) {
-    if (ClientWidth() >= Least.X) HorzScrollBar()->SetPosition(0);
-    if (ClientHeight() >= Least.Y) VertScrollBar()->SetPosition(0);
-    const int Width = std::max(ClientWidth(), Least.X);
-    const int Height = std::max(ClientHeight(), Least.Y);
-    const int X = -HorzScrollBar()->Position(), Y = -VertScrollBar()->Position();
-    ImageTop->SetBounds(X, Y, Width, ImageTop->Height());
-    PageControl1->SetBounds(X, Y + ImageTop->Height(), Width, Height - ImageTop->Height());
-    UpdateScrollBars();
-  });
+  SetOnResize([this](TObject*) { LayOutPages(); });
+  LayOutPages();
+}
+
+void TSAMAIN::LayOutPages() {
+  const TPoint Least = FDesignedClient;
+  if (ClientWidth() >= Least.X) HorzScrollBar()->SetPosition(0);
+  if (ClientHeight() >= Least.Y) VertScrollBar()->SetPosition(0);
+  const int Width = std::max(ClientWidth(), Least.X);
+  const int Height = std::max(ClientHeight(), Least.Y);
+  const int X = -HorzScrollBar()->Position(), Y = -VertScrollBar()->Position();
+  ImageTop->SetBounds(X, Y, Width, ImageTop->Height());
+  PageControl1->SetBounds(X, Y + ImageTop->Height(), Width, Height - ImageTop->Height());
+  UpdateScrollBars();
 }
 
 TSAMAIN::~TSAMAIN() {

@@ -138,11 +138,14 @@ private:
   void WireGrids();
   void LeaveGridsByCtrlTab();
   void KeepPagesReachable();
+  void LayOutPages();
   void SetupGrids();
   void ShowOrderRecipe();
   void FormActivate();
   void SetColourType(int Type);
   void ShowSwatch(const Variant& Colour);
+
+  TPoint FDesignedClient;   // the client size the form was designed for
 };
 
 extern TSAMAIN* SAMAIN;

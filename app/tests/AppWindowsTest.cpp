@@ -141,6 +141,28 @@ TEST_F(AppWindows, EveryNameTheWindowsLookUpHasItsClassOrIsPending) {
   RecordProperty("pending", Pending);
 }
 
+// The picture strip over the pages from the start, the pages under it down to the bottom; the
+// same after the window was made smaller (it scrolls them) and given its size back.
+TEST_F(AppWindows, TheMainWindowKeepsItsLayoutFromTheStartThroughResizes) {
+  auto Layout = [] {
+    return std::pair(SAMAIN->ImageTop->BoundsRect(), SAMAIN->PageControl1->BoundsRect());
+  };
+  const auto Start = Layout();
+  EXPECT_EQ(Start.first, Rect(0, 0, 1214, 64));
+  EXPECT_EQ(Start.second, Rect(0, 64, 1214, 817));
+  SAMAIN->SetClientSize(900, 600);
+  Application->ProcessMessages();
+  EXPECT_EQ(Layout().first, Rect(0, 0, 1214, 64)) << "smaller: the designed size, scrolled";
+  EXPECT_EQ(Layout().second, Rect(0, 64, 1214, 817));
+  SAMAIN->SetClientSize(1300, 900);
+  Application->ProcessMessages();
+  EXPECT_EQ(Layout().first, Rect(0, 0, 1300, 64)) << "larger: filled";
+  EXPECT_EQ(Layout().second, Rect(0, 64, 1300, 900));
+  SAMAIN->SetClientSize(1214, 817);
+  Application->ProcessMessages();
+  EXPECT_EQ(Layout(), Start);
+}
+
 TEST_F(AppWindows, StartUpCreatesTheWindowsInOrderAndTheFirstActivationOpensTheData) {
   const char* Order[] = {"SAMAIN", "AboutBox", "DM", "SDNewMat", "SAFind", "SAOrdAdd", "SDLKMREC"};
   ASSERT_EQ(Application->ComponentCount(), 7);
