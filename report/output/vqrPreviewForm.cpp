@@ -413,7 +413,9 @@ void TvqrPreviewForm::Resize() {
 
 void TvqrPreviewForm::KeyDown(Word& Key, TShiftState Shift) {
   if (Key == VK_ESCAPE) {
-    CancelB->Click();
+    // Esc first leaves the full screen, whose view has no button to leave it by.
+    if (FFullScreen) SwitchToFullScreen();
+    else CancelB->Click();
     Key = 0;
   } else if (Key == VK_F11) {
     SwitchToFullScreen();

@@ -367,6 +367,27 @@ TEST(vqrPreviewForm, HelpKeyAndMinimisingAModalPreview) {
   Application->SetMainForm(nullptr);
 }
 
+// "Во весь экран": the window without its bars over its whole screen; Esc leaves the mode (the
+// window as it was, with its bars), and only the next Esc closes it.
+TEST(vqrPreviewForm, FullScreenCoversTheScreenAndEscLeavesIt) {
+  PreviewFixture F({{u"a"}});
+  TvqrPreviewForm* W = F.Open();
+  const TRect Normal = W->BoundsRect();
+  W->FullScreenBtn->Click();
+  ASSERT_TRUE(W->FullScreen());
+  EXPECT_EQ(W->BoundsRect(), W->Monitor()->BoundsRect());
+  EXPECT_FALSE(W->ToolBar->Visible());
+  EXPECT_FALSE(W->StatusBar->Visible());
+  Word Esc = VK_ESCAPE;
+  W->Perform(WM_KEYDOWN, Esc, 0);
+  EXPECT_FALSE(W->FullScreen());
+  EXPECT_EQ(W->BoundsRect(), Normal);
+  EXPECT_TRUE(W->ToolBar->Visible());
+  EXPECT_TRUE(W->Visible()) << "the first Esc only leaves the full screen";
+  W->Perform(WM_KEYDOWN, Esc, 0);
+  EXPECT_FALSE(W->Visible());
+}
+
 TEST(vqrPreviewForm, CloseIsRefusedWhileARunFeedsThePreviewAndEscCancels) {
   PreviewFixture F({{u"a"}});
   TvqrPreviewForm* W = F.Open();
