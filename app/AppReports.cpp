@@ -115,7 +115,9 @@ TvqrReport* TAppReports::Report(const String& Name) {
     }
     In.SetPosition(0);
     R->LoadFromStream(&In);
-    HeaderBoxesShowWholeLines(R);
+    // A run ends by reading the report back from the state saved before it (its objects made
+    // anew), which leaves what no template stores at its default: each run is told again.
+    R->SetOnBeginDoc([R](TObject*) { HeaderBoxesShowWholeLines(R); });
     FReports.push_back(R);
     return R;
   }

@@ -98,8 +98,9 @@ TEST_F(AppPdfExport, TheThreeCommandsWriteReadableFilesIntoReport) {
   EXPECT_NE(MaterialText.find("Эмаль ПФ база A 0,9 кг"), std::string::npos) << MaterialText;
 }
 
-// A remark of 255 characters in the order's one-line header box: the sheet shows the lines
-// that fit wholly and none of the rest (before, every line was written and cut through).
+// A remark of 255 characters (51 words "з001" to "з051") in the order's one-line header box:
+// the sheet shows the lines that fit wholly and none of the rest, on the report's first run and
+// on the next ones (a report is kept and run again for the preview and each export).
 TEST_F(AppPdfExport, ALongOrderRemarkShowsTheLinesThatFitItsBoxWhole) {
   std::u16string Remark;
   std::vector<std::string> Words;
@@ -113,20 +114,23 @@ TEST_F(AppPdfExport, ALongOrderRemarkShowsTheLinesThatFitItsBoxWhole) {
   Module->Ord->Close();
   Module->Ord->Open();
   GoToOrder(3);
-  AcceptDialogs(1);
-  int Code = -1;
-  const std::string Sheet = Text(Module->ExportOrderPdf(), &Code);
-  EXPECT_EQ(Code, 0);
-  size_t Shown = 0;
-  while (Shown < Words.size() && Sheet.find(Words[Shown]) != std::string::npos) ++Shown;
-  // The first line whole (a few dozen words), then nothing of the words after it.
-  EXPECT_GE(Shown, 10u) << Sheet;
-  EXPECT_LT(Shown, Words.size()) << Sheet;
-  for (size_t I = Shown; I < Words.size(); ++I)
-    EXPECT_EQ(Sheet.find(Words[I]), std::string::npos) << Words[I] << "\n" << Sheet;
-  // The rest of the sheet is where it was.
-  for (const char* S : {"Заказ № 7", "Наименование / Примечание", "К 10-01", "Итого по заказу", "3 510"})
-    EXPECT_NE(Sheet.find(S), std::string::npos) << S << "\n" << Sheet;
+  AcceptDialogs(3);
+  for (int Run = 1; Run <= 3; ++Run) {
+    SCOPED_TRACE("run " + std::to_string(Run));
+    int Code = -1;
+    const std::string Sheet = Text(Module->ExportOrderPdf(), &Code);
+    EXPECT_EQ(Code, 0);
+    size_t Shown = 0;
+    while (Shown < Words.size() && Sheet.find(Words[Shown]) != std::string::npos) ++Shown;
+    // The first line whole (a few dozen words), then nothing of the words after it.
+    EXPECT_GE(Shown, 10u) << Sheet;
+    EXPECT_LT(Shown, Words.size()) << Sheet;
+    for (size_t I = Shown; I < Words.size(); ++I)
+      EXPECT_EQ(Sheet.find(Words[I]), std::string::npos) << Words[I] << "\n" << Sheet;
+    // The rest of the sheet is where it was.
+    for (const char* S : {"Заказ № 7", "Наименование / Примечание", "К 10-01", "Итого по заказу", "3 510"})
+      EXPECT_NE(Sheet.find(S), std::string::npos) << S << "\n" << Sheet;
+  }
 }
 
 TEST_F(AppPdfExport, ACancelledDialogWritesNothingAndSaysNothing) {
