@@ -6,7 +6,9 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QMimeDatabase>
 #include <QSortFilterProxyModel>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -134,6 +136,34 @@ private:
   std::function<bool(const String&)> FInclude;
 };
 
+// Icons and type names by the entry's kind and name alone. Qt's own provider asks the MIME
+// database, which reads a file whose name says nothing of its type: listing or completing /proc
+// read /proc/kmsg, which blocks until the kernel logs something, and a FIFO or a device may
+// block the same way. A file dialog reads no file's contents.
+class TNameOnlyIconProvider : public QFileIconProvider {
+public:
+  QIcon icon(IconType Type) const override { return QFileIconProvider::icon(Type); }
+  QIcon icon(const QFileInfo& Info) const override {
+    if (Info.isDir()) return QFileIconProvider::icon(Info.isRoot() ? Drive : Folder);
+    const QMimeType Mime = ByName(Info);
+    if (Info.isFile() && !Mime.isDefault()) {
+      const QIcon Themed = QIcon::fromTheme(Mime.iconName(), QIcon::fromTheme(Mime.genericIconName()));
+      if (!Themed.isNull()) return Themed;
+    }
+    return QFileIconProvider::icon(File);
+  }
+  QString type(const QFileInfo& Info) const override {
+    if (Info.isDir() || !Info.isFile()) return QFileIconProvider::type(Info);
+    const QMimeType Mime = ByName(Info);
+    return Mime.comment().isEmpty() ? Mime.name() : Mime.comment();
+  }
+
+private:
+  static QMimeType ByName(const QFileInfo& Info) {
+    return QMimeDatabase().mimeTypeForFile(Info.fileName(), QMimeDatabase::MatchExtension);
+  }
+};
+
 // The dialog tells the request of the folder it shows (at once, and on each change), of the
 // file under its cursor and of the filter chosen.
 void ReportFileDialogChanges(QFileDialog& Dialog, const QStringList& Filters, TFileDialogRequest& R) {
@@ -223,7 +253,9 @@ public:
       QString Patterns = Q(Parts[I + 1]).replace(u';', u' ');
       Filters << Q(Parts[I]) + " (" + Patterns + ")";
     }
+    TNameOnlyIconProvider Icons;
     QFileDialog Dialog(nullptr, Q(R.Title), Q(R.InitialDir));
+    Dialog.setIconProvider(&Icons);
     Dialog.setNameFilters(Filters);
     if (R.FilterIndex >= 1 && R.FilterIndex <= Filters.size()) Dialog.selectNameFilter(Filters[R.FilterIndex - 1]);
     Dialog.setAcceptMode(R.Kind == fdSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -3,9 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -304,6 +313,72 @@ TEST(QtDialogs, FileDialogReportsFoldersSelectionTypesAndIncludedItems) {
   EXPECT_EQ(Events, Expected);
   EXPECT_EQ(Dialog.FileName(), u"") << "cancelled: as before";
   EXPECT_EQ(Dialog.FilterIndex(), 1);
+}
+
+// The save dialog lists a folder and completes a name typed in it without opening any of its
+// files: "kmsg" stands for /proc/kmsg (no name that tells its type, a read that blocks), "pipe"
+// is a FIFO no one writes to. The files' opens are seen through inotify; a reader blocked on the
+// FIFO is let go (and told) by a writer that looks in while the dialog runs.
+TEST(QtDialogs, FileDialogOpensNoFileItLists) {
+  InitControls();
+  Application->Initialize();
+  std::unique_ptr<IDialogService> Previous = SetDialogService(nullptr);
+  const std::filesystem::path Root = std::filesystem::temp_directory_path() / "vorenta-save-dialog";
+  std::filesystem::remove_all(Root);
+  std::filesystem::create_directories(Root);
+  std::ofstream(Root / "kmsg") << "<6>kernel message";
+  std::ofstream(Root / "notes.txt") << "x";
+  const std::string Pipe = (Root / "pipe").string();
+  ASSERT_EQ(mkfifo(Pipe.c_str(), 0600), 0);
+  const int Watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(Watch, 0);
+  ASSERT_GE(inotify_add_watch(Watch, Root.c_str(), IN_OPEN | IN_ACCESS), 0);
+  std::atomic<bool> Done{false}, PipeRead{false};
+  std::thread Writer([&] {
+    while (!Done) {
+      const int Fd = open(Pipe.c_str(), O_WRONLY | O_NONBLOCK);   // succeeds only with a reader
+      if (Fd >= 0) {
+        PipeRead = true;
+        close(Fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  TSaveDialog Dialog(nullptr);
+  Dialog.SetInitialDir(Utf8ToString(Root.string()));
+  Dialog.SetFilter(u"Все файлы|*");
+  QStringList Shown;
+  WhenShown<QFileDialog>([&](QFileDialog* D) {
+    auto* Name = D->findChild<QLineEdit*>(u"fileNameEdit"_qs);
+    ASSERT_NE(Name, nullptr);
+    // A name typed as a user types it: the completer lists the folder's entries.
+    for (const char16_t C : {u'k', u'm'}) {
+      QKeyEvent Press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(C)));
+      QApplication::sendEvent(Name, &Press);
+    }
+    WaitUntil([&] { return Listed(D).size() == 2; });
+    Shown = Listed(D);
+    WaitUntil([] { return false; });   // the types and icons of what is listed come meanwhile
+    D->reject();
+  });
+  EXPECT_FALSE(Dialog.Execute());
+  Done = true;
+  Writer.join();
+  std::set<std::string> Opened;
+  char Buffer[4096];
+  for (ssize_t N; (N = read(Watch, Buffer, sizeof Buffer)) > 0;)
+    for (char* P = Buffer; P < Buffer + N;) {
+      const auto* Event = reinterpret_cast<const inotify_event*>(P);
+      if (Event->len) Opened.insert(Event->name);
+      P += sizeof(inotify_event) + Event->len;
+    }
+  close(Watch);
+  SetDialogService(std::move(Previous));
+  std::filesystem::remove_all(Root);
+  Shown.sort();
+  EXPECT_EQ(Shown, (QStringList{u"kmsg"_qs, u"notes.txt"_qs})) << "a FIFO is no file to save into";
+  EXPECT_TRUE(Opened.empty()) << "opened: " << *Opened.begin();
+  EXPECT_FALSE(PipeRead) << "the dialog read the FIFO";
 }
 
 // The font dialog's Apply button puts the font shown into Font and runs OnApply; the dialog
