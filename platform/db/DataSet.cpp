@@ -43,11 +43,15 @@ TDataSet::~TDataSet() {
 
 bool TDataSet::Active() const { return FState != dsInactive && FState != dsOpening; }
 
+// While its own properties are read, the dataset only notes the wish and its Loaded acts on it.
+// Once they are read, a component loaded before it may need it (a driver reading it): it opens
+// or closes at once then, and its Loaded has nothing left to do.
 void TDataSet::SetActive(bool Value) {
-  if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading)) {
+  if (ComponentState().Contains(csReading)) {
     FStreamedActive = Value;
     return;
   }
+  if (ComponentState().Contains(csLoading)) FStreamedActive = false;
   if (Active() == Value) return;
   SetActiveValue(Value);
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "gridlib/memtable/DataDriverZk.h"
 #include "gridlib/memtable/MemTableDataZk.h"
@@ -187,6 +189,47 @@ TEST(MemTableForm, LinkedTablesReadBackAndFreeInEitherOrder) {
     EXPECT_EQ(ComponentToText(Back.get()).find(u"CachedUpdates"), String::npos);
     Back.reset();
   }
+}
+
+// An open driven table reads its driver's dataset whatever order the form lists the three in:
+// a source listed after the table opens when the driver needs it, not when its own turn comes.
+TEST(MemTableForm, DrivenTableReadsItsSourceInAnyOrder) {
+  const String Source =
+      u"  object SRC: TMemTableZk\n"
+      u"    Active = True\n"
+      u"    object MemTableData: TMemTableDataZk\n"
+      u"      object DataStruct: TMTDataStructZk\n"
+      u"        object ID: TMTNumericDataFieldZk\n"
+      u"          FieldName = 'ID'\n"
+      u"          NumericDataType = fdtIntegerZk\n"
+      u"        end\n"
+      u"      end\n"
+      u"      object RecordsList: TRecordsListZk\n"
+      u"        Data = ((7) (8) (9))\n"
+      u"      end\n"
+      u"    end\n"
+      u"  end\n";
+  const String Driver = u"  object DRV: TDataSetDriverZk\n    ProviderDataSet = SRC\n  end\n";
+  const String Driven = u"  object DRIVEN: TMemTableZk\n    Active = True\n    DataDriver = DRV\n  end\n";
+  RegisterDataDriverClasses();
+  std::vector<String> Parts{Driven, Driver, Source};
+  std::sort(Parts.begin(), Parts.end());
+  do {
+    String Text = u"object DM: TStoreTestRoot\n";
+    for (const String& P : Parts) Text += P;
+    Text += u"end\n";
+    SCOPED_TRACE(StringToUtf8(Text));
+    TStoreTestRoot Back(nullptr);
+    TextToComponent(Text, &Back);
+    auto* D = dynamic_cast<TMemTableZk*>(Back.FindComponent(u"DRIVEN"));
+    auto* S = dynamic_cast<TMemTableZk*>(Back.FindComponent(u"SRC"));
+    ASSERT_TRUE(D && S);
+    EXPECT_TRUE(S->Active());
+    ASSERT_TRUE(D->Active());
+    String Ids;
+    for (D->First(); !D->Eof(); D->Next()) Ids += D->FieldByName(u"ID")->AsString() + u" ";
+    EXPECT_EQ(Ids, u"7 8 9 ");
+  } while (std::next_permutation(Parts.begin(), Parts.end()));
 }
 
 // A stored child cut short, or holding a record with a value too many: the form does not
