@@ -490,5 +490,7 @@ REGISTER_CLASS(TCustomSQLDataDriverZk) {
       .Property("SpecParams", &D::SpecParams, &D::SetSpecParams)
       .Property("DynaSQLParams", &D::DynaSQLParams, &D::SetDynaSQLParams)
       .Property("DesignDataBase", &D::DesignDataBase, &D::SetDesignDataBase)
-      .Property("ResolveToDataSet", &D::ResolveToDataSet, &D::SetResolveToDataSet, false);
+      .Property("ResolveToDataSet", &D::ResolveToDataSet, &D::SetResolveToDataSet, false)
+      .Property("OnExecuteCommand", &D::OnExecuteCommand, &D::SetOnExecuteCommand)
+      .Property("OnGetBackUpdatedValues", &D::OnGetBackUpdatedValues, &D::SetOnGetBackUpdatedValues);
 }

@@ -34,8 +34,21 @@ public:
   void GetChildren(const TGetChildProc& Proc, TComponent*) override {
     for (int I = 0; I < ComponentCount(); ++I) Proc(Components(I));
   }
+  int DrvExecute(TCustomSQLDataDriverZk*, TCustomSQLCommandZk* Command, TDataSet*& Cursor, bool& FreeOnEof) {
+    Executed = Command;
+    Cursor = nullptr;
+    FreeOnEof = true;
+    return 42;
+  }
+  void DrvBackValues(TCustomSQLDataDriverZk*, TMemoryRecordZk*, TCustomSQLCommandZk* Command, TDataSet*) {
+    BackFrom = Command;
+  }
+  TCustomSQLCommandZk* Executed = nullptr;
+  TCustomSQLCommandZk* BackFrom = nullptr;
 };
-REGISTER_CLASS(TSQLDriverForm) {}
+REGISTER_CLASS(TSQLDriverForm) {
+  Class.Method("DrvExecute", &TSQLDriverForm::DrvExecute).Method("DrvBackValues", &TSQLDriverForm::DrvBackValues);
+}
 
 namespace {
 
@@ -152,6 +165,32 @@ TEST(SQLDataDriverZk, SettingsTravelWithTheFormAndSettersCopy) {
   EXPECT_EQ(R->DynaSQLParams()->UpdateTable(), u"LKM");
   EXPECT_EQ(R->DynaSQLParams()->KeyFields(), u"ID");
   EXPECT_EQ(R->DynaSQLParams()->Options(), TDynaSQLOptionsZk{dsoDynamicSQLDeleteZk});
+}
+
+// The driver's two events are set by name from the form and written back under that name.
+TEST(SQLDataDriverZk, EventsBindByNameFromTheForm) {
+  RegisterClasses({TStoredSQLDriver::ClassInfo(), TSQLDriverForm::ClassInfo()});
+  const String Text =
+      u"object DM: TSQLDriverForm\n"
+      u"  object DRV: TStoredSQLDriver\n"
+      u"    OnExecuteCommand = DrvExecute\n"
+      u"    OnGetBackUpdatedValues = DrvBackValues\n"
+      u"  end\n"
+      u"end\n";
+  TSQLDriverForm Back(nullptr);
+  TextToComponent(Text, &Back);
+  auto* R = dynamic_cast<TStoredSQLDriver*>(Back.FindComponent(u"DRV"));
+  ASSERT_NE(R, nullptr);
+  TDataSet* Cursor = nullptr;
+  bool FreeOnEof = false;
+  EXPECT_EQ(R->ExecuteCommand(R->UpdateCommand(), Cursor, FreeOnEof), 42);
+  EXPECT_EQ(Back.Executed, R->UpdateCommand());
+  EXPECT_TRUE(FreeOnEof);
+  R->GetBackUpdatedValues(nullptr, R->InsertCommand(), nullptr);
+  EXPECT_EQ(Back.BackFrom, R->InsertCommand());
+  const String Again = ComponentToText(&Back);
+  EXPECT_NE(Again.find(u"OnExecuteCommand = DrvExecute"), String::npos) << StringToUtf8(Again);
+  EXPECT_NE(Again.find(u"OnGetBackUpdatedValues = DrvBackValues"), String::npos) << StringToUtf8(Again);
 }
 
 // A design copy carries the five commands (texts and types) and nothing else; a design
