@@ -75,6 +75,13 @@ TEST(OrderByList, CompareNullsFirstAndDescending) {
   L.ParseOrderByStr(u"NAME");
   EXPECT_LT(CompareRecordsByOrder(N, A, L), 0);
   EXPECT_LT(CompareRecordsByOrder(A, B, L), 0);  // the user's collation: lower case first
+  // Beyond ASCII too: letters before their code order would put them.
+  TMemoryRecordZk* Be = AddRec(Data.get(), {u"бетон", 3});
+  TMemoryRecordZk* Ve = AddRec(Data.get(), {u"Вода", 3});
+  TMemoryRecordZk* Email = AddRec(Data.get(), {u"émail", 3});
+  TMemoryRecordZk* Fond = AddRec(Data.get(), {u"fond", 3});
+  EXPECT_LT(CompareRecordsByOrder(Be, Ve, L), 0);
+  EXPECT_LT(CompareRecordsByOrder(Email, Fond, L), 0);
   L.ParseOrderByStr(u"NAME DESC");
   EXPECT_GT(CompareRecordsByOrder(N, A, L), 0);
   L.ParseOrderByStr(u"ID DESC, NAME");

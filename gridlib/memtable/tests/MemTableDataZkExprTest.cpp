@@ -77,6 +77,24 @@ TEST(DataSetExprParserZk, FiltersReadTheRecord) {
     F.DS->SetFilterOptionsValue(C.CaseInsensitive ? TFilterOptions{foCaseInsensitive} : TFilterOptions{});
     EXPECT_EQ(F.Passes(C.Filter, R), C.Passes) << StringToUtf8(C.Filter);
   }
+  // Beyond ASCII: the case option folds Cyrillic and accented Latin letters as well.
+  TMemoryRecordZk* Ru = AddRec(F.Data.get(), {8, u"Паста", Null()});
+  TMemoryRecordZk* Fr = AddRec(F.Data.get(), {9, u"Émail", Null()});
+  const struct {
+    const char16_t* Filter;
+    TMemoryRecordZk* Rec;
+    bool CaseInsensitive;
+    bool Passes;
+  } Wide[] = {
+      {u"NM = 'паста'", Ru, true, true},     {u"NM = 'паста'", Ru, false, false},
+      {u"NM LIKE 'пАС%'", Ru, true, true},   {u"NM LIKE 'пАС%'", Ru, false, false},
+      {u"UPPER(NM) = 'ПАСТА'", Ru, false, true}, {u"NM = 'émail'", Fr, true, true},
+      {u"NM LIKE 'é%'", Fr, false, false},   {u"NM LIKE 'é%'", Fr, true, true},
+  };
+  for (const auto& C : Wide) {
+    F.DS->SetFilterOptionsValue(C.CaseInsensitive ? TFilterOptions{foCaseInsensitive} : TFilterOptions{});
+    EXPECT_EQ(F.Passes(C.Filter, C.Rec), C.Passes) << StringToUtf8(C.Filter) << " case-insensitive " << C.CaseInsensitive;
+  }
   TDataSetExprParserZk Empty(F.DS, dsptFilterZk);
   EXPECT_FALSE(Empty.IsCurRecordInFilter(R));
 }

@@ -247,7 +247,7 @@ TEST(MemTableLoad, FromADataSetInBothModes) {
 }
 
 TEST_F(MemTableTest, LocateAndLookupCases) {
-  Fill({{1, u"ABC"}, {2, u"abd"}, {3, u"xyz"}});
+  Fill({{1, u"ABC"}, {2, u"abd"}, {3, u"xyz"}, {4, u"Паста"}, {5, u"Émail"}});
   struct {
     const char16_t* Key;
     TLocateOptions Options;
@@ -257,10 +257,14 @@ TEST_F(MemTableTest, LocateAndLookupCases) {
       {u"ab", {loPartialKey}, 2},
       {u"abc", {loCaseInsensitive}, 1},
       {u"abc", {}, 0},
+      {u"паста", {loCaseInsensitive}, 4},
+      {u"ПАС", {loPartialKey, loCaseInsensitive}, 4},
+      {u"паста", {}, 0},
+      {u"émail", {loCaseInsensitive}, 5},
   };
   for (const auto& C : Cases) {
     Table->Last();
-    EXPECT_EQ(Table->Locate(u"NM", String(C.Key), C.Options), C.Found != 0) << std::string(C.Key, C.Key + 3);
+    EXPECT_EQ(Table->Locate(u"NM", String(C.Key), C.Options), C.Found != 0) << StringToUtf8(String(C.Key));
     if (C.Found) {
       EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), C.Found);
     }
