@@ -66,9 +66,9 @@ void TMemoryTreeListZk::ClearTree() {
   FClearing = true;
   Clear();
   FClearing = false;
-  FVisibleExpandedItems.clear();
-  FVisibleItems.clear();
-  FVisibleItemsObsolete = true;
+  FRows.Drop();
+  FAccountableItems.clear();
+  MarkObsolete();
 }
 
 Variant TMemoryTreeListZk::KeyValues(const TMemoryRecordZk* Rec) const {
@@ -131,7 +131,7 @@ void TMemoryTreeListZk::UnfileNode(TMemRecViewZk* Node) {
 }
 
 void TMemoryTreeListZk::NodeFreed(TMemRecViewZk* Node) {
-  FVisibleItemsObsolete = true;
+  MarkObsolete();
   if (FClearing) return;
   UnfileNode(Node);
   auto It = FNodeOfRec.find(Node->Rec());
@@ -181,7 +181,7 @@ void TMemoryTreeListZk::PlaceUnder(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent)
   } else {
     AddNode(Node, Parent, naAddChildZk, true);
   }
-  FVisibleItemsObsolete = true;
+  MarkObsolete();
 }
 
 TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecordZk* MemRecord) {
@@ -194,7 +194,7 @@ TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecor
   FNodeOfRec[MemRecord] = Node;
   FileNode(Node);
   if (FFullBuildCheck) AdoptWaitingNodes(Node);
-  FVisibleItemsObsolete = true;
+  MarkObsolete();
   return Node;
 }
 
@@ -299,7 +299,7 @@ bool TMemoryTreeListZk::BuildWhole(const std::vector<TMemoryRecordZk*>& Recs) {
       Queue.push_back(Children[C]);
     }
   }
-  FVisibleItemsObsolete = true;
+  MarkObsolete();
   return true;
 }
 
@@ -319,7 +319,7 @@ void TMemoryTreeListZk::UpdateParent(TMemRecViewZk* Node) {
   }
   TBaseTreeNodeZk* Parent = ParentNodeFor(Node->FParentKey);
   if (Parent != Node->Parent() && !Node->IsSelfOrAncestorOf(Parent)) PlaceUnder(Node, Parent);
-  FVisibleItemsObsolete = true;
+  MarkObsolete();
 }
 
 void TMemoryTreeListZk::DeleteRecordNode(TMemRecViewZk* Node) {
@@ -332,13 +332,13 @@ void TMemoryTreeListZk::DeleteRecordNode(TMemRecViewZk* Node) {
   for (TMemRecViewZk* C : Children) PlaceUnder(C, ParentNodeFor(C->FParentKey));
   Node->SetData(nullptr);
   delete Node;
-  FVisibleItemsObsolete = true;
+  MarkObsolete();
 }
 
 // --- visible state -----------------------------------------------------------------------------------
 
 void TMemoryTreeListZk::UpdateNodeState(TMemRecViewZk* Node, bool IsUpdateParent) {
-  FVisibleItemsObsolete = true;
+  MarkObsolete();
   if (!Node || Node == Root()) return;
   Node->SetVisible(Node->GetVisibleCount() > 0 || FRecordsViewZk->IsRecordInView(Node->Rec(), -1));
   if (!IsUpdateParent) return;
@@ -354,7 +354,7 @@ void TMemoryTreeListZk::UpdateNodesState(TBaseTreeNodeZk* Parent) {
     UpdateNodesState(Child);
     UpdateNodeState(Child, false);
   }
-  FVisibleItemsObsolete = true;
+  MarkObsolete();
 }
 
 void TMemoryTreeListZk::SetSubtreeVisible(TBaseTreeNodeZk* Node, bool Value, bool Recurse) {
@@ -363,7 +363,7 @@ void TMemoryTreeListZk::SetSubtreeVisible(TBaseTreeNodeZk* Node, bool Value, boo
     Node->Items(I)->SetVisible(Value);
     if (Recurse) SetSubtreeVisible(Node->Items(I), Value, true);
   }
-  FVisibleItemsObsolete = true;
+  MarkObsolete();
 }
 
 void TMemoryTreeListZk::ShowChildrenOfVisibleLeaves(TBaseTreeNodeZk* Node) {
@@ -379,47 +379,96 @@ void TMemoryTreeListZk::ShowChildrenOfVisibleLeaves(TBaseTreeNodeZk* Node) {
 }
 
 void TMemoryTreeListZk::BuildVisibleItems() {
-  FVisibleExpandedItems.clear();
-  FVisibleItems.clear();
-  ++FRowGeneration;
-  for (TBaseTreeNodeZk* N = GetFirstVisible(); N; N = GetNextVisible(N, true)) {
-    auto* Node = static_cast<TMemRecViewZk*>(N);
-    Node->FVisibleRow = static_cast<int>(FVisibleExpandedItems.size());
-    Node->FRowGeneration = FRowGeneration;
-    FVisibleExpandedItems.push_back(Node);
-  }
-  for (TBaseTreeNodeZk* N = GetFirstVisible(); N; N = GetNextVisible(N, false))
-    FVisibleItems.push_back(static_cast<TMemRecViewZk*>(N));
+  std::vector<TBaseTreeNodeZk*> Rows;
+  for (TBaseTreeNodeZk* N = GetFirstVisible(); N; N = GetNextVisible(N, true)) Rows.push_back(N);
+  FRows.Assign(Rows);
   FVisibleItemsObsolete = false;
+}
+
+void TMemoryTreeListZk::BuildAccountableItems() {
+  FAccountableItems.clear();
+  for (TBaseTreeNodeZk* N = GetFirstVisible(); N; N = GetNextVisible(N, false))
+    FAccountableItems.push_back(static_cast<TMemRecViewZk*>(N));
+  FAccountableObsolete = false;
 }
 
 int TMemoryTreeListZk::VisibleCount() {
   if (FVisibleItemsObsolete) BuildVisibleItems();
-  return static_cast<int>(FVisibleExpandedItems.size());
+  return FRows.Count();
 }
 
 int TMemoryTreeListZk::AccountableCount() {
-  if (FVisibleItemsObsolete) BuildVisibleItems();
-  return static_cast<int>(FVisibleItems.size());
+  if (FAccountableObsolete) BuildAccountableItems();
+  return static_cast<int>(FAccountableItems.size());
 }
 
 TMemRecViewZk* TMemoryTreeListZk::GetVisibleNode(int Index) {
   if (FVisibleItemsObsolete) BuildVisibleItems();
-  return Index >= 0 && Index < static_cast<int>(FVisibleExpandedItems.size())
-             ? FVisibleExpandedItems[static_cast<std::size_t>(Index)]
-             : nullptr;
+  return Index >= 0 && Index < FRows.Count() ? static_cast<TMemRecViewZk*>(FRows.Items(Index)) : nullptr;
 }
 
 TMemRecViewZk* TMemoryTreeListZk::GetAccountableNode(int Index) {
-  if (FVisibleItemsObsolete) BuildVisibleItems();
-  return Index >= 0 && Index < static_cast<int>(FVisibleItems.size())
-             ? FVisibleItems[static_cast<std::size_t>(Index)]
+  if (FAccountableObsolete) BuildAccountableItems();
+  return Index >= 0 && Index < static_cast<int>(FAccountableItems.size())
+             ? FAccountableItems[static_cast<std::size_t>(Index)]
              : nullptr;
 }
 
 int TMemoryTreeListZk::VisibleIndexOf(const TMemRecViewZk* Node) {
   if (FVisibleItemsObsolete) BuildVisibleItems();
-  return Node->FRowGeneration == FRowGeneration ? Node->FVisibleRow : -1;
+  return FRows.IndexOf(Node);
+}
+
+// --- rows kept through one record's change -----------------------------------------------------------
+
+bool TMemoryTreeListZk::KeepRows = true;
+
+std::vector<bool> TMemoryTreeListZk::PathVisibility(const TBaseTreeNodeZk* Node) const {
+  std::vector<bool> Result;
+  for (; Node && Node != Root(); Node = Node->Parent()) Result.push_back(Node->Visible());
+  return Result;
+}
+
+// The row before a node's is that of its previous visible sibling's last row (the deepest last
+// visible child along expanded nodes), or its parent's when it has no such sibling.
+bool TMemoryTreeListZk::InsertRow(TMemRecViewZk* Node) {
+  if (!Node->Visible() || !GetPathVisible(Node, true)) return true;  // not a row
+  TBaseTreeNodeZk* Before = GetPrevVisibleSibling(Node);
+  if (Before) {
+    while (Before->Expanded() && Before->GetVisibleCount() > 0)
+      Before = Before->GetVisibleItem(Before->GetVisibleCount() - 1);
+  } else if (Node->Parent() != Root()) {
+    Before = Node->Parent();
+  }
+  const int Row = Before ? FRows.IndexOf(Before) : -1;
+  if (Before && Row < 0) return false;
+  FRows.Insert(Row + 1, Node);
+  return true;
+}
+
+TMemRecViewZk* TMemoryTreeListZk::AddRecordNode(TMemoryRecordZk* MemRecord) {
+  const bool Keep = KeepRows && !FVisibleItemsObsolete;
+  TMemRecViewZk* Node = AddChildAtKey(String(), MemRecord);
+  const std::vector<bool> Before = Keep ? PathVisibility(Node->Parent()) : std::vector<bool>();
+  UpdateNodeState(Node, true);
+  // Taking in waiting children, or a parent shown or hidden by the new node, changes more rows.
+  if (Keep && Node->Count() == 0 && PathVisibility(Node->Parent()) == Before && InsertRow(Node))
+    FVisibleItemsObsolete = false;
+  return Node;
+}
+
+void TMemoryTreeListZk::RemoveRecordNode(TMemRecViewZk* Node) {
+  const bool Keep = KeepRows && !FVisibleItemsObsolete && Node->Count() == 0;
+  TBaseTreeNodeZk* Parent = Node->Parent();
+  // The row leaves before the node is freed.
+  if (Keep) {
+    const int Row = FRows.IndexOf(Node);
+    if (Row >= 0) FRows.Extract(Row);
+  }
+  const std::vector<bool> Before = Keep ? PathVisibility(Parent) : std::vector<bool>();
+  DeleteRecordNode(Node);
+  if (Parent && Parent != Root()) UpdateNodeState(static_cast<TMemRecViewZk*>(Parent), true);
+  if (Keep && PathVisibility(Parent) == Before) FVisibleItemsObsolete = false;
 }
 
 void TMemoryTreeListZk::GetRecordsList(std::vector<TMemoryRecordZk*>& List, TBaseTreeNodeZk* Node,
@@ -461,12 +510,12 @@ int TMemoryTreeListZk::CompareTreeNodes(TBaseTreeNodeZk* Node1, TBaseTreeNodeZk*
 void TMemoryTreeListZk::MoveTo(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Destination,
                                TNodeAttachModeZk Mode, bool ReIndex) {
   TTreeListZk::MoveTo(Node, Destination, Mode, ReIndex);
-  FVisibleItemsObsolete = true;
+  MarkObsolete();
 }
 
 void TMemoryTreeListZk::SortData(const TCompareNodesZk& CompareProg, void* ParamSort, bool ARecurse) {
   TTreeListZk::SortData(CompareProg, ParamSort, ARecurse);
-  BuildVisibleItems();
+  MarkObsolete();
 }
 
 void TMemoryTreeListZk::SetSortOrder(const String& Value) {
@@ -483,7 +532,8 @@ void TMemoryTreeListZk::Resort() {
 
 bool TMemoryTreeListZk::ExpandedChanging(TBaseTreeNodeZk* Node) { return TTreeListZk::ExpandedChanging(Node); }
 
+// Opening or closing a node without visible children shows or hides no row.
 void TMemoryTreeListZk::ExpandedChanged(TBaseTreeNodeZk* Node) {
-  FVisibleItemsObsolete = true;
+  if (!KeepRows || Node->GetVisibleCount() > 0) FVisibleItemsObsolete = true;
   TTreeListZk::ExpandedChanged(Node);
 }

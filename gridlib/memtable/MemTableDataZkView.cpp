@@ -567,8 +567,7 @@ void TRecordsViewZk::TreeDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotifica
         FTreeBatchAdded = true;
         return;
       }
-      TMemRecViewZk* Node = Tree->AddChildAtKey(String(), MemRec);
-      Tree->UpdateNodeState(Node, true);
+      Tree->AddRecordNode(MemRec);
       break;
     }
     case rlnRecChangedZk: {
@@ -584,9 +583,7 @@ void TRecordsViewZk::TreeDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotifica
     case rlnRecMarkedForDelZk: {
       TMemRecViewZk* Node = Tree->NodeOf(MemRec);
       if (!Node) return;
-      TBaseTreeNodeZk* Parent = Node->Parent();
-      Tree->DeleteRecordNode(Node);
-      if (Parent && Parent != Tree->Root()) Tree->UpdateNodeState(static_cast<TMemRecViewZk*>(Parent), true);
+      Tree->RemoveRecordNode(Node);
       break;
     }
     case rlnListChangedZk:
@@ -596,7 +593,7 @@ void TRecordsViewZk::TreeDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotifica
     default:
       return;
   }
-  if (Tree->VisibleItemsObsolete()) ViewDataEvent(nullptr, -1, rlnListChangedZk);
+  ViewDataEvent(nullptr, -1, rlnListChangedZk);
 }
 
 // --- record moves ----------------------------------------------------------------------------------

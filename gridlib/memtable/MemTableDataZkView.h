@@ -47,9 +47,6 @@ private:
   // The key and parent values the node is filed under in the tree's maps.
   Variant FKey;
   Variant FParentKey;
-  // The node's view row, valid while FRowGeneration is the tree's present one.
-  int FVisibleRow = -1;
-  unsigned FRowGeneration = 0;
   friend class TMemoryTreeListZk;
 };
 
@@ -86,7 +83,7 @@ public:
     FOrderByList.Clear();
   }
   bool VisibleItemsObsolete() const { return FVisibleItemsObsolete; }
-  void MarkObsolete() { FVisibleItemsObsolete = true; }
+  void MarkObsolete() { FVisibleItemsObsolete = FAccountableObsolete = true; }
 
   // The view's rows (visible nodes along expanded paths) and accountable rows (all visible).
   int VisibleCount();
@@ -96,6 +93,14 @@ public:
   // The row of a node among the visible rows, or -1.
   int VisibleIndexOf(const TMemRecViewZk* Node);
   void BuildVisibleItems();
+  // A record's node added (AddChildAtKey, then its visible state) or deleted (DeleteRecordNode,
+  // then its parent's visible state), the rows kept as they stand where only the node's own
+  // row comes or goes: no rebuild of every row for each record.
+  TMemRecViewZk* AddRecordNode(TMemoryRecordZk* MemRecord);
+  void RemoveRecordNode(TMemRecViewZk* Node);
+  // On by default; off, every change leaves the rows to be built again when next read (the
+  // general path the tests compare the kept rows with).
+  static bool KeepRows;
 
   // The node of a record, or nullptr.
   TMemRecViewZk* NodeOf(const TMemoryRecordZk* Rec) const;
@@ -150,6 +155,11 @@ private:
   void UnfileNode(TMemRecViewZk* Node);
   void AdoptWaitingNodes(TMemRecViewZk* Node);
   void NodeFreed(TMemRecViewZk* Node);
+  void BuildAccountableItems();
+  // Visible() of Node and each of its ancestors, from Node up.
+  std::vector<bool> PathVisibility(const TBaseTreeNodeZk* Node) const;
+  // Puts a new childless node's row after the row before it; false when that row is unknown.
+  bool InsertRow(TMemRecViewZk* Node);
 
   TRecordsViewZk* FRecordsViewZk;
   bool FDefaultNodeExpanded = false;
@@ -158,10 +168,12 @@ private:
   bool FFullBuildCheck = false;
   bool FFilterNodeIfParentVisible = true;
   bool FClearing = false;
-  std::vector<TMemRecViewZk*> FVisibleExpandedItems;
-  std::vector<TMemRecViewZk*> FVisibleItems;
+  // The rows: visible nodes along expanded paths, in walk order; and the accountable rows (every
+  // visible node), built only when read.
+  TNodeBlockListZk FRows{&TBaseTreeNodeZk::FRowLink};
+  std::vector<TMemRecViewZk*> FAccountableItems;
   bool FVisibleItemsObsolete = true;
-  unsigned FRowGeneration = 1;
+  bool FAccountableObsolete = true;
   String FSortOrder;
   TMemoryTreeListOrderByList FOrderByList{this};
   std::unordered_map<const TMemoryRecordZk*, TMemRecViewZk*> FNodeOfRec;

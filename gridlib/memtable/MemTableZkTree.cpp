@@ -192,7 +192,7 @@ bool TCustomMemTableZk::TreeNodeExpanding(TMemRecViewZk* Node) {
 void TCustomMemTableZk::TreeNodeExpandedChanged(TMemRecViewZk* Node) {
   if (FOnRecordsViewTreeNodeExpanded) FOnRecordsViewTreeNodeExpanded(this, Node);
   if (!Active() || ControlsDisabled()) return;
-  RecordsView()->MemoryTreeList()->BuildVisibleItems();
+  RecordsView()->MemoryTreeList()->VisibleCount();  // the rows, built again when they changed
   Resync({});
 }
 
@@ -211,8 +211,8 @@ void TCustomMemTableZk::ApplyNewTreeNodeState(TRecordBuffer Buffer, TMemoryRecor
   if (!Node) return;
   const TRecBuf& B = RecBufOf(Buffer);
   Node->SetNodeHasChildren(B.NewTreeNodeHasChildren || Node->NodesCount() > 0);
+  // Expanding hears of it and builds the rows again where they change.
   if (Node->NodeExpanded() != B.NewTreeNodeExpanded) Node->SetNodeExpanded(B.NewTreeNodeExpanded);
-  RecordsView()->MemoryTreeList()->MarkObsolete();
 }
 
 int TCustomMemTableZk::TreeNodeChildCount() {

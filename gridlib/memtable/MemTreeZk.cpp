@@ -14,27 +14,21 @@ void RaiseReferenceLoop() { throw Exception(u"Reference-loop found"); }
 // --- TBaseTreeNodeZk ----------------------------------------------------------------------------
 
 TBaseTreeNodeZk::~TBaseTreeNodeZk() {
-  Compact();
-  for (TBaseTreeNodeZk* Child : FItems) delete Child;
-}
-
-const std::vector<TBaseTreeNodeZk*>& TBaseTreeNodeZk::GetVisibleList() const {
-  return Count() == GetVisibleCount() ? FItems : FVisibleItems;
+  FItems.ForEach([](TBaseTreeNodeZk* Child) { delete Child; });
 }
 
 int TBaseTreeNodeZk::GetVisibleCount() const {
-  return Count() == FVisibleCount ? Count() : static_cast<int>(FVisibleItems.size());
+  return AllChildrenVisible() ? Count() : static_cast<int>(FVisibleItems.size());
 }
 
 TBaseTreeNodeZk* TBaseTreeNodeZk::GetVisibleItem(int Index) const {
-  const auto& List = GetVisibleList();
-  return Index >= 0 && Index < static_cast<int>(List.size()) ? List[Index] : nullptr;
+  if (AllChildrenVisible()) return GetItem(Index);
+  return Index >= 0 && Index < static_cast<int>(FVisibleItems.size()) ? FVisibleItems[Index] : nullptr;
 }
 
 int TBaseTreeNodeZk::SubtreeDepth() const {
-  Compact();
   int Depth = 0;
-  for (const TBaseTreeNodeZk* Child : FItems) Depth = std::max(Depth, 1 + Child->SubtreeDepth());
+  FItems.ForEach([&Depth](const TBaseTreeNodeZk* Child) { Depth = std::max(Depth, 1 + Child->SubtreeDepth()); });
   return Depth;
 }
 
@@ -43,13 +37,11 @@ void TBaseTreeNodeZk::CheckOwner(const TBaseTreeNodeZk* Node) const {
     throw Exception(u"TBaseTreeNodeZk.Add: Tree nodes can not has different Owners");
 }
 
-// Appending keeps emptied places: the new index is its place in the list as it stands.
 int TBaseTreeNodeZk::Add(TBaseTreeNodeZk* Node) {
   CheckOwner(Node);
-  const bool AllVisible = FVisibleCount == LiveCount();
-  if (!AllVisible || !Node->FVisible) Compact();
-  FItems.push_back(Node);
-  const int Index = static_cast<int>(FItems.size()) - 1;
+  const bool AllVisible = AllChildrenVisible();
+  FItems.Add(Node);
+  const int Index = Count() - 1;
   if (AllVisible && Node->FVisible) {
     Node->FVisibleIndex = Index;
     ++FVisibleCount;
@@ -61,8 +53,8 @@ int TBaseTreeNodeZk::Add(TBaseTreeNodeZk* Node) {
 
 void TBaseTreeNodeZk::Insert(int Index, TBaseTreeNodeZk* Node) {
   CheckOwner(Node);
-  const bool AllVisible = FVisibleCount == Count();
-  FItems.insert(FItems.begin() + Index, Node);
+  const bool AllVisible = AllChildrenVisible();
+  FItems.Insert(Index, Node);
   if (AllVisible && Node->FVisible)
     ++FVisibleCount;
   else
@@ -70,56 +62,32 @@ void TBaseTreeNodeZk::Insert(int Index, TBaseTreeNodeZk* Node) {
 }
 
 void TBaseTreeNodeZk::Delete(int Index) {
-  const bool AllVisible = FVisibleCount == Count();
-  FItems.erase(FItems.begin() + Index);
+  const bool AllVisible = AllChildrenVisible();
+  FItems.Extract(Index);
   if (AllVisible)
     --FVisibleCount;
   else
     BuildVisibleItems();
 }
 
-bool TBaseTreeNodeZk::Detach(TBaseTreeNodeZk* Node) {
-  const auto At = static_cast<std::size_t>(Node->FIndex);
-  if (FVisibleCount != LiveCount() || At >= FItems.size() || FItems[At] != Node) {
-    Compact();
-    const auto It = std::find(FItems.begin(), FItems.end(), Node);
-    if (It != FItems.end()) Delete(static_cast<int>(It - FItems.begin()));
-    return true;
-  }
-  FItems[Node->FIndex] = nullptr;
-  ++FHoles;
-  --FVisibleCount;
-  while (!FItems.empty() && !FItems.back()) {
-    FItems.pop_back();
-    --FHoles;
-  }
-  return false;
-}
-
-void TBaseTreeNodeZk::CloseUpHoles() const {
-  std::size_t To = 0;
-  for (TBaseTreeNodeZk* Child : FItems)
-    if (Child) {
-      Child->FIndex = Child->FVisibleIndex = static_cast<int>(To);
-      FItems[To++] = Child;
-    }
-  FItems.resize(To);
-  FHoles = 0;
+void TBaseTreeNodeZk::Detach(TBaseTreeNodeZk* Node) {
+  const int At = FItems.IndexOf(Node);
+  if (At >= 0) Delete(At);
 }
 
 void TBaseTreeNodeZk::Exchange(int Index1, int Index2) {
   if (Index1 == Index2) return;
-  std::swap(FItems[Index1], FItems[Index2]);
-  FItems[Index1]->FIndex = Index1;
-  FItems[Index2]->FIndex = Index2;
+  TBaseTreeNodeZk* A = FItems.Items(Index1);
+  TBaseTreeNodeZk* B = FItems.Items(Index2);
+  FItems.Replace(Index1, B);
+  FItems.Replace(Index2, A);
 }
 
 void TBaseTreeNodeZk::SetLevel(int Value) {
   if (Value == FLevel) return;
   if (Value > FOwner->MaxLevel()) RaiseTreeMaxLevel(FOwner->MaxLevel());
   FLevel = Value;
-  Compact();
-  for (TBaseTreeNodeZk* Child : FItems) Child->SetLevel(FLevel + 1);
+  FItems.ForEach([this](TBaseTreeNodeZk* Child) { Child->SetLevel(FLevel + 1); });
 }
 
 void TBaseTreeNodeZk::SetExpanded(bool Value) {
@@ -143,12 +111,11 @@ bool TBaseTreeNodeZk::IsSelfOrAncestorOf(const TBaseTreeNodeZk* Node) const {
 bool TBaseTreeNodeZk::ExpandedChanging() { return FOwner->ExpandedChanging(this); }
 
 TBaseTreeNodeZk* TBaseTreeNodeZk::GetItem(int Index) const {
-  return Index >= 0 && Index < Count() ? FItems[Index] : nullptr;
+  return Index >= 0 && Index < Count() ? FItems.Items(Index) : nullptr;
 }
 
 void TBaseTreeNodeZk::ClearItems() {
-  FItems.clear();
-  FHoles = 0;
+  FItems.Drop();
   FVisibleItems.clear();
   FVisibleCount = 0;
 }
@@ -161,45 +128,56 @@ void TBaseTreeNodeZk::VisibleChanged() {
   if (FParent) FParent->ChildVisibleChanged(this);
 }
 
+// The visible list is kept only while some child is hidden; with every child visible the
+// children list serves, and a child's visible index is its index.
 void TBaseTreeNodeZk::BuildVisibleItems() {
-  Compact();
   FVisibleItems.clear();
-  for (TBaseTreeNodeZk* Child : FItems) {
-    if (!Child->FVisible) continue;
-    Child->FVisibleIndex = static_cast<int>(FVisibleItems.size());
+  int Visible = 0;
+  FItems.ForEach([&](TBaseTreeNodeZk* Child) {
+    if (!Child->FVisible) return;
+    Child->FVisibleIndex = Visible++;
     FVisibleItems.push_back(Child);
+  });
+  FVisibleCount = Visible;
+  if (FVisibleCount == Count()) {
+    FVisibleItems.clear();
+    FVisibleItems.shrink_to_fit();
   }
-  FVisibleCount = static_cast<int>(FVisibleItems.size());
-  if (!FItems.empty()) FHasChildren = FVisibleCount > 0;
+  if (Count() > 0) FHasChildren = FVisibleCount > 0;
 }
 
-void TBaseTreeNodeZk::SortChildren(void* ParamSort, bool ARecurse, const TCompareNodesZk& Compare) {
-  if (FItems.empty()) return;
-  QuickSort(0, Count() - 1, ParamSort, Compare);
-  if (ARecurse)
-    for (TBaseTreeNodeZk* Child : FItems) Child->SortChildren(ParamSort, true, Compare);
-}
-
+namespace {
 // The classic partition sort with the middle node as pivot; not stable.
-void TBaseTreeNodeZk::QuickSort(int L, int R, void* ParamSort, const TCompareNodesZk& Compare) {
+void QuickSortNodes(std::vector<TBaseTreeNodeZk*>& Items, int L, int R, void* ParamSort,
+                    const TCompareNodesZk& Compare) {
   int I;
   do {
     I = L;
     int J = R;
-    TBaseTreeNodeZk* P = FItems[(L + R) / 2];
+    TBaseTreeNodeZk* P = Items[(L + R) / 2];
     do {
-      while (Compare(FItems[I], P, ParamSort) < 0) ++I;
-      while (Compare(FItems[J], P, ParamSort) > 0) --J;
+      while (Compare(Items[I], P, ParamSort) < 0) ++I;
+      while (Compare(Items[J], P, ParamSort) > 0) --J;
       if (I <= J) {
-        Exchange(I, J);
+        std::swap(Items[I], Items[J]);
         ++I;
         --J;
       }
     } while (I <= J);
-    if (L < J) QuickSort(L, J, ParamSort, Compare);
+    if (L < J) QuickSortNodes(Items, L, J, ParamSort, Compare);
     L = I;
   } while (I < R);
-  if (Count() != FVisibleCount) BuildVisibleItems();
+}
+}  // namespace
+
+void TBaseTreeNodeZk::SortChildren(void* ParamSort, bool ARecurse, const TCompareNodesZk& Compare) {
+  if (Count() == 0) return;
+  std::vector<TBaseTreeNodeZk*> Items = FItems.ToVector();
+  QuickSortNodes(Items, 0, static_cast<int>(Items.size()) - 1, ParamSort, Compare);
+  FItems.Assign(Items);
+  if (!AllChildrenVisible()) BuildVisibleItems();
+  if (ARecurse)
+    for (TBaseTreeNodeZk* Child : Items) Child->SortChildren(ParamSort, true, Compare);
 }
 
 // --- TTreeListZk -----------------------------------------------------------------------------------
@@ -233,10 +211,9 @@ TBaseTreeNodeZk* TTreeListZk::AddChild(const String& Text, TBaseTreeNodeZk* Pare
   Node->FParent = Parent;
   Parent->FHasChildren = true;
   Node->FData = Data;
-  const int Index = Parent->Add(Node);
+  Parent->Add(Node);
   Node->FText = Text;
   Node->SetLevel(Parent->FLevel + 1);
-  Node->FIndex = Index;
   return Node;
 }
 
@@ -244,7 +221,7 @@ TBaseTreeNodeZk* TTreeListZk::CreateNodeApart(const String& Text, TObject* Data)
   TBaseTreeNodeZk* Node = NewNode();
   Node->FData = Data;
   Node->FText = Text;
-  Node->FIndex = -1;
+  Node->FRootIndex = -1;
   return Node;
 }
 
@@ -265,7 +242,7 @@ void TTreeListZk::AddNode(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Destination,
       CheckAttach(Node, Destination);
       Node->FParent = Destination;
       Destination->FHasChildren = true;
-      Node->FIndex = Destination->Add(Node);
+      Destination->Add(Node);
       Node->SetLevel(Destination->FLevel + 1);
       return;
     case naAddChildFirstZk:
@@ -273,20 +250,15 @@ void TTreeListZk::AddNode(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Destination,
       Node->FParent = Destination;
       Destination->FHasChildren = true;
       Destination->Insert(0, Node);
-      Node->FIndex = 0;
       Node->SetLevel(Destination->FLevel + 1);
-      if (ReIndex) BuildChildrenIndex(Destination, false);
       return;
     case naInsertZk: {
       TBaseTreeNodeZk* P = Destination->FParent;
-      P->Compact();
       CheckAttach(Node, P);
       Node->FParent = P;
       P->FHasChildren = true;
-      P->Insert(Destination->FIndex, Node);
-      Node->FIndex = Destination->FIndex;
+      P->Insert(Destination->Index(), Node);
       Node->SetLevel(P->FLevel + 1);
-      if (ReIndex) BuildChildrenIndex(P, false);
       return;
     }
   }
@@ -301,9 +273,8 @@ void TTreeListZk::MoveTo(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Destination,
   const TBaseTreeNodeZk* NewParent = ChildMode ? Destination : Destination->FParent;
   if (NewParent->FLevel + 1 + Node->SubtreeDepth() > FMaxLevel) RaiseTreeMaxLevel(FMaxLevel);
   if (TBaseTreeNodeZk* Old = Node->FParent) {
-    const bool Renumber = Old->Detach(Node);
-    Old->FHasChildren = Old->LiveCount() > 0;
-    if (ReIndex && Renumber) BuildChildrenIndex(Old, false);
+    Old->Detach(Node);
+    Old->FHasChildren = Old->Count() > 0;
   }
   AddNode(Node, Destination, Mode, ReIndex);
 }
@@ -313,17 +284,16 @@ void TTreeListZk::SortData(const TCompareNodesZk& CompareProg, void* ParamSort, 
 }
 
 void TTreeListZk::DeleteChildren(TBaseTreeNodeZk* Node) {
-  Node->Compact();
-  for (TBaseTreeNodeZk* Child : Node->FItems) delete Child;
+  for (TBaseTreeNodeZk* Child : Node->FItems.ToVector()) delete Child;
   Node->ClearItems();
 }
 
-void TTreeListZk::ExtractNode(TBaseTreeNodeZk* Node, bool ReIndex) {
+// Indexes are found from the children list itself, so none needs renumbering (ReIndex).
+void TTreeListZk::ExtractNode(TBaseTreeNodeZk* Node, bool) {
   TBaseTreeNodeZk* Parent = Node->FParent;
   if (!Parent) return;
-  const bool Renumber = Parent->Detach(Node);
-  Parent->FHasChildren = Parent->LiveCount() > 0;
-  if (ReIndex && Renumber) BuildChildrenIndex(Parent, false);
+  Parent->Detach(Node);
+  Parent->FHasChildren = Parent->Count() > 0;
 }
 
 void TTreeListZk::DeleteNode(TBaseTreeNodeZk* Node, bool ReIndex) {
@@ -337,24 +307,19 @@ void TTreeListZk::Expand(TBaseTreeNodeZk* Node, bool Recurse) {
   if (Node->Count() == 0) return;
   if (Node != FRoot) Node->SetExpanded(true);
   if (Recurse)
-    for (TBaseTreeNodeZk* Child : Node->FItems) Expand(Child, true);
+    for (TBaseTreeNodeZk* Child : Node->FItems.ToVector()) Expand(Child, true);
 }
 
 void TTreeListZk::Collapse(TBaseTreeNodeZk* Node, bool Recurse) {
   if (!Node) Node = FRoot;
   Node->SetExpanded(false);
-  Node->Compact();
   if (Recurse)
-    for (TBaseTreeNodeZk* Child : Node->FItems) Collapse(Child, true);
+    for (TBaseTreeNodeZk* Child : Node->FItems.ToVector()) Collapse(Child, true);
 }
 
 void TTreeListZk::BuildChildrenIndex(TBaseTreeNodeZk* Node, bool Recurse) {
   if (!Node) Node = FRoot;
-  Node->FVisibleItems.clear();
-  for (int I = 0; I < Node->Count(); ++I) {
-    if (Recurse) BuildChildrenIndex(Node->FItems[I], true);
-    Node->FItems[I]->FIndex = I;
-  }
+  if (Recurse) Node->FItems.ForEach([this](TBaseTreeNodeZk* Child) { BuildChildrenIndex(Child, true); });
   Node->BuildVisibleItems();
 }
 
@@ -363,37 +328,33 @@ int TTreeListZk::CountChildren(TBaseTreeNodeZk* Node) const {
 }
 
 TBaseTreeNodeZk* TTreeListZk::GetFirstChild(TBaseTreeNodeZk* Node) const {
-  return Node && Node->Count() > 0 ? Node->FItems.front() : nullptr;
+  return Node ? Node->FItems.First() : nullptr;
 }
 
 TBaseTreeNodeZk* TTreeListZk::GetLastChild(TBaseTreeNodeZk* Node) const {
-  return Node && Node->Count() > 0 ? Node->FItems.back() : nullptr;
+  return Node ? Node->FItems.Last() : nullptr;
 }
 
 TBaseTreeNodeZk* TTreeListZk::GetPrevSibling(TBaseTreeNodeZk* Node) const {
   if (!Node || !Node->FParent) return nullptr;
-  Node->FParent->Compact();
-  if (Node->FIndex == 0) return nullptr;
-  return Node->FParent->GetItem(Node->FIndex - 1);
+  return Node->FParent->FItems.Prev(Node);
 }
 
 TBaseTreeNodeZk* TTreeListZk::GetNextSibling(TBaseTreeNodeZk* Node) const {
   if (!Node || !Node->FParent) return nullptr;
-  Node->FParent->Compact();
-  if (Node->FIndex + 1 >= Node->FParent->Count()) return nullptr;
-  return Node->FParent->GetItem(Node->FIndex + 1);
+  return Node->FParent->FItems.Next(Node);
 }
 
 TBaseTreeNodeZk* TTreeListZk::GetLast(TBaseTreeNodeZk* Node) const {
   if (!Node) Node = FRoot;
   if (Node->Count() == 0) return nullptr;
-  while (Node->Count() > 0) Node = Node->FItems.back();
+  while (Node->Count() > 0) Node = Node->FItems.Last();
   return Node;
 }
 
 TBaseTreeNodeZk* TTreeListZk::GetNext(TBaseTreeNodeZk* Node) const {
   if (!Node || Node == FRoot) return Node;
-  if (Node->Count() > 0) return Node->FItems.front();
+  if (Node->Count() > 0) return Node->FItems.First();
   for (TBaseTreeNodeZk* N = Node; N && N != FRoot; N = N->FParent)
     if (TBaseTreeNodeZk* S = GetNextSibling(N)) return S;
   return nullptr;
@@ -418,8 +379,7 @@ TBaseTreeNodeZk* TTreeListZk::GetParentAtLevel(TBaseTreeNodeZk* Node, int Parent
 
 TBaseTreeNodeZk* TTreeListZk::GetNode(TBaseTreeNodeZk* StartNode, const TObject* Data) const {
   if (!StartNode) StartNode = FRoot;
-  StartNode->Compact();
-  for (TBaseTreeNodeZk* Child : StartNode->FItems) {
+  for (TBaseTreeNodeZk* Child = StartNode->FItems.First(); Child; Child = StartNode->FItems.Next(Child)) {
     if (Child->FData == Data) return Child;
     if (TBaseTreeNodeZk* Found = GetNode(Child, Data)) return Found;
   }
@@ -429,14 +389,14 @@ TBaseTreeNodeZk* TTreeListZk::GetNode(TBaseTreeNodeZk* StartNode, const TObject*
 TBaseTreeNodeZk* TTreeListZk::GetNextVisibleSibling(TBaseTreeNodeZk* Node) const {
   if (!Node || !Node->FParent) return nullptr;
   TBaseTreeNodeZk* P = Node->FParent;
-  if (P->FVisibleCount == P->Count()) return GetNextSibling(Node);
+  if (P->AllChildrenVisible()) return GetNextSibling(Node);
   return P->GetVisibleItem(Node->FVisibleIndex + 1);
 }
 
 TBaseTreeNodeZk* TTreeListZk::GetPrevVisibleSibling(TBaseTreeNodeZk* Node) const {
   if (!Node || !Node->FParent) return nullptr;
   TBaseTreeNodeZk* P = Node->FParent;
-  if (P->FVisibleCount == P->Count()) return GetPrevSibling(Node);
+  if (P->AllChildrenVisible()) return GetPrevSibling(Node);
   return Node->FVisibleIndex == 0 ? nullptr : P->GetVisibleItem(Node->FVisibleIndex - 1);
 }
 
@@ -482,7 +442,7 @@ TBaseTreeNodeZk* TTreeListZk::GetNextVisible(TBaseTreeNodeZk* Node, bool Conside
     Node = GetParentVisible(Node, ConsiderCollapsed);
   // A hidden first child still starts the walk, so its visible siblings are found.
   if (Node->Count() > 0 && (Node->FExpanded || !ConsiderCollapsed)) {
-    TBaseTreeNodeZk* Child = Node->FItems.front();
+    TBaseTreeNodeZk* Child = Node->FItems.First();
     if (Child->FVisible) return Child;
     Node = Child;
   }
@@ -502,6 +462,6 @@ void TTreeListZk::ExportToTreeView(ITreeViewExportTargetZk* TreeView, TBaseTreeN
                                    void* NodeTree, bool AddChild) const {
   for (TBaseTreeNodeZk* N = Node; N; N = GetNextSibling(N)) {
     void* Item = TreeView->AddItem(NodeTree, AddChild, N->FText, N->FData, N->FExpanded);
-    if (N->Count() > 0) ExportToTreeView(TreeView, N->FItems.front(), Item, true);
+    if (N->Count() > 0) ExportToTreeView(TreeView, N->FItems.First(), Item, true);
   }
 }

@@ -3,13 +3,15 @@
 //
 // The tree owns its nodes and a node owns its children. Descendants override the virtual
 // operations; every node is made through the factory the tree holds, so a descendant tree
-// gets its own node class. Each node keeps its children in order and, while not every child
-// is visible, a second list of the visible ones.
+// gets its own node class. Each node keeps its children in order in a blocked list (so that
+// placing a child anywhere among many, and finding a child's index, take no renumbering) and,
+// while not every child is visible, a second list of the visible ones.
 #pragma once
 
 #include <functional>
 #include <vector>
 
+#include "gridlib/memtable/NodeBlockListZk.h"
 #include "platform/classes/Object.h"
 #include "platform/rtl/Types.h"
 
@@ -38,7 +40,7 @@ public:
 
 class TBaseTreeNodeZk {
 public:
-  explicit TBaseTreeNodeZk(TTreeListZk* AOwner) : FOwner(AOwner) {}
+  explicit TBaseTreeNodeZk(TTreeListZk* AOwner) : FOwner(AOwner), FItems(&TBaseTreeNodeZk::FLink) {}
   // Frees the children first, in child order. It does not detach the node from its parent.
   virtual ~TBaseTreeNodeZk();
   TBaseTreeNodeZk(const TBaseTreeNodeZk&) = delete;
@@ -55,27 +57,19 @@ public:
   void SetHasChildren(bool Value) { FHasChildren = Value; }
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
-  int Index() const {
-    if (FParent) FParent->Compact();
-    return FIndex;
-  }
+  // The place among the parent's children (-1 for a node not attached, 0 for the root).
+  int Index() const { return FParent ? FParent->FItems.IndexOf(this) : FRootIndex; }
   int VisibleIndex() const {
-    if (FParent) FParent->Compact();
-    return FVisibleIndex;
+    return FParent && FParent->FVisibleCount == FParent->Count() ? Index() : FVisibleIndex;
   }
   int Level() const { return FLevel; }
   // Renumbers the subtree's levels. Raises the max-level message above the tree's maximum.
   void SetLevel(int Value);
   TBaseTreeNodeZk* Parent() const { return FParent; }
-  int Count() const {
-    Compact();
-    return static_cast<int>(FItems.size());
-  }
+  int Count() const { return FItems.Count(); }
   TBaseTreeNodeZk* Items(int Index) const { return GetItem(Index); }
-  const std::vector<TBaseTreeNodeZk*>& GetVisibleList() const;
   int GetVisibleCount() const;
-  // The last child, read without closing up emptied places (Detach never leaves one last).
-  TBaseTreeNodeZk* LastChild() const { return FItems.empty() ? nullptr : FItems.back(); }
+  TBaseTreeNodeZk* LastChild() const { return FItems.Last(); }
   TBaseTreeNodeZk* GetVisibleItem(int Index) const;
   // The depth of the deepest descendant below this node (0 for a leaf).
   int SubtreeDepth() const;
@@ -84,11 +78,8 @@ public:
   void Insert(int Index, TBaseTreeNodeZk* Node);
   // Removes entry Index from the children; the node is not freed.
   void Delete(int Index);
-  // Takes Node out of the children; the node is not freed. While every child is visible the
-  // place is only emptied and the list closed up on its next read, so that moving many nodes
-  // out of a long list costs no renumbering each. Answers whether the children still need
-  // renumbering (the place was closed up at once).
-  bool Detach(TBaseTreeNodeZk* Node);
+  // Takes Node out of the children; the node is not freed.
+  void Detach(TBaseTreeNodeZk* Node);
   void Exchange(int Index1, int Index2);
   void SortChildren(void* ParamSort, bool ARecurse, const TCompareNodesZk& Compare);
   // Walks from this node up to (not including) the root: true when Node is met.
@@ -106,23 +97,19 @@ public:
 
 protected:
   void CheckOwner(const TBaseTreeNodeZk* Node) const;
-  // Closes up the places Detach emptied and renumbers the children.
-  void Compact() const {
-    if (FHoles > 0) CloseUpHoles();
-  }
-  void CloseUpHoles() const;
-  int LiveCount() const { return static_cast<int>(FItems.size()) - FHoles; }
-  void QuickSort(int L, int R, void* ParamSort, const TCompareNodesZk& Compare);
+  bool AllChildrenVisible() const { return FVisibleCount == Count(); }
 
   TTreeListZk* FOwner;
   String FText;
   TObject* FData = nullptr;
   bool FExpanded = false;
   bool FHasChildren = false;
-  int FIndex = 0;
-  // Emptied places (nullptr) left by Detach, closed up by Compact before any read in order.
-  mutable std::vector<TBaseTreeNodeZk*> FItems;
-  mutable int FHoles = 0;
+  int FRootIndex = 0;  // what Index answers without a parent
+  TNodeBlockListZk FItems;
+  // The node's place in its parent's FItems, and in one more list of a tree's own (the memory
+  // tree's rows).
+  TNodeBlockListZk::TLink FLink;
+  TNodeBlockListZk::TLink FRowLink;
   std::vector<TBaseTreeNodeZk*> FVisibleItems;
   int FLevel = 0;
   TBaseTreeNodeZk* FParent = nullptr;
@@ -131,6 +118,7 @@ protected:
   int FVisibleIndex = 0;
 
   friend class TTreeListZk;
+  friend class TMemoryTreeListZk;
 };
 
 class TTreeListZk {

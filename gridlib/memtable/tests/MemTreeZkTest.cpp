@@ -67,12 +67,18 @@ TEST(MemTreeZk, AttachModes) {
   }
 }
 
-TEST(MemTreeZk, InsertWithoutReIndexLeavesLaterIndexesUntilRebuilt) {
+// Indexes are found from the children list: right at once, with or without a re-index, and
+// the siblings walk from the inserted node.
+TEST(MemTreeZk, InsertWithoutReIndexKeepsLaterIndexesRight) {
   TSmallTree T;
   TBaseTreeNodeZk* X = T.Tree->CreateNodeApart(u"x", nullptr);
+  EXPECT_EQ(X->Index(), -1);
   T.Tree->AddNode(X, T.B, naInsertZk, false);
   EXPECT_EQ(X->Index(), 1);
-  EXPECT_EQ(T.B->Index(), 1);
+  EXPECT_EQ(T.B->Index(), 2);
+  EXPECT_EQ(T.C->Index(), 3);
+  EXPECT_EQ(T.Tree->GetNextSibling(X), T.B);
+  EXPECT_EQ(T.Tree->GetPrevSibling(T.B), X);
   T.Tree->BuildChildrenIndex(nullptr, false);
   EXPECT_EQ(T.B->Index(), 2);
   EXPECT_EQ(T.C->Index(), 3);

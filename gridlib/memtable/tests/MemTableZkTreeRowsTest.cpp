@@ -1,0 +1,136 @@
+// MemTableZkTreeRowsTest.cpp - the rows a tree-mode table keeps through appends, inserts,
+// deletes, edits and expansions one at a time, against the rows built again from the tree;
+// with a view order, a filter, the full build check, collapsed nodes and cached updates.
+#include "gridlib/memtable/MemTableZk.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gridlib/memtable/MemTableDataZkView.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+int IdOf(TMemRecViewZk* Node) { return Node->Rec()->GetDataValue(0, dvvValueZk).AsInteger(); }
+
+// The rows as the table keeps them, each also found back by its node.
+std::vector<int> KeptRows(TMemoryTreeListZk* Tree) {
+  std::vector<int> Ids;
+  for (int I = 0; I < Tree->VisibleCount(); ++I) {
+    TMemRecViewZk* Node = Tree->GetVisibleNode(I);
+    Ids.push_back(IdOf(Node));
+    if (Tree->VisibleIndexOf(Node) != I) Ids.push_back(-I);  // shows as a difference
+  }
+  return Ids;
+}
+
+std::vector<int> RebuiltRows(TMemoryTreeListZk* Tree) {
+  Tree->MarkObsolete();
+  std::vector<int> Ids;
+  for (int I = 0; I < Tree->VisibleCount(); ++I) Ids.push_back(IdOf(Tree->GetVisibleNode(I)));
+  return Ids;
+}
+
+struct TCase {
+  const char16_t* Order;
+  bool Filtered;
+  bool FullBuildCheck;
+  bool Expanded;
+  bool Cached;
+};
+
+void RunEdits(const TCase& C, unsigned Seed) {
+  TMemTableZk T(nullptr);
+  T.FieldDefs()->Add(u"ID", ftInteger);
+  T.FieldDefs()->Add(u"PARENT_ID", ftInteger);
+  T.FieldDefs()->Add(u"NM", ftWideString, 20);
+  T.CreateDataSet();
+  T.SetCachedUpdates(C.Cached);
+  T.TreeList()->SetKeyFieldName(u"ID");
+  T.TreeList()->SetRefParentFieldName(u"PARENT_ID");
+  T.TreeList()->SetFullBuildCheck(C.FullBuildCheck);
+  T.TreeList()->SetDefaultNodeExpanded(C.Expanded);
+  T.TreeList()->SetActive(true);
+  T.SetSortOrder(C.Order);
+  if (C.Filtered) {
+    T.SetFilter(u"NM <> 'в'");
+    T.SetFilteredValue(true);
+  }
+  TMemoryTreeListZk* Tree = T.RecordsView()->MemoryTreeList();
+  const char16_t* Names[] = {u"а", u"б", u"в", u"Г", u"é"};
+  std::mt19937 Random(Seed);
+  int NextId = 1;
+  // A parent key: mostly a record already there, sometimes none, sometimes one still to come.
+  auto AnyParent = [&]() -> Variant {
+    const unsigned R = Random() % 10;
+    if (R < 3 || NextId == 1) return Variant::MakeNull();
+    if (R == 9) return NextId + 1 + static_cast<int>(Random() % 3);
+    return 1 + static_cast<int>(Random() % static_cast<unsigned>(NextId - 1));
+  };
+  auto PostOrCancel = [&] {
+    try {
+      T.Post();
+    } catch (const Exception&) {
+      T.Cancel();  // a reference loop refused
+    }
+  };
+  auto GoToAnyRow = [&] {
+    if (T.RecordCount() > 0) T.SetRecNo(1 + static_cast<int>(Random() % static_cast<unsigned>(T.RecordCount())));
+  };
+  for (int Step = 0; Step < 400; ++Step) {
+    const unsigned Op = Random() % 20;
+    std::string What;
+    if (Op < 9 || T.RecordCount() == 0) {
+      What = Op % 2 ? "append" : "insert";
+      if (Op % 2) {
+        T.Append();
+      } else {
+        GoToAnyRow();
+        T.Insert();
+      }
+      T.FieldByName(u"ID")->SetAsInteger(NextId++);
+      T.FieldByName(u"PARENT_ID")->SetAsVariant(AnyParent());
+      T.FieldByName(u"NM")->SetAsString(Names[Random() % 5]);
+      PostOrCancel();
+    } else if (Op < 15) {
+      What = "delete";
+      GoToAnyRow();
+      T.Delete();
+    } else if (Op < 18) {
+      What = "edit";
+      GoToAnyRow();
+      T.Edit();
+      T.FieldByName(u"NM")->SetAsString(Names[Random() % 5]);
+      if (Op == 17) T.FieldByName(u"PARENT_ID")->SetAsVariant(AnyParent());
+      PostOrCancel();
+    } else {
+      What = "expand";
+      GoToAnyRow();
+      T.SetTreeNodeExpandedValue(!T.TreeNodeExpanded());
+    }
+    const std::vector<int> Kept = KeptRows(Tree);
+    ASSERT_EQ(Kept, RebuiltRows(Tree)) << "step " << Step << " " << What;
+  }
+}
+
+TEST(MemTableTreeRows, KeptThroughEditsAsIfBuiltAgain) {
+  const TCase Cases[] = {
+      {u"", false, false, true, false},     {u"", false, true, true, false},
+      {u"NM", false, false, true, false},   {u"NM DESC, ID", false, true, true, true},
+      {u"", true, false, true, false},      {u"NM", true, true, true, true},
+      {u"", false, true, false, false},     {u"NM", true, false, false, true},
+  };
+  for (const TCase& C : Cases)
+    for (unsigned Seed : {1u, 2u}) {
+      SCOPED_TRACE(StringToUtf8(String(C.Order)) + (C.Filtered ? " filtered" : "") +
+                   (C.FullBuildCheck ? " full-build-check" : "") + (C.Expanded ? "" : " collapsed") +
+                   (C.Cached ? " cached" : "") + " seed " + std::to_string(Seed));
+      RunEdits(C, Seed);
+    }
+}
+
+}  // namespace
