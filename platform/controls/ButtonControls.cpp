@@ -2,7 +2,9 @@
 #include "platform/controls/StdCtrls.h"
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/ActnList.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/PublishedMembers.h"
 #include "platform/controls/StdCtrls_p.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/WinDraw.h"
@@ -14,7 +16,10 @@ REGISTER_CLASS(TButtonControl) {
 REGISTER_CLASS(TButton) {
   Class.Property("Default", &TButton::Default, &TButton::SetDefault, false)
       .Property("Cancel", &TButton::Cancel, &TButton::SetCancel, false)
-      .Property("ModalResult", &TButton::ModalResult, &TButton::SetModalResult, mrNone);
+      .Property("ModalResult", &TButton::ModalResult, &TButton::SetModalResult, mrNone)
+      .Property("Action", &TButton::Action, &TButton::SetAction)
+      .Property("WordWrap", &TButton::WordWrap, &TButton::SetWordWrap, false);
+  PublishWinControlMembers(Class);
 }
 REGISTER_CLASS(TCustomCheckBox) {
   Class.Property("AllowGrayed", &TCustomCheckBox::AllowGrayed, &TCustomCheckBox::SetAllowGrayed,
@@ -24,9 +29,17 @@ REGISTER_CLASS(TCustomCheckBox) {
       .Property("Alignment", &TCustomCheckBox::Alignment, &TCustomCheckBox::SetAlignment,
                 taRightJustify);
 }
-REGISTER_CLASS(TCheckBox) {}
+REGISTER_CLASS(TCheckBox) {
+  Class.Property("Action", &TCheckBox::Action, &TCheckBox::SetAction)
+      .Property("WordWrap", &TCheckBox::WordWrap, &TCheckBox::SetWordWrap, false);
+  PublishWinControlMembers(Class);
+}
 REGISTER_CLASS(TRadioButton) {
-  Class.Property("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked, false);
+  Class.Property("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked, false)
+      .Property("Alignment", &TRadioButton::Alignment, &TRadioButton::SetAlignment, taRightJustify)
+      .Property("Action", &TRadioButton::Action, &TRadioButton::SetAction)
+      .Property("WordWrap", &TRadioButton::WordWrap, &TRadioButton::SetWordWrap, false);
+  PublishWinControlMembers(Class);
 }
 
 namespace {

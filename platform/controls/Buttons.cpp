@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/ActnList.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/PublishedMembers.h"
 #include "platform/controls/StdCtrls_p.h"
 #include "platform/graphics/WinDraw.h"
 
@@ -16,12 +18,18 @@ REGISTER_CLASS(TSpeedButton) {
       .Property("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat, false)
       .Property("Glyph", &TSpeedButton::Glyph, &TSpeedButton::SetGlyph)
       .Property("NumGlyphs", &TSpeedButton::NumGlyphs, &TSpeedButton::SetNumGlyphs, 1)
-      .Property("Layout", &TSpeedButton::Layout, &TSpeedButton::SetLayout, blGlyphLeft);
+      .Property("Layout", &TSpeedButton::Layout, &TSpeedButton::SetLayout, blGlyphLeft)
+      .Property("Margin", &TSpeedButton::Margin, &TSpeedButton::SetMargin, -1)
+      .Property("Spacing", &TSpeedButton::Spacing, &TSpeedButton::SetSpacing, 4)
+      .Property("Transparent", &TSpeedButton::Transparent, &TSpeedButton::SetTransparent, true)
+      .Property("Action", &TSpeedButton::Action, &TSpeedButton::SetAction);
+  PublishControlMembers(Class);
 }
 REGISTER_CLASS(TBitBtn) {
   Class.Property("Glyph", &TBitBtn::Glyph, &TBitBtn::SetGlyph)
       .Property("Kind", &TBitBtn::Kind, &TBitBtn::SetKind, bkCustom)
-      .Property("NumGlyphs", &TBitBtn::NumGlyphs, &TBitBtn::SetNumGlyphs, 1);
+      .Property("NumGlyphs", &TBitBtn::NumGlyphs, &TBitBtn::SetNumGlyphs, 1)
+      .Property("Layout", &TBitBtn::Layout, &TBitBtn::SetLayout, blGlyphLeft);
 }
 
 void RegisterButtonsClasses() {

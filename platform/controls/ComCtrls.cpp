@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/ActnList.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/PublishedMembers.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/graphics/WinDraw.h"
@@ -17,7 +19,10 @@ REGISTER_CLASS(TTabSheet) {
       .Property("OnHide", &TTabSheet::OnHide, &TTabSheet::SetOnHide)
       // Both follow from the sheet's place among its page control's children.
       .Property("PageControl", &TTabSheet::PageControl, &TTabSheet::SetPageControl).Stored(false)
-      .Property("PageIndex", &TTabSheet::PageIndex, &TTabSheet::SetPageIndex).Stored(false);
+      .Property("PageIndex", &TTabSheet::PageIndex, &TTabSheet::SetPageIndex).Stored(false)
+      .Property("BorderWidth", &TTabSheet::BorderWidth, &TTabSheet::SetBorderWidth, 0)
+      .Property("DoubleBuffered", &TTabSheet::DoubleBuffered, &TTabSheet::SetDoubleBuffered, false);
+  PublishControlMembers(Class);
 }
 REGISTER_CLASS(TPageControl) {
   Class.Property("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage)
@@ -25,30 +30,51 @@ REGISTER_CLASS(TPageControl) {
       .Property("Images", &TPageControl::Images, &TPageControl::SetImages).Stored(false)
       .Property("OnChange", &TPageControl::OnChange, &TPageControl::SetOnChange)
       .Property("OnChanging", &TPageControl::OnChanging, &TPageControl::SetOnChanging);
+  PublishWinControlMembers(Class);
 }
 REGISTER_CLASS(TToolButton) {
   Class.Property("Caption", &TToolButton::Caption, &TToolButton::SetCaption)
       .Property("Style", &TToolButton::Style, &TToolButton::SetStyle, tbsButton)
       .Property("ImageIndex", &TToolButton::ImageIndex, &TToolButton::SetImageIndex, -1)
       .Property("Down", &TToolButton::Down, &TToolButton::SetDown, false)
-      .Property("Grouped", &TToolButton::Grouped, &TToolButton::SetGrouped, false);
+      .Property("Grouped", &TToolButton::Grouped, &TToolButton::SetGrouped, false)
+      .Property("Action", &TToolButton::Action, &TToolButton::SetAction)
+      .Property("AllowAllUp", &TToolButton::AllowAllUp, &TToolButton::SetAllowAllUp, false)
+      .Property("ParentShowHint", &TToolButton::ParentShowHint, &TToolButton::SetParentShowHint, true)
+      .Stored(false)
+      .Property("OnContextPopup", &TToolButton::OnContextPopup, &TToolButton::SetOnContextPopup);
 }
 REGISTER_CLASS(TToolBar) {
   Class.Property("ButtonWidth", &TToolBar::ButtonWidth, &TToolBar::SetButtonWidth, 23)
       .Property("ButtonHeight", &TToolBar::ButtonHeight, &TToolBar::SetButtonHeight, 22)
       .Property("Flat", &TToolBar::Flat, &TToolBar::SetFlat, false)
-      .Property("ShowCaptions", &TToolBar::ShowCaptions, &TToolBar::SetShowCaptions, false);
+      .Property("ShowCaptions", &TToolBar::ShowCaptions, &TToolBar::SetShowCaptions, false)
+      .Property("List", &TToolBar::List, &TToolBar::SetList, false)
+      .Property("Wrapable", &TToolBar::Wrapable, &TToolBar::SetWrapable, true)
+      // The lists are not the bar's own: a form's text does not name them.
+      .Property("Images", &TToolBar::Images, &TToolBar::SetImages).Stored(false)
+      .Property("DisabledImages", &TToolBar::DisabledImages, &TToolBar::SetDisabledImages).Stored(false);
+  PublishWinControlMembers(Class);
 }
 REGISTER_CLASS(TStatusPanel) {
   Class.Property("Text", &TStatusPanel::Text, &TStatusPanel::SetText)
-      .Property("Width", &TStatusPanel::Width, &TStatusPanel::SetWidth, 50);
+      .Property("Width", &TStatusPanel::Width, &TStatusPanel::SetWidth, 50)
+      .Property("Alignment", &TStatusPanel::Alignment, &TStatusPanel::SetAlignment, taLeftJustify);
 }
 REGISTER_CLASS(TStatusBar) {
   Class.Property("SimplePanel", &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel, false)
-      .Property("SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText);
+      .Property("SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText)
+      .Property("SizeGrip", &TStatusBar::SizeGrip, &TStatusBar::SetSizeGrip, true)
+      .Property("DoubleBuffered", &TStatusBar::DoubleBuffered, &TStatusBar::SetDoubleBuffered, false);
+  PublishControlMembers(Class);
 }
 REGISTER_CLASS(TScrollBox) {
-  Class.Property("BorderStyle", &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle, bsSingle);
+  Class.Property("BorderStyle", &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle, bsSingle)
+      .Property("OnMouseWheel", &TScrollBox::OnMouseWheel, &TScrollBox::SetOnMouseWheel)
+      .Property("OnMouseWheelDown", &TScrollBox::OnMouseWheelDown, &TScrollBox::SetOnMouseWheelDown)
+      .Property("OnMouseWheelUp", &TScrollBox::OnMouseWheelUp, &TScrollBox::SetOnMouseWheelUp);
+  PublishWinControlMembers(Class);
+  PublishBevelMembers(Class);
 }
 
 void RegisterComCtrlsClasses() {

@@ -5,6 +5,7 @@
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/DropDownWindow.h"
+#include "platform/controls/PublishedMembers.h"
 #include "platform/controls/StdCtrls_p.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/WinDraw.h"
@@ -87,7 +88,11 @@ REGISTER_CLASS(TCustomComboBox) {
       .Property("OnSelect", &TCustomComboBox::OnSelect, &TCustomComboBox::SetOnSelect)
       .Property("OnDrawItem", &TCustomComboBox::OnDrawItem, &TCustomComboBox::SetOnDrawItem);
 }
-REGISTER_CLASS(TComboBox) {}
+REGISTER_CLASS(TComboBox) {
+  PublishWinControlMembers(Class);
+  PublishBevelMembers(Class);
+  PublishImeMembers(Class);
+}
 
 namespace {
 constexpr int ButtonWidth = 17;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/PublishedMembers.h"
 #include "platform/controls/StdCtrls_p.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/WinDraw.h"
@@ -20,7 +21,11 @@ REGISTER_CLASS(TCustomEdit) {
 }
 REGISTER_CLASS(TEdit) {
   Class.Property("PasswordChar", &TEdit::PasswordChar, &TEdit::SetPasswordChar, Char(0))
-      .Property("BorderStyle", &TEdit::BorderStyle, &TEdit::SetBorderStyle, bsSingle);
+      .Property("BorderStyle", &TEdit::BorderStyle, &TEdit::SetBorderStyle, bsSingle)
+      .Property("Alignment", &TEdit::Alignment, &TEdit::SetAlignment, taLeftJustify);
+  PublishWinControlMembers(Class);
+  PublishBevelMembers(Class);
+  PublishImeMembers(Class);
 }
 
 TCustomEdit::TCustomEdit(TComponent* AOwner)

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/PublishedMembers.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/StdCtrls_p.h"
 #include "platform/graphics/WinDraw.h"
@@ -19,11 +20,15 @@ REGISTER_CLASS(TPanel) {
       .Property("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth, 1)
       .Property("BorderWidth", &TPanel::BorderWidth, &TPanel::SetBorderWidth, 0)
       .Property("BorderStyle", &TPanel::BorderStyle, &TPanel::SetBorderStyle, bsNone)
-      .Property("FullRepaint", &TPanel::FullRepaint, &TPanel::SetFullRepaint, true);
+      .Property("FullRepaint", &TPanel::FullRepaint, &TPanel::SetFullRepaint, true)
+      .Property("BevelEdges", &TPanel::BevelEdges, &TPanel::SetBevelEdges, TBevelEdges{beLeft, beTop, beRight, beBottom})
+      .Property("BevelKind", &TPanel::BevelKind, &TPanel::SetBevelKind, bkNone);
+  PublishWinControlMembers(Class);
 }
 REGISTER_CLASS(TBevel) {
   Class.Property("Shape", &TBevel::Shape, &TBevel::SetShape, bsBox)
-      .Property("Style", &TBevel::Style, &TBevel::SetStyle, bsLowered);
+      .Property("Style", &TBevel::Style, &TBevel::SetStyle, bsLowered)
+      .Property("ParentShowHint", &TBevel::ParentShowHint, &TBevel::SetParentShowHint, true).Stored(false);
 }
 REGISTER_CLASS(TImage) {
   Class.Property("Picture", &TImage::Picture, &TImage::SetPicture)
@@ -32,21 +37,28 @@ REGISTER_CLASS(TImage) {
       .Property("Proportional", &TImage::Proportional, &TImage::SetProportional, false)
       .Property("Transparent", &TImage::Transparent, &TImage::SetTransparent, false)
       .Property("AutoSize", &TImage::AutoSize, &TImage::SetAutoSize, false);
+  PublishControlMembers(Class);
 }
 REGISTER_CLASS(TShape) {
   Class.Property("Shape", &TShape::Shape, &TShape::SetShape, stRectangle)
       .Property("Pen", &TShape::Pen, &TShape::SetPen)
       .Property("Brush", &TShape::Brush, &TShape::SetBrush);
+  PublishControlMembers(Class);
 }
 REGISTER_CLASS(TSplitter) {
-  Class.Property("MinSize", &TSplitter::MinSize, &TSplitter::SetMinSize, 30);
+  Class.Property("MinSize", &TSplitter::MinSize, &TSplitter::SetMinSize, 30)
+      .Property("ResizeStyle", &TSplitter::ResizeStyle, &TSplitter::SetResizeStyle, rsUpdate)
+      .Property("OnMoved", &TSplitter::OnMoved, &TSplitter::SetOnMoved);
 }
 REGISTER_CLASS(TCustomRadioGroup) {
   Class.Property("Items", &TCustomRadioGroup::Items, &TCustomRadioGroup::SetItems)
       .Property("ItemIndex", &TCustomRadioGroup::ItemIndex, &TCustomRadioGroup::SetItemIndex, -1)
       .Property("Columns", &TCustomRadioGroup::Columns, &TCustomRadioGroup::SetColumns, 1);
 }
-REGISTER_CLASS(TRadioGroup) {}
+REGISTER_CLASS(TRadioGroup) {
+  Class.Property("Caption", &TRadioGroup::Caption, &TRadioGroup::SetCaption);
+  PublishWinControlMembers(Class);
+}
 
 void RegisterExtCtrlsClasses() {
   RegisterClasses({TPanel::ClassInfo(), TBevel::ClassInfo(), TImage::ClassInfo(),

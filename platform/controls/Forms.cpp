@@ -94,8 +94,29 @@ REGISTER_CLASS(TCustomForm) {
       .Property("OnPaint", &TCustomForm::OnPaint, &TCustomForm::SetOnPaint)
       .Property("OnDestroy", &TCustomForm::OnDestroy, &TCustomForm::SetOnDestroy);
 }
-REGISTER_CLASS(TForm) {}
-REGISTER_CLASS(TFrame) {}
+REGISTER_CLASS(TForm) {
+  Class.Property("Action", &TForm::Action, &TForm::SetAction)
+      .Property("BorderWidth", &TForm::BorderWidth, &TForm::SetBorderWidth, 0)
+      .Property("DoubleBuffered", &TForm::DoubleBuffered, &TForm::SetDoubleBuffered, false)
+      .Property("OnContextPopup", &TForm::OnContextPopup, &TForm::SetOnContextPopup)
+      .Property("OnMouseEnter", &TForm::OnMouseEnter, &TForm::SetOnMouseEnter)
+      .Property("OnMouseLeave", &TForm::OnMouseLeave, &TForm::SetOnMouseLeave)
+      .Property("OnMouseWheel", &TForm::OnMouseWheel, &TForm::SetOnMouseWheel)
+      .Property("OnMouseWheelDown", &TForm::OnMouseWheelDown, &TForm::SetOnMouseWheelDown)
+      .Property("OnMouseWheelUp", &TForm::OnMouseWheelUp, &TForm::SetOnMouseWheelUp)
+      .Property("OnShortCut", &TForm::OnShortCut, &TForm::SetOnShortCut);
+}
+REGISTER_CLASS(TFrame) {
+  // Settled by Ctl3D and ShowHint when read (see PublishedMembers.h).
+  Class.Property("ParentCtl3D", &TFrame::ParentCtl3D, &TFrame::SetParentCtl3D, true).Stored(false)
+      .Property("ParentShowHint", &TFrame::ParentShowHint, &TFrame::SetParentShowHint, true).Stored(false)
+      .Property("OnContextPopup", &TFrame::OnContextPopup, &TFrame::SetOnContextPopup)
+      .Property("OnMouseEnter", &TFrame::OnMouseEnter, &TFrame::SetOnMouseEnter)
+      .Property("OnMouseLeave", &TFrame::OnMouseLeave, &TFrame::SetOnMouseLeave)
+      .Property("OnMouseWheel", &TFrame::OnMouseWheel, &TFrame::SetOnMouseWheel)
+      .Property("OnMouseWheelDown", &TFrame::OnMouseWheelDown, &TFrame::SetOnMouseWheelDown)
+      .Property("OnMouseWheelUp", &TFrame::OnMouseWheelUp, &TFrame::SetOnMouseWheelUp);
+}
 
 TFrame::TFrame(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   SetControlStyle(ControlStyle() + TControlStyle{csAcceptsControls});

@@ -2,6 +2,7 @@
 #include "platform/controls/StdCtrls.h"
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/PublishedMembers.h"
 #include "platform/controls/StdCtrls_p.h"
 #include "platform/graphics/WinDraw.h"
 #include "platform/rtl/SysUtils.h"
@@ -16,7 +17,7 @@ REGISTER_CLASS(TCustomLabel) {
       .Property("AutoSize", &TCustomLabel::AutoSize, &TCustomLabel::SetAutoSize, true)
       .Property("ShowAccelChar", &TCustomLabel::ShowAccelChar, &TCustomLabel::SetShowAccelChar, true);
 }
-REGISTER_CLASS(TLabel) {}
+REGISTER_CLASS(TLabel) { PublishControlMembers(Class); }
 REGISTER_CLASS(TCustomStaticText) {
   Class.Property("Caption", &TCustomStaticText::Caption, &TCustomStaticText::SetCaption)
       .Property("Alignment", &TCustomStaticText::Alignment, &TCustomStaticText::SetAlignment,
@@ -28,11 +29,13 @@ REGISTER_CLASS(TCustomStaticText) {
 REGISTER_CLASS(TStaticText) {
   Class.Property("FocusControl", &TStaticText::FocusControl, &TStaticText::SetFocusControl)
       .Property("ShowAccelChar", &TStaticText::ShowAccelChar, &TStaticText::SetShowAccelChar, true);
+  PublishWinControlMembers(Class);
+  PublishBevelMembers(Class);
 }
 REGISTER_CLASS(TCustomGroupBox) {
   Class.Property("Caption", &TCustomGroupBox::Caption, &TCustomGroupBox::SetCaption);
 }
-REGISTER_CLASS(TGroupBox) {}
+REGISTER_CLASS(TGroupBox) { PublishWinControlMembers(Class); }
 
 namespace {
 const unsigned AlignFlags[] = {DT_LEFT, DT_RIGHT, DT_CENTER};

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/PublishedMembers.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/StdCtrls_p.h"
 #include "platform/controls/WinApi.h"
@@ -24,7 +25,14 @@ REGISTER_CLASS(TCustomListBox) {
                 true)
       .Property("OnDrawItem", &TCustomListBox::OnDrawItem, &TCustomListBox::SetOnDrawItem);
 }
-REGISTER_CLASS(TListBox) {}
+REGISTER_CLASS(TListBox) {
+  Class.Property("BorderStyle", &TListBox::BorderStyle, &TListBox::SetBorderStyle, bsSingle)
+      .Property("OnData", &TListBox::OnData, &TListBox::SetOnData)
+      .Property("OnDataObject", &TListBox::OnDataObject, &TListBox::SetOnDataObject);
+  PublishWinControlMembers(Class);
+  PublishBevelMembers(Class);
+  PublishImeMembers(Class);
+}
 
 namespace {
 // Type-ahead forgets what was typed after this pause.

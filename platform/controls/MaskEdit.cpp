@@ -2,6 +2,7 @@
 #include "platform/controls/Mask.h"
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/PublishedMembers.h"
 #include "platform/controls/StdCtrls_p.h"
 #include "platform/controls/WinApi.h"
 
@@ -12,7 +13,14 @@ const char16_t* const SMaskEditErr = u"Invalid input value. Use escape key to ab
 REGISTER_CLASS(TCustomMaskEdit) {
   Class.Property("EditMask", &TCustomMaskEdit::EditMask, &TCustomMaskEdit::SetEditMask);
 }
-REGISTER_CLASS(TMaskEdit) {}
+REGISTER_CLASS(TMaskEdit) {
+  Class.Property("BorderStyle", &TMaskEdit::BorderStyle, &TMaskEdit::SetBorderStyle, bsSingle)
+      .Property("Alignment", &TMaskEdit::Alignment, &TMaskEdit::SetAlignment, taLeftJustify)
+      .Property("PasswordChar", &TMaskEdit::PasswordChar, &TMaskEdit::SetPasswordChar, Char(0));
+  PublishWinControlMembers(Class);
+  PublishBevelMembers(Class);
+  PublishImeMembers(Class);
+}
 
 void RegisterMaskClasses() { RegisterClasses({TMaskEdit::ClassInfo()}); }
 

@@ -6,6 +6,7 @@
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/EditRows.h"
+#include "platform/controls/PublishedMembers.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/StdCtrls_p.h"
 #include "platform/controls/WinApi.h"
@@ -22,6 +23,9 @@ REGISTER_CLASS(TCustomMemo) {
 }
 REGISTER_CLASS(TMemo) {
   Class.Property("BorderStyle", &TMemo::BorderStyle, &TMemo::SetBorderStyle, bsSingle);
+  PublishWinControlMembers(Class);
+  PublishBevelMembers(Class);
+  PublishImeMembers(Class);
 }
 
 namespace {

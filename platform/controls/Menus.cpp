@@ -44,7 +44,9 @@ REGISTER_CLASS(TMenuItem) {
       .Property("OnDrawItem", &TMenuItem::OnDrawItem, &TMenuItem::SetOnDrawItem)
       .Property("OnAdvancedDrawItem", &TMenuItem::OnAdvancedDrawItem,
                 &TMenuItem::SetOnAdvancedDrawItem)
-      .Property("OnMeasureItem", &TMenuItem::OnMeasureItem, &TMenuItem::SetOnMeasureItem);
+      .Property("OnMeasureItem", &TMenuItem::OnMeasureItem, &TMenuItem::SetOnMeasureItem)
+      // The list is not the item's own: a form's text does not name it.
+      .Property("SubMenuImages", &TMenuItem::SubMenuImages, &TMenuItem::SetSubMenuImages).Stored(false);
 }
 // The items are written as the menu's children, not as a property.
 REGISTER_CLASS(TMenu) {

@@ -2,9 +2,11 @@
 #include "platform/controls/PaintBox.h"
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/PublishedMembers.h"
 
 REGISTER_CLASS(TPaintBox) {
   Class.Property("OnPaint", &TPaintBox::OnPaint, &TPaintBox::SetOnPaint);
+  PublishControlMembers(Class);
 }
 
 TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {

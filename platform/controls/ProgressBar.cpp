@@ -2,6 +2,7 @@
 #include "platform/controls/ProgressBar.h"
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/PublishedMembers.h"
 
 #include <algorithm>
 
@@ -11,7 +12,10 @@ REGISTER_CLASS(TProgressBar) {
   Class.Property("Min", &TProgressBar::Min, &TProgressBar::SetMin, 0)
       .Property("Max", &TProgressBar::Max, &TProgressBar::SetMax, 100)
       .Property("Position", &TProgressBar::Position, &TProgressBar::SetPosition, 0)
-      .Property("Step", &TProgressBar::Step, &TProgressBar::SetStep, 10);
+      .Property("Step", &TProgressBar::Step, &TProgressBar::SetStep, 10)
+      .Property("BorderWidth", &TProgressBar::BorderWidth, &TProgressBar::SetBorderWidth, 0)
+      .Property("DoubleBuffered", &TProgressBar::DoubleBuffered, &TProgressBar::SetDoubleBuffered, false);
+  PublishControlMembers(Class);
 }
 
 TProgressBar::TProgressBar(TComponent* AOwner) : TCustomControl(AOwner) {

@@ -5,6 +5,7 @@
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Messages.h"
+#include "platform/controls/PublishedMembers.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/WinApi.h"
 
@@ -15,7 +16,9 @@ REGISTER_CLASS(TScrollBar) {
       .Property("Min", &TScrollBar::Min, &TScrollBar::SetMin, 0)
       .Property("PageSize", &TScrollBar::PageSize, &TScrollBar::SetPageSize, 0)
       .Property("Position", &TScrollBar::Position, &TScrollBar::SetPosition, 0)
-      .Property("SmallChange", &TScrollBar::SmallChange, &TScrollBar::SetSmallChange, 1);
+      .Property("SmallChange", &TScrollBar::SmallChange, &TScrollBar::SetSmallChange, 1)
+      .Property("OnChange", &TScrollBar::OnChange, &TScrollBar::SetOnChange);
+  PublishWinControlMembers(Class);
 }
 
 TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner) {

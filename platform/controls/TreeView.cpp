@@ -2,6 +2,7 @@
 #include "platform/controls/TreeView.h"
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/PublishedMembers.h"
 
 #include <algorithm>
 
@@ -9,7 +10,11 @@
 
 REGISTER_CLASS(TTreeView) {
   Class.Property("ShowLines", &TTreeView::ShowLines, &TTreeView::SetShowLines, true)
-      .Property("HideSelection", &TTreeView::HideSelection, &TTreeView::SetHideSelection, false);
+      .Property("HideSelection", &TTreeView::HideSelection, &TTreeView::SetHideSelection, false)
+      .Property("BorderStyle", &TTreeView::BorderStyle, &TTreeView::SetBorderStyle, bsNone);
+  PublishWinControlMembers(Class);
+  PublishBevelMembers(Class);
+  PublishImeMembers(Class);
 }
 
 namespace {

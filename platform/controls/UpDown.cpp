@@ -2,6 +2,7 @@
 #include "platform/controls/UpDown.h"
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/PublishedMembers.h"
 
 #include <algorithm>
 
@@ -13,7 +14,10 @@ REGISTER_CLASS(TUpDown) {
   Class.Property("Min", &TUpDown::Min, &TUpDown::SetMin, 0)
       .Property("Max", &TUpDown::Max, &TUpDown::SetMax, 100)
       .Property("Increment", &TUpDown::Increment, &TUpDown::SetIncrement, 1)
-      .Property("Position", &TUpDown::Position, &TUpDown::SetPosition, 0);
+      .Property("Position", &TUpDown::Position, &TUpDown::SetPosition, 0)
+      .Property("Associate", &TUpDown::Associate, &TUpDown::SetAssociate)
+      .Property("DoubleBuffered", &TUpDown::DoubleBuffered, &TUpDown::SetDoubleBuffered, false);
+  PublishControlMembers(Class);
 }
 
 TUpDown::TUpDown(TComponent* AOwner) : TCustomControl(AOwner) {

@@ -27,25 +27,42 @@ REGISTER_CLASS(TField) {
       .Property("LookupKeyFields", &TField::LookupKeyFields, &TField::SetLookupKeyFields)
       .Property("LookupResultField", &TField::LookupResultField, &TField::SetLookupResultField)
       .Property("LookupCache", &TField::LookupCache, &TField::SetLookupCache, false)
-      .Property("DataSet", &TField::DataSet, &TField::SetDataSet);
+      .Property("DataSet", &TField::DataSet, &TField::SetDataSet)
+      .Property("Alignment", &TField::Alignment, &TField::SetAlignment, taLeftJustify)
+      .Property("AutoGenerateValue", &TField::AutoGenerateValue, &TField::SetAutoGenerateValue, arNone)
+      .Property("DefaultExpression", &TField::DefaultExpression, &TField::SetDefaultExpression)
+      .Property("ProviderFlags", &TField::ProviderFlags, &TField::SetProviderFlags,
+                TProviderFlags{pfInUpdate, pfInWhere})
+      .Property("OnChange", &TField::OnChange, &TField::SetOnChange)
+      .Property("OnGetText", &TField::OnGetText, &TField::SetOnGetText)
+      .Property("OnSetText", &TField::OnSetText, &TField::SetOnSetText)
+      .Property("OnValidate", &TField::OnValidate, &TField::SetOnValidate);
 }
 
 REGISTER_CLASS(TStringField) {
   Class.Property("Size", &TStringField::Size, &TStringField::SetSize, 20)
-      .Property("FixedChar", &TStringField::FixedChar, &TStringField::SetFixedChar, false);
+      .Property("FixedChar", &TStringField::FixedChar, &TStringField::SetFixedChar, false)
+      .Property("EditMask", &TStringField::EditMask, &TStringField::SetEditMask)
+      .Property("Transliterate", &TStringField::Transliterate, &TStringField::SetTransliterate, true);
 }
 REGISTER_CLASS(TWideStringField) {}
 
 REGISTER_CLASS(TNumericField) {
   Class.Property("DisplayFormat", &TNumericField::DisplayFormat, &TNumericField::SetDisplayFormat)
-      .Property("EditFormat", &TNumericField::EditFormat, &TNumericField::SetEditFormat);
+      .Property("EditFormat", &TNumericField::EditFormat, &TNumericField::SetEditFormat)
+      // Numbers are right-justified as made.
+      .Property("Alignment", &TNumericField::Alignment, &TNumericField::SetAlignment, taRightJustify);
 }
 REGISTER_CLASS(TIntegerField) {
   Class.Property("MaxValue", &TIntegerField::MaxValue, &TIntegerField::SetMaxValue, 0)
       .Property("MinValue", &TIntegerField::MinValue, &TIntegerField::SetMinValue, 0);
 }
 REGISTER_CLASS(TSmallintField) {}
-REGISTER_CLASS(TAutoIncField) {}
+// Generated as made.
+REGISTER_CLASS(TAutoIncField) {
+  Class.Property("AutoGenerateValue", &TAutoIncField::AutoGenerateValue, &TAutoIncField::SetAutoGenerateValue,
+                 arAutoInc);
+}
 REGISTER_CLASS(TLargeintField) {}
 REGISTER_CLASS(TFloatField) {
   Class.Property("Currency", &TFloatField::currency, &TFloatField::SetCurrency, false)
@@ -59,14 +76,18 @@ REGISTER_CLASS(TBooleanField) {
 }
 REGISTER_CLASS(TDateTimeField) {
   Class.Property("DisplayFormat", &TDateTimeField::DisplayFormat,
-                 &TDateTimeField::SetDisplayFormat);
+                 &TDateTimeField::SetDisplayFormat)
+      .Property("EditMask", &TDateTimeField::EditMask, &TDateTimeField::SetEditMask);
 }
 REGISTER_CLASS(TDateField) {}
 
 REGISTER_CLASS(TDataSource) {
   Class.Property("AutoEdit", &TDataSource::AutoEdit, &TDataSource::SetAutoEdit, true)
       .Property("DataSet", &TDataSource::DataSet, &TDataSource::SetDataSet)
-      .Property("Enabled", &TDataSource::Enabled, &TDataSource::SetEnabled, true);
+      .Property("Enabled", &TDataSource::Enabled, &TDataSource::SetEnabled, true)
+      .Property("OnDataChange", &TDataSource::OnDataChange, &TDataSource::SetOnDataChange)
+      .Property("OnStateChange", &TDataSource::OnStateChange, &TDataSource::SetOnStateChange)
+      .Property("OnUpdateData", &TDataSource::OnUpdateData, &TDataSource::SetOnUpdateData);
 }
 
 void RegisterDBClasses() {

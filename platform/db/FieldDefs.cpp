@@ -9,7 +9,8 @@ REGISTER_CLASS(TFieldDef) {
   Class.Property("Name", &TFieldDef::Name, &TFieldDef::SetName)
       .Property("DataType", &TFieldDef::DataType, &TFieldDef::SetDataType, ftUnknown)
       .Property("Size", &TFieldDef::Size, &TFieldDef::SetSize, 0)
-      .Property("Required", &TFieldDef::Required, &TFieldDef::SetRequired, false);
+      .Property("Required", &TFieldDef::Required, &TFieldDef::SetRequired, false)
+      .Property("Precision", &TFieldDef::Precision, &TFieldDef::SetPrecision, 0);
 }
 
 REGISTER_CLASS(TFieldDefs) {}

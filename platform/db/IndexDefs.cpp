@@ -8,7 +8,10 @@
 REGISTER_CLASS(TIndexDef) {
   Class.Property("Name", &TIndexDef::Name, &TIndexDef::SetName)
       .Property("Fields", &TIndexDef::Fields, &TIndexDef::SetFields)
-      .Property("Options", &TIndexDef::Options, &TIndexDef::SetOptions, TIndexOptions{});
+      .Property("Options", &TIndexDef::Options, &TIndexDef::SetOptions, TIndexOptions{})
+      .Property("CaseInsFields", &TIndexDef::CaseInsFields, &TIndexDef::SetCaseInsFields)
+      .Property("DescFields", &TIndexDef::DescFields, &TIndexDef::SetDescFields)
+      .Property("Expression", &TIndexDef::Expression, &TIndexDef::SetExpression);
 }
 
 REGISTER_CLASS(TIndexDefs) {}

@@ -9,14 +9,19 @@
 
 #include "platform/classes/Filer.h"
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/Mask.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/PaintBox.h"
+#include "platform/controls/ProgressBar.h"
+#include "platform/controls/ScrollBarControl.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/Timer.h"
 #include "platform/controls/TreeView.h"
+#include "platform/controls/UpDown.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/rtl/Variants.h"
@@ -48,32 +53,121 @@ std::vector<String> Words(const char16_t* Text) {
 // The published sections of the standard classes, as far as our classes hold the member.
 const TPublished kPublished[] = {
     {TEdit::ClassInfo, nullptr,
-     u"Align Anchors AutoSelect AutoSize BorderStyle CharCase Color Ctl3D Cursor DragCursor DragKind "
-     u"DragMode Enabled Font HideSelection Hint MaxLength ParentColor ParentFont PasswordChar PopupMenu "
-     u"ReadOnly ShowHint TabOrder TabStop Text Visible OnChange OnClick OnDblClick OnDragDrop OnDragOver "
-     u"OnEndDrag OnEnter OnExit OnKeyDown OnKeyPress OnKeyUp OnMouseDown OnMouseMove OnMouseUp OnStartDrag"},
+     u"Align Alignment Anchors AutoSelect AutoSize BorderStyle CharCase Color Ctl3D Cursor "
+     u"DragCursor DragKind DragMode Enabled Font HideSelection Hint MaxLength ParentColor "
+     u"ParentFont PasswordChar PopupMenu ReadOnly ShowHint TabOrder TabStop Text Visible "
+     u"OnChange OnClick OnDblClick OnDragDrop OnDragOver OnEndDrag OnEnter OnExit OnKeyDown "
+     u"OnKeyPress OnKeyUp OnMouseDown OnMouseMove OnMouseUp OnStartDrag ParentCtl3D "
+     u"DoubleBuffered ParentShowHint OnContextPopup OnMouseEnter OnMouseLeave BevelEdges "
+     u"BevelInner BevelKind BevelOuter BevelWidth ImeMode ImeName"},
     {TMemo::ClassInfo, nullptr,
-     u"Align Alignment Anchors BorderStyle Color Font HideSelection Lines MaxLength ReadOnly ScrollBars "
-     u"WantReturns WantTabs WordWrap OnChange OnEnter OnExit OnKeyDown OnKeyPress OnKeyUp"},
-    {TScrollBox::ClassInfo, nullptr,
-     u"Align Anchors AutoScroll BorderStyle Color Ctl3D Font HorzScrollBar VertScrollBar OnClick OnResize"},
-    {TGroupBox::ClassInfo, u"TWinControl", u"Caption Color Font OnClick OnEnter OnExit"},
+     u"Align Alignment Anchors BorderStyle Color Font HideSelection Lines MaxLength ReadOnly "
+     u"ScrollBars WantReturns WantTabs WordWrap OnChange OnEnter OnExit OnKeyDown OnKeyPress "
+     u"OnKeyUp ParentCtl3D DoubleBuffered ParentShowHint OnContextPopup OnMouseEnter "
+     u"OnMouseLeave BevelEdges BevelInner BevelKind BevelOuter BevelWidth ImeMode ImeName"},
+    {TComboBox::ClassInfo, nullptr,
+     u"Align CharCase Color DropDownCount Font ItemIndex Items MaxLength Sorted Style Text "
+     u"OnChange OnCloseUp OnDrawItem OnDropDown OnSelect ParentCtl3D DoubleBuffered "
+     u"ParentShowHint OnContextPopup OnMouseEnter OnMouseLeave BevelEdges BevelInner BevelKind "
+     u"BevelOuter BevelWidth ImeMode ImeName"},
+    {TListBox::ClassInfo, nullptr,
+     u"Align AutoComplete BorderStyle Columns ExtendedSelect IntegralHeight ItemHeight Items "
+     u"MultiSelect Sorted Style OnData OnDataObject OnDrawItem ParentCtl3D DoubleBuffered "
+     u"ParentShowHint OnContextPopup OnMouseEnter OnMouseLeave BevelEdges BevelInner BevelKind "
+     u"BevelOuter BevelWidth ImeMode ImeName"},
+    {TButton::ClassInfo, nullptr,
+     u"Action Cancel Caption Default ModalResult WordWrap OnClick ParentCtl3D DoubleBuffered "
+     u"ParentShowHint OnContextPopup OnMouseEnter OnMouseLeave"},
+    {TCheckBox::ClassInfo, nullptr,
+     u"Action Alignment AllowGrayed Caption Checked State WordWrap OnClick ParentCtl3D "
+     u"DoubleBuffered ParentShowHint OnContextPopup OnMouseEnter OnMouseLeave"},
+    {TRadioButton::ClassInfo, nullptr,
+     u"Action Alignment Caption Checked WordWrap OnClick ParentCtl3D DoubleBuffered "
+     u"ParentShowHint OnContextPopup OnMouseEnter OnMouseLeave"},
+    {TGroupBox::ClassInfo, u"TWinControl",
+     u"Caption Color Font OnClick OnEnter OnExit ParentCtl3D DoubleBuffered ParentShowHint "
+     u"OnContextPopup OnMouseEnter OnMouseLeave"},
     {TLabel::ClassInfo, u"TControl",
-     u"Alignment AutoSize Caption Color FocusControl Font Layout ShowAccelChar Transparent WordWrap OnClick"},
+     u"Alignment AutoSize Caption Color FocusControl Font Layout ShowAccelChar Transparent "
+     u"WordWrap OnClick ParentShowHint OnContextPopup OnMouseEnter OnMouseLeave"},
+    {TRadioGroup::ClassInfo, nullptr,
+     u"Caption Columns ItemIndex Items OnClick ParentCtl3D DoubleBuffered ParentShowHint "
+     u"OnContextPopup OnMouseEnter OnMouseLeave"},
     {TPanel::ClassInfo, nullptr,
-     u"Align Alignment Anchors AutoSize BevelInner BevelOuter BevelWidth BorderStyle BorderWidth Caption "
-     u"Color Ctl3D Font FullRepaint OnClick OnEnter OnExit OnResize"},
-    {TImage::ClassInfo, nullptr, u"Align AutoSize Center Picture Proportional Stretch Transparent OnClick"},
-    {TPaintBox::ClassInfo, nullptr, u"Align Color Font OnClick OnMouseDown OnPaint"},
-    {TTimer::ClassInfo, nullptr, u"Enabled Interval OnTimer"},
-    {TPageControl::ClassInfo, nullptr, u"ActivePage Align Images OnChange OnChanging"},
-    {TTabSheet::ClassInfo, nullptr, u"Caption ImageIndex PageControl PageIndex TabVisible OnHide OnShow"},
-    {TTreeView::ClassInfo, nullptr, u"Align HideSelection ShowLines OnClick"},
-    {TMenu::ClassInfo, nullptr, u"Items"},
-    {TMainMenu::ClassInfo, nullptr, u"Images Items"},
-    {TPopupMenu::ClassInfo, nullptr, u"Alignment AutoPopup Images Items OnPopup"},
+     u"Align Alignment Anchors AutoSize BevelInner BevelOuter BevelWidth BorderStyle "
+     u"BorderWidth Caption Color Ctl3D Font FullRepaint OnClick OnEnter OnExit OnResize "
+     u"BevelEdges BevelKind ParentCtl3D DoubleBuffered ParentShowHint OnContextPopup "
+     u"OnMouseEnter OnMouseLeave"},
+    {TBevel::ClassInfo, nullptr,
+     u"Shape Style ParentShowHint"},
+    {TImage::ClassInfo, nullptr,
+     u"Align AutoSize Center Picture Proportional Stretch Transparent OnClick ParentShowHint "
+     u"OnContextPopup OnMouseEnter OnMouseLeave"},
+    {TShape::ClassInfo, nullptr,
+     u"Brush Pen Shape OnMouseDown ParentShowHint OnContextPopup OnMouseEnter OnMouseLeave"},
+    {TPaintBox::ClassInfo, nullptr,
+     u"Align Color Font OnClick OnMouseDown OnPaint ParentShowHint OnContextPopup OnMouseEnter "
+     u"OnMouseLeave"},
+    {TSplitter::ClassInfo, nullptr,
+     u"Align MinSize ResizeStyle OnMoved"},
+    {TScrollBox::ClassInfo, nullptr,
+     u"Align Anchors AutoScroll BorderStyle Color Ctl3D Font HorzScrollBar VertScrollBar "
+     u"OnClick OnResize OnMouseWheel OnMouseWheelDown OnMouseWheelUp ParentCtl3D DoubleBuffered "
+     u"ParentShowHint OnContextPopup OnMouseEnter OnMouseLeave BevelEdges BevelInner BevelKind "
+     u"BevelOuter BevelWidth"},
     {TStaticText::ClassInfo, nullptr,
-     u"Alignment AutoSize BorderStyle Caption Color FocusControl Font ShowAccelChar OnClick"},
+     u"Alignment AutoSize BorderStyle Caption Color FocusControl Font ShowAccelChar OnClick "
+     u"ParentCtl3D DoubleBuffered ParentShowHint OnContextPopup OnMouseEnter OnMouseLeave "
+     u"BevelEdges BevelInner BevelKind BevelOuter BevelWidth"},
+    {TTimer::ClassInfo, nullptr,
+     u"Enabled Interval OnTimer"},
+    {TPageControl::ClassInfo, nullptr,
+     u"ActivePage Align Images OnChange OnChanging ParentCtl3D DoubleBuffered ParentShowHint "
+     u"OnContextPopup OnMouseEnter OnMouseLeave"},
+    {TTabSheet::ClassInfo, nullptr,
+     u"BorderWidth Caption DoubleBuffered ImageIndex PageControl PageIndex TabVisible OnHide "
+     u"OnShow ParentShowHint OnContextPopup OnMouseEnter OnMouseLeave"},
+    {TTreeView::ClassInfo, nullptr,
+     u"Align BorderStyle HideSelection ShowLines OnClick ParentCtl3D DoubleBuffered "
+     u"ParentShowHint OnContextPopup OnMouseEnter OnMouseLeave BevelEdges BevelInner BevelKind "
+     u"BevelOuter BevelWidth ImeMode ImeName"},
+    {TStatusBar::ClassInfo, nullptr,
+     u"DoubleBuffered SimplePanel SimpleText SizeGrip ParentShowHint OnContextPopup "
+     u"OnMouseEnter OnMouseLeave"},
+    {TToolBar::ClassInfo, nullptr,
+     u"ButtonHeight ButtonWidth DisabledImages Flat Images List ShowCaptions Wrapable "
+     u"ParentCtl3D DoubleBuffered ParentShowHint OnContextPopup OnMouseEnter OnMouseLeave"},
+    {TToolButton::ClassInfo, nullptr,
+     u"Action AllowAllUp Caption Down Grouped ImageIndex Style ParentShowHint OnContextPopup"},
+    {TProgressBar::ClassInfo, nullptr,
+     u"BorderWidth DoubleBuffered Max Min Position Step ParentShowHint OnContextPopup "
+     u"OnMouseEnter OnMouseLeave"},
+    {TUpDown::ClassInfo, nullptr,
+     u"Associate DoubleBuffered Increment Max Min Position ParentShowHint OnContextPopup "
+     u"OnMouseEnter OnMouseLeave"},
+    {TScrollBar::ClassInfo, nullptr,
+     u"Kind LargeChange Max Min PageSize Position SmallChange OnChange ParentCtl3D "
+     u"DoubleBuffered ParentShowHint OnContextPopup OnMouseEnter OnMouseLeave"},
+    {TSpeedButton::ClassInfo, nullptr,
+     u"Action AllowAllUp Caption Down Flat Glyph GroupIndex Layout Margin NumGlyphs Spacing "
+     u"Transparent ParentShowHint OnContextPopup OnMouseEnter OnMouseLeave"},
+    {TBitBtn::ClassInfo, nullptr,
+     u"Action Glyph Kind Layout NumGlyphs WordWrap"},
+    {TMaskEdit::ClassInfo, nullptr,
+     u"Alignment BorderStyle EditMask PasswordChar ParentCtl3D DoubleBuffered ParentShowHint "
+     u"OnContextPopup OnMouseEnter OnMouseLeave BevelEdges BevelInner BevelKind BevelOuter "
+     u"BevelWidth ImeMode ImeName"},
+    {TForm::ClassInfo, nullptr,
+     u"Action BorderWidth DoubleBuffered OnContextPopup OnMouseEnter OnMouseLeave OnMouseWheel "
+     u"OnMouseWheelDown OnMouseWheelUp OnShortCut"},
+    {TMenu::ClassInfo, nullptr,
+     u"Items"},
+    {TMainMenu::ClassInfo, nullptr,
+     u"Images Items"},
+    {TPopupMenu::ClassInfo, nullptr,
+     u"Alignment AutoPopup Images Items OnPopup"},
+    {TMenuItem::ClassInfo, nullptr,
+     u"Caption Checked ImageIndex ShortCut SubMenuImages OnClick"},
 };
 
 // The modules register every standard class, and its entry publishes its members; the
@@ -97,24 +191,39 @@ TEST(PublishedMembers, TheStandardClassesPublishTheirSections) {
   }
 }
 
-}  // namespace
-
 // Made as they are made, the controls write none of the members added to them: their defaults
 // are what the constructors set, so the texts of forms stay as they were.
 TEST(PublishedMembers, ControlsAsMadeWriteNoneOfTheAddedMembers) {
   InitControls();
-  const std::vector<TControl*> Controls{new TEdit(nullptr),       new TMemo(nullptr),  new TPanel(nullptr),
-                                        new TScrollBox(nullptr),  new TImage(nullptr), new TStaticText(nullptr),
-                                        new TTreeView(nullptr),   new TTabSheet(nullptr)};
+  const std::vector<TControl*> Controls{
+      new TEdit(nullptr),        new TMemo(nullptr),       new TComboBox(nullptr),    new TListBox(nullptr),
+      new TButton(nullptr),      new TCheckBox(nullptr),   new TRadioButton(nullptr), new TLabel(nullptr),
+      new TGroupBox(nullptr),    new TRadioGroup(nullptr), new TPanel(nullptr),       new TBevel(nullptr),
+      new TImage(nullptr),       new TShape(nullptr),      new TPaintBox(nullptr),    new TSplitter(nullptr),
+      new TScrollBox(nullptr),   new TStaticText(nullptr), new TPageControl(nullptr), new TTabSheet(nullptr),
+      new TTreeView(nullptr),    new TStatusBar(nullptr),  new TToolBar(nullptr),     new TToolButton(nullptr),
+      new TProgressBar(nullptr), new TUpDown(nullptr),     new TScrollBar(nullptr),   new TSpeedButton(nullptr),
+      new TBitBtn(nullptr),      new TMaskEdit(nullptr),   new TForm(nullptr)};
   for (TControl* C : Controls) {
     C->SetName(u"Made1");
     const String Text = ComponentToText(C);
-    for (const char16_t* Name : {u"BorderStyle", u"Bevel", u"BorderWidth", u"FullRepaint", u"Transparent",
-                                 u"ShowLines", u"HideSelection", u"ShowAccelChar", u"Page"})
-      EXPECT_EQ(Text.find(Name), String::npos) << StringToUtf8(Text);
+    for (const char16_t* Name :
+         {u"Action", u"Alignment", u"AllowAllUp", u"BevelEdges", u"BevelInner", u"BevelKind", u"BevelOuter",
+          u"BevelWidth", u"BorderStyle", u"BorderWidth", u"DoubleBuffered", u"FullRepaint", u"HideSelection",
+          u"ImeMode", u"ImeName", u"Layout", u"List", u"Margin", u"PageIndex", u"ParentCtl3D",
+          u"ParentShowHint", u"PasswordChar", u"ResizeStyle", u"ShowAccelChar", u"ShowLines", u"SizeGrip",
+          u"Spacing", u"Transparent", u"WordWrap", u"Wrapable"})
+      EXPECT_EQ(Text.find(u"  " + String(Name) + u" = "), String::npos) << StringToUtf8(Text);
     delete C;
   }
 }
+
+// Status panels are collection items, which scripts reach through no class entry.
+TEST(PublishedMembers, StatusPanelPublishesItsAlignment) {
+  EXPECT_NE(TStatusPanel::ClassInfo()->FindProperty(u"Alignment"), nullptr);
+}
+
+}  // namespace
 
 // A form with the controls whose members were missing, given to a script that sets and reads
 // them and binds their events.

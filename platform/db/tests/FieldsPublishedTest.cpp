@@ -2,11 +2,15 @@
 // registry, and the members added there travelling through a component stream.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/classes/Filer.h"
 #include "platform/classes/TypeRegistry.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/FieldDefs.h"
 #include "platform/db/Fields.h"
+#include "platform/db/IndexDefs.h"
 
 namespace {
 
@@ -16,10 +20,18 @@ struct TPublished {
 };
 
 const TPublished kPublished[] = {
-    {TIntegerField::ClassInfo,
-     "DisplayFormat DisplayLabel DisplayWidth EditFormat FieldKind FieldName MaxValue MinValue ReadOnly "
-     "Required Visible"},
+    {TField::ClassInfo,
+     "Alignment AutoGenerateValue DefaultExpression DisplayLabel DisplayWidth FieldKind FieldName "
+     "KeyFields LookupCache LookupDataSet LookupKeyFields LookupResultField Origin ProviderFlags ReadOnly "
+     "Required Visible OnChange OnGetText OnSetText OnValidate"},
+    {TStringField::ClassInfo, "EditMask FixedChar Size Transliterate"},
+    {TIntegerField::ClassInfo, "Alignment DisplayFormat EditFormat MaxValue MinValue"},
     {TFloatField::ClassInfo, "Currency DisplayFormat EditFormat MaxValue MinValue Precision"},
+    {TBooleanField::ClassInfo, "DisplayValues"},
+    {TDateTimeField::ClassInfo, "DisplayFormat EditMask"},
+    {TDataSource::ClassInfo, "AutoEdit DataSet Enabled OnDataChange OnStateChange OnUpdateData"},
+    {TFieldDef::ClassInfo, "DataType Name Precision Required Size"},
+    {TIndexDef::ClassInfo, "CaseInsFields DescFields Expression Fields Name Options"},
 };
 
 TEST(FieldsPublished, FieldClassesPublishTheirSections) {
@@ -39,12 +51,22 @@ TEST(FieldsPublished, FieldClassesPublishTheirSections) {
   }
 }
 
-// The range travels through a stream; a field left as made writes none of it.
+// The range travels through a stream; fields left as made write none of the members added.
 TEST(FieldsPublished, RangeOfAnIntegerFieldIsStreamed) {
   TIntegerField Fresh(nullptr);
   Fresh.SetName(u"Fresh");
   const String FreshText = ComponentToText(&Fresh);
   EXPECT_EQ(FreshText.find(u"Value"), String::npos) << StringToUtf8(FreshText);
+  TFloatField Number(nullptr);
+  TAutoIncField Counter(nullptr);
+  TStringField Name(nullptr);
+  for (TField* F : std::initializer_list<TField*>{&Fresh, &Number, &Counter, &Name}) {
+    F->SetName(u"Made1");
+    const String Text = ComponentToText(F);
+    for (const char16_t* Member : {u"Alignment", u"AutoGenerateValue", u"ProviderFlags", u"Transliterate",
+                                   u"MinValue", u"MaxValue"})
+      EXPECT_EQ(Text.find(Member), String::npos) << StringToUtf8(Text);
+  }
 
   TIntegerField Source(nullptr);
   Source.SetName(u"Qty");
