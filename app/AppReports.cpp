@@ -15,6 +15,7 @@
 #include "report/core/vqrClass.h"
 #include "report/core/vqrClassAbstract.h"
 #include "report/core/vqrDBSet.h"
+#include "report/core/vqrDsgnIntf.h"
 #include "report/core/vqrEngine.h"
 #include "report/core/vqrUtils.h"
 #include "report/output/vqrExportPDF.h"
@@ -95,6 +96,10 @@ TAppReports::TAppReports(TDM* Module) : FModule(Module) {
   for (const char16_t* Name : {u"vqrPDFExport1", u"vqrPDFExport2"})
     if (!Module->FindComponent(Name)) (new TvqrPDFExport(Module))->SetName(Name);
   FPdfFilter = static_cast<TvqrCustomExportFilter*>(Module->FindComponent(u"vqrPDFExport1"));
+  // The second PDF filter keeps its settings but is no choice of its own: the export menu
+  // lists each kind of file once.
+  ExportFilterRegistry()->Unregister(
+      static_cast<TvqrCustomExportFilter*>(Module->FindComponent(u"vqrPDFExport2")));
 }
 
 TAppReports::~TAppReports() { SetErrorBoxHandler(nullptr); }

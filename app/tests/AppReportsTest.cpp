@@ -15,6 +15,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrClass.h"
 #include "report/core/vqrClassAbstract.h"
+#include "report/core/vqrDsgnIntf.h"
 #include "report/core/vqrEngine.h"
 #include "report/core/vqrPreviewPages.h"
 
@@ -65,6 +66,17 @@ protected:
   }
 
 };
+
+// The preview's export menu lists each kind of file once, though the data module holds two PDF
+// filters.
+TEST_F(AppReports, TheExportMenuListsEachKindOnce) {
+  std::vector<std::string> Kinds;
+  TvqrExportFilterCollection* Registry = ExportFilterRegistry();
+  for (int I = 0; I < Registry->Count(); ++I)
+    if (TvqrCustomExportFilter* Filter = Registry->Items(I)->Filter)
+      Kinds.push_back(StringToUtf8(Filter->ClassName()));
+  EXPECT_EQ(Kinds, (std::vector<std::string>{"TvqrXLSExport", "TvqrPDFExport"}));
+}
 
 TEST_F(AppReports, OrderSevenHasThreeGroupsAndItsTotal) {
   GoToOrder(3);
