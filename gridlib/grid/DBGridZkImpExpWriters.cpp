@@ -72,11 +72,19 @@ void TDBGridZkExportAsText::WriteDataCell(TColumnZk* Column, TColCellParamsZk* C
   SeparateCell();
   TField* Field = Column->Field();
   TDBGridZkCenter* Center = FDBGridZk->Center();
-  if (Field && IsNumberFieldType(Field->DataType()) && Center &&
-      Center->PreferEditFormatForNumberFields())
-    PutText(Column->EditText());
-  else
+  if (!Field || !IsNumberFieldType(Field->DataType())) {
     PutText(CellParams->Text);
+  } else if (Center && Center->PreferEditFormatForNumberFields()) {
+    PutText(Column->EditText());
+  } else {
+    // The blanks a display format puts around a number (" 250" by "# ###") are no part of it.
+    const String& Shown = CellParams->Text;
+    auto IsBlank = [](Char C) { return C == u' ' || C == u'\u00A0'; };
+    std::size_t From = 0, To = Shown.size();
+    while (From < To && IsBlank(Shown[From])) ++From;
+    while (To > From && IsBlank(Shown[To - 1])) --To;
+    PutText(Shown.substr(From, To - From));
+  }
 }
 
 void TDBGridZkExportAsText::WriteFooter(const TColumnsZkList& Columns, int FooterNo) {

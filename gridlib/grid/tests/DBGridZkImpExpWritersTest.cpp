@@ -37,6 +37,27 @@ TEST_F(DBGridZkImpExpWriters, TextUtf16AndCsvGoldens) {
                  u"\"3\";\"a\tb\";\"6\"\r\n\"4\";\"\";\"8\"\r\n\"5\";\"\";\"10\""));
 }
 
+// A number is copied as the cell shows it, without the blanks its format puts around it (the
+// price list's "# ###" shows 250 as " 250"); a string keeps its blanks.
+TEST_F(DBGridZkImpExpWriters, NumberCellsAreCopiedWithoutTheBlanksAroundThem) {
+  TExchangeGrid G(3);
+  G.Columns({u"NAME", u"PRICE"});
+  G.Grid->Columns()->Items(1)->SetDisplayFormat(u"# ###");
+  G.Grid->SetOptions(G.Grid->Options() - TDBGridOptions{dgTitles});
+  const double Prices[] = {250, 1250, 0};
+  G.Set->First();
+  for (double Price : Prices) {
+    G.Set->Edit();
+    G.Set->FieldByName(u"PRICE")->SetAsFloat(Price);
+    if (Price == 0) G.Set->FieldByName(u"NAME")->SetAsString(u" a ");
+    G.Set->Post();
+    G.Set->Next();
+  }
+  const String Text = u"Краска\t250\r\nO'Neil\t1 250\r\n a \t";
+  EXPECT_EQ(G.Export(NewGridExporter<TDBGridZkExportAsText>), StringToAnsi(Text));
+  EXPECT_EQ(G.Export(NewGridExporter<TDBGridZkExportAsUnicodeText>), Utf16Bytes(Text));
+}
+
 TEST_F(DBGridZkImpExpWriters, TitlesFootersSeparatorsAndQuotes) {
   struct TCase {
     const char* Name;
