@@ -797,6 +797,22 @@ TEST_F(AppWindows, LockedDatabaseKeepsTheEditForARetry) {
   EXPECT_EQ(StringToUtf8(Scalar(u"SELECT COMMENT FROM DR_ORD WHERE ID=3").AsString()), "Петров");
 }
 
+// The search navigator is a tool window: the window manager is asked for its caption alone,
+// without minimise and maximise buttons.
+TEST_F(AppWindows, TheSearchNavigatorHasNoMinimiseOrMaximiseButton) {
+  SAFind->Show();
+  Application->ProcessMessages();
+  QWidget* Window = nullptr;
+  for (QWidget* W : QApplication::topLevelWidgets())
+    if (W->isVisible() && W->windowTitle() == QStringLiteral("   П о и с к")) Window = W;
+  ASSERT_NE(Window, nullptr);
+  const Qt::WindowFlags Flags = Window->windowFlags();
+  EXPECT_TRUE(Flags.testFlag(Qt::CustomizeWindowHint)) << "the window manager's own buttons";
+  EXPECT_FALSE(Flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(Flags.testFlag(Qt::WindowMaximizeButtonHint));
+  SAFind->Close();
+}
+
 // A product added with its group chosen in the dialog's list joins that group.
 TEST_F(AppWindows, ProductAddedWithTheGroupChosenInTheList) {
   SAMAIN->PageControl1->SetActivePage(SAMAIN->TabSheetPrice);

@@ -147,6 +147,12 @@ public:
       const bool NoFrame = (Params.Style & WS_POPUP) && (Params.Style & WS_CAPTION) != WS_CAPTION;
       Qt::WindowFlags F = Tool ? Qt::Tool : Qt::Window;
       if (NoFrame) F |= Qt::FramelessWindowHint;
+      // A tool window's title bar holds its caption and at most the close button (with the
+      // system menu): the window manager adds no minimise or maximise button of its own.
+      if (Tool && !NoFrame) {
+        F |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (Params.Style & WS_SYSMENU) F |= Qt::WindowCloseButtonHint;
+      }
       if (Params.ExStyle & WS_EX_TOPMOST) F |= Qt::WindowStaysOnTopHint;
       if (Params.ExStyle & WS_EX_NOACTIVATE) {
         F |= Qt::WindowDoesNotAcceptFocus;
