@@ -5,6 +5,7 @@
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/ScrollBars.h"
+#include "platform/controls/WinApi.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Colors.h"
 
@@ -131,7 +132,19 @@ int TvqrComboBox::DropDownHeight() {
   return ItemHeight() + 2;
 }
 
-TPoint TvqrComboBox::DropDownSize() { return {FListWidth > 0 ? FListWidth : Width(), DropDownHeight()}; }
+// The list is at least ListWidth (or the box) wide, and wider where an item's text needs it:
+// each item whole beside the list's margins, its frame and, when it scrolls, its bar.
+TPoint TvqrComboBox::DropDownSize() {
+  int Width = FListWidth > 0 ? FListWidth : this->Width();
+  TBitmap Measure(1, 1);
+  Measure.Canvas()->Font()->Assign(Font());
+  int Widest = 0;
+  for (int I = 0; I < Items()->Count(); ++I)
+    Widest = std::max(Widest, Measure.Canvas()->TextWidth(Items()->Strings(I)));
+  const bool Scrolls = DropDownCount() > 0 && Items()->Count() > DropDownCount();
+  const int Needed = Widest + 2 * 4 + 2 + (Scrolls ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  return {std::max(Width, Needed), DropDownHeight()};
+}
 
 bool TvqrComboBox::IsHighlighted() const {
   return ComponentState().Contains(csDesigning) || DroppedDown() || Focused() || FMouseInControl;

@@ -47,7 +47,8 @@ private:
 
 // A flat combo box of the tool bar: a one-pixel frame and a narrow drop-down button that light
 // up while the box is highlighted (mouse over it, focused or dropped down); ListWidth 0 drops
-// a list as wide as the box, DropDownHeight high. Its items are as high as a line of its font.
+// a list as wide as the box (wider where an item needs it), DropDownHeight high. Its items are
+// as high as a line of its font.
 // A descendant may keep an image area of EditOffset pixels left of the text, painted by
 // PaintItemImage. ReadOnly (of the edit) keeps the text from typing.
 class TvqrComboBox : public TComboBox {

@@ -165,6 +165,25 @@ TEST(vqrPreview, ZoomBoundsWheelAndTheZoomBox) {
   EXPECT_THROW(W->ZoomCBClick(), Exception);
 }
 
+// The zoom list is as wide as its longest text needs: "Страница целиком" is shown whole.
+TEST(vqrPreview, TheZoomListShowsEveryChoiceWhole) {
+  PreviewFixture F({{u"a"}});
+  TvqrPreviewForm* W = F.Open();
+  W->ZoomCB->SetDroppedDown(true);
+  Application->ProcessMessages();
+  TControl* List = nullptr;
+  for (int I = 0; I < W->ZoomCB->ComponentCount(); ++I)
+    if (auto* C = dynamic_cast<TControl*>(W->ZoomCB->Components(I))) List = C;
+  ASSERT_NE(List, nullptr);
+  TBitmap Measure(1, 1);
+  Measure.Canvas()->Font()->Assign(W->ZoomCB->Font());
+  const String Whole = W->ZoomCB->Items()->Strings(7);
+  EXPECT_EQ(Whole, u"Страница целиком");
+  // The text from the item's left margin, two pixels in, inside the list's one-pixel frame.
+  EXPECT_GE(List->Width(), Measure.Canvas()->TextWidth(Whole) + 2 + 2 + 2);
+  W->ZoomCB->SetDroppedDown(false);
+}
+
 TEST(vqrPreview, SearchWalksEveryPlaceThenSaysTextNotFound) {
   PreviewFixture F({{u"Охра жёлтая", u"белила", u"охра красная"}, {u"умбра"}, {u"Сиена", u"ОХРА"}});
   TvqrPreview* P = F.Open()->PreviewControl();
