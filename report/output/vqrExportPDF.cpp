@@ -115,6 +115,16 @@ bool IsRegularFile(const String& FileName) {
   return ::stat(StringToUtf8(FileName).c_str(), &St) == 0 && S_ISREG(St.st_mode);
 }
 
+// Whether the open file is still the one its name leads to: a folder removed while the file
+// was written takes the file's name with it, and what was written reaches no file at all.
+bool StillNamed(const TStream* Stream, const String& FileName) {
+  const auto* File = dynamic_cast<const TFileStream*>(Stream);
+  struct stat Open{}, Named{};
+  if (!File || ::fstat(File->Handle(), &Open) != 0 || !S_ISREG(Open.st_mode)) return true;
+  return Open.st_nlink > 0 && ::stat(StringToUtf8(FileName).c_str(), &Named) == 0 &&
+         Named.st_dev == Open.st_dev && Named.st_ino == Open.st_ino;
+}
+
 }  // namespace
 
 TvqrPDFExport::TvqrPDFExport(TComponent* AOwner) : TvqrCustomExportFilter(AOwner) {
@@ -404,6 +414,10 @@ void TvqrPDFExport::Finish() {
     FlushObjectStream();
     WriteCrossReference(R, I);
     Flush();
+    if (FOwnStream && !StillNamed(FOwnStream.get(), FOpenedFile))
+      throw EFCreateError(u"Файл \"" + FOpenedFile +
+                          u"\" не сохранён: его папка удалена во время записи. " +
+                          Utf8ToString(std::strerror(ENOENT)));
   } catch (...) {
     CloseOutput(true);
     ClearDocumentState();

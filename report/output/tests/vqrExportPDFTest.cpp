@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <unistd.h>
@@ -378,6 +381,33 @@ TEST(PdfExport, FailuresLeaveNoFileBehind) {
   T.SetFileName(Utf8ToString(Broken));
   EXPECT_FALSE(Fx.Report()->Export(&T));
   EXPECT_FALSE(Exists(Broken));
+}
+
+// The folder removed (with the file in it) while the file is written: the writes themselves
+// succeed on the open file, but no file is left under any name, and the export says so.
+TEST(PdfExport, AFolderRemovedWhileWritingIsAFailure) {
+  TPdfFixture Fx;
+  const std::string Folder = TempPath("removed-folder");
+  std::filesystem::create_directories(Folder);
+  const std::string Path = Folder + "/x.pdf";
+  struct TRemovingFilter : TvqrPDFExport {
+    using TvqrPDFExport::TvqrPDFExport;
+    std::string Folder;
+    void FinishPage(TvqrReportPage* P, int I) override {
+      TvqrPDFExport::FinishPage(P, I);
+      std::filesystem::remove_all(Folder);
+    }
+  } T(TvqrCustomExportFilter::NoRegisterTag{});
+  T.Folder = Folder;
+  T.SetShowDialog(false);
+  T.SetShowProgress(false);
+  T.SetFileName(Utf8ToString(Path));
+  EXPECT_FALSE(Fx.Report()->Export(&T));
+  const String Errors = Fx.Report()->Errors()->Text();
+  EXPECT_NE(Errors.find(u"не сохранён: его папка удалена во время записи"), String::npos)
+      << ToUtf8(Errors);
+  EXPECT_NE(Errors.find(Utf8ToString(std::strerror(ENOENT))), String::npos) << ToUtf8(Errors);
+  EXPECT_FALSE(Exists(Path));
 }
 
 TEST(PdfExport, OpensTheWrittenFileWhenAsked) {
