@@ -4,6 +4,7 @@
 
 #include "app/AppDialogs.h"
 #include "app/DM_MAIN.h"
+#include "app/AppMessageText.h"
 #include "app/FileFailureCause.h"
 #include "app/ReportTemplateFolder.h"
 #include "platform/classes/Streams.h"
@@ -48,12 +49,13 @@ void HeaderBoxesShowWholeLines(TvqrReport* Report) {
 }
 
 // A test build's own template of the report, when its folder holds one.
-bool ReadTemplateFromFolder(const char16_t* Report, TMemoryStream& In) {
+bool ReadTemplateFromFolder(const char16_t* Report, TMemoryStream& In, String& Path) {
   const String Folder = ReportTemplateFolder();
   if (Folder.empty()) return false;
-  const String Path = IncludeTrailingPathDelimiter(Folder) + Report + u".xml";
-  if (!FileExists(Path)) return false;
-  In.LoadFromFile(Path);
+  const String File = IncludeTrailingPathDelimiter(Folder) + Report + u".xml";
+  if (!FileExists(File)) return false;
+  In.LoadFromFile(File);
+  Path = File;
   return true;
 }
 
@@ -62,7 +64,8 @@ bool ReadTemplateFromFolder(const char16_t* Report, TMemoryStream& In) {
 TAppReports::TAppReports(TDM* Module) : FModule(Module) {
   vqrModuleInitialize();
   vqrEngineModuleInitialize();
-  SetErrorBoxHandler([](const String&, const String& Text) { ShowAppError(Text); });
+  SetErrorBoxHandler(
+      [](const String&, const String& Text) { ShowAppError(RussianMessage(Text)); });
   struct TBinding {
     const char16_t* Name;
     TDataSet* DataSet;
@@ -111,15 +114,35 @@ TvqrReport* TAppReports::Report(const String& Name) {
     if (SameText(R->Name(), Name)) return R;
   for (const char16_t* Known : kReports) {
     if (!SameText(Known, Name)) continue;
+    if (SameText(FUnreadable, Known)) return nullptr;
     auto* R = new TvqrReport(FModule);
     R->SetName(Known);
     TMemoryStream In;
-    if (!ReadTemplateFromFolder(Known, In)) {
+    String TemplateName = Known;
+    if (!ReadTemplateFromFolder(Known, In, TemplateName)) {
       std::string_view Bytes = LoadResource("reports/" + StringToUtf8(Known) + ".xml");
       In.WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
     }
     In.SetPosition(0);
-    R->LoadFromStream(&In);
+    // A template that cannot be read is told in one box of the program's own, naming it; the
+    // command that asked for the report then stops (no empty preview, no second box).
+    const TvqrSilentMode Silent = R->EngineOptions()->NewSilentMode();
+    R->EngineOptions()->SetNewSilentMode(simSilent);
+    bool Loaded = false;
+    try {
+      R->LoadFromStream(&In);
+      Loaded = R->StreamLoaded();
+    } catch (const Exception&) {
+      // A template cut short ends the reading with the reader's error: unreadable as well.
+    }
+    R->EngineOptions()->SetNewSilentMode(Silent);
+    if (!Loaded) {
+      delete R;
+      FUnreadable = Known;
+      ShowAppError(u"Не удалось прочитать шаблон отчёта \"" + TemplateName +
+                   u"\": файл повреждён или имеет неверный формат");
+      return nullptr;
+    }
     // A run ends by reading the report back from the state saved before it (its objects made
     // anew), which leaves what no template stores at its default: each run is told again.
     R->SetOnBeginDoc([R](TObject*) { HeaderBoxesShowWholeLines(R); });
@@ -143,6 +166,7 @@ void TAppReports::SetAdapterDataSet(const String& Name, TDataSet* DataSet) {
 }
 
 void TAppReports::PrepareReport(const String& Name, bool ClearLastReport) {
+  FUnreadable.clear();   // every command reads an unreadable template again
   TvqrReport* R = Report(Name);
   if (!R) return;
   R->PrepareReport(ClearLastReport);
@@ -169,7 +193,8 @@ TPdfExportResult TAppReports::ExportPdf(const String& Name, const String& Defaul
                                         const String& FileName) {
   TPdfExportResult Result;
   TvqrReport* R = Report(Name);
-  if (TakeCancelled(R)) {
+  // A cancelled run, or a template that could not be read (told already): no file, no box.
+  if (TakeCancelled(R) || (!R && !FUnreadable.empty())) {
     Result.Status = TPdfExportResult::psCancelled;
     return Result;
   }

@@ -77,5 +77,8 @@ private:
   // The report whose last preparation the user cancelled: the show, print or export that
   // follows it does not start it again.
   TvqrReport* FCancelled = nullptr;
+  // The report whose template could not be read by the command running: told once, then the
+  // command's show, print or export does nothing.
+  String FUnreadable;
   bool TakeCancelled(TvqrReport* R);
 };
