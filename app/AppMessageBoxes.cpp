@@ -1,7 +1,9 @@
 // AppMessageBoxes.cpp - the application's boxes as platform message boxes.
 #include "app/AppMessageBoxes.h"
 
+#include "app/AppMessageText.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/Forms.h"
 
 namespace {
 
@@ -21,4 +23,11 @@ bool ShowPlatformBox(TAppBoxKind Kind, const String& Text, const String& Caption
   return MessageBox(nullptr, Text, Caption, BoxFlags(Kind)) == IDYES;
 }
 
-void UsePlatformMessageBoxes() { SetAppBoxHandler(ShowPlatformBox); }
+void UsePlatformMessageBoxes() {
+  SetAppBoxHandler(ShowPlatformBox);
+  // The exception display tells the libraries' English texts in Russian.
+  if (Application)
+    Application->SetOnException([](TObject*, const Exception& E) {
+      Application->ShowException(Exception(RussianMessage(E.Message())));
+    });
+}

@@ -67,3 +67,28 @@ TEST_F(AppWindows, DeletingAnOrderColourRefreshesTheTotalsOnScreen) {
   EXPECT_DOUBLE_EQ(Shown(SAMAIN->DBNumberEditZkOrdSCOST), 273);
   EXPECT_DOUBLE_EQ(Shown(SAMAIN->DBNumberEditZkOrdTotal), 273);
 }
+
+// A number too large for the order's number is told once, in Russian, naming the value, the
+// field and its limits; the order keeps its number.
+TEST_F(AppWindows, ATooLargeOrderNumberIsToldInRussian) {
+  SAMAIN->PageControl1->SetActivePage(SAMAIN->TabSheetOrders);
+  ASSERT_TRUE(DM->Ord->Locate(u"ID", Variant(3), TLocateOptions()));
+  Application->ProcessMessages();
+  Answerer->MessageAnswers = {mrOk, mrOk};
+  SAMAIN->DBEditZkOrdNUM->SetFocus();
+  SAMAIN->DBEditZkOrdNUM->SelectAll();
+  SimulateTyping(u"99999999999");
+  // As the platform's event delivery does: the handler's exception goes to the display.
+  try {
+    SimulateKeyPress(VK_RETURN, {}, u'\r');
+  } catch (const Exception& E) {
+    Application->HandleException(Application, E);
+  }
+  Application->ProcessMessages();
+  ASSERT_EQ(Answerer->Messages.size(), 1u) << Told();
+  EXPECT_EQ(Answerer->Messages[0].Text,
+            u"Значение 99999999999 не входит в допустимые пределы поля \"№\": от -2147483648 до "
+            u"2147483647.");
+  DM->Ord->Cancel();
+  EXPECT_EQ(Scalar(u"SELECT NUM FROM DR_ORD WHERE ID=3").AsInteger(), 7);
+}
