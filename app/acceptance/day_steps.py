@@ -1237,3 +1237,4 @@ assert len(DAY) == len(STEPS) and set(PENDING) <= set(DAY)
 
 # Steps kept in files of their own, each placed among the ones above.
 import day_detail_panel  # noqa: E402,F401
+import day_paste  # noqa: E402,F401
