@@ -389,31 +389,148 @@ const QRawFont* PdfTextFont(const TTextFace& Face) {
   return &*It->second;
 }
 
-// The run written as text on a PDF painter: the same glyphs at the same origins FillGlyphRun
-// fills. False when the face has no embeddable match or a character needs a fallback face;
-// synthetic styles are left to the outlines, which alone show them.
-bool WriteGlyphRun(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
-  if (Face.SyntheticBold || Face.SyntheticItalic) return false;
-  const QRawFont* Font = PdfTextFont(Face);
-  if (!Font) return false;
-  QList<quint32> Glyphs;
-  QList<QPointF> Positions;
-  bool NeedsFallback = false;
-  ForVisibleGlyphs(T, Face, VisibleRunBox(P), [&](const TTextFace& Draw, std::uint32_t Glyph, int X, int Y) {
-    if (&Draw != &Face) NeedsFallback = true;
-    if (NeedsFallback) return;
-    Glyphs.append(Glyph);
-    Positions.append(QPointF(X, Y));
-  });
-  if (NeedsFallback) return false;
-  if (Glyphs.isEmpty()) return true;
-  QGlyphRun Run;
-  Run.setRawFont(*Font);
-  Run.setGlyphIndexes(Glyphs);
-  Run.setPositions(Positions);
-  P.setPen(ToQColor(T.Font.Color));
-  P.drawGlyphRun(QPointF(0, Face.Metric.tmAscent), Run);
+// A glyph of its own face for every character of the run, so that a PDF reader reads the run
+// back from the glyphs: Qt's writer maps each glyph to the character the face's character map
+// gives it. A joined Arabic form, a ligature or a letter composed with its mark would read back
+// as a presentation form or another letter, so such a run gets its text written apart.
+bool GlyphsReadBack(const TDeviceText& T) {
+  const bool RightToLeft = (T.Options & ETO_RTLREADING) != 0;
+  if (!NeedsLayout(T.Text, RightToLeft)) return true;
+  auto& Service = TFontService::Instance();
+  const auto Layout = Service.Layout(T.Font.Request, T.Text, RightToLeft);
+  for (const TLineLayout::TCluster& C : Layout->Clusters) {
+    const auto Code = CodeAt(T.Text, std::size_t(C.Start));
+    const int Units = Code && *Code > 0xFFFF ? 2 : 1;
+    if (!Code || C.Length != Units || C.GlyphCount != 1) return false;
+    const TLineLayout::TGlyph& G = Layout->Glyphs[std::size_t(C.FirstGlyph)];
+    if (G.Id != Service.GlyphIndex(Layout->Fonts[std::size_t(G.Font)], *Code)) return false;
+  }
   return true;
+}
+
+// Glyphs for a PDF painter, one run per face in the order the faces come.
+class TPdfGlyphRuns {
+public:
+  void Add(const TTextFace& Face, std::uint32_t Glyph, QPointF At) {
+    auto It = std::find_if(FRuns.begin(), FRuns.end(), [&](const TRun& R) { return R.Face == &Face; });
+    if (It == FRuns.end()) It = FRuns.insert(FRuns.end(), TRun{&Face, {}, {}});
+    It->Glyphs.append(Glyph);
+    It->Positions.append(At);
+  }
+
+  // True when every face has an embeddable match (nothing is drawn otherwise).
+  bool Embeddable() const {
+    return std::all_of(FRuns.begin(), FRuns.end(), [](const TRun& R) { return PdfTextFont(*R.Face); });
+  }
+
+  // Draws the runs with the painter's pen on the baseline Ascent below the origin; a face
+  // without an embeddable match is left out.
+  void Draw(QPainter& P, int Ascent) const {
+    for (const TRun& R : FRuns) {
+      const QRawFont* Font = PdfTextFont(*R.Face);
+      if (!Font || R.Glyphs.isEmpty()) continue;
+      QGlyphRun Run;
+      Run.setRawFont(*Font);
+      Run.setGlyphIndexes(R.Glyphs);
+      Run.setPositions(R.Positions);
+      P.drawGlyphRun(QPointF(0, Ascent), Run);
+    }
+  }
+
+private:
+  struct TRun {
+    const TTextFace* Face;
+    QList<quint32> Glyphs;
+    QList<QPointF> Positions;
+  };
+  std::vector<TRun> FRuns;
+};
+
+// The run's characters as invisible text over its outlines, so that a reader finds and copies
+// the logical text where it shows: each cluster's characters in their own glyphs (of the face
+// that has them), in reading order across the cluster and narrowed or widened to its width
+// (a reader takes glyphs that overlap out of order for another word), written with a
+// transparent pen.
+void WriteHiddenText(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
+  auto& Service = TFontService::Instance();
+  const bool RightToLeft = (T.Options & ETO_RTLREADING) != 0;
+  const QRectF Visible = VisibleRunBox(P);
+  const double Em = std::max(Face.Em, 1.0);
+  const double From = Visible.left() - Face.Box.Right - Em, To = Visible.right() - Face.Box.Left + Em;
+  P.setPen(QColor(0, 0, 0, 0));
+  // The characters [Start, Start + Length) over the cluster [Left, Right).
+  const auto WriteCluster = [&](int Start, int Length, int Left, int Right, bool Reversed) {
+    if (Right <= Left || Right <= From || Left >= To) return;
+    struct TChar {
+      const TTextFace* Face;
+      std::uint32_t Glyph;
+      double Advance;
+    };
+    std::vector<TChar> Chars;
+    double Sum = 0;
+    for (int I = Start; I < Start + Length; ++I) {
+      const auto Code = CodeAt(T.Text, std::size_t(I));
+      if (!Code) continue;
+      std::uint32_t Glyph = Service.GlyphIndex(Face.Request, *Code);
+      const TTextFace* Draw = &Face;
+      if (Glyph == 0)
+        if (const TTextFace* F = FallbackTextFace(Face.Request, *Code, Glyph)) Draw = F;
+      const QRawFont* Font = PdfTextFont(*Draw);
+      if (Glyph == 0 || !Font) continue;
+      const QList<QPointF> Advance = Font->advancesForGlyphIndexes(QList<quint32>{Glyph});
+      Chars.push_back({Draw, Glyph, Advance.isEmpty() ? 0.0 : Advance.front().x()});
+      Sum += Chars.back().Advance;
+    }
+    if (Chars.empty() || Sum <= 0) return;
+    TPdfGlyphRuns Runs;
+    double X = Reversed ? Sum : 0;
+    for (const TChar& C : Chars) {
+      if (Reversed) X -= C.Advance;
+      Runs.Add(*C.Face, C.Glyph, QPointF(X, 0));
+      if (!Reversed) X += C.Advance;
+    }
+    P.save();
+    P.translate(Left, 0);
+    P.scale((Right - Left) / Sum, 1);
+    Runs.Draw(P, Face.Metric.tmAscent);
+    P.restore();
+  };
+  if (NeedsLayout(T.Text, RightToLeft)) {
+    const auto Layout = Service.Layout(T.Font.Request, T.Text, RightToLeft);
+    const std::vector<int> Lefts = Layout->ClusterLefts(T.Advances);
+    for (std::size_t I = 0; I < Layout->Clusters.size(); ++I) {
+      const TLineLayout::TCluster& C = Layout->Clusters[I];
+      const int Right = I + 1 < Lefts.size() ? Lefts[I + 1] : RunWidth(T);
+      WriteCluster(C.Start, C.Length, Lefts[I], Right, C.RightToLeft);
+    }
+  } else {
+    int X = 0;
+    for (std::size_t I = 0; I < T.Text.size(); ++I) {
+      const int Advance = I < T.Advances.size() ? T.Advances[I] : 0;
+      WriteCluster(int(I), 1, X, X + Advance, false);
+      X += Advance;
+    }
+  }
+}
+
+// The run on a PDF painter: written as text in the embedded faces when its glyphs read back as
+// its characters, the same glyphs at the same origins FillGlyphRun fills; otherwise (a joined
+// or composed form, a synthetic style, a face that cannot be embedded) filled as outlines with
+// its characters written invisibly over them.
+void WriteGlyphRun(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
+  if (!Face.SyntheticBold && !Face.SyntheticItalic && GlyphsReadBack(T)) {
+    TPdfGlyphRuns Runs;
+    ForVisibleGlyphs(T, Face, VisibleRunBox(P), [&](const TTextFace& Draw, std::uint32_t Glyph, int X, int Y) {
+      Runs.Add(Draw, Glyph, QPointF(X, Y));
+    });
+    if (Runs.Embeddable()) {
+      P.setPen(ToQColor(T.Font.Color));
+      Runs.Draw(P, Face.Metric.tmAscent);
+      return;
+    }
+  }
+  FillGlyphRun(P, T, Face);
+  WriteHiddenText(P, T, Face);
 }
 
 // Glyphs up to this em size are cached; larger ones cost more memory than filling them.
@@ -657,7 +774,8 @@ public:
     if (!(T.Options & ETO_OPAQUE) && T.Opaque)
       S.P.fillRect(QRect(0, 0, Width, Face.Metric.tmHeight), ToQColor(T.BkColor));
     const bool Blended = UsesGlyphCache(S.P, T, Face) && BlendGlyphRun(S.P, T, Face);
-    if (!Blended && (!IsPdfPainter(S.P) || !WriteGlyphRun(S.P, T, Face))) FillGlyphRun(S.P, T, Face);
+    if (!Blended && IsPdfPainter(S.P)) WriteGlyphRun(S.P, T, Face);
+    else if (!Blended) FillGlyphRun(S.P, T, Face);
     DecorationLines(S.P, T, Width, Face.Metric.tmAscent);
   }
 

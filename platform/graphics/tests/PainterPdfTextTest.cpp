@@ -31,6 +31,9 @@ fs::path WritePdf(const std::string& FileName, int Escapement) {
   Canvas.TextOut(300, 1500, u"Прайс на каталог цвета");
   Canvas.Font()->SetStyle({fsBold});
   Canvas.TextOut(300, 1800, u"Итого 1 234,50");
+  // A character Liberation Sans lacks, drawn by a fallback face on a line of its own face.
+  Canvas.Font()->SetStyle({});
+  Canvas.TextOut(300, 2100, u"Колер \u2713 готов");
   Canvas.ReleaseDevice();
   Painter.end();
   return Path;
@@ -46,7 +49,7 @@ TEST(PainterPdfText, TextIsExtractableInEmbeddedFacesUprightAndRotated) {
     SCOPED_TRACE(Escapement);
     const fs::path Path = WritePdf("vorenta_painter_pdf_text.pdf", Escapement);
     const std::string Text = CommandOutput("pdftotext " + Path.string() + " - 2>/dev/null");
-    for (const char* Word : {"Прайс", "каталог", "цвета", "Итого", "234,50"})
+    for (const char* Word : {"Прайс", "каталог", "цвета", "Итого", "234,50", "Колер", "\u2713", "готов"})
       EXPECT_NE(Text.find(Word), std::string::npos) << Word << " in " << Text;
     if (Escapement == 0) {
       EXPECT_NE(Text.find("Итого 1 234,50"), std::string::npos) << Text;
@@ -54,6 +57,7 @@ TEST(PainterPdfText, TextIsExtractableInEmbeddedFacesUprightAndRotated) {
     const std::string Fonts = CommandOutput("pdffonts " + Path.string() + " 2>/dev/null");
     EXPECT_NE(Fonts.find("LiberationSans "), std::string::npos) << Fonts;
     EXPECT_NE(Fonts.find("LiberationSans-Bold "), std::string::npos) << Fonts;
+    EXPECT_NE(Fonts.find("DejaVuSans "), std::string::npos) << Fonts;
     CommandOutput("pdftoppm -r 40 -png " + Path.string() + " /tmp/pdfref/page" + std::to_string(Escapement));
     fs::remove(Path);
   }

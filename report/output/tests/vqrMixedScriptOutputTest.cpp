@@ -12,6 +12,7 @@
 
 #include "PdfFixture.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/controls/Forms.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/printing/tests/CupsFixture.h"
 #include "report/core/vqrClassViews.h"
@@ -201,5 +202,63 @@ TEST(MixedScriptOutput, PrintedRightToLeftParagraphEndsAtTheLeft) {
     EXPECT_EQ(Narrow(Runs.front()), RightToLeft) << Runs.front();
     EXPECT_EQ(Narrow(Runs.back()), !RightToLeft) << Runs.back();
   }
+  FreePrinterList();
+}
+
+// The printed job keeps the text of every face it uses, in logical characters: the mixed line
+// (the Arabic drawn by a fallback face, its letters joined) extracts from the printed PDF as it
+// does from the exported one, with no presentation form in place of a letter.
+TEST(MixedScriptOutput, PrintedLineKeepsItsLogicalTextInEveryFace) {
+  TCupsFixture Cups;
+  const std::string Why = Cups.Start();
+  if (Why == TCupsFixture::Skipped) GTEST_SKIP() << Why;
+  ASSERT_TRUE(Why.empty()) << Why;
+  // As in the program: the application object is there, so the printer writes text as text.
+  InitControls();
+  Application->Initialize();
+  PinFontsForTests();
+  TSingleViewReport R;
+  auto* M = R.Add<TvqrMemoView>();
+  M->SetBounds(20, 20, 700, 40);
+  M->Font()->SetName(u"Arial");
+  M->Font()->SetSize(14);
+  M->SetText(Line);
+  R.Store(1);
+  const std::string Exported = Cups.Folder() + "/export.pdf";
+  TvqrPDFExport F(TvqrCustomExportFilter::NoRegisterTag{});
+  F.SetShowDialog(false);
+  F.SetShowProgress(false);
+  F.SetFileName(Utf8ToString(Exported));
+  ASSERT_TRUE(R.Report()->Export(&F));
+  PrinterList()->Refresh();
+  R.Report()->PrintOptions()->SetShowDialog(false);
+  ASSERT_TRUE(R.Report()->Print());
+  ASSERT_TRUE(Cups.WaitForJobs());
+  // The text poppler reads, its words joined by single blanks, without the bidi embedding
+  // marks it puts around runs (U+202A..U+202E: E2 80 AA..AE).
+  const auto Text = [](const std::string& Pdf) {
+    std::istringstream In(CommandOutput("pdftotext '" + Pdf + "' - 2>/dev/null"));
+    std::string Out;
+    for (std::string W; In >> W;) {
+      for (std::size_t I = 0; I + 2 < W.size();)
+        if (W.compare(I, 2, "\xE2\x80") == 0 && static_cast<unsigned char>(W[I + 2]) >= 0xAA &&
+            static_cast<unsigned char>(W[I + 2]) <= 0xAE)
+          W.erase(I, 3);
+        else
+          ++I;
+      if (!W.empty()) Out += (Out.empty() ? "" : " ") + W;
+    }
+    return Out;
+  };
+  const std::string Printed = Text(Cups.Output());
+  EXPECT_EQ(Printed, Text(Exported));
+  for (const char* Word : {"Paint", "\u05E9\u05DC\u05D5\u05DD", "12", "\u0645\u0631\u062D\u0628\u0627", "ok"})
+    EXPECT_NE(Printed.find(Word), std::string::npos) << Word << " in " << Printed;
+  // No letter extracts as an Arabic presentation form (U+FB50..U+FEFF: EF AD 90 .. EF BB BF).
+  for (std::size_t I = 0; I + 1 < Printed.size(); ++I)
+    EXPECT_FALSE(static_cast<unsigned char>(Printed[I]) == 0xEF &&
+                 static_cast<unsigned char>(Printed[I + 1]) >= 0xAD &&
+                 static_cast<unsigned char>(Printed[I + 1]) <= 0xBB)
+        << Printed;
   FreePrinterList();
 }
