@@ -307,21 +307,57 @@ namespace {
 
 // A line's text-showing operators: its glyphs in the memo's font, the parts that font lacks
 // in their fallback fonts (each change of font inside the text object), ending in the memo's
-// font again.
-std::string TextShowing(TvqrPDFFont* Font, const String& Line, bool RTL, int FontSize) {
+// font again. A line given a Width (points) is justified to it: what its glyphs (each with the
+// character spacing CS) leave of it is shared out over its blanks in the memo's font; a line
+// without blanks keeps its own width.
+std::string TextShowing(TvqrPDFFont* Font, const String& Line, bool RTL, int FontSize,
+                        Extended Width = 0, Extended CS = 0) {
   std::vector<TvqrPDFFont::TFontChange> Changes;
   const std::vector<std::uint16_t>& Glyphs = Font->RemapString(Line, RTL, nullptr, &Changes);
   const std::u16string_view Ids(reinterpret_cast<const char16_t*>(Glyphs.data()), Glyphs.size());
+  // The blanks the screen widens (a space and a no-break space), where the memo's font shows,
+  // and the glyphs' own width.
+  std::vector<std::size_t> Blanks;
+  Extended Natural = 0;
+  if (Width > 0 && FontSize > 0) {
+    const std::uint16_t Space = Font->NominalGlyph(U' '), NoBreak = Font->NominalGlyph(U'\u00A0');
+    std::size_t Change = 0;
+    const TvqrPDFFont* Current = Font;
+    for (std::size_t I = 0; I < Glyphs.size(); ++I) {
+      for (; Change < Changes.size() && Changes[Change].At <= I; ++Change) Current = Changes[Change].Font;
+      Natural += Current->GlyphWidth(Glyphs[I]) * Extended(FontSize) / 1000 + CS;
+      if (Current == Font && Glyphs[I] != 0 && (Glyphs[I] == Space || Glyphs[I] == NoBreak)) Blanks.push_back(I);
+    }
+    if (Natural >= Width) Blanks.clear();
+  }
+  // A blank's widening in thousandths of the font size, negative as TJ moves on.
+  const std::string Widen =
+      Blanks.empty() ? std::string() : Num(-(Width - Natural) * 1000 / FontSize / Extended(Blanks.size()));
+  std::size_t NextBlank = 0;
   std::string Out;
   Out.reserve(Ids.size() * 4 + 7);
   std::size_t From = 0;
   const auto Show = [&](std::size_t To) {
-    if (To > From) {
+    if (To <= From) return;
+    if (Blanks.empty()) {
       Out += '<';
       AppendHexOfUnicodeText(Out, Ids.substr(From, To - From));
       Out.append("> Tj\r\n");
+      From = To;
+      return;
     }
-    From = To;
+    Out += '[';
+    while (From < To) {
+      // Up to and including the next blank, which its widening follows.
+      const bool AtBlank = NextBlank < Blanks.size() && Blanks[NextBlank] < To;
+      const std::size_t End = AtBlank ? Blanks[NextBlank++] + 1 : To;
+      Out += '<';
+      AppendHexOfUnicodeText(Out, Ids.substr(From, End - From));
+      Out += '>';
+      if (AtBlank) Out += " " + Widen + " ";
+      From = End;
+    }
+    Out += "] TJ\r\n";
   };
   if (Changes.empty()) {
     Show(Ids.size());
@@ -511,12 +547,14 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
       const TvqrHAlign LineHA =
           HA == haBlock && M->RTLReading() && Layout.ParagraphEnds[std::size_t(I)] ? haRight : HA;
       const Extended RC = LineHA == haRight ? CS : 0;
+      // The other lines of a justified paragraph reach both sides of the box, as on the screen.
+      const bool Justify = HA == haBlock && Rotation <= 0 && !Layout.ParagraphEnds[std::size_t(I)];
       // An empty paragraph comes from the renderer as a blank: nothing to write, but the line
       // keeps its place.
       if (Line.find_first_not_of(u' ') == String::npos) continue;
       const Extended Indent = I == 0 ? M->ParagraphGap() : 0;
       Extended& LW = Layout.Widths[std::size_t(I)];
-      if ((NeedWidth || LineHA == haRight) && LW < 0) {
+      if ((NeedWidth || LineHA == haRight || Justify) && LW < 0) {
         Renderer()->SetText(std::vector<String>{Line});
         LW = R->CalcWidth();
       }
@@ -549,20 +587,29 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
       // The layout's key holds the font and the reading order, so a line's glyphs are the same
       // each time it is written; its glyphs were recorded in the font when first shaped.
       std::string& Glyphs = Layout.Glyphs[std::size_t(I)];
-      if (Glyphs.empty()) Glyphs = TextShowing(PdfFont, Line, M->RTLReading(), FontSize);
-      Put("BT\r\n", Nums(X), " ", Nums(Y), " Td\r\n", Glyphs, "ET\r\n");
+      Extended Spread = 0;
+      if (Justify && Line.find_first_of(u" \u00A0") != String::npos) {
+        // Written each time: the alignment and the shadow's narrowing are not in the layout's key.
+        const Extended Target = (Wt - 2 * M->GapX() - Indent) * 0.75L;
+        Spread = std::max<Extended>(0, Target - LW * 0.75L);
+        Put("BT\r\n", Nums(X), " ", Nums(Y), " Td\r\n",
+            TextShowing(PdfFont, Line, M->RTLReading(), FontSize, Target, CS), "ET\r\n");
+      } else {
+        if (Glyphs.empty()) Glyphs = TextShowing(PdfFont, Line, M->RTLReading(), FontSize);
+        Put("BT\r\n", Nums(X), " ", Nums(Y), " Td\r\n", Glyphs, "ET\r\n");
+      }
       if (Style.Contains(fsUnderline)) {
         Ln(ColorText(Font->Color()), " RG");
         Ln(Num(FontSize * 0.08L) + " w");
         Ln(Num(X) + " " + Num(Y - FontSize * 0.12L) + " m");
-        Ln(Num(X + LW * 0.75L) + " " + Num(Y - FontSize * 0.12L) + " l");
+        Ln(Num(X + LW * 0.75L + Spread) + " " + Num(Y - FontSize * 0.12L) + " l");
         Ln("S");
       }
       if (Style.Contains(fsStrikeOut)) {
         Ln(ColorText(Font->Color()), " RG");
         Ln(Num(FontSize * 0.08L) + " w");
         Ln(Num(X) + " " + Num(Y + FontSize * 0.28L) + " m");
-        Ln(Num(X + LW * 0.75L) + " " + Num(Y + FontSize * 0.28L) + " l");
+        Ln(Num(X + LW * 0.75L + Spread) + " " + Num(Y + FontSize * 0.28L) + " l");
         Ln("S");
       }
     }

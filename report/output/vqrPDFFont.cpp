@@ -201,6 +201,14 @@ void TvqrPDFFont::ShapeRun(std::u16string_view Run, bool RTL, bool Nominal, TSha
   }
 }
 
+std::uint16_t TvqrPDFFont::NominalGlyph(char32_t Code) const {
+  return std::uint16_t(std::min<std::uint32_t>(TFontService::Instance().GlyphIndex(FRequest, Code), 0xFFFF));
+}
+
+int TvqrPDFFont::GlyphWidth(std::uint16_t Glyph) const {
+  return IsUsed(Glyph) ? FUsed[FIndex[Glyph]].Width : 0;
+}
+
 bool TvqrPDFFont::IsBlank(std::uint16_t Glyph) {
   std::vector<TOutlineOp> Ops;
   return !TFontService::Instance().GlyphOutline(FRequest, Glyph, Ops);

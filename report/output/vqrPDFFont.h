@@ -63,6 +63,10 @@ public:
   const TFontFile& File() const { return FFile; }
 
   const TOutlineTextMetric& Metrics() const { return FMetrics; }
+  // The glyph the font's character map gives Code (0 when it has none).
+  std::uint16_t NominalGlyph(char32_t Code) const;
+  // A used glyph's width in the font's width list (thousandths of the font size), 0 for others.
+  int GlyphWidth(std::uint16_t Glyph) const;
   const String& Family() const { return FFile.Family; }
 
   // Glyphs in order of first use, with their advances and the UTF-16 text each stands for

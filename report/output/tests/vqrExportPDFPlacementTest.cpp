@@ -118,10 +118,16 @@ TEST(PdfPlacement, AlignedLinesLandInsideTheirBoxWhereTheAlignmentSays) {
         break;
       default:
         ASSERT_GT(P.Lines.size(), 1u);
-        // A justified paragraph's lines start at its reading start; the last line of one read
-        // right to left ends at the right, as on the screen and on paper.
+        // A justified paragraph's lines reach both sides but the last, which starts where the
+        // paragraph reads from: at the right when it reads right to left, as on the screen and
+        // on paper.
+        for (std::size_t I = 0; I + 1 < P.Lines.size(); ++I) {
+          EXPECT_LT(P.Lines[I].Left - P.Box.Left, Pad) << I;
+          EXPECT_LT(P.Box.Right - P.Lines[I].Right, Pad) << I;
+        }
         if (!C.RightToLeft) {
-          for (const TBox& L : P.Lines) EXPECT_LT(L.Left - P.Box.Left, Pad);
+          EXPECT_LT(Last.Left - P.Box.Left, Pad);
+          EXPECT_GT(P.Box.Right - Last.Right, 3 * Pad);
         } else {
           EXPECT_LT(P.Box.Right - Last.Right, Pad);
           EXPECT_GT(Last.Left - P.Box.Left, 3 * Pad);
