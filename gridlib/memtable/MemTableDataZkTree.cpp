@@ -429,9 +429,16 @@ std::vector<bool> TMemoryTreeListZk::PathVisibility(const TBaseTreeNodeZk* Node)
   return Result;
 }
 
+// A row's node, then (while it is expanded) the rows of its visible children in turn.
+void TMemoryTreeListZk::SubtreeRows(TBaseTreeNodeZk* Node, std::vector<TBaseTreeNodeZk*>& Rows) const {
+  Rows.push_back(Node);
+  if (!Node->Expanded()) return;
+  for (int I = 0; I < Node->GetVisibleCount(); ++I) SubtreeRows(Node->GetVisibleItem(I), Rows);
+}
+
 // The row before a node's is that of its previous visible sibling's last row (the deepest last
 // visible child along expanded nodes), or its parent's when it has no such sibling.
-bool TMemoryTreeListZk::InsertRow(TMemRecViewZk* Node) {
+bool TMemoryTreeListZk::InsertRows(TBaseTreeNodeZk* Node) {
   if (!Node->Visible() || !GetPathVisible(Node, true)) return true;  // not a row
   TBaseTreeNodeZk* Before = GetPrevVisibleSibling(Node);
   if (Before) {
@@ -442,7 +449,9 @@ bool TMemoryTreeListZk::InsertRow(TMemRecViewZk* Node) {
   }
   const int Row = Before ? FRows.IndexOf(Before) : -1;
   if (Before && Row < 0) return false;
-  FRows.Insert(Row + 1, Node);
+  std::vector<TBaseTreeNodeZk*> Rows;
+  SubtreeRows(Node, Rows);
+  for (std::size_t I = 0; I < Rows.size(); ++I) FRows.Insert(Row + 1 + static_cast<int>(I), Rows[I]);
   return true;
 }
 
@@ -452,23 +461,37 @@ TMemRecViewZk* TMemoryTreeListZk::AddRecordNode(TMemoryRecordZk* MemRecord) {
   const std::vector<bool> Before = Keep ? PathVisibility(Node->Parent()) : std::vector<bool>();
   UpdateNodeState(Node, true);
   // Taking in waiting children, or a parent shown or hidden by the new node, changes more rows.
-  if (Keep && Node->Count() == 0 && PathVisibility(Node->Parent()) == Before && InsertRow(Node))
+  if (Keep && Node->Count() == 0 && PathVisibility(Node->Parent()) == Before && InsertRows(Node))
     FVisibleItemsObsolete = false;
   return Node;
 }
 
+// The node's rows (its own and its subtree's) leave before it is freed; its children, placed
+// again by their parent keys, bring their subtrees' rows to their new places.
 void TMemoryTreeListZk::RemoveRecordNode(TMemRecViewZk* Node) {
-  const bool Keep = KeepRows && !FVisibleItemsObsolete && Node->Count() == 0;
+  const bool Keep = KeepRows && !FVisibleItemsObsolete;
   TBaseTreeNodeZk* Parent = Node->Parent();
-  // The row leaves before the node is freed.
+  std::vector<TBaseTreeNodeZk*> Children;
   if (Keep) {
     const int Row = FRows.IndexOf(Node);
-    if (Row >= 0) FRows.Extract(Row);
+    if (Row >= 0) {
+      std::vector<TBaseTreeNodeZk*> Rows;
+      SubtreeRows(Node, Rows);
+      for (std::size_t I = 0; I < Rows.size(); ++I) FRows.Extract(Row);
+    }
+    Children = Node->FItems.ToVector();
   }
   const std::vector<bool> Before = Keep ? PathVisibility(Parent) : std::vector<bool>();
   DeleteRecordNode(Node);
   if (Parent && Parent != Root()) UpdateNodeState(static_cast<TMemRecViewZk*>(Parent), true);
-  if (Keep && PathVisibility(Parent) == Before) FVisibleItemsObsolete = false;
+  if (!Keep || PathVisibility(Parent) != Before) return;
+  // In the order of their new places, so that a sibling moved before a child is a row already.
+  std::sort(Children.begin(), Children.end(), [](TBaseTreeNodeZk* A, TBaseTreeNodeZk* B) {
+    return A->Parent() != B->Parent() ? A->Parent() < B->Parent() : A->Index() < B->Index();
+  });
+  for (TBaseTreeNodeZk* C : Children)
+    if (!InsertRows(C)) return;
+  FVisibleItemsObsolete = false;
 }
 
 void TMemoryTreeListZk::GetRecordsList(std::vector<TMemoryRecordZk*>& List, TBaseTreeNodeZk* Node,

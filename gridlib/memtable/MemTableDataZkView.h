@@ -95,7 +95,7 @@ public:
   void BuildVisibleItems();
   // A record's node added (AddChildAtKey, then its visible state) or deleted (DeleteRecordNode,
   // then its parent's visible state), the rows kept as they stand where only the node's own
-  // row comes or goes: no rebuild of every row for each record.
+  // rows come or go or its children's move: no rebuild of every row for each record.
   TMemRecViewZk* AddRecordNode(TMemoryRecordZk* MemRecord);
   void RemoveRecordNode(TMemRecViewZk* Node);
   // On by default; off, every change leaves the rows to be built again when next read (the
@@ -158,8 +158,9 @@ private:
   void BuildAccountableItems();
   // Visible() of Node and each of its ancestors, from Node up.
   std::vector<bool> PathVisibility(const TBaseTreeNodeZk* Node) const;
-  // Puts a new childless node's row after the row before it; false when that row is unknown.
-  bool InsertRow(TMemRecViewZk* Node);
+  void SubtreeRows(TBaseTreeNodeZk* Node, std::vector<TBaseTreeNodeZk*>& Rows) const;
+  // Puts the rows of Node's subtree after the row before Node's; false when that row is unknown.
+  bool InsertRows(TBaseTreeNodeZk* Node);
 
   TRecordsViewZk* FRecordsViewZk;
   bool FDefaultNodeExpanded = false;
