@@ -36,7 +36,6 @@ TCustomMemTableZk::TCustomMemTableZk(TComponent* AOwner)
   });
   View->SetOnViewRecordMovedEvent([this](TMemoryRecordZk*, int Old, int New) { ViewRecordMoved(Old, New); });
   View->SetOnFetchRecords([this](int Count) { return FetchFromDriver(Count); });
-  View->SetOnApplyUpdates([this](TMemTableDataZk* Data) { ApplyDataChanges(Data, -1); });
   View->SetMemTableData(FInternMemTableData.get());
   View->MemoryTreeList()->SetOnExpandedChanging(
       [this](TBaseTreeNodeZk* Node) { return TreeNodeExpanding(static_cast<TMemRecViewZk*>(Node)); });
@@ -516,6 +515,13 @@ void TCustomMemTableZk::SetDataDriver(TDataDriverZk* Value) {
     if (FDataDriver->DataDriverConsumer() == this) FDataDriver->SetDataDriverConsumer(nullptr);
   }
   FDataDriver = Value;
+  // Each posted or deleted change goes to the driver as a container of its own holding a copy of
+  // the record: without a driver that copy would be built for nobody, so the view asks for it
+  // only while there is one.
+  if (Value)
+    FRecordsView->SetOnApplyUpdates([this](TMemTableDataZk* Data) { ApplyDataChanges(Data, -1); });
+  else
+    FRecordsView->SetOnApplyUpdates(nullptr);
   if (Value) {
     if (auto* Other = dynamic_cast<TCustomMemTableZk*>(Value->DataDriverConsumer()))
       if (Other != this) Other->SetDataDriver(nullptr);
@@ -551,6 +557,7 @@ void TCustomMemTableZk::Notification(TComponent* AComponent, TOperation Operatio
   if (AComponent == FDataSetReader) FDataSetReader = nullptr;
   if (FDataDriver && AComponent == FDataDriver) {
     FDataDriver = nullptr;  // first: the driver is being destroyed, closing must not call it
+    FRecordsView->SetOnApplyUpdates(nullptr);
     if (Active()) Close();
   }
   if (FExternalMemData && AComponent == FExternalMemData) {
