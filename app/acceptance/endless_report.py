@@ -40,6 +40,15 @@ def endless_report(day):
     settle(day.x)
     day.shot("endless-report-progress")
     x, y, w, h = m.forms[PROGRESS][2]
+    # The box says what runs (no page is counted while the script loops) and shows no bar:
+    # the bar's frame would run through the box's left part, where the centred text is not.
+    said = [c[4].strip() for n, c in m.controls.items() if n.startswith(PROGRESS + ".") and c[0] == "TLabel"]
+    if said != ["Формирование отчёта…"]:
+        raise StepFailure(f"the progress box says {said}, not \"Формирование отчёта…\"")
+    face = day.x.pixel(x + 8, y + 40)
+    bar = [day.x.pixel(x + 17 + i, y + 37 + j) for i in range(0, 30, 3) for j in range(0, 17, 2)]
+    if any(p != face for p in bar):
+        raise StepFailure("the progress box shows a bar")
     day.x.click(x + 100 + 75 // 2, y + 64 + 25 // 2)   # Cancel, where the box places it
     day.wait("the progress box to close", lambda m: not m.forms.get(PROGRESS, (0, False))[1], 20)
     settle(day.x)

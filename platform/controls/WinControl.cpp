@@ -99,6 +99,9 @@ void TWinControl::CreateWnd() {
   // A window made anew for a control that shows already (RecreateWnd: a new style, a field
   // that changed the alignment) hears no change of showing: its surface shows from the start.
   if (FShowing && FSurface->Surface) FSurface->Surface->SetVisible(true, false);
+  // The window system shows a new window's children with it unless told otherwise: a child
+  // hidden before its form first shows (the progress box's bar) must be hidden outright.
+  else if (!IsTopLevel() && !Visible() && FSurface->Surface) FSurface->Surface->SetVisible(false, false);
   SendNonClientCalc();
   Perform(WM_CREATE, 0, 0);
 }

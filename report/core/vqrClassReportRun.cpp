@@ -327,7 +327,7 @@ void TvqrReport::ShowRunProgressLate() {
   FProgress.reset(ProgressWindowFactory()(this));
   if (!FProgress) return;
   FRunBox = true;
-  FProgress->Execute(0, String(), true, false);
+  FProgress->Execute(0, ResText(u"prStarting"), true, false);
 }
 
 // A run stops at its box's Cancel and when the program is ending: closing the main window ends
@@ -345,7 +345,10 @@ void TvqrReport::InternalOnProgressStart(TvqrProgressType ProgressType) {
     FProgress.reset();
     if (ProgressWindowFactory()) {
       FProgress.reset(ProgressWindowFactory()(this));
-      if (FProgress) FProgress->Execute(0, String(), true, false);
+      // A run says what it does until its first page is counted; a print or an export counts
+      // its first page at once.
+      if (FProgress)
+        FProgress->Execute(0, ProgressType == ptRunning ? ResText(u"prStarting") : String(), true, false);
     }
   }
   if (FPreview && ProgressType == ptRunning)

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Snapshot.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/Bitmap.h"
@@ -223,6 +224,27 @@ TEST_F(FormsTest, FormsStartFittedIntoTheScreenAndMaximiseOntoIt) {
     Form.Hide();
   }
   Screen->SetMonitorsForTests({});
+}
+
+// A child window hidden before its form first shows stays hidden (the window system shows a new
+// window's children with it unless told otherwise); a shown one shows, and the hidden one shows
+// once made visible.
+TEST_F(FormsTest, AChildHiddenBeforeItsFormFirstShowsStaysHidden) {
+  Application->Initialize();
+  TForm Form(nullptr);
+  auto* Hidden = new TPanel(&Form);
+  Hidden->SetParent(&Form);
+  Hidden->SetVisible(false);
+  auto* Shown = new TPanel(&Form);
+  Shown->SetParent(&Form);
+  Form.Show();
+  auto Widget = [](TWinControl* C) { return static_cast<QWidget*>(C->Surface()); };
+  ASSERT_NE(Widget(Hidden), nullptr);
+  EXPECT_FALSE(Widget(Hidden)->isVisible());
+  EXPECT_TRUE(Widget(Shown)->isVisible());
+  Hidden->SetVisible(true);
+  EXPECT_TRUE(Widget(Hidden)->isVisible());
+  Form.Hide();
 }
 
 TEST_F(FormsTest, AFormPlacingItselfElsewhereWhenMovedDoesNotChaseItsWindow) {

@@ -7,6 +7,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/ProgressBar.h"
 #include "platform/controls/StdCtrls.h"
+#include "report/core/vqrEngine.h"
 #include "report/output/vqrOutputModule.h"
 
 namespace {
@@ -98,6 +99,23 @@ TEST_F(ProgressTest, AnOldStyleRunOfTheReportShowsTheBox) {
     }
   EXPECT_TRUE(Found);
   Report.InternalOnProgressStop(ptPrinting);
+}
+
+// A run's box says what runs from the start, then counts the pages; it shows no bar.
+TEST_F(ProgressTest, ARunsBoxSaysWhatRunsAndShowsNoBar) {
+  TvqrReport Report(nullptr);
+  Report.SetOldStyleProgress(true);
+  Report.InternalOnProgressStart(ptRunning);
+  TvqrProgress* Box = nullptr;
+  for (int I = 0; I < Screen->FormCount(); ++I)
+    if (auto* P = dynamic_cast<TvqrProgress*>(Screen->Forms(I))) Box = P;
+  ASSERT_NE(Box, nullptr);
+  EXPECT_EQ(Box->Message(), u"Формирование отчёта…");
+  EXPECT_EQ(Box->LMessage->Caption(), u"Формирование отчёта…");
+  EXPECT_FALSE(Box->Bar->Visible());
+  Report.InternalOnProgress(ptRunning, 3);
+  EXPECT_EQ(Box->Message(), Report.Engine()->FinalPass ? u"Готовится страница 3" : u"Первый проход: страница 3");
+  Report.InternalOnProgressStop(ptRunning);
 }
 
 }  // namespace
