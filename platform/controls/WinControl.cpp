@@ -143,10 +143,13 @@ void TWinControl::DestroyHandle() {
 
 void TWinControl::RecreateWnd() {
   if (!FHandleAllocated) return;
-  const bool HadFocus = GetFocus() == this;
+  // The focus, here or on a child whose window goes with this one, comes back to its control:
+  // else the keys would reach no window (Esc in a preview made borderless for full screen).
+  TWinControl* Focused = GetFocus();
+  if (Focused != this && !(Focused && ContainsControl(Focused))) Focused = nullptr;
   DestroyHandle();
   HandleNeeded();
-  if (HadFocus && CanFocus()) ::SetFocus(this);
+  if (Focused && Focused->CanFocus()) ::SetFocus(Focused);
 }
 
 // --- children ------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/controls/Snapshot.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/Bitmap.h"
@@ -244,6 +245,20 @@ TEST_F(FormsTest, AChildHiddenBeforeItsFormFirstShowsStaysHidden) {
   EXPECT_TRUE(Widget(Shown)->isVisible());
   Hidden->SetVisible(true);
   EXPECT_TRUE(Widget(Hidden)->isVisible());
+  Form.Hide();
+}
+
+// A form whose window is made anew (a new border) gives the focus back to the control that had
+// it: the keys typed next reach it.
+TEST_F(FormsTest, TheFocusStaysOnItsControlWhenTheFormsWindowIsMadeAnew) {
+  TForm Form(nullptr);
+  auto* Edit = new TEdit(&Form);
+  Edit->SetParent(&Form);
+  Form.Show();
+  Edit->SetFocus();
+  ASSERT_EQ(GetFocus(), Edit);
+  Form.SetBorderStyle(bsNone);
+  EXPECT_EQ(GetFocus(), Edit);
   Form.Hide();
 }
 
