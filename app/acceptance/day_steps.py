@@ -32,7 +32,7 @@ EXTRAS = "SAMAIN.DBGridZkOrdRec3"
 PRICES = "SAMAIN.DBGridZkLKMRec"
 # The characters the day types that the server's keyboard layout lacks (bound to keys of their
 # own before the program starts).
-TYPED_CHARACTERS = "К"
+TYPED_CHARACTERS = "Кз"
 
 # Steps waiting for a fix of the program, with the reason; the runner skips them unless it is
 # given --pending.
@@ -1238,3 +1238,4 @@ assert len(DAY) == len(STEPS) and set(PENDING) <= set(DAY)
 # Steps kept in files of their own, each placed among the ones above.
 import day_detail_panel  # noqa: E402,F401
 import day_paste  # noqa: E402,F401
+import day_window  # noqa: E402,F401
