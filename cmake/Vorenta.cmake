@@ -1,13 +1,15 @@
 # Build helpers shared by every folder.
 #
 #   vorenta_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [AUTOMOC]
-#                   [TEST_DEPS <targets>...] [QT_TESTS])
+#                   [TEST_DEPS <targets>...] [QT_TESTS] [SCRIPT_TESTS <gtest filter>])
 #
 # makes the static library vorenta_<name> from every .cpp of the calling folder and its
 # subfolders except tests/ and resources/; the include root is the repository root, so code
 # includes "platform/rtl/SysUtils.h". Files under resources/ are compiled in and found by
 # name at run time (see platform/rtl/Resources.h). tests/*.cpp become one test program,
-# vorenta_<name>_tests, registered with CTest.
+# vorenta_<name>_tests, registered with CTest. The tests SCRIPT_TESTS selects ("*" for all)
+# run scripts: they carry the label "script", and scripts/test.sh runs them once more with
+# the script engine's fast paths off (VORENTA_SCRIPT_FAST_PATHS=0).
 
 set(VORENTA_WARNINGS -Wall -Wextra)
 
@@ -16,7 +18,7 @@ set(VORENTA_WARNINGS -Wall -Wextra)
 set(VORENTA_TEST_LOCALE "C.UTF-8" CACHE STRING "Locale the tests run under (LC_ALL)")
 
 function(vorenta_library name)
-  cmake_parse_arguments(ARG "AUTOMOC;QT_TESTS" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "AUTOMOC;QT_TESTS" "SCRIPT_TESTS" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   set(target vorenta_${name})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -56,9 +58,20 @@ function(vorenta_library name)
       if(ARG_QT_TESTS)
         list(APPEND test_properties ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
       endif()
-      gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
-                           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                           PROPERTIES ${test_properties})
+      if(NOT ARG_SCRIPT_TESTS)
+        gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
+                             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                             PROPERTIES ${test_properties})
+      else()
+        gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "${ARG_SCRIPT_TESTS}"
+                             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                             PROPERTIES ${test_properties} LABELS script)
+        if(NOT ARG_SCRIPT_TESTS STREQUAL "*")
+          gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-${ARG_SCRIPT_TESTS}"
+                               WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                               PROPERTIES ${test_properties})
+        endif()
+      endif()
     endif()
   endif()
 endfunction()

@@ -22,6 +22,11 @@ run_tests() {
 status=0
 run_tests ru_RU.UTF-8 -E '^(app_acceptance.*|configure_under_tests_folder)$' || status=1
 run_tests C.UTF-8 || status=1
+# The tests that run scripts once more on the script engine's general path: every fast path
+# off, so that a fault there is not hidden behind a fast path that gets the case right.
+echo "Script tests with VORENTA_SCRIPT_FAST_PATHS=0"
+VORENTA_SCRIPT_FAST_PATHS=0 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600 -L '^script$' ||
+  status=1
 done_at=$(date +%s)
 echo "Build time: $((built - start)) s; clang check: $((checked - built)) s; test time: $((done_at - checked)) s"
 exit $status
