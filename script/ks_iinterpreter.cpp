@@ -310,6 +310,11 @@ void TksScript::AddVariable(const String& Name, const String& Typ, const Variant
   Add(Name, V);
 }
 
+void TksScript::AddForm(TComponent* Form) {
+  AddComponent(Form);
+  ksKeepObject(Form);
+}
+
 void TksScript::AddType(const String& TypeName, TksVarType ParentType) {
   if (Find(TypeName)) return;
   Add(TypeName, new TksTypeVariable(TypeName, ParentType, TypeName));

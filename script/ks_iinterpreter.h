@@ -97,7 +97,8 @@ public:
   // components it owns as members of its class, and the object under its name; any other
   // component is ignored. A second call appends the members again (the oldest is found).
   virtual void AddComponent(TComponent* Form);
-  void AddForm(TComponent* Form) { AddComponent(Form); }
+  // A form of the host: scripts reach it and its components by name and cannot free them.
+  void AddForm(TComponent* Form);
   void AddRTTI();
 
   // --- Compiling and running ---

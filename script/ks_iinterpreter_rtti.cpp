@@ -10,6 +10,7 @@
 #include <new>
 #include <stdexcept>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/classes/Component.h"
 #include "platform/classes/TypeRegistry.h"
@@ -152,18 +153,66 @@ std::unordered_set<std::uint64_t>& Kept() {
 std::uint64_t HandleNumber(TObject* Obj) {
   return static_cast<std::uint64_t>(ksObjectToVariant(Obj).AsHandle());
 }
+TksFreeHooks& FreeHooks() {
+  static TksFreeHooks Hooks;
+  return Hooks;
+}
+// The objects whose event handler runs now, innermost last.
+std::vector<TObject*>& ObjectsInEvents() {
+  static std::vector<TObject*> List;
+  return List;
+}
+
+// A script may free what it built, and a component of the host that an owner holds (the owner
+// lets go), unless something the host keeps holds it: the host's own top-level objects (a form
+// it added, the running report) and what they own stay the host's.
+bool ScriptMayFree(TObject* Obj) {
+  const std::uint64_t H = HandleNumber(Obj);
+  if (Kept().count(H)) return false;
+  if (ScriptCreated().count(H)) return true;
+  auto* C = dynamic_cast<TComponent*>(Obj);
+  if (!C || !C->Owner()) return false;
+  for (TComponent* O = C->Owner(); O; O = O->Owner()) {
+    const std::uint64_t OH = HandleNumber(O);
+    if (Kept().count(OH)) return false;
+    if (ScriptCreated().count(OH)) return true;
+  }
+  return true;
+}
+
+bool Holds(TObject* Outer, TObject* Inner) {
+  for (TObject* X = Inner; X; X = FreeHooks().Container ? FreeHooks().Container(X) : nullptr)
+    if (X == Outer) return true;
+  auto* C = dynamic_cast<TComponent*>(Inner);
+  for (TComponent* X = C ? C->Owner() : nullptr; X; X = X->Owner())
+    if (X == Outer) return true;
+  return false;
+}
+
+// An event of Obj, or of something Obj holds, is running: freeing Obj now would free the
+// sender under the code that fired the event.
+bool InRunningEvent(TObject* Obj) {
+  for (TObject* R : ObjectsInEvents())
+    if (Holds(Obj, R)) return true;
+  return false;
+}
 }  // namespace
 
 void ksMarkScriptCreated(TObject* Obj) { ScriptCreated().insert(HandleNumber(Obj)); }
 
 void ksKeepObject(TObject* Obj) { Kept().insert(HandleNumber(Obj)); }
 
+void ksSetFreeHooks(const TksFreeHooks& Hooks) { FreeHooks() = Hooks; }
+
 void ksFreeObject(TObject* Obj) {
   if (!Obj) return;
-  std::uint64_t H = HandleNumber(Obj);
-  if (Kept().count(H) || (!ScriptCreated().count(H) && !dynamic_cast<TComponent*>(Obj)))
-    throw EInvalidOperation(u"Cannot free an object the host owns");
-  ScriptCreated().erase(H);
+  if (!ScriptMayFree(Obj)) throw EInvalidOperation(u"Cannot free an object the host owns");
+  if (InRunningEvent(Obj)) {
+    if (!FreeHooks().FreeLater) throw EInvalidOperation(u"Cannot free an object while its event runs");
+    FreeHooks().FreeLater(Obj);
+    return;
+  }
+  ScriptCreated().erase(HandleNumber(Obj));
   delete Obj;  // its destructor releases the handle
 }
 
@@ -295,11 +344,18 @@ bool TksCustomEvent::CallHandler(std::vector<Variant>& Args) {
     return true;
   }
   for (int i = 0; i < N; ++i) P->ParamAt(i)->SetValue(Args[i]);
+  // The caller holds this adapter for the call (the event may let go of it meanwhile).
   struct TRunning {
     bool& Flag;
-    explicit TRunning(bool& F) : Flag(F) { Flag = true; }
-    ~TRunning() { Flag = false; }
-  } Running(FRunning);
+    TRunning(bool& F, TObject* Obj) : Flag(F) {
+      Flag = true;
+      ObjectsInEvents().push_back(Obj);
+    }
+    ~TRunning() {
+      ObjectsInEvents().pop_back();
+      Flag = false;
+    }
+  } Running(FRunning, FObject);
   ksHostCall([P] { return P->GetValue(); });
   for (int i = 0; i < N; ++i) Args[i] = P->ParamAt(i)->GetValue();
   return true;
@@ -313,9 +369,12 @@ public:
   std::any GetMethod() override {
     using Sig = void(TObject*);
     std::shared_ptr<TksCustomEvent> Self = shared_from_this();
-    return std::function<Sig>(TBoundMethod<Sig>(ProcName(), [Self, this](TObject* Sender) {
+    return std::function<Sig>(TBoundMethod<Sig>(ProcName(), [Self](TObject* Sender) {
+      // Held for the call: a handler may clear or replace its own event, which frees this
+      // closure (and Self with it) while it runs.
+      const std::shared_ptr<TksCustomEvent> Keep = Self;
       std::vector<Variant> Args{ksObjectToVariant(Sender)};
-      CallHandler(Args);
+      static_cast<TksNotifyEvent&>(*Keep).CallHandler(Args);
     }));
   }
 };

@@ -21,9 +21,22 @@ TObject* ksVariantToObject(const Variant& Value, TClass Expected = nullptr);
 
 // Free from a script: an object the script constructed, or a component (its owner lets go);
 // anything else raises "Cannot free an object the host owns", and so does an object the host
-// marks as kept (the report, Application) with ksKeepObject.
+// marks as kept (the report, Application, a form it added) with ksKeepObject, and what such
+// an object owns.
+// A component the host made is freed only when an owner holds it and nothing the host keeps
+// (or a top-level component of the host: no owner) holds it. An object whose event, or an
+// event of something it holds, is running is freed later through TksFreeHooks::FreeLater
+// (without it the free raises EInvalidOperation), so that the code that fired the event goes
+// on with a live sender.
 void ksFreeObject(TObject* Obj);
 void ksKeepObject(TObject* Obj);
+// Set by a binding library with windows: what holds an object besides its owner (a control's
+// parent), and how a free is put off until the event running has returned to the loop.
+struct TksFreeHooks {
+  TObject* (*Container)(TObject* Obj) = nullptr;
+  void (*FreeLater)(TObject* Obj) = nullptr;
+};
+void ksSetFreeHooks(const TksFreeHooks& Hooks);
 // Marks Obj as built by a script constructor.
 void ksMarkScriptCreated(TObject* Obj);
 

@@ -22,8 +22,11 @@ public:
   TAdapter(TObject* O, TksProcVariable* P) : TksCustomEvent(O, P) {}
   std::any GetMethod() override {
     std::shared_ptr<TksCustomEvent> Self = shared_from_this();
-    return std::function<Sig>(TBoundMethod<Sig>(ProcName(), [Self, this](auto&&... Args) {
-      Call()(*this, std::forward<decltype(Args)>(Args)...);
+    return std::function<Sig>(TBoundMethod<Sig>(ProcName(), [Self](auto&&... Args) {
+      // Held for the call: a handler may clear or replace its own event, which frees this
+      // closure (and Self with it) while it runs.
+      const std::shared_ptr<TksCustomEvent> Keep = Self;
+      Call()(static_cast<TAdapter&>(*Keep), std::forward<decltype(Args)>(Args)...);
     }));
   }
   bool Run(std::vector<Variant>& Args) { return CallHandler(Args); }
@@ -141,4 +144,16 @@ void ksRegisterEventAdapters() {
   for (TksEventClass E :
        {&kMouse, &kMouseMove, &kKey, &kKeyPress, &kClose, &kCloseQuery, &kCanResize, &kIncludeItem, &kFDApply})
     if (std::find(List.begin(), List.end(), E) == List.end()) List.push_back(E);
+  // A control is held by its parent too; a script that frees an object during one of its
+  // events (or one of a control inside it) has it freed by the loop once the event is done.
+  TksFreeHooks Hooks;
+  Hooks.Container = [](TObject* Obj) -> TObject* {
+    auto* C = dynamic_cast<TControl*>(Obj);
+    return C ? C->Parent() : nullptr;
+  };
+  Hooks.FreeLater = [](TObject* Obj) {
+    if (Application) Application->ReleaseLater(Obj);
+    else throw EInvalidOperation(u"Cannot free an object while its event runs");
+  };
+  ksSetFreeHooks(Hooks);
 }

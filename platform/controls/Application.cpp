@@ -203,6 +203,10 @@ bool DeliverPostedMessages() {
       Application->Terminate();
       return true;
     }
+    if (!M.hwnd && M.message == CM_RELEASE) {
+      Application->FreeReleased();
+      continue;
+    }
     try {
       if (Application->OnMessage()) {
         bool Handled = false;
@@ -274,14 +278,30 @@ void TApplication::Terminate() {
 // --- exceptions ----------------------------------------------------------------------------------
 
 void TApplication::FireUnthrowing(const TNotifyEvent& Event, TObject* Sender) {
-  if (!Event) return;
+  if (Event) RunUnthrowing(Sender, [&] { Event(Sender); });
+}
+
+void TApplication::RunUnthrowing(TObject* Sender, const std::function<void()>& Step) {
   try {
-    Event(Sender);
+    Step();
   } catch (const Exception& E) {
     if (Application) Application->HandleException(Sender, E);
   } catch (const std::exception& E) {
     if (Application) Application->HandleException(Sender, Exception(Utf8ToString(E.what())));
   }
+}
+
+void TApplication::ReleaseLater(TObject* Obj) {
+  if (!Obj) return;
+  FReleased.push_back(DefaultHandleRegistry().Register(Obj, "TObject"));
+  PostMessage(nullptr, CM_RELEASE, 0, 0);
+}
+
+void TApplication::FreeReleased() {
+  std::vector<TObjectHandle> Now;
+  Now.swap(FReleased);
+  for (TObjectHandle H : Now)
+    if (auto* Obj = static_cast<TObject*>(DefaultHandleRegistry().Find(H))) RunUnthrowing(this, [Obj] { delete Obj; });
 }
 
 void TApplication::HandleException(TObject* Sender, const Exception& E) {

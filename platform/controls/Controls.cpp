@@ -143,9 +143,11 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_uni
 }
 
 TControl::~TControl() {
-  DragControlDestroyed(this);
-  if (CaptureControl() == this) SetCaptureControl(nullptr);
-  if (FParent) FParent->RemoveControl(this);
+  // Ending a drag, giving up the capture and leaving the parent (which realigns the siblings)
+  // fire events; what their handlers raise goes to the application, never out of here.
+  TApplication::RunUnthrowing(this, [this] { DragControlDestroyed(this); });
+  if (CaptureControl() == this) TApplication::RunUnthrowing(this, [] { SetCaptureControl(nullptr); });
+  if (FParent) TApplication::RunUnthrowing(this, [this] { FParent->RemoveControl(this); });
   if (FPopupMenu) FPopupMenu = nullptr;
 }
 

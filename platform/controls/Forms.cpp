@@ -169,8 +169,11 @@ TCustomForm::~TCustomForm() {
   Destroying();
   // Children go while the form is still a form (focus bookkeeping reads it).
   DestroyComponents();
-  while (ControlCount() > 0) Controls(ControlCount() - 1)->SetParent(nullptr);
-  if (Screen) Screen->RemoveForm(this);
+  while (ControlCount() > 0) {
+    TControl* Child = Controls(ControlCount() - 1);
+    TApplication::RunUnthrowing(this, [Child] { Child->SetParent(nullptr); });
+  }
+  if (Screen) TApplication::RunUnthrowing(this, [this] { Screen->RemoveForm(this); });
   if (Application && Application->MainForm() == this) Application->SetMainForm(nullptr);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Handles.h"
 
 class TMainMenu;
 class TMenuItem;
@@ -292,6 +293,15 @@ public:
   // Runs Event for Sender where nothing may leave (a destructor): its exception goes to
   // HandleException, as one from the message loop does.
   static void FireUnthrowing(const TNotifyEvent& Event, TObject* Sender);
+  // Runs Step where nothing may leave (a destructor that realigns, defocuses or lets go of
+  // its children, which fires events): its exception goes to HandleException as well.
+  static void RunUnthrowing(TObject* Sender, const std::function<void()>& Step);
+  // Frees Obj once the message being handled is done (the loop's next round), as Release
+  // does for a form: for an object whose event is running. An object freed in the meantime
+  // (by its owner) is left alone.
+  void ReleaseLater(TObject* Obj);
+  // Frees what ReleaseLater was given; the loop calls it.
+  void FreeReleased();
   // The error message box with the exception's message.
   void ShowException(const Exception& E);
   const TExceptionEvent& OnException() const { return FOnException; }
@@ -394,6 +404,7 @@ private:
   void RestartHint(TControl* Control, bool WasShowing);
   int ActivateHintInfo(TPoint CursorPos);
   TExceptionEvent FOnException;
+  std::vector<TObjectHandle> FReleased;  // ReleaseLater's objects, by handle
   TIdleEvent FOnIdle;
   TMessageEvent FOnMessage;
   TShowHintEvent FOnShowHint;

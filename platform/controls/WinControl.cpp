@@ -3,6 +3,7 @@
 #include "platform/controls/Controls.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Controls_p.h"
@@ -30,12 +31,17 @@ TWinControl::TWinControl(TComponent* AOwner)
 TWinControl::~TWinControl() {
   // The form forgets this control as its focused and active one now: once this destructor is
   // done, leaving the parent can no longer tell a windowed control from a plain one.
+  // The events this fires (a focus leaving, the children realigned) hand what their handlers
+  // raise to the application: nothing leaves a destructor.
   if (FParent)
     if (TCustomForm* Form = ::GetParentForm(this); Form && Form != this)
-      Form->DefocusControl(this, true);
+      TApplication::RunUnthrowing(this, [Form, this] { Form->DefocusControl(this, true); });
   // Children owned elsewhere lose their parent; the owner frees them later.
-  while (!FControls.empty()) FControls.back()->SetParent(nullptr);
-  DestroyHandle();
+  while (!FControls.empty()) {
+    TControl* Child = FControls.back();
+    TApplication::RunUnthrowing(this, [Child] { Child->SetParent(nullptr); });
+  }
+  TApplication::RunUnthrowing(this, [this] { DestroyHandle(); });
   UnregisterWindow(this);
   ForgetMouseWindow(this);
 }
@@ -174,7 +180,17 @@ void TWinControl::InsertControl(TControl* AControl) {
 }
 
 void TWinControl::RemoveControl(TControl* AControl) {
-  Perform(CM_CONTROLCHANGE, WPARAM(AControl), 0);
+  // The control leaves the lists whatever a handler of the events fired here raises (the
+  // first exception is raised again at the end): a parent never keeps a control it let go.
+  std::exception_ptr Raised;
+  auto Fire = [&Raised](auto&& Step) {
+    try {
+      Step();
+    } catch (...) {
+      if (!Raised) Raised = std::current_exception();
+    }
+  };
+  Fire([&] { Perform(CM_CONTROLCHANGE, WPARAM(AControl), 0); });
   if (FCaptureChild == AControl) FCaptureChild = nullptr;
   if (FMouseControl == AControl) FMouseControl = nullptr;
   if (AControl->Visible()) {
@@ -182,13 +198,14 @@ void TWinControl::RemoveControl(TControl* AControl) {
     InvalidateRect(&R, true);
   }
   if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
-    if (TCustomForm* Form = ::GetParentForm(this)) Form->DefocusControl(W, true);
-    W->DestroyHandle();
+    if (TCustomForm* Form = ::GetParentForm(this)) Fire([&] { Form->DefocusControl(W, true); });
+    Fire([&] { W->DestroyHandle(); });
     std::erase(FTabList, W);
   }
   std::erase(FControls, AControl);
   AControl->FParent = nullptr;
-  Realign();
+  Fire([&] { Realign(); });
+  if (Raised) std::rethrow_exception(Raised);
 }
 
 bool TWinControl::ContainsControl(TControl* Control) const {

@@ -425,6 +425,8 @@ void vqrPrepareScript(TvqrReport* Report) {
     if (!Obj->Name().empty()) Script->AddObject(Obj->Name(), Obj);
   }
   Script->AddObject(u"Report", Report);
+  // The running report, and with it its pages and bands, are not the script's to free.
+  ksKeepObject(Report);
   if (Report->Engine()) Script->AddObject(u"Engine", Report->Engine());
   if (Report->PreviewPages() && Report->PreviewPages()->Outline())
     Script->AddObject(u"Outline", Report->PreviewPages()->Outline());

@@ -61,9 +61,10 @@ struct FormsScript : ::testing::Test {
     TCustomForm::SetModalHookForTests(nullptr);
     SetDialogService(std::move(Previous));
   }
-  std::string Run(const String& Text) {
+  std::string Run(const String& Text, const String& Language = u"PascalScript") {
     static const int ProgramTag = 0;
     Script.ClearItems(&ProgramTag);
+    Script.SetSyntaxType(Language);
     Script.SetText(Text);
     Script.SetAddedBy(&ProgramTag);
     bool Ok = Script.Compile();
@@ -267,6 +268,85 @@ TEST_F(FormsScript, ARaisingOnDestroyGoesToTheApplication) {
   Application->SetOnException(Before);
   EXPECT_EQ(Out, "after");
   EXPECT_EQ(Handled, u"gone wrong");
+}
+
+// A handler raising in an event fired while an object is being freed (a scroll box leaving
+// its form realigns its sibling, whose OnResize raises): the exception goes to the
+// application's handler, never out of the destructor, and the script goes on.
+TEST_F(FormsScript, ARaisingEventFiredWhileFreeingGoesToTheApplication) {
+  struct TCase {
+    const char16_t* Language;
+    const char16_t* Program;
+  };
+  const TCase Cases[] = {
+      {u"PascalScript",
+       u"procedure Bad(Sender: TObject); begin RaiseException('resized') end;\r\n"
+       u"var f: TForm; a, b: TScrollBox; begin f := TForm.Create(nil); f.Width := 300; f.Height := 200;\r\n"
+       u"a := TScrollBox.Create(f); a.Parent := f; a.Align := alTop; b := TScrollBox.Create(f); b.Parent := f;\r\n"
+       u"b.Align := alClient; b.OnResize := 'Bad'; try a.Free except Out('caught') end; Out('after'); f.Free end."},
+      {u"JScript",
+       u"function Bad(Sender) { RaiseException(\"resized\"); }\r\n"
+       u"var f = TForm.Create(nil); f.Width = 300; f.Height = 200; var a = TScrollBox.Create(f); a.Parent = f;\r\n"
+       u"a.Align = alTop; var b = TScrollBox.Create(f); b.Parent = f; b.Align = alClient; b.OnResize = \"Bad\";\r\n"
+       u"try { a.Free(); } except { Out(\"caught\"); } Out(\"after\"); f.Free();"},
+  };
+  TExceptionEvent Before = Application->OnException();
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(StringToUtf8(C.Language));
+    String Handled;
+    Application->SetOnException([&](TObject*, const Exception& E) { Handled += E.Message(); });
+    Output.clear();
+    EXPECT_EQ(Run(C.Program, C.Language), "after");
+    EXPECT_EQ(Handled, u"resized");
+  }
+  Application->SetOnException(Before);
+}
+
+// A handler that frees its sender, or the form its sender is on: the free waits until the
+// event is done and the loop runs again; meanwhile the handler and the control that fired
+// the event go on with live objects.
+TEST_F(FormsScript, AHandlerFreeingItsSenderOrItsFormFreesItAfterTheEvent) {
+  ASSERT_EQ(Run(u"var f: TForm; e: TEdit; c: TCheckBox;\r\n"
+                u"procedure Clicked(Sender: TObject); begin c.Free; Out('clicked ' + c.Name) end;\r\n"
+                u"procedure Changed(Sender: TObject); begin f.Free; e.Text := 'boom'; Out('changed') end;\r\n"
+                u"procedure Count; begin try Out(c.Name) except Out('gone') end end;\r\n"
+                u"procedure EditIt; begin e.OnChange := 'Changed'; e.Text := 'x'; Out(e.Text) end;\r\n"
+                u"begin f := TForm.Create(nil); e := TEdit.Create(f); e.Parent := f; c := TCheckBox.Create(f);\r\n"
+                u"  c.Name := 'Box'; c.Parent := f; c.OnClick := 'Clicked'; c.Checked := True; Count end."),
+            "clicked Box Box");
+  const int Forms = Screen->FormCount();
+  Application->ProcessMessages();
+  Script.CallFunction(u"Count");
+  Script.CallFunction(u"EditIt");
+  EXPECT_EQ(StringToUtf8(Output), "clicked Box Box gone changed boom");
+  EXPECT_EQ(Screen->FormCount(), Forms);
+  Application->ProcessMessages();
+  EXPECT_EQ(Screen->FormCount(), Forms - 1);
+}
+
+// Forms the host added, and the components they own, are the host's: a script's Free raises
+// an error the script catches, in every language, and the form stays whole.
+TEST_F(FormsScript, AFormTheHostAddedRefusesFree) {
+  struct TCase {
+    const char16_t* Language;
+    const char16_t* Program;
+  };
+  const TCase Cases[] = {
+      {u"PascalScript",
+       u"begin try ScriptForm1.Free except Out(ExceptionMessage) end; try ScriptForm1.Edit1.Free except Out('edit') end end."},
+      {u"D++Ividaz",
+       u"{ try { ScriptForm1.Free(); } except { Out(ExceptionMessage); } try { ScriptForm1.Edit1.Free(); } except { Out(\"edit\"); } }"},
+      {u"JScript",
+       u"try { ScriptForm1.Free(); } except { Out(ExceptionMessage); } try { ScriptForm1.Edit1.Free(); } except { Out(\"edit\"); }"},
+      {u"BasicScript",
+       u"Try\r\n  ScriptForm1.Free\r\nCatch\r\n  Out(ExceptionMessage)\r\nEnd Try\r\n"
+       u"Try\r\n  ScriptForm1.Edit1.Free\r\nCatch\r\n  Out(\"edit\")\r\nEnd Try"},
+  };
+  for (const TCase& C : Cases) {
+    Output.clear();
+    EXPECT_EQ(Run(C.Program, C.Language), "Cannot free an object the host owns edit") << StringToUtf8(C.Language);
+  }
+  EXPECT_EQ(Form.ComponentCount(), 2);
 }
 
 TEST_F(FormsScript, ScriptsReadAndSetPublishedMembers) {

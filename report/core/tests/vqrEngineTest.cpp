@@ -192,6 +192,48 @@ TEST_F(EngineTest, AReportWithAScriptPreparesAgainInEveryLanguage) {
   }
 }
 
+// The running report and its bands are the host's: a script's Free of the report (from the
+// main program) or of a band (from the band's own OnBeforePrint) raises an error the script
+// catches, in every language, and the report prints.
+TEST_F(EngineTest, TheRunningReportAndItsBandsRefuseFree) {
+  struct TCase {
+    const char16_t* Language;
+    const char16_t* Script;
+  };
+  const TCase Cases[] = {
+      {u"PascalScript",
+       u"var m, r: String;\r\n"
+       u"procedure MasterData1OnBeforePrint(Sender: TvqrComponent);\r\n"
+       u"begin try MasterData1.Free; m := 'freed' except m := ExceptionMessage end end;\r\n"
+       u"begin try Report.Free; r := 'freed' except r := ExceptionMessage end end."},
+      {u"D++Ividaz",
+       u"Variant m, r;\r\n"
+       u"void MasterData1OnBeforePrint(TvqrComponent Sender) { try { MasterData1.Free(); m = \"freed\"; } except { m = ExceptionMessage; } }\r\n"
+       u"{ try { Report.Free(); r = \"freed\"; } except { r = ExceptionMessage; } }"},
+      {u"JScript",
+       u"var m, r;\r\n"
+       u"function MasterData1OnBeforePrint(Sender) { try { MasterData1.Free(); m = \"freed\"; } except { m = ExceptionMessage; } }\r\n"
+       u"try { Report.Free(); r = \"freed\"; } except { r = ExceptionMessage; }"},
+      {u"BasicScript",
+       u"Dim m, r\r\n"
+       u"Sub MasterData1OnBeforePrint(Sender)\r\n  Try\r\n    MasterData1.Free\r\n    m = \"freed\"\r\n"
+       u"  Catch\r\n    m = ExceptionMessage\r\n  End Try\r\nEnd Sub\r\n"
+       u"Try\r\n  Report.Free\r\n  r = \"freed\"\r\nCatch\r\n  r = ExceptionMessage\r\nEnd Try"},
+  };
+  Fill({{u"A", u"a", 1}});
+  auto* Data = Band<TvqrMasterData>(u"MasterData1", 80, 20);
+  Data->SetDataSet(Adapter);
+  Data->SetOnBeforePrint(u"MasterData1OnBeforePrint");
+  Memo(Data, u"Memo1", u"[r]|[m]");
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(ToUtf8(C.Language));
+    Report->SetScriptLanguage(C.Language);
+    Report->ScriptText()->SetText(C.Script);
+    ASSERT_TRUE(Prepare()) << ToUtf8(Report->Errors()->Text());
+    EXPECT_EQ(Texts(0), (std::vector<String>{u"Cannot free an object the host owns|Cannot free an object the host owns"}));
+  }
+}
+
 // A band holding many more objects than bands usually do runs and prints every one of them, in
 // its order, on every row.
 TEST_F(EngineTest, EveryObjectOfACrowdedBandIsPrintedInOrder) {
