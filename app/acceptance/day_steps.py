@@ -1239,3 +1239,4 @@ assert len(DAY) == len(STEPS) and set(PENDING) <= set(DAY)
 import day_detail_panel  # noqa: E402,F401
 import day_paste  # noqa: E402,F401
 import day_window  # noqa: E402,F401
+import day_order_panel  # noqa: E402,F401
