@@ -2,8 +2,11 @@
 #include "platform/controls/StdCtrls.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/CaretStops.h"
 #include "platform/controls/PublishedMembers.h"
 #include "platform/controls/StdCtrls_p.h"
 #include "platform/controls/WinApi.h"
@@ -268,10 +271,10 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
 void TCustomEdit::EditKeyDown(Word Key, TShiftState Shift) {
   const bool S = Shift.Contains(ssShift), C = Shift.Contains(ssCtrl);
   switch (Key) {
-    case VK_LEFT: FEngine.KeyLeft(S, C); break;
-    case VK_RIGHT: FEngine.KeyRight(S, C); break;
-    case VK_HOME: FEngine.KeyHome(S); break;
-    case VK_END: FEngine.KeyEnd(S); break;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_HOME:
+    case VK_END: MoveCaretOnScreen(Key, S, C); break;
     case VK_DELETE:
       if (S) {
         Perform(WM_CUT);
@@ -287,6 +290,55 @@ void TCustomEdit::EditKeyDown(Word Key, TShiftState Shift) {
   }
   SelectionChanged();
 }
+
+// The arrow keys move the caret through the places of its line as they stand on the screen, so
+// Right always moves it right, through runs of either direction; Ctrl stops only where a word
+// starts. Home and End go to the end of the line the reading starts from and to the other one.
+void TCustomEdit::MoveCaretOnScreen(Word Key, bool Shift, bool Ctrl) {
+  const int Caret = FEngine.Caret();
+  const std::vector<TCaretStop> Stops = CaretLineStops(Caret);
+  if (Stops.empty()) return;
+  const bool RightToLeft = LineReadsRightToLeft();
+  if (Key == VK_HOME || Key == VK_END) {
+    const bool LeftEnd = (Key == VK_HOME) != RightToLeft;
+    FEngine.MoveCaret(LeftEnd ? Stops.front().Index : Stops.back().Index, Shift);
+    return;
+  }
+  const int Dir = Key == VK_RIGHT ? 1 : -1;
+  const auto PlaceOf = [&](int Index) {
+    // A position inside a cluster counts as the nearest place in the text.
+    int Best = 0;
+    for (size_t I = 1; I < Stops.size(); ++I)
+      if (std::abs(Stops[I].Index - Index) < std::abs(Stops[size_t(Best)].Index - Index)) Best = int(I);
+    return Best;
+  };
+  if (!Shift && !Ctrl && FEngine.SelLength() > 0) {
+    // A selection collapses to its end on the side of the arrow.
+    const int A = CaretStopOf(Stops, FEngine.Anchor()), B = CaretStopOf(Stops, Caret);
+    int To = Dir > 0 ? FEngine.SelEnd() : FEngine.SelStart();
+    if (A >= 0 && B >= 0) To = Stops[size_t(Dir > 0 ? std::max(A, B) : std::min(A, B))].Index;
+    FEngine.MoveCaret(To, false);
+    return;
+  }
+  int Next = PlaceOf(Caret) + Dir;
+  const auto WordStop = [&](int I) {
+    return I == 0 || I + 1 == int(Stops.size()) || FEngine.IsWordStart(Stops[size_t(I)].Index);
+  };
+  while (Ctrl && Next >= 0 && Next < int(Stops.size()) && !WordStop(Next)) Next += Dir;
+  if (Next >= 0 && Next < int(Stops.size())) {
+    FEngine.MoveCaret(Stops[size_t(Next)].Index, Shift);
+    return;
+  }
+  const int Beyond = PositionBeyondLine(Caret, (Dir > 0) != RightToLeft);
+  if (Beyond >= 0) FEngine.MoveCaret(Beyond, Shift);
+}
+
+std::vector<TCaretStop> TCustomEdit::CaretLineStops(int) {
+  FCanvas->Font()->Assign(Font());
+  return CaretStopsOfText(FCanvas.get(), DisplayText(), UseRightToLeftReading());
+}
+
+bool TCustomEdit::LineReadsRightToLeft() { return UseRightToLeftReading(); }
 
 void TCustomEdit::EditChar(Char C) {
   switch (C) {

@@ -139,6 +139,11 @@ void TEditEngine::KeyRight(bool Shift, bool Ctrl) {
   MoveCaret(Ctrl ? WordEndAfter(FCaret) : FCaret + 1, Shift);
 }
 
+bool TEditEngine::IsWordStart(int Pos) const {
+  if (Pos < 0 || Pos >= int(FText.size()) || !IsWordChar(FText[size_t(Pos)])) return false;
+  return Pos == 0 || !IsWordChar(FText[size_t(Pos) - 1]);
+}
+
 int TEditEngine::WordStartBefore(int Pos) const {
   Pos = std::clamp(Pos, 0, int(FText.size()));
   while (Pos > 0 && !IsWordChar(FText[Pos - 1])) --Pos;

@@ -40,7 +40,8 @@ public:
   // Backspace and Delete; Word deletes to the word boundary (Ctrl).
   bool DeleteBackward(bool Word = false);
   bool DeleteForward(bool Word = false);
-  // The arrow keys, Home and End of a single line.
+  // The arrow keys, Home and End of a single line in stored order (the edit window moves the
+  // caret on the screen instead, through its line's caret places).
   void KeyLeft(bool Shift, bool Ctrl);
   void KeyRight(bool Shift, bool Ctrl);
   void KeyHome(bool Shift) { MoveCaret(0, Shift); }
@@ -62,6 +63,8 @@ public:
   void SetCharCase(TEditCharCase Value);
   String ApplyCharCase(const String& Value) const;
 
+  // Whether a word starts at Pos (a word character after a non-word one or the text's start).
+  bool IsWordStart(int Pos) const;
   int WordStartBefore(int Pos) const;
   int WordEndAfter(int Pos) const;
 

@@ -65,8 +65,10 @@ int EditRowOf(const std::vector<TEditRow>& Rows, int Index) {
 }
 
 int EditRowCharX(TCanvas* Canvas, const String& Text, const TEditRow& Row, int Index) {
-  const int End = std::min(Index, Row.Start + Row.Length);
-  if (End <= Row.Start) return 0;
+  // Even the row's start is measured: a row opening with a right-to-left run has it at the
+  // run's right end.
+  if (Row.Length == 0) return 0;
+  const int End = std::clamp(Index, Row.Start, Row.Start + Row.Length);
   return CaretXInText(Canvas, Text.substr(size_t(Row.Start), size_t(Row.Length)), End - Row.Start);
 }
 

@@ -246,6 +246,35 @@ int TCustomMemo::CharFromPos(TPoint P) {
                        size_t(Row) + 1 == R.size(), P.X - E.Left + FScrollX);
 }
 
+// --- caret places ---------------------------------------------------------------------------
+
+std::vector<TCaretStop> TCustomMemo::CaretLineStops(int Index) { return RowStops(RowOf(Index)); }
+
+std::vector<TCaretStop> TCustomMemo::RowStops(int Row) {
+  const TRow& W = Rows()[size_t(Row)];
+  TCanvas* C = EditCanvas();
+  C->Font()->Assign(Font());
+  std::vector<TCaretStop> Stops = CaretStopsOfText(C, WindowText().substr(size_t(W.Start), size_t(W.Length)), false);
+  for (TCaretStop& Stop : Stops) Stop.Index += W.Start;
+  return Stops;
+}
+
+// The rows are laid out left to right.
+bool TCustomMemo::LineReadsRightToLeft() { return false; }
+
+// Past a row's end the caret goes on at the next row's left end (its first place); back past
+// its start, at the previous row's right end.
+int TCustomMemo::PositionBeyondLine(int Index, bool Forward) {
+  const auto& R = Rows();
+  const int Row = RowOf(Index) + (Forward ? 1 : -1);
+  if (Row < 0 || Row >= int(R.size())) return -1;
+  const std::vector<TCaretStop> Stops = RowStops(Row);
+  if (!Forward) return Stops.back().Index;
+  // A wrapped row's end is the next row's start: one place further on that row.
+  if (Stops.front().Index == Index && Stops.size() > 1) return Stops[1].Index;
+  return Stops.front().Index;
+}
+
 // --- caret and scrolling ---------------------------------------------------------------------
 
 void TCustomMemo::UpdateCaret() {
@@ -385,10 +414,13 @@ void TCustomMemo::EditKeyDown(Word Key, TShiftState Shift) {
     case VK_PRIOR: ToRow(Row - std::max(1, VisibleRows() - 1)); break;
     case VK_NEXT: ToRow(Row + std::max(1, VisibleRows() - 1)); break;
     case VK_HOME:
-      Engine().MoveCaret(C ? 0 : R[size_t(Row)].Start, S);
-      break;
     case VK_END:
-      Engine().MoveCaret(C ? int(WindowText().size()) : R[size_t(Row)].Start + R[size_t(Row)].Length, S);
+      if (!C) {
+        FGoalX = -1;
+        TCustomEdit::EditKeyDown(Key, Shift);   // the row's ends as they stand on the screen
+        return;
+      }
+      Engine().MoveCaret(Key == VK_HOME ? 0 : int(WindowText().size()), S);
       break;
     default:
       FGoalX = -1;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/classes/Strings.h"
+#include "platform/controls/CaretStops.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/EditEngine.h"
 
@@ -116,11 +117,19 @@ protected:
   virtual void EditPaste();
   virtual void EditClear();
   int FontHeight();
+  // The caret places of the line holding position Index, left to right on the screen, and
+  // whether that line reads right to left.
+  virtual std::vector<TCaretStop> CaretLineStops(int Index);
+  virtual bool LineReadsRightToLeft();
+  // The position an arrow reaches past the end of Index's line, forward or backward in the
+  // reading (the next line's start, the previous line's end), or -1 for a single line.
+  virtual int PositionBeyondLine(int, bool) { return -1; }
   // Scrolls so the caret shows inside the formatting rectangle and places it.
   virtual void UpdateCaret();
   TControlCanvas* EditCanvas() const { return FCanvas.get(); }
 
 private:
+  void MoveCaretOnScreen(Word Key, bool Shift, bool Ctrl);
   int TextOffset(int Index);
   int TextLeft();
   String DisplayText() const;
@@ -203,11 +212,15 @@ protected:
   void EditKeyDown(Word Key, TShiftState Shift) override;
   void EditChar(Char C) override;
   void UpdateCaret() override;
+  std::vector<TCaretStop> CaretLineStops(int Index) override;
+  bool LineReadsRightToLeft() override;
+  int PositionBeyondLine(int Index, bool Forward) override;
   // Any change of the font lays the rows out anew.
   void FontChanged() override;
 
 private:
   int RowOf(int Index);
+  std::vector<TCaretStop> RowStops(int Row);
   int RowHeight();
   void ScrollToRow(int Row);
   void UpdateScrollBars();

@@ -4,10 +4,12 @@
 
 #include "platform/graphics/LineLayout.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/CaretStops.h"
 #include "platform/controls/Clipboard.h"
 #include "platform/controls/Controls_p.h"
 #include "platform/controls/StdCtrls.h"
@@ -20,8 +22,12 @@ void SetClipboardText(const String& Value) { Clipboard()->SetAsText(Value); }
 
 int CharIndexAtX(TCanvas* Canvas, const String& Text, int X, bool RightToLeft) {
   if (NeedsLayout(Text, RightToLeft)) {
-    const auto Layout = TFontService::Instance().Layout(Canvas->DeviceFont().Request, Text, RightToLeft);
-    return Layout->IndexAtX(X, Layout->Advances);
+    // The place nearest X, so a click puts the caret where the arrow keys would show it.
+    const std::vector<TCaretStop> Stops = CaretStopsOfText(Canvas, Text, RightToLeft);
+    const auto Nearest = std::min_element(Stops.begin(), Stops.end(), [&](const TCaretStop& A, const TCaretStop& B) {
+      return std::abs(A.X - X) < std::abs(B.X - X);
+    });
+    return Nearest == Stops.end() ? 0 : Nearest->Index;
   }
   std::vector<int> Extents;
   GetTextExtentExPoint(Canvas, Text, 0, nullptr, &Extents);
@@ -42,6 +48,10 @@ int CharIndexAtX(TCanvas* Canvas, const String& Text, int X, bool RightToLeft) {
 
 int CaretXInText(TCanvas* Canvas, const String& Text, int Index, bool RightToLeft) {
   if (NeedsLayout(Text, RightToLeft)) {
+    const std::vector<TCaretStop> Stops = CaretStopsOfText(Canvas, Text, RightToLeft);
+    const int Stop = CaretStopOf(Stops, Index);
+    if (Stop >= 0) return Stops[size_t(Stop)].X;
+    // Inside a cluster (a ligature): the layout's share of it.
     const auto Layout = TFontService::Instance().Layout(Canvas->DeviceFont().Request, Text, RightToLeft);
     return Layout->CaretX(Index, Layout->Advances);
   }
