@@ -18,7 +18,7 @@ packages=(
   python3-openpyxl python3-pil  # openpyxl reads pictures back only with PIL
   qpdf poppler-utils unrtf xclip
   cups-daemon cups-client cups-filters
-  locales  # the users' locale, ru_RU.UTF-8, generated below
+  locales  # the users' locale, ru_RU.UTF-8, and he_IL.UTF-8 (right to left), generated below
 )
 if [ "${1:-}" = "--dev" ]; then
   packages+=(libbenchmark-dev liblua5.4-dev duktape-dev libxml2-dev poppler-utils libqt6sql6-sqlite libpoppler-cpp-dev libkreport3-dev libcairo2-dev)
@@ -31,10 +31,14 @@ SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 
 # The program's users run it under ru_RU.UTF-8 (decimal comma); the acceptance test does too.
+# The right-to-left test of the controls on X runs under he_IL.UTF-8.
 generate_locale() {
-  locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8' && return 0
-  echo "Generating the locale ru_RU.UTF-8"
-  $SUDO localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+  local name
+  for name in ru_RU he_IL; do
+    locale -a 2>/dev/null | grep -qix "$name\.utf-\?8" && continue
+    echo "Generating the locale $name.UTF-8"
+    $SUDO localedef -i "$name" -f UTF-8 "$name.UTF-8"
+  done
 }
 
 missing=()

@@ -47,7 +47,8 @@ namespace {
 // The caption drawn beside a check mark or radio circle, with its focus frame.
 void PaintButtonCaption(TCanvas* C, TWinControl* Control, const TRect& TextArea, bool Focused) {
   TRect R = TextArea;
-  unsigned Flags = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+  // Right to left the caption stands against the mark on its right and reads right to left.
+  const unsigned Flags = Control->DrawTextBiDiModeFlags(DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   C->Brush()->SetStyle(bsClear);
   if (!Control->IsEnabledInTree()) C->Font()->SetColor(clGrayText);
   DrawText(C, Control->Caption(), R, Flags);
@@ -56,17 +57,20 @@ void PaintButtonCaption(TCanvas* C, TWinControl* Control, const TRect& TextArea,
   DrawText(C, Control->Caption(), F, Flags | DT_CALCRECT);
   F.Top = TextArea.Top + (TextArea.Height() - F.Height()) / 2;
   F.Bottom = F.Top + F.Height();
+  if (Flags & DT_RIGHT) OffsetRect(F, TextArea.Right - F.Right, 0);
   InflateRect(F, 1, 1);
   C->Brush()->SetStyle(bsSolid);
   DrawFocusRect(C, F);
 }
 
 // The mark's square (the system's check box size) and the text area of a check box or radio
-// button.
-void SplitButtonArea(const TRect& Client, TLeftRight Alignment, TRect& Mark, TRect& TextArea) {
+// button. The mark stands left of the caption for taRightJustify, right of it for
+// taLeftJustify; a control aligning right to left mirrors that.
+void SplitButtonArea(const TControl* Control, TLeftRight Alignment, TRect& Mark, TRect& TextArea) {
+  const TRect Client = Control->ClientRect();
   const int Size = GetSystemMetrics(SM_CXCHECKBOX);
   const int Top = Client.Top + (Client.Height() - Size) / 2;
-  if (Alignment == taRightJustify) {
+  if ((Alignment == taRightJustify) != Control->UseRightToLeftAlignment()) {
     Mark = Bounds(Client.Left, Top, Size, Size);
     TextArea = Rect(Client.Left + Size + 4, Client.Top, Client.Right, Client.Bottom);
   } else {
@@ -295,7 +299,7 @@ void TCustomCheckBox::PaintWindow(HDC DC) {
   TCanvas* C = Canvas();
   C->FillRect(ClientRect());
   TRect Mark, TextArea;
-  SplitButtonArea(ClientRect(), FAlignment, Mark, TextArea);
+  SplitButtonArea(this, FAlignment, Mark, TextArea);
   unsigned State = DFCS_BUTTONCHECK;
   if (FState == cbChecked) State |= DFCS_CHECKED;
   if (FState == cbGrayed) State = DFCS_BUTTON3STATE | DFCS_CHECKED;
@@ -357,7 +361,7 @@ void TRadioButton::PaintWindow(HDC DC) {
   TCanvas* C = Canvas();
   C->FillRect(ClientRect());
   TRect Mark, TextArea;
-  SplitButtonArea(ClientRect(), FAlignment, Mark, TextArea);
+  SplitButtonArea(this, FAlignment, Mark, TextArea);
   unsigned State = DFCS_BUTTONRADIO | (FChecked ? unsigned(DFCS_CHECKED) : 0u) |
                    (Pressed() ? unsigned(DFCS_PUSHED) : 0u);
   if (!IsEnabledInTree()) State |= DFCS_INACTIVE;

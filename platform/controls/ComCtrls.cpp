@@ -242,7 +242,9 @@ TRect TPageControl::TabRect(int PageIndex) {
     TTabSheet* P = FPages[size_t(I)];
     if (!P->TabVisible()) continue;
     const int W = Canvas()->TextWidth(P->Caption()) + TabPadding;
-    if (I == PageIndex) return Rect(X, 2, X + W, H);
+    // Right to left the first tab stands at the right end.
+    if (I == PageIndex)
+      return UseRightToLeftAlignment() ? Rect(ClientWidth() - X - W, 2, ClientWidth() - X, H) : Rect(X, 2, X + W, H);
     X += W;
   }
   return TRect();
@@ -273,7 +275,8 @@ void TPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
 void TPageControl::KeyDown(Word& Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
   if (Key == VK_LEFT || Key == VK_RIGHT) {
-    SelectNextPage(Key == VK_RIGHT);
+    // The arrow goes to the tab on its side of the screen.
+    SelectNextPage((Key == VK_RIGHT) != UseRightToLeftAlignment());
     Key = 0;
   }
 }
@@ -293,6 +296,7 @@ void TPageControl::Dispatch(TMessage& Message) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case CM_FONTCHANGED:
+    case CM_BIDIMODECHANGED:
       TCustomControl::Dispatch(Message);
       Realign();
       Invalidate();
@@ -326,7 +330,7 @@ void TPageControl::Paint() {
     C->Brush()->SetStyle(bsClear);
     C->Font()->Assign(Font());
     TRect Text = T;
-    DrawText(C, P->Caption(), Text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawText(C, P->Caption(), Text, DrawTextBiDiModeFlags(DT_CENTER | DT_VCENTER | DT_SINGLELINE));
     C->Brush()->SetStyle(bsSolid);
     if (Active && Focused()) {
       InflateRect(Text, -3, -3);
@@ -645,7 +649,7 @@ void TStatusBar::Paint() {
     DrawEdge(C, E, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
     InflateRect(E, -2, 0);
     C->Brush()->SetStyle(bsClear);
-    DrawText(C, Text, E, AlignFlags[Align] | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawText(C, Text, E, DrawTextBiDiModeFlags(AlignFlags[Align] | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX));
     C->Brush()->SetStyle(bsSolid);
   };
   R.Top += 2;
@@ -653,12 +657,16 @@ void TStatusBar::Paint() {
     PaintPanel(R, FSimpleText, taLeftJustify);
     return;
   }
+  // Right to left the panels run from the right end, each mirrored.
+  const bool Mirrored = UseRightToLeftAlignment();
   int X = R.Left;
   for (int I = 0; I < FPanels->Count(); ++I) {
     TStatusPanel* P = Panel(I);
     // The last panel takes the rest of the bar.
     const int Right = I == FPanels->Count() - 1 ? R.Right : std::min(X + P->Width(), R.Right);
-    PaintPanel(Rect(X, R.Top, Right, R.Bottom), P->Text(), P->Alignment());
+    const TRect Place = Mirrored ? Rect(R.Left + R.Right - Right, R.Top, R.Left + R.Right - X, R.Bottom)
+                                 : Rect(X, R.Top, Right, R.Bottom);
+    PaintPanel(Place, P->Text(), P->Alignment());
     X = Right + 2;
   }
 }

@@ -112,17 +112,29 @@ TCustomComboBox::~TCustomComboBox() { FItems->SetOnChange(nullptr); }
 
 void TCustomComboBox::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   TCustomEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
+  UpdateTextRect();
+}
+
+// The text's formatting rectangle: the client area without the button.
+void TCustomComboBox::UpdateTextRect() {
   TRect R = ClientRect();
   R.Left += LeftMargin();
-  R.Right -= ButtonWidth + RightMargin();
+  R.Right -= RightMargin();
+  if (ButtonOnLeft()) R.Left += ButtonWidth;
+  else R.Right -= ButtonWidth;
   R.Top += 1;
   if (R.Right < R.Left) R.Right = R.Left;
   Perform(EM_SETRECT, 0, LPARAM(&R));
 }
 
+// The button stands on the side of the vertical scroll bar: on the left in the right-to-left
+// modes that move the scroll bar there.
+bool TCustomComboBox::ButtonOnLeft() const { return UseRightToLeftScrollBar(); }
+
 TRect TCustomComboBox::ButtonRect() const {
   TRect R = ClientRect();
-  R.Left = std::max(R.Left, R.Right - ButtonWidth);
+  if (ButtonOnLeft()) R.Right = std::min(R.Right, R.Left + ButtonWidth);
+  else R.Left = std::max(R.Left, R.Right - ButtonWidth);
   return R;
 }
 
@@ -147,9 +159,10 @@ void TCustomComboBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState Sta
   }
   FDrawCanvas->FillRect(Rect);
   TRect T = Rect;
-  T.Left += 2;
+  if (UseRightToLeftAlignment()) T.Right -= 2;
+  else T.Left += 2;
   FDrawCanvas->Brush()->SetStyle(bsClear);
-  DrawText(FDrawCanvas, FItems->Get(Index), T, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  DrawText(FDrawCanvas, FItems->Get(Index), T, DrawTextBiDiModeFlags(DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX));
   FDrawCanvas->Brush()->SetStyle(bsSolid);
 }
 
@@ -196,6 +209,8 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
   DropDown();
   FList->Items()->Assign(FItems.get());
   FList->Font()->Assign(Font());
+  // The list is a window of its own with no parent to take the mode from.
+  FList->SetBiDiMode(BiDiMode());
   FList->SetItemHeight(ItemHeight());
   const TPoint Size = DropDownSize();
   const TPoint P = ClientToScreen({0, Height()});
@@ -273,6 +288,10 @@ void TCustomComboBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 
 void TCustomComboBox::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
+    case CM_BIDIMODECHANGED:
+      TCustomEdit::Dispatch(Message);
+      UpdateTextRect();
+      return;
     case CN_COMMAND:
       // Typing in the edit part looks the text up among the items.
       if (HIWORD(Message.WParam) == EN_CHANGE) {
@@ -323,7 +342,8 @@ void TCustomComboBox::PaintOwnerDrawnFace(HDC DC) {
   C->FillRect(ClientRect());
   if (FItemIndex < 0) return;
   TRect R = ClientRect();
-  R.Right = ButtonRect().Left;
+  if (ButtonOnLeft()) R.Left = ButtonRect().Right;
+  else R.Right = ButtonRect().Left;
   InflateRect(R, -1, -1);
   TOwnerDrawState State;
   State << odComboBoxEdit;

@@ -120,7 +120,7 @@ void TCustomPanel::Paint() {
   static const unsigned AlignFlags[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
   C->Brush()->SetStyle(bsClear);
   C->Font()->Assign(Font());
-  DrawText(C, Caption(), R, DT_VCENTER | DT_SINGLELINE | AlignFlags[FAlignment]);
+  DrawText(C, Caption(), R, DrawTextBiDiModeFlags(DT_VCENTER | DT_SINGLELINE | AlignFlags[FAlignment]));
 }
 
 // --- TBevel -------------------------------------------------------------------------------------
@@ -401,10 +401,12 @@ void TCustomRadioGroup::ArrangeButtons() {
   const int ColW = (Width() - 10) / FColumns;
   const int Top = TextH + 2;
   const int RowH = std::max((Height() - Top - 4) / std::max(Rows, 1), 1);
+  // Right to left the columns run from the right edge.
+  const bool Mirrored = UseRightToLeftAlignment();
   for (size_t I = 0; I < FButtons.size(); ++I) {
     const int Col = int(I) / Rows, Row = int(I) % Rows;
-    FButtons[I]->SetBounds(8 + Col * ColW, Top + Row * RowH + (RowH - TextH - 4) / 2, ColW - 4,
-                           TextH + 4);
+    const int Left = Mirrored ? Width() - 8 - Col * ColW - (ColW - 4) : 8 + Col * ColW;
+    FButtons[I]->SetBounds(Left, Top + Row * RowH + (RowH - TextH - 4) / 2, ColW - 4, TextH + 4);
   }
 }
 
@@ -412,6 +414,7 @@ void TCustomRadioGroup::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_SIZE:
     case CM_FONTCHANGED:
+    case CM_BIDIMODECHANGED:
       TCustomControl::Dispatch(Message);
       ArrangeButtons();
       return;
@@ -424,5 +427,5 @@ void TCustomRadioGroup::Dispatch(TMessage& Message) {
 }
 
 void TCustomRadioGroup::Paint() {
-  PaintGroupFrame(Canvas(), ClientRect(), Caption(), Color(), IsEnabledInTree());
+  PaintGroupFrame(Canvas(), ClientRect(), Caption(), Color(), IsEnabledInTree(), DrawTextBiDiModeFlags(DT_LEFT));
 }

@@ -161,6 +161,8 @@ public:
   int ButtonCount() const { return int(FButtons.size()); }
   TRadioButton* Buttons(int Index) const { return FButtons.at(size_t(Index)); }
   void Dispatch(TMessage& Message) override;
+  // The buttons are placed by the group's own mode, so they are not flipped again.
+  void FlipChildren(bool) override {}
 
 protected:
   void Paint() override;

@@ -98,7 +98,7 @@ void TCustomLabel::Notification(TComponent* AComponent, TOperation Operation) {
 unsigned TCustomLabel::DrawTextFlags() const {
   unsigned F = AlignFlags[FAlignment] | (FWordWrap ? DT_WORDBREAK : 0u) | DT_EXPANDTABS;
   if (!FShowAccelChar) F |= DT_NOPREFIX;
-  return F;
+  return DrawTextBiDiModeFlags(F);
 }
 
 void TCustomLabel::AdjustBounds() {
@@ -244,7 +244,7 @@ void TCustomStaticText::PaintWindow(HDC DC) {
   if (FStaticBorder == sbsSunken) DrawEdge(C, R, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
   C->Brush()->SetStyle(bsClear);
   if (!IsEnabledInTree()) C->Font()->SetColor(clGrayText);
-  DrawText(C, Caption(), R, AlignFlags[FAlignment] | (FShowAccelChar ? 0u : DT_NOPREFIX));
+  DrawText(C, Caption(), R, DrawTextBiDiModeFlags(AlignFlags[FAlignment] | (FShowAccelChar ? 0u : DT_NOPREFIX)));
 }
 
 // --- TCustomGroupBox ----------------------------------------------------------------------------
@@ -286,5 +286,5 @@ void TCustomGroupBox::Dispatch(TMessage& Message) {
 
 void TCustomGroupBox::Paint() {
   Canvas()->Font()->Assign(Font());
-  PaintGroupFrame(Canvas(), ClientRect(), Caption(), Color(), IsEnabledInTree());
+  PaintGroupFrame(Canvas(), ClientRect(), Caption(), Color(), IsEnabledInTree(), DrawTextBiDiModeFlags(DT_LEFT));
 }

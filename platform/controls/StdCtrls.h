@@ -617,7 +617,8 @@ public:
   void SetSorted(bool Value);
   bool DroppedDown() const { return FDroppedDown; }
   void SetDroppedDown(bool Value);
-  // The button's rectangle at the right of the client area.
+  // The button's rectangle at the right end of the client area (the left end when the scroll
+  // bar goes on the left, right to left).
   TRect ButtonRect() const;
   // Row height of the dropped list and of owner-drawn items; 0 (the default) follows the font.
   int ItemHeight();
@@ -661,6 +662,8 @@ protected:
 private:
   void SelectByUser(int Index);
   void PaintOwnerDrawnFace(HDC DC);
+  void UpdateTextRect();
+  bool ButtonOnLeft() const;
   std::unique_ptr<TStringList> FItems;
   TComboListBox* FList = nullptr;   // owned by this control
   int FItemIndex = -1;

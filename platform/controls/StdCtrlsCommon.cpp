@@ -118,7 +118,7 @@ void RegisterStdCtrlsClasses() {
 }
 
 void PaintGroupFrame(TCanvas* C, const TRect& ClientRect, const String& Caption, TColor Color,
-                     bool Enabled) {
+                     bool Enabled, unsigned TextFlags) {
   const int H = C->TextHeight(u"0");
   TRect R = ClientRect;
   C->Brush()->SetColor(Color);
@@ -127,10 +127,11 @@ void PaintGroupFrame(TCanvas* C, const TRect& ClientRect, const String& Caption,
   DrawEdge(C, R, EDGE_ETCHED, BF_RECT);
   if (Caption.empty()) return;
   TRect T = Rect(0, 0, 0, H);
-  DrawText(C, Caption, T, DT_SINGLELINE | DT_CALCRECT);
-  OffsetRect(T, 8, 0);
+  const unsigned Reading = TextFlags & DT_RTLREADING;
+  DrawText(C, Caption, T, DT_SINGLELINE | DT_CALCRECT | Reading);
+  OffsetRect(T, (TextFlags & DT_RIGHT) ? ClientRect.Right - 8 - T.Right : 8, 0);
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(Color);
   if (!Enabled) C->Font()->SetColor(clGrayText);
-  DrawText(C, Caption, T, DT_SINGLELINE);
+  DrawText(C, Caption, T, DT_SINGLELINE | Reading);
 }

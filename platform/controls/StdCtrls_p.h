@@ -26,6 +26,8 @@ void PaintTextWithSelection(TCanvas* Canvas, const String& Text, int X, int Y, i
 bool IsAccel(Char C, const String& Caption);
 
 // The etched frame of a group box or radio group, its top through the middle of the caption
-// line, and the caption on the control's colour, greyed when Enabled is false.
+// line, and the caption on the control's colour, greyed when Enabled is false. TextFlags are
+// the control's DrawText flags for its mode: DT_RIGHT puts the caption at the right end,
+// DT_RTLREADING reads it right to left.
 void PaintGroupFrame(TCanvas* Canvas, const TRect& ClientRect, const String& Caption, TColor Color,
-                     bool Enabled);
+                     bool Enabled, unsigned TextFlags);
