@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include <cstdlib>
+#include <cmath>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -137,18 +138,29 @@ TEST(RightToLeftUnderX, HebrewFormReadsAndMovesRightToLeft) {
 
   // The caret on the screen after each key: Home puts it at the right end, each Left one
   // place further left through the two words, to the left end; Right goes back.
-  const auto Settle = [] { xinput::WaitFor([] { return false; }, 150); };
   const TRect EditOnScreen = [&] {
     const TPoint P = Rtl.Edit->ClientToScreen({0, 0});
     return Rect(P.X, P.Y, P.X + Rtl.Edit->ClientWidth(), P.Y + Rtl.Edit->ClientHeight());
   }();
+  // F12 after each key: once its release is heard, the key before it was handled.
+  int Syncs = 0;
+  Rtl.Edit->SetOnKeyUp([&](TObject*, Word& Key, TShiftState) {
+    if (Key == VK_F12) ++Syncs;
+  });
   std::vector<int> Seen;
   const auto ReadCaret = [&](const std::string& Key) {
+    const int Before = Syncs;
     xinput::Key(Key);
-    Settle();
+    xinput::Key("F12");
+    ASSERT_TRUE(xinput::WaitFor([&] { return Syncs > Before; })) << Key;
     const TCaretState Caret = GetCaretState();
     EXPECT_EQ(Caret.Owner, Rtl.Edit);
-    const int Column = CaretColumnOnScreen(ScreenArea(EditOnScreen), Caret.Rect.Top, Caret.Rect.Height());
+    // The screen shows the caret once the edit has painted.
+    int Column = -1;
+    xinput::WaitFor([&] {
+      Column = CaretColumnOnScreen(ScreenArea(EditOnScreen), Caret.Rect.Top, Caret.Rect.Height());
+      return std::abs(Column - Caret.Rect.Left) <= 1;
+    });
     EXPECT_NEAR(Column, Caret.Rect.Left, 1) << Key << ": the caret drawn where the edit says";
     std::cout << "  " << Key << ": caret at screen x " << EditOnScreen.Left + Column << ", position "
               << Rtl.Edit->SelStart() << "\n";
@@ -176,7 +188,7 @@ TEST(RightToLeftUnderX, HebrewFormReadsAndMovesRightToLeft) {
   // control well over 10%.
   Rtl.Edit->SetSelStart(0);
   Ltr.Edit->SetSelStart(0);
-  Settle();
+  xinput::WaitFor([] { return false; }, 500);   // both forms painted
   const TRect LtrRect = xinput::WindowScreenRect(Ltr.Form), RtlRect = xinput::WindowScreenRect(Rtl.Form);
   ASSERT_EQ(LtrRect.Width(), RtlRect.Width());
   const QImage LtrShot = ScreenArea(LtrRect), RtlShot = ScreenArea(RtlRect);
