@@ -133,8 +133,8 @@ TEST(RightToLeftUnderX, HebrewFormReadsAndMovesRightToLeft) {
   Rtl.Form->Show();
   xinput::FocusWindowOf(Rtl.Form);
   ASSERT_TRUE(xinput::WaitForWindowFocus(Rtl.Form));
-  xinput::Click(Rtl.Edit->ClientToScreen({Rtl.Edit->ClientWidth() / 2, Rtl.Edit->ClientHeight() / 2}));
-  ASSERT_TRUE(xinput::WaitFor([&] { return Rtl.Edit->Focused(); }));
+  Rtl.Edit->SetFocus();   // no click: a press left pending would move the caret back
+  ASSERT_TRUE(Rtl.Edit->Focused());
 
   // The caret on the screen after each key: Home puts it at the right end, each Left one
   // place further left through the two words, to the left end; Right goes back.
@@ -147,6 +147,9 @@ TEST(RightToLeftUnderX, HebrewFormReadsAndMovesRightToLeft) {
   Rtl.Edit->SetOnKeyUp([&](TObject*, Word& Key, TShiftState) {
     if (Key == VK_F12) ++Syncs;
   });
+  const int Ready = Syncs;
+  xinput::Key("F12");
+  ASSERT_TRUE(xinput::WaitFor([&] { return Syncs > Ready; })) << "the edit hears the keys";
   std::vector<int> Seen;
   const auto ReadCaret = [&](const std::string& Key) {
     const int Before = Syncs;
