@@ -435,7 +435,7 @@ void TCustomDBGridZk::CreateWnd() {
 void TCustomDBGridZk::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomGridZk::Notification(AComponent, Operation);
   if (Operation != opRemove || !FDataLink) return;
-  // Compared by address: a component being destroyed is no longer of its own class.
+  // Compared by address: a component destroyed other than by delete is no longer of its class.
   ListSourceFreed(AComponent);
   if (AComponent == DataSource()) {
     SetDataSource(nullptr);
@@ -446,23 +446,9 @@ void TCustomDBGridZk::Notification(TComponent* AComponent, TOperation Operation)
     FVertScrollBar->SetExtScrollBar(nullptr);
   else if (FHorzScrollBar && AComponent == FHorzScrollBar->ExtScrollBar())
     FHorzScrollBar->SetExtScrollBar(nullptr);
-  if (auto* F = dynamic_cast<TField*>(AComponent)) {
-    bool Unbound = false;
-    BeginLayout();
-    for (int I = 0; I < FColumns->Count(); ++I)
-      if (FColumns->Items(I)->Field() == F) {
-        FColumns->Items(I)->SetField(nullptr);
-        Unbound = true;
-      }
-    // The layout lock is dropped without recalculating: one recalculation follows below.
-    EndLayoutNoRecalc();
-    if (Unbound && DataSet() && !DataSet()->ControlsDisabled())
-      LayoutChanged();
-    else if (Unbound)
-      DeferLayoutChanged();
-    return;
-  }
-  if (dynamic_cast<TDataSet*>(AComponent)) {
+  if (FieldFreed(AComponent)) return;
+  // A dataset freed by delete is still whole here; one destroyed otherwise is known by address.
+  if (dynamic_cast<TDataSet*>(AComponent) || (AComponent && AComponent == DataSet())) {
     FDataLink->RefreshMemTable();
     if (UsesMemTable()) {
       UpdateRowCount();
@@ -470,6 +456,24 @@ void TCustomDBGridZk::Notification(TComponent* AComponent, TOperation Operation)
     }
     LayoutChanged();
   }
+}
+
+// A field freed by delete is still whole here (and still in its dataset); one destroyed otherwise
+// is known by the columns bound to it.
+bool TCustomDBGridZk::FieldFreed(TComponent* AComponent) {
+  if (!FColumns) return false;
+  bool Bound = false;
+  for (int I = 0; I < FColumns->Count() && !Bound; ++I)
+    Bound = FColumns->Items(I)->BoundTo(AComponent);
+  if (!Bound && !dynamic_cast<TField*>(AComponent)) return false;
+  BeginLayout();
+  for (int I = 0; I < FColumns->Count(); ++I)
+    if (FColumns->Items(I)->BoundTo(AComponent)) FColumns->Items(I)->SetField(nullptr);
+  EndLayoutNoRecalc();
+  // A field freed by delete is still in its dataset's list here: a recalculation now would
+  // look it up by name and bind it again. It runs once the field has left.
+  DeferLayoutChanged();
+  return true;
 }
 
 // A freed data source leaves no column's drop-down list pointing at it.

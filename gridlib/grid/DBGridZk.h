@@ -469,6 +469,9 @@ public:
   void SetIndex(int Value) override;
   TField* Field() const;
   void SetField(TField* Value);
+  // Whether the column is bound to AComponent, compared by address without looking the field
+  // up: a component being freed may be half destroyed.
+  bool BoundTo(const TComponent* AComponent) const;
 
   TAlignment Alignment() const;
   void SetAlignment(TAlignment Value);
@@ -1446,6 +1449,8 @@ public:
   // A right click's WM_CONTEXTMENU over a column with its own menu: shows it (true).
   bool ShowColumnPopupMenu(TMessage& Message);
   void ColumnMenuFreed(TComponent* AComponent);
+  // Unbinds the columns bound to a field being freed; false when AComponent is no field.
+  bool FieldFreed(TComponent* AComponent);
   bool UseMultiTitle() const { return FUseMultiTitle; }
   void SetUseMultiTitle(bool Value);
   int VTitleMargin() const { return FVTitleMargin; }

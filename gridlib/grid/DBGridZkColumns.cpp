@@ -520,6 +520,10 @@ TField* TColumnZk::Field() const {
   return FField;
 }
 
+bool TColumnZk::BoundTo(const TComponent* AComponent) const {
+  return FField && static_cast<const TComponent*>(FField) == AComponent;
+}
+
 void TColumnZk::SetField(TField* Value) {
   if (Value == FField) return;
   FField = Value;

@@ -262,11 +262,15 @@ void TCustomDBEditZk::Notification(TComponent* AComponent, TOperation Operation)
   if (Operation != opRemove) return;
   if (FDataLink && AComponent == DataSource()) {
     SetDataSource(nullptr);
-  } else if (auto* Menu = dynamic_cast<TPopupMenu*>(AComponent)) {
-    if (FEditButton && FEditButton->DropdownMenu() == Menu) FEditButton->SetDropdownMenu(nullptr);
+  } else if (AComponent) {
+    // Compared by address: a menu destroyed other than by delete is no longer of its class.
+    auto Holds = [AComponent](const TPopupMenu* Menu) {
+      return Menu && static_cast<const TComponent*>(Menu) == AComponent;
+    };
+    if (FEditButton && Holds(FEditButton->DropdownMenu())) FEditButton->SetDropdownMenu(nullptr);
     if (FEditButtons)
       for (int I = 0; I < FEditButtons->Count(); ++I)
-        if (FEditButtons->Items(I)->DropdownMenu() == Menu)
+        if (Holds(FEditButtons->Items(I)->DropdownMenu()))
           FEditButtons->Items(I)->SetDropdownMenu(nullptr);
   }
 }

@@ -120,6 +120,25 @@ TComponent::~TComponent() {
   if (FOwner) FOwner->RemoveComponent(this);
 }
 
+void TComponent::operator delete(TComponent* Self, std::destroying_delete_t) {
+  Self->SendRemovalNotices();
+  void* Block = dynamic_cast<void*>(Self);
+  Self->~TComponent();
+  ::operator delete(Block);
+}
+
+void TComponent::SendRemovalNotices() {
+  while (!FFreeNotifies.empty()) {
+    TComponent* Other = FFreeNotifies.back();
+    RemoveFreeNotification(Other);
+    Other->Notification(this, opRemove);
+  }
+  if (FOwner) {
+    FOwner->Notification(this, opRemove);
+    FRemovalSent = true;
+  }
+}
+
 // --- Ownership ------------------------------------------------------------------------------------
 
 TComponent* TComponent::Components(int Index) const {
@@ -155,7 +174,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
   if (AComponent->FOwner != this) return;
-  Notification(AComponent, opRemove);
+  if (!AComponent->FRemovalSent) Notification(AComponent, opRemove);
   Remove(AComponent);
 }
 

@@ -4,6 +4,11 @@
 // it owns, the last inserted first. A component that holds a reference to a component owned
 // elsewhere asks it for FreeNotification and clears the reference in Notification(opRemove).
 //
+// A component freed by `delete` sends its removal notices before any destructor runs, so a
+// receiver may still ask what class it is. One destroyed otherwise (a member, a local) sends
+// them from ~TComponent, when only its TComponent part is left: a receiver that must work for
+// those too compares the address with what it holds and calls nothing on the component.
+//
 // A descendant whose Notification override must see its own components leave while it is
 // being destroyed calls Destroying() and DestroyComponents() in its own destructor: by the
 // time ~TComponent runs, the descendant's part of the object is gone.
@@ -11,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +50,11 @@ class TComponent : public TPersistent {
 public:
   explicit TComponent(TComponent* AOwner);
   ~TComponent() override;
+
+  // `delete` sends the removal notices while the object is whole, then destroys and frees it.
+  static void operator delete(TComponent* Self, std::destroying_delete_t);
+  // Frees the memory of a component whose constructor threw.
+  static void operator delete(void* Block) noexcept { ::operator delete(Block); }
 
   // --- Ownership ----------------------------------------------------------------------------
   TComponent* Owner() const { return FOwner; }
@@ -137,6 +148,8 @@ private:
 
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
+  // Tells the free-notification list and the owner (so the siblings) that this one goes.
+  void SendRemovalNotices();
 
   TComponent* FOwner = nullptr;
   std::vector<TComponent*> FComponents;
@@ -148,6 +161,8 @@ private:
   std::size_t FNameHash = 0;
   int FTag = 0;
   TComponentStyle FComponentStyle{csInheritable};
+  // The owner has already passed on this component's removal.
+  bool FRemovalSent = false;
 
   friend class TReader;
 };

@@ -3,6 +3,7 @@
 // striping and bold on rows that are not current, streaming, and pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -227,6 +228,41 @@ TEST(DBGridZk, FooterOfAMissingFieldTakesNoPartAndPaintsEmpty) {
   F.Set->FieldByName(u"QTY")->SetAsInteger(7);
   EXPECT_NO_THROW(F.Set->Post());
   EXPECT_NO_THROW(F.Set->Delete());
+}
+
+// A persistent field freed while a column shows it and the dataset is open: built columns
+// follow the fields left, a stored column keeps its name and paints empty.
+TEST(DBGridZk, AFreedFieldLeavesItsColumnAndTheNextPaintShowsNoText) {
+  for (bool Customized : {false, true}) {
+    SCOPED_TRACE(Customized ? "stored columns" : "built columns");
+    TDBGridOnForm F(3);
+    TDBGridZk* G = F.Grid;
+    F.Set->Close();
+    auto* Id = new TIntegerField(F.Form);
+    Id->SetFieldName(u"ID");
+    Id->SetDataSet(F.Set);
+    auto* Name = new TWideStringField(F.Form);
+    Name->SetFieldName(u"NAME");
+    Name->SetSize(30);
+    Name->SetDataSet(F.Set);
+    F.Set->Open();
+    if (Customized) G->Columns()->SetState(csCustomized);
+    ASSERT_EQ(G->Columns()->Count(), 2);
+    ASSERT_EQ(G->Columns()->Items(1)->Field(), Name);
+    delete Name;
+    ASSERT_TRUE(F.Set->Active());
+    TBitmap B;
+    RenderControl(G, B);
+    Application->ProcessMessages();  // the recalculation the removal posted
+    ASSERT_EQ(G->Columns()->Count(), Customized ? 2 : 1);
+    EXPECT_EQ(G->Columns()->Items(0)->Field(), Id);
+    if (!Customized) continue;
+    EXPECT_EQ(G->Columns()->Items(1)->Field(), nullptr);
+    EXPECT_EQ(G->Columns()->Items(1)->FieldName(), u"NAME");
+    const std::vector<TColorRef> Inside = CellInside(G, 2, G->TopDataOffset() + 1);
+    EXPECT_EQ(std::count(Inside.begin(), Inside.end(), Inside.front()),
+              static_cast<long>(Inside.size())) << "the cell is empty";
+  }
 }
 
 TEST(DBGridZk, StripesAndBoldByRecNoOnRowsNotCurrent) {

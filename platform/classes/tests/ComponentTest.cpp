@@ -91,6 +91,49 @@ TEST(ComponentTest, OwnerFreeingItsComponentsTellsSiblings) {
   }
 }
 
+// Hears removals and writes down what it could tell of the removed component: whether it is
+// still a TProbe, and whether it is the one it links.
+class TRemovalListener : public TComponent {
+public:
+  using TComponent::TComponent;
+  TComponent* Link = nullptr;
+  std::vector<String> Heard;
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove || AComponent == this) return;
+    const bool IsProbe = dynamic_cast<TProbe*>(AComponent) != nullptr;
+    const bool IsLink = AComponent == Link;
+    Heard.push_back(String(IsProbe ? u"probe" : u"component") + (IsLink ? u" linked" : u""));
+    if (IsLink) Link = nullptr;
+  }
+};
+
+// A component freed by delete is whole while its removal is told, once, both to a receiver owned
+// elsewhere and to a sibling; one destroyed otherwise is still told, and known by address.
+TEST(ComponentTest, RemovalIsToldWhileTheComponentIsWhole) {
+  std::vector<String> Log;
+  for (bool Sibling : {false, true}) {
+    SCOPED_TRACE(Sibling ? "sibling" : "owned elsewhere");
+    TComponent Form(nullptr);
+    TComponent Module(nullptr);
+    auto* Listener = new TRemovalListener(&Form);
+    auto* Probe = new TProbe(Sibling ? &Form : &Module, &Log);
+    Listener->Link = Probe;
+    Probe->FreeNotification(Listener);
+    delete Probe;
+    EXPECT_EQ(Listener->Heard, std::vector<String>{u"probe linked"});
+    EXPECT_EQ(Listener->Link, nullptr);
+  }
+  TComponent Form(nullptr);
+  auto* Listener = new TRemovalListener(&Form);
+  {
+    TProbe Local(&Form, &Log);
+    Listener->Link = &Local;
+  }
+  EXPECT_EQ(Listener->Heard, std::vector<String>{u"component linked"});
+  EXPECT_EQ(Listener->Link, nullptr);
+}
+
 TEST(ComponentTest, NamesAreValidatedAmongTheOwnersComponents) {
   TComponent Owner(nullptr);
   auto* A = new TComponent(&Owner);
