@@ -240,15 +240,12 @@ void TDBSumListProducer::RestoreDataSetEvents() {
   if (FVirtualRecList) FVirtualRecList->Clear();
 }
 
+// An unknown name raises the dataset's field-not-found error: a total that silently stays 0
+// would pass for a real one.
 TField* TDBSumListProducer::ItemField(const TDBSum* Item) const {
   if (Item->FieldName().empty() || !FDataSet) return nullptr;
-  return FDataSet->FindField(Item->FieldName());
+  return FDataSet->FieldByName(Item->FieldName());
 }
-
-// An item whose field the dataset lacks takes no part: it keeps 0 instead of raising.
-namespace {
-bool Missing(const TDBSum* S, TField* F) { return !S->FieldName().empty() && !F; }
-}  // namespace
 
 void TDBSumListProducer::RecomputeAverage(TDBSum* S) {
   S->SumValue = S->FNotNullRecordCount == 0
@@ -268,7 +265,7 @@ void TDBSumListProducer::HandleAfterEdit(TDataSet* DataSet) {
     for (int I = 0; I < FSumCollection->Count(); ++I) {
       TDBSum* S = FSumCollection->Items(I);
       TField* F = ItemField(S);
-      if (!S->TakesPart() || Missing(S, F)) continue;
+      if (!S->TakesPart()) continue;
       if (S->GroupOperation() == goCount) {
         S->Value = Currency::FromRaw(!F || !F->IsNull() ? CountStep : 0);
       } else {
@@ -306,7 +303,7 @@ void TDBSumListProducer::HandleAfterPost(TDataSet* DataSet) {
     for (int I = 0; I < FSumCollection->Count(); ++I) {
       TDBSum* S = FSumCollection->Items(I);
       TField* F = ItemField(S);
-      if (!S->TakesPart() || Missing(S, F)) continue;
+      if (!S->TakesPart()) continue;
       const Currency Old = S->Value;
       switch (S->GroupOperation()) {
         case goSum:
@@ -348,7 +345,7 @@ void TDBSumListProducer::HandleBeforeDelete(TDataSet* DataSet) {
   for (int I = 0; I < FSumCollection->Count(); ++I) {
     TDBSum* S = FSumCollection->Items(I);
     TField* F = ItemField(S);
-    if (!S->TakesPart() || Missing(S, F)) continue;
+    if (!S->TakesPart()) continue;
     const long double V = F && !F->IsNull() ? F->AsFloat() : 0.0L;
     switch (S->GroupOperation()) {
       case goSum: S->SumValue = AddValue(S->SumValue, -V); break;
@@ -432,7 +429,7 @@ void TDBSumListProducer::RecalcAll() {
   for (int I = 0; I < FSumCollection->Count(); ++I) {
     TDBSum* S = FSumCollection->Items(I);
     TField* F = ItemField(S);
-    if (S->TakesPart() && !Missing(S, F)) Parts.emplace_back(S, F);
+    if (S->TakesPart()) Parts.emplace_back(S, F);
   }
   const bool Virtual = UsesVirtualRecords();
   if (!Parts.empty() || Virtual) {

@@ -212,22 +212,26 @@ TEST(DBGridZk, FooterSumsFollowPostsAndDeletes) {
   EXPECT_EQ(G->GetFooterText(Id, 0), u"3");
 }
 
-TEST(DBGridZk, FooterOfAMissingFieldTakesNoPartAndPaintsEmpty) {
+// A footer sum over a field the dataset lacks raises the dataset's field-not-found error where
+// the sums are worked out, in place of showing a total of 0; the field-value footer paints empty.
+TEST(DBGridZk, FooterOfAMissingFieldRaisesFieldNotFound) {
   TDBGridOnForm F(3);
   TDBGridZk* G = F.Grid;
   G->SetFooterRowCount(1);
   G->SumList()->SetActive(true);
   TColumnZk* Qty = G->FindFieldColumn(u"QTY");
   Qty->Footer()->SetFieldName(u"GONE");
-  Qty->Footer()->SetValueType(fvtSum);
-  EXPECT_EQ(Qty->Footer()->SumItem()->SumValue.Raw(), 0);
   Qty->Footer()->SetValueType(fvtFieldValue);
   EXPECT_EQ(G->GetFooterText(Qty, 0), u"");
-  Qty->Footer()->SetValueType(fvtSum);
-  F.Set->Edit();
-  F.Set->FieldByName(u"QTY")->SetAsInteger(7);
-  EXPECT_NO_THROW(F.Set->Post());
-  EXPECT_NO_THROW(F.Set->Delete());
+  try {
+    Qty->Footer()->SetValueType(fvtSum);
+    G->SumList()->RecalcAll();
+    FAIL() << "the sum over GONE was worked out";
+  } catch (const EDatabaseError& E) {
+    EXPECT_EQ(E.Message(), u"Field 'GONE' not found");
+  }
+  EXPECT_THROW(F.Set->Edit(), EDatabaseError) << "the edit's prior contribution";
+  F.Set->Cancel();
 }
 
 // A persistent field freed while a column shows it and the dataset is open: built columns
