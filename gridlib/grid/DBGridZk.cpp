@@ -418,6 +418,8 @@ void TCustomDBGridZk::Loaded() {
     FSumList->OwnerLoaded();
   }
   LayoutChanged();
+  // Once more when the queue runs: what the loaded form does after this reaches the layout.
+  DeferLayoutChanged();
 }
 
 void TCustomDBGridZk::CreateWnd() {

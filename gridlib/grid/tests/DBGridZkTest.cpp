@@ -170,6 +170,27 @@ TEST(DBGridZk, LayoutRunsOncePerLockAndOncePerTwoDeferrals) {
   EXPECT_EQ(G->LayoutCount(), Before + 2);
 }
 
+class TLoadedGrid : public TDBGridZk {
+public:
+  using TDBGridZk::TDBGridZk;
+  using TDBGridZk::Loaded;
+};
+
+// Loading ends with a recalculation at once and posts one more for when the queue runs.
+TEST(DBGridZk, LoadedRecalculatesNowAndOnceMoreLater) {
+  TDBGridOnForm F(3);
+  auto* G = new TLoadedGrid(F.Form);
+  G->SetParent(F.Form);
+  G->HandleNeeded();
+  G->SetDataSource(F.Source);
+  Application->ProcessMessages();
+  const int Before = G->LayoutCount();
+  G->Loaded();
+  EXPECT_EQ(G->LayoutCount(), Before + 1);
+  Application->ProcessMessages();
+  EXPECT_EQ(G->LayoutCount(), Before + 2);
+}
+
 TEST(DBGridZk, ScrollBarFollowsRecordNumbers) {
   TDBGridOnForm F(100, 520, 0);
   TDBGridZk* G = F.Grid;
