@@ -356,8 +356,8 @@ void TCustomDBGridZk::KeyDownPlain(Word& Key, TShiftState Shift) {
       FDataLink->Reset();
       ClearSelection();
       if (!FOptions.Contains(dgAlwaysShowEditor)) HideCellEditor();
-      if (GridState() == dgsRowMoving || FGridState == gsRowSizing ||
-          FGridState == gsColSizing || FGridState == gsColMoving)
+      if (GridState() == dgsRowMoving || GridState() == dgsGroupPanelTitleMoving ||
+          FGridState == gsRowSizing || FGridState == gsColSizing || FGridState == gsColMoving)
         SendMessage(this, WM_CANCELMODE, 0, 0);
       break;
     case VK_PRIOR: case VK_NEXT: {

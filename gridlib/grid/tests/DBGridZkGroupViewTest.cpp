@@ -185,6 +185,33 @@ TEST_F(DBGridZkGroupView, DropsIntoTheGroupPanel) {
   EXPECT_EQ(G->GridState(), dgsNormal);
 }
 
+// Esc on a data row cancels a box dragged along the panel: the drop that follows moves nothing.
+TEST_F(DBGridZkGroupView, EscOnADataRowCancelsAPanelBoxDrag) {
+  G->DataGrouping()->SetGroupPanelVisible(true);
+  TGridDataGroupLevelZk* City = Group(u"CITY");
+  TGridDataGroupLevelZk* Shop = Group(u"SHOP");
+  G->DataGrouping()->GroupDataTree()->ExpandLevel(1);
+  G->DataGrouping()->GroupDataTree()->ExpandLevel(2);
+  ASSERT_EQ(RowNode(2)->NodeType(), dntDataSetRecordZk);
+  G->SelectGroupNode(RowNode(2), false);
+  ASSERT_EQ(G->CurGroupDataNode()->NodeType(), dntDataSetRecordZk);
+  const TRect From = City->GroupPanelRect();
+  const TRect To = Shop->GroupPanelRect();
+  const TPoint Drop(To.Right - 2, To.Top + 4);
+  UseTestClock(true);
+  AdvanceTestClock(1000);
+  SimulateMouseDown(mbLeft, G->ClientToScreen(TPoint(From.Left + 4, From.Top + 4)));
+  SimulateMouseMove(G->ClientToScreen(TPoint(From.Left + 20, From.Top + 4)));
+  ASSERT_EQ(G->GridState(), dgsGroupPanelTitleMoving);
+  SimulateMouseMove(G->ClientToScreen(Drop));
+  SimulateKeyPress(VK_ESCAPE);
+  EXPECT_EQ(G->GridState(), dgsNormal);
+  SimulateMouseUp(mbLeft, G->ClientToScreen(Drop));
+  UseTestClock(false);
+  EXPECT_EQ(G->DataGrouping()->ActiveGroupLevels(0), City);
+  EXPECT_EQ(G->DataGrouping()->ActiveGroupLevels(1), Shop);
+}
+
 // A column title dragged up into the panel becomes a level there and leaves the columns.
 TEST_F(DBGridZkGroupView, ATitleDraggedIntoThePanelGroupsByItsColumn) {
   G->DataGrouping()->SetGroupPanelVisible(true);
