@@ -7,6 +7,7 @@
 
 #include "gridlib/grid/DBGridZkCenter.h"
 #include "gridlib/grid/DBGridZkColumnFilter.h"
+#include "gridlib/grid/DBGridZkFeatures.h"
 #include "gridlib/grid/DBGridZkFilterRow.h"
 #include "gridlib/grid/DBGridZkSimpleFilterDlg.h"
 #include "gridlib/toolkit/ButtonPaintZk.h"
@@ -416,7 +417,11 @@ void TDBGridZkCenter::DefaultFillSTFilterListCommandValues(TCustomDBGridZk* AGri
 
 void TDBGridZkCenter::DefaultFillSTFilterListDataValues(TCustomDBGridZk* AGrid, TColumnZk* Column,
                                                         TStrings* Items) {
-  StandardFillSTFilterListDataValues(AGrid, Column, Items);
+  // A handler registered for the dataset's class lists its values itself.
+  if (TDataSetFeaturesZk* Features = FindDataSetFeatures(AGrid ? AGrid->DataSet() : nullptr))
+    Features->FillSTFilterListDataValues(AGrid, Column, Items);
+  else
+    StandardFillSTFilterListDataValues(AGrid, Column, Items);
 }
 
 void FillSTFilterListValues(TCustomDBGridZk* Grid, TColumnZk* Column, TStrings* List, int& Width,

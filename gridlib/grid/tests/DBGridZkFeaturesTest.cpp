@@ -10,6 +10,7 @@
 #include "gridlib/memtable/MemTableZk.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/WinApi.h"
+#include "platform/classes/Strings.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
@@ -127,6 +128,9 @@ struct TRecordingFeatures : TDataSetFeaturesZk {
     return true;
   }
   void ApplyFilter(TCustomDBGridZk*, TDataSet*, bool Active) override { *Calls += Active ? 10 : 20; }
+  void FillSTFilterListDataValues(TCustomDBGridZk*, TColumnZk* Column, TStrings* Items) override {
+    Items->Add(u"handler's " + Column->FieldName());
+  }
 };
 
 TEST(DataSetFeaturesRegistry, NearestAncestorWinsAndThePolicyObjectAsksIt) {
@@ -156,7 +160,14 @@ TEST(DataSetFeaturesRegistry, NearestAncestorWinsAndThePolicyObjectAsksIt) {
   EXPECT_TRUE(C->LocateText(F.Grid, u"", u"not there", {}, ltdAllZk, ltmWholeZk, lttInAllNodesZk));
   C->ApplyFilter(F.Grid);
   EXPECT_EQ(Calls, 11);
+  TStringList Values;
+  C->DefaultFillSTFilterListDataValues(F.Grid, F.Grid->FindFieldColumn(u"QTY"), &Values);
+  ASSERT_EQ(Values.Count(), 1) << "in place of the values";
+  EXPECT_EQ(Values.Strings(0), u"handler's QTY");
   ClearDataSetFeaturesRegistry();
+  Values.Clear();
+  C->DefaultFillSTFilterListDataValues(F.Grid, F.Grid->FindFieldColumn(u"QTY"), &Values);
+  EXPECT_EQ(Values.Count(), 0) << "the standard fill again: a plain dataset offers no values";
   EXPECT_FALSE(C->LocateText(F.Grid, u"", u"not there", {}, ltdAllZk, ltmWholeZk, lttInAllNodesZk));
 }
 
