@@ -111,8 +111,10 @@ bool TCustomDBGridZk::EditorMayShow() {
 int TCustomDBGridZk::EditorTextLimit() {
   TColumnZk* C = CurrentColumnOf(this);
   if (C && C->KeyList()->Count() > 0) return 0;
+  // Wide strings too: the field keeps no more than its size, and text typed past it would be
+  // cut on post without a word.
   TField* F = SelectedField();
-  return F && F->DataType() == ftString ? F->Size() : 0;
+  return F && (F->DataType() == ftString || F->DataType() == ftWideString) ? F->Size() : 0;
 }
 
 String TCustomDBGridZk::CellEditMask(int ACol, int) {

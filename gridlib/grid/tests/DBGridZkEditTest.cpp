@@ -102,6 +102,26 @@ TEST(DBGridZkEdit, TypedTextTabAndDownPostToTheFile) {
   EXPECT_EQ(S.ReadBack(1, u"QTY"), u"12");
 }
 
+// The editor of a VARCHAR(30) column (a wide-string field) takes no more than 30 characters:
+// what the user sees in it is what the file gets.
+TEST(DBGridZkEdit, TextBeyondAWideStringFieldsSizeIsNotTaken) {
+  TSqliteGrid S;
+  TDBGridZk* G = S.Grid();
+  ASSERT_EQ(S.Q->FieldByName(u"NAME")->DataType(), ftWideString);
+  ASSERT_EQ(S.Q->FieldByName(u"NAME")->Size(), 30);
+  G->MoveCol(1, 0, false);
+  SimulateKeyPress(VK_F2);
+  SimulateKeyPress(VK_END);
+  const String Typed = u"0123456789абвгдежзиклмнопрстуфхцчш";  // 34 characters after 6
+  S.Type(Typed);
+  auto* Edit = G->DBInplaceEdit();
+  ASSERT_TRUE(Edit && Edit->EditorVisible());
+  const String Expected = (u"Краска" + Typed).substr(0, 30);
+  EXPECT_EQ(Edit->Text(), Expected);
+  SimulateKeyPress(VK_DOWN);
+  EXPECT_EQ(S.ReadBack(1, u"NAME"), Expected);
+}
+
 // Behind a hidden column (a grid column without width) the editor shows and writes the current
 // column's own field.
 TEST(DBGridZkEdit, EditorBehindAHiddenColumnWritesItsOwnField) {
@@ -185,7 +205,7 @@ TEST(DBGridZkEdit, EditorAnswersPerColumnAndOption) {
   }
   F.Set->Cancel();
   G->MoveCol(1, 0, false);
-  EXPECT_EQ(G->EditorTextLimit(), 0) << "a wide-string field has no limit";
+  EXPECT_EQ(G->EditorTextLimit(), 30) << "a wide-string field's size";
 }
 
 TEST(DBGridZkEdit, LeavingAnUntouchedAppendedRecordCancelsIt) {
