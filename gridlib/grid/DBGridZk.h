@@ -1852,6 +1852,8 @@ public:
   // The messages of the window around the cells: border, focus, special keys
   // (DBGridZkFocus.cpp). False when the message is not one of them.
   bool DispatchWindowMessage(TMessage& Message);
+  // The keys an open in-title filter list takes, and the character of the key that closed it.
+  bool FilterListTakesKey(TMessage& Message);
   void WMKillFocusZk(TMessage& Message);
   void WMSetFocusZk(TMessage& Message);
   void NotifySelectionActive();

@@ -51,6 +51,9 @@ public:
   // The grouping level whose panel box dropped the list (its sort entries order the level).
   TGridDataGroupLevelZk* InTitleGroupLevel = nullptr;
   TColumnZk* InTitleColumn = nullptr;
+  // The character (Enter or Esc) of the key whose press closed the in-title list: it belongs
+  // to the list too, and the grid lets it go by.
+  char16_t InTitleClosingChar = 0;
 
 private:
   TCustomDBGridZk* FGrid;

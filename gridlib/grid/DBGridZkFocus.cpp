@@ -103,14 +103,28 @@ void TCustomDBGridZk::CMCancelModeZk(TMessage& Message) {
   CloseInTitleFilterList(this, false);
 }
 
+// An open in-title filter list takes the keys; the grid does nothing with them, nor with the
+// character of the Enter or Esc that closed the list (Enter would open the cell editor).
+bool TCustomDBGridZk::FilterListTakesKey(TMessage& Message) {
+  TSTDBGridZkFilter* F = STFilter();
+  if (!InTitleFilterListVisible(this)) {
+    const bool Closing = Message.Msg == WM_CHAR && F->InTitleClosingChar &&
+                         Message.WParam == F->InTitleClosingChar;
+    F->InTitleClosingChar = 0;
+    return Closing;
+  }
+  Message.Result = F->InTitleListbox->Perform(Message.Msg, Message.WParam, Message.LParam);
+  const bool Closer = Message.Msg == WM_KEYDOWN &&
+                      (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE);
+  if (Closer && !InTitleFilterListVisible(this))
+    F->InTitleClosingChar = Message.WParam == VK_RETURN ? u'\r' : u'\x1b';
+  return true;
+}
+
 bool TCustomDBGridZk::DispatchWindowMessage(TMessage& Message) {
   switch (Message.Msg) {
     case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_CHAR:
-      // An open in-title filter list takes the keys; the grid does nothing with them.
-      if (!InTitleFilterListVisible(this)) return false;
-      Message.Result = STFilter()->InTitleListbox->Perform(Message.Msg, Message.WParam,
-                                                           Message.LParam);
-      return true;
+      return FilterListTakesKey(Message);
     case CM_SYSCOLORCHANGE:
       // The painted buttons were made in the old colours.
       TCustomGridZk::Dispatch(Message);

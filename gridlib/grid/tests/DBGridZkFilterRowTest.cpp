@@ -361,6 +361,36 @@ TEST(DBGridZkFilterList, KeysGoToTheOpenInTitleList) {
   EXPECT_EQ(G->DataSet()->RecNo(), 2) << "closed, the keys are the grid's again";
 }
 
+// Enter on an entry of the title's list runs it and is spent there: the cell editor stays
+// closed, and Ctrl+T and the title's button drop the list again at once.
+TEST(DBGridZkFilterList, EnterThatClosesTheInTitleListOpensNoEditor) {
+  TDBGridOnForm F(0);
+  ItemsMemTable(F);
+  TDBGridZk* G = F.Grid;
+  G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
+  G->STFilter()->SetVisible(true);
+  G->STFilter()->SetLocation(stflInTitleFilterZk);
+  G->SetFocus();
+  G->SetCol(G->ColumnIndexToGridCol(1));
+  SimulateKeyPress(u'T', {ssCtrl});
+  ASSERT_TRUE(InTitleFilterListVisible(G));
+  TPopupListboxZk* List = G->STFilter()->InTitleListbox;
+  List->SetItemIndex(List->Items()->IndexOf(u"(Пустые)"));
+  SimulateKeyPress(VK_RETURN);
+  EXPECT_FALSE(InTitleFilterListVisible(G));
+  EXPECT_EQ(G->Columns()->Items(1)->STFilter()->ExpressionStr(), u"=Null");
+  EXPECT_FALSE(G->EditorMode()) << "the Enter was the list's";
+  EXPECT_EQ(G->DataSet()->State(), dsBrowse);
+  SimulateKeyPress(u'T', {ssCtrl});
+  EXPECT_TRUE(InTitleFilterListVisible(G)) << "Ctrl+T";
+  SimulateKeyPress(VK_ESCAPE);
+  ASSERT_FALSE(InTitleFilterListVisible(G));
+  const TRect Title = G->CellRect(G->ColumnIndexToGridCol(2), G->TitleOffset() - 1);
+  SimulateClick(G, {Title.Right - 6, (Title.Top + Title.Bottom) / 2});
+  EXPECT_TRUE(InTitleFilterListVisible(G)) << "the title's button";
+  CloseInTitleFilterList(G, false);
+}
+
 TEST(DBGridZkFilterList, EventsFillTheListInOrderAndMayReplaceTheDefaults) {
   TDBGridOnForm F(0);
   ItemsMemTable(F);
