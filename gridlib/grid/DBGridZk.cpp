@@ -562,6 +562,15 @@ REGISTER_CLASS(TRowDetailPanelZk) {
       .Property("Height", &TRowDetailPanelZk::Height, &TRowDetailPanelZk::SetHeight, 120)
       .Property("ActiveControl", &TRowDetailPanelZk::ActiveControl,
                 &TRowDetailPanelZk::SetActiveControl)
+      .Property("BevelEdges", &TRowDetailPanelZk::BevelEdges, &TRowDetailPanelZk::SetBevelEdges,
+                TBevelEdges{beLeft, beTop, beRight, beBottom})
+      .Property("BevelInner", &TRowDetailPanelZk::BevelInner, &TRowDetailPanelZk::SetBevelInner,
+                bvRaised)
+      .Property("BevelOuter", &TRowDetailPanelZk::BevelOuter, &TRowDetailPanelZk::SetBevelOuter,
+                bvLowered)
+      .Property("BevelKind", &TRowDetailPanelZk::BevelKind, &TRowDetailPanelZk::SetBevelKind,
+                bkNone)
+      .Property("BevelWidth", &TRowDetailPanelZk::BevelWidth, &TRowDetailPanelZk::SetBevelWidth, 1)
       .Property("BorderStyle", &TRowDetailPanelZk::BorderStyle, &TRowDetailPanelZk::SetBorderStyle,
                 bsSingle)
       .Property("Color", &TRowDetailPanelZk::Color, &TRowDetailPanelZk::SetColor)

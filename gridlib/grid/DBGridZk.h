@@ -1080,6 +1080,17 @@ public:
   void SetHeight(int Value);
   TWinControl* ActiveControl() const { return FActiveControl; }
   void SetActiveControl(TWinControl* Value) { FActiveControl = Value; }
+  // The frame the panel's control gets (PlaceRowDetailControl hands each one on).
+  TBevelEdges BevelEdges() const { return FBevelEdges; }
+  void SetBevelEdges(TBevelEdges Value);
+  TBevelCut BevelInner() const { return FBevelInner; }
+  void SetBevelInner(TBevelCut Value);
+  TBevelCut BevelOuter() const { return FBevelOuter; }
+  void SetBevelOuter(TBevelCut Value);
+  TBevelKind BevelKind() const { return FBevelKind; }
+  void SetBevelKind(TBevelKind Value);
+  int BevelWidth() const { return FBevelWidth; }
+  void SetBevelWidth(int Value);
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle Value);
   TColor Color() const;
@@ -1094,21 +1105,25 @@ private:
   bool FActive = false, FVisible = false;
   int FWidth = 0, FHeight = 120;
   TWinControl* FActiveControl = nullptr;
+  TBevelEdges FBevelEdges{beLeft, beTop, beRight, beBottom};
+  TBevelCut FBevelInner = bvRaised;
+  TBevelCut FBevelOuter = bvLowered;
+  TBevelKind FBevelKind = bkNone;
+  int FBevelWidth = 1;
   TBorderStyle FBorderStyle = bsSingle;
   TColor FColor = clBtnFace;
   bool FParentColor = false;
 };
 
-// The child that hosts the row detail panel's controls; streamed as "RowDetailData".
+// The child that hosts the row detail panel's controls; streamed as "RowDetailData". It has a
+// single border by default; Ctrl+Up in any of its controls gives the focus back to the grid.
 class TRowDetailPanelControlZk : public TScrollingWinControl {
   VORENTA_CLASS(TRowDetailPanelControlZk, TScrollingWinControl)
 public:
   explicit TRowDetailPanelControlZk(TComponent* AOwner);
-  TBorderStyle BorderStyle() const { return FBorderStyle; }
-  void SetBorderStyle(TBorderStyle Value);
 
-private:
-  TBorderStyle FBorderStyle = bsSingle;
+protected:
+  void WndProc(TMessage& Message) override;
 };
 
 // The in-row panel settings; the in-row layout itself is built elsewhere.
@@ -2043,6 +2058,9 @@ public:
   bool InplaceSearchShownIn(int ACol, int ARow, TGridDrawState State);
   bool RowHasDetailPanel();
   void RowDetailPanelVisibleChanged(bool Shown);
+  // Scrolls until the row carrying the open panel is whole as the last row, when it is not.
+  void ScrollRowDetailPanelIntoView();
+  void HandRowDetailFrame();
   TColor OutlineColor(int ACol, int ARow, TGridDrawState AState);
   // Scrolls the in-row panel sideways until the column's data cell is in view.
   void ScrollToInRowColumn(int Index);

@@ -5,6 +5,8 @@
 
 #include "gridlib/grid/DBGridZk_p.h"
 #include "gridlib/toolkit/ButtonPaintZk.h"
+#include "gridlib/toolkit/ToolCtrlsZk.h"
+#include "platform/controls/WinApi.h"
 #include "platform/db/DataSet.h"
 
 // --- settings -------------------------------------------------------------------------------------
@@ -82,13 +84,49 @@ void TRowDetailPanelZk::SetParentColor(bool Value) {
   Place();
 }
 
-TRowDetailPanelControlZk::TRowDetailPanelControlZk(TComponent* AOwner)
-    : TScrollingWinControl(AOwner) {}
+void TRowDetailPanelZk::SetBevelEdges(TBevelEdges Value) {
+  if (Value == FBevelEdges) return;
+  FBevelEdges = Value;
+  Place();
+}
+void TRowDetailPanelZk::SetBevelInner(TBevelCut Value) {
+  if (Value == FBevelInner) return;
+  FBevelInner = Value;
+  Place();
+}
+void TRowDetailPanelZk::SetBevelOuter(TBevelCut Value) {
+  if (Value == FBevelOuter) return;
+  FBevelOuter = Value;
+  Place();
+}
+void TRowDetailPanelZk::SetBevelKind(TBevelKind Value) {
+  if (Value == FBevelKind) return;
+  FBevelKind = Value;
+  Place();
+}
+void TRowDetailPanelZk::SetBevelWidth(int Value) {
+  if (Value == FBevelWidth) return;
+  FBevelWidth = Value;
+  Place();
+}
 
-void TRowDetailPanelControlZk::SetBorderStyle(TBorderStyle Value) {
-  if (Value == FBorderStyle) return;
-  FBorderStyle = Value;
-  if (HandleAllocated()) RecreateWnd();
+TRowDetailPanelControlZk::TRowDetailPanelControlZk(TComponent* AOwner)
+    : TScrollingWinControl(AOwner) {
+  SetControlStyle({csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks,
+                   csReplicatable});
+  SetBounds(0, 0, 185, 41);
+  SetBorderStyle(bsSingle);
+}
+
+// A key no control of the panel took: Ctrl+Up (Ctrl alone held) leaves the panel for the grid.
+void TRowDetailPanelControlZk::WndProc(TMessage& Message) {
+  TScrollingWinControl::WndProc(Message);
+  if (Message.Msg != CM_CHILDKEY || Message.Result != 0 || Message.WParam != VK_UP) return;
+  if (ComponentState().Contains(csDesigning) || KeyboardShiftState() != TShiftState{ssCtrl}) return;
+  if (TWinControl* Grid = Parent()) {
+    Grid->SetFocus();
+    Message.Result = 1;
+  }
 }
 
 void TGridRowPanelZk::Assign(TPersistent* Source) {
@@ -161,9 +199,24 @@ void TCustomDBGridZk::PlaceRowDetailControl() {
   const int Room = std::max(0, GridClientSize().cy - Top);
   const int Height = FRowDetailPanel->Height() > 0 && FRowDetailPanel->Height() <= Room
                          ? FRowDetailPanel->Height() : Room;
-  FRowDetailControl->SetColor(FRowDetailPanel->Color());
   FRowDetailControl->SetBounds(Rtl ? ClientW - X - Width : X, Top, Width, Height);
+  HandRowDetailFrame();
+  FRowDetailControl->SetColor(FRowDetailPanel->Color());
+  FRowDetailControl->SetParentColor(FRowDetailPanel->ParentColor());
   FRowDetailControl->SetVisible(true);
+}
+
+// The panel's bevels and border go to its control; each one only when it differs, as every
+// change renews the control's frame.
+void TCustomDBGridZk::HandRowDetailFrame() {
+  TRowDetailPanelControlZk* C = FRowDetailControl;
+  const TRowDetailPanelZk* P = FRowDetailPanel.get();
+  if (C->BevelEdges() != P->BevelEdges()) C->SetBevelEdges(P->BevelEdges());
+  if (C->BevelInner() != P->BevelInner()) C->SetBevelInner(P->BevelInner());
+  if (C->BevelOuter() != P->BevelOuter()) C->SetBevelOuter(P->BevelOuter());
+  if (C->BevelKind() != P->BevelKind()) C->SetBevelKind(P->BevelKind());
+  if (C->BevelWidth() != P->BevelWidth()) C->SetBevelWidth(P->BevelWidth());
+  C->SetBorderStyle(P->BorderStyle());
 }
 
 // The cell as the editor, the hints and the mouse see it: the group indent and the detail box's
@@ -191,6 +244,11 @@ void TCustomDBGridZk::GetCellRect(int ACol, int ARow, TRect& R) {
 void TCustomDBGridZk::RowDetailPanelVisibleChanged(bool Shown) {
   if (!HandleAllocated()) return;
   if (!Shown) return ClampTopRow();
+  ScrollRowDetailPanelIntoView();
+}
+
+void TCustomDBGridZk::ScrollRowDetailPanelIntoView() {
+  if (!HandleAllocated() || !RowDetailPanelShown()) return;
   const int Need = MaxFirstScrolledCell(CalcMetrics().Vert, Row());
   if (TopRow() < Need) {
     SetTopRow(Need);

@@ -743,6 +743,9 @@ void TCustomDBGridZk::UpdateRowCount() {
     throw;
   }
   FUpdatingRows = false;
+  // The rows start at the top again: an open panel on a low row is brought back into view
+  // instead of being squashed under the grid's bottom edge.
+  ScrollRowDetailPanelIntoView();
 }
 
 int TCustomDBGridZk::CurrentDataRow() const {

@@ -144,6 +144,31 @@ TEST_F(DBGridDetailScreen, APanelOpenedOnTheLastRowInViewComesIntoViewWhole) {
   EXPECT_GT(G->TopRow(), Top);
   EXPECT_EQ(F->Set->RecNo(), 30);
   Shot("dbgrid-detail-x-last-row.png");
+  // Ctrl+End again on the last record refreshes the rows from the top: the panel stays whole.
+  xinput::Key("ctrl+End");
+  Pump(10);
+  ASSERT_TRUE(G->RowDetailPanel()->Visible());
+  EXPECT_EQ(G->RowDetailPanelControl()->BoundsRect().Height(), 80) << "squashed by the refresh";
+  EXPECT_TRUE(PanelShownOnScreen());
+  Shot("dbgrid-detail-x-last-row-refreshed.png");
+}
+
+// Typing into an edit on the open panel, then Ctrl+Up: the focus goes back to the grid.
+TEST_F(DBGridDetailScreen, CtrlUpInThePanelsEditGoesBackToTheGrid) {
+  auto* Edit = new TEdit(F->Form);
+  Edit->SetParent(G->RowDetailPanelControl());
+  Edit->SetBounds(8, 32, 160, 22);
+  Click(BoxOf(0));
+  ASSERT_TRUE(xinput::WaitFor([&] { return PanelShownOnScreen(); }, 3000));
+  Pump(5);
+  Click(ScreenOf(G->RowDetailPanelControl()->ClientToParent({20, 40})));
+  ASSERT_TRUE(xinput::WaitFor([&] { return Edit->Focused(); }, 3000));
+  xinput::Type("abc");
+  ASSERT_TRUE(xinput::WaitFor([&] { return Edit->Text() == u"abc"; }));
+  Shot("dbgrid-detail-x-edit-on-panel.png");
+  xinput::Key("ctrl+Up");
+  EXPECT_TRUE(xinput::WaitFor([&] { return G->Focused(); }, 3000)) << "the focus stayed in the edit";
+  EXPECT_EQ(F->Set->RecNo(), 1) << "the grid did not move";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
 
 namespace {
@@ -151,6 +152,61 @@ TEST(DBGridZkDetailPanelLow, APanelOpenedOnTheLastRowInViewScrollsIntoView) {
   G->RowDetailPanel()->SetVisible(false);
   EXPECT_EQ(G->TopRow(), G->TopDataOffset());
   SaveShot(F.Form, "dbgrid-detail-last-row.png");
+}
+
+// Ctrl+End on the last record with its panel open refreshes the rows from the top: the panel is
+// brought back into view whole, not squashed under the grid's bottom edge.
+TEST(DBGridZkDetailPanelLow, ARefreshKeepsAnOpenPanelOnTheLastRowWhole) {
+  TDBGridOnForm F(30, 520, 320);
+  TDBGridZk* G = F.Grid;
+  G->RowDetailPanel()->SetHeight(70);
+  G->RowDetailPanel()->SetActive(true);
+  G->SetFocus();
+  F.Set->Last();
+  G->RowDetailPanel()->SetVisible(true);
+  ASSERT_TRUE(G->RowDetailPanel()->Visible());
+  SimulateKeyPress(VK_END, {ssCtrl});
+  ASSERT_TRUE(G->RowDetailPanel()->Visible());
+  ASSERT_EQ(F.Set->RecNo(), 30);
+  const TRect Panel = G->RowDetailPanelControl()->BoundsRect();
+  EXPECT_EQ(Panel.Height(), 70) << "the panel is squashed";
+  EXPECT_LE(Panel.Bottom, G->GridClientSize().cy);
+  const TRect Cell = G->CellScreenRect(G->IndicatorOffset(), G->Row());
+  EXPECT_EQ(Panel.Bottom, Cell.Bottom) << "in its row's lower part";
+}
+
+// The panel's control is a bordered box (a client edge inside its bounds) that carries the
+// panel's frame settings, and Ctrl+Up in a control on it gives the focus back to the grid
+// (Up alone stays with the control).
+TEST(DBGridZkDetailPanelControl, BorderedFramedAndLeftByCtrlUp) {
+  TDBGridOnForm F(5, 520, 320);
+  TDBGridZk* G = F.Grid;
+  TWinControl* Control = G->RowDetailPanelControl();
+  EXPECT_EQ(Control->ControlStyle(),
+            (TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption,
+                           csDoubleClicks, csReplicatable}));
+  G->RowDetailPanel()->SetHeight(80);
+  G->RowDetailPanel()->SetBevelKind(bkFlat);
+  G->RowDetailPanel()->SetBevelOuter(bvRaised);
+  G->RowDetailPanel()->SetActive(true);
+  G->RowDetailPanel()->SetVisible(true);
+  ASSERT_TRUE(Control->Visible());
+  EXPECT_EQ(Control->BorderStyle(), bsSingle);
+  EXPECT_EQ(Control->BevelKind(), bkFlat);
+  EXPECT_EQ(Control->BevelOuter(), bvRaised);
+  EXPECT_LT(Control->ClientWidth(), Control->Width()) << "no border around the panel";
+  G->RowDetailPanel()->SetBorderStyle(bsNone);
+  EXPECT_EQ(Control->BorderStyle(), bsNone);
+
+  auto* Edit = new TEdit(F.Form);
+  Edit->SetParent(Control);
+  Edit->SetBounds(8, 8, 120, 21);
+  Edit->SetFocus();
+  ASSERT_TRUE(Edit->Focused());
+  SimulateKeyPress(VK_UP);
+  EXPECT_TRUE(Edit->Focused()) << "Up alone";
+  SimulateKeyPress(VK_UP, {ssCtrl});
+  EXPECT_TRUE(G->Focused()) << "Ctrl+Up";
 }
 
 }  // namespace
