@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -100,12 +101,20 @@ Qt::BrushStyle HatchStyle(TBrushStyle Style) {
   }
 }
 
-// Pixels of a one-pixel polyline, each segment without its last point (Bresenham).
+bool GThinLineClipping = true;
+
+// Pixels of a one-pixel polyline, each segment without its last point (Bresenham). With Bounds,
+// a horizontal or vertical segment yields only its pixels inside them: the dash pattern steps
+// over the others without making them, so a line millions of pixels long costs what its
+// visible part does and dashes fall where they would unclipped.
 class TLineRaster {
 public:
-  explicit TLineRaster(TPenStyle Style) : FPattern(StylePattern(Style)) {}
+  explicit TLineRaster(TPenStyle Style) : FPattern(StylePattern(Style)) {
+    for (int Run : FPattern) FPeriod += Run;
+  }
 
-  void Segment(TPoint A, TPoint B, std::vector<QPoint>& Out) {
+  void Segment(TPoint A, TPoint B, std::vector<QPoint>& Out, const QRect* Bounds = nullptr) {
+    if (Bounds && (A.X == B.X || A.Y == B.Y)) return StraightSegment(A, B, Out, *Bounds);
     const int DX = std::abs(B.X - A.X), DY = -std::abs(B.Y - A.Y);
     const int SX = A.X < B.X ? 1 : -1, SY = A.Y < B.Y ? 1 : -1;
     int Err = DX + DY;
@@ -119,6 +128,36 @@ public:
   }
 
 private:
+  // Pixel K of the segment lies at From + K * Step along the moving axis, K from 0 to Count - 1.
+  void StraightSegment(TPoint A, TPoint B, std::vector<QPoint>& Out, const QRect& Bounds) {
+    const bool Across = A.Y == B.Y;
+    const std::int64_t From = Across ? A.X : A.Y, To = Across ? B.X : B.Y;
+    const std::int64_t Count = std::abs(To - From);
+    const int Step = To < From ? -1 : 1;
+    const int Fixed = Across ? A.Y : A.X;
+    const std::int64_t Lo = Across ? Bounds.left() : Bounds.top();
+    const std::int64_t Hi = Across ? Bounds.right() : Bounds.bottom();
+    const bool FixedInside = Across ? Fixed >= Bounds.top() && Fixed <= Bounds.bottom()
+                                    : Fixed >= Bounds.left() && Fixed <= Bounds.right();
+    // The steps whose pixel falls inside [Lo, Hi], as First..Last (empty when First > Last).
+    std::int64_t First = Step > 0 ? Lo - From : From - Hi;
+    std::int64_t Last = Step > 0 ? Hi - From : From - Lo;
+    First = std::max<std::int64_t>(First, 0);
+    Last = std::min<std::int64_t>(Last, Count - 1);
+    if (!FixedInside || First > Last) return Skip(Count);
+    Skip(First);
+    for (std::int64_t K = First; K <= Last; ++K) {
+      const int V = static_cast<int>(From + K * Step);
+      if (On()) Out.emplace_back(Across ? V : Fixed, Across ? Fixed : V);
+    }
+    Skip(Count - 1 - Last);
+  }
+
+  void Skip(std::int64_t Pixels) {
+    if (FPattern.empty() || Pixels <= 0) return;
+    for (std::int64_t I = Pixels % FPeriod; I > 0; --I) On();
+  }
+
   bool On() {
     if (FPattern.empty()) return true;
     const bool Result = FIndex % 2 == 0;
@@ -130,6 +169,7 @@ private:
   }
 
   std::vector<int> FPattern;
+  std::int64_t FPeriod = 0;
   std::size_t FIndex = 0;
   int FRun = 0;
 };
@@ -882,6 +922,7 @@ private:
   void ThinLines(QPainter& P, const std::vector<TPoint>& Points, bool, const TDevicePen& Pen) {
     TLineRaster Raster(Pen.Style);
     std::vector<QPoint> Pixels;
+    const std::optional<QRect> Bounds = PaintableBounds(P);
     const QPen Thin = ThinPen(P, Pen);
     const bool Solid = StylePattern(Pen.Style).empty();
     for (std::size_t I = 1; I < Points.size(); ++I) {
@@ -894,12 +935,24 @@ private:
         P.fillRect(QRect(L, T, A.X == B.X ? 1 : std::abs(B.X - A.X), A.Y == B.Y ? 1 : std::abs(B.Y - A.Y)),
                    Thin.color());
       } else {
-        Raster.Segment(A, B, Pixels);
+        Raster.Segment(A, B, Pixels, Bounds ? &*Bounds : nullptr);
       }
     }
     if (Pixels.empty()) return;
     P.setPen(Thin);
     P.drawPoints(Pixels.data(), int(Pixels.size()));
+  }
+
+  // The device's pixels in the painter's coordinates, a pixel wider each way; none when clipping
+  // is off, the size is unknown or the painter's transformation cannot be undone.
+  std::optional<QRect> PaintableBounds(const QPainter& P) const {
+    if (!GThinLineClipping) return std::nullopt;
+    const TSize Size = SurfaceSize();
+    if (Size.cx <= 0 || Size.cy <= 0) return std::nullopt;
+    bool Invertible = false;
+    const QTransform Back = P.worldTransform().inverted(&Invertible);
+    if (!Invertible) return std::nullopt;
+    return Back.mapRect(QRect(0, 0, Size.cx, Size.cy)).adjusted(-1, -1, 1, 1);
   }
 
   QPen ThinPen(QPainter& P, const TDevicePen& Pen) {
@@ -990,6 +1043,8 @@ private:
 };
 
 }  // namespace
+
+void SetThinLineClipping(bool On) { GThinLineClipping = On; }
 
 std::unique_ptr<TCanvasDevice> CreateImageDevice(QImage* Image) {
   return std::make_unique<TPainterDevice>(Image, nullptr, ckBitmap, TSize{}, 96);

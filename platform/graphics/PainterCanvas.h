@@ -15,3 +15,7 @@ std::unique_ptr<TCanvasDevice> CreateImageDevice(QImage* Image);
 // page) on a surface of Size pixels at PixelsPerInch; the painter's own clip stays in force.
 std::unique_ptr<TCanvasDevice> CreatePainterDevice(QPainter* Painter, TCanvasKind Kind, TSize Size,
                                                    int PixelsPerInch = 96);
+
+// Thin lines leave out, unmade, their horizontal and vertical stretches outside the device (on
+// by default); off, every pixel is made and the painter drops those outside.
+void SetThinLineClipping(bool On);

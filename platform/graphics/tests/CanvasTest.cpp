@@ -8,6 +8,7 @@
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GlyphCache.h"
+#include "platform/graphics/PainterCanvas.h"
 
 namespace {
 
@@ -86,6 +87,38 @@ TEST_F(CanvasTest, SolidLinesInEachDirectionCoverTheStartButNotTheEnd) {
   }
   EXPECT_EQ(At(9, 3), 0xFFFFFFu);  // one pixel thick
   EXPECT_EQ(At(13, 5), 0xFFFFFFu);
+}
+
+// Thin styled lines reaching far past the bitmap make only their pixels inside it; the dashes
+// fall exactly where they fall when every pixel is made and the painter drops the rest.
+TEST(CanvasThinLines, ClippedToTheDeviceTheyPaintWhatUnclippedLinesPaint) {
+  const std::vector<std::vector<TPoint>> Paths = {
+      {{-100003, 5}, {100007, 5}},                   // across, from far left to far right
+      {{100011, 9}, {-99998, 9}},                    // leftwards
+      {{7, -50001}, {7, 50013}},                     // downwards
+      {{33, 70005}, {33, -3}},                       // upwards, ending inside
+      {{-20, 14}, {25, 14}, {25, -400}, {-9, -400}, {-9, 22}, {60, 22}},  // corners outside
+      {{-90, -60}, {70, 40}},                        // diagonal through the bitmap
+      {{3, 100}, {3, 200}},                          // wholly outside
+  };
+  auto Paint = [&](bool Clipping, TPenStyle Style) {
+    SetThinLineClipping(Clipping);
+    TBitmap B(40, 30);
+    B.Canvas()->Pen()->SetStyle(Style);
+    B.Canvas()->Pen()->SetColor(clBlack);
+    for (const auto& Path : Paths) B.Canvas()->Polyline(Path);
+    SetThinLineClipping(true);
+    std::vector<TColorRef> Pixels;
+    for (int Y = 0; Y < 30; ++Y)
+      for (int X = 0; X < 40; ++X) Pixels.push_back(B.PixelRGB(X, Y));
+    return Pixels;
+  };
+  for (TPenStyle Style : {psDot, psDash, psDashDot, psDashDotDot}) {
+    SCOPED_TRACE(static_cast<int>(Style));
+    const std::vector<TColorRef> Clipped = Paint(true, Style);
+    EXPECT_EQ(Clipped, Paint(false, Style));
+    EXPECT_NE(std::count(Clipped.begin(), Clipped.end(), 0u), 0) << "something was drawn";
+  }
 }
 
 TEST_F(CanvasTest, XorLinesDrawnTwiceVanish) {
