@@ -48,7 +48,11 @@ TEST_F(DBGridInputUnderX, AHeldPressOnTheColumnBandKeepsTheRecord) {
   ShowFocused(F);
   F.Set->SetRecNo(15);
   TColumnZk* Name = F.Grid->FindFieldColumn(u"NAME");
-  xinput::MoveTo(F.Grid->ClientToScreen(BandOf(F.Grid, Name)));
+  // High in the band, 7 pixels above the data rows: from there the selection's scroll timer
+  // walked the records (a press 4 pixels above them did not show it).
+  const TRect Data = F.Grid->CellScreenRect(F.Grid->ColumnIndexToGridCol(Name->Index()),
+                                            F.Grid->TopDataOffset());
+  xinput::MoveTo(F.Grid->ClientToScreen({BandOf(F.Grid, Name).X, Data.Top - 7}));
   xinput::ButtonDown();
   ASSERT_TRUE(xinput::WaitFor([&] { return F.Grid->Selection()->SelectionType() == gstColumns; }));
   Hold(600);
