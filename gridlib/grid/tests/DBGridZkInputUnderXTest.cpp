@@ -8,9 +8,12 @@
 #include <chrono>
 #include <thread>
 
+#include "gridlib/grid/DBGridZkFilterList.h"
+#include "gridlib/grid/DBGridZkFilterRow.h"
 #include "gridlib/grid/DBGridZkGroupView.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
 #include "gridlib/memtable/MemTableZk.h"
+#include "gridlib/toolkit/PopupListboxZk.h"
 #include "platform/controls/DragDrop.h"
 #include "platform/controls/WinApi.h"
 #include "platform/controls/tests/support/XInput.h"
@@ -138,6 +141,86 @@ TEST_F(DBGridInputUnderX, CtrlClickOnAGroupBoxFoldsTheWholeLevel) {
   EXPECT_TRUE(xinput::WaitFor([&] { return Groups() == 1; })) << Groups();
   Hold(100);
   EXPECT_EQ(Groups(), 1) << "a plain click opens its own group only";
+}
+
+// A box dragged along the group panel while a data row is current: Esc from the X server's
+// keyboard cancels the drag, and letting go afterwards reorders nothing.
+TEST_F(DBGridInputUnderX, EscCancelsAGroupPanelBoxDragOnADataRow) {
+  TDBGridOnForm F(0, 520, 300);
+  auto* Table = new TMemTableZk(F.Form);
+  Table->FieldDefs()->Add(u"CITY", ftWideString, 20);
+  Table->FieldDefs()->Add(u"SHOP", ftWideString, 20);
+  Table->CreateDataSet();
+  for (const char16_t* City : {u"Kiev", u"Kiev", u"Lviv"})
+    Table->AppendRecord({Variant(String(City)), Variant(u"Port")});
+  Table->First();
+  F.Source->SetDataSet(Table);
+  TDBGridZk* G = F.Grid;
+  G->DataGrouping()->SetGroupPanelVisible(true);
+  for (const char16_t* Name : {u"CITY", u"SHOP"})
+    static_cast<TDBGridZkDataGroupLevelZk*>(G->DataGrouping()->GroupLevels()->Add())
+        ->SetColumnName(Name);
+  G->DataGrouping()->SetActive(true);
+  G->DataGrouping()->GroupDataTree()->ExpandLevel(1);
+  G->DataGrouping()->GroupDataTree()->ExpandLevel(2);
+  ShowFocused(F);
+  G->SelectGroupNode(G->GroupNodeOfDataRow(2), false);
+  ASSERT_EQ(G->CurGroupDataNode()->NodeType(), dntDataSetRecordZk);
+  TGridDataGroupLevelZk* City = G->DataGrouping()->ActiveGroupLevels(0);
+  TGridDataGroupLevelZk* Shop = G->DataGrouping()->ActiveGroupLevels(1);
+  const TRect From = City->GroupPanelRect(), To = Shop->GroupPanelRect();
+  xinput::MoveTo(G->ClientToScreen({From.Left + 4, From.Top + 4}));
+  xinput::ButtonDown();
+  xinput::MoveTo(G->ClientToScreen({From.Left + 24, From.Top + 4}));
+  xinput::MoveTo(G->ClientToScreen({To.Right - 2, To.Top + 4}));
+  ASSERT_TRUE(xinput::WaitFor([&] { return G->GridState() == dgsGroupPanelTitleMoving; }));
+  SaveShot(F.Form, "dbgrid-x-group-box-drag.png");
+  xinput::Key("Escape");
+  EXPECT_TRUE(xinput::WaitFor([&] { return G->GridState() == dgsNormal; }));
+  xinput::ButtonUp();
+  Hold(200);
+  EXPECT_EQ(G->DataGrouping()->ActiveGroupLevels(0), City);
+  EXPECT_EQ(G->DataGrouping()->ActiveGroupLevels(1), Shop);
+}
+
+// The title's filter list dropped by Ctrl+T and answered by Down and Enter from the X server's
+// keyboard: the Enter stays with the list (no cell editor opens), and Ctrl+T drops it again.
+TEST_F(DBGridInputUnderX, EnterOnTheTitlesFilterListOpensNoEditor) {
+  TDBGridOnForm F(0, 520, 300);
+  auto* Table = new TMemTableZk(F.Form);
+  Table->FieldDefs()->Add(u"ID", ftInteger);
+  Table->FieldDefs()->Add(u"NAME", ftWideString, 20);
+  Table->CreateDataSet();
+  for (int I = 1; I <= 4; ++I)
+    Table->AppendRecord({Variant(I), Variant(I % 2 ? u"Охра" : u"Умбра")});
+  Table->First();
+  F.Source->SetDataSet(Table);
+  TDBGridZk* G = F.Grid;
+  G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
+  G->STFilter()->SetVisible(true);
+  G->STFilter()->SetLocation(stflInTitleFilterZk);
+  ShowFocused(F);
+  G->SetCol(G->ColumnIndexToGridCol(G->FindFieldColumn(u"NAME")->Index()));
+  xinput::Key("ctrl+t");
+  ASSERT_TRUE(xinput::WaitFor([&] { return InTitleFilterListVisible(G); }));
+  TPopupListboxZk* List = G->STFilter()->InTitleListbox;
+  const int Umber = List->Items()->IndexOf(u"Умбра");
+  ASSERT_GT(Umber, 0);
+  while (List->ItemIndex() < Umber) {
+    const int Before = List->ItemIndex();
+    xinput::Key("Down");
+    ASSERT_TRUE(xinput::WaitFor([&] { return List->ItemIndex() != Before; }));
+  }
+  xinput::Key("Return");
+  ASSERT_TRUE(xinput::WaitFor([&] { return !InTitleFilterListVisible(G); }));
+  Hold(200);
+  EXPECT_FALSE(G->EditorMode()) << "the Enter opened the cell editor";
+  EXPECT_EQ(Table->State(), dsBrowse);
+  xinput::Key("ctrl+t");
+  EXPECT_TRUE(xinput::WaitFor([&] { return InTitleFilterListVisible(G); })) << "Ctrl+T again";
+  SaveShot(F.Form, "dbgrid-x-title-filter-list-again.png");
+  xinput::Key("Escape");
+  EXPECT_TRUE(xinput::WaitFor([&] { return !InTitleFilterListVisible(G); }));
 }
 
 // Records selected in one grid are dragged into another: the press on a selected record of an
