@@ -180,7 +180,7 @@ TEST_F(AppXlsExport, ThroughThePreviewsExportMenuAndTheDialog) {
   W->PreviewControl()->PreviewPages = Store(u"vqrRepOrd");
   W->Init();
   W->Show();
-  ASSERT_GE(W->ExportPopup->Items()->Count(), 3);
+  ASSERT_GE(W->ExportPopup->Items()->Count(), 2);  // the spreadsheet, the PDF document
   TMenuItem* Sheet = W->ExportPopup->Items()->Items(0);
   EXPECT_EQ(Sheet->Caption(), u"Документ Excel (OLE)...");
 
