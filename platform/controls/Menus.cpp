@@ -48,17 +48,15 @@ REGISTER_CLASS(TMenuItem) {
       // The list is not the item's own: a form's text does not name it.
       .Property("SubMenuImages", &TMenuItem::SubMenuImages, &TMenuItem::SetSubMenuImages).Stored(false);
 }
-// The items are written as the menu's children, not as a property.
+// The items are written as the menu's children, not as a property. The image list is not the
+// menu's own: a form's text does not name it.
 REGISTER_CLASS(TMenu) {
-  Class.Property("Items", &TMenu::Items, nullptr).Stored(false);
+  Class.Property("Items", &TMenu::Items, nullptr).Stored(false)
+      .Property("Images", &TMenu::Images, &TMenu::SetImages).Stored(false);
 }
-// The image list is not the menu's own: a form's text does not name it.
-REGISTER_CLASS(TMainMenu) {
-  Class.Property("Images", &TMainMenu::Images, &TMainMenu::SetImages).Stored(false);
-}
+REGISTER_CLASS(TMainMenu) {}
 REGISTER_CLASS(TPopupMenu) {
   Class.Property("Alignment", &TPopupMenu::Alignment, &TPopupMenu::SetAlignment, paLeft)
-      .Property("Images", &TPopupMenu::Images, &TPopupMenu::SetImages).Stored(false)
       .Property("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup, true)
       .Property("OnPopup", &TPopupMenu::OnPopup, &TPopupMenu::SetOnPopup);
 }

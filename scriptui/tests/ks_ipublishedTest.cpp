@@ -161,7 +161,7 @@ const TPublished kPublished[] = {
      u"Action BorderWidth DoubleBuffered OnContextPopup OnMouseEnter OnMouseLeave OnMouseWheel "
      u"OnMouseWheelDown OnMouseWheelUp OnShortCut"},
     {TMenu::ClassInfo, nullptr,
-     u"Items"},
+     u"Images Items"},
     {TMainMenu::ClassInfo, nullptr,
      u"Images Items"},
     {TPopupMenu::ClassInfo, nullptr,
