@@ -135,7 +135,8 @@ void LoadPlatformTranslation() {
 // The platform's application object. A handler's exception that reaches the platform's event
 // delivery (a key, a click, an activation coming from the window system) is shown by the
 // application's exception display and the loop goes on, as for queued messages; left to the
-// platform it would end the program.
+// platform it would end the program. Our windows catch their handlers' exceptions themselves
+// (Surface.cpp); this is the last stop for the platform's own windows.
 class TPlatformApplication : public QApplication {
 public:
   using QApplication::QApplication;
@@ -143,15 +144,19 @@ public:
     try {
       return QApplication::notify(Receiver, Event);
     } catch (const Exception& E) {
-      // A press whose handler failed (a grid's move whose detail query raised) gets no
-      // release where it began: its capture ends here, or the next click would go there.
-      if (CaptureControl()) SetCapture(nullptr);
-      if (Application) Application->HandleException(Application, E);
+      ShowEventHandlerException(E);
       return true;
     }
   }
 };
 }  // namespace
+
+// A press whose handler failed (a grid's move whose detail query raised) gets no release where
+// it began: its capture ends here, or the next click would go there.
+void ShowEventHandlerException(const Exception& E) {
+  if (CaptureControl()) SetCapture(nullptr);
+  if (Application) Application->HandleException(Application, E);
+}
 
 void TApplication::Initialize() {
   if (!QApplication::instance()) {

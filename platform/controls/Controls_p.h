@@ -8,6 +8,7 @@
 
 #include "platform/controls/Controls.h"
 
+class Exception;
 class QImage;
 
 // The platform window under a TWinControl (a QWidget subclass in Surface.cpp). Geometry is in
@@ -99,6 +100,9 @@ bool HasPlatform();
 bool DeliverQueuedMessages();
 // Delivers the posted messages only (no timers); true when any was delivered.
 bool DeliverPostedMessages();
+// Shows an exception a handler raised while the window system delivered an event (a key, a
+// click, a paint) and ends the mouse capture the failed press may have left (Application.cpp).
+void ShowEventHandlerException(const Exception& E);
 // Where a window's surface goes: its bounds, in the parent surface's coordinates for a child.
 TRect SurfaceGeometry(const TWinControl* Control);
 // Shows Cursor over the window a WM_SETCURSOR message names (WinControlInput.cpp).

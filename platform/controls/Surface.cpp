@@ -187,6 +187,17 @@ public:
   }
 
 protected:
+  // A handler's exception ends here: Qt's event delivery is built without exception support,
+  // so on its way through to the application's notify it would skip Qt's own clean-up (the
+  // copies of the event and the guards it keeps) and leak them.
+  bool event(QEvent* E) override {
+    try {
+      return QWidget::event(E);
+    } catch (const Exception& Failure) {
+      ShowEventHandlerException(Failure);
+      return true;
+    }
+  }
   // Qt paints a window only where no opaque child covers it, but a control (a form with an
   // OnPaint handler) is owed its WM_PAINT whenever it is shown or invalidated. A window whose
   // children cover every invalid pixel gets it from the first of its children painted then,

@@ -5,7 +5,9 @@
 // skips.
 #include <gtest/gtest.h>
 
+#include <QSharedPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <memory>
@@ -21,6 +23,15 @@
 #include "platform/controls/tests/support/XInput.h"
 
 namespace {
+
+// The weak references (QPointer and the like) others hold to a window's platform widget.
+int WeakReferencesTo(TWinControl* Control) {
+  auto* Widget = static_cast<QWidget*>(Control->Surface());
+  auto* Block = QtSharedPointer::ExternalRefCountData::getAndRef(Widget);
+  const int Count = Block->weakref.loadRelaxed() - 1;
+  if (!Block->weakref.deref()) delete Block;
+  return Count;
+}
 
 class InputUnderX : public ::testing::Test {
 protected:
@@ -244,6 +255,42 @@ TEST_F(InputUnderX, KeysComeAfterTheMessagesPostedBeforeThem) {
   xinput::Key("b");
   ASSERT_TRUE(xinput::WaitFor([&] { return Typed.size() >= 3; })) << ToUtf8(Typed);
   EXPECT_EQ(Typed, u"axb");
+  delete Form;
+}
+
+// A click whose handler raises is told by the application's exception display, and the
+// platform's event delivery lets go of the window as after any click: an exception passed
+// through the platform's delivery would skip its clean-up and leave its guard on the window
+// (and its copies of the event) for ever, one more with each failed press.
+TEST_F(InputUnderX, AWindowsPressHandlerThatRaisesLeavesNoHoldOnTheWindow) {
+  TForm* Form = NewForm(60, 60, 300, 120);
+  auto* Panel = new TPanel(Form);
+  Panel->SetParent(Form);
+  Panel->SetAlign(alClient);
+  Panel->SetOnMouseDown([](TObject*, TMouseButton, TShiftState, int, int) {
+    throw Exception(u"the press failed");
+  });
+  int Ups = 0;
+  Panel->SetOnMouseUp([&](TObject*, TMouseButton, TShiftState, int, int) { ++Ups; });
+  std::vector<std::u16string> Shown;
+  Application->SetOnException([&](TObject*, const Exception& E) { Shown.push_back(E.Message()); });
+  ShowFocused(Form);
+  auto ClickAndWait = [&] {
+    const int Before = Ups;
+    xinput::Click(Panel->ClientToScreen({Panel->Width() / 2, Panel->Height() / 2}));
+    return xinput::WaitFor([&] { return Ups > Before; });
+  };
+  ASSERT_TRUE(ClickAndWait());
+  EXPECT_EQ(Shown, std::vector<std::u16string>{u"the press failed"});
+  EXPECT_EQ(GetCapture(), nullptr) << "the failed press holds the mouse";
+  // The first two clicks leave the platform's own state behind (the window clicked last, the
+  // start of a double click); the holds counted from there on stay as they are.
+  ASSERT_TRUE(ClickAndWait());
+  const int Held = WeakReferencesTo(Panel);
+  for (int I = 0; I < 3; ++I) ASSERT_TRUE(ClickAndWait());
+  EXPECT_EQ(Shown.size(), 5u);
+  EXPECT_EQ(WeakReferencesTo(Panel), Held);
+  Application->SetOnException(nullptr);
   delete Form;
 }
 
