@@ -163,19 +163,27 @@ std::vector<TObject*>& ObjectsInEvents() {
   return List;
 }
 
-// A script may free what it built, and a component of the host that an owner holds (the owner
-// lets go), unless something the host keeps holds it: the host's own top-level objects (a form
-// it added, the running report) and what they own stay the host's.
+// The objects the host works through as a whole now (a running report), innermost last.
+std::vector<TObject*>& ObjectsInUse() {
+  static std::vector<TObject*> List;
+  return List;
+}
+
+// What a script built is its own to free, whoever came to hold it since (the script's report,
+// marked as the host's once it ran). Of what the host built, a script may free a component an
+// owner holds (the owner lets go), unless something the host keeps holds it: the host's own
+// objects (a form it added, the running report, a component it made with no owner) and what
+// they own stay the host's. An owner the script built makes the component the script's.
 bool ScriptMayFree(TObject* Obj) {
   const std::uint64_t H = HandleNumber(Obj);
-  if (Kept().count(H)) return false;
   if (ScriptCreated().count(H)) return true;
+  if (Kept().count(H)) return false;
   auto* C = dynamic_cast<TComponent*>(Obj);
   if (!C || !C->Owner()) return false;
   for (TComponent* O = C->Owner(); O; O = O->Owner()) {
     const std::uint64_t OH = HandleNumber(O);
-    if (Kept().count(OH)) return false;
     if (ScriptCreated().count(OH)) return true;
+    if (Kept().count(OH)) return false;
   }
   return true;
 }
@@ -196,6 +204,13 @@ bool InRunningEvent(TObject* Obj) {
     if (Holds(Obj, R)) return true;
   return false;
 }
+
+// Obj is an object the host works through now, is inside one or holds one.
+bool InUse(TObject* Obj) {
+  for (TObject* U : ObjectsInUse())
+    if (Holds(Obj, U) || Holds(U, Obj)) return true;
+  return false;
+}
 }  // namespace
 
 void ksMarkScriptCreated(TObject* Obj) { ScriptCreated().insert(HandleNumber(Obj)); }
@@ -204,15 +219,23 @@ void ksKeepObject(TObject* Obj) { Kept().insert(HandleNumber(Obj)); }
 
 void ksSetFreeHooks(const TksFreeHooks& Hooks) { FreeHooks() = Hooks; }
 
+TksObjectInUse::TksObjectInUse(TObject* Obj) { ObjectsInUse().push_back(Obj); }
+
+TksObjectInUse::~TksObjectInUse() { ObjectsInUse().pop_back(); }
+
 void ksFreeObject(TObject* Obj) {
   if (!Obj) return;
   if (!ScriptMayFree(Obj)) throw EInvalidOperation(u"Cannot free an object the host owns");
+  // Not put off: the work goes on pumping messages, and the loop would free it meanwhile.
+  if (InUse(Obj)) throw EInvalidOperation(u"Cannot free an object while it is in use");
   if (InRunningEvent(Obj)) {
     if (!FreeHooks().FreeLater) throw EInvalidOperation(u"Cannot free an object while its event runs");
     FreeHooks().FreeLater(Obj);
     return;
   }
-  ScriptCreated().erase(HandleNumber(Obj));
+  const std::uint64_t H = HandleNumber(Obj);
+  ScriptCreated().erase(H);
+  Kept().erase(H);
   delete Obj;  // its destructor releases the handle
 }
 

@@ -19,15 +19,16 @@ class TComponent;
 Variant ksObjectToVariant(TObject* Obj);
 TObject* ksVariantToObject(const Variant& Value, TClass Expected = nullptr);
 
-// Free from a script: an object the script constructed, or a component (its owner lets go);
-// anything else raises "Cannot free an object the host owns", and so does an object the host
-// marks as kept (the report, Application, a form it added) with ksKeepObject, and what such
-// an object owns.
-// A component the host made is freed only when an owner holds it and nothing the host keeps
-// (or a top-level component of the host: no owner) holds it. An object whose event, or an
-// event of something it holds, is running is freed later through TksFreeHooks::FreeLater
-// (without it the free raises EInvalidOperation), so that the code that fired the event goes
-// on with a live sender.
+// Free from a script: an object the script constructed is always its own, also once the host
+// marked it as kept (a report the script made and ran). Of the host's objects, a component an
+// owner holds is freed (the owner lets go); anything else raises "Cannot free an object the
+// host owns", and so does an object the host marks as kept (the report, Application, a form it
+// added) with ksKeepObject, what such an object owns, and a component the host made with no
+// owner (the host frees it). An object the host works through now (TksObjectInUse), anything
+// in it and anything holding it raise "Cannot free an object while it is in use". An object
+// whose event, or an event of something it holds, is running is freed later through
+// TksFreeHooks::FreeLater (without it the free raises EInvalidOperation), so that the code
+// that fired the event goes on with a live sender.
 void ksFreeObject(TObject* Obj);
 void ksKeepObject(TObject* Obj);
 // Set by a binding library with windows: what holds an object besides its owner (a control's
@@ -37,6 +38,15 @@ struct TksFreeHooks {
   void (*FreeLater)(TObject* Obj) = nullptr;
 };
 void ksSetFreeHooks(const TksFreeHooks& Hooks);
+// While it lasts, the host works through Obj and all it holds (a report reads its pages, bands
+// and views while it runs, prints or exports): a script's free of any of them is refused.
+class TksObjectInUse {
+public:
+  explicit TksObjectInUse(TObject* Obj);
+  ~TksObjectInUse();
+  TksObjectInUse(const TksObjectInUse&) = delete;
+  TksObjectInUse& operator=(const TksObjectInUse&) = delete;
+};
 // Marks Obj as built by a script constructor.
 void ksMarkScriptCreated(TObject* Obj);
 

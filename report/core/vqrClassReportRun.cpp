@@ -13,6 +13,7 @@
 #include "report/core/vqrClass_p.h"
 #include "report/core/vqrUtils.h"
 #include "script/ks_iinterpreter.h"
+#include "script/ks_iinterpreter_rtti.h"
 #include "script/ks_iinterpreter_stmts.h"
 
 using namespace vqrclass_detail;
@@ -191,6 +192,8 @@ bool TvqrReport::PrepareReport(bool ClearLastReport) {
   // reloading the objects in use.
   if (RunInProgress(*this)) return false;
   TBusyScope Guard(FBusy);
+  // A script's free of this report, or of anything in it, waits until the run is over.
+  const TksObjectInUse InUse(this);
   if (ClearLastReport) FPreviewPages->Clear();
   FPrintOptions->SetDuplex(dmNone);
   FErrors->Clear();
@@ -300,12 +303,14 @@ void TvqrReport::ShowPreparedReport() {
 bool TvqrReport::Print() {
   if (RunInProgress(*this)) return false;
   TBusyScope Guard(FBusy);
+  const TksObjectInUse InUse(this);
   return FPreviewPages->Print();
 }
 
 bool TvqrReport::Export(TvqrCustomExportFilter* Filter) {
   if (RunInProgress(*this)) return false;
   TBusyScope Guard(FBusy);
+  const TksObjectInUse InUse(this);
   return FPreviewPages->Export(Filter);
 }
 

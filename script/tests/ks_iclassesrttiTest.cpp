@@ -131,6 +131,38 @@ TEST(ScriptClasses, FreeOnlyWhatTheScriptBuiltOrAComponent) {
   EXPECT_EQ(H.Run(u"var l: TStringList; begin l := TStringList.Create; l.Free; Out('ok') end."), "ok");
 }
 
+// A component the host made with no owner is the host's (the host frees it): a script's Free
+// raises an error the script catches, in every language. A component the script makes under
+// it is the script's to free.
+TEST(ScriptClasses, AComponentTheHostMadeWithNoOwnerRefusesFree) {
+  struct TCase {
+    const char16_t* Language;
+    const char16_t* Program;
+  };
+  const TCase Cases[] = {
+      {u"PascalScript",
+       u"var c: TComponent; begin c := TComponent.Create(Lone); Out(c.Owner.Name); c.Free;\r\n"
+       u"  try Lone.Free except Out(ExceptionMessage) end end."},
+      {u"D++Ividaz",
+       u"TComponent c; { c = TComponent.Create(Lone); Out(c.Owner.Name); c.Free();\r\n"
+       u"  try { Lone.Free(); } except { Out(ExceptionMessage); } }"},
+      {u"JScript",
+       u"var c = TComponent.Create(Lone); Out(c.Owner.Name); c.Free();\r\n"
+       u"try { Lone.Free(); } except { Out(ExceptionMessage); }"},
+      {u"BasicScript",
+       u"Dim c\r\nc = TComponent.Create(Lone)\r\nOut(c.Owner.Name)\r\nc.Free\r\n"
+       u"Try\r\n  Lone.Free\r\nCatch\r\n  Out(ExceptionMessage)\r\nEnd Try"},
+  };
+  for (const TCase& C : Cases) {
+    TComponent Lone(nullptr);
+    Lone.SetName(u"Lone");
+    TksTestHost H(C.Language);
+    H.Script->AddObject(u"Lone", &Lone);
+    EXPECT_EQ(H.Run(C.Program), "Lone Cannot free an object the host owns") << StringToUtf8(C.Language);
+    EXPECT_EQ(Lone.ComponentCount(), 0);
+  }
+}
+
 TEST(ScriptClasses, AddRTTIRegistersTheBaseMembersAndAutomationSaysItIsMissing) {
   TksTestHost H;
   TksClassVariable* Obj = H.Script->FindClass(u"TObject");

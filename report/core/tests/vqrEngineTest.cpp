@@ -19,11 +19,13 @@
 #include "platform/graphics/FontService.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrClassRTTI.h"
 #include "report/core/vqrDBSet.h"
 #include "report/core/vqrPreviewPages.h"
 #include "report/core/vqrRes.h"
 #include "report/core/vqrVariables.h"
 #include "script/ks_iinterpreter.h"
+#include "script/tests/ks_TestHost.h"
 
 namespace {
 
@@ -231,6 +233,45 @@ TEST_F(EngineTest, TheRunningReportAndItsBandsRefuseFree) {
     Report->ScriptText()->SetText(C.Script);
     ASSERT_TRUE(Prepare()) << ToUtf8(Report->Errors()->Text());
     EXPECT_EQ(Texts(0), (std::vector<String>{u"Cannot free an object the host owns|Cannot free an object the host owns"}));
+  }
+}
+
+// A report the script made is the script's own, also once it ran (the run marks the report as
+// the host's): the script frees it in every language and the report is gone. Freeing it from
+// its own script while it runs raises an error the report's script catches; the run goes on.
+TEST_F(EngineTest, AReportTheScriptMadeIsItsOwnToFree) {
+  struct TCase {
+    const char16_t* Language;
+    const char16_t* Script;
+  };
+  const TCase Cases[] = {
+      {u"PascalScript",
+       u"var R: TvqrReport; P: TvqrReportPage;\r\n"
+       u"begin R := TvqrReport.Create(nil); P := TvqrReportPage.Create(R); R.OldStyleProgress := True;\r\n"
+       u"  R.ShowProgress := False; R.ScriptText.Text := Inner; R.ShowReport; Out(vqrGlobalVariables['m']);\r\n"
+       u"  R.Free; try Out(R.Name) except Out('gone') end end."},
+      {u"D++Ividaz",
+       u"TvqrReport R; TvqrReportPage P;\r\n"
+       u"{ R = TvqrReport.Create(nil); P = TvqrReportPage.Create(R); R.OldStyleProgress = true;\r\n"
+       u"  R.ShowProgress = false; R.ScriptText.Text = Inner; R.ShowReport(); Out(vqrGlobalVariables[\"m\"]);\r\n"
+       u"  R.Free(); try { Out(R.Name); } except { Out(\"gone\"); } }"},
+      {u"JScript",
+       u"var R = TvqrReport.Create(nil); var P = TvqrReportPage.Create(R); R.OldStyleProgress = true;\r\n"
+       u"R.ShowProgress = false; R.ScriptText.Text = Inner; R.ShowReport(); Out(vqrGlobalVariables[\"m\"]);\r\n"
+       u"R.Free(); try { Out(R.Name); } except { Out(\"gone\"); }"},
+      {u"BasicScript",
+       u"Dim R, P\r\nR = TvqrReport.Create(nil)\r\nP = TvqrReportPage.Create(R)\r\nR.OldStyleProgress = True\r\n"
+       u"R.ShowProgress = False\r\nR.ScriptText.Text = Inner\r\nR.ShowReport\r\nOut(vqrGlobalVariables[\"m\"])\r\n"
+       u"R.Free\r\nTry\r\n  Out(R.Name)\r\nCatch\r\n  Out(\"gone\")\r\nEnd Try"},
+  };
+  vqrRegisterClassRTTI();
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(ToUtf8(C.Language));
+    TksTestHost H(C.Language);
+    H.Script->AddVariable(u"Inner", u"String",
+                          Variant(u"begin vqrGlobalVariables['m'] := 'kept';\r\n"
+                                  u"  try Report.Free except vqrGlobalVariables['m'] := ExceptionMessage end end."));
+    EXPECT_EQ(H.Run(C.Script), "Cannot free an object while it is in use gone");
   }
 }
 
