@@ -4,6 +4,7 @@
 // the modules give one, and a few of the members set, read and fired on live objects.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -275,78 +276,139 @@ struct MembersScript : ::testing::Test {
     InitControls();
     UseTestClock(true);
     ksRegisterUIModules();
-    Script.AddRTTI();
-    Script.AddMethod(u"procedure Out(v: Variant)", [this](TObject*, TksClassRef, const String&, TksMethodHelper* H) {
+  }
+  void TearDown() override { UseTestClock(false); }
+  // A new script in Language with the form and Out.
+  void NewScript(const String& Language, TComponent* Form) {
+    Output.clear();
+    Script = std::make_unique<TksScript>();
+    Script->SetSyntaxType(Language);
+    Script->AddRTTI();
+    Script->AddMethod(u"procedure Out(v: Variant)", [this](TObject*, TksClassRef, const String&, TksMethodHelper* H) {
       if (!Output.empty()) Output += u' ';
       Output += VarToStr(H->GetParam(0));
       return Variant(0);
     });
+    Script->AddForm(Form);
   }
-  void TearDown() override { UseTestClock(false); }
   std::string Run(const String& Text) {
-    Script.SetText(Text);
-    if (!Script.Compile()) return "error " + StringToUtf8(Script.ErrorPos() + u" " + Script.ErrorMsg());
-    Script.Execute();
+    Script->SetText(Text);
+    if (!Script->Compile()) return "error " + StringToUtf8(Script->ErrorPos() + u" " + Script->ErrorMsg());
+    Script->Execute();
     return StringToUtf8(Output);
   }
-  TksScript Script;
+  std::unique_ptr<TksScript> Script;
   String Output;
 };
 
-TEST_F(MembersScript, PascalScriptSetsReadsAndBindsTheAddedMembers) {
-  TMembersForm Form(nullptr);
-  Script.AddForm(&Form);
-  EXPECT_EQ(Run(u"procedure Tick(Sender: TObject); begin Out('tick ' + TComponent(Sender).Name); MembersForm1.Timer1.Enabled := False end;\r\n"
-                u"procedure Changing(Sender: TObject; var Allow: Boolean); begin Out('changing'); Allow := False end;\r\n"
-                u"begin with MembersForm1 do begin\r\n"
-                u"  Out(Edit1.BorderStyle = bsSingle); Edit1.BorderStyle := bsNone; Memo1.BorderStyle := bsNone;\r\n"
-                u"  Box1.BorderStyle := bsNone;\r\n"
-                u"  Out(Panel1.BevelOuter = bvRaised); Out(Panel1.BevelInner = bvNone);\r\n"
-                u"  Panel1.BevelOuter := bvLowered; Panel1.BevelInner := bvRaised; Panel1.BevelWidth := 3;\r\n"
-                u"  Panel1.BorderWidth := 2; Panel1.BorderStyle := bsSingle;\r\n"
-                u"  Text1.FocusControl := Edit1; Text1.ShowAccelChar := False; Out(Text1.FocusControl.Name);\r\n"
-                u"  Out(Sheet3.PageIndex); Sheet3.PageIndex := 0; Out(Sheet1.PageIndex);\r\n"
-                u"  Pages1.OnChanging := 'Changing'; Image1.AutoSize := True; Image1.Transparent := True;\r\n"
-                u"  Timer1.Interval := 100; Timer1.OnTimer := 'Tick'; Timer1.Enabled := True end end."),
-            "True True True Edit1 2 1");
-  EXPECT_EQ(Form.Edit1->BorderStyle(), bsNone);
-  EXPECT_EQ(Form.Memo1->BorderStyle(), bsNone);
-  EXPECT_EQ(Form.Box1->BorderStyle(), bsNone);
-  EXPECT_EQ(Form.Panel1->BevelOuter(), bvLowered);
-  EXPECT_EQ(Form.Panel1->BevelInner(), bvRaised);
-  EXPECT_EQ(Form.Panel1->BevelWidth(), 3);
-  EXPECT_EQ(Form.Panel1->BorderWidth(), 2);
-  EXPECT_EQ(Form.Panel1->BorderStyle(), bsSingle);
-  EXPECT_EQ(Form.Text1->FocusControl(), Form.Edit1);
-  EXPECT_FALSE(Form.Text1->ShowAccelChar());
-  EXPECT_EQ(Form.Pages1->Pages(0)->Name(), u"Sheet3");
-  // The image sized by its picture takes the picture's size.
-  EXPECT_TRUE(Form.Image1->Transparent());
-  TBitmap Picture;
-  Picture.SetSize(37, 21);
-  Form.Image1->Picture()->Assign(&Picture);
-  EXPECT_EQ(Form.Image1->Width(), 37);
-  EXPECT_EQ(Form.Image1->Height(), 21);
-  // The static text forgets its focus control when it goes, whoever owned it.
-  auto* Other = new TEdit(nullptr);
-  Form.Text1->SetFocusControl(Other);
-  delete Other;
-  EXPECT_EQ(Form.Text1->FocusControl(), nullptr);
-  // The handler bound by the script runs on the timer's tick and stops the timer.
-  Output.clear();
-  Form.Show();
-  AdvanceTestClock(250);
-  Application->ProcessMessages();
-  AdvanceTestClock(250);
-  Application->ProcessMessages();
-  EXPECT_EQ(Output, u"tick Timer1");
-  EXPECT_FALSE(Form.Timer1->Enabled());
-  // OnChanging refuses a tab change the user makes.
-  Output.clear();
-  const TRect Tab = Form.Pages1->TabRect(0);
-  SimulateClick(Form.Pages1, {Tab.Left + 3, Tab.Top + 3});
-  EXPECT_EQ(Output, u"changing");
-  EXPECT_EQ(Form.Pages1->ActivePage()->Name(), u"Sheet1");
+struct TMembersCase {
+  const char16_t* Language;
+  const char16_t* Program;
+};
+
+// The same program in each language: it sets and reads the added members and binds OnTimer and
+// OnChanging (whose handler refuses the change through its var parameter).
+const TMembersCase kMembersCases[] = {
+    {u"PascalScript",
+     u"procedure Tick(Sender: TObject); begin Out('tick ' + TComponent(Sender).Name); MembersForm1.Timer1.Enabled := False end;\r\n"
+     u"procedure Changing(Sender: TObject; var Allow: Boolean); begin Out('changing'); Allow := False end;\r\n"
+     u"begin with MembersForm1 do begin\r\n"
+     u"  Out(Edit1.BorderStyle = bsSingle); Edit1.BorderStyle := bsNone; Memo1.BorderStyle := bsNone;\r\n"
+     u"  Box1.BorderStyle := bsNone;\r\n"
+     u"  Out(Panel1.BevelOuter = bvRaised); Out(Panel1.BevelInner = bvNone);\r\n"
+     u"  Panel1.BevelOuter := bvLowered; Panel1.BevelInner := bvRaised; Panel1.BevelWidth := 3;\r\n"
+     u"  Panel1.BorderWidth := 2; Panel1.BorderStyle := bsSingle;\r\n"
+     u"  Text1.FocusControl := Edit1; Text1.ShowAccelChar := False; Out(Text1.FocusControl.Name);\r\n"
+     u"  Out(Sheet3.PageIndex); Sheet3.PageIndex := 0; Out(Sheet1.PageIndex);\r\n"
+     u"  Pages1.OnChanging := 'Changing'; Image1.AutoSize := True; Image1.Transparent := True;\r\n"
+     u"  Timer1.Interval := 100; Timer1.OnTimer := 'Tick'; Timer1.Enabled := True end end."},
+    {u"D++Ividaz",
+     u"void Tick(TObject Sender) { Out(\"tick \" + TComponent(Sender).Name); MembersForm1.Timer1.Enabled = false; }\r\n"
+     u"void Changing(TObject Sender, bool &Allow) { Out(\"changing\"); Allow = false; }\r\n"
+     u"{ Out(MembersForm1.Edit1.BorderStyle == bsSingle); MembersForm1.Edit1.BorderStyle = bsNone;\r\n"
+     u"  MembersForm1.Memo1.BorderStyle = bsNone; MembersForm1.Box1.BorderStyle = bsNone;\r\n"
+     u"  Out(MembersForm1.Panel1.BevelOuter == bvRaised); Out(MembersForm1.Panel1.BevelInner == bvNone);\r\n"
+     u"  MembersForm1.Panel1.BevelOuter = bvLowered; MembersForm1.Panel1.BevelInner = bvRaised;\r\n"
+     u"  MembersForm1.Panel1.BevelWidth = 3; MembersForm1.Panel1.BorderWidth = 2; MembersForm1.Panel1.BorderStyle = bsSingle;\r\n"
+     u"  MembersForm1.Text1.FocusControl = MembersForm1.Edit1; MembersForm1.Text1.ShowAccelChar = false;\r\n"
+     u"  Out(MembersForm1.Text1.FocusControl.Name);\r\n"
+     u"  Out(MembersForm1.Sheet3.PageIndex); MembersForm1.Sheet3.PageIndex = 0; Out(MembersForm1.Sheet1.PageIndex);\r\n"
+     u"  MembersForm1.Pages1.OnChanging = \"Changing\"; MembersForm1.Image1.AutoSize = true;\r\n"
+     u"  MembersForm1.Image1.Transparent = true; MembersForm1.Timer1.Interval = 100;\r\n"
+     u"  MembersForm1.Timer1.OnTimer = \"Tick\"; MembersForm1.Timer1.Enabled = true; }"},
+    {u"JScript",
+     u"function Tick(Sender) { Out(\"tick \" + TComponent(Sender).Name); MembersForm1.Timer1.Enabled = false; }\r\n"
+     u"function Changing(Sender, &Allow) { Out(\"changing\"); Allow = false; }\r\n"
+     u"with (MembersForm1) {\r\n"
+     u"  Out(Edit1.BorderStyle == bsSingle); Edit1.BorderStyle = bsNone; Memo1.BorderStyle = bsNone;\r\n"
+     u"  Box1.BorderStyle = bsNone;\r\n"
+     u"  Out(Panel1.BevelOuter == bvRaised); Out(Panel1.BevelInner == bvNone);\r\n"
+     u"  Panel1.BevelOuter = bvLowered; Panel1.BevelInner = bvRaised; Panel1.BevelWidth = 3;\r\n"
+     u"  Panel1.BorderWidth = 2; Panel1.BorderStyle = bsSingle;\r\n"
+     u"  Text1.FocusControl = Edit1; Text1.ShowAccelChar = false; Out(Text1.FocusControl.Name);\r\n"
+     u"  Out(Sheet3.PageIndex); Sheet3.PageIndex = 0; Out(Sheet1.PageIndex);\r\n"
+     u"  Pages1.OnChanging = \"Changing\"; Image1.AutoSize = true; Image1.Transparent = true;\r\n"
+     u"  Timer1.Interval = 100; Timer1.OnTimer = \"Tick\"; Timer1.Enabled = true; }"},
+    {u"BasicScript",
+     u"Sub Tick(Sender)\r\n  Out(\"tick \" & TComponent(Sender).Name)\r\n  MembersForm1.Timer1.Enabled = False\r\nEnd Sub\r\n"
+     u"Sub Changing(Sender, ByRef Allow)\r\n  Out(\"changing\")\r\n  Allow = False\r\nEnd Sub\r\n"
+     u"With MembersForm1\r\n"
+     u"  Out(Edit1.BorderStyle = bsSingle)\r\n  Edit1.BorderStyle = bsNone\r\n  Memo1.BorderStyle = bsNone\r\n"
+     u"  Box1.BorderStyle = bsNone\r\n"
+     u"  Out(Panel1.BevelOuter = bvRaised)\r\n  Out(Panel1.BevelInner = bvNone)\r\n"
+     u"  Panel1.BevelOuter = bvLowered\r\n  Panel1.BevelInner = bvRaised\r\n  Panel1.BevelWidth = 3\r\n"
+     u"  Panel1.BorderWidth = 2\r\n  Panel1.BorderStyle = bsSingle\r\n"
+     u"  Text1.FocusControl = Edit1\r\n  Text1.ShowAccelChar = False\r\n  Out(Text1.FocusControl.Name)\r\n"
+     u"  Out(Sheet3.PageIndex)\r\n  Sheet3.PageIndex = 0\r\n  Out(Sheet1.PageIndex)\r\n"
+     u"  Pages1.OnChanging = \"Changing\"\r\n  Image1.AutoSize = True\r\n  Image1.Transparent = True\r\n"
+     u"  Timer1.Interval = 100\r\n  Timer1.OnTimer = \"Tick\"\r\n  Timer1.Enabled = True\r\nEnd With"},
+};
+
+TEST_F(MembersScript, EachLanguageSetsReadsAndBindsTheAddedMembers) {
+  for (const TMembersCase& C : kMembersCases) {
+    SCOPED_TRACE(StringToUtf8(C.Language));
+    TMembersForm Form(nullptr);
+    NewScript(C.Language, &Form);
+    ASSERT_EQ(Run(C.Program), "True True True Edit1 2 1");
+    EXPECT_EQ(Form.Edit1->BorderStyle(), bsNone);
+    EXPECT_EQ(Form.Memo1->BorderStyle(), bsNone);
+    EXPECT_EQ(Form.Box1->BorderStyle(), bsNone);
+    EXPECT_EQ(Form.Panel1->BevelOuter(), bvLowered);
+    EXPECT_EQ(Form.Panel1->BevelInner(), bvRaised);
+    EXPECT_EQ(Form.Panel1->BevelWidth(), 3);
+    EXPECT_EQ(Form.Panel1->BorderWidth(), 2);
+    EXPECT_EQ(Form.Panel1->BorderStyle(), bsSingle);
+    EXPECT_EQ(Form.Text1->FocusControl(), Form.Edit1);
+    EXPECT_FALSE(Form.Text1->ShowAccelChar());
+    EXPECT_EQ(Form.Pages1->Pages(0)->Name(), u"Sheet3");
+    // The image sized by its picture takes the picture's size.
+    EXPECT_TRUE(Form.Image1->Transparent());
+    TBitmap Picture;
+    Picture.SetSize(37, 21);
+    Form.Image1->Picture()->Assign(&Picture);
+    EXPECT_EQ(Form.Image1->Width(), 37);
+    EXPECT_EQ(Form.Image1->Height(), 21);
+    // The static text forgets its focus control when it goes, whoever owned it.
+    auto* Other = new TEdit(nullptr);
+    Form.Text1->SetFocusControl(Other);
+    delete Other;
+    EXPECT_EQ(Form.Text1->FocusControl(), nullptr);
+    // The handler bound by the script runs on the timer's tick and stops the timer.
+    Output.clear();
+    Form.Show();
+    AdvanceTestClock(250);
+    Application->ProcessMessages();
+    AdvanceTestClock(250);
+    Application->ProcessMessages();
+    EXPECT_EQ(Output, u"tick Timer1");
+    EXPECT_FALSE(Form.Timer1->Enabled());
+    // OnChanging refuses a tab change the user makes.
+    Output.clear();
+    const TRect Tab = Form.Pages1->TabRect(0);
+    SimulateClick(Form.Pages1, {Tab.Left + 3, Tab.Top + 3});
+    EXPECT_EQ(Output, u"changing");
+    EXPECT_EQ(Form.Pages1->ActivePage()->Name(), u"Sheet1");
+  }
 }
 
 }  // namespace
