@@ -210,3 +210,21 @@ TEST_F(AppXlsExport, ThroughThePreviewsExportMenuAndTheDialog) {
               "Заказ № 7 от 09.12.2026\n");
   }
 }
+
+// Sums with fractions: each "Сумма" cell holds the amount the report computed, shown rounded
+// as the page shows it, so the column adds up to its "Итого" in both paths.
+TEST_F(AppXlsExport, OrderSumsHoldTheComputedAmounts) {
+  if (!xlsxtest::HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  Exec(u"UPDATE DR_ORD_REC SET PRICE = 412.5 WHERE ORD_ID = 3 AND AM = 1.5");
+  Exec(u"UPDATE DR_ORD_REC SET PRICE = 625 WHERE ORD_ID = 3 AND AM = 0.5");
+  GoToOrder(3);
+  Module->PreviewOrder();
+  const std::string Script =
+      "print([ws.cell(r, 5).value for r in range(8, 12)], ws['E9'].number_format, ws['E11'].number_format)\n"
+      "print(sum(ws.cell(r, 5).value for r in range(8, 11)) == ws['E11'].value, ws['E21'].value)\n";
+  for (bool Fast : {true, false})
+    EXPECT_EQ(xlsxtest::ReadBack(Export(u"vqrRepOrd", Fast).string(), Script),
+              "[800, 618.75, 312.5, 1731.25] #,##0 #,##0\n"
+              "True 3741.25\n")
+        << Fast;
+}

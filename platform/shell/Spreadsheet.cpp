@@ -78,13 +78,20 @@ bool ParseCellAddress(const String& Address, int& Row, int& Col) {
 String InvariantNumberFormat(const String& LocaleFormat) {
   const TFormatSettings& FS = FormatSettings;
   String Out;
+  bool Quoted = false, Escaped = false;
   for (Char C : LocaleFormat) {
-    if (C == FS.DecimalSeparator)
-      Out += u'.';
-    else if (C == u' ' || C == u'\u00A0' || C == FS.ThousandSeparator)
-      Out += u',';
-    else
+    // Quoted text and a character after a backslash are literal: they stay as they are.
+    if (Escaped || Quoted || C == u'"' || C == u'\\') {
+      if (!Escaped && C == u'"') Quoted = !Quoted;
+      Escaped = !Escaped && !Quoted && C == u'\\';
       Out += C;
+    } else if (C == FS.DecimalSeparator) {
+      Out += u'.';
+    } else if (C == u' ' || C == u'\u00A0' || C == FS.ThousandSeparator) {
+      Out += u',';
+    } else {
+      Out += C;
+    }
   }
   return Out;
 }

@@ -1,6 +1,8 @@
 // vqrClassMemo.cpp - the text object's model: published lists, stored rules, styles and Diff.
 #include "report/core/vqrClassMemo.h"
 
+#include <charconv>
+
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrCast.h"
@@ -134,6 +136,19 @@ void TvqrCustomMemoView::Notification(TComponent* AComponent, TOperation Operati
 }
 
 namespace {
+
+// ` v="number"`: a whole number as written, any other exactly (the shortest text that reads
+// back as the same double), with "." whatever the locale.
+void AppendNumberAttr(String& Out, const Variant& V) {
+  char Digits[40];
+  const bool Whole = VarIsOrdinal(V);
+  const char* End = Whole ? std::to_chars(Digits, Digits + sizeof Digits, V.AsInt64()).ptr
+                          : std::to_chars(Digits, Digits + sizeof Digits, V.AsDouble()).ptr;
+  Out += u" v=\"";
+  for (const char* C = Digits; C != End; ++C) Out += static_cast<char16_t>(*C);
+  Out += u'"';
+}
+
 const String& DefaultDelimiters() {
   static const String Default = u"[,]";
   return Default;
@@ -204,7 +219,9 @@ void TvqrCustomMemoView::AppendDiff(String& Out, TvqrComponent* AComponent) cons
     if (FUnderlines != Ref->FUnderlines) AddAttr(Out, u"Underlines", BoolText(FUnderlines));
     if (FVAlign != Ref->FVAlign) AddIntAttr(Out, u"VAlign", static_cast<int>(FVAlign));
     if (FWordWrap != Ref->FWordWrap) AddAttr(Out, u"WordWrap", BoolText(FWordWrap));
-    const TvqrFormat* F = &FDisplayFormat;
+    // A text showing one number has the number's format as its display format.
+    const TvqrFormat* Shown = ShownNumberFormat();
+    const TvqrFormat* F = Shown ? Shown : &FDisplayFormat;
     const TvqrFormat* RF = &Ref->FDisplayFormat;
     if (F->Kind() != RF->Kind())
       AddIntAttr(Out, u"DisplayFormat.Kind", static_cast<int>(F->Kind()));
@@ -214,6 +231,7 @@ void TvqrCustomMemoView::AppendDiff(String& Out, TvqrComponent* AComponent) cons
       AddTextAttr(Out, u"DisplayFormat.ThousandSeparator", F->ThousandSeparator());
     if (F->FormatStr() != RF->FormatStr())
       AddTextAttr(Out, u"DisplayFormat.FormatStr", F->FormatStr());
+    if (Shown) AppendNumberAttr(Out, Value());
   }
   if (FFirstParaBreak) AddAttr(Out, u"FirstParaBreak", u"1");
   if (FLastParaBreak) AddAttr(Out, u"LastParaBreak", u"1");

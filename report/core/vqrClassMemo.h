@@ -36,6 +36,7 @@ public:
   void SetText(const String& Value);
   String SerializedText() const override { return Text(); }
   void SetSerializedText(String Value) override { FMemo.SetText(std::move(Value)); }
+  void SetSerializedNumber(std::u16string_view Number) override { SetShownNumberText(Number); }
 
   // --- properties (defaults as the constructor sets them) -----------------------------------
   bool AllowExpressions() const { return FAllowExpressions; }
@@ -140,7 +141,16 @@ public:
   // replaced by their formatted values; the highlight; repeated values; FlowTo.
   void GetData() override;
   // Value as text by AFormat (nullptr: DisplayFormat); never fails.
-  String FormatData(const Variant& AValue, TvqrFormat* AFormat = nullptr) const;
+  String FormatData(const Variant& AValue, const TvqrFormat* AFormat = nullptr) const;
+  // The numeric format in which the text shows the number Value(), or nullptr. A run sets it
+  // when the text is one expression, or the data field, in a numeric format (the expression's
+  // own or DisplayFormat); the prepared object carries the number and has that format as its
+  // DisplayFormat. The text must still be the number so formatted: a hidden zero, a repeated
+  // value cleared or a text split over pages shows no number.
+  const TvqrFormat* ShownNumberFormat() const;
+  // A prepared object's number as its page stores it (a plain number with "."): Value()
+  // becomes that number, shown in DisplayFormat.
+  void SetShownNumberText(std::u16string_view Number);
   // "[TotalPages#]" and "[CopyName#]" become the page count and the copy's name.
   void ExtractMacros();
   void ResetSuppress() { LastValue = String(); }
@@ -171,6 +181,8 @@ private:
   void AppendJoined(TvqrReport* R, const TvqrMemoBrackets& C, String& Out);
   // The text cut to the lines that fit wholly into the box (WholeLines).
   void KeepWholeLines();
+  // Notes the format of an expression the text is joined from (nullptr: DisplayFormat).
+  void NoteShownExpression(const TvqrFormat* Own);
   void PrepareDrawText(TvqrDrawText* R, TCanvas* ACanvas, Extended AScaleX, Extended AScaleY,
                        Extended AOffsetX, Extended AOffsetY);
   Extended GapSum(bool Horizontal) const;
@@ -187,6 +199,9 @@ private:
   mutable TvqrFormat FDisplayFormat;
   mutable std::unique_ptr<TvqrHighlight> FHighlight;
   std::unique_ptr<TvqrMemoBrackets> FBrackets;  // made on the first run
+  // The expression's own numeric format while FShown is shOwnFormat (kept: a bracket read
+  // with the shortcuts off is gone once its text is joined).
+  std::unique_ptr<TvqrFormat> FShownFormat;
   // The storage the last record's text was joined in, used again for the next.
   String FJoined;
   // The 16-byte values together, then the rest by size: no padding between small fields.
@@ -214,6 +229,10 @@ private:
   bool FUnderlines = false;
   bool FUseDefaultCharset = false;
   bool FWordBreak = false, FWordWrap = true, FWysiwyg = true;
+  // What the text was made of: no expression, one shown in DisplayFormat or in its own
+  // format, or anything else (several, or one in a format that is not numeric).
+  enum TShown : unsigned char { shNone, shDisplayFormat, shOwnFormat, shOther };
+  TShown FShown = shNone;
 };
 
 class TvqrMemoView : public TvqrCustomMemoView {

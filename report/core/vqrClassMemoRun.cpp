@@ -44,6 +44,9 @@ String ValueText(const Variant& V) {
   return DateTimeToStr(D);
 }
 
+// A value a sheet takes as a number: the integer and float kinds, not a Boolean.
+bool IsNumber(const Variant& V) { return V.VType() != varBoolean && VarIsNumeric(V); }
+
 bool IsZeroNumber(const Variant& V) {
   if (V.IsString() || V.IsNull() || V.IsEmpty()) return false;
   try {
@@ -205,6 +208,7 @@ void TvqrCustomMemoView::AppendBracket(TvqrReport* R, const TvqrMemoBracket& Bra
     case TvqrMemoBracket::bkCalc: V = vqrCalc(R, Bracket.Expr, Bracket.Slot); break;
   }
   SetValue(V);
+  NoteShownExpression(Bracket.Format.get());
   if (HideZeros() && IsZeroNumber(V)) return;
   // A text or an integer shown as plain text goes straight into Out, as FormatData writes it
   // (with the shortcuts off FormatData writes every value).
@@ -224,9 +228,9 @@ void TvqrCustomMemoView::AppendBracket(TvqrReport* R, const TvqrMemoBracket& Bra
   Out += FormatData(V, Bracket.Format.get());
 }
 
-String TvqrCustomMemoView::FormatData(const Variant& AValue, TvqrFormat* AFormat) const {
+String TvqrCustomMemoView::FormatData(const Variant& AValue, const TvqrFormat* AFormat) const {
   if (AValue.IsNull() || AValue.IsEmpty()) return String();
-  TvqrFormat* F = AFormat ? AFormat : DisplayFormat();
+  const TvqrFormat* F = AFormat ? AFormat : DisplayFormat();
   try {
     const String& Str = F->FormatStr();
     switch (F->Kind()) {
@@ -268,12 +272,14 @@ void TvqrCustomMemoView::GetData() {
   TvqrReport* R = Report();
   if (!R) return;
   ExpandTagAndURL(R);
+  FShown = shNone;
   if (IsDataField()) {
     TvqrDataSet* DS = DataSet();
     if (DS->IsBlobField(DataField())) {
       DS->AssignBlobTo(DataField(), Memo());
     } else {
       SetValue(DS->Value(DataField()));
+      NoteShownExpression(nullptr);
       String T = DisplayFormat()->Kind() != fkText ? FormatData(Value()) : DS->DisplayText(DataField());
       if (HideZeros() && IsZeroNumber(Value())) T.clear();
       SetText(T);
@@ -314,6 +320,50 @@ void TvqrCustomMemoView::GetData() {
   } else if (FWholeLines && StretchMode() == smDontStretch) {
     KeepWholeLines();
   }
+}
+
+void TvqrCustomMemoView::NoteShownExpression(const TvqrFormat* Own) {
+  const TvqrFormat* F = Own ? Own : DisplayFormat();
+  if (FShown != shNone || F->Kind() != fkNumeric) {
+    FShown = shOther;
+  } else if (!Own) {
+    FShown = shDisplayFormat;
+  } else {
+    if (!FShownFormat) FShownFormat = std::make_unique<TvqrFormat>();
+    FShownFormat->Assign(const_cast<TvqrFormat*>(Own));
+    FShown = shOwnFormat;
+  }
+}
+
+const TvqrFormat* TvqrCustomMemoView::ShownNumberFormat() const {
+  const TvqrFormat* F = FShown == shOwnFormat       ? FShownFormat.get()
+                        : FShown == shDisplayFormat ? &FDisplayFormat
+                                                    : nullptr;
+  if (!F || !IsNumber(FValue) || FMemo.Count() != 1) return nullptr;
+  return FormatData(FValue, F) == FMemo.Line(0) ? F : nullptr;
+}
+
+void TvqrCustomMemoView::SetShownNumberText(std::u16string_view Number) {
+  std::string Ascii;
+  for (Char C : Number) {
+    if (C > 0x7F) return;
+    Ascii.push_back(static_cast<char>(C));
+  }
+  const char* First = Ascii.data();
+  const char* Last = First + Ascii.size();
+  const auto ReadsAs = [&](auto& X) {
+    const auto R = std::from_chars(First, Last, X);
+    return !Ascii.empty() && R.ec == std::errc() && R.ptr == Last;
+  };
+  Int64 Integer = 0;
+  double Real = 0;
+  if (ReadsAs(Integer))
+    SetValue(Variant(Integer));
+  else if (ReadsAs(Real))
+    SetValue(Variant(Real));
+  else
+    return;  // not a number: the object shows its text only
+  FShown = shDisplayFormat;
 }
 
 void TvqrCustomMemoView::KeepWholeLines() {

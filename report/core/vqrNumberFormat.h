@@ -13,6 +13,12 @@ public:
   explicit TvqrNumberFormat(const String& Pattern);
 
   const String& Pattern() const { return FPattern; }
+  // The pattern was read: one "n" or "f" specifier with text around it, described below.
+  bool Readable() const { return FReadable; }
+  bool Grouped() const { return FGrouped; }
+  int Decimals() const { return FDecimals; }
+  const String& Before() const { return FBefore; }
+  const String& After() const { return FAfter; }
   // Appends what Format(Pattern, {Extended(Value)}, FS) gives and says true; false, Out
   // untouched, when the pattern is not one read here or Value lies beyond 2^53.
   bool AppendWhole(Int64 Value, const TFormatSettings& FS, String& Out) const;

@@ -812,6 +812,9 @@ void TvqrXMLSerializer::ApplyValue(TReadTarget& Target, std::u16string_view Name
       case u'u':
         if (Target.Text) return Target.Text->SetSerializedText(TextValue());
         break;
+      case u'v':
+        if (Target.Text) return Target.Text->SetSerializedNumber(Value);
+        break;
       default:
         break;
     }

@@ -43,6 +43,9 @@ public:
   virtual String SerializedText() const = 0;
   // By value: a reader hands over the text it decoded.
   virtual void SetSerializedText(String Value) = 0;
+  // The number a prepared object's text shows, as its page stores it ("v"); ignored by
+  // objects that keep none.
+  virtual void SetSerializedNumber(std::u16string_view /*Number*/) {}
 };
 
 // A reference waiting for the component it names.

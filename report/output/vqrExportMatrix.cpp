@@ -132,7 +132,8 @@ int TvqrIEMatrix::StyleOfView(TvqrView* Obj, int Kind) {
     S->Font->Assign(Lit ? H->Font() : Memo->Font());
     S->Color = Lit ? H->Color() : Memo->Color();
     if (DotMatrix) S->Font->SetSize(9);
-    S->DisplayFormat->Assign(Memo->DisplayFormat());
+    const TvqrFormat* Shown = Memo->ShownNumberFormat();
+    S->DisplayFormat->Assign(const_cast<TvqrFormat*>(Shown ? Shown : Memo->DisplayFormat()));
     S->HAlign = Memo->HAlign();
     S->VAlign = Memo->VAlign();
     S->LineSpacing = Memo->LineSpacing();
@@ -335,6 +336,10 @@ void TvqrIEMatrix::AddObject(TvqrView* Obj) {
     }
     Item->IsText = true;
     Item->RTL = Memo->RTLReading();
+    if (Memo->ShownNumberFormat()) {
+      Item->HasNumber = true;
+      Item->Number = Memo->Value().AsDouble();
+    }
   } else if (Kind == okLine) {
     Item->IsText = true;
     if (Item->Width < 0) {

@@ -70,6 +70,9 @@ public:
   TvqrIEMStyle* Style = nullptr;  // in the matrix's style list
   bool IsText = true;
   bool IsRichText = false;
+  // The number the text shows, as the report computed it (TvqrCustomMemoView::ShownNumberFormat).
+  bool HasNumber = false;
+  double Number = 0;
   bool IsDialogObject = false;
   Extended Left = 0, Top = 0, Width = 0, Height = 0;
   std::unique_ptr<TBitmap> Image;

@@ -2,6 +2,7 @@
 // overlap cutting, frame optimisation and the removal of empty rows.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "report/core/vqrRes.h"
 #include "report/output/vqrExportMatrix.h"
@@ -154,6 +155,8 @@ void TvqrIEMatrix::CutPiece(int Index, int x, int y, int dx, int dy) {
     Piece->IsText = Old->IsText;
     Piece->Memo->Assign(Old->Memo.get());
     Old->Memo->Clear();
+    Piece->HasNumber = std::exchange(Old->HasNumber, false);
+    Piece->Number = Old->Number;
     Old->IsText = true;
     Old->Link = nullptr;
   }

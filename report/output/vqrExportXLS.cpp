@@ -2,6 +2,8 @@
 // the number formats.
 #include "report/output/vqrExportXLS.h"
 
+#include <charconv>
+#include <cmath>
 #include <exception>
 
 #include "platform/classes/TypeRegistry.h"
@@ -12,6 +14,7 @@
 #include "report/core/vqrClassMemo.h"
 #include "report/core/vqrClassPages.h"
 #include "report/core/vqrClassReport.h"
+#include "report/core/vqrNumberFormat.h"
 #include "report/core/vqrRes.h"
 #include "report/core/vqrUtils.h"
 #include "report/output/vqrExcel.h"
@@ -76,14 +79,58 @@ bool IsBlank(Char C) { return C == u' ' || C == u'\u00A0'; }
 // The most digits a sheet keeps exactly; a longer number stays a text.
 constexpr int MaxSheetDigits = 15;
 
+// A literal part of a number format: in double quotes, a quote itself escaped.
+void AppendQuoted(String& Out, const String& Literal) {
+  if (Literal.empty()) return;
+  Out += u'"';
+  for (Char C : Literal) {
+    if (C == u'"')
+      Out += u"\"\\\"\"";  // close, the escaped quote, open again
+    else
+      Out += C;
+  }
+  Out += u'"';
+}
+
+// The number in the sheet's form: digits with "." and no exponent; empty when it has none
+// such (not finite, or too long for the sheet to read as a number).
+String SheetNumberText(double Number) {
+  if (!std::isfinite(Number)) return {};
+  char Digits[400];
+  const auto R = std::to_chars(Digits, Digits + sizeof Digits, Number, std::chars_format::fixed);
+  const std::size_t Size = static_cast<std::size_t>(R.ptr - Digits);
+  if (R.ec != std::errc() || Size > 40) return {};
+  return String(Digits, Digits + Size);
+}
+
 }  // namespace
 
+String TvqrXLSExport::ExcelNumberFormat(const TvqrFormat& Format) {
+  if (Format.Kind() != fkNumeric || Format.FormatStr().find(u'#') != String::npos) return {};
+  const TvqrNumberFormat& N = Format.NumberFormat();
+  if (!N.Readable()) return {};
+  String Result;
+  AppendQuoted(Result, N.Before());
+  Result += N.Grouped() && FormatSettings.ThousandSeparator != 0 ? u"# ##0" : u"0";
+  if (N.Decimals() > 0)
+    Result += String(1, FormatSettings.DecimalSeparator) +
+              String(static_cast<std::size_t>(N.Decimals()), u'0');
+  AppendQuoted(Result, N.After());
+  return Result;
+}
+
 TvqrXLSExport::TSheetValue TvqrXLSExport::SheetValue(const String& Text, const TvqrFormat* Format,
-                                                     bool AsText) {
+                                                     bool AsText, const double* Number) {
   const auto AsTextValue = [&] { return TSheetValue{String(u"'") + Text, String()}; };
   if (Text.empty()) return {};
   if (AsText || (Format && Format->Kind() != fkText && Format->Kind() != fkNumeric))
     return AsTextValue();
+  if (Number && Format) {
+    // The value the report computed, shown as the report shows it.
+    String NumberFormat = ExcelNumberFormat(*Format);
+    String Value = SheetNumberText(*Number);
+    if (!NumberFormat.empty() && !Value.empty()) return {Value, NumberFormat};
+  }
   const bool Numeric = Format && Format->Kind() == fkNumeric;
   const Char Decimal = Numeric && !Format->DecimalSeparator().empty()
                            ? Format->DecimalSeparator()[0]

@@ -74,11 +74,19 @@ public:
   // the locale's form, that shows it as the report did ("# ##0,00"). Any other text, a number
   // with a leading zero ("007") or more than 15 digits, a date or boolean format's text and
   // every text with AsText become texts ("'" in front). An empty text stays empty.
+  // A cell whose text shows Number (the value the report computed) in a numeric format that
+  // ExcelNumberFormat translates holds that number exactly, with the translated format.
   struct TSheetValue {
     String Value;
     String NumberFormat;   // empty for a text
   };
-  static TSheetValue SheetValue(const String& Text, const TvqrFormat* Format, bool AsText);
+  static TSheetValue SheetValue(const String& Text, const TvqrFormat* Format, bool AsText,
+                                const double* Number = nullptr);
+  // The sheet's number format, in the locale's form, that shows a number as the numeric
+  // Format does: "%2.0n" gives "# ##0", "%.2f" gives "0,00" (under a decimal comma), text
+  // around the specifier is quoted. Empty for a pattern it cannot match (other specifiers,
+  // several, FormatFloat pictures).
+  static String ExcelNumberFormat(const TvqrFormat& Format);
 
 private:
   void Init();

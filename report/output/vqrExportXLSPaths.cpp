@@ -45,6 +45,11 @@ const TvqrFormat* DisplayFormat(const TvqrIEMObject* O) {
   return O->Style ? O->Style->DisplayFormat.get() : nullptr;
 }
 
+TvqrXLSExport::TSheetValue CellValue(const TvqrIEMObject* O, bool AsText) {
+  return TvqrXLSExport::SheetValue(CleanCellText(O), DisplayFormat(O), AsText,
+                                   O->HasNumber ? &O->Number : nullptr);
+}
+
 int AlignH(TvqrHAlign A) {
   switch (A) {
     case haRight: return xlRight;
@@ -217,7 +222,7 @@ void TvqrXLSExport::ExportCellByCell() {
       if (FMergeCells && (DX > 1 || DY > 1)) FExcel->MergeCells();
       if (FExportStyles && O->Style) FExcel->SetCellFrame(O->Style->FrameTyp);
     }
-    const TSheetValue V = SheetValue(CleanCellText(O), DisplayFormat(O), FAsText);
+    const TSheetValue V = CellValue(O, FAsText);
     if (!V.NumberFormat.empty() && FExcel->HasRange())
       FExcel->Range()->SetNumberFormat(V.NumberFormat);
     Values.At(y - 1, x - 1) = V.Value;
@@ -297,7 +302,7 @@ void TvqrXLSExport::ExportFast() {
       if (FExportStyles && O->Style && !O->Style->FrameTyp.Empty())
         FrameList.push_back({Address, static_cast<int>(O->Style->FrameTyp.Bits())});
     }
-    const TSheetValue V = SheetValue(CleanCellText(O), DisplayFormat(O), FAsText);
+    const TSheetValue V = CellValue(O, FAsText);
     if (!V.NumberFormat.empty() && FExcel->HasRange())
       NumberFormats.push_back(V.NumberFormat + u"=" + TvqrExcel::CellName(x, y));
     Values.At(y, x) = V.Value;

@@ -1,0 +1,193 @@
+// vqrExportXLSNumbersTest.cpp - the numbers a report computed reach the workbook exactly, with
+// number formats that show them as the pages do: from a prepared run, from the pages saved
+// and loaded again, and with the run's shortcuts off.
+#include "report/output/vqrExportXLS.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <filesystem>
+#include <memory>
+
+#include "platform/classes/Streams.h"
+#include "platform/db/ArrayDataSet.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/shell/Spreadsheet.h"
+#include "report/core/vqrClassBands.h"
+#include "report/core/vqrClassMemo.h"
+#include "report/core/vqrClassPages.h"
+#include "report/core/vqrDBSet.h"
+#include "report/core/vqrEngine.h"
+#include "report/core/vqrPreviewPages.h"
+#include "report/core/vqrUtils.h"
+#include "report/output/vqrExcel.h"
+#include "report/output/vqrExportRes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string NumberText(double X) {
+  char Digits[40];
+  return std::string(Digits, std::to_chars(Digits, Digits + sizeof Digits, X).ptr);
+}
+
+// Every filled cell, row by row: a number with its format ("618.75 #,##0"), a text quoted.
+std::vector<std::string> FilledCells(TWorksheet* S) {
+  std::vector<std::string> Out;
+  for (int R = 0; R < 40; ++R)
+    for (int C = 0; C < 12; ++C) {
+      const TSheetCell* Cell = S->Cell(R, C);
+      if (!Cell || (Cell->Text.empty() && !Cell->IsNumber)) continue;
+      Out.push_back(Cell->IsNumber ? NumberText(Cell->Number) + " " + ToUtf8(Cell->NumberFormat)
+                                   : "'" + ToUtf8(Cell->Text) + "'");
+    }
+  return Out;
+}
+
+// Rows of amounts with fractions, an order-sheet-like layout: a name, the amount rounded to
+// whole units (zeros hidden), the amount bound as a field with two decimals, the amount with
+// a unit after it; a summary with the totals.
+class XlsReportNumbers : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterExportStrings();
+    vqrModuleInitialize();
+    vqrEngineModuleInitialize();
+    Dir = fs::temp_directory_path() / ("vorenta-xlsnumbers-" + std::to_string(::getpid()));
+    fs::create_directories(Dir);
+    Owner = std::make_unique<TComponent>(nullptr);
+    auto* Table = new TArrayDataSet(Owner.get());
+    Table->FieldDefs()->Add(u"NAME", ftString, 20);
+    Table->FieldDefs()->Add(u"AMT", ftFloat);
+    for (auto [Name, Amount] : {std::pair{u"a", 618.75}, {u"b", 312.5}, {u"c", 0.0}, {u"d", 1000.0}})
+      Table->AddRow({String(Name), Amount});
+    Table->Open();
+    Report = MakeReport();
+    auto* Adapter = new TvqrDBDataset(Report.get());
+    Adapter->SetName(u"ds");
+    Adapter->SetUserName(u"ds");
+    Adapter->SetDataSet(Table);
+    Report->DataSets()->Add(Adapter);
+    auto* Page = new TvqrReportPage(Report.get());
+    Page->SetName(u"Page1");
+    Page->SetPaperSize(9);
+    auto* Data = Band<TvqrMasterData>(Page, u"MasterData1", 40);
+    Data->SetDataSet(Adapter);
+    Memo(Data, 0, u"[ds.\"NAME\"]");
+    Memo(Data, 100, u"[ds.\"AMT\" #n%2.0n]")->SetHideZeros(true);
+    TvqrMemoView* Field = Memo(Data, 200, u"");
+    Field->SetDataSet(Adapter);
+    Field->SetDataField(u"AMT");
+    Field->DisplayFormat()->SetKind(fkNumeric);
+    Field->DisplayFormat()->SetFormatStr(u"%2.2n");
+    Memo(Data, 300, u"[ds.\"AMT\" #n%2,1f] кг");
+    auto* Summary = Band<TvqrReportSummary>(Page, u"ReportSummary1", 100);
+    Memo(Summary, 0, u"Итого");
+    Memo(Summary, 100, u"[SUM(<ds.\"AMT\">,MasterData1) #n%2.0n]");
+    Memo(Summary, 200, u"[SUM(<ds.\"AMT\">,MasterData1) #n%2,2n руб]");
+  }
+  void TearDown() override {
+    TvqrXLSExport::SetBeforeSaveHookForTests(nullptr);
+    vqrSetFastPaths(true);
+    Report.reset();
+    Owner.reset();
+    vqrModuleFinalize();
+    fs::remove_all(Dir);
+  }
+  static std::unique_ptr<TvqrReport> MakeReport() {
+    auto R = std::make_unique<TvqrReport>(nullptr);
+    R->EngineOptions()->SetDestroyForms(false);
+    R->SetShowProgress(false);
+    return R;
+  }
+  template <class B>
+  B* Band(TvqrReportPage* Page, const String& Name, Extended Top) {
+    auto* Result = new B(Page);
+    Result->SetName(Name);
+    Result->SetBounds(0, Top, 700, 20);
+    return Result;
+  }
+  TvqrMemoView* Memo(TvqrBand* Band, Extended Left, const String& Text) {
+    auto* M = new TvqrMemoView(Band);
+    M->SetName(u"Memo" + IntToStr(++Memos));
+    M->SetBounds(Left, 0, 100, 20);
+    M->SetText(Text);
+    return M;
+  }
+  // The filled cells of R's pages exported fast or cell by cell.
+  std::vector<std::string> Export(TvqrReport* R, bool Fast) {
+    TvqrXLSExport F(TvqrCustomExportFilter::NoRegisterTag{});
+    F.SetShowDialog(false);
+    F.SetShowProgress(false);
+    F.SetFastExport(Fast);
+    F.SetFileName(Utf8ToString((Dir / (Fast ? "fast.xlsx" : "cells.xlsx")).string()));
+    std::vector<std::string> Cells;
+    TvqrXLSExport::SetBeforeSaveHookForTests([&](TvqrExcel* E) { Cells = FilledCells(E->WorkSheet()); });
+    EXPECT_TRUE(R->Export(&F)) << ToUtf8(R->Errors()->Text());
+    return Cells;
+  }
+
+  TFormatSettingsScope Russian{TFormatSettings::Russian()};
+  fs::path Dir;
+  std::unique_ptr<TComponent> Owner;
+  std::unique_ptr<TvqrReport> Report;
+  int Memos = 0;
+};
+
+}  // namespace
+
+// The amounts are the values computed, not the rounded texts, so the column adds up to its
+// total; the formats show them as the page does; a hidden zero, texts and a number with text
+// around it stay as the page shows them.
+TEST_F(XlsReportNumbers, CellsHoldTheComputedValuesInThePagesFormats) {
+  const std::vector<std::string> Want = {
+      "'a'", "618.75 #,##0", "618.75 #,##0.00", "'618,8 кг'",
+      "'b'", "312.5 #,##0", "312.5 #,##0.00", "'312,5 кг'",
+      "'c'", "0 #,##0.00", "'0,0 кг'",
+      "'d'", "1000 #,##0", "1000 #,##0.00", "'1000,0 кг'",
+      "'Итого'", "1931.25 #,##0", "1931.25 #,##0.00\" руб\""};
+  for (bool Shortcuts : {true, false}) {
+    SCOPED_TRACE(Shortcuts ? "shortcuts on" : "shortcuts off");
+    vqrSetFastPaths(Shortcuts);
+    ASSERT_TRUE(Report->PrepareReport(true)) << ToUtf8(Report->Errors()->Text());
+    EXPECT_EQ(Export(Report.get(), true), Want);
+    EXPECT_EQ(Export(Report.get(), false), Want);
+  }
+  // The prepared pages saved and loaded into another report keep the values.
+  TMemoryStream Saved;
+  Report->PreviewPages()->SaveToStream(&Saved);
+  Saved.SetPosition(0);
+  auto Loaded = MakeReport();
+  Loaded->PreviewPages()->LoadFromStream(&Saved);
+  EXPECT_EQ(Export(Loaded.get(), true), Want);
+}
+
+// Report formats and the sheet's formats that show numbers the same (in the locale's form).
+TEST(XlsNumberFormat, FromTheReportsFormat) {
+  TFormatSettingsScope Russian(TFormatSettings::Russian());
+  const struct {
+    const char16_t* Pattern;
+    const char16_t* Want;
+  } Cases[] = {
+      {u"%2.0n", u"# ##0"},          {u"%2.2n", u"# ##0,00"},
+      {u"%n", u"# ##0,00"},          {u"%.3f", u"0,000"},
+      {u"%-8.1f", u"0,0"},           {u"Итого: %2.2n руб.", u"\"Итого: \"# ##0,00\" руб.\""},
+      {u"%.0f \"x\"", u"0\" \"\\\"\"x\"\\\"\"\""},
+      {u"%d", u""},                  {u"%2.2m", u""},
+      {u"%g", u""},                  {u"%n %n", u""},
+      {u"#,##0.00", u""},
+  };
+  for (const auto& C : Cases) {
+    TvqrFormat F;
+    F.SetKind(fkNumeric);
+    F.SetFormatStr(C.Pattern);
+    EXPECT_EQ(TvqrXLSExport::ExcelNumberFormat(F), C.Want) << ToUtf8(C.Pattern);
+  }
+  // The quoted parts stay as they are in the file's form.
+  EXPECT_EQ(InvariantNumberFormat(u"\"Итого: \"# ##0,00\" руб.\""), u"\"Итого: \"#,##0.00\" руб.\"");
+  TvqrFormat Text;
+  EXPECT_EQ(TvqrXLSExport::ExcelNumberFormat(Text), u"");
+}
