@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -61,8 +62,8 @@ TMemoryTreeListZk::~TMemoryTreeListZk() { ClearTree(); }
 
 void TMemoryTreeListZk::ClearTree() {
   FNodeOfRec.clear();
-  FByKey.clear();
-  FByParentKey.clear();
+  FByKey.Clear();
+  FByParentKey.Clear();
   FClearing = true;
   Clear();
   FClearing = false;
@@ -88,11 +89,9 @@ TMemRecViewZk* TMemoryTreeListZk::NodeOf(const TMemoryRecordZk* Rec) const {
 
 // With several records of one key the first in records-list order is the parent.
 TMemRecViewZk* TMemoryTreeListZk::NodeAtKey(const Variant& Value) const {
-  if (Value.IsNull()) return nullptr;
-  auto [B, E] = FByKey.equal_range(Value);
-  TMemRecViewZk* Best = nullptr;
-  for (auto It = B; It != E; ++It)
-    if (!Best || It->second->Rec()->Index() < Best->Rec()->Index()) Best = It->second;
+  TMemRecViewZk* Best = FByKey.First(Value);
+  for (TMemRecViewZk* N = Best ? FByKey.Next(Best) : nullptr; N; N = FByKey.Next(N))
+    if (N->Rec()->Index() < Best->Rec()->Index()) Best = N;
   return Best;
 }
 
@@ -108,26 +107,13 @@ void TMemoryTreeListZk::FileNode(TMemRecViewZk* Node) {
 void TMemoryTreeListZk::FileNode(TMemRecViewZk* Node, Variant Key, Variant ParentKey) {
   Node->FKey = std::move(Key);
   Node->FParentKey = std::move(ParentKey);
-  if (!Node->FKey.IsNull()) FByKey.emplace(Node->FKey, Node);
-  if (!Node->FParentKey.IsNull()) FByParentKey.emplace(Node->FParentKey, Node);
+  FByKey.Add(Node->FKey, Node);
+  FByParentKey.Add(Node->FParentKey, Node);
 }
-
-namespace {
-template <class TMap>
-void EraseNode(TMap& Map, const Variant& Key, const TMemRecViewZk* Node) {
-  if (Key.IsNull()) return;
-  auto [B, E] = Map.equal_range(Key);
-  for (auto It = B; It != E; ++It)
-    if (It->second == Node) {
-      Map.erase(It);
-      return;
-    }
-}
-}  // namespace
 
 void TMemoryTreeListZk::UnfileNode(TMemRecViewZk* Node) {
-  EraseNode(FByKey, Node->FKey, Node);
-  EraseNode(FByParentKey, Node->FParentKey, Node);
+  FByKey.Remove(Node->FKey, Node);
+  FByParentKey.Remove(Node->FParentKey, Node);
 }
 
 void TMemoryTreeListZk::NodeFreed(TMemRecViewZk* Node) {
@@ -150,21 +136,64 @@ int TMemoryTreeListZk::GetIndexForNode(const TMemoryRecordZk* Rec, TBaseTreeNode
   return 0;
 }
 
+bool TMemoryTreeListZk::SortKeys = true;
+
+bool TMemoryTreeListZk::KeyedOrder() {
+  const TRecordsViewZk* View = FRecordsViewZk;
+  if (!SortKeys || View->SortOrder().empty() || View->OnCompareRecords() || View->ComputedOrder() ||
+      View->OrderByList().Count() == 0)
+    return false;
+  const int Field = View->OrderByList().Items(0).FieldIndex;
+  if (Field != FSortKeyField) {
+    FSortKeyField = Field;
+    ++FSortKeyStamp;
+  }
+  return true;
+}
+
+std::uint64_t TMemoryTreeListZk::SortKeyOf(TMemRecViewZk* Node) {
+  if (Node->FSortKeyStamp != FSortKeyStamp) {
+    Node->FSortKey = TOrderProbeZk(Node->Rec(), FRecordsViewZk->OrderByList(), true).Key();
+    Node->FSortKeyStamp = FSortKeyStamp;
+  }
+  return Node->FSortKey;
+}
+
+int TMemoryTreeListZk::SortedPlace(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent) {
+  const int Count = Parent->Count();
+  std::optional<TOrderProbeZk> Probe;
+  if (KeyedOrder()) {
+    Probe.emplace(Node->Rec(), FRecordsViewZk->OrderByList(), true);
+    Node->FSortKey = Probe->Key();
+    Node->FSortKeyStamp = FSortKeyStamp;
+  }
+  // Whether a child sorts before Node or beside it (Node itself counts as after it).
+  auto NotAfter = [&](int I) {
+    auto* Child = static_cast<TMemRecViewZk*>(Parent->Items(I));
+    if (Child == Node) return false;
+    return (Probe ? Probe->CompareRow(Child->Rec(), SortKeyOf(Child))
+                  : FRecordsViewZk->CompareRecords(Child->Rec(), Node->Rec())) <= 0;
+  };
+  // After the last child: records read in the view's order need no search.
+  if (Count > 0 && Node->Parent() != Parent && NotAfter(Count - 1)) return Count;
+  int Low = 0, High = Count;
+  while (Low < High) {
+    const int Mid = (Low + High) / 2;
+    if (NotAfter(Mid))
+      Low = Mid + 1;
+    else
+      High = Mid;
+  }
+  return Low;
+}
+
 // Where a node goes among Parent's children: by the view's order when it has one (after the
 // children that compare not greater), else by records-list position.
 void TMemoryTreeListZk::PlaceUnder(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent) {
   int At = -1;
   if (!FRecordsViewZk->SortOrder().empty()) {
-    int Low = 0, High = Parent->Count();
-    while (Low < High) {
-      const int Mid = (Low + High) / 2;
-      auto* Child = static_cast<TMemRecViewZk*>(Parent->Items(Mid));
-      if (Child != Node && FRecordsViewZk->CompareRecords(Child->Rec(), Node->Rec()) <= 0)
-        Low = Mid + 1;
-      else
-        High = Mid;
-    }
-    At = Low < Parent->Count() ? Low : -1;
+    const int Place = SortedPlace(Node, Parent);
+    At = Place < Parent->Count() ? Place : -1;
   } else {
     At = GetIndexForNode(Node->Rec(), Parent);
   }
@@ -202,13 +231,12 @@ TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecor
 // order); a node that is Node's own ancestor stays where it is, so no loop forms.
 void TMemoryTreeListZk::AdoptWaitingNodes(TMemRecViewZk* Node) {
   if (Node->FKey.IsNull()) return;
+  TMemRecViewZk* First = FByParentKey.First(Node->FKey);
+  if (!First || NodeAtKey(Node->FKey) != Node) return;  // another record of this key is the parent
   std::vector<TMemRecViewZk*> Waiting;
-  auto [B, E] = FByParentKey.equal_range(Node->FKey);
-  for (auto It = B; It != E; ++It) {
-    TMemRecViewZk* C = It->second;
+  for (TMemRecViewZk* C = First; C; C = FByParentKey.Next(C)) {
     if (C->Parent() == Node || C->IsSelfOrAncestorOf(Node)) continue;
     if (Node->Level() + 1 + C->SubtreeDepth() > MaxLevel()) continue;
-    if (NodeAtKey(Node->FKey) != Node) continue;  // another record of this key is the parent
     Waiting.push_back(C);
   }
   std::sort(Waiting.begin(), Waiting.end(), [](TMemRecViewZk* A, TMemRecViewZk* B) {
@@ -274,15 +302,29 @@ bool TMemoryTreeListZk::BuildWhole(const std::vector<TMemoryRecordZk*>& Recs) {
     std::vector<int> Fill(First.begin(), First.end() - 1);
     for (int I = 0; I < N; ++I) Children[Fill[Slot(Parent[I])]++] = I;
   }
+  // Sort-key prefixes decide most comparisons of the view's own order without the collation.
+  std::vector<std::uint64_t> SortKey;
+  const bool Keyed = KeyedOrder();
+  if (Keyed) {
+    SortKey.resize(Recs.size());
+    for (int I = 0; I < N; ++I) SortKey[I] = TOrderProbeZk(Recs[I], FRecordsViewZk->OrderByList(), true).Key();
+  }
+  const bool Desc = Keyed && FRecordsViewZk->OrderByList().Items(0).Desc;
   if (!FRecordsViewZk->SortOrder().empty())
     for (int S = 0; S <= N; ++S)
       std::stable_sort(Children.begin() + First[S], Children.begin() + First[S + 1], [&](int A, int B) {
+        if (Keyed && SortKey[A] != 0 && SortKey[B] != 0 && SortKey[A] != SortKey[B])
+          return (SortKey[A] < SortKey[B]) != Desc;
         return FRecordsViewZk->CompareRecords(Recs[A], Recs[B]) < 0;
       });
   std::vector<TMemRecViewZk*> Nodes(Recs.size());
   for (int I = 0; I < N; ++I) {
     auto* Node = static_cast<TMemRecViewZk*>(CreateNodeApart(String(), Recs[I]));
     InitNodeState(Node, FDefaultNodeExpanded, FDefaultNodeHasChildren);
+    if (Keyed) {
+      Node->FSortKey = SortKey[I];
+      Node->FSortKeyStamp = FSortKeyStamp;
+    }
     FNodeOfRec[Recs[I]] = Node;
     FileNode(Node, std::move(Keys[I]), std::move(ParentKeys[I]));
     Nodes[I] = Node;
@@ -304,6 +346,7 @@ bool TMemoryTreeListZk::BuildWhole(const std::vector<TMemoryRecordZk*>& Recs) {
 }
 
 void TMemoryTreeListZk::UpdateParent(TMemRecViewZk* Node) {
+  Node->FSortKeyStamp = 0;  // the record's values changed
   const Variant OldKey = Node->FKey;
   UnfileNode(Node);
   FileNode(Node);
@@ -549,6 +592,7 @@ void TMemoryTreeListZk::SetSortOrder(const String& Value) {
 }
 
 void TMemoryTreeListZk::Resort() {
+  ++FSortKeyStamp;
   SortData([this](TBaseTreeNodeZk* A, TBaseTreeNodeZk* B, void* P) { return CompareTreeNodes(A, B, P); },
            &FOrderByList, true);
 }

@@ -9,6 +9,7 @@
 // a change.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -19,6 +20,7 @@
 #include "gridlib/memtable/MemTableDataZkExpr.h"
 #include "gridlib/memtable/MemTreeZk.h"
 #include "gridlib/memtable/RecBlockListZk.h"
+#include "gridlib/memtable/TreeKeyMapZk.h"
 
 class TAggregateField;
 class TRecordsViewZk;
@@ -47,14 +49,13 @@ private:
   // The key and parent values the node is filed under in the tree's maps.
   Variant FKey;
   Variant FParentKey;
+  TTreeKeyMapZk::TLink FKeyLink;
+  TTreeKeyMapZk::TLink FParentKeyLink;
+  // The sort-key prefix of the record's first ORDER BY text, valid while FSortKeyStamp is
+  // the tree's stamp (0: not worked out).
+  std::uint64_t FSortKey = 0;
+  unsigned FSortKeyStamp = 0;
   friend class TMemoryTreeListZk;
-};
-
-struct TVariantKeyHashZk {
-  std::size_t operator()(const Variant& V) const;
-};
-struct TVariantKeyEqualZk {
-  bool operator()(const Variant& A, const Variant& B) const;
 };
 
 class TMemoryTreeListZk : public TTreeListZk {
@@ -133,6 +134,9 @@ public:
   // On by default; off, every build goes record by record (the general path the tests compare
   // the whole build with).
   static bool WholeBuild;
+  // On by default; off, a node is placed among sorted siblings by comparing whole records
+  // (the general path the tests compare the keyed search with).
+  static bool SortKeys;
 
   int CompareTreeNodes(TBaseTreeNodeZk* Node1, TBaseTreeNodeZk* Node2, void* ParamSort) override;
   void MoveTo(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Destination, TNodeAttachModeZk Mode,
@@ -150,6 +154,13 @@ private:
   // position; -1 for the end.
   int GetIndexForNode(const TMemoryRecordZk* Rec, TBaseTreeNodeZk* ParentNode) const;
   void PlaceUnder(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent);
+  // The first of Parent's children (Node skipped) that sorts after Node by the view's order,
+  // or Parent->Count().
+  int SortedPlace(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent);
+  // Whether the view sorts by its own ORDER BY (so that sort-key prefixes decide), and the
+  // prefix of a node's record for that order, worked out once while it stays valid.
+  bool KeyedOrder();
+  std::uint64_t SortKeyOf(TMemRecViewZk* Node);
   void FileNode(TMemRecViewZk* Node);
   void FileNode(TMemRecViewZk* Node, Variant Key, Variant ParentKey);
   void UnfileNode(TMemRecViewZk* Node);
@@ -177,9 +188,12 @@ private:
   bool FAccountableObsolete = true;
   String FSortOrder;
   TMemoryTreeListOrderByList FOrderByList{this};
+  // The stamp of valid node sort keys and the field they were made from.
+  unsigned FSortKeyStamp = 1;
+  int FSortKeyField = -1;
   std::unordered_map<const TMemoryRecordZk*, TMemRecViewZk*> FNodeOfRec;
-  std::unordered_multimap<Variant, TMemRecViewZk*, TVariantKeyHashZk, TVariantKeyEqualZk> FByKey;
-  std::unordered_multimap<Variant, TMemRecViewZk*, TVariantKeyHashZk, TVariantKeyEqualZk> FByParentKey;
+  TTreeKeyMapZk FByKey{&TMemRecViewZk::FKeyLink};
+  TTreeKeyMapZk FByParentKey{&TMemRecViewZk::FParentKeyLink};
 };
 
 // --- aggregates -----------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,7 +44,9 @@ struct TCase {
   bool Cached;
 };
 
-void RunEdits(const TCase& C, unsigned Seed) {
+// Random appends, inserts, deletes, edits and expansions; After sees the tree after each step.
+void RunEdits(const TCase& C, unsigned Seed,
+              const std::function<void(TMemoryTreeListZk*, int Step, const std::string& What)>& After) {
   TMemTableZk T(nullptr);
   T.FieldDefs()->Add(u"ID", ftInteger);
   T.FieldDefs()->Add(u"PARENT_ID", ftInteger);
@@ -61,7 +64,9 @@ void RunEdits(const TCase& C, unsigned Seed) {
     T.SetFilteredValue(true);
   }
   TMemoryTreeListZk* Tree = T.RecordsView()->MemoryTreeList();
-  const char16_t* Names[] = {u"а", u"б", u"в", u"Г", u"é"};
+  // The last two share a long beginning, which sort-key prefixes do not tell apart.
+  const char16_t* Names[] = {u"а", u"б", u"в", u"Г", u"é", u"абвгдежзиклмн2", u"абвгдежзиклмн1"};
+  const unsigned NameCount = sizeof Names / sizeof Names[0];
   std::mt19937 Random(Seed);
   int NextId = 1;
   // A parent key: mostly a record already there, sometimes none, sometimes one still to come.
@@ -94,7 +99,7 @@ void RunEdits(const TCase& C, unsigned Seed) {
       }
       T.FieldByName(u"ID")->SetAsInteger(NextId++);
       T.FieldByName(u"PARENT_ID")->SetAsVariant(AnyParent());
-      T.FieldByName(u"NM")->SetAsString(Names[Random() % 5]);
+      T.FieldByName(u"NM")->SetAsString(Names[Random() % NameCount]);
       PostOrCancel();
     } else if (Op < 15) {
       What = "delete";
@@ -104,7 +109,7 @@ void RunEdits(const TCase& C, unsigned Seed) {
       What = "edit";
       GoToAnyRow();
       T.Edit();
-      T.FieldByName(u"NM")->SetAsString(Names[Random() % 5]);
+      T.FieldByName(u"NM")->SetAsString(Names[Random() % NameCount]);
       if (Op == 17) T.FieldByName(u"PARENT_ID")->SetAsVariant(AnyParent());
       PostOrCancel();
     } else {
@@ -112,8 +117,8 @@ void RunEdits(const TCase& C, unsigned Seed) {
       GoToAnyRow();
       T.SetTreeNodeExpandedValue(!T.TreeNodeExpanded());
     }
-    const std::vector<int> Kept = KeptRows(Tree);
-    ASSERT_EQ(Kept, RebuiltRows(Tree)) << "step " << Step << " " << What;
+    After(Tree, Step, What);
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 
@@ -129,7 +134,35 @@ TEST(MemTableTreeRows, KeptThroughEditsAsIfBuiltAgain) {
       SCOPED_TRACE(StringToUtf8(String(C.Order)) + (C.Filtered ? " filtered" : "") +
                    (C.FullBuildCheck ? " full-build-check" : "") + (C.Expanded ? "" : " collapsed") +
                    (C.Cached ? " cached" : "") + " seed " + std::to_string(Seed));
-      RunEdits(C, Seed);
+      RunEdits(C, Seed, [](TMemoryTreeListZk* Tree, int Step, const std::string& What) {
+        const std::vector<int> Kept = KeptRows(Tree);
+        ASSERT_EQ(Kept, RebuiltRows(Tree)) << "step " << Step << " " << What;
+      });
+    }
+}
+
+// A node placed among sorted siblings by sort-key prefixes goes where comparing whole records
+// puts it, through the same edits.
+TEST(MemTableTreeRows, SortKeysPlaceAsWholeRecordsDo) {
+  const TCase Cases[] = {
+      {u"NM", false, false, true, false},
+      {u"NM DESC, ID", false, true, true, true},
+      {u"NM, ID DESC", true, true, true, false},
+  };
+  for (const TCase& C : Cases)
+    for (unsigned Seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE(StringToUtf8(String(C.Order)) + " seed " + std::to_string(Seed));
+      std::vector<std::vector<int>> Rows[2];
+      for (int Keyed = 0; Keyed < 2; ++Keyed) {
+        TMemoryTreeListZk::SortKeys = Keyed == 1;
+        RunEdits(C, Seed, [&](TMemoryTreeListZk* Tree, int, const std::string&) {
+          Rows[Keyed].push_back(RebuiltRows(Tree));
+        });
+      }
+      TMemoryTreeListZk::SortKeys = true;
+      ASSERT_EQ(Rows[0].size(), Rows[1].size());
+      for (std::size_t Step = 0; Step < Rows[0].size(); ++Step)
+        ASSERT_EQ(Rows[1][Step], Rows[0][Step]) << "step " << Step;
     }
 }
 
