@@ -547,8 +547,9 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
       const TvqrHAlign LineHA =
           HA == haBlock && M->RTLReading() && Layout.ParagraphEnds[std::size_t(I)] ? haRight : HA;
       const Extended RC = LineHA == haRight ? CS : 0;
-      // The other lines of a justified paragraph reach both sides of the box, as on the screen.
-      const bool Justify = HA == haBlock && Rotation <= 0 && !Layout.ParagraphEnds[std::size_t(I)];
+      // The other lines of a justified paragraph reach both sides of the box, as on the screen,
+      // in any rotation.
+      const bool Justify = HA == haBlock && !Layout.ParagraphEnds[std::size_t(I)];
       // An empty paragraph comes from the renderer as a blank: nothing to write, but the line
       // keeps its place.
       if (Line.find_first_not_of(u' ') == String::npos) continue;
@@ -590,7 +591,11 @@ void TvqrPDFContentWriter::WriteMemo(TvqrCustomMemoView* M) {
       Extended Spread = 0;
       if (Justify && Line.find_first_of(u" \u00A0") != String::npos) {
         // Written each time: the alignment and the shadow's narrowing are not in the layout's key.
-        const Extended Target = (Wt - 2 * M->GapX() - Indent) * 0.75L;
+        // A rotated line runs along the box's side it was turned to, less that side's gaps.
+        const Extended Length = Rotation <= 0 ? Wt - 2 * M->GapX() - Indent
+                                : Swap        ? Ht - 2 * M->GapY()
+                                              : Wt - 2 * M->GapX();
+        const Extended Target = Length * 0.75L;
         Spread = std::max<Extended>(0, Target - LW * 0.75L);
         Put("BT\r\n", Nums(X), " ", Nums(Y), " Td\r\n",
             TextShowing(PdfFont, Line, M->RTLReading(), FontSize, Target, CS), "ET\r\n");

@@ -20,6 +20,7 @@ struct TBox {
 struct TPlacedMemo {
   TBox Box;                 // the memo's filled rectangle, in points from the page's top left
   std::vector<TBox> Lines;  // each text line's words joined, top to bottom
+  std::vector<TBox> Words;  // each word as poppler read it
 };
 
 // Exports a report holding the memo Build makes (filled, so its rectangle shows in the content)
@@ -57,6 +58,7 @@ TPlacedMemo ExportAndPlace(const std::function<void(TvqrMemoView*)>& Build) {
   const std::regex WordRe(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">)re");
   for (auto It = std::sregex_iterator(Html.begin(), Html.end(), WordRe); It != std::sregex_iterator(); ++It) {
     const TBox W{std::stod((*It)[1]), std::stod((*It)[3]), std::stod((*It)[2]), std::stod((*It)[4])};
+    Placed.Words.push_back(W);
     auto Line = std::find_if(Placed.Lines.begin(), Placed.Lines.end(),
                              [&](const TBox& L) { return std::abs(L.Top - W.Top) < 2; });
     if (Line == Placed.Lines.end()) {
@@ -153,4 +155,48 @@ TEST(PdfPlacement, InvisibleCharactersTakeTheRoomTheScreenGivesThem) {
       {u"Краска мои\u0306 сверх\u00ADпрочная", u"Краска мой сверх-прочная"},
   };
   for (const Case& C : Cases) EXPECT_NEAR(Width(C.Text), Width(C.Twin), 0.05) << ToUtf8(C.Text);
+}
+
+// A justified memo turned by 90, 180 or 270 degrees: every line of the paragraph but its last
+// runs the whole length of the box's side it reads along, as unturned.
+TEST(PdfPlacement, TurnedJustifiedLinesReachBothEnds) {
+  PinFontsForTests();
+  constexpr double Pad = 5;  // points between the box's ends and a justified line's ends
+  for (int Rotation : {90, 180, 270}) {
+    SCOPED_TRACE(Rotation);
+    const bool Upright = Rotation != 180;  // the lines run up or down the page
+    const TPlacedMemo P = ExportAndPlace([&](TvqrMemoView* M) {
+      M->SetBounds(100, 100, Upright ? 60 : 240, Upright ? 240 : 60);
+      M->SetRotation(Rotation);
+      M->SetHAlign(haBlock);
+      M->SetText(u"Краска интерьерная белая матовая для стен и потолков, 10 л");
+    });
+    ASSERT_GT(P.Box.Right, P.Box.Left);
+    // The words of a line share their place across the direction the line runs.
+    struct TLine { double Across, Start, End; };
+    std::vector<TLine> Lines;
+    for (const TBox& W : P.Words) {
+      const double Across = Upright ? (W.Left + W.Right) / 2 : (W.Top + W.Bottom) / 2;
+      const double Start = Upright ? W.Top : W.Left, End = Upright ? W.Bottom : W.Right;
+      auto L = std::find_if(Lines.begin(), Lines.end(),
+                            [&](const TLine& X) { return std::abs(X.Across - Across) < 2; });
+      if (L == Lines.end()) {
+        Lines.push_back({Across, Start, End});
+      } else {
+        L->Start = std::min(L->Start, Start);
+        L->End = std::max(L->End, End);
+      }
+    }
+    ASSERT_GE(Lines.size(), 2u);
+    const double BoxStart = Upright ? P.Box.Top : P.Box.Left;
+    const double BoxEnd = Upright ? P.Box.Bottom : P.Box.Right;
+    int Ragged = 0;
+    for (const TLine& L : Lines) {
+      EXPECT_GT(L.Start, BoxStart - 0.5);
+      EXPECT_LT(L.End, BoxEnd + 0.5);
+      const bool Full = L.Start - BoxStart < Pad && BoxEnd - L.End < Pad;
+      if (!Full) ++Ragged;
+    }
+    EXPECT_EQ(Ragged, 1) << "only the paragraph's last line stops short";
+  }
 }
