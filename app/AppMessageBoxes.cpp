@@ -2,6 +2,7 @@
 #include "app/AppMessageBoxes.h"
 
 #include "app/AppMessageText.h"
+#include "app/DM_MAIN.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 
@@ -25,9 +26,16 @@ bool ShowPlatformBox(TAppBoxKind Kind, const String& Text, const String& Caption
 
 void UsePlatformMessageBoxes() {
   SetAppBoxHandler(ShowPlatformBox);
-  // The exception display tells the libraries' English texts in Russian.
+  // The exception display tells the libraries' English texts in Russian. A row found gone
+  // from the file is dropped once its box is answered, so the next click does not meet it.
   if (Application)
     Application->SetOnException([](TObject*, const Exception& E) {
       Application->ShowException(Exception(RussianMessage(E.Message())));
+      if (!DM) return;
+      try {
+        DM->DropGoneRow();
+      } catch (const Exception& Again) {
+        Application->ShowException(Exception(RussianMessage(Again.Message())));
+      }
     });
 }

@@ -94,6 +94,7 @@ TDM::TDM(TComponent* AOwner) : TComponent(AOwner) {
   ReadForm();
   FindComponents();
   WireRules();
+  WireGoneRowRules();
   WireCalculatedFields();
   SetQuantityParams(Variant(0.0), false);
   Connect();
@@ -160,6 +161,8 @@ void TDM::Connect() {
     ShowNotice(u"Файл базы данных открыт только для чтения: изменения не будут сохранены",
                String());
 }
+
+bool TDM::Connected() const { return Connection->Connected(); }
 
 // ===== field rules ============================================================================
 

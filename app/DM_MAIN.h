@@ -111,6 +111,13 @@ public:
   void RefreshAllData();
   // Reopens the catalogue keeping the current colour.
   void ReopenCatalogue();
+  // After the error of a post or delete whose row another copy of the program had deleted
+  // (the error names the record and what of the edit was not saved) has been shown: drops
+  // that edit and reopens the data, so the next action works on what the file holds. Nothing
+  // happens when no such error came since the last call.
+  void DropGoneRow();
+  // Whether the database file is open (the start-up failure box told why when it is not).
+  bool Connected() const;
 
   // --- recipe costing and base choice --------------------------------------------------------
   // Re-runs the eight recipe and cost queries with Quantity (Null for an empty editor).
@@ -184,6 +191,9 @@ private:
   void WireRules();
   void WireCalculatedFields();
   void WireOrderRules();
+  void WireGoneRowRules();
+  String GoneRecordName(TDataSet* DataSet) const;
+  String GoneRowText(TDataSet* DataSet) const;
   // Deletes the current order with its colours, lines and extra payments, in one transaction.
   void DeleteCurrentOrder();
   void AutoPost(TDataSet* DataSet, const char16_t* FieldName,
@@ -198,6 +208,8 @@ private:
   bool FDeletingOrder = false;
   // True while AddColourToOrder appends the order colour: no other way makes one.
   bool FPuttingColour = false;
+  // The dataset whose post or delete found its row gone, until DropGoneRow.
+  TDataSet* FGoneRow = nullptr;
 };
 
 extern TDM* DM;

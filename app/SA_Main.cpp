@@ -200,6 +200,9 @@ void TSAMAIN::FormActivate() {
   if (!FirstActivate) return;
   FirstActivate = false;
   SetupMainWindow();
+  // Without a connection the start-up box has told which file failed and why: opening the
+  // datasets would only fail once more, in a second box nobody asked for.
+  if (!DM->Connected()) return;
   // The activation comes from showing the window, outside the message loop: a database that
   // cannot be read is told by the exception display and the window stays up, empty.
   try {
@@ -227,7 +230,7 @@ void TSAMAIN::ShowSwatch(const Variant& Colour) {
 
 void TSAMAIN::WireCatalogue() {
   TabSheetCatalog->SetOnShow([](TObject*) {
-    if (!DM) return;
+    if (!DM || !DM->Connected()) return;
     for (TDataSet* Query : {static_cast<TDataSet*>(DM->luLKM), static_cast<TDataSet*>(DM->ColorRec1),
                             static_cast<TDataSet*>(DM->ColorRec2)}) {
       Query->Close();

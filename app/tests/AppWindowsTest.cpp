@@ -670,36 +670,44 @@ void RestartWindows() {
   Application->ProcessMessages();
 }
 
-// A missing file or one that is no database: the connection box names the reason on its second
-// line, the main window comes up empty, each command tells its one error, and the program ends
-// cleanly (the fixture's tear-down).
+// A missing file, an empty one or one that is no database: the connection box names the file
+// and the reason on its second line and is the only box; the main window comes up empty with
+// its columns titled as the form defines them; changing tabs tells nothing more, a refresh by
+// hand tells its one error, and the program ends cleanly (the fixture's tear-down).
 TEST_F(AppWindows, MissingOrForeignDatabaseFileLeavesAnEmptyWorkingWindow) {
   const struct {
     const char* Name;
-    std::string Content;   // empty: no file
+    std::string Content;
+    bool Exists;
     const char16_t* Reason;
   } Cases[] = {
-      {"missing", "", u"Не удаётся открыть файл базы данных"},
-      {"no database", std::string(4096, 'x'), u"Файл не является базой данных"},
+      {"missing", "", false, u"Не удаётся открыть файл базы данных"},
+      {"empty", "", true, u"Файл пуст или не является базой данных этой программы"},
+      {"no database", std::string(4096, 'x'), true, u"Файл не является базой данных"},
   };
   for (const auto& C : Cases) {
     fs::remove("DATA/vorenta.data");
-    if (!C.Content.empty()) std::ofstream("DATA/vorenta.data") << C.Content;
+    if (C.Exists) std::ofstream("DATA/vorenta.data") << C.Content;
     Answerer->Messages.clear();
     Answerer->MessageAnswers = {mrOk, mrOk, mrOk, mrOk};
     RestartWindows();
-    ASSERT_GE(Answerer->Messages.size(), 1u) << C.Name;
+    ASSERT_EQ(Answerer->Messages.size(), 1u) << C.Name << ":\n" << Told();
     const std::string First = StringToUtf8(Answerer->Messages[0].Text);
     EXPECT_EQ(First.rfind("Ошибка подключения к базе данных! \n ", 0), 0u) << First;
     EXPECT_NE(First.find(StringToUtf8(C.Reason)), std::string::npos) << First;
     EXPECT_NE(First.find("DATA/vorenta.data"), std::string::npos) << First;
     EXPECT_TRUE(SAMAIN->Visible()) << C.Name;
     EXPECT_FALSE(DM->Color->Active()) << C.Name;
-    // The first activation's refresh failed once; a refresh by hand fails once more.
-    const size_t Before = Answerer->Messages.size();
-    EXPECT_EQ(Before, 2u) << C.Name;
+    TDBGridColumnsZk* Columns = SAMAIN->DBGridZkColor->Columns();
+    std::string Titles;
+    for (int I = 0; I < Columns->Count(); ++I)
+      if (Columns->Items(I)->Visible()) Titles += StringToUtf8(Columns->Items(I)->Title()->Caption()) + "|";
+    EXPECT_EQ(Titles, "Цвет|Наименование|Цена осн.|Цена альт.|") << C.Name;
+    for (TTabSheet* Page : {SAMAIN->TabSheetOrders, SAMAIN->TabSheetPrice, SAMAIN->TabSheetCatalog})
+      SAMAIN->PageControl1->SetActivePage(Page);
+    EXPECT_EQ(Answerer->Messages.size(), 1u) << C.Name << ":\n" << Told();
     AsFromTheWindowSystem([] { Click(SAMAIN->ToolButtonColorRefresh); });
-    EXPECT_EQ(Answerer->Messages.size(), Before + 1) << C.Name;
+    EXPECT_EQ(Answerer->Messages.size(), 2u) << C.Name;
   }
 }
 
@@ -795,6 +803,50 @@ TEST_F(AppWindows, LockedDatabaseKeepsTheEditForARetry) {
   SimulateKeyPress(VK_RETURN, {}, u'\r');
   EXPECT_EQ(Answerer->Messages.size(), 1u);
   EXPECT_EQ(StringToUtf8(Scalar(u"SELECT COMMENT FROM DR_ORD WHERE ID=3").AsString()), "Петров");
+}
+
+// Rows another copy of the program deleted: a remark typed on a gone order and the delete of
+// a gone order colour each tell once which record it was and what was typed; the data are read
+// again without it, and the next key or move meets no box.
+TEST_F(AppWindows, RowDeletedByAnotherCopyIsToldOnceAndLeavesTheList) {
+  SAMAIN->PageControl1->SetActivePage(SAMAIN->TabSheetOrders);
+  ASSERT_TRUE(DM->Ord->Locate(u"ID", Variant(2), TLocateOptions()));
+  TADOConnection Other(nullptr);
+  Other.SetConnectionString(DM->Connection->ConnectionString());
+  Other.Open();
+  Other.Execute(u"DELETE FROM DR_ORD WHERE ID=2");
+  Answerer->MessageAnswers = {mrOk};
+  SAMAIN->DBEditZkOrdComment->SetFocus();
+  SAMAIN->DBEditZkOrdComment->SelectAll();
+  SimulateTyping(u"Петров");
+  AsFromTheWindowSystem([] { SimulateKeyPress(VK_RETURN, {}, u'\r'); });
+  ASSERT_EQ(Answerer->Messages.size(), 1u) << Told();
+  EXPECT_EQ(StringToUtf8(Answerer->Messages[0].Text),
+            "Запись удалена из базы данных в другой копии программы: заказ № 2.\n"
+            "Не сохранено: Примечание «Петров».\nДанные обновлены.");
+  EXPECT_FALSE(IsDataSetEditing(DM->Ord) && DM->Ord->Modified());
+  EXPECT_EQ(DM->Ord->RecordCount(), 2);
+  EXPECT_FALSE(DM->Ord->Locate(u"ID", Variant(2), TLocateOptions()));
+  SAMAIN->DBEditZkOrdComment->SetFocus();
+  AsFromTheWindowSystem([] { SimulateKeyPress(VK_RETURN, {}, u'\r'); });
+  AsFromTheWindowSystem([] { DM->Ord->Last(); });
+  EXPECT_EQ(Answerer->Messages.size(), 1u) << Told();
+
+  // Order 7's first colour, К 10-01, deleted elsewhere, then deleted here through the menu.
+  ASSERT_TRUE(DM->Ord->Locate(u"ID", Variant(3), TLocateOptions()));
+  DM->OrdTop->First();
+  ASSERT_EQ(DM->OrdTop->FieldByName(u"TID")->AsInteger(), 1);
+  Other.Execute(u"DELETE FROM DR_ORD_TOP WHERE TID=1");
+  Answerer->Messages.clear();
+  Answerer->MessageAnswers = {mrYes, mrOk};
+  AsFromTheWindowSystem([] { SAMAIN->MenuOrdTopDelete->Click(); });
+  ASSERT_EQ(Answerer->Messages.size(), 2u) << Told();
+  EXPECT_EQ(StringToUtf8(Answerer->Messages[1].Text),
+            "Запись удалена из базы данных в другой копии программы: цвет К 10-01 заказа № 7.\n"
+            "Данные обновлены.");
+  EXPECT_EQ(DM->OrdTop->RecordCount(), 1);
+  AsFromTheWindowSystem([] { DM->OrdTop->First(); });
+  EXPECT_EQ(Answerer->Messages.size(), 2u) << Told();
 }
 
 // The search navigator is a tool window: the window manager is asked for its caption alone,

@@ -77,8 +77,13 @@ void TColumnTitleZk::SetAlignment(TAlignment Value) {
 
 String TColumnTitleZk::Caption() const {
   if (FAssignedCaption) return FCaption;
-  if (FColumn && FColumn->Field()) return FColumn->Field()->DisplayName();
-  return FColumn ? FColumn->FieldName() : String();
+  if (!FColumn) return String();
+  if (TField* F = FColumn->Field()) return F->DisplayName();
+  // A closed dataset keeps the fields its form defines: their labels still title the columns.
+  TCustomDBGridZk* G = GridOf(FColumn);
+  TDataSet* D = G ? G->DataSet() : nullptr;
+  TField* Defined = D && !FColumn->FieldName().empty() ? D->FindField(FColumn->FieldName()) : nullptr;
+  return Defined ? Defined->DisplayName() : FColumn->FieldName();
 }
 void TColumnTitleZk::SetCaption(const String& Value) {
   if (FAssignedCaption && Value == FCaption) return;

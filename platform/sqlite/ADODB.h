@@ -31,11 +31,16 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Params.h"
+#include "platform/rtl/Exceptions.h"
 
 class TStrings;
 class TStringList;
 class TADOQuery;
 class TADOCommand;
+
+// A posted edit or a delete found no row with the record's key in the file: the row was
+// deleted (by another copy of the program, say) after it was read.
+VORENTA_DECLARE_EXCEPTION(EADORowNotFound, EDatabaseError);
 
 // The old provider's parameter collection behaves as the framework's parameters.
 using TParameters = TParams;

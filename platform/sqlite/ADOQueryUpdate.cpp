@@ -28,6 +28,11 @@ const char16_t* const RowNotFoundForDelete =
     u"Не удается найти строку для удаления. Возможно, значения были изменены после "
     u"последнего чтения.";
 
+// Raises EADORowNotFound, its text prefixed by the dataset's name as DatabaseError does.
+[[noreturn]] void RowNotFound(const char16_t* Text, const TComponent* DataSet) {
+  throw EADORowNotFound(DataSet->Name().empty() ? String(Text) : DataSet->Name() + u": " + Text);
+}
+
 bool SameValue(const Variant& A, const Variant& B) {
   const bool NullA = A.IsNull() || A.IsEmpty(), NullB = B.IsNull() || B.IsEmpty();
   if (NullA || NullB) return NullA == NullB;
@@ -115,7 +120,7 @@ void TADOQuery::InternalPost() {
   if (!Set.empty()) {
     const std::string Sql = "UPDATE " + Quoted(Q.BaseTable) + Set + KeyCondition(Q, Row, Values, Names);
     if (RunWrite(FConnection->Core().Db, Sql, Values, Names, Binary) == 0)
-      DatabaseError(RowNotFoundForUpdate, this);
+      RowNotFound(RowNotFoundForUpdate, this);
   }
   std::copy(B->Values.begin(), B->Values.end(), Row);
   B->Owned = false;
@@ -213,7 +218,7 @@ void TADOQuery::InternalDelete() {
   const std::string Sql =
       "DELETE FROM " + Quoted(Q.BaseTable) + KeyCondition(Q, Q.Row(B->Slot), Values, Names);
   if (RunWrite(FConnection->Core().Db, Sql, Values, Names) == 0)
-    DatabaseError(RowNotFoundForDelete, this);
+    RowNotFound(RowNotFoundForDelete, this);
   StampDataVersion();
   Q.Order.erase(Q.Order.begin() + Pos);
   if (Q.FilterView) {

@@ -89,4 +89,24 @@ TEST_F(DBGridZkColumns, SavedToAFileAndLoadedBack) {
   EXPECT_EQ(Cols->Count(), 6);
 }
 
+// Stored columns over a closed dataset (a database that could not be opened): a column keeps
+// the label of the field the form defines; one whose field is not defined shows the field's
+// name.
+TEST_F(DBGridZkColumns, ClosedDataSetTitlesColumnsWithItsDefinedFieldLabels) {
+  auto* Defined = new TArrayDataSet(F.Form);
+  TField* Name = new TWideStringField(Defined);
+  Name->SetFieldName(u"NM");
+  Name->SetDisplayLabel(u"Наименование");
+  Name->SetDataSet(Defined);
+  F.Source->SetDataSet(Defined);
+  TDBGridColumnsZk* Cols = G->Columns();
+  Cols->Clear();
+  Cols->Add()->SetFieldName(u"NM");
+  Cols->Add()->SetFieldName(u"PRICE1A");
+  ASSERT_FALSE(Defined->Active());
+  EXPECT_EQ(Cols->Items(0)->Title()->Caption(), u"Наименование");
+  EXPECT_EQ(Cols->Items(1)->Title()->Caption(), u"PRICE1A");
+  F.Source->SetDataSet(F.Set);
+}
+
 }  // namespace

@@ -345,6 +345,43 @@ TEST_F(ADODB, FailedPostKeepsTheEditAndWritesNothing) {
   EXPECT_EQ(Scalar(u"SELECT max(IS_BASE1) FROM DS_COLOR_REC").AsInteger(), 0);
 }
 
+
+// A row another connection deleted after it was read: its edit and its delete each fail with
+// the kind of error that tells a gone row from other failures; the edit stays for the caller.
+TEST_F(ADODB, RowDeletedElsewhereIsToldAsNotFound) {
+  auto Q = Query(u"SELECT * FROM DS_COLOR_REC ORDER BY RID");
+  Q->SetName(u"Rec");
+  Q->Open();
+  TADOConnection Other(nullptr);
+  Other.SetConnectionString(Conn->ConnectionString());
+  Other.Open();
+  Other.Execute(u"DELETE FROM DS_COLOR_REC WHERE RID IN (1, 2)");
+  Q->Edit();
+  Q->FieldByName(u"AM")->SetAsFloat(5);
+  try {
+    Q->Post();
+    ADD_FAILURE() << "an edit of a deleted row was taken";
+  } catch (const EADORowNotFound& E) {
+    EXPECT_EQ(E.Message().rfind(u"Rec: Не удается найти строку для обновления", 0), 0u);
+  }
+  EXPECT_EQ(Q->State(), dsEdit);
+  Q->Cancel();
+  Q->Next();
+  EXPECT_THROW(Q->Delete(), EADORowNotFound);
+  // Other failures stay plain database errors.
+  Q->First();
+  Q->Next();
+  Q->Next();
+  Q->Edit();
+  Q->FieldByName(u"IS_BASE1")->SetAsInteger(7);
+  try {
+    Q->Post();
+    ADD_FAILURE() << "the check constraint did not fail";
+  } catch (const EADORowNotFound&) {
+    ADD_FAILURE() << "a check constraint told as a gone row";
+  } catch (const EDatabaseError&) {
+  }
+}
 TEST_F(ADODB, DatesTravelAsIsoText) {
   auto Q = Query(u"SELECT * FROM DR_ORD");
   Q->Open();
