@@ -11,7 +11,7 @@ from day import STEPS, check, step
 from day_steps import (EXTRAS, ORDERS, PRICES, TOPS, new_window, open_tab, select_order,
                        window_ids)
 from program import settle
-from xsession import wait_until
+from xsession import StepFailure, wait_until
 
 AFTER = "material price list: preview and PDF"
 
@@ -20,8 +20,18 @@ def to_clipboard(text):
     """The text on the X clipboard, owned by xclip as another program would own it."""
     subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode("utf-8"),
                    check=True)
-    got = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True).stdout
-    check(got == text.encode("utf-8"), f"xclip holds {got!r}, not {text!r}")
+    # xclip's own copy takes the selection over in the background: a read at once may still
+    # get the program's last copy.
+    want = text.encode("utf-8")
+
+    def read():
+        return subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True).stdout
+
+    try:
+        wait_until("xclip to own the clipboard", lambda: read() == want, 3)
+    except StepFailure:
+        got = read()
+        check(got == want, f"xclip holds {got!r}, not {text!r}")
 
 
 def db_now(day, description, sql, expected, timeout=5.0):
