@@ -14,6 +14,7 @@ packages=(
   libicu-dev zlib1g-dev libjpeg-dev libpng-dev libsqlite3-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   fonts-dejavu-extra fonts-droid-fallback fonts-urw-base35  # fallback faces: math, CJK; CFF faces
+  fonts-wqy-microhei  # a font collection (.ttc) of two faces
   qt6-base-dev libgl-dev libcups2-dev libxlsxwriter-dev libdeflate-dev libxcb1-dev qt6-translations-l10n
   python3-openpyxl python3-pil  # openpyxl reads pictures back only with PIL
   qpdf poppler-utils unrtf xclip

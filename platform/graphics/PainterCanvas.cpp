@@ -235,7 +235,7 @@ TTextFace MakeTextFace(const TFontRequest& Font) {
   F.SyntheticBold = File.SyntheticBold;
   F.SyntheticItalic = File.SyntheticItalic;
   F.Paths = &GlyphPathsOf(File);
-  if (File.Index == 0) F.Path = File.Path;
+  F.Path = File.Path;
   // The font box (y up), widened by the slant and stroke of synthetic styles and a margin.
   const TRect B = Service.OutlineTextMetrics(Font).otmrcFontBox;
   const int Slant = F.SyntheticItalic ? int(std::ceil(0.2 * std::max(B.Top, -B.Bottom))) : 0;
@@ -407,16 +407,23 @@ const QRawFont* PdfTextFont(const TTextFace& Face) {
   if (!Added) return It->second ? &*It->second : nullptr;
   auto [FaceIt, NewFace] = Faces.try_emplace(Face.Id);
   if (NewFace && !Face.Path.empty()) {
+    // The file's faces are all added (a collection has several); the face is the one whose
+    // header and names are the resolved face's: faces of a collection may share a header.
     const int AppId = QFontDatabase::addApplicationFont(QString::fromStdString(Face.Path));
-    const std::string Head = TFontService::Instance().FontTable(Face.Request, "head");
+    auto& Service = TFontService::Instance();
+    const std::string Head = Service.FontTable(Face.Request, "head");
+    const std::string Names = Service.FontTable(Face.Request, "name");
+    const auto Same = [](const QByteArray& Table, const std::string& Want) {
+      return std::string(Table.constData(), std::size_t(Table.size())) == Want;
+    };
     for (const QString& Family : QFontDatabase::applicationFontFamilies(AppId)) {
       QFont Q(Family);
       Q.setBold(Face.Request.Bold);
       Q.setItalic(Face.Request.Italic);
       Q.setStyleStrategy(QFont::NoFontMerging);
       QRawFont Raw = QRawFont::fromFont(Q);
-      const QByteArray RawHead = Raw.fontTable("head");
-      if (Raw.isValid() && !Head.empty() && std::string(RawHead.constData(), RawHead.size()) == Head) {
+      if (Raw.isValid() && !Head.empty() && Same(Raw.fontTable("head"), Head) &&
+          Same(Raw.fontTable("name"), Names)) {
         FaceIt->second = Raw;
         break;
       }

@@ -9,6 +9,7 @@
 #include <QPdfWriter>
 
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/FontService.h"
 #include "platform/graphics/PainterCanvas.h"
 #include "platform/rtl/tests/CommandOutput.h"
 
@@ -59,6 +60,48 @@ TEST(PainterPdfText, TextIsExtractableInEmbeddedFacesUprightAndRotated) {
     EXPECT_NE(Fonts.find("LiberationSans-Bold "), std::string::npos) << Fonts;
     EXPECT_NE(Fonts.find("DejaVuSans "), std::string::npos) << Fonts;
     CommandOutput("pdftoppm -r 40 -png " + Path.string() + " /tmp/pdfref/page" + std::to_string(Escapement));
+    fs::remove(Path);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A face inside a font collection (.ttc) is written as text like any other: both faces of the
+// collection the build machine installs (WenQuanYi Micro Hei, fonts-wqy-microhei).
+TEST(PainterPdfText, FacesOfAFontCollectionAreWrittenAsText) {
+  int Argc = 1;
+  char Name[] = "PainterPdfTextTest";
+  char* Argv[] = {Name, nullptr};
+  QGuiApplication App(Argc, Argv);
+  for (const char16_t* Family : {u"WenQuanYi Micro Hei", u"WenQuanYi Micro Hei Mono"}) {
+    SCOPED_TRACE(ToUtf8(Family));
+    const TFontFile File = TFontService::Instance().Resolve(Family, false, false);
+    if (File.Family != Family || !File.Path.ends_with(".ttc"))
+      GTEST_SKIP() << "the font collection is not installed (fonts-wqy-microhei)";
+    const fs::path Path = fs::temp_directory_path() / "vorenta_painter_pdf_ttc.pdf";
+    {
+      QPdfWriter Writer(QString::fromStdString(Path.string()));
+      Writer.setResolution(600);
+      QPainter Painter(&Writer);
+      TCanvas Canvas;
+      Canvas.SetDevice(CreatePainterDevice(&Painter, ckPrinter, {4960, 7016}, 600));
+      Canvas.Font()->SetName(Family);
+      Canvas.Font()->SetHeight(-100);
+      Canvas.Font()->SetColor(clBlack);
+      Canvas.TextOut(300, 1500, u"Tinting 1234 Колер");
+      Canvas.ReleaseDevice();
+      Painter.end();
+    }
+    const std::string Text = CommandOutput("pdftotext " + Path.string() + " - 2>/dev/null");
+    EXPECT_NE(Text.find("Tinting 1234"), std::string::npos) << Text;
+    // The face embedded is the collection's face asked for, not its neighbour.
+    std::string PostScriptName;
+    for (char C : ToUtf8(Family))
+      if (C != ' ') PostScriptName += C;
+    const std::string Fonts = CommandOutput("pdffonts " + Path.string() + " 2>/dev/null");
+    EXPECT_NE(Fonts.find(PostScriptName + " "), std::string::npos) << Fonts;
     fs::remove(Path);
   }
 }

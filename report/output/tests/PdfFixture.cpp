@@ -33,6 +33,7 @@ void PinFontsForTests() {
            "<dir>/usr/share/fonts/truetype/dejavu</dir>\n"
            "<dir>/usr/share/fonts/truetype/droid</dir>\n"
            "<dir>/usr/share/fonts/opentype/urw-base35</dir>\n"
+           "<dir>/usr/share/fonts/truetype/wqy</dir>\n"
            "<cachedir>" << Dir << "/cache</cachedir>\n</fontconfig>\n";
     setenv("FONTCONFIG_FILE", (Dir + "/fonts.conf").c_str(), 1);
     return true;

@@ -14,6 +14,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/FontService.h"
 #include "platform/printing/tests/CupsFixture.h"
 #include "report/core/vqrClassViews.h"
 #include "report/core/vqrPrinter.h"
@@ -260,5 +261,50 @@ TEST(MixedScriptOutput, PrintedLineKeepsItsLogicalTextInEveryFace) {
                  static_cast<unsigned char>(Printed[I + 1]) >= 0xAD &&
                  static_cast<unsigned char>(Printed[I + 1]) <= 0xBB)
         << Printed;
+  FreePrinterList();
+}
+
+// A face inside a font collection (.ttc) keeps its text in the printed job and in the exported
+// file, as any other face: both faces of the collection the build machine installs
+// (fonts-wqy-microhei), the second of which is not the file's first face.
+TEST(MixedScriptOutput, FacesOfAFontCollectionPrintAndExportAsText) {
+  PinFontsForTests();
+  const char16_t* Families[] = {u"WenQuanYi Micro Hei", u"WenQuanYi Micro Hei Mono"};
+  for (const char16_t* Family : Families) {
+    const TFontFile File = TFontService::Instance().Resolve(Family, false, false);
+    if (File.Family != Family || !File.Path.ends_with(".ttc"))
+      GTEST_SKIP() << "the font collection is not installed (fonts-wqy-microhei)";
+  }
+  TCupsFixture Cups;
+  const std::string Why = Cups.Start();
+  if (Why == TCupsFixture::Skipped) GTEST_SKIP() << Why;
+  ASSERT_TRUE(Why.empty()) << Why;
+  InitControls();
+  Application->Initialize();
+  TSingleViewReport R;
+  const char* Lines[] = {"Tinting 1234 Колер", "Mono 5678 Цвет"};
+  for (int I = 0; I < 2; ++I) {
+    auto* M = R.Add<TvqrMemoView>();
+    M->SetBounds(20, 20 + 40 * I, 500, 30);
+    M->Font()->SetName(Families[I]);
+    M->Font()->SetSize(14);
+    M->SetText(Utf8ToString(Lines[I]));
+  }
+  R.Store(1);
+  const std::string Exported = Cups.Folder() + "/export.pdf";
+  TvqrPDFExport F(TvqrCustomExportFilter::NoRegisterTag{});
+  F.SetShowDialog(false);
+  F.SetShowProgress(false);
+  F.SetFileName(Utf8ToString(Exported));
+  ASSERT_TRUE(R.Report()->Export(&F));
+  PrinterList()->Refresh();
+  R.Report()->PrintOptions()->SetShowDialog(false);
+  ASSERT_TRUE(R.Report()->Print());
+  ASSERT_TRUE(Cups.WaitForJobs());
+  for (const std::string& Pdf : {Exported, Cups.Output()}) {
+    SCOPED_TRACE(Pdf);
+    const std::string Text = CommandOutput("pdftotext '" + Pdf + "' - 2>/dev/null");
+    for (const char* Line : Lines) EXPECT_NE(Text.find(Line), std::string::npos) << Line << " in " << Text;
+  }
   FreePrinterList();
 }
