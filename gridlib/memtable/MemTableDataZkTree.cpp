@@ -126,6 +126,9 @@ void TMemoryTreeListZk::NodeFreed(TMemRecViewZk* Node) {
 
 int TMemoryTreeListZk::GetIndexForNode(const TMemoryRecordZk* Rec, TBaseTreeNodeZk* ParentNode) const {
   if (!ParentNode || !ParentNode->LastChild()) return -1;
+  // The last record of the list (one appended or fetched) goes last with no position worked out.
+  if (const TRecordsListZk* List = Rec->RecordsList())
+    if (!List->ActiveList().Empty() && List->ActiveList().Last() == Rec) return -1;
   const int Pos = Rec->Index();
   // After the last child (the usual case while reading): no walk, no closing up of the list.
   if (static_cast<TMemRecViewZk*>(ParentNode->LastChild())->Rec()->Index() < Pos) return -1;
@@ -386,8 +389,11 @@ void TMemoryTreeListZk::UpdateNodeState(TMemRecViewZk* Node, bool IsUpdateParent
   Node->SetVisible(Node->GetVisibleCount() > 0 || FRecordsViewZk->IsRecordInView(Node->Rec(), -1));
   if (!IsUpdateParent) return;
   TBaseTreeNodeZk* P = Node->Parent();
-  if (P && P != Root() && P->Visible() != Node->Visible())
+  if (P && P != Root() && P->Visible() != Node->Visible()) {
+    const bool Was = P->Visible();
     UpdateNodeState(static_cast<TMemRecViewZk*>(P), true);
+    if (P->Visible() != Was) ++FPathFlips;
+  }
 }
 
 void TMemoryTreeListZk::UpdateNodesState(TBaseTreeNodeZk* Parent) {
@@ -466,12 +472,6 @@ int TMemoryTreeListZk::VisibleIndexOf(const TMemRecViewZk* Node) {
 
 bool TMemoryTreeListZk::KeepRows = true;
 
-std::vector<bool> TMemoryTreeListZk::PathVisibility(const TBaseTreeNodeZk* Node) const {
-  std::vector<bool> Result;
-  for (; Node && Node != Root(); Node = Node->Parent()) Result.push_back(Node->Visible());
-  return Result;
-}
-
 // A row's node, then (while it is expanded) the rows of its visible children in turn.
 void TMemoryTreeListZk::SubtreeRows(TBaseTreeNodeZk* Node, std::vector<TBaseTreeNodeZk*>& Rows) const {
   Rows.push_back(Node);
@@ -501,10 +501,10 @@ bool TMemoryTreeListZk::InsertRows(TBaseTreeNodeZk* Node) {
 TMemRecViewZk* TMemoryTreeListZk::AddRecordNode(TMemoryRecordZk* MemRecord) {
   const bool Keep = KeepRows && !FVisibleItemsObsolete;
   TMemRecViewZk* Node = AddChildAtKey(String(), MemRecord);
-  const std::vector<bool> Before = Keep ? PathVisibility(Node->Parent()) : std::vector<bool>();
+  const unsigned Flips = FPathFlips;
   UpdateNodeState(Node, true);
   // Taking in waiting children, or a parent shown or hidden by the new node, changes more rows.
-  if (Keep && Node->Count() == 0 && PathVisibility(Node->Parent()) == Before && InsertRows(Node))
+  if (Keep && Node->Count() == 0 && FPathFlips == Flips && InsertRows(Node))
     FVisibleItemsObsolete = false;
   return Node;
 }
@@ -524,10 +524,11 @@ void TMemoryTreeListZk::RemoveRecordNode(TMemRecViewZk* Node) {
     }
     Children = Node->FItems.ToVector();
   }
-  const std::vector<bool> Before = Keep ? PathVisibility(Parent) : std::vector<bool>();
+  const unsigned Flips = FPathFlips;
+  const bool ParentWas = Parent && Parent->Visible();
   DeleteRecordNode(Node);
   if (Parent && Parent != Root()) UpdateNodeState(static_cast<TMemRecViewZk*>(Parent), true);
-  if (!Keep || PathVisibility(Parent) != Before) return;
+  if (!Keep || FPathFlips != Flips || (Parent && Parent->Visible() != ParentWas)) return;
   // In the order of their new places, so that a sibling moved before a child is a row already.
   std::sort(Children.begin(), Children.end(), [](TBaseTreeNodeZk* A, TBaseTreeNodeZk* B) {
     return A->Parent() != B->Parent() ? A->Parent() < B->Parent() : A->Index() < B->Index();
@@ -554,6 +555,7 @@ bool TMemoryTreeListZk::CheckReferenceLoop(const TMemoryRecordZk* MemRecord,
   if (Ref.IsNull()) return false;
   if (VariantsEqual(Ref, KeyValues(MemRecord))) return true;
   const TMemRecViewZk* Own = NodeOf(MemRecord);
+  if (!Own) return false;  // a record not in the tree yet is nobody's ancestor
   for (const TBaseTreeNodeZk* N = NodeAtKey(Ref); N && N != Root(); N = N->Parent())
     if (N == Own) return true;
   return false;

@@ -167,8 +167,6 @@ private:
   void AdoptWaitingNodes(TMemRecViewZk* Node);
   void NodeFreed(TMemRecViewZk* Node);
   void BuildAccountableItems();
-  // Visible() of Node and each of its ancestors, from Node up.
-  std::vector<bool> PathVisibility(const TBaseTreeNodeZk* Node) const;
   void SubtreeRows(TBaseTreeNodeZk* Node, std::vector<TBaseTreeNodeZk*>& Rows) const;
   // Puts the rows of Node's subtree after the row before Node's; false when that row is unknown.
   bool InsertRows(TBaseTreeNodeZk* Node);
@@ -186,6 +184,9 @@ private:
   std::vector<TMemRecViewZk*> FAccountableItems;
   bool FVisibleItemsObsolete = true;
   bool FAccountableObsolete = true;
+  // Counts the ancestors UpdateNodeState has shown or hidden: a change that moved it showed
+  // or hid more rows than its node's own.
+  unsigned FPathFlips = 0;
   String FSortOrder;
   TMemoryTreeListOrderByList FOrderByList{this};
   // The stamp of valid node sort keys and the field they were made from.
