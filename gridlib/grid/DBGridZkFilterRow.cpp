@@ -136,15 +136,6 @@ void FilterEditClosingUp(TInplaceFilterEditZk* E, bool& Accept) {
   Filter->EnterNotClearData = false;
 }
 
-bool CaretAtStart(TInplaceFilterEditZk* E) {
-  const int Len = static_cast<int>(E->Text().size());
-  return E->SelStart() == 0 && (E->SelLength() == 0 || E->SelLength() == Len);
-}
-bool CaretAtEnd(TInplaceFilterEditZk* E) {
-  const int Len = static_cast<int>(E->Text().size());
-  return E->SelStart() + E->SelLength() == Len && (E->SelStart() == 0 || E->SelLength() == 0);
-}
-
 }  // namespace
 
 // Moves between filter cells; keys the filter row does not take go to the combo box.
@@ -172,26 +163,23 @@ void TInplaceFilterEditZk::KeyDown(Word& Key, TShiftState Shift) {
   const bool NoShift = !Shift.Contains(ssShift) && !Ctrl && !Shift.Contains(ssAlt);
   const Word Pressed = Key;
   Key = 0;
-  // The filter cells of a right-to-left grid run leftwards: the arrows exchange their roles
-  // (the caret tests stay in the text's own order, which starts at the right).
-  Word Role = Pressed;
-  if (G->UseRightToLeftAlignment() && (Role == VK_LEFT || Role == VK_RIGHT))
-    Role = Role == VK_LEFT ? VK_RIGHT : VK_LEFT;
-  switch (Role) {
+  // Left and Right go to the filter cell on their side of the screen once the caret can go no
+  // further that way; the filter cells of a right-to-left grid run leftwards.
+  const bool Mirrored = G->UseRightToLeftAlignment();
+  switch (Pressed) {
     case VK_TAB:
       if (G->Options().Contains(dgTabs)) G->StepFilterColumn(!Shift.Contains(ssShift), false);
       return;
     case VK_LEFT:
-      if (Ctrl || CaretAtStart(this)) return G->StepFilterColumn(false, Ctrl);
-      break;
     case VK_RIGHT:
-      if (Ctrl || CaretAtEnd(this)) return G->StepFilterColumn(true, Ctrl);
+      if (Ctrl || CaretAtLineEdge(Pressed))
+        return G->StepFilterColumn((Pressed == VK_RIGHT) != Mirrored, Ctrl);
       break;
     case VK_HOME:
-      if (Ctrl || CaretAtStart(this)) return G->StepFilterColumn(false, true);
+      if (Ctrl || CaretAtLineEdge(VK_HOME)) return G->StepFilterColumn(false, true);
       break;
     case VK_END:
-      if (Ctrl || CaretAtEnd(this)) return G->StepFilterColumn(true, true);
+      if (Ctrl || CaretAtLineEdge(VK_END)) return G->StepFilterColumn(true, true);
       break;
     case VK_UP:
       if (NoShift) return;   // stays in the filter row

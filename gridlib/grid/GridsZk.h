@@ -635,8 +635,6 @@ protected:
 
 private:
   void SendToGrid(Word& Key, TShiftState Shift);
-  bool CaretAtLeft();
-  bool CaretAtRight();
 };
 
 // Mirrors the canvas for a right-to-left grid of client size Client (x from the right edge), or

@@ -88,24 +88,6 @@ void TInplaceEdit::SendToGrid(Word& Key, TShiftState Shift) {
   Key = 0;
 }
 
-// The caret stands at the text's left edge: nothing or everything selected from the start.
-bool TInplaceEdit::CaretAtLeft() {
-  int Start = 0, End = 0;
-  Perform(EM_GETSEL, WPARAM(&Start), LPARAM(&End));
-  const TCaretState Caret = GetCaretState();
-  const int CaretPos = Caret.Owner == this ? CharFromPos(Caret.Rect.TopLeft()) : End;
-  return CaretPos == 0 && Start == 0 && (End == 0 || End == int(EditText().size()));
-}
-
-bool TInplaceEdit::CaretAtRight() {
-  int Start = 0, End = 0;
-  Perform(EM_GETSEL, WPARAM(&Start), LPARAM(&End));
-  const int Length = int(EditText().size());
-  const TCaretState Caret = GetCaretState();
-  const int CaretPos = Caret.Owner == this ? CharFromPos(Caret.Rect.TopLeft()) : End;
-  return CaretPos == Length && (Start == 0 || Start == End) && End == Length;
-}
-
 void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
   if (!FGrid) {
     TCustomMaskEdit::KeyDown(Key, Shift);
@@ -120,11 +102,10 @@ void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     case VK_ESCAPE: case VK_PRIOR: case VK_NEXT: case VK_UP: case VK_DOWN:
       SendToGrid(Key, Shift);
       break;
-    case VK_LEFT: case VK_HOME:
-      if (Always && (Ctrl || CaretAtLeft())) SendToGrid(Key, Shift);
-      break;
-    case VK_RIGHT: case VK_END:
-      if (Always && (Ctrl || CaretAtRight())) SendToGrid(Key, Shift);
+    case VK_LEFT: case VK_RIGHT: case VK_HOME: case VK_END:
+      // Only once the caret can go no further that way on the screen: the grid then moves to
+      // the cell on that side.
+      if (Always && (Ctrl || CaretAtLineEdge(Key))) SendToGrid(Key, Shift);
       break;
     case VK_INSERT:
       if (Shift.Empty()) SendToGrid(Key, Shift);

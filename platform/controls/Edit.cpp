@@ -340,6 +340,17 @@ std::vector<TCaretStop> TCustomEdit::CaretLineStops(int) {
 
 bool TCustomEdit::LineReadsRightToLeft() { return UseRightToLeftReading(); }
 
+bool TCustomEdit::CaretAtLineEdge(Word Key) {
+  const int Start = SelStart(), End = Start + SelLength();
+  if (Start != End && !(Start == 0 && End == int(WindowText().size()))) return false;
+  const int Caret = FEngine.Caret();
+  const std::vector<TCaretStop> Stops = CaretLineStops(Caret);
+  if (Stops.empty()) return true;
+  bool RightEnd = Key == VK_RIGHT;
+  if (Key == VK_HOME || Key == VK_END) RightEnd = (Key == VK_END) != LineReadsRightToLeft();
+  return Caret == (RightEnd ? Stops.back() : Stops.front()).Index;
+}
+
 void TCustomEdit::EditChar(Char C) {
   switch (C) {
     case 1: SelectAll(); return;               // Ctrl+A

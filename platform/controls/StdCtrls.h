@@ -71,6 +71,10 @@ public:
   virtual TPoint PosFromChar(int Index);
   int LeftMargin() const { return FLeftMargin; }
   int RightMargin() const { return FRightMargin; }
+  // Whether Key (Left, Right, Home or End) finds the caret already at the end of its line it
+  // moves toward on the screen (Home: the end the reading starts from), with nothing or all the
+  // text selected. The grid's editors hand such a key to the grid.
+  bool CaretAtLineEdge(Word Key);
 
   // How many changes the user made (typing, deleting, pasting) since creation: a change that
   // happens during a message shows as a step of this count.
