@@ -2,6 +2,8 @@
 #include "platform/controls/CaretStops.h"
 
 #include <algorithm>
+#include <limits>
+#include <numeric>
 
 #include "platform/graphics/LineLayout.h"
 
@@ -92,4 +94,33 @@ std::vector<TCaretStop> CaretStopsOfText(TCanvas* Canvas, const String& Text, bo
 int CaretStopOf(const std::vector<TCaretStop>& Stops, int Index) {
   const auto It = std::find_if(Stops.begin(), Stops.end(), [&](const TCaretStop& S) { return S.Index == Index; });
   return It == Stops.end() ? -1 : int(It - Stops.begin());
+}
+
+std::vector<int> CharCellsOfText(TCanvas* Canvas, const String& Text, bool RightToLeft) {
+  const int Length = int(Text.size());
+  std::vector<int> Cells(size_t(Length) + 1);
+  if (!NeedsLayout(Text, RightToLeft)) {
+    std::iota(Cells.begin(), Cells.end(), 0);
+    return Cells;
+  }
+  const auto Layout =
+      TFontService::Instance().Layout(Canvas->DeviceFont().Request, Text, RightToLeft);
+  const std::vector<int> Lefts = Layout->ClusterLefts(Layout->Advances);
+  const std::vector<TCaretStop> Stops = CaretStopsOfText(Canvas, Text, RightToLeft);
+  const int EndStop = CaretStopOf(Stops, Length);
+  const int EndX = EndStop >= 0 ? Stops[size_t(EndStop)].X : std::numeric_limits<int>::max();
+  Cells.clear();
+  bool EndPlaced = false;
+  for (size_t I = 0; I < Layout->Clusters.size(); ++I) {
+    const auto& C = Layout->Clusters[I];
+    if (!EndPlaced && Lefts[I] >= EndX) {
+      Cells.push_back(Length);
+      EndPlaced = true;
+    }
+    // A cluster of several characters shows them in its run's direction.
+    for (int K = 0; K < C.Length; ++K)
+      Cells.push_back(C.RightToLeft ? C.Start + C.Length - 1 - K : C.Start + K);
+  }
+  if (!EndPlaced) Cells.push_back(Length);
+  return Cells;
 }

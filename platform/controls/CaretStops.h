@@ -26,3 +26,8 @@ std::vector<TCaretStop> CaretStopsOfText(TCanvas* Canvas, const String& Text, bo
 
 // The place in Stops that shows position Index, or -1 (a position inside a cluster).
 int CaretStopOf(const std::vector<TCaretStop>& Stops, int Index);
+
+// The positions of Text as they stand on the screen, left to right: every character's cell and,
+// where its caret place is, the position after the last character (Text.size()). Plain text
+// stands in stored order.
+std::vector<int> CharCellsOfText(TCanvas* Canvas, const String& Text, bool RightToLeft);

@@ -340,6 +340,11 @@ std::vector<TCaretStop> TCustomEdit::CaretLineStops(int) {
 
 bool TCustomEdit::LineReadsRightToLeft() { return UseRightToLeftReading(); }
 
+std::vector<int> TCustomEdit::CharCellsOnScreen() {
+  FCanvas->Font()->Assign(Font());
+  return CharCellsOfText(FCanvas.get(), DisplayText(), UseRightToLeftReading());
+}
+
 bool TCustomEdit::CaretAtLineEdge(Word Key) {
   const int Start = SelStart(), End = Start + SelLength();
   if (Start != End && !(Start == 0 && End == int(WindowText().size()))) return false;

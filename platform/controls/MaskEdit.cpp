@@ -78,10 +78,14 @@ void TCustomMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
   const bool Deleting = Key == VK_BACK || (Key == VK_DELETE && !Shift.Contains(ssShift));
   // Only a deletion asks EditCanModify (a data-aware edit enters edit mode there).
   const bool CanModify = Deleting && EditCanModify() && !ReadOnly();
+  // The caret keys go by where the positions stand on the screen.
+  const bool Moves = Key == VK_LEFT || Key == VK_RIGHT || Key == VK_HOME || Key == VK_END;
+  const TMaskScreenOrder Screen{Moves ? CharCellsOnScreen() : std::vector<int>{},
+                                UseRightToLeftReading()};
   TMaskKeyResult Result = mkrNotHandled;
   Apply([&](TMaskBuffer& B) {
     Result = MaskKeyDown(FMask, B, Key, Shift.Contains(ssShift), Shift.Contains(ssCtrl),
-                         CanModify);
+                         CanModify, Moves ? &Screen : nullptr);
   });
   if (Result != mkrNotHandled) Key = 0;
 }

@@ -18,6 +18,6 @@ TMaskEditKey MaskEditKey(Word Key) {
 }
 
 TMaskKeyResult MaskKeyDown(const TMaskEngine& Mask, TMaskBuffer& Buffer, Word Key, bool Shift,
-                           bool Ctrl, bool CanModify) {
-  return Mask.KeyDown(Buffer, MaskEditKey(Key), Shift, Ctrl, CanModify);
+                           bool Ctrl, bool CanModify, const TMaskScreenOrder* Screen) {
+  return Mask.KeyDown(Buffer, MaskEditKey(Key), Shift, Ctrl, CanModify, Screen);
 }

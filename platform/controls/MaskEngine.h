@@ -9,4 +9,4 @@ TMaskEditKey MaskEditKey(Word Key);
 
 // TMaskEngine::KeyDown for a virtual-key code.
 TMaskKeyResult MaskKeyDown(const TMaskEngine& Mask, TMaskBuffer& Buffer, Word Key, bool Shift,
-                           bool Ctrl, bool CanModify);
+                           bool Ctrl, bool CanModify, const TMaskScreenOrder* Screen = nullptr);

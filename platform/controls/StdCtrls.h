@@ -128,6 +128,8 @@ protected:
   // The position an arrow reaches past the end of Index's line, forward or backward in the
   // reading (the next line's start, the previous line's end), or -1 for a single line.
   virtual int PositionBeyondLine(int, bool) { return -1; }
+  // The positions of the (single-line) text left to right on the screen, see CharCellsOfText.
+  std::vector<int> CharCellsOnScreen();
   // Scrolls so the caret shows inside the formatting rectangle and places it.
   virtual void UpdateCaret();
   TControlCanvas* EditCanvas() const { return FCanvas.get(); }

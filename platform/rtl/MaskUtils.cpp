@@ -276,33 +276,53 @@ void TMaskEngine::BlankRange(TMaskBuffer& Buffer, int Start, int End) const {
     if (!IsLiteral(I)) Buffer.Text[I] = FBlank;
 }
 
+int TMaskEngine::ScreenStep(const TMaskScreenOrder& Screen, int Pos, int Dir) const {
+  const std::vector<int>& Cells = Screen.Cells;
+  const auto Here = std::find(Cells.begin(), Cells.end(), Pos);
+  if (Here == Cells.end()) return Dir < 0 ? PriorEditPos(Pos) : NextEditPos(Pos);
+  for (long I = long(Here - Cells.begin()) + Dir; I >= 0 && I < long(Cells.size()); I += Dir) {
+    const int To = Cells[size_t(I)];
+    if (To == Length() || !IsLiteral(To)) return To;
+  }
+  return IsLiteral(Pos) ? FirstEditPos() : Pos;
+}
+
 TMaskKeyResult TMaskEngine::KeyDown(TMaskBuffer& Buffer, TMaskEditKey Key, bool Shift, bool Ctrl,
-                                    bool CanModify) const {
+                                    bool CanModify, const TMaskScreenOrder* Screen) const {
   Normalise(Buffer);
   const int N = Length();
+  // The screen order only counts when it covers every position.
+  if (Screen && int(Screen->Cells.size()) != N + 1) Screen = nullptr;
   switch (Key) {
     case mekLeft:
-    case mekRight:
+    case mekRight: {
       if (Shift || Ctrl) return mkrNotHandled;
       if (Buffer.SelLength() > 1) {
         SetCursor(Buffer, Buffer.Caret);
         return mkrHandled;
       }
       CheckCursor(Buffer);
-      SetCursor(Buffer, Key == mekLeft ? PriorEditPos(Buffer.SelStart())
-                                       : NextEditPos(Buffer.SelStart()));
+      const int From = Buffer.SelStart();
+      if (Screen) SetCursor(Buffer, ScreenStep(*Screen, From, Key == mekLeft ? -1 : 1));
+      else SetCursor(Buffer, Key == mekLeft ? PriorEditPos(From) : NextEditPos(From));
       return mkrHandled;
+    }
     case mekUp:
     case mekDown:
       return mkrHandled;
     case mekHome:
     case mekEnd: {
-      const int To = Key == mekHome ? 0 : N;
+      int To = Key == mekHome ? 0 : N;
+      if (Screen) {
+        const bool LeftEnd = (Key == mekHome) != Screen->RightToLeft;
+        To = LeftEnd ? Screen->Cells.front() : Screen->Cells.back();
+      }
       if (!Shift) {
         SetCursor(Buffer, To);
         return mkrHandled;
       }
-      Buffer.Anchor = Key == mekHome ? Buffer.SelEnd() : Buffer.SelStart();
+      // The selection reaches from its far side to the end the key goes to.
+      Buffer.Anchor = To <= Buffer.SelStart() ? Buffer.SelEnd() : Buffer.SelStart();
       Buffer.Caret = To;
       return mkrHandled;
     }

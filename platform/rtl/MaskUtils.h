@@ -64,6 +64,14 @@ enum TMaskKeyResult { mkrHandled, mkrBeep, mkrNotHandled };
 enum TMaskEditKey { mekOther, mekLeft, mekRight, mekUp, mekDown, mekHome, mekEnd, mekDelete,
                     mekBack };
 
+// Where the positions of an EditText stand on the screen, left to right: every character's cell
+// and the place after the last character (position N) where its caret shows; and whether the
+// line reads right to left. Plain left-to-right text stands in stored order 0..N.
+struct TMaskScreenOrder {
+  std::vector<int> Cells;
+  bool RightToLeft = false;
+};
+
 class TMaskEngine {
 public:
   TMaskEngine() = default;
@@ -112,9 +120,12 @@ public:
   // An empty selection becomes the one-character caret at its position.
   void CheckCursor(TMaskBuffer& Buffer) const;
   // Caret and deletion keys (Left, Right, Up, Down, Home, End, Delete, Back); CanModify gates
-  // the deletions. Keys it does not take get CheckCursor and mkrNotHandled.
+  // the deletions. Keys it does not take get CheckCursor and mkrNotHandled. With Screen, Left
+  // and Right move to the next edit position on their side of the screen, Home and End to the
+  // line's ends (Home where the reading starts); without it they go in stored order, which is
+  // the same for plain left-to-right text.
   TMaskKeyResult KeyDown(TMaskBuffer& Buffer, TMaskEditKey Key, bool Shift, bool Ctrl,
-                         bool CanModify) const;
+                         bool CanModify, const TMaskScreenOrder* Screen = nullptr) const;
   // A typed printable character.
   TMaskKeyResult TypeChar(TMaskBuffer& Buffer, Char C) const;
   // Blanks the mask positions of [Start, End); literals stay.
@@ -128,6 +139,10 @@ public:
 private:
   void Parse(const TFormatSettings& Settings);
   bool MatchesKind(TMaskCharKind Kind, Char C) const;
+  // The position an arrow reaches from Pos, Dir cells across the screen (-1 left, 1 right):
+  // the nearest edit position or N that way; at the line's end it stays, a literal going to
+  // the first edit position.
+  int ScreenStep(const TMaskScreenOrder& Screen, int Pos, int Dir) const;
   // Pads EditText to N positions so the editing steps can index it.
   void Normalise(TMaskBuffer& Buffer) const;
 

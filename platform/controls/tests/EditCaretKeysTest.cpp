@@ -182,4 +182,11 @@ TEST_F(EditCaretKeysTest, PlainTextPlacesMatchTheLaidOutOnes) {
     EXPECT_EQ(Plain[I].Index, Laid[I].Index) << I;
     EXPECT_EQ(Plain[I].X, Laid[I].X) << I;
   }
+  // The characters' cells (the masked edit's arrows) stand in stored order either way.
+  const std::vector<int> PlainCells = CharCellsOfText(C, Text, false);
+  SetTextLayoutForTests(true);
+  EXPECT_EQ(CharCellsOfText(C, Text, false), PlainCells);
+  SetTextLayoutForTests(false);
+  ASSERT_EQ(PlainCells.size(), Text.size() + 1);
+  for (size_t I = 0; I < PlainCells.size(); ++I) EXPECT_EQ(PlainCells[I], int(I));
 }
