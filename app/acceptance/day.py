@@ -291,6 +291,14 @@ class Day:
             raise StepFailure(f"openpyxl cannot open {os.path.basename(path)}: {e!r}")
         return [list(row) for row in sheet.iter_rows(values_only=True)]
 
+    def xlsx_number_formats(self, path, col):
+        """The number formats of column col (0-based) of the first sheet, row by row: None for
+        a cell without a number."""
+        import openpyxl
+        sheet = openpyxl.load_workbook(path).active
+        return [row[col].number_format if col < len(row) and isinstance(row[col].value, (int, float)) else None
+                for row in sheet.iter_rows()]
+
     def xlsx_cells(self, path):
         return [str(c) for row in self.xlsx_rows(path) for c in row if c is not None]
 

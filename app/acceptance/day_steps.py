@@ -219,6 +219,18 @@ def column_sums_to_total(rows, name, column_title, total_label):
     return values, total
 
 
+def money_shown_as_on_the_page(day, path, rows):
+    """The order's "Сумма" cells hold the sums the report computed, which add up to their
+    "Итого", shown in whole roubles as the preview shows them (618,75 as 619)."""
+    sums, total = column_sums_to_total(rows, os.path.basename(path), "Сумма", "Итого")
+    check(any(s != round(s) for s in sums),
+          f"the sums {sums} of {os.path.basename(path)} are whole: the computed amounts are lost")
+    head = row_of(rows, "Сумма")
+    col = next(i for i, c in enumerate(rows[head]) if isinstance(c, str) and c.strip() == "Сумма")
+    formats = {f for f in day.xlsx_number_formats(path, col)[head + 1:] if f is not None}
+    check(formats == {"#,##0"}, f"the sums of {os.path.basename(path)} are formatted {formats}, not as whole roubles")
+
+
 def row_of(rows, text):
     """The index of the first row with a cell starting with text."""
     for i, r in enumerate(rows):
@@ -978,6 +990,7 @@ def order_reports(day):
     amounts, total = column_sums_to_total(rows, "order8.xlsx", "реализовано", "Итого")
     check(sorted(amounts) == [0.625, 1.875, 11] and total == 13.5,
           f"order 8's spreadsheet has the amounts {amounts}, total {total}, not 11, 1.875, 0.625 and 13.5")
+    money_shown_as_on_the_page(day, exported(day, "order8.xlsx"), rows)
     close_preview(day, win, form)
     # The PDF by the orders tab's button, named after the order.
     export_dialogs(day, lambda: day.click("SAMAIN.ToolButtonOrdExport"), "order-pdf")
