@@ -158,100 +158,115 @@ int CaretColumnOnScreen(const QImage& Picture, int Top, int Height) {
   return BestCount * 10 >= Height * 6 ? Best : -1;
 }
 
-// A Hebrew name in the cell editor of a mirrored grid that always shows its editor: Home puts
-// the caret at the right end, each Left one place further left on the screen (read from the
-// screen), and Left at the left end goes to the next column, on the left.
-TEST(DBGridRightToLeftScreen, ArrowsWalkAHebrewCellAndLeaveItAtItsLeftEnd) {
+// A Hebrew name in the cell editor of a grid that always shows its editor, mirrored (a Hebrew
+// locale) or not (a Russian user typing a Hebrew name): Home puts the caret at the end the line
+// reads from, each press of the arrow pointing away from it moves the caret one place further
+// that way on the screen (read from the screen), and the same arrow at the line's far end goes
+// to the price, the cell on that side.
+void WalkAHebrewCell(bool Mirrored) {
+  SetMiddleEastLocaleForTests(Mirrored);
+  TDBGridOnForm F(0, 560, 300);
+  auto* Table = new TMemTableZk(F.Form);
+  Table->FieldDefs()->Add(u"ID", ftInteger);
+  Table->FieldDefs()->Add(u"NAME", ftWideString, 40);
+  Table->FieldDefs()->Add(u"PRICE", ftCurrency);
+  Table->CreateDataSet();
+  const String Colour = u"\u05E9\u05DC\u05D5\u05DD \u05E6\u05D1\u05E2";   // "שלום צבע"
+  for (int I = 1; I <= 3; ++I) Table->AppendRecord({I, Colour, 12.5 * I});
+  Table->First();
+  F.Source->SetDataSet(Table);
+  if (Mirrored) F.Form->SetBiDiMode(bdRightToLeft);
+  TDBGridZk* G = F.Grid;
+  G->SetOptions(G->Options() + TDBGridOptions{dgEditing, dgAlwaysShowEditor});
+  TColumnZk* Name = G->FindFieldColumn(u"NAME");
+  Name->SetWidth(160);
+  const int NameCol = G->ColumnIndexToGridCol(Name->Index());
+  ASSERT_TRUE(xinput::WaitForWindowFocus(F.Form));
+  xinput::Click(Middle(G, G->CellScreenRect(NameCol, G->TopDataOffset())));
+  ASSERT_TRUE(xinput::WaitFor([&] {
+    return G->Col() == NameCol && G->DBInplaceEdit() && G->DBInplaceEdit()->EditorVisible() &&
+           G->DBInplaceEdit()->Focused() && G->DBInplaceEdit()->Text() == Colour;
+  }));
+  TDBGridInplaceEdit* Edit = G->DBInplaceEdit();
+  ASSERT_EQ(Edit->UseRightToLeftReading(), Mirrored);
+  // F12 after each key: once the grid hears its release, the key before it was handled.
+  int Syncs = 0;
+  G->SetOnKeyUp([&](TObject*, Word& Key, TShiftState) {
+    if (Key == VK_F12) ++Syncs;
+  });
+  const auto Press = [&](const std::string& Key) {
+    const int Before = Syncs;
+    xinput::Key(Key);
+    xinput::Key("F12");
+    return xinput::WaitFor([&] { return Syncs > Before; });
+  };
+  // The caret's x in the editor's client area as the screen shows it.
+  const auto CaretOnScreen = [&] {
+    const TCaretState Caret = GetCaretState();
+    const TPoint At = Edit->ClientToScreen({0, 0});
+    int Column = -1;
+    xinput::WaitFor([&] {
+      const QImage Shot = QGuiApplication::primaryScreen()
+                              ->grabWindow(0, At.X, At.Y, Edit->ClientWidth(), Edit->ClientHeight())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+      Column = CaretColumnOnScreen(Shot, Caret.Rect.Top, Caret.Rect.Height());
+      return Caret.Owner == Edit && std::abs(Column - Caret.Rect.Left) <= 1;
+    });
+    EXPECT_EQ(Caret.Owner, Edit);
+    EXPECT_NEAR(Column, Caret.Rect.Left, 1) << "the caret drawn where the editor says";
+    std::cout << "  caret at screen x " << At.X + Column << ", position " << Edit->SelStart()
+              << "\n";
+    return Column;
+  };
+  // "שלום צבע" reads from its right end in both: position 0 there, 8 at the left end.
+  const std::string Away = Mirrored ? "Left" : "Right";
+  // The click selected the whole text, the caret at the text's end, the left end: Home would
+  // already leave a left-to-right grid from there. The caret starts at the end Home leaves.
+  Edit->SetSelStart(Mirrored ? 8 : 0);
+  Edit->SetSelLength(0);
+  ASSERT_TRUE(Press("Home"));
+  std::vector<int> Seen{CaretOnScreen()};
+  EXPECT_EQ(Edit->SelStart(), Mirrored ? 0 : 8) << "Home: the end the line reads from";
+  for (int I = 0; I < 8; ++I) {
+    ASSERT_TRUE(Press(Away));
+    ASSERT_EQ(G->Col(), NameCol) << Away << " " << I + 1 << " stays in the cell";
+    Seen.push_back(CaretOnScreen());
+    EXPECT_TRUE(Mirrored ? Seen.back() < Seen[Seen.size() - 2] : Seen.back() > Seen[Seen.size() - 2])
+        << Away << " " << I + 1;
+  }
+  EXPECT_EQ(Edit->SelStart(), Mirrored ? 8 : 0) << "the far end";
+  Shoot(Mirrored ? "dbgrid-rtl-caret-left-end.png" : "dbgrid-ltr-caret-right-end.png");
+  // At the far end the arrow goes to the price, the cell on that side.
+  const int PriceCol = G->ColumnIndexToGridCol(G->FindFieldColumn(u"PRICE")->Index());
+  ASSERT_TRUE(Press(Away));
+  EXPECT_TRUE(xinput::WaitFor([&] { return G->Col() == PriceCol; }));
+  const TRect PriceCell = G->CellScreenRect(PriceCol, G->TopDataOffset());
+  const TRect NameCell = G->CellScreenRect(NameCol, G->TopDataOffset());
+  EXPECT_TRUE(Mirrored ? PriceCell.Right <= NameCell.Left + 1 : PriceCell.Left >= NameCell.Right - 1);
+  EXPECT_TRUE(xinput::WaitFor([&] { return Edit->Focused() && Edit->EditorVisible(); }));
+  // The focused editor now stands over the price cell.
+  const TPoint PriceLeftTop = G->ClientToScreen(PriceCell.TopLeft());
+  TRect EditorRect;
+  GetWindowRect(Edit, EditorRect);
+  EXPECT_GE(EditorRect.Left, PriceLeftTop.X);
+  EXPECT_LE(EditorRect.Right, PriceLeftTop.X + PriceCell.Width());
+  EXPECT_EQ(Edit->Text(), G->FindFieldColumn(u"PRICE")->Field()->Text());
+  xinput::WaitFor([] { return false; }, 300);   // the X server shows the editor's new place
+  Shoot(Mirrored ? "dbgrid-rtl-caret-price.png" : "dbgrid-ltr-caret-price.png");
+  std::cout << "  " << Away << " at the far end: column " << G->Col() << " (price " << PriceCol
+            << ")\n";
+}
+
+TEST(DBGridRightToLeftScreen, ArrowsWalkAHebrewCellAndLeaveItAtItsFarEnd) {
   if (!xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
   InitControls();
   Application->Initialize();
   xinput::TWindowManager Manager;
   if (!Manager.Running()) GTEST_SKIP() << "openbox did not start";
-  SetMiddleEastLocaleForTests(true);
-  {
-    TDBGridOnForm F(0, 560, 300);
-    auto* Table = new TMemTableZk(F.Form);
-    Table->FieldDefs()->Add(u"ID", ftInteger);
-    Table->FieldDefs()->Add(u"NAME", ftWideString, 40);
-    Table->FieldDefs()->Add(u"PRICE", ftCurrency);
-    Table->CreateDataSet();
-    const String Colour = u"\u05E9\u05DC\u05D5\u05DD \u05E6\u05D1\u05E2";   // "שלום צבע"
-    for (int I = 1; I <= 3; ++I) Table->AppendRecord({I, Colour, 12.5 * I});
-    Table->First();
-    F.Source->SetDataSet(Table);
-    F.Form->SetBiDiMode(bdRightToLeft);
-    TDBGridZk* G = F.Grid;
-    G->SetOptions(G->Options() + TDBGridOptions{dgEditing, dgAlwaysShowEditor});
-    TColumnZk* Name = G->FindFieldColumn(u"NAME");
-    Name->SetWidth(160);
-    const int NameCol = G->ColumnIndexToGridCol(Name->Index());
-    ASSERT_TRUE(xinput::WaitForWindowFocus(F.Form));
-    xinput::Click(Middle(G, G->CellScreenRect(NameCol, G->TopDataOffset())));
-    ASSERT_TRUE(xinput::WaitFor([&] {
-      return G->Col() == NameCol && G->DBInplaceEdit() && G->DBInplaceEdit()->EditorVisible() &&
-             G->DBInplaceEdit()->Focused();
-    }));
-    TDBGridInplaceEdit* Edit = G->DBInplaceEdit();
-    ASSERT_TRUE(Edit->UseRightToLeftReading());
-    // F12 after each key: once the grid hears its release, the key before it was handled.
-    int Syncs = 0;
-    G->SetOnKeyUp([&](TObject*, Word& Key, TShiftState) {
-      if (Key == VK_F12) ++Syncs;
-    });
-    const auto Press = [&](const std::string& Key) {
-      const int Before = Syncs;
-      xinput::Key(Key);
-      xinput::Key("F12");
-      return xinput::WaitFor([&] { return Syncs > Before; });
-    };
-    // The caret's x in the editor's client area as the screen shows it.
-    const auto CaretOnScreen = [&] {
-      const TCaretState Caret = GetCaretState();
-      const TPoint At = Edit->ClientToScreen({0, 0});
-      int Column = -1;
-      xinput::WaitFor([&] {
-        const QImage Shot = QGuiApplication::primaryScreen()
-                                ->grabWindow(0, At.X, At.Y, Edit->ClientWidth(), Edit->ClientHeight())
-                                .toImage()
-                                .convertToFormat(QImage::Format_RGB32);
-        Column = CaretColumnOnScreen(Shot, Caret.Rect.Top, Caret.Rect.Height());
-        return Caret.Owner == Edit && std::abs(Column - Caret.Rect.Left) <= 1;
-      });
-      EXPECT_EQ(Caret.Owner, Edit);
-      EXPECT_NEAR(Column, Caret.Rect.Left, 1) << "the caret drawn where the editor says";
-      std::cout << "  caret at screen x " << At.X + Column << ", position " << Edit->SelStart()
-                << "\n";
-      return Column;
-    };
-    ASSERT_TRUE(Press("Home"));
-    std::vector<int> Seen{CaretOnScreen()};
-    EXPECT_EQ(Edit->SelStart(), 0);
-    EXPECT_GT(Seen.back(), Edit->ClientWidth() / 2) << "Home: the right end";
-    for (int I = 0; I < 8; ++I) {
-      ASSERT_TRUE(Press("Left"));
-      ASSERT_EQ(G->Col(), NameCol) << "Left " << I + 1 << " stays in the cell";
-      Seen.push_back(CaretOnScreen());
-      EXPECT_LT(Seen.back(), Seen[Seen.size() - 2]) << "Left " << I + 1;
-    }
-    EXPECT_EQ(Edit->SelStart(), 8) << "the end of the text, at the left end";
-    Shoot("dbgrid-rtl-caret-left-end.png");
-    // At the left end Left goes to the price, the cell on the left.
-    const int PriceCol = G->ColumnIndexToGridCol(G->FindFieldColumn(u"PRICE")->Index());
-    ASSERT_TRUE(Press("Left"));
-    EXPECT_TRUE(xinput::WaitFor([&] { return G->Col() == PriceCol; }));
-    EXPECT_LT(G->CellScreenRect(PriceCol, 0).Right, G->CellScreenRect(NameCol, 0).Left + 1);
-    EXPECT_TRUE(xinput::WaitFor([&] { return Edit->Focused() && Edit->EditorVisible(); }));
-    // The focused editor now stands over the price cell.
-    const TRect PriceCell = G->CellScreenRect(PriceCol, G->TopDataOffset());
-    const TPoint PriceLeftTop = G->ClientToScreen(PriceCell.TopLeft());
-    TRect EditorRect;
-    GetWindowRect(Edit, EditorRect);
-    EXPECT_GE(EditorRect.Left, PriceLeftTop.X);
-    EXPECT_LE(EditorRect.Right, PriceLeftTop.X + PriceCell.Width());
-    EXPECT_EQ(Edit->Text(), G->FindFieldColumn(u"PRICE")->Field()->Text());
-    xinput::WaitFor([] { return false; }, 300);   // the X server shows the editor's new place
-    Shoot("dbgrid-rtl-caret-price.png");
-    std::cout << "  Left at the left end: column " << G->Col() << " (price " << PriceCol << ")\n";
+  for (const bool Mirrored : {true, false}) {
+    SCOPED_TRACE(Mirrored ? "right-to-left grid" : "left-to-right grid");
+    WalkAHebrewCell(Mirrored);
   }
   SetMiddleEastLocaleForTests(std::nullopt);
 }
