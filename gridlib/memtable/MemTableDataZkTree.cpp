@@ -55,10 +55,15 @@ void TMemRecViewZk::SortByFields(const String& SortByStr) {
 
 // --- TMemoryTreeListZk ----------------------------------------------------------------------------
 
-TMemoryTreeListZk::TMemoryTreeListZk(TRecordsViewZk* AView)
-    : TTreeListZk([](TTreeListZk* Owner) { return new TMemRecViewZk(Owner); }), FRecordsViewZk(AView) {}
+TMemoryTreeListZk::TMemoryTreeListZk(TRecordsViewZk* AView, TTreeNodePoolZk* Pool)
+    : TTreeListZk([Pool](TTreeListZk* Owner) { return new (Pool) TMemRecViewZk(Owner); }),
+      FRecordsViewZk(AView), FNodePool(Pool) {}
 
-TMemoryTreeListZk::~TMemoryTreeListZk() { ClearTree(); }
+// The root, freed by the base tree afterwards, takes the pool with it.
+TMemoryTreeListZk::~TMemoryTreeListZk() {
+  ClearTree();
+  FNodePool->Detach();
+}
 
 void TMemoryTreeListZk::ClearTree() {
   FNodeOfRec.clear();

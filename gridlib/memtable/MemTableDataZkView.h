@@ -21,6 +21,7 @@
 #include "gridlib/memtable/MemTreeZk.h"
 #include "gridlib/memtable/RecBlockListZk.h"
 #include "gridlib/memtable/TreeKeyMapZk.h"
+#include "gridlib/memtable/TreeNodePoolZk.h"
 
 class TAggregateField;
 class TRecordsViewZk;
@@ -33,6 +34,10 @@ class TMemRecViewZk : public TBaseTreeNodeZk {
 public:
   explicit TMemRecViewZk(TTreeListZk* AOwner) : TBaseTreeNodeZk(AOwner) {}
   ~TMemRecViewZk() override;
+  // Nodes live in their tree's pool.
+  static void* operator new(std::size_t Bytes, TTreeNodePoolZk* Pool) { return Pool->Take(Bytes); }
+  static void operator delete(void* P, TTreeNodePoolZk*) { TTreeNodePoolZk::Give(P); }
+  static void operator delete(void* P) { TTreeNodePoolZk::Give(P); }
   TMemoryRecordZk* Rec() const { return static_cast<TMemoryRecordZk*>(Data()); }
   TMemoryTreeListZk* NodeOwner() const;
   TMemRecViewZk* NodeParent() const { return static_cast<TMemRecViewZk*>(Parent()); }
@@ -60,7 +65,8 @@ private:
 
 class TMemoryTreeListZk : public TTreeListZk {
 public:
-  explicit TMemoryTreeListZk(TRecordsViewZk* AView);
+  explicit TMemoryTreeListZk(TRecordsViewZk* AView)
+      : TMemoryTreeListZk(AView, TTreeNodePoolZk::Create(sizeof(TMemRecViewZk))) {}
   ~TMemoryTreeListZk() override;
 
   TRecordsViewZk* RecordsView() const { return FRecordsViewZk; }
@@ -147,6 +153,7 @@ public:
 
 private:
   friend class TMemRecViewZk;
+  TMemoryTreeListZk(TRecordsViewZk* AView, TTreeNodePoolZk* Pool);
   Variant KeyValues(const TMemoryRecordZk* Rec) const;
   Variant ParentValues(const TMemoryRecordZk* Rec) const;
   TBaseTreeNodeZk* ParentNodeFor(const Variant& ParentKey) const;
@@ -172,6 +179,7 @@ private:
   bool InsertRows(TBaseTreeNodeZk* Node);
 
   TRecordsViewZk* FRecordsViewZk;
+  TTreeNodePoolZk* FNodePool;
   bool FDefaultNodeExpanded = false;
   bool FDefaultNodeHasChildren = false;
   TMemRecViewZk* FDefaultParentNode = nullptr;

@@ -1,0 +1,42 @@
+// TreeNodePoolZk.h - the memory of one record tree's nodes: slabs of equal slots, handed out and
+// taken back through a free list, so that a tree of a million records does not ask the heap a
+// million times. Each slot starts with its pool, so a node is given back without its tree.
+//
+// The tree lets go of its pool when it is destroyed (Detach); the pool goes then if no node is
+// left, else with its last node (the base tree frees its root after the tree's own members are
+// gone).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class TTreeNodePoolZk {
+public:
+  // A pool of slots for objects of up to SlotBytes, owned by the caller until Detach.
+  static TTreeNodePoolZk* Create(std::size_t SlotBytes) { return new TTreeNodePoolZk(SlotBytes); }
+  void Detach();
+  // Room for one object of up to the slot size; Bytes larger goes to the heap.
+  void* Take(std::size_t Bytes);
+  // Gives back what Take handed out (of any pool).
+  static void Give(void* P);
+
+private:
+  explicit TTreeNodePoolZk(std::size_t SlotBytes);
+  ~TTreeNodePoolZk() = default;
+  TTreeNodePoolZk(const TTreeNodePoolZk&) = delete;
+  TTreeNodePoolZk& operator=(const TTreeNodePoolZk&) = delete;
+  // What precedes each object: its pool (nullptr: from the heap), padded to keep alignment.
+  struct alignas(alignof(std::max_align_t)) THeader {
+    TTreeNodePoolZk* Pool;
+  };
+  static constexpr std::size_t kSlotsPerSlab = 512;
+
+  std::size_t FSlotBytes;
+  std::vector<std::unique_ptr<unsigned char[]>> FSlabs;
+  unsigned char* FNext = nullptr;  // the unused rest of the newest slab
+  unsigned char* FEnd = nullptr;
+  void* FFree = nullptr;           // slots given back, linked through their first bytes
+  std::size_t FLive = 0;
+  bool FDetached = false;
+};
