@@ -11,6 +11,8 @@
 //   sorted   SortOrder "NM", the rows read through a driver under one parent record (one record
 //            on open, the rest by Last); SQLite: one INSERT a row into a table indexed on
 //            (PARENT_ID, NM)
+//   wide     append and delete as above with every row but the first under the first: one parent
+//            with all the others as its children
 //   kept     appends and deletes in tree mode at a tenth of the rows (20,000 at most) with the
 //            rows kept through each change against rebuilt after it (TMemoryTreeListZk::KeepRows
 //            off): both checked to give the same rows in the same order
@@ -162,7 +164,7 @@ void EditSide(bool Tree, const std::vector<TRow>& Rows, double& Append, double& 
     Fail(Tree ? "tree delete" : "plain delete");
 }
 
-void EditCase(const std::vector<TRow>& Rows, int Runs) {
+void EditCase(const std::vector<TRow>& Rows, int Runs, const char* AppendName, const char* DeleteName) {
   std::vector<double> TA, TD, PA, PD, SA, SD;
   for (int Run = 0; Run < Runs; ++Run) {
     double A = 0, D = 0;
@@ -188,8 +190,17 @@ void EditCase(const std::vector<TRow>& Rows, int Runs) {
     }));
     if (S.Scalar("SELECT COUNT(*) FROM T") != 0) Fail("sqlite delete");
   }
-  Print("append", {Median(TA), Median(PA), Median(SA)});
-  Print("delete", {Median(TD), Median(PD), Median(SD)});
+  Print(AppendName, {Median(TA), Median(PA), Median(SA)});
+  Print(DeleteName, {Median(TD), Median(PD), Median(SD)});
+}
+
+// The rows with every one but the first under the first.
+std::vector<TRow> UnderOneParent(std::vector<TRow> Rows) {
+  for (std::size_t I = 1; I < Rows.size(); ++I) {
+    Rows[I].ParentNull = false;
+    Rows[I].Parent = Rows.front().Id;
+  }
+  return Rows;
 }
 
 // --- a sorted read under one parent --------------------------------------------------------------
@@ -284,7 +295,8 @@ int main(int Argc, char** Argv) {
   auto Wanted = [&](const char* Case) { return Only.empty() || Only == Case; };
   std::printf("rows %d, runs %d (median, CPU seconds)\n", N, Runs);
   const std::vector<TRow> Rows = MakeRows(N);
-  if (Wanted("append") || Wanted("delete")) EditCase(Rows, Runs);
+  if (Wanted("append") || Wanted("delete")) EditCase(Rows, Runs, "append", "delete");
+  if (Wanted("wide")) EditCase(UnderOneParent(Rows), Runs, "wide+", "wide-");
   if (Wanted("sorted")) SortedCase(Rows, Runs);
   if (Wanted("kept")) KeptCase(Rows);
   return 0;
