@@ -8,13 +8,18 @@
 // the next thread that starts taking blocks. Slabs are mapped from the system and kept for the
 // life of the process, linked from a global list: freed blocks are reused, never given back.
 //
-// Under memcheck, in the test builds (NDEBUG not defined), the slabs are described as a pool and
-// each block as a heap block of its own, so that leaks and uses after free are found as before;
-// release builds leave these requests out, which would cost a few instructions per block. Under
-// the address sanitizer the general heap is used instead, for the same reason.
+// Under memcheck, in the test builds (NDEBUG not defined), each block is described as a heap block
+// of its own, so that leaks and uses after free are found as before; release builds leave these
+// requests out, which would cost a few instructions per block. The slabs then come from the
+// general heap, not from mmap: memcheck's leak search sets aside a heap block that holds such
+// blocks and looks only at the blocks. Slabs described as the chunks of a memory pool instead
+// overlap the blocks in the leak search's sorted table, where a pointer may be taken for one
+// into the slab: a block still pointed to was then reported definitely lost, and a lost one
+// missed. Under the address sanitizer the general heap is used instead, for the same reason.
 #include "script/ks_ipooled.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -34,8 +39,6 @@
 #include <valgrind/memcheck.h>
 #else
 #define KS_POOL_UNREPORTED 1
-#define VALGRIND_CREATE_MEMPOOL_EXT(Pool, Redzone, Zeroed, Flags) ((void)0)
-#define VALGRIND_MEMPOOL_ALLOC(Pool, Addr, Size) ((void)0)
 #define VALGRIND_MALLOCLIKE_BLOCK(Addr, Size, Redzone, Zeroed) ((void)0)
 #define VALGRIND_FREELIKE_BLOCK(Addr, Redzone) ((void)0)
 #define VALGRIND_MAKE_MEM_DEFINED(Addr, Size) ((void)0)
@@ -68,16 +71,11 @@ std::vector<TThreadBlocks>* gLeft = nullptr;  // what ended threads left, under 
 pthread_key_t gThreadEnd;
 
 // Whether memcheck is to be told of each block: asked once.
-[[maybe_unused]] const int kPoolTag = 0;
 [[maybe_unused]] bool Reported() {
 #ifdef KS_POOL_UNREPORTED
   return false;
 #else
-  static const bool Under = [] {
-    if (!RUNNING_ON_VALGRIND) return false;
-    VALGRIND_CREATE_MEMPOOL_EXT(&kPoolTag, 0, 0, VALGRIND_MEMPOOL_METAPOOL);
-    return true;
-  }();
+  static const bool Under = RUNNING_ON_VALGRIND;
   return Under;
 #endif
 }
@@ -102,13 +100,22 @@ void StartThread(TThreadBlocks& T) {
   }
 }
 
+// A slab under memcheck: a heap block (see the head of this file), never freed either.
+void* HeapSlab() {
+  void* Slab = std::malloc(kSlabSize);
+  if (!Slab) throw std::bad_alloc();
+  VALGRIND_MAKE_MEM_NOACCESS(Slab, kSlabSize);
+  VALGRIND_MAKE_MEM_DEFINED(Slab, sizeof(void*));
+  return Slab;
+}
+
 void NewSlab(TThreadBlocks& T) {
-  void* Slab = mmap(nullptr, kSlabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (Slab == MAP_FAILED) throw std::bad_alloc();
+  void* Slab;
   if (Reported()) {
-    VALGRIND_MEMPOOL_ALLOC(&kPoolTag, Slab, kSlabSize);
-    VALGRIND_MAKE_MEM_NOACCESS(Slab, kSlabSize);
-    VALGRIND_MAKE_MEM_DEFINED(Slab, sizeof(void*));
+    Slab = HeapSlab();
+  } else {
+    Slab = mmap(nullptr, kSlabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (Slab == MAP_FAILED) throw std::bad_alloc();
   }
   *static_cast<void**>(Slab) = gSlabs.exchange(Slab);
   // The old slab's rest, smaller than the largest block, stays unused.

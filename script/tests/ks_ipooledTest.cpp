@@ -1,7 +1,9 @@
 // ks_ipooledTest.cpp - the interpreter's small objects made, used and freed on several threads:
-// each thread keeps its own freed blocks, and a thread that ends leaves them to the next.
+// each thread keeps its own freed blocks, and a thread that ends leaves them to the next; under
+// memcheck the leak search sees each object as a heap block of its own.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -9,6 +11,11 @@
 #include "platform/rtl/Variants.h"
 #include "script/ks_iinterpreter.h"
 #include "script/ks_iinterpreter_stmts.h"
+
+#if !defined(NDEBUG) && __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#define KS_TEST_UNDER_MEMCHECK 1
+#endif
 
 namespace {
 
@@ -40,7 +47,49 @@ void CheckAndFree(TMade& M, int From) {
   M = {};
 }
 
+#ifdef KS_TEST_UNDER_MEMCHECK
+// The bytes memcheck's leak search finds definitely lost now; the search prints its summary only.
+unsigned long LostBytes() {
+  VALGRIND_DO_QUICK_LEAK_CHECK;
+  unsigned long Counts[4] = {};  // definitely lost, possibly lost, reachable, suppressed
+  VALGRIND_COUNT_LEAKS(Counts[0], Counts[1], Counts[2], Counts[3]);
+  return Counts[0];
+}
+
+// An address the leak search does not take for a pointer.
+constexpr std::uintptr_t kHide = 0x5A5A5A5A5A5A5A5Au;
+
+// 2 * Count objects, each other one held in Held, the rest known only by hidden addresses.
+[[gnu::noinline]] void MakeHeldAndHidden(int Count, std::vector<TksDesignatorItem*>& Held,
+                                         std::vector<std::uintptr_t>& Hidden) {
+  for (int i = 0; i < Count; ++i) {
+    Held.push_back(new TksDesignatorItem);
+    Hidden.push_back(reinterpret_cast<std::uintptr_t>(new TksDesignatorItem) ^ kHide);
+  }
+}
+#endif
+
 }  // namespace
+
+// Under memcheck, an object still pointed to is not lost and one nothing points to is, among
+// many others in the same slab.
+TEST(ksPooled, UnderMemcheckHeldObjectsAreNotLostAndDroppedOnesAre) {
+#ifndef KS_TEST_UNDER_MEMCHECK
+  GTEST_SKIP() << "built without memcheck's requests";
+#else
+  if (!RUNNING_ON_VALGRIND) GTEST_SKIP() << "runs under memcheck only";
+  constexpr int kEach = 500;
+  std::vector<TksDesignatorItem*> Held;
+  std::vector<std::uintptr_t> Hidden;
+  const unsigned long Before = LostBytes();
+  MakeHeldAndHidden(kEach, Held, Hidden);
+  const unsigned long Lost = LostBytes() - Before;
+  for (TksDesignatorItem* S : Held) delete S;
+  for (std::uintptr_t A : Hidden) delete reinterpret_cast<TksDesignatorItem*>(A ^ kHide);
+  EXPECT_EQ(Lost, kEach * sizeof(TksDesignatorItem));
+  EXPECT_EQ(LostBytes(), Before);
+#endif
+}
 
 TEST(ksPooled, ObjectsMadeAndFreedOnManyThreadsAtOnceKeepTheirValues) {
   constexpr int kThreads = 4, kEach = 3000;
