@@ -194,13 +194,15 @@ void ReadField(TvqrReport* Report, const TvqrResolvedName& Found, Variant& Value
 }
 
 // The field Slot names when Calc would read just that field: the slot was filled in this
-// run, no host hook answers names first and the expression depth is not at its limit.
+// run, no host hook answers names first and the expression depth is not at its limit. A slot
+// of an earlier run points at a name freed since: it is looked at only once its generation is
+// known to be the current one.
 const TvqrResolvedName* SlotField(TvqrReport* Report, const TvqrNameSlot& Slot) {
-  if (!GFastPaths || !Slot.Name || GCalcDepth >= MaxCalcDepth || !Slot.Name->DataSet)
-    return nullptr;
+  if (!GFastPaths || !Slot.Name || GCalcDepth >= MaxCalcDepth) return nullptr;
   const TvqrResolvedNames& Cache = Report->ResolvedNames();
   if (Slot.Generation != Cache.Generation || Cache.DataSetCount != Report->DataSets()->Count())
     return nullptr;
+  if (!Slot.Name->DataSet) return nullptr;
   if (TvqrVQ2Events* Hooks = vqrVQ2Events(); Hooks && Hooks->OnGetValue) return nullptr;
   return Slot.Name;
 }
