@@ -3,6 +3,7 @@
 #include "platform/controls/Dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -12,6 +13,7 @@
 #include <QSortFilterProxyModel>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -119,6 +121,24 @@ void KeepCaptionWhole(QMessageBox& Box, const String& Caption) {
                   Grid->rowCount(), 0, 1, Grid->columnCount());
 }
 
+// Ctrl+C puts the box on the clipboard, its caption, text and buttons between lines of dashes,
+// as the message boxes of the system the program's users came from do: a box's text can be
+// pasted into a mail or a note as it stands.
+class TCopyableMessageBox : public QMessageBox {
+protected:
+  void keyPressEvent(QKeyEvent* E) override {
+    if (!E->matches(QKeySequence::Copy)) return QMessageBox::keyPressEvent(E);
+    const QString Line = QStringLiteral("---------------------------\n");
+    QString Buttons;
+    for (QAbstractButton* Button : buttons()) Buttons += Button->text() + QStringLiteral("   ");
+    // A box without a caption is titled with the application's name, as its title bar shows.
+    const QString Title =
+        windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : windowTitle();
+    QGuiApplication::clipboard()->setText(Line + Title + u'\n' + Line + text() + u'\n' + Line +
+                                          Buttons + u'\n' + Line);
+  }
+};
+
 // Lists only the entries the request's IncludeItem keeps.
 class TIncludeItemFilter : public QSortFilterProxyModel {
 public:
@@ -198,7 +218,7 @@ class TQtDialogService : public IDialogService {
 public:
   TModalResult MessageBox(const TMessageBoxRequest& R) override {
     RequireApplication();
-    QMessageBox Box;
+    TCopyableMessageBox Box;
     Box.setWindowTitle(Q(R.Caption));
     Box.setText(Q(R.Text));
     switch (R.Type) {

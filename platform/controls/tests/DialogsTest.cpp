@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -24,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -414,4 +416,29 @@ TEST(QtDialogs, FontDialogApplyButtonRunsOnApply) {
   SetDialogService(std::move(Previous));
   EXPECT_EQ(Applied, std::vector<int>{20}) << "36 kept within MaxFontSize";
   EXPECT_EQ(Dialog.Font()->Size(), 14);
+}
+
+// Ctrl+C in a message box copies its caption, text and buttons; other keys keep their meaning
+// (Enter still answers it).
+TEST(QtDialogs, MessageBoxCopiesItselfOnCtrlC) {
+  InitControls();
+  Application->Initialize();
+  std::unique_ptr<IDialogService> Previous = SetDialogService(nullptr);
+  QGuiApplication::clipboard()->clear();
+  QString Copied;
+  WhenShown<QMessageBox>([&](QMessageBox* Box) {
+    QWidget* Focused = Box->focusWidget() ? Box->focusWidget() : Box;
+    QKeyEvent Copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, u"c"_qs);
+    QApplication::sendEvent(Focused, &Copy);
+    Copied = QGuiApplication::clipboard()->text();
+    QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(Focused, &Enter);
+  });
+  const int Answer = MessageDlg(u"Файл не найден:\nDATA/vorenta.data", mtError, {mbOK}, 0);
+  SetDialogService(std::move(Previous));
+  EXPECT_EQ(Answer, mrOk);
+  EXPECT_EQ(Copied.toStdString(),
+            "---------------------------\nОшибка\n---------------------------\n"
+            "Файл не найден:\nDATA/vorenta.data\n---------------------------\nОК   \n"
+            "---------------------------\n");
 }
