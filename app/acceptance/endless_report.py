@@ -5,18 +5,15 @@
 # input, then "Выход": the process ends.
 #
 #   endless_report.py --vorenta EXE --makedb EXE --out DIR
-import argparse
 import os
-import shutil
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from day import Day, Step  # noqa: E402
-from day_steps import TYPED_CHARACTERS, close_program, open_tab, price_menu  # noqa: E402
+from day_steps import close_program, open_tab, price_menu  # noqa: E402
 from program import settle  # noqa: E402
-from xsession import StepFailure, XSession  # noqa: E402
+from scenario import Case, run  # noqa: E402
+from xsession import StepFailure  # noqa: E402
 
 LOOPING_TEMPLATE = """<?xml version="1.0" encoding="utf-8" standalone="no"?>
 <TvqrReport Version="4.9.38" ScriptLanguage="PascalScript" \
@@ -60,47 +57,6 @@ def endless_report(day):
     close_program(day)
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--vorenta", required=True)
-    ap.add_argument("--makedb", required=True)
-    ap.add_argument("--out", required=True)
-    args = ap.parse_args()
-
-    out = os.path.abspath(args.out)
-    shutil.rmtree(out, ignore_errors=True)
-    work = os.path.join(out, "run")
-    templates = os.path.join(out, "templates")
-    for d in (os.path.join(work, "DATA"), os.path.join(work, "Report"), templates,
-              os.path.join(out, "shots")):
-        os.makedirs(d)
-    with open(os.path.join(templates, "vqrRepColorPrice.xml"), "w", encoding="utf-8") as f:
-        f.write(LOOPING_TEMPLATE)
-    subprocess.run([args.makedb, os.path.join(work, "DATA", "vorenta.data")], check=True,
-                   stdout=subprocess.DEVNULL)
-
-    session = XSession()
-    session.start_window_manager()
-    session.bind_characters(TYPED_CHARACTERS)
-    day = Day(session, os.path.abspath(args.vorenta), work, os.path.join(out, "shots"))
-    day.program.env["VORENTA_REPORT_TEMPLATES"] = templates
-    try:
-        step = Step("endless report", (), endless_report)
-        day.begin(step)
-        step.run(day)
-        print("PASS  endless report: Cancel, then Выход ends the program", flush=True)
-        return 0
-    except StepFailure as e:
-        print(f"FAIL  endless report: {e}", flush=True)
-        day.shot("endless-report-FAILED")
-        log = os.path.join(work, "vorenta.log")
-        if os.path.exists(log):
-            print("The program's output:\n" + open(log, encoding="utf-8", errors="replace").read()[-3000:])
-        return 1
-    finally:
-        day.program_kill()
-        session.stop()
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run([Case("endless report", endless_report, "Cancel, then Выход ends the program",
+                       templates={"vqrRepColorPrice.xml": LOOPING_TEMPLATE})]))

@@ -4,18 +4,17 @@
 # by Enter, and one click on "Выход" ends the program. Each case on a fresh database.
 #
 #   garbage_database.py --vorenta EXE --makedb EXE --out DIR
-import argparse
 import os
-import shutil
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from day import Day, Step, check  # noqa: E402
-from day_steps import TYPED_CHARACTERS, open_tab  # noqa: E402
+from day import check  # noqa: E402
+from day_steps import open_tab  # noqa: E402
 from program import MAIN_TITLE, settle  # noqa: E402
-from xsession import StepFailure, XSession, wait_until  # noqa: E402
+from scenario import Case, run  # noqa: E402
+from xsession import StepFailure, wait_until  # noqa: E402
 
 
 def overwrite_with_garbage(path):
@@ -66,48 +65,9 @@ def garbage_database(day, failing):
     check(code == 0, f"the program ended with {code}")
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--vorenta", required=True)
-    ap.add_argument("--makedb", required=True)
-    ap.add_argument("--out", required=True)
-    args = ap.parse_args()
-
-    out = os.path.abspath(args.out)
-    shutil.rmtree(out, ignore_errors=True)
-    session = XSession()
-    session.start_window_manager()
-    session.bind_characters(TYPED_CHARACTERS)
-    failed = 0
-    try:
-        for name, failing in (("a remark posted", failed_remark),
-                              ("a move onto another colour", failed_move)):
-            case = os.path.join(out, failing.__name__)
-            work = os.path.join(case, "run")
-            for d in (os.path.join(work, "DATA"), os.path.join(work, "Report"), os.path.join(case, "shots")):
-                os.makedirs(d)
-            subprocess.run([args.makedb, os.path.join(work, "DATA", "vorenta.data")], check=True,
-                           stdout=subprocess.DEVNULL)
-            day = Day(session, os.path.abspath(args.vorenta), work, os.path.join(case, "shots"))
-            step = Step(name, (), lambda d: garbage_database(d, failing))
-            day.begin(step)
-            try:
-                step.run(day)
-                print(f"PASS  garbage database, {name}: the failure told, one click on Выход ends the program",
-                      flush=True)
-            except StepFailure as e:
-                failed += 1
-                print(f"FAIL  garbage database, {name}: {e}", flush=True)
-                day.shot("FAILED")
-                log = os.path.join(work, "vorenta.log")
-                if os.path.exists(log):
-                    print("The program's output:\n" + open(log, encoding="utf-8", errors="replace").read()[-3000:])
-            finally:
-                day.program_kill()
-    finally:
-        session.stop()
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    done = "the failure told, one click on Выход ends the program"
+    sys.exit(run([Case("garbage database, a remark posted",
+                       lambda day: garbage_database(day, failed_remark), done),
+                  Case("garbage database, a move onto another colour",
+                       lambda day: garbage_database(day, failed_move), done)]))

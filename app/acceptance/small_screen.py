@@ -5,19 +5,15 @@
 # window's scroll bars, and the catalogue's filter works with the window scrolled.
 #
 #   small_screen.py --vorenta EXE --makedb EXE --out DIR
-import argparse
 import os
-import shutil
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from day import Day, Step, check  # noqa: E402
-from day_steps import (CAT, REACHABLE, TYPED_CHARACTERS, code_criterion, cut_controls,  # noqa: E402
-                       open_tab)
+from day import check  # noqa: E402
+from day_steps import CAT, REACHABLE, code_criterion, cut_controls, open_tab  # noqa: E402
 from program import settle  # noqa: E402
-from xsession import StepFailure, XSession  # noqa: E402
+from scenario import Case, run  # noqa: E402
 
 
 def in_view(m):
@@ -76,40 +72,6 @@ def small_screen(day):
     day.program.wait_exit()
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--vorenta", required=True)
-    ap.add_argument("--makedb", required=True)
-    ap.add_argument("--out", required=True)
-    args = ap.parse_args()
-
-    out = os.path.abspath(args.out)
-    shutil.rmtree(out, ignore_errors=True)
-    work = os.path.join(out, "run")
-    for d in (os.path.join(work, "DATA"), os.path.join(work, "Report"), os.path.join(out, "shots")):
-        os.makedirs(d)
-    subprocess.run([args.makedb, os.path.join(work, "DATA", "vorenta.data")], check=True,
-                   stdout=subprocess.DEVNULL)
-
-    session = XSession(1024, 768)
-    session.start_window_manager()
-    session.bind_characters(TYPED_CHARACTERS)
-    day = Day(session, os.path.abspath(args.vorenta), work, os.path.join(out, "shots"))
-    try:
-        step = Step("a start on a 1024x768 screen", (), small_screen)
-        day.begin(step)
-        step.run(day)
-        print("PASS  a start on a 1024x768 screen: the window fits and every control is reached",
-              flush=True)
-        return 0
-    except StepFailure as e:
-        print(f"FAIL  a start on a 1024x768 screen: {e}", flush=True)
-        day.shot("small-screen-FAILED")
-        return 1
-    finally:
-        day.program_kill()
-        session.stop()
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run([Case("a start on a 1024x768 screen", small_screen,
+                       "the window fits and every control is reached")], 1024, 768))

@@ -1,0 +1,54 @@
+# boxes.py - the application's message boxes as a user meets them: the one box waited for, its
+# text copied out of it (Ctrl+C, read back from the clipboard), answered, and no other window
+# opening after it.
+import re
+import subprocess
+import time
+
+from day import APP_TITLE, check
+from day_steps import clipboard, window_ids
+from program import MAIN_TITLE, settle
+from xsession import wait_until
+
+SEPARATOR = "---------------------------"
+
+
+def no_window_for(day, seconds, before, what, allowed=()):
+    """For seconds, no window opens that is not in before (or titled as one of allowed)."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        opened = [w.title for w in day.x.windows()
+                  if w.id not in before and not w.popup and w.title not in allowed]
+        check(not opened, f"{what} the program opened {opened}")
+        time.sleep(0.1)
+
+
+def read_box(day, what, title=APP_TITLE, then=()):
+    """Waits for the one box, copies it with Ctrl+C, answers it with Enter; then for two
+    seconds no other window opens (but those titled as in then). Returns the box's text
+    (without caption and buttons)."""
+    box = day.x.wait_window(title, 15)
+    settle(day.x)
+    day.shot(f"box-{what}")
+    others = [w.title for w in day.x.windows() if not w.popup and w.id != box.id and w.title != MAIN_TITLE]
+    check(not others, f"with the box of {what} the program shows {others}")
+    subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], check=True)
+    day.x.key("ctrl+c")
+    copied = wait_until(f"the text of the box of {what} on the clipboard",
+                        lambda: SEPARATOR in clipboard() and clipboard(), 5)
+    parts = [p.strip("\n") for p in copied.split(SEPARATOR)]
+    check(len(parts) >= 3 and parts[1] == title, f"the box of {what} copied as {copied!r}")
+    before = window_ids(day)
+    day.x.key("Return")
+    wait_until(f"the box of {what} to close", lambda: all(w.id != box.id for w in day.x.windows()))
+    no_window_for(day, 2, before - {box.id}, f"after the box of {what}", then)
+    return parts[2]
+
+
+def check_russian(text, what):
+    """Russian words around what the user typed (in «»), quoted names and file paths."""
+    bare = re.sub("«[^»]*»|\"[^\"]*\"", "", text)
+    words = [w for w in bare.split() if "/" not in w]
+    latin = [w for w in words if any("a" <= c.lower() <= "z" for c in w)]
+    cyrillic = sum(1 for c in bare if "а" <= c.lower() <= "я" or c in "ёЁ")
+    check(cyrillic > 10 and not latin, f"the box of {what} is not Russian: {text!r}")

@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+# messages.py - the boxes a user meets come once, in Russian, naming what happened to which file
+# or record. Each box is read as a user copies it (Ctrl+C in the box, the clipboard read back);
+# for two seconds after it is answered no other window opens.
+#   - a number too large for an order's "Заказ №", typed and entered;
+#   - a start on an empty database file: one box naming the file, then the window with its
+#     columns titled in Russian, and no box when the tabs are changed;
+#   - an order deleted by another copy of the program (sqlite3 on the file) while a remark is
+#     typed into it: the click onto another order tells it once, the next click tells nothing.
+#
+#   messages.py --vorenta EXE --makedb EXE --out DIR
+import os
+import sqlite3
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from boxes import check_russian, no_window_for, read_box  # noqa: E402
+from day import check, text_width  # noqa: E402
+from day_steps import CAT, ORDERS, open_tab, select_order, window_ids  # noqa: E402
+from program import MAIN_TITLE, settle  # noqa: E402
+from scenario import Case, run  # noqa: E402
+
+def too_large_order_number(day):
+    day.start_program()
+    select_order(day, 7)
+    day.click("SAMAIN.DBEditZkOrdNUM")
+    day.wait("the order number focused", lambda m: m.focus == "SAMAIN.DBEditZkOrdNUM")
+    day.x.key("End", "shift+Home")
+    day.x.type("99999999999")
+    day.x.key("Return")
+    text = read_box(day, "the number")
+    check_russian(text, "the number")
+    check("99999999999" in text and "№" in text, f"the box does not name the value and the field: {text!r}")
+    with sqlite3.connect(day.db_path) as db:
+        nums = sorted(n for (n,) in db.execute("SELECT NUM FROM DR_ORD"))
+    check(nums == [1, 2, 7], f"the orders are numbered {nums}")
+
+
+def empty_database_file(path):
+    open(path, "wb").close()
+
+
+def empty_database(day):
+    day.program.start()
+    text = read_box(day, "the empty file", then=(MAIN_TITLE,))
+    check_russian(text, "the empty file")
+    check("DATA/vorenta.data" in text and "пуст" in text, f"the box does not name the file and its fault: {text!r}")
+    day.x.wait_window(MAIN_TITLE, 15)
+    m = day.wait("the catalogue shown", lambda m: m.showing(CAT))
+    settle(day.x)
+    day.shot("empty-catalogue")
+    # "Цена альт." is written on two lines in its narrow cell.
+    check_titles(day, CAT, {"NM": "Наименование", "PRICE1": "Цена осн.", "PRICE1A": "Цена|альт."})
+    before = window_ids(day)
+    for page in ("TabSheetOrders", "TabSheetPrice", "TabSheetCatalog"):
+        open_tab(day, page)
+        day.shot(f"empty-{page}")
+    no_window_for(day, 2, before, "changing the tabs")
+    check(day.grid_rows(CAT, m) == 0, "the catalogue of an empty file shows rows")
+
+
+def title_ink(day, grid, field, m):
+    """The width of the dark pixels (the text) in the title cell of grid's column on field."""
+    x, w = m.columns[grid][field]
+    gy = m.rect(grid)[1]
+    first_row = m.first_row[grid][0]
+    img = day.x.grab((x + 3, gy + 2, w - 6, first_row - gy - 4))
+    inked = [cx for cx in range(img.size[0]) if any(max(img.getpixel((cx, cy))) < 110 for cy in range(img.size[1]))]
+    return inked[-1] - inked[0] + 1 if inked else 0
+
+
+def check_titles(day, grid, titles):
+    """Each column on a field is titled with its Russian caption, not the field's name: the
+    text in its title cell is as wide as the caption (its longest line) and not as the name."""
+    m = day.map()
+    for field, caption in titles.items():
+        ink = title_ink(day, grid, field, m)
+        want = max(text_width(line) for line in caption.split("|"))
+        check(abs(ink - want) <= 4 and abs(ink - text_width(field)) > 4,
+              f"the title of {field} is {ink} px wide: not \"{caption}\" ({want} px)")
+
+
+def order_deleted_elsewhere(day):
+    day.start_program()
+    select_order(day, 2)
+    day.click("SAMAIN.DBEditZkOrdComment")
+    day.wait("the remark focused", lambda m: m.focus == "SAMAIN.DBEditZkOrdComment")
+    day.x.type("Petrov")
+    subprocess.run(["sqlite3", day.db_path, "DELETE FROM DR_ORD WHERE NUM = 2"], check=True)
+    day.click_cell(ORDERS, "NUM", 0)
+    text = read_box(day, "the deleted order")
+    check_russian(text, "the deleted order")
+    check("заказ № 2" in text and "Petrov" in text, f"the box does not name the order and the remark: {text!r}")
+    m = day.wait("the order list without order 2", lambda m: len(m.rows.get(ORDERS, [])) == 2)
+    settle(day.x)
+    day.shot("orders-after")
+    before = window_ids(day)
+    day.click_cell(ORDERS, "NUM", 1, m=m)
+    day.wait("order 1 current", lambda m: m.current_row(ORDERS) == 1)
+    no_window_for(day, 2, before, "clicking the next order")
+    with sqlite3.connect(day.db_path) as db:
+        rows = sorted(db.execute("SELECT NUM, COALESCE(COMMENT, '') FROM DR_ORD"))
+    check(rows == [(1, "Иванов"), (7, "Склад")], f"the orders in the file are {rows}")
+
+
+if __name__ == "__main__":
+    sys.exit(run([
+        Case("a too large order number", too_large_order_number, "one Russian box naming the value"),
+        Case("an empty database file", empty_database, "one box naming the file, Russian titles",
+             database=empty_database_file),
+        Case("an order deleted by another copy", order_deleted_elsewhere,
+             "one box naming the order, the next click none"),
+    ]))
