@@ -521,12 +521,7 @@ void TMemoryTreeListZk::RemoveRecordNode(TMemRecViewZk* Node) {
   TBaseTreeNodeZk* Parent = Node->Parent();
   std::vector<TBaseTreeNodeZk*> Children;
   if (Keep) {
-    const int Row = FRows.IndexOf(Node);
-    if (Row >= 0) {
-      std::vector<TBaseTreeNodeZk*> Rows;
-      SubtreeRows(Node, Rows);
-      for (std::size_t I = 0; I < Rows.size(); ++I) FRows.Extract(Row);
-    }
+    RemoveRows(Node);
     Children = Node->FItems.ToVector();
   }
   const unsigned Flips = FPathFlips;
@@ -541,6 +536,28 @@ void TMemoryTreeListZk::RemoveRecordNode(TMemRecViewZk* Node) {
   for (TBaseTreeNodeZk* C : Children)
     if (!InsertRows(C)) return;
   FVisibleItemsObsolete = false;
+}
+
+// A changed record's rows leave, its node goes where its parent key now puts it, and its rows
+// come back there. A changed key (children leave or come) or an ancestor shown or hidden
+// changes more rows: those are built again.
+void TMemoryTreeListZk::ChangeRecordNode(TMemRecViewZk* Node) {
+  const bool Keep = KeepRows && !FVisibleItemsObsolete;
+  if (Keep) RemoveRows(Node);
+  const Variant OldKey = Node->FKey;
+  const unsigned Flips = FPathFlips;
+  UpdateParent(Node);
+  UpdateNodeState(Node, true);
+  if (Keep && FPathFlips == Flips && VariantsEqual(OldKey, Node->FKey) && InsertRows(Node))
+    FVisibleItemsObsolete = false;
+}
+
+void TMemoryTreeListZk::RemoveRows(TBaseTreeNodeZk* Node) {
+  const int Row = FRows.IndexOf(Node);
+  if (Row < 0) return;
+  std::vector<TBaseTreeNodeZk*> Rows;
+  SubtreeRows(Node, Rows);
+  for (std::size_t I = 0; I < Rows.size(); ++I) FRows.Extract(Row);
 }
 
 void TMemoryTreeListZk::GetRecordsList(std::vector<TMemoryRecordZk*>& List, TBaseTreeNodeZk* Node,

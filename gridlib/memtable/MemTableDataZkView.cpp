@@ -571,12 +571,10 @@ void TRecordsViewZk::TreeDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotifica
       break;
     }
     case rlnRecChangedZk: {
-      TMemRecViewZk* Node = Tree->NodeOf(MemRec);
-      if (Node)
-        Tree->UpdateParent(Node);
+      if (TMemRecViewZk* Node = Tree->NodeOf(MemRec))
+        Tree->ChangeRecordNode(Node);
       else if (MemRec->UpdateStatus() != usDeleted)
-        Node = Tree->AddChildAtKey(String(), MemRec);  // a reverted deletion comes back
-      if (Node) Tree->UpdateNodeState(Node, true);
+        Tree->AddRecordNode(MemRec);  // a reverted deletion comes back
       break;
     }
     case rlnRecDeletedZk:

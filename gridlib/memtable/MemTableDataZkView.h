@@ -105,6 +105,9 @@ public:
   // rows come or go or its children's move: no rebuild of every row for each record.
   TMemRecViewZk* AddRecordNode(TMemoryRecordZk* MemRecord);
   void RemoveRecordNode(TMemRecViewZk* Node);
+  // A changed record's node placed again (UpdateParent, then its visible state), its rows kept
+  // as the others are.
+  void ChangeRecordNode(TMemRecViewZk* Node);
   // On by default; off, every change leaves the rows to be built again when next read (the
   // general path the tests compare the kept rows with).
   static bool KeepRows;
@@ -175,6 +178,8 @@ private:
   void NodeFreed(TMemRecViewZk* Node);
   void BuildAccountableItems();
   void SubtreeRows(TBaseTreeNodeZk* Node, std::vector<TBaseTreeNodeZk*>& Rows) const;
+  // Takes the rows of Node's subtree out of the rows (none when Node is not a row).
+  void RemoveRows(TBaseTreeNodeZk* Node);
   // Puts the rows of Node's subtree after the row before Node's; false when that row is unknown.
   bool InsertRows(TBaseTreeNodeZk* Node);
 

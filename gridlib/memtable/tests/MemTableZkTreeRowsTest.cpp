@@ -111,6 +111,8 @@ void RunEdits(const TCase& C, unsigned Seed,
       T.Edit();
       T.FieldByName(u"NM")->SetAsString(Names[Random() % NameCount]);
       if (Op == 17) T.FieldByName(u"PARENT_ID")->SetAsVariant(AnyParent());
+      // A new key: the children leave, and with the full build check waiting ones come.
+      if (Op == 16 && Random() % 2) T.FieldByName(u"ID")->SetAsInteger(NextId++);
       PostOrCancel();
     } else {
       What = "expand";
