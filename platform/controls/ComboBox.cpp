@@ -301,6 +301,15 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
       }
       TCustomEdit::Dispatch(Message);
       return;
+    case WM_KEYDOWN:
+      // Return and Esc on the dropped list belong to the list: they close it before the form
+      // (its key preview, its cancel button) sees them.
+      if (FDroppedDown && (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE)) {
+        CloseList(Message.WParam == VK_RETURN);
+        return;
+      }
+      TCustomEdit::Dispatch(Message);
+      return;
     case WM_KILLFOCUS:
     case CM_CANCELMODE:
       CloseList(false);

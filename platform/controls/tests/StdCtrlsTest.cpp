@@ -661,6 +661,35 @@ TEST_F(StdCtrlsTest, OwnerDrawnComboBoxPaintsFaceAndListThroughItsHandler) {
   EXPECT_EQ(ToUtf8(Combo->Text()), "Синий");
 }
 
+// Return and Esc on a dropped list close the list only: a form that previews keys (and closes
+// on Esc, or acts on Return) sees neither; Return takes the highlighted item.
+TEST_F(StdCtrlsTest, ReturnAndEscOnTheDroppedListCloseOnlyTheList) {
+  auto* Combo = new TComboBox(Form);
+  Combo->SetParent(Form);
+  Combo->SetBounds(200, 100, 150, 22);
+  for (const char16_t* S : {u"25%", u"50%", u"100%"}) Combo->Items()->Add(S);
+  Combo->SetItemIndex(0);
+  std::vector<Word> FormKeys;
+  Form->SetKeyPreview(true);
+  Form->SetOnKeyDown([&](TObject*, Word& Key, TShiftState) { FormKeys.push_back(Key); });
+  Combo->SetFocus();
+
+  Combo->SetDroppedDown(true);
+  SimulateKeyPress(VK_DOWN);
+  SimulateKeyPress(VK_ESCAPE);
+  EXPECT_FALSE(Combo->DroppedDown());
+  EXPECT_EQ(Combo->ItemIndex(), 0);   // Esc chose nothing
+
+  Combo->SetDroppedDown(true);
+  SimulateKeyPress(VK_DOWN);
+  SimulateKeyPress(VK_DOWN);
+  SimulateKeyPress(VK_RETURN);
+  EXPECT_FALSE(Combo->DroppedDown());
+  EXPECT_EQ(ToUtf8(Combo->Text()), "100%");
+  const std::vector<Word> Arrows{VK_DOWN, VK_DOWN, VK_DOWN};
+  EXPECT_EQ(FormKeys, Arrows);
+}
+
 // The dropped list takes the mouse as the input routines deliver it (by screen position, the
 // list lying over the form): the highlight follows the pointer and a click chooses; a press
 // beside the list closes it without a choice.
