@@ -270,9 +270,21 @@ class Day:
     # --- files ----------------------------------------------------------------------------------
     def pdf_text(self, path):
         check(os.path.exists(path), f"no file {path} (the folder holds {os.listdir(os.path.dirname(path))})")
+        # The program may still be writing it once its dialogs closed (a slow build): a whole
+        # PDF ends with its end-of-file marker.
+        try:
+            wait_until(f"{os.path.basename(path)} written whole", lambda: self._pdf_ended(path), 30)
+        except StepFailure:
+            pass  # qpdf tells what is wrong with it
         subprocess.run(["qpdf", "--check", path], check=True, stdout=subprocess.DEVNULL)
         return subprocess.run(["pdftotext", "-layout", path, "-"], check=True,
                               capture_output=True, text=True).stdout
+
+    @staticmethod
+    def _pdf_ended(path):
+        with open(path, "rb") as f:
+            f.seek(max(0, os.path.getsize(path) - 32))
+            return b"%%EOF" in f.read()
 
     def report_file(self, prefix):
         """The one PDF in the folder Report whose name starts with prefix."""

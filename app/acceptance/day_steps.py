@@ -63,13 +63,26 @@ def box_text(day, name):
     return clipboard().strip()
 
 
+def copied_by(day, *keys):
+    """What the program puts on the clipboard for keys. The copy changes nothing on the screen
+    and may come after it settled (a slow build): the clipboard holds a mark of ours until the
+    program's copy replaces it."""
+    mark = "(nothing copied yet)"
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=mark, text=True,
+                   env=dict(os.environ), check=True)
+    day.x.key(*keys)
+    settle(day.x)
+    try:
+        return wait_until("the program's copy", lambda: (text := clipboard()) != mark and text, 10)
+    except StepFailure:
+        return clipboard()
+
+
 def recipe_amounts(day):
     """The main recipe's "Количество, кг" column as the grid copies it (Ctrl+A, Ctrl+C)."""
     day.click_cell("SAMAIN.DBGridZkColorRec", "lvLKM_NM", 0)
     day.wait("the recipe focused", lambda m: m.focus == "SAMAIN.DBGridZkColorRec")
-    day.x.key("ctrl+a", "ctrl+c")
-    settle(day.x)
-    rows = [line.split("\t") for line in clipboard().splitlines()]
+    rows = [line.split("\t") for line in copied_by(day, "ctrl+a", "ctrl+c").splitlines()]
     check(rows and "Количество, кг" in rows[0], f"the recipe copied no amount column: {rows[:1]}")
     column = rows[0].index("Количество, кг")
     return [r[column].strip() for r in rows[1:]]
