@@ -255,8 +255,12 @@ TEST(ksLimits, ConstantWhoseValueRaises) {
 // A text doubled until memory runs out (the address space held to 64 MB more
 // than the process has): the engine's own operation raises EOutOfMemory, which the script's
 // try/except catches, and which leaves Execute as that exception when nothing catches it.
-// In a child process, whose limit goes with it.
+// In a child process, whose limit goes with it. Not under the address sanitizer: its allocator
+// ends the process where new would throw std::bad_alloc.
 TEST(ksLimits, OutOfMemoryInTheEnginesOwnOperationsIsARunTimeError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's new ends the process when memory runs out";
+#endif
   struct TCase {
     const char16_t* Language;
     const char16_t* Caught;
