@@ -18,20 +18,25 @@ AFTER = "material price list: preview and PDF"
 
 def to_clipboard(text):
     """The text on the X clipboard, owned by xclip as another program would own it."""
-    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode("utf-8"),
-                   check=True)
-    # xclip's own copy takes the selection over in the background: a read at once may still
-    # get the program's last copy.
     want = text.encode("utf-8")
 
     def read():
         return subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True).stdout
 
-    try:
-        wait_until("xclip to own the clipboard", lambda: read() == want, 3)
-    except StepFailure:
-        got = read()
-        check(got == want, f"xclip holds {got!r}, not {text!r}")
+    # xclip takes the selection over in the background, and on a loaded machine the program's
+    # own last copy (an earlier Ctrl+C) may still arrive after it and take the clipboard back:
+    # offer the text again until it holds, and stays, on the clipboard.
+    for _ in range(5):
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=want, check=True)
+        try:
+            wait_until("xclip to own the clipboard", lambda: read() == want, 2)
+        except StepFailure:
+            continue
+        time.sleep(0.3)
+        if read() == want:
+            return
+    got = read()
+    check(got == want, f"xclip holds {got!r}, not {text!r}")
 
 
 def db_now(day, description, sql, expected, timeout=5.0):
