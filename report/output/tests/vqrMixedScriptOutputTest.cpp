@@ -130,6 +130,20 @@ double Correlation(const TProfile& A, const TProfile& B) {
   return Saa > 0 && Sbb > 0 ? Sab / std::sqrt(Saa * Sbb) : 0;
 }
 
+// The prepared report exported to Exported and printed through the private cupsd (its file:
+// Cups.Output()), as the preview's two buttons do.
+void ExportAndPrint(TSingleViewReport& R, TCupsFixture& Cups, const std::string& Exported) {
+  TvqrPDFExport F(TvqrCustomExportFilter::NoRegisterTag{});
+  F.SetShowDialog(false);
+  F.SetShowProgress(false);
+  F.SetFileName(Utf8ToString(Exported));
+  ASSERT_TRUE(R.Report()->Export(&F));
+  PrinterList()->Refresh();
+  R.Report()->PrintOptions()->SetShowDialog(false);
+  ASSERT_TRUE(R.Report()->Print());
+  ASSERT_TRUE(Cups.WaitForJobs());
+}
+
 }  // namespace
 
 TEST(MixedScriptOutput, CanvasPrintAndPdfShowTheLineInOneVisualOrder) {
@@ -148,16 +162,7 @@ TEST(MixedScriptOutput, CanvasPrintAndPdfShowTheLineInOneVisualOrder) {
 
   const std::string Dir = Cups.Folder();
   const std::string Exported = Dir + "/export.pdf";
-  TvqrPDFExport F(TvqrCustomExportFilter::NoRegisterTag{});
-  F.SetShowDialog(false);
-  F.SetShowProgress(false);
-  F.SetFileName(Utf8ToString(Exported));
-  ASSERT_TRUE(R.Report()->Export(&F));
-
-  PrinterList()->Refresh();
-  R.Report()->PrintOptions()->SetShowDialog(false);
-  ASSERT_TRUE(R.Report()->Print());
-  ASSERT_TRUE(Cups.WaitForJobs());
+  ASSERT_NO_FATAL_FAILURE(ExportAndPrint(R, Cups, Exported));
 
   const TProfile Canvas = CanvasProfile(false), Old = CanvasProfile(true);
   const TProfile Printed = PdfProfile(Cups.Output()), Pdf = PdfProfile(Exported);
@@ -226,15 +231,7 @@ TEST(MixedScriptOutput, PrintedLineKeepsItsLogicalTextInEveryFace) {
   M->SetText(Line);
   R.Store(1);
   const std::string Exported = Cups.Folder() + "/export.pdf";
-  TvqrPDFExport F(TvqrCustomExportFilter::NoRegisterTag{});
-  F.SetShowDialog(false);
-  F.SetShowProgress(false);
-  F.SetFileName(Utf8ToString(Exported));
-  ASSERT_TRUE(R.Report()->Export(&F));
-  PrinterList()->Refresh();
-  R.Report()->PrintOptions()->SetShowDialog(false);
-  ASSERT_TRUE(R.Report()->Print());
-  ASSERT_TRUE(Cups.WaitForJobs());
+  ASSERT_NO_FATAL_FAILURE(ExportAndPrint(R, Cups, Exported));
   // The text poppler reads, its words joined by single blanks, without the bidi embedding
   // marks it puts around runs (U+202A..U+202E: E2 80 AA..AE).
   const auto Text = [](const std::string& Pdf) {
@@ -292,15 +289,7 @@ TEST(MixedScriptOutput, FacesOfAFontCollectionPrintAndExportAsText) {
   }
   R.Store(1);
   const std::string Exported = Cups.Folder() + "/export.pdf";
-  TvqrPDFExport F(TvqrCustomExportFilter::NoRegisterTag{});
-  F.SetShowDialog(false);
-  F.SetShowProgress(false);
-  F.SetFileName(Utf8ToString(Exported));
-  ASSERT_TRUE(R.Report()->Export(&F));
-  PrinterList()->Refresh();
-  R.Report()->PrintOptions()->SetShowDialog(false);
-  ASSERT_TRUE(R.Report()->Print());
-  ASSERT_TRUE(Cups.WaitForJobs());
+  ASSERT_NO_FATAL_FAILURE(ExportAndPrint(R, Cups, Exported));
   for (const std::string& Pdf : {Exported, Cups.Output()}) {
     SCOPED_TRACE(Pdf);
     const std::string Text = CommandOutput("pdftotext '" + Pdf + "' - 2>/dev/null");
