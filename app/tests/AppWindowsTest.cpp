@@ -698,11 +698,21 @@ TEST_F(AppWindows, MissingOrForeignDatabaseFileLeavesAnEmptyWorkingWindow) {
     EXPECT_NE(First.find("DATA/vorenta.data"), std::string::npos) << First;
     EXPECT_TRUE(SAMAIN->Visible()) << C.Name;
     EXPECT_FALSE(DM->Color->Active()) << C.Name;
-    TDBGridColumnsZk* Columns = SAMAIN->DBGridZkColor->Columns();
-    std::string Titles;
-    for (int I = 0; I < Columns->Count(); ++I)
-      if (Columns->Items(I)->Visible()) Titles += StringToUtf8(Columns->Items(I)->Title()->Caption()) + "|";
-    EXPECT_EQ(Titles, "Цвет|Наименование|Цена осн.|Цена альт.|") << C.Name;
+    auto Titles = [](TDBGridZk* Grid) {
+      TDBGridColumnsZk* Columns = Grid->Columns();
+      std::string Shown;
+      for (int I = 0; I < Columns->Count(); ++I)
+        if (Columns->Items(I)->Visible())
+          Shown += StringToUtf8(Columns->Items(I)->Title()->Caption()) + "|";
+      return Shown;
+    };
+    EXPECT_EQ(Titles(SAMAIN->DBGridZkColor), "Цвет|Наименование|Цена осн.|Цена альт.|") << C.Name;
+    // The recipe grids have no columns of their own: they show the fields the module defines.
+    for (TDBGridZk* Recipe : {SAMAIN->DBGridZkColorRec, SAMAIN->DBGridZkColorRecA}) {
+      EXPECT_EQ(Titles(Recipe), "Тип|Материал|%|Количество, кг|Цена|") << C.Name;
+      EXPECT_EQ(Recipe->ColCount() + Recipe->ContraColCount() - Recipe->IndicatorOffset(), 5)
+          << C.Name;
+    }
     for (TTabSheet* Page : {SAMAIN->TabSheetOrders, SAMAIN->TabSheetPrice, SAMAIN->TabSheetCatalog})
       SAMAIN->PageControl1->SetActivePage(Page);
     EXPECT_EQ(Answerer->Messages.size(), 1u) << C.Name << ":\n" << Told();

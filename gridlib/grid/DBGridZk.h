@@ -469,6 +469,9 @@ public:
   void SetIndex(int Value) override;
   TField* Field() const;
   void SetField(TField* Value);
+  // The field, or while the dataset is closed the one its form defines under FieldName: its
+  // label and width still make the column's title and width.
+  TField* DefinedField() const;
   // Whether the column is bound to AComponent, compared by address without looking the field
   // up: a component being freed may be half destroyed.
   bool BoundTo(const TComponent* AComponent) const;

@@ -78,12 +78,8 @@ void TColumnTitleZk::SetAlignment(TAlignment Value) {
 String TColumnTitleZk::Caption() const {
   if (FAssignedCaption) return FCaption;
   if (!FColumn) return String();
-  if (TField* F = FColumn->Field()) return F->DisplayName();
-  // A closed dataset keeps the fields its form defines: their labels still title the columns.
-  TCustomDBGridZk* G = GridOf(FColumn);
-  TDataSet* D = G ? G->DataSet() : nullptr;
-  TField* Defined = D && !FColumn->FieldName().empty() ? D->FindField(FColumn->FieldName()) : nullptr;
-  return Defined ? Defined->DisplayName() : FColumn->FieldName();
+  TField* F = FColumn->DefinedField();
+  return F ? F->DisplayName() : FColumn->FieldName();
 }
 void TColumnTitleZk::SetCaption(const String& Value) {
   if (FAssignedCaption && Value == FCaption) return;
@@ -525,6 +521,13 @@ TField* TColumnZk::Field() const {
   return FField;
 }
 
+TField* TColumnZk::DefinedField() const {
+  if (TField* F = Field()) return F;
+  TCustomDBGridZk* G = Grid();
+  TDataSet* D = G ? G->DataSet() : nullptr;
+  return D && !FFieldName.empty() ? D->FindField(FFieldName) : nullptr;
+}
+
 bool TColumnZk::BoundTo(const TComponent* AComponent) const {
   return FField && static_cast<const TComponent*>(FField) == AComponent;
 }
@@ -738,7 +741,7 @@ TColumnZk* TDBGridColumnsZk::GetLastTabColumn() const {
 int TColumnZk::DefaultWidth() const {
   TCustomDBGridZk* G = Grid();
   if (!G) return 64;
-  TField* F = Field();
+  TField* F = DefinedField();
   if (!F) return G->DefaultColWidth();
   TBitmap Scratch;
   TCanvas* C = Scratch.Canvas();

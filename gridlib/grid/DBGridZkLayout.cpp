@@ -375,9 +375,14 @@ void TCustomDBGridZk::DefaultColumnsFromDataSet() {
   }
   TDataSet* D = DataSet();
   const bool Active = FDataLink->Active() && D;
-  // The automatic columns show the visible fields of GetDataSetFields.
+  // The automatic columns show the visible fields of GetDataSetFields. A closed dataset whose
+  // fields are defined (not made from the open result) keeps them: the grid shows them as the
+  // same columns, empty, rather than one untitled column.
   std::vector<TField*> Fields;
-  if (Active) GetDataSetFields(Fields);
+  if (Active)
+    GetDataSetFields(Fields);
+  else if (D && !D->DefaultFields())
+    Fields.assign(D->Fields()->begin(), D->Fields()->end());
   std::vector<String> Wanted;
   for (TField* F : Fields)
     if (F->Visible()) Wanted.push_back(F->FieldName());
