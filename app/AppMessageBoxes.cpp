@@ -5,6 +5,7 @@
 #include "app/DM_MAIN.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
+#include "platform/sqlite/ADODB.h"
 
 namespace {
 
@@ -26,10 +27,16 @@ bool ShowPlatformBox(TAppBoxKind Kind, const String& Text, const String& Caption
 
 void UsePlatformMessageBoxes() {
   SetAppBoxHandler(ShowPlatformBox);
-  // The exception display tells the libraries' English texts in Russian. A row found gone
-  // from the file is dropped once its box is answered, so the next click does not meet it.
+  // The exception display tells the libraries' English texts in Russian. An action that
+  // needs the database while none is open is told the start-up box again: which file failed
+  // and why. A row found gone from the file is dropped once its box is answered, so the next
+  // click does not meet it.
   if (Application)
     Application->SetOnException([](TObject*, const Exception& E) {
+      if (DM && dynamic_cast<const EADONotConnected*>(&E) && !DM->ConnectionFailure().empty()) {
+        ShowSystemError(DM->ConnectionFailure(), String());
+        return;
+      }
       Application->ShowException(Exception(RussianMessage(E.Message())));
       if (!DM) return;
       try {

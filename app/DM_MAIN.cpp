@@ -148,15 +148,18 @@ void TDM::Connect() {
     // Start-up goes on without a database: every dataset then fails to open with the
     // provider's own error, which the exception display shows. The reason (naming the file)
     // follows on the box's second line.
-    ShowSystemError(kConnectionFailed + E.Message(), String());
+    FConnectionFailure = kConnectionFailed + E.Message();
+    ShowSystemError(FConnectionFailure, String());
     return;
   }
   if (!HoldsProgramTables(Connection)) {
     Connection->SetConnected(false);
-    ShowSystemError(kConnectionFailed + String(kForeignDatabase) + Connection->DatabaseFileName(),
-                    String());
+    FConnectionFailure =
+        kConnectionFailed + String(kForeignDatabase) + Connection->DatabaseFileName();
+    ShowSystemError(FConnectionFailure, String());
     return;
   }
+  FConnectionFailure.clear();
   if (Connection->ReadOnly())
     ShowNotice(u"Файл базы данных открыт только для чтения: изменения не будут сохранены",
                String());

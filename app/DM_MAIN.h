@@ -118,6 +118,8 @@ public:
   void DropGoneRow();
   // Whether the database file is open (the start-up failure box told why when it is not).
   bool Connected() const;
+  // The text of the start-up failure box while the database is not open; empty once it is.
+  const String& ConnectionFailure() const { return FConnectionFailure; }
 
   // --- recipe costing and base choice --------------------------------------------------------
   // Re-runs the eight recipe and cost queries with Quantity (Null for an empty editor).
@@ -205,6 +207,7 @@ private:
   String ExportPdf(const String& Report, const String& FileName);
 
   // True while DeleteCurrentOrder deletes the order row itself.
+  String FConnectionFailure;
   bool FDeletingOrder = false;
   // True while AddColourToOrder appends the order colour: no other way makes one.
   bool FPuttingColour = false;

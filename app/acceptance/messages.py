@@ -4,7 +4,8 @@
 # for two seconds after it is answered no other window opens.
 #   - a number too large for an order's "Заказ №", typed and entered;
 #   - a start on an empty database file: one box naming the file, then the window with its
-#     columns titled in Russian, and no box when the tabs are changed;
+#     columns (the recipe's too) titled in Russian, no box when the tabs are changed, and the
+#     same box once more for "Обновить";
 #   - an order deleted by another copy of the program (sqlite3 on the file) while a remark is
 #     typed into it: the click onto another order tells it once, the next click tells nothing.
 #
@@ -38,6 +39,9 @@ def too_large_order_number(day):
     check(nums == [1, 2, 7], f"the orders are numbered {nums}")
 
 
+RECIPE = "SAMAIN.DBGridZkColorRec"
+
+
 def empty_database_file(path):
     open(path, "wb").close()
 
@@ -51,14 +55,21 @@ def empty_database(day):
     m = day.wait("the catalogue shown", lambda m: m.showing(CAT))
     settle(day.x)
     day.shot("empty-catalogue")
-    # "Цена альт." is written on two lines in its narrow cell.
-    check_titles(day, CAT, {"NM": "Наименование", "PRICE1": "Цена осн.", "PRICE1A": "Цена|альт."})
+    # The columns are as wide as over an open file: "Цена альт." is written on one line.
+    check_titles(day, CAT, {"NM": "Наименование", "PRICE1": "Цена осн.", "PRICE1A": "Цена альт."})
+    # The recipe grids have no columns of their own: the fields the program defines title them.
+    # ("Материал" is as wide as its field's name lvLKM_NM: it tells nothing apart.)
+    check_titles(day, RECIPE, {"lvLKM_TP_NM": "Тип", "AMX": "Количество, кг", "PRICE1": "Цена"})
     before = window_ids(day)
     for page in ("TabSheetOrders", "TabSheetPrice", "TabSheetCatalog"):
         open_tab(day, page)
         day.shot(f"empty-{page}")
     no_window_for(day, 2, before, "changing the tabs")
     check(day.grid_rows(CAT, m) == 0, "the catalogue of an empty file shows rows")
+    # "Обновить" tells the same: which file, and what is wrong with it.
+    day.click("SAMAIN.ToolButtonColorRefresh")
+    again = read_box(day, "the refresh on the empty file")
+    check(again == text, f"the refresh box says {again!r}, the start-up box said {text!r}")
 
 
 def title_ink(day, grid, field, m):
@@ -108,7 +119,8 @@ def order_deleted_elsewhere(day):
 if __name__ == "__main__":
     sys.exit(run([
         Case("a too large order number", too_large_order_number, "one Russian box naming the value"),
-        Case("an empty database file", empty_database, "one box naming the file, Russian titles",
+        Case("an empty database file", empty_database,
+             "one box naming the file, Russian titles, the same box for a refresh",
              database=empty_database_file),
         Case("an order deleted by another copy", order_deleted_elsewhere,
              "one box naming the order, the next click none"),

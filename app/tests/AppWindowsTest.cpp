@@ -716,8 +716,12 @@ TEST_F(AppWindows, MissingOrForeignDatabaseFileLeavesAnEmptyWorkingWindow) {
     for (TTabSheet* Page : {SAMAIN->TabSheetOrders, SAMAIN->TabSheetPrice, SAMAIN->TabSheetCatalog})
       SAMAIN->PageControl1->SetActivePage(Page);
     EXPECT_EQ(Answerer->Messages.size(), 1u) << C.Name << ":\n" << Told();
+    // "Обновить" tells the start-up box again, naming the file and what is wrong with it.
     AsFromTheWindowSystem([] { Click(SAMAIN->ToolButtonColorRefresh); });
-    EXPECT_EQ(Answerer->Messages.size(), 2u) << C.Name;
+    ASSERT_EQ(Answerer->Messages.size(), 2u) << C.Name;
+    EXPECT_EQ(Answerer->Messages[1].Text, Answerer->Messages[0].Text) << C.Name;
+    EXPECT_EQ(Answerer->Messages[1].Caption, Answerer->Messages[0].Caption) << C.Name;
+    EXPECT_EQ(Answerer->Messages[1].Type, Answerer->Messages[0].Type) << C.Name;
   }
 }
 

@@ -66,7 +66,9 @@ TEST_F(Module_, MissingDatabaseShowsTheConnectionBoxOnceAndCreationGoesOn) {
                                  u"Ошибка подключения к базе данных! \n "
                                  u"Не удаётся открыть файл базы данных: DATA/vorenta.data",
                                  u""}));
-  EXPECT_THROW(Other.RefreshAllData(), EDatabaseError);
+  // Whatever needs the database then fails as unconnected; the module keeps the box's text.
+  EXPECT_THROW(Other.RefreshAllData(), EADONotConnected);
+  EXPECT_EQ(Other.ConnectionFailure(), Boxes[0].Text);
   std::filesystem::current_path(Dir);
 }
 
@@ -89,6 +91,7 @@ TEST_F(Module_, FileThatIsNoDatabaseIsNamedInTheConnectionBox) {
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, u"Ошибка подключения к базе данных! \n " + String(C.Reason));
     EXPECT_FALSE(Module2.Connection->Connected());
+    EXPECT_EQ(Module2.ConnectionFailure(), Boxes[0].Text);
     std::filesystem::current_path(Dir);
   }
 }

@@ -110,7 +110,7 @@ void TADOConnection::SetConnected(bool Value) {
 }
 
 TADOConnection::Impl& TADOConnection::Core() const {
-  if (!FImpl->Db) throw EDatabaseError(Text::NotConnected);
+  if (!FImpl->Db) throw EADONotConnected(Text::NotConnected);
   return *FImpl;
 }
 

@@ -42,6 +42,10 @@ class TADOCommand;
 // deleted (by another copy of the program, say) after it was read.
 VORENTA_DECLARE_EXCEPTION(EADORowNotFound, EDatabaseError);
 
+// A query, command or transaction was used while its connection is closed (a database that
+// could not be opened at start-up): the program can tell that failure once more instead.
+VORENTA_DECLARE_EXCEPTION(EADONotConnected, EDatabaseError);
+
 // The old provider's parameter collection behaves as the framework's parameters.
 using TParameters = TParams;
 using TParameter = TParam;

@@ -112,7 +112,7 @@ TEST_F(ADODB, ClosedConnectionRaisesInsteadOfCrashing) {
     try {
       Use();
       ADD_FAILURE() << "no error on a closed connection";
-    } catch (const EDatabaseError& E) {
+    } catch (const EADONotConnected& E) {
       EXPECT_EQ(E.Message(), u"Нет подключения к базе данных: действие невозможно");
     }
   }
