@@ -522,7 +522,7 @@ void TMemoryTreeListZk::RemoveRecordNode(TMemRecViewZk* Node) {
   std::vector<TBaseTreeNodeZk*> Children;
   if (Keep) {
     RemoveRows(Node);
-    Children = Node->FItems.ToVector();
+    Children = Node->ChildNodes();
   }
   const unsigned Flips = FPathFlips;
   const bool ParentWas = Parent && Parent->Visible();

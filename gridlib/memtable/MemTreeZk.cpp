@@ -14,21 +14,50 @@ void RaiseReferenceLoop() { throw Exception(u"Reference-loop found"); }
 // --- TBaseTreeNodeZk ----------------------------------------------------------------------------
 
 TBaseTreeNodeZk::~TBaseTreeNodeZk() {
-  FItems.ForEach([](TBaseTreeNodeZk* Child) { delete Child; });
+  ForEachChild([](TBaseTreeNodeZk* Child) { delete Child; });
+}
+
+const String& TBaseTreeNodeZk::Text() const {
+  static const String Empty;
+  return FText ? *FText : Empty;
+}
+
+void TBaseTreeNodeZk::SetText(const String& Value) {
+  if (Value.empty())
+    FText.reset();
+  else if (FText)
+    *FText = Value;
+  else
+    FText = std::make_unique<String>(Value);
+}
+
+int TBaseTreeNodeZk::Index() const {
+  if (FParent) return FParent->FChildren ? FParent->FChildren->Items.IndexOf(this) : -1;
+  return FOwner->Root() == this ? 0 : -1;
+}
+
+TNodeBlockListZk& TBaseTreeNodeZk::MakeChildList() {
+  if (!FChildren) FChildren = std::make_unique<TChildren>();
+  return FChildren->Items;
+}
+
+std::vector<TBaseTreeNodeZk*> TBaseTreeNodeZk::ChildNodes() const {
+  return FChildren ? FChildren->Items.ToVector() : std::vector<TBaseTreeNodeZk*>();
 }
 
 int TBaseTreeNodeZk::GetVisibleCount() const {
-  return AllChildrenVisible() ? Count() : static_cast<int>(FVisibleItems.size());
+  return AllChildrenVisible() ? Count() : static_cast<int>(FChildren->VisibleItems.size());
 }
 
 TBaseTreeNodeZk* TBaseTreeNodeZk::GetVisibleItem(int Index) const {
   if (AllChildrenVisible()) return GetItem(Index);
-  return Index >= 0 && Index < static_cast<int>(FVisibleItems.size()) ? FVisibleItems[Index] : nullptr;
+  const auto& Visible = FChildren->VisibleItems;
+  return Index >= 0 && Index < static_cast<int>(Visible.size()) ? Visible[static_cast<std::size_t>(Index)] : nullptr;
 }
 
 int TBaseTreeNodeZk::SubtreeDepth() const {
   int Depth = 0;
-  FItems.ForEach([&Depth](const TBaseTreeNodeZk* Child) { Depth = std::max(Depth, 1 + Child->SubtreeDepth()); });
+  ForEachChild([&Depth](const TBaseTreeNodeZk* Child) { Depth = std::max(Depth, 1 + Child->SubtreeDepth()); });
   return Depth;
 }
 
@@ -40,11 +69,11 @@ void TBaseTreeNodeZk::CheckOwner(const TBaseTreeNodeZk* Node) const {
 int TBaseTreeNodeZk::Add(TBaseTreeNodeZk* Node) {
   CheckOwner(Node);
   const bool AllVisible = AllChildrenVisible();
-  FItems.Add(Node);
+  MakeChildList().Add(Node);
   const int Index = Count() - 1;
   if (AllVisible && Node->FVisible) {
     Node->FVisibleIndex = Index;
-    ++FVisibleCount;
+    ++FChildren->VisibleCount;
   } else {
     BuildVisibleItems();
   }
@@ -54,40 +83,43 @@ int TBaseTreeNodeZk::Add(TBaseTreeNodeZk* Node) {
 void TBaseTreeNodeZk::Insert(int Index, TBaseTreeNodeZk* Node) {
   CheckOwner(Node);
   const bool AllVisible = AllChildrenVisible();
-  FItems.Insert(Index, Node);
+  MakeChildList().Insert(Index, Node);
   if (AllVisible && Node->FVisible)
-    ++FVisibleCount;
+    ++FChildren->VisibleCount;
   else
     BuildVisibleItems();
 }
 
 void TBaseTreeNodeZk::Delete(int Index) {
   const bool AllVisible = AllChildrenVisible();
-  FItems.Extract(Index);
-  if (AllVisible)
-    --FVisibleCount;
+  FChildren->Items.Extract(Index);
+  if (FChildren->Items.Empty())
+    FChildren.reset();
+  else if (AllVisible)
+    --FChildren->VisibleCount;
   else
     BuildVisibleItems();
 }
 
 void TBaseTreeNodeZk::Detach(TBaseTreeNodeZk* Node) {
-  const int At = FItems.IndexOf(Node);
+  const int At = FChildren ? FChildren->Items.IndexOf(Node) : -1;
   if (At >= 0) Delete(At);
 }
 
 void TBaseTreeNodeZk::Exchange(int Index1, int Index2) {
   if (Index1 == Index2) return;
-  TBaseTreeNodeZk* A = FItems.Items(Index1);
-  TBaseTreeNodeZk* B = FItems.Items(Index2);
-  FItems.Replace(Index1, B);
-  FItems.Replace(Index2, A);
+  TNodeBlockListZk& Items = FChildren->Items;
+  TBaseTreeNodeZk* A = Items.Items(Index1);
+  TBaseTreeNodeZk* B = Items.Items(Index2);
+  Items.Replace(Index1, B);
+  Items.Replace(Index2, A);
 }
 
 void TBaseTreeNodeZk::SetLevel(int Value) {
   if (Value == FLevel) return;
   if (Value > FOwner->MaxLevel()) RaiseTreeMaxLevel(FOwner->MaxLevel());
   FLevel = Value;
-  FItems.ForEach([this](TBaseTreeNodeZk* Child) { Child->SetLevel(FLevel + 1); });
+  ForEachChild([this](TBaseTreeNodeZk* Child) { Child->SetLevel(FLevel + 1); });
 }
 
 void TBaseTreeNodeZk::SetExpanded(bool Value) {
@@ -111,14 +143,11 @@ bool TBaseTreeNodeZk::IsSelfOrAncestorOf(const TBaseTreeNodeZk* Node) const {
 bool TBaseTreeNodeZk::ExpandedChanging() { return FOwner->ExpandedChanging(this); }
 
 TBaseTreeNodeZk* TBaseTreeNodeZk::GetItem(int Index) const {
-  return Index >= 0 && Index < Count() ? FItems.Items(Index) : nullptr;
+  return Index >= 0 && Index < Count() ? FChildren->Items.Items(Index) : nullptr;
 }
 
-void TBaseTreeNodeZk::ClearItems() {
-  FItems.Drop();
-  FVisibleItems.clear();
-  FVisibleCount = 0;
-}
+// The children keep their links to the list dropped; its generation tells them stale.
+void TBaseTreeNodeZk::ClearItems() { FChildren.reset(); }
 
 void TBaseTreeNodeZk::ChildVisibleChanged(TBaseTreeNodeZk*) { BuildVisibleItems(); }
 
@@ -131,19 +160,21 @@ void TBaseTreeNodeZk::VisibleChanged() {
 // The visible list is kept only while some child is hidden; with every child visible the
 // children list serves, and a child's visible index is its index.
 void TBaseTreeNodeZk::BuildVisibleItems() {
-  FVisibleItems.clear();
-  int Visible = 0;
-  FItems.ForEach([&](TBaseTreeNodeZk* Child) {
+  if (!FChildren) return;
+  std::vector<TBaseTreeNodeZk*>& Visible = FChildren->VisibleItems;
+  Visible.clear();
+  int VisibleCount = 0;
+  FChildren->Items.ForEach([&](TBaseTreeNodeZk* Child) {
     if (!Child->FVisible) return;
-    Child->FVisibleIndex = Visible++;
-    FVisibleItems.push_back(Child);
+    Child->FVisibleIndex = VisibleCount++;
+    Visible.push_back(Child);
   });
-  FVisibleCount = Visible;
-  if (FVisibleCount == Count()) {
-    FVisibleItems.clear();
-    FVisibleItems.shrink_to_fit();
+  FChildren->VisibleCount = VisibleCount;
+  if (VisibleCount == Count()) {
+    Visible.clear();
+    Visible.shrink_to_fit();
   }
-  if (Count() > 0) FHasChildren = FVisibleCount > 0;
+  if (Count() > 0) FHasChildren = VisibleCount > 0;
 }
 
 namespace {
@@ -172,9 +203,9 @@ void QuickSortNodes(std::vector<TBaseTreeNodeZk*>& Items, int L, int R, void* Pa
 
 void TBaseTreeNodeZk::SortChildren(void* ParamSort, bool ARecurse, const TCompareNodesZk& Compare) {
   if (Count() == 0) return;
-  std::vector<TBaseTreeNodeZk*> Items = FItems.ToVector();
+  std::vector<TBaseTreeNodeZk*> Items = ChildNodes();
   QuickSortNodes(Items, 0, static_cast<int>(Items.size()) - 1, ParamSort, Compare);
-  FItems.Assign(Items);
+  FChildren->Items.Assign(Items);
   if (!AllChildrenVisible()) BuildVisibleItems();
   if (ARecurse)
     for (TBaseTreeNodeZk* Child : Items) Child->SortChildren(ParamSort, true, Compare);
@@ -212,7 +243,7 @@ TBaseTreeNodeZk* TTreeListZk::AddChild(const String& Text, TBaseTreeNodeZk* Pare
   Parent->FHasChildren = true;
   Node->FData = Data;
   Parent->Add(Node);
-  Node->FText = Text;
+  Node->SetText(Text);
   Node->SetLevel(Parent->FLevel + 1);
   return Node;
 }
@@ -220,8 +251,7 @@ TBaseTreeNodeZk* TTreeListZk::AddChild(const String& Text, TBaseTreeNodeZk* Pare
 TBaseTreeNodeZk* TTreeListZk::CreateNodeApart(const String& Text, TObject* Data) {
   TBaseTreeNodeZk* Node = NewNode();
   Node->FData = Data;
-  Node->FText = Text;
-  Node->FRootIndex = -1;
+  Node->SetText(Text);
   return Node;
 }
 
@@ -284,7 +314,7 @@ void TTreeListZk::SortData(const TCompareNodesZk& CompareProg, void* ParamSort, 
 }
 
 void TTreeListZk::DeleteChildren(TBaseTreeNodeZk* Node) {
-  for (TBaseTreeNodeZk* Child : Node->FItems.ToVector()) delete Child;
+  for (TBaseTreeNodeZk* Child : Node->ChildNodes()) delete Child;
   Node->ClearItems();
 }
 
@@ -307,19 +337,19 @@ void TTreeListZk::Expand(TBaseTreeNodeZk* Node, bool Recurse) {
   if (Node->Count() == 0) return;
   if (Node != FRoot) Node->SetExpanded(true);
   if (Recurse)
-    for (TBaseTreeNodeZk* Child : Node->FItems.ToVector()) Expand(Child, true);
+    for (TBaseTreeNodeZk* Child : Node->ChildNodes()) Expand(Child, true);
 }
 
 void TTreeListZk::Collapse(TBaseTreeNodeZk* Node, bool Recurse) {
   if (!Node) Node = FRoot;
   Node->SetExpanded(false);
   if (Recurse)
-    for (TBaseTreeNodeZk* Child : Node->FItems.ToVector()) Collapse(Child, true);
+    for (TBaseTreeNodeZk* Child : Node->ChildNodes()) Collapse(Child, true);
 }
 
 void TTreeListZk::BuildChildrenIndex(TBaseTreeNodeZk* Node, bool Recurse) {
   if (!Node) Node = FRoot;
-  if (Recurse) Node->FItems.ForEach([this](TBaseTreeNodeZk* Child) { BuildChildrenIndex(Child, true); });
+  if (Recurse) Node->ForEachChild([this](TBaseTreeNodeZk* Child) { BuildChildrenIndex(Child, true); });
   Node->BuildVisibleItems();
 }
 
@@ -328,33 +358,33 @@ int TTreeListZk::CountChildren(TBaseTreeNodeZk* Node) const {
 }
 
 TBaseTreeNodeZk* TTreeListZk::GetFirstChild(TBaseTreeNodeZk* Node) const {
-  return Node ? Node->FItems.First() : nullptr;
+  return Node && Node->FChildren ? Node->FChildren->Items.First() : nullptr;
 }
 
 TBaseTreeNodeZk* TTreeListZk::GetLastChild(TBaseTreeNodeZk* Node) const {
-  return Node ? Node->FItems.Last() : nullptr;
+  return Node ? Node->LastChild() : nullptr;
 }
 
 TBaseTreeNodeZk* TTreeListZk::GetPrevSibling(TBaseTreeNodeZk* Node) const {
-  if (!Node || !Node->FParent) return nullptr;
-  return Node->FParent->FItems.Prev(Node);
+  if (!Node || !Node->FParent || !Node->FParent->FChildren) return nullptr;
+  return Node->FParent->FChildren->Items.Prev(Node);
 }
 
 TBaseTreeNodeZk* TTreeListZk::GetNextSibling(TBaseTreeNodeZk* Node) const {
-  if (!Node || !Node->FParent) return nullptr;
-  return Node->FParent->FItems.Next(Node);
+  if (!Node || !Node->FParent || !Node->FParent->FChildren) return nullptr;
+  return Node->FParent->FChildren->Items.Next(Node);
 }
 
 TBaseTreeNodeZk* TTreeListZk::GetLast(TBaseTreeNodeZk* Node) const {
   if (!Node) Node = FRoot;
   if (Node->Count() == 0) return nullptr;
-  while (Node->Count() > 0) Node = Node->FItems.Last();
+  while (Node->Count() > 0) Node = Node->LastChild();
   return Node;
 }
 
 TBaseTreeNodeZk* TTreeListZk::GetNext(TBaseTreeNodeZk* Node) const {
   if (!Node || Node == FRoot) return Node;
-  if (Node->Count() > 0) return Node->FItems.First();
+  if (Node->Count() > 0) return Node->FChildren->Items.First();
   for (TBaseTreeNodeZk* N = Node; N && N != FRoot; N = N->FParent)
     if (TBaseTreeNodeZk* S = GetNextSibling(N)) return S;
   return nullptr;
@@ -379,7 +409,8 @@ TBaseTreeNodeZk* TTreeListZk::GetParentAtLevel(TBaseTreeNodeZk* Node, int Parent
 
 TBaseTreeNodeZk* TTreeListZk::GetNode(TBaseTreeNodeZk* StartNode, const TObject* Data) const {
   if (!StartNode) StartNode = FRoot;
-  for (TBaseTreeNodeZk* Child = StartNode->FItems.First(); Child; Child = StartNode->FItems.Next(Child)) {
+  const TNodeBlockListZk* Children = StartNode->ChildList();
+  for (TBaseTreeNodeZk* Child = Children ? Children->First() : nullptr; Child; Child = Children->Next(Child)) {
     if (Child->FData == Data) return Child;
     if (TBaseTreeNodeZk* Found = GetNode(Child, Data)) return Found;
   }
@@ -442,7 +473,7 @@ TBaseTreeNodeZk* TTreeListZk::GetNextVisible(TBaseTreeNodeZk* Node, bool Conside
     Node = GetParentVisible(Node, ConsiderCollapsed);
   // A hidden first child still starts the walk, so its visible siblings are found.
   if (Node->Count() > 0 && (Node->FExpanded || !ConsiderCollapsed)) {
-    TBaseTreeNodeZk* Child = Node->FItems.First();
+    TBaseTreeNodeZk* Child = Node->FChildren->Items.First();
     if (Child->FVisible) return Child;
     Node = Child;
   }
@@ -461,7 +492,7 @@ TBaseTreeNodeZk* TTreeListZk::GetNextVisible(TBaseTreeNodeZk* Node, bool Conside
 void TTreeListZk::ExportToTreeView(ITreeViewExportTargetZk* TreeView, TBaseTreeNodeZk* Node,
                                    void* NodeTree, bool AddChild) const {
   for (TBaseTreeNodeZk* N = Node; N; N = GetNextSibling(N)) {
-    void* Item = TreeView->AddItem(NodeTree, AddChild, N->FText, N->FData, N->FExpanded);
-    if (N->Count() > 0) ExportToTreeView(TreeView, N->FItems.First(), Item, true);
+    void* Item = TreeView->AddItem(NodeTree, AddChild, N->Text(), N->FData, N->FExpanded);
+    if (N->Count() > 0) ExportToTreeView(TreeView, N->FChildren->Items.First(), Item, true);
   }
 }

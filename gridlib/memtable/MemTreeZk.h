@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "gridlib/memtable/NodeBlockListZk.h"
@@ -40,15 +41,15 @@ public:
 
 class TBaseTreeNodeZk {
 public:
-  explicit TBaseTreeNodeZk(TTreeListZk* AOwner) : FOwner(AOwner), FItems(&TBaseTreeNodeZk::FLink) {}
+  explicit TBaseTreeNodeZk(TTreeListZk* AOwner) : FOwner(AOwner) {}
   // Frees the children first, in child order. It does not detach the node from its parent.
   virtual ~TBaseTreeNodeZk();
   TBaseTreeNodeZk(const TBaseTreeNodeZk&) = delete;
   TBaseTreeNodeZk& operator=(const TBaseTreeNodeZk&) = delete;
 
   TTreeListZk* Owner() const { return FOwner; }
-  const String& Text() const { return FText; }
-  void SetText(const String& Value) { FText = Value; }
+  const String& Text() const;
+  void SetText(const String& Value);
   TObject* Data() const { return FData; }
   void SetData(TObject* Value) { FData = Value; }
   bool Expanded() const { return FExpanded; }
@@ -58,19 +59,21 @@ public:
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
   // The place among the parent's children (-1 for a node not attached, 0 for the root).
-  int Index() const { return FParent ? FParent->FItems.IndexOf(this) : FRootIndex; }
+  int Index() const;
   int VisibleIndex() const {
-    return FParent && FParent->FVisibleCount == FParent->Count() ? Index() : FVisibleIndex;
+    return FParent && FParent->AllChildrenVisible() ? Index() : FVisibleIndex;
   }
   int Level() const { return FLevel; }
   // Renumbers the subtree's levels. Raises the max-level message above the tree's maximum.
   void SetLevel(int Value);
   TBaseTreeNodeZk* Parent() const { return FParent; }
-  int Count() const { return FItems.Count(); }
+  inline int Count() const;
   TBaseTreeNodeZk* Items(int Index) const { return GetItem(Index); }
   int GetVisibleCount() const;
-  TBaseTreeNodeZk* LastChild() const { return FItems.Last(); }
+  inline TBaseTreeNodeZk* LastChild() const;
   TBaseTreeNodeZk* GetVisibleItem(int Index) const;
+  // The children in order.
+  std::vector<TBaseTreeNodeZk*> ChildNodes() const;
   // The depth of the deepest descendant below this node (0 for a leaf).
   int SubtreeDepth() const;
 
@@ -97,29 +100,52 @@ public:
 
 protected:
   void CheckOwner(const TBaseTreeNodeZk* Node) const;
-  bool AllChildrenVisible() const { return FVisibleCount == Count(); }
+  inline bool AllChildrenVisible() const;
+
+  // What only a node with children needs, made with its first child and dropped with its last:
+  // most nodes of a large tree are leaves, and a leaf's node stays small. The visible list is
+  // kept only while some child is hidden.
+  struct TChildren;
+  TNodeBlockListZk* ChildList() const;
+  TNodeBlockListZk& MakeChildList();
+  template <class F>
+  void ForEachChild(F&& Proc) const;
 
   TTreeListZk* FOwner;
-  String FText;
+  TBaseTreeNodeZk* FParent = nullptr;
   TObject* FData = nullptr;
-  bool FExpanded = false;
-  bool FHasChildren = false;
-  int FRootIndex = 0;  // what Index answers without a parent
-  TNodeBlockListZk FItems;
-  // The node's place in its parent's FItems, and in one more list of a tree's own (the memory
+  std::unique_ptr<TChildren> FChildren;
+  std::unique_ptr<String> FText;  // nullptr for an empty text, as in the record tree
+  // The node's place in its parent's children, and in one more list of a tree's own (the memory
   // tree's rows).
   TNodeBlockListZk::TLink FLink;
   TNodeBlockListZk::TLink FRowLink;
-  std::vector<TBaseTreeNodeZk*> FVisibleItems;
   int FLevel = 0;
-  TBaseTreeNodeZk* FParent = nullptr;
-  bool FVisible = true;
-  int FVisibleCount = 0;
   int FVisibleIndex = 0;
+  bool FExpanded = false;
+  bool FHasChildren = false;
+  bool FVisible = true;
 
   friend class TTreeListZk;
   friend class TMemoryTreeListZk;
 };
+
+struct TBaseTreeNodeZk::TChildren {
+  TNodeBlockListZk Items{&TBaseTreeNodeZk::FLink};
+  std::vector<TBaseTreeNodeZk*> VisibleItems;
+  int VisibleCount = 0;
+};
+
+inline TNodeBlockListZk* TBaseTreeNodeZk::ChildList() const { return FChildren ? &FChildren->Items : nullptr; }
+inline int TBaseTreeNodeZk::Count() const { return FChildren ? FChildren->Items.Count() : 0; }
+inline TBaseTreeNodeZk* TBaseTreeNodeZk::LastChild() const { return FChildren ? FChildren->Items.Last() : nullptr; }
+inline bool TBaseTreeNodeZk::AllChildrenVisible() const {
+  return !FChildren || FChildren->VisibleCount == FChildren->Items.Count();
+}
+template <class F>
+void TBaseTreeNodeZk::ForEachChild(F&& Proc) const {
+  if (FChildren) FChildren->Items.ForEach(Proc);
+}
 
 class TTreeListZk {
 public:

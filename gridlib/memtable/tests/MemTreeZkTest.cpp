@@ -151,6 +151,44 @@ TEST(MemTreeZk, ExtractClearsHasChildrenButDeleteChildrenDoesNot) {
   EXPECT_EQ(T.A->Count(), 0);
 }
 
+// A node keeps its child lists only while it has children: the last child leaving drops them,
+// and the node then serves as a leaf and takes children again, hidden ones included.
+TEST(MemTreeZk, NodeEmptiedOfChildrenTakesChildrenAgain) {
+  TSmallTree T;
+  T.Tree->ExtractNode(T.B1, true);
+  T.Tree->ExtractNode(T.B2, true);
+  EXPECT_EQ(T.B->Count(), 0);
+  EXPECT_EQ(T.B->GetVisibleCount(), 0);
+  EXPECT_EQ(T.B->LastChild(), nullptr);
+  EXPECT_EQ(T.B->Items(0), nullptr);
+  EXPECT_EQ(T.B1->Index(), -1);
+  EXPECT_EQ(T.Tree->GetNextSibling(T.B1), nullptr);
+  EXPECT_EQ(T.Tree->GetNext(T.B), T.C);
+  T.B1->SetVisible(false);
+  T.Tree->AddNode(T.B2, T.B, naAddChildZk, true);
+  T.Tree->AddNode(T.B1, T.B, naAddChildFirstZk, true);
+  EXPECT_EQ(Texts(T.B), u"12");
+  EXPECT_EQ(T.B2->Index(), 1);
+  EXPECT_EQ(T.B->GetVisibleCount(), 1);
+  EXPECT_EQ(T.B->GetVisibleItem(0), T.B2);
+  EXPECT_EQ(T.B2->VisibleIndex(), 0);
+  T.B1->SetVisible(true);
+  EXPECT_EQ(T.B->GetVisibleCount(), 2);
+  EXPECT_EQ(T.B2->VisibleIndex(), 1);
+  EXPECT_EQ(T.Tree->Root()->Index(), 0);
+}
+
+// A leaf carries neither child list nor its text when it has none, so the nodes of a large
+// tree stay small enough to keep many in the cache.
+TEST(MemTreeZk, LeafNodeIsSmall) {
+  EXPECT_LE(sizeof(TBaseTreeNodeZk), 12 * sizeof(void*));
+  TSmallTree T;
+  T.A->SetText(u"");
+  EXPECT_EQ(T.A->Text(), u"");
+  T.A->SetText(u"new");
+  EXPECT_EQ(Texts(T.Tree->Root()), u"newbc");
+}
+
 TEST(MemTreeZk, ExpandAndCollapseRecursively) {
   TSmallTree T;
   T.Tree->Expand(nullptr, true);
