@@ -96,6 +96,10 @@ public:
   // The link slots of the records list and of the first records view (RecBlockListZk.h).
   TRecBlockListZk::TBlock* FListLink = nullptr;
   TRecBlockListZk::TBlock* FViewLink = nullptr;
+  // The record's node in the record tree of the view holding FViewLink: its number in that
+  // tree and the tree's generation (TMemoryTreeListZk::NodeOf checks it).
+  std::uint32_t FTreeNodeNo = 0;
+  std::uint32_t FTreeGeneration = 0;
 
   // A record and the room for its values are one place in its list's arena (PackedValuesZk.h,
   // RecordArenaZk.h): the record is made with room for its values and frees both at once.

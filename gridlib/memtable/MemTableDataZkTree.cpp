@@ -55,9 +55,22 @@ void TMemRecViewZk::SortByFields(const String& SortByStr) {
 
 // --- TMemoryTreeListZk ----------------------------------------------------------------------------
 
+namespace {
+
+// Every tree and every clearing of one gets a generation of its own (0: written by none).
+unsigned NewTreeGeneration() {
+  static unsigned Last = 0;
+  if (++Last == 0) ++Last;
+  return Last;
+}
+
+}  // namespace
+
+bool TMemoryTreeListZk::NodeSlots = true;
+
 TMemoryTreeListZk::TMemoryTreeListZk(TRecordsViewZk* AView, TTreeNodePoolZk* Pool)
     : TTreeListZk([Pool](TTreeListZk* Owner) { return new (Pool) TMemRecViewZk(Owner); }),
-      FRecordsViewZk(AView), FNodePool(Pool) {}
+      FRecordsViewZk(AView), FNodePool(Pool), FGeneration(NewTreeGeneration()) {}
 
 // The root, freed by the base tree afterwards, takes the pool with it.
 TMemoryTreeListZk::~TMemoryTreeListZk() {
@@ -67,6 +80,9 @@ TMemoryTreeListZk::~TMemoryTreeListZk() {
 
 void TMemoryTreeListZk::ClearTree() {
   FNodeOfRec.clear();
+  FNodeByNo.clear();
+  FFreeNos.clear();
+  FGeneration = NewTreeGeneration();
   FByKey.Clear();
   FByParentKey.Clear();
   FClearing = true;
@@ -87,9 +103,45 @@ Variant TMemoryTreeListZk::ParentValues(const TMemoryRecordZk* Rec) const {
   return Fields.empty() ? Variant::MakeNull() : Rec->GetIndexedDataValues(Fields, dvvValueZk);
 }
 
+// A slot of this generation may name a number given since to another record's node.
 TMemRecViewZk* TMemoryTreeListZk::NodeOf(const TMemoryRecordZk* Rec) const {
+  if (FNodeSlots) {
+    if (Rec->FTreeGeneration != FGeneration) return nullptr;
+    TMemRecViewZk* Node = FNodeByNo[Rec->FTreeNodeNo];
+    return Node && Node->Rec() == Rec ? Node : nullptr;
+  }
   auto It = FNodeOfRec.find(Rec);
   return It == FNodeOfRec.end() ? nullptr : It->second;
+}
+
+void TMemoryTreeListZk::SetNodeOf(TMemoryRecordZk* Rec, TMemRecViewZk* Node) {
+  if (!FNodeSlots) {
+    FNodeOfRec[Rec] = Node;
+    return;
+  }
+  if (FFreeNos.empty()) {
+    Node->FNo = static_cast<std::uint32_t>(FNodeByNo.size());
+    FNodeByNo.push_back(Node);
+  } else {
+    Node->FNo = FFreeNos.back();
+    FFreeNos.pop_back();
+    FNodeByNo[Node->FNo] = Node;
+  }
+  Rec->FTreeNodeNo = Node->FNo;
+  Rec->FTreeGeneration = FGeneration;
+}
+
+// The record is not read: it may be gone already.
+void TMemoryTreeListZk::ForgetNodeOf(TMemRecViewZk* Node) {
+  if (!FNodeSlots) {
+    auto It = FNodeOfRec.find(Node->Rec());
+    if (It != FNodeOfRec.end() && It->second == Node) FNodeOfRec.erase(It);
+    return;
+  }
+  if (Node->FNo < FNodeByNo.size() && FNodeByNo[Node->FNo] == Node) {
+    FNodeByNo[Node->FNo] = nullptr;
+    FFreeNos.push_back(Node->FNo);
+  }
 }
 
 // With several records of one key the first in records-list order is the parent.
@@ -125,8 +177,7 @@ void TMemoryTreeListZk::NodeFreed(TMemRecViewZk* Node) {
   MarkObsolete();
   if (FClearing) return;
   UnfileNode(Node);
-  auto It = FNodeOfRec.find(Node->Rec());
-  if (It != FNodeOfRec.end() && It->second == Node) FNodeOfRec.erase(It);
+  ForgetNodeOf(Node);
 }
 
 int TMemoryTreeListZk::GetIndexForNode(const TMemoryRecordZk* Rec, TBaseTreeNodeZk* ParentNode) const {
@@ -228,7 +279,7 @@ TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecor
   auto* Node = static_cast<TMemRecViewZk*>(CreateNodeApart(Name, MemRecord));
   InitNodeState(Node, FDefaultNodeExpanded, FDefaultNodeHasChildren);
   PlaceUnder(Node, Parent);
-  FNodeOfRec[MemRecord] = Node;
+  SetNodeOf(MemRecord, Node);
   FileNode(Node);
   if (FFullBuildCheck) AdoptWaitingNodes(Node);
   MarkObsolete();
@@ -333,7 +384,7 @@ bool TMemoryTreeListZk::BuildWhole(const std::vector<TMemoryRecordZk*>& Recs) {
       Node->FSortKey = SortKey[I];
       Node->FSortKeyStamp = FSortKeyStamp;
     }
-    FNodeOfRec[Recs[I]] = Node;
+    SetNodeOf(Recs[I], Node);
     FileNode(Node, std::move(Keys[I]), std::move(ParentKeys[I]));
     Nodes[I] = Node;
   }
@@ -375,7 +426,7 @@ void TMemoryTreeListZk::UpdateParent(TMemRecViewZk* Node) {
 
 void TMemoryTreeListZk::DeleteRecordNode(TMemRecViewZk* Node) {
   UnfileNode(Node);
-  FNodeOfRec.erase(Node->Rec());
+  ForgetNodeOf(Node);
   // Out of its parent first: its record has left the list and has no position to compare.
   ExtractNode(Node, true);
   std::vector<TMemRecViewZk*> Children;

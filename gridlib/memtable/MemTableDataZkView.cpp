@@ -36,9 +36,9 @@ void TRecordsViewZk::ResetRowList() {
   if (FRowsData) FRowsData->ReleaseViewLink(this);
   TMemTableDataZk* Data = MemTableData();
   FRowsData = Data;
-  FRows = std::make_unique<TRecBlockListZk>(Data && Data->ClaimViewLink(this)
-                                                ? &TMemoryRecordZk::FViewLink
-                                                : nullptr);
+  const bool Claimed = Data && Data->ClaimViewLink(this);
+  FRows = std::make_unique<TRecBlockListZk>(Claimed ? &TMemoryRecordZk::FViewLink : nullptr);
+  FMemoryTreeList->SetNodeSlots(Claimed);
 }
 
 // --- rows ----------------------------------------------------------------------------------------

@@ -3,9 +3,10 @@
 // and the record tree.
 //
 // The view's rows are a blocked list whose records point at their block, so a record's row
-// is found without a scan and one row changes in O(sqrt n). The tree keeps a map from a
-// record to its node and maps from key values to nodes, so placing a record (and adopting
-// the nodes that wait for it) costs O(1) lookups. Aggregates are recomputed when read after
+// is found without a scan and one row changes in O(sqrt n). The tree finds a record's node
+// through a slot in the record (or a map, for a second view of the same records) and keeps
+// maps from key values to nodes, so placing a record (and adopting the nodes that wait for
+// it) costs O(1) lookups. Aggregates are recomputed when read after
 // a change.
 #pragma once
 
@@ -60,6 +61,9 @@ private:
   // the tree's stamp (0: not worked out).
   std::uint64_t FSortKey = 0;
   unsigned FSortKeyStamp = 0;
+  // The node's number in its tree's table of nodes, while the tree finds nodes through their
+  // records' slots.
+  std::uint32_t FNo = 0;
   friend class TMemoryTreeListZk;
 };
 
@@ -114,6 +118,13 @@ public:
 
   // The node of a record, or nullptr.
   TMemRecViewZk* NodeOf(const TMemoryRecordZk* Rec) const;
+  // Whether the tree finds a record's node through a slot in the record (the tree of the view
+  // that holds the records' view links: one per container) or through a map of its own. Set
+  // while the tree is empty.
+  void SetNodeSlots(bool Value) { FNodeSlots = Value && NodeSlots; }
+  // On by default; off, every tree keeps the map (the general path the tests compare the
+  // slots with).
+  static bool NodeSlots;
   // The node of the record whose key equals Value, or nullptr.
   TMemRecViewZk* NodeAtKey(const Variant& Value) const;
   // Places a record's node under the node of its parent key (top level when there is none)
@@ -176,6 +187,9 @@ private:
   void UnfileNode(TMemRecViewZk* Node);
   void AdoptWaitingNodes(TMemRecViewZk* Node);
   void NodeFreed(TMemRecViewZk* Node);
+  // Notes Node as Rec's node, and forgets Node as its record's.
+  void SetNodeOf(TMemoryRecordZk* Rec, TMemRecViewZk* Node);
+  void ForgetNodeOf(TMemRecViewZk* Node);
   void BuildAccountableItems();
   void SubtreeRows(TBaseTreeNodeZk* Node, std::vector<TBaseTreeNodeZk*>& Rows) const;
   // Takes the rows of Node's subtree out of the rows (none when Node is not a row).
@@ -206,8 +220,15 @@ private:
   unsigned FSortKeyStamp = 1;
   int FSortKeyField = -1;
   std::unordered_map<const TMemoryRecordZk*, TMemRecViewZk*> FNodeOfRec;
-  TTreeKeyMapZk FByKey{&TMemRecViewZk::FKeyLink};
-  TTreeKeyMapZk FByParentKey{&TMemRecViewZk::FParentKeyLink};
+  // With node slots: a record's slot holds its node's number here and this tree's generation,
+  // new at each clearing, so that a slot another tree (or this one before) wrote is known
+  // stale. Numbers of freed nodes are given out again.
+  bool FNodeSlots = false;
+  unsigned FGeneration;
+  std::vector<TMemRecViewZk*> FNodeByNo;
+  std::vector<std::uint32_t> FFreeNos;
+  TTreeKeyMapZk FByKey{&TMemRecViewZk::FKeyLink, &TMemRecViewZk::FKey};
+  TTreeKeyMapZk FByParentKey{&TMemRecViewZk::FParentKeyLink, &TMemRecViewZk::FParentKey};
 };
 
 // --- aggregates -----------------------------------------------------------------------------

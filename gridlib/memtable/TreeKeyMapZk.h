@@ -2,11 +2,19 @@
 // key). The nodes sharing a value form a chain through links the nodes carry, so filing or
 // unfiling a node costs one hash lookup however many nodes share its value: removing every
 // child of a parent one by one stays linear.
+//
+// Key fields are nearly always one integer or one text field. While every value filed is an
+// integer, the map keeps the integers themselves in one array (no Variant hashed or compared,
+// no allocation per value); while every value is a text, it keeps the text's hash and compares
+// texts. The first value of another kind (a number with a fraction, a date, an array of
+// several fields' values, a text among integers) moves every entry to the general map, hashed
+// and compared as Variants, until the map is cleared.
 #pragma once
 
 #include <cstddef>
 #include <unordered_map>
 
+#include "platform/rtl/HashSlots.h"
 #include "platform/rtl/Variants.h"
 
 class TMemRecViewZk;
@@ -27,12 +35,15 @@ public:
     TMemRecViewZk* Next = nullptr;
   };
   using TLinkSlot = TLink TMemRecViewZk::*;
+  // Where a filed node keeps the value it is filed under.
+  using TValueSlot = Variant TMemRecViewZk::*;
 
-  explicit TTreeKeyMapZk(TLinkSlot Slot) : FSlot(Slot) {}
+  TTreeKeyMapZk(TLinkSlot Slot, TValueSlot ValueSlot) : FSlot(Slot), FValueSlot(ValueSlot) {}
   TTreeKeyMapZk(const TTreeKeyMapZk&) = delete;
   TTreeKeyMapZk& operator=(const TTreeKeyMapZk&) = delete;
 
-  // A Null value files nothing. Node must not be filed in this map already.
+  // A Null value files nothing. Node must not be filed in this map already, and must hold
+  // Value in its value slot while it is filed.
   void Add(const Variant& Value, TMemRecViewZk* Node);
   // Value is the one Node was filed under.
   void Remove(const Variant& Value, TMemRecViewZk* Node);
@@ -40,9 +51,33 @@ public:
   TMemRecViewZk* First(const Variant& Value) const;
   TMemRecViewZk* Next(const TMemRecViewZk* Node) const;
   // Forgets every value; the nodes' links are left as they are.
-  void Clear() { FFirst.clear(); }
+  void Clear();
+
+  // On by default; off, every value goes to the general map (the path the tests compare the
+  // integer and text maps with).
+  static bool TypedKeys;
 
 private:
+  enum TKind { kNone, kInteger, kText, kGeneral };
+  struct TIntegerEntry {
+    Int64 Key = 0;
+    TMemRecViewZk* First = nullptr;
+  };
+  static TKind KindOf(const Variant& Value);
+  // The kind Value is filed and found under: the map's own kind, after moving every entry to
+  // the general map when Value is of another.
+  TKind KindFor(const Variant& Value) const;
+  void MoveToGeneral() const;
+  // The place of Value's chain in the integer or text map, or npos.
+  std::size_t FindTyped(TKind Kind, const Variant& Value) const;
+  TMemRecViewZk*& FirstAt(TKind Kind, std::size_t Pos) const;
+  void RemoveAt(TKind Kind, std::size_t Pos);
+
   TLinkSlot FSlot;
-  std::unordered_map<Variant, TMemRecViewZk*, TVariantKeyHashZk, TVariantKeyEqualZk> FFirst;
+  TValueSlot FValueSlot;
+  // The maps change kind on a lookup too (First is const for the tree's const queries).
+  mutable TKind FKind = kNone;
+  mutable THashSlots<TIntegerEntry> FIntegers;
+  mutable THashSlots<TMemRecViewZk*> FTexts;
+  mutable std::unordered_map<Variant, TMemRecViewZk*, TVariantKeyHashZk, TVariantKeyEqualZk> FGeneral;
 };

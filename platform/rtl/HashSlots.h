@@ -60,6 +60,13 @@ public:
     --FCount;
   }
 
+  // Calls Proc(const T&) for every entry, in no particular order.
+  template <class F>
+  void ForEach(F&& Proc) const {
+    for (const TSlot& Slot : FSlots)
+      if (Slot.Key != 0) Proc(Slot.Value);
+  }
+
   // Takes out every entry and keeps the array: an index emptied and filled again to the same
   // size (a report cleared and loaded again) grows no more.
   void Clear() {

@@ -42,14 +42,16 @@ struct TCase {
   bool FullBuildCheck;
   bool Expanded;
   bool Cached;
+  TFieldType KeyType = ftInteger;
+  TFieldType ParentType = ftInteger;
 };
 
 // Random appends, inserts, deletes, edits and expansions; After sees the tree after each step.
 void RunEdits(const TCase& C, unsigned Seed,
               const std::function<void(TMemoryTreeListZk*, int Step, const std::string& What)>& After) {
   TMemTableZk T(nullptr);
-  T.FieldDefs()->Add(u"ID", ftInteger);
-  T.FieldDefs()->Add(u"PARENT_ID", ftInteger);
+  T.FieldDefs()->Add(u"ID", C.KeyType, C.KeyType == ftWideString ? 10 : 0);
+  T.FieldDefs()->Add(u"PARENT_ID", C.ParentType, C.ParentType == ftWideString ? 10 : 0);
   T.FieldDefs()->Add(u"NM", ftWideString, 20);
   T.CreateDataSet();
   T.SetCachedUpdates(C.Cached);
@@ -165,6 +167,49 @@ TEST(MemTableTreeRows, SortKeysPlaceAsWholeRecordsDo) {
       ASSERT_EQ(Rows[0].size(), Rows[1].size());
       for (std::size_t Step = 0; Step < Rows[0].size(); ++Step)
         ASSERT_EQ(Rows[1][Step], Rows[0][Step]) << "step " << Step;
+    }
+}
+
+// Each row's ID and level: the tree's shape along its expanded nodes.
+std::vector<std::pair<int, int>> Shape(TMemoryTreeListZk* Tree) {
+  Tree->MarkObsolete();
+  std::vector<std::pair<int, int>> Rows;
+  for (int I = 0; I < Tree->VisibleCount(); ++I)
+    Rows.emplace_back(IdOf(Tree->GetVisibleNode(I)), Tree->GetVisibleNode(I)->Level());
+  return Rows;
+}
+
+// Keys filed as integers or texts (moved to the general map when a value of another kind comes)
+// and nodes found through their records' slots give the tree that Variant maps give, and the
+// kept rows stay those of that tree.
+TEST(MemTableTreeRows, TypedKeysAndNodeSlotsGiveTheGeneralTree) {
+  const TCase Cases[] = {
+      {u"", false, true, true, false, ftInteger, ftInteger},
+      {u"NM", true, false, true, true, ftInteger, ftInteger},
+      {u"", false, true, true, false, ftWideString, ftWideString},
+      {u"NM", false, false, false, false, ftLargeint, ftInteger},
+      {u"", false, true, true, false, ftInteger, ftFloat},       // an integer key, float parents
+      {u"", false, true, true, true, ftWideString, ftInteger},   // a text key, integer parents
+  };
+  for (const TCase& C : Cases)
+    for (unsigned Seed : {1u, 2u}) {
+      SCOPED_TRACE(StringToUtf8(String(C.Order)) + " key " + std::to_string(C.KeyType) + " parent " +
+                   std::to_string(C.ParentType) + " seed " + std::to_string(Seed));
+      std::vector<std::vector<std::pair<int, int>>> Shapes[2];
+      for (int Typed = 0; Typed < 2; ++Typed) {
+        TTreeKeyMapZk::TypedKeys = TMemoryTreeListZk::NodeSlots = Typed == 1;
+        RunEdits(C, Seed, [&](TMemoryTreeListZk* Tree, int Step, const std::string& What) {
+          const std::vector<int> Kept = KeptRows(Tree);
+          Shapes[Typed].push_back(Shape(Tree));
+          std::vector<int> Ids;
+          for (const auto& Row : Shapes[Typed].back()) Ids.push_back(Row.first);
+          ASSERT_EQ(Kept, Ids) << "step " << Step << " " << What;
+        });
+      }
+      TTreeKeyMapZk::TypedKeys = TMemoryTreeListZk::NodeSlots = true;
+      ASSERT_EQ(Shapes[0].size(), Shapes[1].size());
+      for (std::size_t Step = 0; Step < Shapes[0].size(); ++Step)
+        ASSERT_EQ(Shapes[1][Step], Shapes[0][Step]) << "step " << Step;
     }
 }
 
