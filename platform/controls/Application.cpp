@@ -20,6 +20,7 @@
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Controls_p.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/GuardedSlot.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/Timer.h"
@@ -83,9 +84,10 @@ void WatchActivation() {
   if (!qApp || qApp->findChild<QObject*>(kWatcher)) return;
   auto* Watcher = new QObject(qApp);
   Watcher->setObjectName(kWatcher);
-  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, Watcher, [](Qt::ApplicationState S) {
-    if (Application) Application->SetActive(S == Qt::ApplicationActive);
-  });
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, Watcher,
+                   Guarded([](Qt::ApplicationState S) {
+                     if (Application) Application->SetActive(S == Qt::ApplicationActive);
+                   }));
 }
 }  // namespace
 
@@ -243,12 +245,12 @@ void TApplication::CallWhenIdle(std::function<void()> Fn) {
   if (!Dispatcher) return;
   auto Connection = std::make_shared<QMetaObject::Connection>();
   *Connection = QObject::connect(Dispatcher, &QAbstractEventDispatcher::aboutToBlock,
-                                 [Connection, Fn = std::move(Fn)] {
+                                 Guarded([Connection, Fn = std::move(Fn)] {
     TMsg M;
     if (PeekMessage(M, nullptr, 0, 0, PM_NOREMOVE)) return;  // the loop goes on with it
     QObject::disconnect(*Connection);
     Fn();
-  });
+  }));
 }
 
 bool TApplication::HandleModalStep() {

@@ -23,6 +23,7 @@
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/GuardedSlot.h"
 
 REGISTER_CLASS(TCommonDialog) {
   Class.Property("Ctl3D", &TCommonDialog::Ctl3D, &TCommonDialog::SetCtl3D, true)
@@ -195,22 +196,23 @@ void ReportFileDialogChanges(QFileDialog& Dialog, const QStringList& Filters, TF
     // A folder typed, double-clicked, gone back to: the list's model follows each.
     auto Shown = std::make_shared<QString>(Dialog.directory().absolutePath());
     R.FolderChanged(S(*Shown));
-    const auto Report = [&R, Shown](const QString& Folder) {
+    const auto Report = Guarded([&R, Shown](const QString& Folder) {
       if (Folder == *Shown) return;
       *Shown = Folder;
       R.FolderChanged(S(Folder));
-    };
+    });
     QObject::connect(&Dialog, &QFileDialog::directoryEntered, &Dialog, Report);
     if (auto* Files = Dialog.findChild<QFileSystemModel*>())
       QObject::connect(Files, &QFileSystemModel::rootPathChanged, &Dialog, Report);
   }
   if (R.SelectionChanged)
     QObject::connect(&Dialog, &QFileDialog::currentChanged, &Dialog,
-                     [&R](const QString& File) { R.SelectionChanged(S(File)); });
+                     Guarded([&R](const QString& File) { R.SelectionChanged(S(File)); }));
   if (R.TypeChanged)
-    QObject::connect(&Dialog, &QFileDialog::filterSelected, &Dialog, [&R, Filters](const QString& Filter) {
-      R.TypeChanged(int(Filters.indexOf(Filter)) + 1);
-    });
+    QObject::connect(&Dialog, &QFileDialog::filterSelected, &Dialog,
+                     Guarded([&R, Filters](const QString& Filter) {
+                       R.TypeChanged(int(Filters.indexOf(Filter)) + 1);
+                     }));
 }
 
 // The default service: Qt's dialogs, parented to the active form's window when there is one.
@@ -302,10 +304,10 @@ public:
     auto* Buttons = Dialog.findChild<QDialogButtonBox*>();
     if (R.ApplyButton && Buttons) {
       QPushButton* Apply = Buttons->addButton(QDialogButtonBox::Apply);
-      QObject::connect(Apply, &QPushButton::clicked, &Dialog, [&] {
+      QObject::connect(Apply, &QPushButton::clicked, &Dialog, Guarded([&] {
         TakeQtFont(Dialog.currentFont(), R.Font);
         if (R.Apply) R.Apply();
-      });
+      }));
     }
     if (Dialog.exec() != QDialog::Accepted) return false;
     TakeQtFont(Dialog.selectedFont(), R.Font);

@@ -16,6 +16,7 @@
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Controls_p.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/GuardedSlot.h"
 #include "platform/controls/Menus_p.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/Bitmap.h"
@@ -279,7 +280,7 @@ void BuildQtMenu(QMenu* Menu, TMenuItem* Parent, TCustomImageList* Images, TActi
       QMenu* Sub = Menu->addMenu(ItemIcon(Images, Item), ToQString(Item->Caption()));
       Sub->setEnabled(Item->Enabled());
       BuildQtMenu(Sub, Item, Item->SubMenuImages() ? Item->SubMenuImages() : Images, Map);
-      QObject::connect(Sub, &QMenu::aboutToShow, [Item] { Item->Click(); });
+      QObject::connect(Sub, &QMenu::aboutToShow, Guarded([Item] { Item->Click(); }));
       continue;
     }
     QAction* A = Menu->addAction(ItemIcon(Images, Item), ToQString(Item->Caption()));

@@ -22,6 +22,7 @@
 
 #include "platform/controls/Controls_p.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/GuardedSlot.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/PainterCanvas.h"
 
@@ -183,7 +184,7 @@ public:
     FPaintOwed = true;
     update(R);
     // Qt paints nothing at all for a part its opaque children cover whole.
-    if (isVisible() && CoveredByChildren(R)) QTimer::singleShot(0, this, [this] { PayOwedPaint(); });
+    if (isVisible() && CoveredByChildren(R)) QTimer::singleShot(0, this, Guarded([this] { PayOwedPaint(); }));
   }
 
 protected:
@@ -334,9 +335,9 @@ protected:
     SimulateMouseMove({G.x(), G.y()}, ShiftOf(E->modifiers()));
   }
   void leaveEvent(QEvent*) override {
-    QTimer::singleShot(0, qApp, [] {
+    QTimer::singleShot(0, qApp, Guarded([] {
       if (!dynamic_cast<TControlWidget*>(QApplication::widgetAt(QCursor::pos()))) SimulateMouseLeave();
-    });
+    }));
   }
   void wheelEvent(QWheelEvent* E) override {
     const QPoint G = E->globalPosition().toPoint();
@@ -524,18 +525,18 @@ void WakeMessageLoop() {
   if (!TimerDriver) {
     TimerDriver = new QTimer(QCoreApplication::instance());
     TimerDriver->setSingleShot(true);
-    QObject::connect(TimerDriver, &QTimer::timeout, [] { WakeMessageLoop(); });
+    QObject::connect(TimerDriver, &QTimer::timeout, Guarded([] { WakeMessageLoop(); }));
   }
   if (!Pending) {
     Pending = true;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [] {
+        Guarded([] {
           Pending = false;
           DeliverQueuedMessages();
           const long long Next = NextTimerDue();
           if (Next >= 0) TimerDriver->start(int(std::max(0LL, Next - (long long)GetTickCount())));
-        },
+        }),
         Qt::QueuedConnection);
   }
 }

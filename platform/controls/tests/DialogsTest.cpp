@@ -317,6 +317,50 @@ TEST(QtDialogs, FileDialogReportsFoldersSelectionTypesAndIncludedItems) {
   EXPECT_EQ(Dialog.FilterIndex(), 1);
 }
 
+// A handler the file dialog runs from the window system's signals (here the type chosen)
+// that raises: the application's exception display shows its message, the dialog stays open
+// and goes on telling the next change, and Execute returns as it would have. The window
+// system's plain application object stands here: the guard is the signal's own, not the last
+// stop the program's application object keeps for events.
+TEST(QtDialogs, FileDialogHandlerThatRaisesIsShownAndTheDialogGoesOn) {
+  InitControls();
+  static int Argc = 1;
+  static char Arg0[] = "DialogsTest";
+  static char* Argv[] = {Arg0, nullptr};
+  std::unique_ptr<QApplication> App(QApplication::instance() ? nullptr
+                                                             : new QApplication(Argc, Argv));
+  std::unique_ptr<IDialogService> Previous = SetDialogService(nullptr);
+  std::vector<String> Reported;
+  Application->SetOnException([&](TObject*, const Exception& E) { Reported.push_back(E.Message()); });
+  TOpenDialog Dialog(nullptr);
+  Dialog.SetInitialDir(Utf8ToString(std::filesystem::temp_directory_path().string()));
+  Dialog.SetFilter(u"Рецепты|*.xml|Все файлы|*.*");
+  int Types = 0;
+  Dialog.SetOnTypeChange([&](TObject*) {
+    ++Types;
+    throw EInvalidOperation(u"Тип " + IntToStr(Dialog.FilterIndex()) + u" не подходит");
+  });
+  bool StillOpen = false;
+  WhenShown<QFileDialog>([&](QFileDialog* D) {
+    auto* Combo = D->findChild<QComboBox*>(u"fileTypeCombo"_qs);
+    ASSERT_NE(Combo, nullptr);
+    for (Qt::Key Key : {Qt::Key_Down, Qt::Key_Up}) {
+      QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier);
+      QApplication::sendEvent(Combo, &Press);
+    }
+    StillOpen = D->isVisible();
+    D->reject();
+  });
+  bool Chosen = true;
+  EXPECT_NO_THROW(Chosen = Dialog.Execute());
+  Application->SetOnException(nullptr);
+  SetDialogService(std::move(Previous));
+  EXPECT_FALSE(Chosen);
+  EXPECT_TRUE(StillOpen);
+  EXPECT_EQ(Types, 2);
+  EXPECT_EQ(Reported, (std::vector<String>{u"Тип 2 не подходит", u"Тип 1 не подходит"}));
+}
+
 // The save dialog lists a folder and completes a name typed in it without opening any of its
 // files: "kmsg" stands for /proc/kmsg (no name that tells its type, a read that blocks), "pipe"
 // is a FIFO no one writes to. The files' opens are seen through inotify; a reader blocked on the

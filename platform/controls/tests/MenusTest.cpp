@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
@@ -26,6 +27,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace {
 
@@ -335,6 +337,40 @@ TEST_F(MainMenuTest, APopupMenuNeverHoldsThePointer) {
   Popup.Popup(120, 120);
   EXPECT_TRUE(Opened);
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// A submenu's OnClick runs as the submenu opens, from the window system's signal: when it
+// raises, the application's exception display shows the message, and the menu goes on (an
+// item chosen after it is clicked).
+TEST_F(MainMenuTest, SubmenuWhoseOpeningRaisesIsShownAndTheMenuGoesOn) {
+  static int Argc = 1;
+  static char Arg0[] = "MenusTest";
+  static char* Argv[] = {Arg0, nullptr};
+  const bool OwnApp = !QApplication::instance();
+  std::unique_ptr<QApplication> App(OwnApp ? new QApplication(Argc, Argv) : nullptr);
+  std::vector<String> Reported;
+  Application->SetOnException([&](TObject*, const Exception& E) { Reported.push_back(E.Message()); });
+  TPopupMenu Popup(Form);
+  TMenuItem* Colours = AddItem(Popup.Items(), u"Цвета");
+  AddItem(Colours, u"Белый");
+  Colours->SetOnClick([](TObject*) { throw EInvalidOperation(u"Нет списка цветов"); });
+  AddItem(Popup.Items(), u"Удалить строку");
+  QTimer::singleShot(0, [] {
+    QWidget* Open = QApplication::activePopupWidget();
+    if (!Open) return;
+    for (QMenu* Sub : Open->findChildren<QMenu*>()) {
+      Sub->popup(Open->geometry().topRight());   // tells aboutToShow
+      Sub->close();
+    }
+    auto* Menu = static_cast<QMenu*>(Open);
+    Menu->setActiveAction(Menu->actions().last());
+    QKeyEvent Return(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(Menu, &Return);
+  });
+  EXPECT_NO_THROW(Popup.Popup(120, 120));
+  Application->SetOnException(nullptr);
+  EXPECT_EQ(Reported, std::vector<String>{u"Нет списка цветов"});
+  EXPECT_EQ(Log, std::vector<std::string>{"Удалить строку"});
 }
 
 TEST_F(MainMenuTest, LosingTheMenuOrTheFormEndsMenuMode) {
