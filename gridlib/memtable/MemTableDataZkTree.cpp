@@ -81,7 +81,8 @@ TMemoryTreeListZk::~TMemoryTreeListZk() {
 void TMemoryTreeListZk::ClearTree() {
   FNodeOfRec.clear();
   FNodeByNo.clear();
-  FFreeNos.clear();
+  FNextFree.clear();
+  FFreeNo = kNoNo;
   FGeneration = NewTreeGeneration();
   FByKey.Clear();
   FByParentKey.Clear();
@@ -119,12 +120,13 @@ void TMemoryTreeListZk::SetNodeOf(TMemoryRecordZk* Rec, TMemRecViewZk* Node) {
     FNodeOfRec[Rec] = Node;
     return;
   }
-  if (FFreeNos.empty()) {
+  if (FFreeNo == kNoNo) {
     Node->FNo = static_cast<std::uint32_t>(FNodeByNo.size());
     FNodeByNo.push_back(Node);
+    FNextFree.push_back(kNoNo);
   } else {
-    Node->FNo = FFreeNos.back();
-    FFreeNos.pop_back();
+    Node->FNo = FFreeNo;
+    FFreeNo = FNextFree[FFreeNo];
     FNodeByNo[Node->FNo] = Node;
   }
   Rec->FTreeNodeNo = Node->FNo;
@@ -140,7 +142,8 @@ void TMemoryTreeListZk::ForgetNodeOf(TMemRecViewZk* Node) {
   }
   if (Node->FNo < FNodeByNo.size() && FNodeByNo[Node->FNo] == Node) {
     FNodeByNo[Node->FNo] = nullptr;
-    FFreeNos.push_back(Node->FNo);
+    FNextFree[Node->FNo] = FFreeNo;
+    FFreeNo = Node->FNo;
   }
 }
 
@@ -537,8 +540,18 @@ void TMemoryTreeListZk::SubtreeRows(TBaseTreeNodeZk* Node, std::vector<TBaseTree
 
 // The row before a node's is that of its previous visible sibling's last row (the deepest last
 // visible child along expanded nodes), or its parent's when it has no such sibling.
+// A row's children are on the rows' path while it is expanded: no walk to the top for each
+// node. A parent not among the rows may be one whose rows are still to come back; the walk
+// decides then.
+bool TMemoryTreeListZk::PathOpen(TBaseTreeNodeZk* Node) const {
+  TBaseTreeNodeZk* Parent = Node->Parent();
+  if (Parent == Root()) return true;
+  if (Parent && Parent->Expanded() && FRows.Contains(Parent)) return true;
+  return GetPathVisible(Node, true);
+}
+
 bool TMemoryTreeListZk::InsertRows(TBaseTreeNodeZk* Node) {
-  if (!Node->Visible() || !GetPathVisible(Node, true)) return true;  // not a row
+  if (!Node->Visible() || !PathOpen(Node)) return true;  // not a row
   TBaseTreeNodeZk* Before = GetPrevVisibleSibling(Node);
   if (Before) {
     while (Before->Expanded() && Before->GetVisibleCount() > 0)
@@ -548,6 +561,10 @@ bool TMemoryTreeListZk::InsertRows(TBaseTreeNodeZk* Node) {
   }
   const int Row = Before ? FRows.IndexOf(Before) : -1;
   if (Before && Row < 0) return false;
+  if (!Node->Expanded() || Node->GetVisibleCount() == 0) {
+    FRows.Insert(Row + 1, Node);  // one row: no list of the subtree's
+    return true;
+  }
   std::vector<TBaseTreeNodeZk*> Rows;
   SubtreeRows(Node, Rows);
   for (std::size_t I = 0; I < Rows.size(); ++I) FRows.Insert(Row + 1 + static_cast<int>(I), Rows[I]);

@@ -194,6 +194,8 @@ private:
   void SubtreeRows(TBaseTreeNodeZk* Node, std::vector<TBaseTreeNodeZk*>& Rows) const;
   // Takes the rows of Node's subtree out of the rows (none when Node is not a row).
   void RemoveRows(TBaseTreeNodeZk* Node);
+  // Whether every node above Node is shown and expanded (Node is a row when it is visible).
+  bool PathOpen(TBaseTreeNodeZk* Node) const;
   // Puts the rows of Node's subtree after the row before Node's; false when that row is unknown.
   bool InsertRows(TBaseTreeNodeZk* Node);
 
@@ -222,11 +224,14 @@ private:
   std::unordered_map<const TMemoryRecordZk*, TMemRecViewZk*> FNodeOfRec;
   // With node slots: a record's slot holds its node's number here and this tree's generation,
   // new at each clearing, so that a slot another tree (or this one before) wrote is known
-  // stale. Numbers of freed nodes are given out again.
+  // stale. Numbers of freed nodes are given out again, the last freed first: each free number
+  // keeps the next in FNextFree.
+  static constexpr std::uint32_t kNoNo = 0xFFFFFFFFu;
   bool FNodeSlots = false;
   unsigned FGeneration;
   std::vector<TMemRecViewZk*> FNodeByNo;
-  std::vector<std::uint32_t> FFreeNos;
+  std::vector<std::uint32_t> FNextFree;
+  std::uint32_t FFreeNo = kNoNo;
   TTreeKeyMapZk FByKey{&TMemRecViewZk::FKeyLink, &TMemRecViewZk::FKey};
   TTreeKeyMapZk FByParentKey{&TMemRecViewZk::FParentKeyLink, &TMemRecViewZk::FParentKey};
 };

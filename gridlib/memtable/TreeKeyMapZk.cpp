@@ -10,10 +10,6 @@ bool TTreeKeyMapZk::TypedKeys = true;
 
 namespace {
 
-// Doubled, so that no two integers share the hash slots' key (they keep the low bit for their
-// own use).
-std::size_t IntegerHash(Int64 Key) { return static_cast<std::size_t>(Key) << 1; }
-
 std::size_t TextHash(const String& Text) { return std::hash<std::u16string_view>()(Text); }
 
 }  // namespace
@@ -40,31 +36,28 @@ TTreeKeyMapZk::TKind TTreeKeyMapZk::KindFor(const Variant& Value) const {
 
 void TTreeKeyMapZk::MoveToGeneral() const {
   auto Move = [this](TMemRecViewZk* First) { FGeneral.emplace(First->*FValueSlot, First); };
-  FIntegers.ForEach([&](const TIntegerEntry& E) { Move(E.First); });
+  FIntegers.ForEach(Move);
   FTexts.ForEach(Move);
-  FIntegers = THashSlots<TIntegerEntry>();
+  FIntegers = TIntegerTable();
   FTexts = THashSlots<TMemRecViewZk*>();
   FKind = kGeneral;
 }
 
-std::size_t TTreeKeyMapZk::FindTyped(TKind Kind, const Variant& Value) const {
-  if (Kind == kInteger) {
-    const Int64 Key = Value.Data().Int;
-    return FIntegers.Find(IntegerHash(Key), [Key](const TIntegerEntry& E) { return E.Key == Key; });
-  }
+TMemRecViewZk** TTreeKeyMapZk::FindTyped(TKind Kind, const Variant& Value) const {
+  if (Kind == kInteger) return FIntegers.Find(Value.Data().Int);
   const String& Text = Value.StringRef();
-  return FTexts.Find(TextHash(Text), [&](TMemRecViewZk* First) { return (First->*FValueSlot).StringRef() == Text; });
+  const std::size_t Pos =
+      FTexts.Find(TextHash(Text), [&](TMemRecViewZk* First) { return (First->*FValueSlot).StringRef() == Text; });
+  return Pos == THashSlots<TMemRecViewZk*>::npos ? nullptr : &FTexts[Pos];
 }
 
-TMemRecViewZk*& TTreeKeyMapZk::FirstAt(TKind Kind, std::size_t Pos) const {
-  return Kind == kInteger ? FIntegers[Pos].First : FTexts[Pos];
-}
-
-void TTreeKeyMapZk::RemoveAt(TKind Kind, std::size_t Pos) {
-  if (Kind == kInteger)
-    FIntegers.RemoveAt(Pos);
-  else
-    FTexts.RemoveAt(Pos);
+void TTreeKeyMapZk::RemoveTyped(TKind Kind, const Variant& Value, TMemRecViewZk** First) {
+  if (Kind == kInteger) {
+    FIntegers.Remove(Value.Data().Int);
+    return;
+  }
+  TMemRecViewZk* const Head = *First;
+  FTexts.RemoveAt(FTexts.Find(TextHash(Value.StringRef()), [Head](TMemRecViewZk* E) { return E == Head; }));
 }
 
 void TTreeKeyMapZk::Add(const Variant& Value, TMemRecViewZk* Node) {
@@ -80,15 +73,14 @@ void TTreeKeyMapZk::Add(const Variant& Value, TMemRecViewZk* Node) {
     if (Added) return;
     First = &It->second;
   } else {
-    const std::size_t Pos = FindTyped(Kind, Value);
-    if (Pos == THashSlots<TIntegerEntry>::npos) {
+    First = FindTyped(Kind, Value);
+    if (!First) {
       if (Kind == kInteger)
-        FIntegers.Add(IntegerHash(Value.Data().Int), TIntegerEntry{Value.Data().Int, Node});
+        FIntegers.Add(Value.Data().Int, Node);
       else
         FTexts.Add(TextHash(Value.StringRef()), Node);
       return;
     }
-    First = &FirstAt(Kind, Pos);
   }
   // The newest node heads its value's chain.
   Link.Next = *First;
@@ -113,12 +105,12 @@ void TTreeKeyMapZk::Remove(const Variant& Value, TMemRecViewZk* Node) {
           FGeneral.erase(It);
       }
     } else if (FKind != kNone) {
-      const std::size_t Pos = FindTyped(Kind, Value);
-      if (Pos != THashSlots<TIntegerEntry>::npos && FirstAt(Kind, Pos) == Node) {
+      TMemRecViewZk** First = FindTyped(Kind, Value);
+      if (First && *First == Node) {
         if (Link.Next)
-          FirstAt(Kind, Pos) = Link.Next;
+          *First = Link.Next;
         else
-          RemoveAt(Kind, Pos);
+          RemoveTyped(Kind, Value, First);
       }
     }
   }
@@ -132,15 +124,68 @@ TMemRecViewZk* TTreeKeyMapZk::First(const Variant& Value) const {
     auto It = FGeneral.find(Value);
     return It == FGeneral.end() ? nullptr : It->second;
   }
-  const std::size_t Pos = FindTyped(Kind, Value);
-  return Pos == THashSlots<TIntegerEntry>::npos ? nullptr : FirstAt(Kind, Pos);
+  TMemRecViewZk** First = FindTyped(Kind, Value);
+  return First ? *First : nullptr;
 }
 
 TMemRecViewZk* TTreeKeyMapZk::Next(const TMemRecViewZk* Node) const { return (Node->*FSlot).Next; }
 
 void TTreeKeyMapZk::Clear() {
-  FIntegers = THashSlots<TIntegerEntry>();
+  FIntegers = TIntegerTable();
   FTexts = THashSlots<TMemRecViewZk*>();
   FGeneral.clear();
   FKind = kNone;
+}
+
+// --- TIntegerTable ----------------------------------------------------------------------------------
+
+TMemRecViewZk** TTreeKeyMapZk::TIntegerTable::Find(Int64 Key) {
+  if (FCount == 0) return nullptr;
+  for (std::size_t I = Home(Key);; I = (I + 1) & FMask) {
+    TEntry& E = FEntries[I];
+    if (!E.First) return nullptr;
+    if (E.Key == Key) return &E.First;
+  }
+}
+
+void TTreeKeyMapZk::TIntegerTable::Add(Int64 Key, TMemRecViewZk* First) {
+  if ((FCount + 1) * 2 > FEntries.size()) Grow();
+  std::size_t I = Home(Key);
+  while (FEntries[I].First) I = (I + 1) & FMask;
+  FEntries[I] = TEntry{Key, First};
+  ++FCount;
+}
+
+// Each later entry of the run moves back into the gap when the gap lies between the entry's
+// home and where it stands.
+void TTreeKeyMapZk::TIntegerTable::Remove(Int64 Key) {
+  if (FCount == 0) return;
+  std::size_t Gap = Home(Key);
+  for (; FEntries[Gap].First; Gap = (Gap + 1) & FMask)
+    if (FEntries[Gap].Key == Key) break;
+  if (!FEntries[Gap].First) return;
+  for (std::size_t I = (Gap + 1) & FMask; FEntries[I].First; I = (I + 1) & FMask) {
+    const std::size_t FromHome = (I - Home(FEntries[I].Key)) & FMask;
+    if (FromHome >= ((I - Gap) & FMask)) {
+      FEntries[Gap] = FEntries[I];
+      Gap = I;
+    }
+  }
+  FEntries[Gap] = TEntry();
+  --FCount;
+}
+
+void TTreeKeyMapZk::TIntegerTable::Grow() {
+  std::vector<TEntry> Old = std::move(FEntries);
+  const std::size_t Size = Old.empty() ? 16 : Old.size() * 2;
+  FEntries = std::vector<TEntry>(Size);
+  FMask = Size - 1;
+  FShift = 64;
+  for (std::size_t S = Size; S > 1; S >>= 1) --FShift;
+  for (const TEntry& E : Old) {
+    if (!E.First) continue;
+    std::size_t I = Home(E.Key);
+    while (FEntries[I].First) I = (I + 1) & FMask;
+    FEntries[I] = E;
+  }
 }

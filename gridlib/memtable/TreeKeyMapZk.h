@@ -12,7 +12,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/rtl/HashSlots.h"
 #include "platform/rtl/Variants.h"
@@ -59,25 +61,52 @@ public:
 
 private:
   enum TKind { kNone, kInteger, kText, kGeneral };
-  struct TIntegerEntry {
-    Int64 Key = 0;
-    TMemRecViewZk* First = nullptr;
+  // The chains of integer values: (value, first node) pairs in one array, open addressing with
+  // linear probing, at most half full; a free place has no node. Removal shifts the later
+  // entries of a run back, so no marks of removed entries slow later searches.
+  class TIntegerTable {
+  public:
+    // The first node filed under Key, to read or replace; nullptr when there is none.
+    TMemRecViewZk** Find(Int64 Key);
+    // Key must not be there yet.
+    void Add(Int64 Key, TMemRecViewZk* First);
+    void Remove(Int64 Key);
+    template <class F>
+    void ForEach(F&& Proc) const {
+      for (const TEntry& E : FEntries)
+        if (E.First) Proc(E.First);
+    }
+
+  private:
+    struct TEntry {
+      Int64 Key = 0;
+      TMemRecViewZk* First = nullptr;
+    };
+    std::size_t Home(Int64 Key) const {
+      return static_cast<std::size_t>((static_cast<std::uint64_t>(Key) * 0x9E3779B97F4A7C15ull) >> FShift);
+    }
+    void Grow();
+    std::vector<TEntry> FEntries;
+    std::size_t FMask = 0;
+    unsigned FShift = 64;
+    std::size_t FCount = 0;
   };
   static TKind KindOf(const Variant& Value);
   // The kind Value is filed and found under: the map's own kind, after moving every entry to
   // the general map when Value is of another.
   TKind KindFor(const Variant& Value) const;
   void MoveToGeneral() const;
-  // The place of Value's chain in the integer or text map, or npos.
-  std::size_t FindTyped(TKind Kind, const Variant& Value) const;
-  TMemRecViewZk*& FirstAt(TKind Kind, std::size_t Pos) const;
-  void RemoveAt(TKind Kind, std::size_t Pos);
+  // The first node of Value's chain in the integer or text map, to read or replace; nullptr
+  // when Value has none.
+  TMemRecViewZk** FindTyped(TKind Kind, const Variant& Value) const;
+  // Takes out Value's chain, whose first node First points at.
+  void RemoveTyped(TKind Kind, const Variant& Value, TMemRecViewZk** First);
 
   TLinkSlot FSlot;
   TValueSlot FValueSlot;
   // The maps change kind on a lookup too (First is const for the tree's const queries).
   mutable TKind FKind = kNone;
-  mutable THashSlots<TIntegerEntry> FIntegers;
+  mutable TIntegerTable FIntegers;
   mutable THashSlots<TMemRecViewZk*> FTexts;
   mutable std::unordered_map<Variant, TMemRecViewZk*, TVariantKeyHashZk, TVariantKeyEqualZk> FGeneral;
 };
