@@ -1,0 +1,136 @@
+// BlockListZk.h - an ordered list of items cut into blocks of a few hundred, so that inserting
+// or removing one item costs O(sqrt n) and an item's position is found without a scan of the
+// list: each item points at its block through a link, and the block's start comes from a counts
+// tree. The records lists and views (RecBlockListZk.h) and the tree's child and row lists
+// (NodeBlockListZk.h) are such lists; they differ only in where an item keeps its link, which
+// their links class says (TLinks: Get(item) gives the item's block in this list or nullptr,
+// Set(item, block) writes it).
+//
+// A list may keep a 64-bit key beside each item (Keyed): a sorted view keeps there the sort-key
+// prefix of each row's first value, so a search decides most steps on keys lying side by side in
+// a block instead of on records scattered in memory. Key 0 decides nothing.
+//
+// The members not defined here are in BlockListZkImpl.h, instantiated by each list's own file.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "gridlib/memtable/BlockCountsZk.h"
+
+template <class TItem>
+struct TItemBlockZk {
+  std::vector<TItem*> Items;
+  std::vector<std::uint64_t> Keys;  // beside Items in a keyed list, else empty
+  std::size_t Pos = 0;               // position of the block in the block list
+};
+
+// A block splits when it reaches twice BlockSize items.
+template <class TItem, class TLinks, std::size_t BlockSize>
+class TBlockListZk {
+public:
+  using TBlock = TItemBlockZk<TItem>;
+
+  explicit TBlockListZk(TLinks Links) : FLinks(std::move(Links)) {}
+  TBlockListZk(const TBlockListZk&) = delete;
+  TBlockListZk& operator=(const TBlockListZk&) = delete;
+
+  int Count() const { return FCount; }
+  bool Empty() const { return FCount == 0; }
+  bool Keyed() const { return FKeyed; }
+  // The item at Index, which must lie in the list.
+  TItem* At(int Index) const;
+  // The position of Item, or -1 when it is not in this list.
+  int IndexOf(const TItem* Item) const;
+  bool Contains(const TItem* Item) const { return FLinks.Get(Item) != nullptr; }
+  // The item after (before) Item, nullptr at the end or when Item is not in this list.
+  TItem* Next(const TItem* Item) const;
+  TItem* Prev(const TItem* Item) const;
+  // Index from 0 to Count; Key is kept only by a keyed list.
+  void Insert(int Index, TItem* Item, std::uint64_t Key = 0);
+  TItem* Extract(int Index);
+  // Puts Item at Index in place of the item there, whose link is left as it is (for swaps).
+  void Replace(int Index, TItem* Item);
+  // The key beside the item at Index (0 in a list without keys).
+  std::uint64_t KeyAt(int Index) const;
+  // The list refilled from Items in order: with Keys (one for each item) the list is keyed,
+  // without them not. The items it held before are left as they are.
+  void Assign(const std::vector<TItem*>& Items, const std::vector<std::uint64_t>* Keys = nullptr);
+  std::vector<TItem*> ToVector() const;
+
+  // Every item in order; the item a few steps on (with the first bytes after it) is fetched into
+  // the cache meanwhile, as a walk mostly reads each item it visits.
+  template <class F>
+  void ForEach(F&& Proc) const {
+    for (const auto& B : FBlocks)
+      for (std::size_t I = 0, N = B->Items.size(); I < N; ++I) {
+        Prefetch(B->Items, I + kWalkAhead);
+        Proc(B->Items[I]);
+      }
+  }
+  // For a list ordered so that the items satisfying Less(item, its key) come first: the
+  // position of the first item that does not. The blocks' last items are searched first (few,
+  // and the same ones for many searches, so they stay in the cache), then one block.
+  template <class F>
+  int PartitionPoint(F&& Less) const {
+    auto BIt = std::partition_point(FBlocks.begin(), FBlocks.end(), [&](const std::unique_ptr<TBlock>& B) {
+      return B->Items.empty() || Less(B->Items.back(), KeyOf(*B, B->Items.size() - 1));
+    });
+    if (BIt == FBlocks.end()) return FCount;
+    const TBlock& Block = **BIt;
+    const std::vector<TItem*>& Items = Block.Items;
+    // Within the block the items lie anywhere in memory: without keys, the two the next step
+    // may read are fetched while this one is compared.
+    std::size_t Low = 0, Length = Items.size();
+    while (Length > 0) {
+      const std::size_t Half = Length / 2;
+      if (!FKeyed) {
+        Prefetch(Items, Low + Half / 2);
+        Prefetch(Items, Low + Half + 1 + (Length - Half - 1) / 2);
+      }
+      if (Less(Items[Low + Half], KeyOf(Block, Low + Half))) {
+        Low += Half + 1;
+        Length -= Half + 1;
+      } else {
+        Length = Half;
+      }
+    }
+    return FCounts.Start(static_cast<std::size_t>(BIt - FBlocks.begin())) + static_cast<int>(Low);
+  }
+
+protected:
+  static constexpr std::size_t kWalkAhead = 8;
+  // Starts loading the item at Items[I] (and the first bytes after it) into the cache.
+  static void Prefetch(const std::vector<TItem*>& Items, std::size_t I) {
+    if (I >= Items.size()) return;
+    const auto* P = reinterpret_cast<const char*>(Items[I]);
+    __builtin_prefetch(P);
+    __builtin_prefetch(P + 64);
+  }
+  std::uint64_t KeyOf(const TBlock& B, std::size_t I) const { return FKeyed ? B.Keys[I] : 0; }
+  // Where Item lies in its block (it must be there); from the back, so that an item just
+  // appended is found at once.
+  static std::size_t PlaceIn(const TBlock& B, const TItem* Item) {
+    return static_cast<std::size_t>(B.Items.rend() - std::find(B.Items.rbegin(), B.Items.rend(), Item)) - 1;
+  }
+  // The block holding position Index (Index == Count: the last block) and where it starts.
+  std::size_t FindBlock(int Index, int& Start) const;
+  // After blocks were added or removed: their positions and the counts tree.
+  void Reorganize();
+  void Split(std::size_t BlockIndex);
+  // Empties the list without reading or unlinking any item.
+  void DropBlocks();
+
+  TLinks FLinks;
+  std::vector<std::unique_ptr<TBlock>> FBlocks;
+  TBlockCountsZk FCounts;
+  int FCount = 0;
+  bool FKeyed = false;
+  // The block last found by position, for items read in order; cleared by every change.
+  mutable std::size_t FLastBlock = 0;
+  mutable int FLastStart = -1;
+};

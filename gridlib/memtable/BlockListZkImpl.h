@@ -1,0 +1,178 @@
+// BlockListZkImpl.h - the blocked list's members, included by the file of each kind of list,
+// which instantiates it where its item type is complete.
+#pragma once
+
+#include "gridlib/memtable/BlockListZk.h"
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+std::size_t TBlockListZk<TItem, TLinks, BlockSize>::FindBlock(int Index, int& Start) const {
+  if (Index >= FCount) {
+    Start = FCount - static_cast<int>(FBlocks.back()->Items.size());
+    return FBlocks.size() - 1;
+  }
+  if (FLastStart >= 0 && FLastBlock < FBlocks.size() && Index >= FLastStart &&
+      Index < FLastStart + static_cast<int>(FBlocks[FLastBlock]->Items.size())) {
+    Start = FLastStart;
+    return FLastBlock;
+  }
+  FLastBlock = FCounts.Find(Index, Start);
+  FLastStart = Start;
+  return FLastBlock;
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+void TBlockListZk<TItem, TLinks, BlockSize>::Reorganize() {
+  for (std::size_t I = 0; I < FBlocks.size(); ++I) FBlocks[I]->Pos = I;
+  FCounts.Rebuild(FBlocks.size(), [this](std::size_t I) { return static_cast<int>(FBlocks[I]->Items.size()); });
+  FLastStart = -1;
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+TItem* TBlockListZk<TItem, TLinks, BlockSize>::At(int Index) const {
+  int Start;
+  const TBlock& B = *FBlocks[FindBlock(Index, Start)];
+  const auto I = static_cast<std::size_t>(Index - Start);
+  // Items are mostly read in order (a grid, an export, a walk) and lie scattered in memory: the
+  // one a few places on is fetched meanwhile.
+  Prefetch(B.Items, I + kWalkAhead);
+  return B.Items[I];
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+std::uint64_t TBlockListZk<TItem, TLinks, BlockSize>::KeyAt(int Index) const {
+  if (!FKeyed) return 0;
+  int Start;
+  return FBlocks[FindBlock(Index, Start)]->Keys[static_cast<std::size_t>(Index - Start)];
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+int TBlockListZk<TItem, TLinks, BlockSize>::IndexOf(const TItem* Item) const {
+  const TBlock* B = Item ? FLinks.Get(Item) : nullptr;
+  if (!B) return -1;
+  return FCounts.Start(B->Pos) + static_cast<int>(PlaceIn(*B, Item));
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+TItem* TBlockListZk<TItem, TLinks, BlockSize>::Next(const TItem* Item) const {
+  const TBlock* B = FLinks.Get(Item);
+  if (!B) return nullptr;
+  const std::size_t At = PlaceIn(*B, Item) + 1;
+  if (At < B->Items.size()) return B->Items[At];
+  return B->Pos + 1 < FBlocks.size() ? FBlocks[B->Pos + 1]->Items.front() : nullptr;
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+TItem* TBlockListZk<TItem, TLinks, BlockSize>::Prev(const TItem* Item) const {
+  const TBlock* B = FLinks.Get(Item);
+  if (!B) return nullptr;
+  const std::size_t At = PlaceIn(*B, Item);
+  if (At > 0) return B->Items[At - 1];
+  return B->Pos > 0 ? FBlocks[B->Pos - 1]->Items.back() : nullptr;
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+void TBlockListZk<TItem, TLinks, BlockSize>::Split(std::size_t BlockIndex) {
+  TBlock& B = *FBlocks[BlockIndex];
+  auto Tail = std::make_unique<TBlock>();
+  Tail->Items.assign(B.Items.begin() + static_cast<std::ptrdiff_t>(BlockSize), B.Items.end());
+  B.Items.resize(BlockSize);
+  if (FKeyed) {
+    Tail->Keys.assign(B.Keys.begin() + static_cast<std::ptrdiff_t>(BlockSize), B.Keys.end());
+    B.Keys.resize(BlockSize);
+  }
+  for (TItem* Item : Tail->Items) FLinks.Set(Item, Tail.get());
+  const int Moved = static_cast<int>(Tail->Items.size());
+  if (BlockIndex + 1 == FBlocks.size()) {
+    // The last block (a list filled by appending): nothing before the new block moves, and
+    // the full block gives back the room it grew for, which appending will not use again.
+    B.Items.shrink_to_fit();
+    B.Keys.shrink_to_fit();
+    Tail->Pos = FBlocks.size();
+    FBlocks.push_back(std::move(Tail));
+    FCounts.Add(BlockIndex, -Moved);
+    FCounts.Append(Moved);
+    FLastStart = -1;
+    return;
+  }
+  FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(BlockIndex) + 1, std::move(Tail));
+  Reorganize();
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+void TBlockListZk<TItem, TLinks, BlockSize>::Insert(int Index, TItem* Item, std::uint64_t Key) {
+  if (FBlocks.empty()) {
+    FBlocks.push_back(std::make_unique<TBlock>());
+    Reorganize();
+  }
+  int Start;
+  const std::size_t BI = FindBlock(Index, Start);
+  TBlock& B = *FBlocks[BI];
+  B.Items.insert(B.Items.begin() + (Index - Start), Item);
+  if (FKeyed) B.Keys.insert(B.Keys.begin() + (Index - Start), Key);
+  FLinks.Set(Item, &B);
+  ++FCount;
+  FLastStart = -1;
+  FCounts.Add(BI, 1);
+  if (B.Items.size() >= 2 * BlockSize) Split(BI);
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+TItem* TBlockListZk<TItem, TLinks, BlockSize>::Extract(int Index) {
+  int Start;
+  const std::size_t BI = FindBlock(Index, Start);
+  TBlock& B = *FBlocks[BI];
+  TItem* Item = B.Items[static_cast<std::size_t>(Index - Start)];
+  B.Items.erase(B.Items.begin() + (Index - Start));
+  if (FKeyed) B.Keys.erase(B.Keys.begin() + (Index - Start));
+  FLinks.Set(Item, nullptr);
+  --FCount;
+  FLastStart = -1;
+  if (B.Items.empty()) {
+    FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(BI));
+    Reorganize();
+  } else {
+    FCounts.Add(BI, -1);
+  }
+  return Item;
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+void TBlockListZk<TItem, TLinks, BlockSize>::Replace(int Index, TItem* Item) {
+  int Start;
+  TBlock& B = *FBlocks[FindBlock(Index, Start)];
+  B.Items[static_cast<std::size_t>(Index - Start)] = Item;
+  FLinks.Set(Item, &B);
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+void TBlockListZk<TItem, TLinks, BlockSize>::DropBlocks() {
+  FBlocks.clear();
+  FCount = 0;
+  FKeyed = false;
+  Reorganize();
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+void TBlockListZk<TItem, TLinks, BlockSize>::Assign(const std::vector<TItem*>& Items, const std::vector<std::uint64_t>* Keys) {
+  DropBlocks();
+  FKeyed = Keys != nullptr;
+  for (std::size_t I = 0; I < Items.size(); I += BlockSize) {
+    auto B = std::make_unique<TBlock>();
+    const auto From = static_cast<std::ptrdiff_t>(I);
+    const auto To = static_cast<std::ptrdiff_t>(std::min(Items.size(), I + BlockSize));
+    B->Items.assign(Items.begin() + From, Items.begin() + To);
+    if (FKeyed) B->Keys.assign(Keys->begin() + From, Keys->begin() + To);
+    for (TItem* Item : B->Items) FLinks.Set(Item, B.get());
+    FBlocks.push_back(std::move(B));
+  }
+  FCount = static_cast<int>(Items.size());
+  Reorganize();
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+std::vector<TItem*> TBlockListZk<TItem, TLinks, BlockSize>::ToVector() const {
+  std::vector<TItem*> Result;
+  Result.reserve(static_cast<std::size_t>(FCount));
+  for (const auto& B : FBlocks) Result.insert(Result.end(), B->Items.begin(), B->Items.end());
+  return Result;
+}

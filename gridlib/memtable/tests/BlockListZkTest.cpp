@@ -1,0 +1,90 @@
+// BlockListZkTest.cpp - the blocked list against a plain vector doing the same edits, with
+// blocks small enough that every edit splits, empties or walks across blocks.
+#include "gridlib/memtable/BlockListZk.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "gridlib/memtable/BlockListZkImpl.h"
+
+namespace {
+
+struct TItem {
+  TItemBlockZk<TItem>* Link = nullptr;
+};
+
+struct TSlotLinks {
+  TItemBlockZk<TItem>* Get(const TItem* Item) const { return Item->Link; }
+  void Set(TItem* Item, TItemBlockZk<TItem>* Block) const { Item->Link = Block; }
+};
+
+using TList = TBlockListZk<TItem, TSlotLinks, 3>;
+
+void ExpectSame(const TList& L, const std::vector<TItem*>& Model, const std::vector<std::uint64_t>& Keys) {
+  ASSERT_EQ(L.Count(), static_cast<int>(Model.size()));
+  EXPECT_EQ(L.ToVector(), Model);
+  for (int I = 0; I < L.Count(); ++I) {
+    const auto At = static_cast<std::size_t>(I);
+    ASSERT_EQ(L.At(I), Model[At]) << I;
+    EXPECT_EQ(L.IndexOf(Model[At]), I);
+    EXPECT_EQ(L.KeyAt(I), Keys[At]);
+    EXPECT_EQ(L.Next(Model[At]), At + 1 < Model.size() ? Model[At + 1] : nullptr);
+    EXPECT_EQ(L.Prev(Model[At]), At > 0 ? Model[At - 1] : nullptr);
+  }
+}
+
+TEST(BlockListZk, RandomEditsMatchAVector) {
+  std::vector<TItem> Items(200);
+  std::mt19937 Random(7);
+  TList L{TSlotLinks()};
+  std::vector<TItem*> Model;
+  std::vector<std::uint64_t> Keys;
+  // Keyed from the start: an empty assign with keys.
+  const std::vector<std::uint64_t> NoKeys;
+  L.Assign({}, &NoKeys);
+  std::vector<TItem*> Out;
+  for (TItem& I : Items) Out.push_back(&I);
+  for (int Step = 0; Step < 600; ++Step) {
+    const int Op = static_cast<int>(Random() % 3);
+    if ((Op < 2 && !Out.empty()) || Model.empty()) {
+      const int At = static_cast<int>(Random() % (Model.size() + 1));
+      TItem* Item = Out.back();
+      Out.pop_back();
+      L.Insert(At, Item, Step + 1);
+      Model.insert(Model.begin() + At, Item);
+      Keys.insert(Keys.begin() + At, Step + 1);
+    } else {
+      const int At = static_cast<int>(Random() % Model.size());
+      EXPECT_EQ(L.Extract(At), Model[static_cast<std::size_t>(At)]);
+      EXPECT_FALSE(L.Contains(Model[static_cast<std::size_t>(At)]));
+      Out.push_back(Model[static_cast<std::size_t>(At)]);
+      Model.erase(Model.begin() + At);
+      Keys.erase(Keys.begin() + At);
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSame(L, Model, Keys)) << "step " << Step;
+  }
+}
+
+TEST(BlockListZk, AssignAndPartitionPoint) {
+  std::vector<TItem> Items(50);
+  std::vector<TItem*> Model;
+  std::vector<std::uint64_t> Keys;
+  for (std::size_t I = 0; I < Items.size(); ++I) {
+    Model.push_back(&Items[I]);
+    Keys.push_back(10 * (I + 1));
+  }
+  TList L{TSlotLinks()};
+  L.Assign(Model, &Keys);
+  ExpectSame(L, Model, Keys);
+  for (std::uint64_t Probe : {0, 10, 15, 250, 500, 501}) {
+    const int Expected = static_cast<int>(std::lower_bound(Keys.begin(), Keys.end(), Probe) - Keys.begin());
+    EXPECT_EQ(L.PartitionPoint([Probe](TItem*, std::uint64_t Key) { return Key < Probe; }), Expected) << Probe;
+  }
+  L.Assign({Model[3], Model[1]});
+  EXPECT_FALSE(L.Keyed());
+  EXPECT_EQ(L.IndexOf(Model[1]), 1);
+  EXPECT_EQ(L.KeyAt(0), 0u);
+}
+
+}  // namespace
