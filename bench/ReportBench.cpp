@@ -16,7 +16,15 @@
 // own after a checked one; each side's figure is its median, the ratio the median of the
 // rounds' ratios with their range.
 //
+// Variant C times what writing numbers into the pages costs: each row shows eight numbers,
+// each through a numeric format (the expression's own "#n" or the text's DisplayFormat), and a
+// text that shows one number is confirmed, as the page is written, to show that number before
+// the page keeps it with its format. C prepares with that confirmation and with it switched
+// off (TvqrCustomMemoView::SetShownNumberCheck), after checking that both give the same pages,
+// and gives the ratio of the two prepares (median of 15 interleaved rounds).
+//
 //   ReportBench [rows]
+//   ReportBench numbers [rows]         variant C alone
 //   ReportBench once A|B [rows] [general]
 // "once" prepares one variant twice in this process and checks it, as the anchor program run
 // with one timed run does ("kreport_anchor ROWS 42 A|B 1"): the two processes can then be
@@ -38,6 +46,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrClass.h"
 #include "report/core/vqrClassAbstract.h"
+#include "report/core/vqrClassMemo.h"
 #include "report/core/vqrDBSet.h"
 #include "report/core/vqrEngine.h"
 #include "report/core/vqrExpression.h"
@@ -55,7 +64,30 @@ struct TWorkload {
   long long SumQty = 0, SumCost = 0;
 };
 
-std::unique_ptr<TWorkload> Build(int Rows, bool Growing, unsigned Seed) {
+// The eight numbers of each row of variant C: the first five in their expressions' formats,
+// the other three in their texts' DisplayFormat.
+void AddNumbers(TvqrBand* Data) {
+  const char16_t* const Shown[] = {
+      u"[ds.\"QTY\" #n%2,0n]",         u"[ds.\"COST\" #n%2,2n]",
+      u"[<ds.\"COST\"> * 1.18 #n%2,2n]", u"[<ds.\"QTY\"> * <ds.\"COST\"> #n# ##0.00]",
+      u"[<ds.\"QTY\"> / 3 #n0.000]",     u"[ds.\"GRP\"]",
+      u"[ds.\"COST\"]",                 u"[<ds.\"COST\"> - <ds.\"QTY\">]"};
+  int Index = 0;
+  for (const char16_t* Text : Shown) {
+    auto* M = new TvqrMemoView(Data);
+    M->SetName(u"Number" + IntToStr(Index + 1));
+    M->SetBounds(89 * Index, 0, 89, Data->Height());
+    M->SetText(Text);
+    M->SetHAlign(haRight);
+    if (Index >= 5) {
+      M->DisplayFormat()->SetKind(fkNumeric);
+      M->DisplayFormat()->SetFormatStr(Index == 5 ? u"%2.0n" : u"#,##0.00");
+    }
+    ++Index;
+  }
+}
+
+std::unique_ptr<TWorkload> Build(int Rows, bool Growing, unsigned Seed, bool Numbers = false) {
   auto W = std::make_unique<TWorkload>();
   W->Table = new TArrayDataSet(W->Owner.get());
   W->Table->FieldDefs()->Add(u"GRP", ftInteger);
@@ -118,9 +150,13 @@ std::unique_ptr<TWorkload> Build(int Rows, bool Growing, unsigned Seed) {
   auto* Data = static_cast<TvqrMasterData*>(Band(new TvqrMasterData(Page), u"MasterData1", 70, 18));
   Data->SetDataSet(Adapter);
   Data->SetStretched(Growing);
-  Memo(Data, 0, 200, u"[ds.\"NAME\"]");
-  Memo(Data, 200, 80, u"[ds.\"QTY\"]")->SetHAlign(haRight);
-  Memo(Data, 280, 100, u"[ds.\"COST\" #n%2,0n]")->SetHAlign(haRight);
+  if (Numbers) {
+    AddNumbers(Data);
+  } else {
+    Memo(Data, 0, 200, u"[ds.\"NAME\"]");
+    Memo(Data, 200, 80, u"[ds.\"QTY\"]")->SetHAlign(haRight);
+    Memo(Data, 280, 100, u"[ds.\"COST\" #n%2,0n]")->SetHAlign(haRight);
+  }
   if (Growing) Memo(Data, 380, 338, u"[ds.\"NOTE\"]")->SetStretchMode(smMaxHeight);
   auto* GF = Band(new TvqrGroupFooter(Page), u"GroupFooter1", 100, 18);
   Memo(GF, 0, 200, u"Итого по группе");
@@ -271,6 +307,47 @@ void RunVariant(const char* Label, int Rows, bool Growing) {
               Pages / Draw);
 }
 
+void RunNumericMemos(int Rows) {
+  const char* Label = "C numeric texts";
+  auto W = Build(Rows, false, 42, true);
+  TvqrReport* R = W->Report.get();
+  auto Pages = [&](bool Check) {
+    TvqrCustomMemoView::SetShownNumberCheck(Check);
+    std::string Saved = PreparedPages(R, true);
+    TvqrCustomMemoView::SetShownNumberCheck(true);
+    return Saved;
+  };
+  const std::string Checked = Pages(true);
+  if (Checked == "failed" || !TotalsRight(static_cast<TvqrPreviewPages*>(R->PreviewPages()), *W)) {
+    std::printf("%s: run failed or its grand totals DIFFER from the data\n", Label);
+    std::exit(1);
+  }
+  if (Pages(false) != Checked || PreparedPages(R, false) != Checked) {
+    std::printf("%s: the pages DIFFER with the check off or on the general path\n", Label);
+    std::exit(1);
+  }
+  constexpr int Rounds = 15;
+  std::vector<double> With, Without, Ratios;
+  for (int Round = 0; Round < Rounds; ++Round) {
+    double TWith = 0, TWithout = 0;
+    auto Time = [&](bool Check, double& T) {
+      TvqrCustomMemoView::SetShownNumberCheck(Check);
+      T = Seconds([&] { R->PrepareReport(true); });
+      TvqrCustomMemoView::SetShownNumberCheck(true);
+    };
+    if (Round % 2 == 0) Time(true, TWith), Time(false, TWithout);
+    else Time(false, TWithout), Time(true, TWith);
+    With.push_back(TWith);
+    Without.push_back(TWithout);
+    Ratios.push_back(TWith / TWithout);
+  }
+  std::sort(Ratios.begin(), Ratios.end());
+  std::printf("%s: %d rows, %d numbers; prepare %.3f s with the shown-number check, %.3f s without"
+              " (medians of %d); with/without %.3f (median of the rounds' ratios; %.3f-%.3f)\n",
+              Label, Rows, Rows * 8, Median(With), Median(Without), Rounds, Median(Ratios),
+              Ratios.front(), Ratios.back());
+}
+
 }  // namespace
 
 // One variant prepared twice, checked, nothing printed unless it fails.
@@ -300,10 +377,17 @@ int main(int argc, char** argv) {
     vqrModuleFinalize();
     return Code;
   }
+  if (argc > 1 && std::string(argv[1]) == "numbers") {
+    vqrModuleInitialize();
+    RunNumericMemos(argc > 2 ? std::atoi(argv[2]) : 10000);
+    vqrModuleFinalize();
+    return 0;
+  }
   int Rows = argc > 1 ? std::atoi(argv[1]) : 10000;
   vqrModuleInitialize();
   RunVariant("A fixed rows", Rows, false);
   RunVariant("B growing rows", Rows, true);
+  RunNumericMemos(Rows);
   vqrModuleFinalize();
   return 0;
 }

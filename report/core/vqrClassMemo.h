@@ -115,7 +115,10 @@ public:
 
   // --- run state ----------------------------------------------------------------------------
   const Variant& Value() const { return FValue; }
-  void SetValue(const Variant& V) { FValue = V; }
+  void SetValue(const Variant& V) {
+    FValue = V;
+    FHasShownText = false;
+  }
   Variant LastValue = Null();
   String PartMemo, TempMemo;
   int TotalPages = 0, CopyNo = 0;
@@ -148,6 +151,10 @@ public:
   // DisplayFormat. The text must still be the number so formatted: a hidden zero, a repeated
   // value cleared or a text split over pages shows no number.
   const TvqrFormat* ShownNumberFormat() const;
+  // Whether ShownNumberFormat confirms that the text is still the number so formatted (on by
+  // default). Off only to measure what the confirmation costs: every text whose run noted a
+  // number then carries it, even a hidden zero.
+  static void SetShownNumberCheck(bool On);
   // A prepared object's number as its page stores it (a plain number with "."): Value()
   // becomes that number, shown in DisplayFormat.
   void SetShownNumberText(std::u16string_view Number);
@@ -183,6 +190,10 @@ private:
   void KeepWholeLines();
   // Notes the format of an expression the text is joined from (nullptr: DisplayFormat).
   void NoteShownExpression(const TvqrFormat* Own);
+  // Notes Text as Value() formatted in the shown numeric format, when there is one.
+  void NoteShownText(const String& Text);
+  // The numeric format the run noted for the text, or nullptr.
+  const TvqrFormat* NotedNumberFormat() const;
   void PrepareDrawText(TvqrDrawText* R, TCanvas* ACanvas, Extended AScaleX, Extended AScaleY,
                        Extended AOffsetX, Extended AOffsetY);
   Extended GapSum(bool Horizontal) const;
@@ -202,6 +213,11 @@ private:
   // The expression's own numeric format while FShown is shOwnFormat (kept: a bracket read
   // with the shortcuts off is gone once its text is joined).
   std::unique_ptr<TvqrFormat> FShownFormat;
+  // The text the run formatted Value() to in the shown numeric format, and that format's
+  // change count then (while FHasShownText: the value has not changed since). Writing the
+  // object compares its text with this one instead of formatting the number once more.
+  String FShownText;
+  unsigned FShownTextFormat = 0;
   // The storage the last record's text was joined in, used again for the next.
   String FJoined;
   // The 16-byte values together, then the rest by size: no padding between small fields.
@@ -223,6 +239,7 @@ private:
   bool FWholeLines = false;
   mutable bool FFirstParaBreak = false;
   mutable bool FLastParaBreak = false;
+  bool FHasShownText = false;
   bool FHideZeros = false;
   bool FRTLReading = false;
   bool FSuppressRepeated = false;

@@ -225,7 +225,9 @@ void TvqrCustomMemoView::AppendBracket(TvqrReport* R, const TvqrMemoBracket& Bra
       return;
     }
   }
-  Out += FormatData(V, Bracket.Format.get());
+  const String Text = FormatData(V, Bracket.Format.get());
+  NoteShownText(Text);
+  Out += Text;
 }
 
 String TvqrCustomMemoView::FormatData(const Variant& AValue, const TvqrFormat* AFormat) const {
@@ -281,6 +283,7 @@ void TvqrCustomMemoView::GetData() {
       SetValue(DS->Value(DataField()));
       NoteShownExpression(nullptr);
       String T = DisplayFormat()->Kind() != fkText ? FormatData(Value()) : DS->DisplayText(DataField());
+      NoteShownText(T);
       if (HideZeros() && IsZeroNumber(Value())) T.clear();
       SetText(T);
     }
@@ -335,11 +338,33 @@ void TvqrCustomMemoView::NoteShownExpression(const TvqrFormat* Own) {
   }
 }
 
+namespace {
+bool GShownNumberCheck = true;
+}  // namespace
+
+void TvqrCustomMemoView::SetShownNumberCheck(bool On) { GShownNumberCheck = On; }
+
+const TvqrFormat* TvqrCustomMemoView::NotedNumberFormat() const {
+  return FShown == shOwnFormat       ? FShownFormat.get()
+         : FShown == shDisplayFormat ? &FDisplayFormat
+                                     : nullptr;
+}
+
+void TvqrCustomMemoView::NoteShownText(const String& Text) {
+  const TvqrFormat* F = NotedNumberFormat();
+  if (!F) return;
+  FShownText = Text;
+  FShownTextFormat = F->Changes();
+  FHasShownText = true;
+}
+
 const TvqrFormat* TvqrCustomMemoView::ShownNumberFormat() const {
-  const TvqrFormat* F = FShown == shOwnFormat       ? FShownFormat.get()
-                        : FShown == shDisplayFormat ? &FDisplayFormat
-                                                    : nullptr;
+  const TvqrFormat* F = NotedNumberFormat();
   if (!F || !IsNumber(FValue) || FMemo.Count() != 1) return nullptr;
+  if (!GShownNumberCheck) return F;
+  // The same value in the same format gives the text the run made of it: no second format.
+  if (FHasShownText && F->Changes() == FShownTextFormat && vqrFastPaths())
+    return FShownText == FMemo.Line(0) ? F : nullptr;
   return FormatData(FValue, F) == FMemo.Line(0) ? F : nullptr;
 }
 

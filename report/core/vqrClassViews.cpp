@@ -246,6 +246,7 @@ void TvqrFormat::Assign(TPersistent* Source) {
   FThousandSeparator = Src->FThousandSeparator;
   FFormatStr = Src->FFormatStr;
   FKind = Src->FKind;
+  ++FChanges;
 }
 
 // =============================================================================================

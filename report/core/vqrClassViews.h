@@ -157,19 +157,23 @@ public:
   void Assign(TPersistent* Source) override;
 
   const String& DecimalSeparator() const { return FDecimalSeparator; }
-  void SetDecimalSeparator(const String& Value) { FDecimalSeparator = Value; }
+  void SetDecimalSeparator(const String& Value) { FDecimalSeparator = Value; ++FChanges; }
   const String& FormatStr() const { return FFormatStr; }
-  void SetFormatStr(const String& Value) { FFormatStr = Value; }
+  void SetFormatStr(const String& Value) { FFormatStr = Value; ++FChanges; }
   TvqrFormatKind Kind() const { return FKind; }
-  void SetKind(TvqrFormatKind Value) { FKind = Value; }
+  void SetKind(TvqrFormatKind Value) { FKind = Value; ++FChanges; }
   const String& ThousandSeparator() const { return FThousandSeparator; }
-  void SetThousandSeparator(const String& Value) { FThousandSeparator = Value; }
+  void SetThousandSeparator(const String& Value) { FThousandSeparator = Value; ++FChanges; }
   // FormatStr read as a numeric pattern, again only when the text has changed.
   const TvqrNumberFormat& NumberFormat() const;
+  // Counts the changes of the format (each setter, Assign): a text formatted by it is known
+  // to be formatted the same again while the count stays.
+  unsigned Changes() const { return FChanges; }
 
 private:
   String FDecimalSeparator, FFormatStr, FThousandSeparator;
   TvqrFormatKind FKind = fkText;
+  unsigned FChanges = 0;
   mutable std::shared_ptr<const TvqrNumberFormat> FNumberFormat;
 };
 

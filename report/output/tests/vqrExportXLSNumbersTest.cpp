@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/classes/Streams.h"
@@ -163,6 +164,41 @@ TEST_F(XlsReportNumbers, CellsHoldTheComputedValuesInThePagesFormats) {
   auto Loaded = MakeReport();
   Loaded->PreviewPages()->LoadFromStream(&Saved);
   EXPECT_EQ(Export(Loaded.get(), true), Want);
+}
+
+// The number a text shows is the value the run formatted into it: after the run the last
+// record's text still shows its number; a change of the format, of the value or of the text
+// since leaves no number shown. The run's shortcuts tell it as the general way does.
+TEST_F(XlsReportNumbers, ATextShowsItsNumberOnlyWhileValueFormatAndTextAreAsMade) {
+  const struct {
+    const char* Change;
+    std::function<void(TvqrMemoView*)> Make;
+    bool Shown;
+  } Cases[] = {
+      {"none", [](TvqrMemoView*) {}, true},
+      {"format", [](TvqrMemoView* M) { M->DisplayFormat()->SetFormatStr(u"%2.0n"); }, false},
+      {"format and back",
+       [](TvqrMemoView* M) {
+         M->DisplayFormat()->SetFormatStr(u"%2.0n");
+         M->DisplayFormat()->SetFormatStr(u"%2.2n");
+       },
+       true},
+      {"value", [](TvqrMemoView* M) { M->SetValue(Variant(5.0)); }, false},
+      {"text", [](TvqrMemoView* M) { M->SetText(u"1\u00A0000"); }, false},
+  };
+  for (const auto& C : Cases)
+    for (bool Shortcuts : {true, false}) {
+      SCOPED_TRACE(std::string(C.Change) + (Shortcuts ? ", shortcuts on" : ", shortcuts off"));
+      vqrSetFastPaths(Shortcuts);
+      ASSERT_TRUE(Report->PrepareReport(true)) << ToUtf8(Report->Errors()->Text());
+      // The bound amount of the last record, 1000 in "%2.2n".
+      auto* Field = static_cast<TvqrMemoView*>(Report->FindObject(u"Memo3"));
+      ASSERT_NE(Field, nullptr);
+      ASSERT_EQ(Field->Text(), u"1\u00A0000,00");
+      C.Make(Field);
+      EXPECT_EQ(Field->ShownNumberFormat() != nullptr, C.Shown);
+      Field->DisplayFormat()->SetFormatStr(u"%2.2n");
+    }
 }
 
 // Report formats and the sheet's formats that show numbers the same (in the locale's form).
