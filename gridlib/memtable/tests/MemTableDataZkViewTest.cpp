@@ -290,6 +290,34 @@ TEST(MemoryTreeListZk, VisibleAndAccountableRows) {
   EXPECT_EQ(T.View.CalcAggrFieldFunc(u"ID", u"SUM").AsInteger(), 6);
 }
 
+// Keys of a Variant field start as texts; the first integer key moves every text to the
+// general map, where each is still found, as it is with that map from the start.
+TEST(MemoryTreeListZk, KeysOfMixedKindsFindTheirParents) {
+  for (bool Typed : {true, false}) {
+    TTreeKeyMapZk::TypedKeys = Typed;
+    auto Data = MakeContainer({{u"ID", ftVariant}, {u"PARENT", ftVariant}});
+    TRecordsViewZk View(nullptr);
+    View.SetMemTableData(Data.get());
+    View.SetTreeViewKeyFieldName(u"ID");
+    View.SetTreeViewRefParentFieldName(u"PARENT");
+    View.SetViewAsTreeList(true);
+    AddRec(Data.get(), {u"a", Null()});
+    AddRec(Data.get(), {u"b", u"a"});
+    AddRec(Data.get(), {1, u"a"});
+    AddRec(Data.get(), {u"c", u"b"});
+    AddRec(Data.get(), {2, 1});
+    AddRec(Data.get(), {3, 2.0});
+    TTreeKeyMapZk::TypedKeys = true;
+    std::vector<std::string> Rows;
+    TMemoryTreeListZk* Tree = View.MemoryTreeList();
+    Tree->Expand(nullptr, true);
+    for (int I = 0; I < View.Count(); ++I)
+      Rows.push_back(StringToUtf8(View.ViewItems(I)->GetDataValue(0, dvvValueZk).AsString()) + "@" +
+                     std::to_string(Tree->GetVisibleNode(I)->Level()));
+    EXPECT_EQ(Rows, (std::vector<std::string>{"a@1", "b@2", "c@3", "1@2", "2@3", "3@4"})) << Typed;
+  }
+}
+
 // The first view of a container finds a record's node through the record, a second one
 // through its own map; each finds its own nodes through adds, deletes and a rebuild, also
 // after the first has gone and a third view came.
