@@ -26,6 +26,10 @@ public:
     for (std::size_t J = I - 1; J > Low; J -= J & (~J + 1)) Count += FTree[J];
     FTree.push_back(Count);
   }
+  // The last block gone, in O(1): no other node sums the last position.
+  void RemoveLast() {
+    if (FTree.size() > 1) FTree.pop_back();
+  }
   void Add(std::size_t Block, int Delta) {
     for (std::size_t I = Block + 1; I < FTree.size(); I += I & (~I + 1)) FTree[I] += Delta;
   }

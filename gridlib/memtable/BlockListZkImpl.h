@@ -127,7 +127,11 @@ TItem* TBlockListZk<TItem, TLinks, BlockSize>::Extract(int Index) {
   FLinks.Set(Item, nullptr);
   --FCount;
   FLastStart = -1;
-  if (B.Items.empty()) {
+  if (B.Items.empty() && BI + 1 == FBlocks.size()) {
+    // The last block (a list emptied from its end): nothing before it moves.
+    FBlocks.pop_back();
+    FCounts.RemoveLast();
+  } else if (B.Items.empty()) {
     FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(BI));
     Reorganize();
   } else {

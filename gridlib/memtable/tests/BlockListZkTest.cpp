@@ -66,6 +66,26 @@ TEST(BlockListZk, RandomEditsMatchAVector) {
   }
 }
 
+// A list grown and emptied at its end (appends, deleting the last row) adds and drops whole
+// blocks at the end without rebuilding the counts of the others.
+TEST(BlockListZk, GrowsAndShrinksAtTheEnd) {
+  std::vector<TItem> Items(48);
+  TList L{TSlotLinks()};
+  std::vector<TItem*> Model;
+  std::size_t Next = 0;
+  for (int Change : {20, -8, 10, -15, 12, -19, 6}) {
+    for (; Change > 0; --Change) {
+      L.Insert(L.Count(), &Items[Next]);
+      Model.push_back(&Items[Next++]);
+    }
+    for (; Change < 0; ++Change) {
+      EXPECT_EQ(L.Extract(L.Count() - 1), Model.back());
+      Model.pop_back();
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSame(L, Model, std::vector<std::uint64_t>(Model.size(), 0)));
+  }
+}
+
 TEST(BlockListZk, AssignAndPartitionPoint) {
   std::vector<TItem> Items(50);
   std::vector<TItem*> Model;
