@@ -863,19 +863,27 @@ TEST_F(AppWindows, RowDeletedByAnotherCopyIsToldOnceAndLeavesTheList) {
   EXPECT_EQ(Answerer->Messages.size(), 2u) << Told();
 }
 
-// The search navigator is a tool window: the window manager is asked for its caption alone,
-// without minimise and maximise buttons.
-TEST_F(AppWindows, TheSearchNavigatorHasNoMinimiseOrMaximiseButton) {
+// The search navigator is a tool window: the window manager gives it no frame (whose buttons it
+// would choose itself); the window draws its caption bar, with no button on it, above a client
+// area of the size its form gives.
+TEST_F(AppWindows, TheSearchNavigatorDrawsItsOwnBarWithoutButtons) {
   SAFind->Show();
   Application->ProcessMessages();
   QWidget* Window = nullptr;
   for (QWidget* W : QApplication::topLevelWidgets())
     if (W->isVisible() && W->windowTitle() == QStringLiteral("   П о и с к")) Window = W;
   ASSERT_NE(Window, nullptr);
-  const Qt::WindowFlags Flags = Window->windowFlags();
-  EXPECT_TRUE(Flags.testFlag(Qt::CustomizeWindowHint)) << "the window manager's own buttons";
-  EXPECT_FALSE(Flags.testFlag(Qt::WindowMinimizeButtonHint));
-  EXPECT_FALSE(Flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(Window->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_EQ(SAFind->ClientWidth(), 260);
+  EXPECT_EQ(SAFind->ClientHeight(), 96);
+  EXPECT_EQ(SAFind->ClientOrigin(), (TPoint{SAFind->Left() + 1, SAFind->Top() + 16}));
+  const QImage Picture = Window->grab().toImage();
+  const TColorRef Bar = ColorToRGB(SAFind->Active() ? clActiveCaption : clInactiveCaption);
+  const unsigned BarRgb = (Bar & 0xFF) << 16 | (Bar & 0xFF00) | (Bar >> 16 & 0xFF);
+  // The bar's right half holds nothing but its colour: no button there.
+  for (int X = 140; X < 261; ++X)
+    for (int Y = 1; Y < 16; ++Y)
+      ASSERT_EQ(Picture.pixel(X, Y) & 0xFFFFFF, BarRgb) << X << "," << Y;
   SAFind->Close();
 }
 

@@ -30,6 +30,11 @@ public:
   // Before a modal window shows: it stands over Owner's window for the window manager
   // (transient for it, in the modal state); nullptr after it hid.
   virtual void SetModalOwner(TWindowSurface* Owner) = 0;
+  // Hands this top-level window to the window manager, the left button held down on a caption
+  // bar we draw: to move with the pointer, or to size from Edge (HTLEFT ... HTBOTTOMRIGHT).
+  // False when no window manager takes it.
+  virtual bool StartSystemMove() = 0;
+  virtual bool StartSystemResize(int Edge) = 0;
   // The window system holds this top-level window active (it gets the keyboard).
   virtual bool Active() const = 0;
   virtual void* Widget() = 0;

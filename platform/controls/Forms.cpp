@@ -8,6 +8,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/ActnList.h"
+#include "platform/controls/CaptionBar.h"
 #include "platform/controls/Controls_p.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/WinApi.h"
@@ -25,7 +26,9 @@ struct TFrameSize {
 };
 
 TFrameSize FrameOf(const TCustomForm* Form) {
-  if (Form->BorderStyle() == bsNone) return {};
+  // A tool window's bar and border are its own, inside its bounds.
+  const TFormBorderStyle Style = Form->BorderStyle();
+  if (Style == bsNone || Style == bsToolWindow || Style == bsSizeToolWin) return {};
   // The bottom edge of a window manager's frame may be a grip, thicker than its sides.
   const int Frame = GetSystemMetrics(SM_CYFRAME);
   return {GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYCAPTION) + Frame, 2 * Frame};
@@ -203,8 +206,15 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
   if (FFormBorderStyle == Value) return;
   FFormBorderStyle = Value;
   RecreateWnd();
+  UpdateNonClient();
   // Maximised, the form covers its screen's work area with a frame, the whole screen without.
   if (FPlaced && FWindowState == wsMaximized) Maximize(this);
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons Value) {
+  if (FBorderIcons == Value) return;
+  FBorderIcons = Value;
+  UpdateNonClient();
 }
 
 void TCustomForm::SetFormStyle(TFormStyle Value) {
@@ -323,6 +333,7 @@ void TCustomForm::CMActivate(TMessage&) {
     Screen->ActiveForm()->Perform(CM_DEACTIVATE, 0, 0);
   Screen->SetActiveForm(this);
   FActive = true;
+  RepaintCaptionBar();
   if (!FActiveControl) {
     TWinControl* First = FindNextControl(nullptr, true, true, false);
     if (First) FActiveControl = First;
@@ -334,6 +345,7 @@ void TCustomForm::CMActivate(TMessage&) {
 void TCustomForm::CMDeactivate(TMessage&) {
   if (!FActive) return;
   FActive = false;
+  RepaintCaptionBar();
   if (Screen->ActiveForm() == this) Screen->SetActiveForm(nullptr);
   Deactivate();
 }
@@ -612,12 +624,24 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
 }
 
 void TCustomForm::PaintNonClient(HDC DC) {
+  const TRect In = CaptionBarInsets();
+  if (DrawsOwnCaption()) {
+    unsigned Style = 0, ExStyle = 0;
+    FrameStyle(Style, ExStyle);
+    captionbar::Paint(DC, Width(), Height(), Style, ExStyle, {Caption(), FActive, FClosePressed});
+  }
   const int MenuHeight = FMenu ? TMainMenu::BarHeight() : 0;
-  if (FMenu) FMenu->PaintBar(DC, Rect(0, 0, Width(), MenuHeight));
-  PaintScrollBars(DC, Rect(0, MenuHeight, Width(), Height()));
+  const TRect Inside = Rect(In.Left, In.Top, Width() - In.Right, Height() - In.Bottom);
+  if (FMenu) FMenu->PaintBar(DC, Rect(Inside.Left, Inside.Top, Inside.Right, Inside.Top + MenuHeight));
+  PaintScrollBars(DC, Rect(Inside.Left, Inside.Top + MenuHeight, Inside.Right, Inside.Bottom));
 }
 
 void TCustomForm::WMNCHitTestForm(TMessage& Message) {
+  const TPoint At{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+  if (const int Hit = CaptionBarHitTest(At); Hit != HTCLIENT) {
+    Message.Result = Hit;
+    return;
+  }
   if (FMenu) {
     const TPoint P = ScreenToClient({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
     if (P.Y < 0 && P.Y >= -TMainMenu::BarHeight() && P.X >= 0 && P.X < Width()) {
@@ -629,6 +653,7 @@ void TCustomForm::WMNCHitTestForm(TMessage& Message) {
 }
 
 void TCustomForm::WMNCLButtonDownForm(TMessage& Message) {
+  if (CaptionBarButtonDown(int(Message.WParam))) return;
   if (!FMenu || Message.WParam != HTMENU) {
     TScrollingWinControl::Dispatch(Message);
     return;
@@ -670,14 +695,27 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case CM_ENABLEDCHANGED: CMEnabledChangedForm(Message); return;
     case WM_MOUSEACTIVATE: Message.Result = MA_ACTIVATE; return;
     case WM_NCCALCSIZE:
-      // The window manager draws a form's frame; the menu bar and the scroll bars are ours.
+      // The window manager draws a form's frame, but for the caption bar and border a tool
+      // window draws itself; the menu bar and the scroll bars are ours.
       if (auto* R = reinterpret_cast<TRect*>(Message.LParam)) {
+        const TRect In = CaptionBarInsets();
+        *R = Rect(R->Left + In.Left, R->Top + In.Top, R->Right - In.Right, R->Bottom - In.Bottom);
         if (FMenu) R->Top += TMainMenu::BarHeight();
         ExcludeScrollBars(this, *R);
       }
       return;
     case WM_NCHITTEST: WMNCHitTestForm(Message); return;
     case WM_NCLBUTTONDOWN: WMNCLButtonDownForm(Message); return;
+    case WM_NCLBUTTONUP: CaptionBarButtonUp(int(Message.WParam)); return;
+    case WM_NCMOUSEMOVE: case CM_MOUSELEAVE: case WM_MOUSEMOVE:
+      if (Message.Msg != WM_NCMOUSEMOVE || Message.WParam != HTCLOSE) CaptionBarPointerAway();
+      TScrollingWinControl::Dispatch(Message);
+      return;
+    case CM_TEXTCHANGED:
+      if (auto* S = TWindowInternals::Surface(this)) S->SetTitle(Caption());
+      RepaintCaptionBar();
+      TScrollingWinControl::Dispatch(Message);
+      return;
     case WM_SYSCOMMAND: WMSysCommand(Message); return;
     default: TScrollingWinControl::Dispatch(Message);
   }

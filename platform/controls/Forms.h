@@ -81,7 +81,7 @@ public:
   TFormBorderStyle BorderStyle() const { return FFormBorderStyle; }
   void SetBorderStyle(TFormBorderStyle Value);
   TBorderIcons BorderIcons() const { return FBorderIcons; }
-  void SetBorderIcons(TBorderIcons Value) { FBorderIcons = Value; }
+  void SetBorderIcons(TBorderIcons Value);
   TPosition Position() const { return FPosition; }
   void SetPosition(TPosition Value) { FPosition = Value; }
   TFormStyle FormStyle() const { return FFormStyle; }
@@ -189,11 +189,29 @@ protected:
   void ExitMenuMode();
   bool InMenuMode() const { return FMenuModeFilter != 0; }
 
+  // --- the caption bar a tool window draws itself (FormCaptionBar.cpp)
+  // The style bits of the form's window: the window's once it exists, else those it will get.
+  void FrameStyle(unsigned& Style, unsigned& ExStyle) const;
+  bool DrawsOwnCaption() const;
+  // The frame and bar around the client area (all 0 without a bar of its own).
+  TRect CaptionBarInsets() const;
+  void RepaintCaptionBar();
+  // WM_NCHITTEST on the bar and the border (HTCLIENT inside them).
+  int CaptionBarHitTest(TPoint ScreenPos) const;
+  // A press of the left button on the frame: the bar moves the window, an edge of a sizeable
+  // one sizes it, the close button is held down. True when the press was the bar's.
+  bool CaptionBarButtonDown(int Hit);
+  // The release: over the close button held down, the window closes (SC_CLOSE).
+  void CaptionBarButtonUp(int Hit);
+  // The pointer left the close button held down: it comes up without closing.
+  void CaptionBarPointerAway();
+
 private:
   friend class TApplication;
   void SetWindowFocus();
   bool MenuModeKey(unsigned Msg, WPARAM Key);
   int FMenuModeFilter = 0;   // the press filter that ends menu mode (0: not in it)
+  bool FClosePressed = false;   // the caption bar's close button held down
 
   TWinControl* FActiveControl = nullptr;
   TWinControl* FFocusedControl = nullptr;

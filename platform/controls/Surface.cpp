@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/controls/CaptionBar.h"
 #include "platform/controls/Controls_p.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/GuardedSlot.h"
@@ -135,6 +136,20 @@ QCursor CursorOf(TCursor C) {
   return QCursor(ShapeOf(C));
 }
 
+// The window's edges a sizing hit test code (HTLEFT ... HTBOTTOMRIGHT) names.
+Qt::Edges EdgesOf(int Hit) {
+  switch (Hit) {
+    case HTLEFT: return Qt::LeftEdge;
+    case HTRIGHT: return Qt::RightEdge;
+    case HTTOP: return Qt::TopEdge;
+    case HTBOTTOM: return Qt::BottomEdge;
+    case HTTOPLEFT: return Qt::TopEdge | Qt::LeftEdge;
+    case HTTOPRIGHT: return Qt::TopEdge | Qt::RightEdge;
+    case HTBOTTOMLEFT: return Qt::BottomEdge | Qt::LeftEdge;
+    default: return Qt::BottomEdge | Qt::RightEdge;
+  }
+}
+
 class TControlWidget : public QWidget {
 public:
   TControlWidget(TWinControl* Control, QWidget* Parent, bool TopLevel, const TCreateParams& Params)
@@ -146,11 +161,13 @@ public:
       const bool Tool = Params.ExStyle & WS_EX_TOOLWINDOW;
       // WS_BORDER alone is a thin frame we paint ourselves; WS_CAPTION holds both bits.
       const bool NoFrame = (Params.Style & WS_POPUP) && (Params.Style & WS_CAPTION) != WS_CAPTION;
+      // A tool window's caption bar holds its caption and at most the close button: a window
+      // manager's frame would add minimise and maximise whatever the window asks (openbox
+      // does), so the window has none and draws its bar itself (CaptionBar.h).
+      const bool OwnCaption = captionbar::DrawsOwnCaption(Params.Style, Params.ExStyle);
       Qt::WindowFlags F = Tool ? Qt::Tool : Qt::Window;
-      if (NoFrame) F |= Qt::FramelessWindowHint;
-      // A tool window's title bar holds its caption and at most the close button (with the
-      // system menu): the window manager adds no minimise or maximise button of its own.
-      if (Tool && !NoFrame) {
+      if (NoFrame || OwnCaption) F |= Qt::FramelessWindowHint;
+      if (Tool && !NoFrame && !OwnCaption) {
         F |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (Params.Style & WS_SYSMENU) F |= Qt::WindowCloseButtonHint;
       }
@@ -161,6 +178,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
       }
       setWindowFlags(F);
+      FFixedSize = !(Params.Style & WS_THICKFRAME);
       setWindowTitle(QString::fromUtf16(Params.Caption.data(), qsizetype(Params.Caption.size())));
       // The task bar and window lists name the program by the application's title.
       if (Application && !Application->Title().empty())
@@ -169,8 +187,24 @@ public:
     }
   }
 
-  // A layered window's colour key: its pixels are cut out of the window's shape.
   TWinControl* Control() const { return FControl; }
+
+  // A top-level window without a sizing frame tells the window manager that its size is fixed
+  // (its least and largest size the same), so that no maximise is offered for it; a size the
+  // program gives it goes through (the bounds are widened first, then fixed at the new size).
+  void Place(const QRect& R) {
+    if (!isWindow() || !FFixedSize || (minimumSize() == R.size() && maximumSize() == R.size())) {
+      setGeometry(R);
+      return;
+    }
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setGeometry(R);
+    setMinimumSize(R.size());
+    setMaximumSize(R.size());
+  }
+
+  // A layered window's colour key: its pixels are cut out of the window's shape.
 
   void SetColorKey(std::optional<TColorRef> Key) {
     FColorKey = Key;
@@ -346,9 +380,18 @@ protected:
   // A click does not focus a window by itself: the controls that take the focus when clicked
   // take it in their own mouse handling, and the others (a tool bar, a panel) leave it where
   // it was, with the control the user was typing into.
+  // A window given the keys back (activated again after the window manager moved it by its
+  // caption bar, which a press had given the platform's focus) keeps the control inside it that
+  // had them.
   void focusInEvent(QFocusEvent* E) override {
     if (E->reason() == Qt::MouseFocusReason) return;
-    if (GetFocus() != FControl && FControl->CanFocus()) ::SetFocus(FControl);
+    HWND Focus = GetFocus();
+    if (Focus == FControl || !FControl->CanFocus()) return;
+    if (isWindow() && Focus && Focus != FControl && FControl->ContainsControl(Focus)) {
+      if (auto* S = TWindowInternals::Surface(Focus)) S->TakeFocus();
+      return;
+    }
+    ::SetFocus(FControl);
   }
   // A window the window system moved or sized tells its control. The control may place itself
   // elsewhere (inside the work area, say), which moves the window again: that move is its own
@@ -412,6 +455,7 @@ private:
   TWinControl* FControl;
   std::optional<TColorRef> FColorKey;
   bool FFollowing = false;
+  bool FFixedSize = false;  // top-level without WS_THICKFRAME
   bool FPaintOwed = false;  // shown or invalidated since its last WM_PAINT
 };
 
@@ -420,7 +464,7 @@ public:
   explicit TQtSurface(TControlWidget* Widget) : FWidget(Widget) {}
   ~TQtSurface() override { delete FWidget; }
   void SetGeometry(const TRect& R) override {
-    FWidget->setGeometry(R.Left, R.Top, R.Width(), R.Height());
+    FWidget->Place(QRect(R.Left, R.Top, R.Width(), R.Height()));
     ApplyMask();
   }
   void SetVisible(bool Visible, bool) override { FWidget->setVisible(Visible); }
@@ -429,6 +473,14 @@ public:
     if (!FWidget->hasFocus()) FWidget->setFocus(Qt::OtherFocusReason);
   }
   bool Active() const override { return FWidget->isActiveWindow(); }
+  bool StartSystemMove() override {
+    QWindow* W = FWidget->windowHandle();
+    return W && W->startSystemMove();
+  }
+  bool StartSystemResize(int Edge) override {
+    QWindow* W = FWidget->windowHandle();
+    return W && W->startSystemResize(EdgesOf(Edge));
+  }
   void SetTitle(const String& T) override {
     FWidget->setWindowTitle(QString::fromUtf16(T.data(), qsizetype(T.size())));
   }
@@ -459,7 +511,7 @@ public:
       const QRect Geometry = FWidget->geometry();
       FWidget->setWindowFlags((FWidget->windowFlags() & ~Qt::WindowType_Mask) |
                               (OwnerWidget ? Qt::Dialog : Qt::Window));
-      FWidget->setGeometry(Geometry);
+      FWidget->Place(Geometry);
     }
     FWidget->setWindowModality(OwnerWidget ? Qt::WindowModal : Qt::NonModal);
     FWidget->winId();
@@ -508,7 +560,7 @@ std::unique_ptr<TWindowSurface> CreateWindowSurface(TWinControl* Control, bool T
   if (!TopLevel && !ParentWidget) return nullptr;
   auto* Widget = new TControlWidget(Control, ParentWidget, TopLevel, Params);
   const TRect G = SurfaceGeometry(Control);
-  Widget->setGeometry(G.Left, G.Top, G.Width(), G.Height());
+  Widget->Place(QRect(G.Left, G.Top, G.Width(), G.Height()));
   return std::make_unique<TQtSurface>(Widget);
 }
 

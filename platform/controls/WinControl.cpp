@@ -676,6 +676,10 @@ void TWinControl::DefaultHandler(TMessage& Message) {
       }
       return;
     case WM_CLOSE: return;
+    case WM_SYSCOMMAND:
+      // The close button of a caption bar (or the system menu's Close) asks the window to close.
+      if ((Message.WParam & 0xFFF0) == SC_CLOSE) Perform(WM_CLOSE, 0, 0);
+      return;
     case WM_KEYUP:
       // The Menu key, released, asks for the focused control's context menu.
       if (Message.WParam == VK_APPS) Perform(WM_CONTEXTMENU, WPARAM(this), LPARAM(-1));

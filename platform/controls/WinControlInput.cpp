@@ -516,7 +516,12 @@ void SimulateMouseUp(TMouseButton Button, TPoint ScreenPos, TShiftState Shift) {
   if (HWND C = GetCapture(); C && Button == mbLeft && ScrollBarMouseUp(C, WindowPoint(C, ScreenPos)))
     return;
   HWND Wnd = MouseTarget(ScreenPos);
-  if (!Wnd || HitTest(Wnd, ScreenPos) != HTCLIENT) return;
+  if (!Wnd) return;
+  if (const int Hit = HitTest(Wnd, ScreenPos); Hit != HTCLIENT) {
+    // A release on the frame (a caption bar's close button) goes to the frame only.
+    if (Button == mbLeft) Wnd->Perform(WM_NCLBUTTONUP, WPARAM(Hit), MAKELPARAM(ScreenPos.X, ScreenPos.Y));
+    return;
+  }
   SendMouse(Wnd, ButtonMsg(Button, 1), ScreenPos, ButtonKeys(Shift));
   if (Button == mbRight && IsWindow(Wnd)) {
     Wnd->Perform(WM_CONTEXTMENU, WPARAM(Wnd), MAKELPARAM(ScreenPos.X, ScreenPos.Y));

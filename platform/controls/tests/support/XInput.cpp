@@ -89,6 +89,12 @@ bool HasWindowState(TWinControl* Form, const char* State) {
   return NativeWindowHasState(WindowOf(Form), State);
 }
 
+bool AllowsAction(TWinControl* Form, const char* Action) {
+  return NativeAtomListHolds(WindowOf(Form), "_NET_WM_ALLOWED_ACTIONS", Action);
+}
+
+bool FrameExtents(TWinControl* Form, TRect& Extents) { return NativeFrameExtents(WindowOf(Form), Extents); }
+
 TRect WindowScreenRect(TWinControl* Form) { return NativeScreenRect(WindowOf(Form)); }
 
 bool IsFramed(TWinControl* Form) { return NativeIsFramed(WindowOf(Form)); }

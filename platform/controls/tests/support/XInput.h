@@ -46,6 +46,12 @@ unsigned ScreenPixel(TPoint ScreenPos);
 unsigned long WindowOf(TWinControl* Form);
 unsigned long TransientFor(TWinControl* Form);
 bool HasWindowState(TWinControl* Form, const char* State);
+// Whether the window manager allows the action on Form's window ("_NET_WM_ACTION_MAXIMIZE_HORZ",
+// from its _NET_WM_ALLOWED_ACTIONS).
+bool AllowsAction(TWinControl* Form, const char* Action);
+// The frame the window manager put around Form's window, as it tells it (_NET_FRAME_EXTENTS:
+// Left, Top, Right, Bottom widths); false while it has told nothing.
+bool FrameExtents(TWinControl* Form, TRect& Extents);
 // The top-level window the window manager calls active (_NET_ACTIVE_WINDOW), 0 for none.
 unsigned long ActiveWindow();
 // Where the X server has Form's top-level window (its client area, without the frame a window
@@ -125,6 +131,8 @@ bool XTestAvailable();
 void FocusNativeWindow(unsigned long Id);
 unsigned long NativeTransientFor(unsigned long Id);
 bool NativeWindowHasState(unsigned long Id, const char* State);
+bool NativeAtomListHolds(unsigned long Id, const char* Property, const char* Name);
+bool NativeFrameExtents(unsigned long Id, TRect& Extents);
 TRect NativeScreenRect(unsigned long Id);
 bool NativeIsFramed(unsigned long Id);
 

@@ -131,18 +131,40 @@ unsigned long NativeTransientFor(unsigned long Id) {
   return Parent;
 }
 
-bool NativeWindowHasState(unsigned long Id, const char* State) {
+bool NativeAtomListHolds(unsigned long Id, const char* Property, const char* Name) {
   Display* D = Dpy();
-  const Atom Wanted = XInternAtom(D, State, False);
+  const Atom Wanted = XInternAtom(D, Name, False);
   Atom Type = None;
   int Format = 0;
   unsigned long Count = 0, After = 0;
   unsigned char* Data = nullptr;
   bool Found = false;
-  if (XGetWindowProperty(D, Id, XInternAtom(D, "_NET_WM_STATE", False), 0, 64, False,
+  if (XGetWindowProperty(D, Id, XInternAtom(D, Property, False), 0, 64, False,
                          XA_ATOM, &Type, &Format, &Count, &After, &Data) == Success && Data) {
     const auto* Atoms = reinterpret_cast<const Atom*>(Data);
     for (unsigned long I = 0; I < Count; ++I) Found = Found || Atoms[I] == Wanted;
+  }
+  if (Data) XFree(Data);
+  return Found;
+}
+
+bool NativeWindowHasState(unsigned long Id, const char* State) {
+  return NativeAtomListHolds(Id, "_NET_WM_STATE", State);
+}
+
+bool NativeFrameExtents(unsigned long Id, TRect& Extents) {
+  Display* D = Dpy();
+  Atom Type = None;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  bool Found = false;
+  if (XGetWindowProperty(D, Id, XInternAtom(D, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                         XA_CARDINAL, &Type, &Format, &Count, &After, &Data) == Success &&
+      Data && Count == 4) {
+    const auto* V = reinterpret_cast<const long*>(Data);   // left, right, top, bottom
+    Extents = {int(V[0]), int(V[2]), int(V[1]), int(V[3])};
+    Found = true;
   }
   if (Data) XFree(Data);
   return Found;
