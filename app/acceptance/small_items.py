@@ -4,18 +4,20 @@
 #     them with the arrow keys, each chosen and its dialog's caption read);
 #   - a price copied out of the price list (Ctrl+C, read back with xclip) has no leading blank
 #     and is the price the file holds;
-#   - the search navigator's window asks the window manager for no minimise and no maximise
-#     (its _MOTIF_WM_HINTS, read with xprop);
+#   - the search navigator's caption bar holds its caption and no button (no minimise, maximise
+#     or close: the window manager draws no frame, the bar is the window's own, read from the
+#     screen), it moves the navigator when dragged, and "Завершить" closes it;
 #   - the preview's zoom list is wide enough for "Страница целиком".
 #
 #   small_items.py --vorenta EXE --makedb EXE --out DIR
 import os
 import re
 import sqlite3
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from PIL import ImageFont  # noqa: E402
 
 from day import check, text_width  # noqa: E402
 from day_steps import (PRICES, clipboard, close_preview, code_criterion, new_window,  # noqa: E402
@@ -117,18 +119,39 @@ def copied_price(day):
     check(abs(value - held[0]) < 0.005, f"the copied price of {name} is {price!r}, the file holds {held[0]}")
 
 
-def x_property(wid, name):
-    return subprocess.run(["xprop", "-id", str(wid), name], capture_output=True, text=True,
-                          check=True).stdout
+NAVIGATOR = "   П о и с к"
+BAR = 15   # the small caption's height, between borders of one pixel
 
 
-def motif_hint_offers(field, minimise, maximise, given):
-    """Whether the Motif hints' field (functions or decorations) offers minimise or maximise;
-    bit 0 of a field turns its meaning round (everything but the bits set)."""
-    if not given:
-        return None
-    both = minimise | maximise
-    return (field & both) != both if field & 1 else (field & both) != 0
+def bold_width(text, size=11):
+    """The width of text in the caption bar's font (DejaVu Sans Bold, 11 pixels)."""
+    font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", size)
+    return int(font.getlength(text))
+
+
+def navigator_bar(day, nav):
+    """What the navigator's caption bar shows, read from the screen: the bar's colour, and the
+    columns (from the bar's left end) where anything else is drawn on it."""
+    x, y, w, h = nav.rect
+    img = day.x.grab((x + 1, y + 1, w - 2, BAR))
+    colour = img.getpixel((img.width - 3, BAR // 2))
+    drawn = sorted({px for px in range(img.width) for py in range(BAR) if img.getpixel((px, py)) != colour})
+    return colour, drawn
+
+
+def check_navigator_bar(day, nav):
+    x, y, w, h = nav.rect
+    check(nav.frame == nav.rect, f"the window manager frames the navigator: frame {nav.frame}, window {nav.rect}")
+    client = day.map().forms["SAFind"][2]
+    check(client[:2] == (x + 1, y + 1 + BAR) and client[2:] == (260, 96),
+          f"the navigator's client area {client} is not under a bar of {BAR} at {nav.rect[:2]}")
+    colour, drawn = navigator_bar(day, nav)
+    check(colour == (10, 36, 106), f"the navigator's bar is {colour}, not the active caption's blue")
+    # The caption's letters, and nothing else: no button at the bar's right end or anywhere.
+    first, last = 3 + bold_width("   ") - 2, 3 + bold_width(NAVIGATOR) + 2
+    check(len(drawn) > 20 and first <= drawn[0] and drawn[-1] <= last,
+          f"the bar draws on columns {drawn[:3]}...{drawn[-3:]}, the caption takes {first} to {last}")
+    check(nav.title == NAVIGATOR, f"the navigator is titled {nav.title!r}")
 
 
 def navigator_buttons(day):
@@ -136,25 +159,24 @@ def navigator_buttons(day):
     open_tab(day, "TabSheetCatalog")
     code_criterion(day, "К1")
     day.click("SAMAIN.BtnSearch")
-    nav = day.x.wait_window("   П о и с к")
+    nav = day.x.wait_window(NAVIGATOR)
     settle(day.x)
     day.shot("navigator")
-    hints = x_property(nav.id, "_MOTIF_WM_HINTS")
-    numbers = [int(n, 0) for n in re.findall(r"0x[0-9a-fA-F]+|\d+", hints.split("=", 1)[-1])]
-    check(len(numbers) >= 3, f"the navigator sets no _MOTIF_WM_HINTS: {hints!r}")
-    flags, functions, decorations = numbers[:3]
-    # Functions: minimise 8, maximise 16; decorations: minimise 32, maximise 64.
-    offers = [motif_hint_offers(functions, 8, 16, flags & 1),
-              motif_hint_offers(decorations, 32, 64, flags & 2)]
-    check(any(o is not None for o in offers) and not any(offers),
-          f"the navigator asks the window manager for minimise or maximise: {hints!r}")
-    # What the window manager makes of it (openbox keeps both for a sizeable utility window
-    # whatever the hints say): told, not judged.
-    allowed = x_property(nav.id, "_NET_WM_ALLOWED_ACTIONS")
-    kept = [a for a in ("MINIMIZE", "MAXIMIZE_HORZ") if "_NET_WM_ACTION_" + a in allowed]
-    print(f"      (the window manager offers {kept or 'neither'} on the navigator)")
+    check_navigator_bar(day, nav)
+    # Dragged by its bar, it moves with the pointer.
+    x, y = nav.rect[:2]
+    day.x.drag((x + 120, y + 8), (x + 120 + 80, y + 8 + 60))
+    moved = wait_until("the navigator to move",
+                       lambda: (w := day.x.window(NAVIGATOR)) and w.rect[:2] != (x, y) and w, 10)
+    settle(day.x)
+    day.shot("navigator-moved")
+    check(abs(moved.rect[0] - x - 80) <= 4 and abs(moved.rect[1] - y - 60) <= 4,
+          f"the navigator went from {(x, y)} to {moved.rect[:2]}, dragged by (80, 60)")
+    day.wait("the program to know where the navigator is",
+             lambda m: m.forms["SAFind"][2][:2] == (moved.rect[0] + 1, moved.rect[1] + 1 + BAR))
+    check_navigator_bar(day, moved)
     day.click("SAFind.BtnDone")
-    day.x.wait_no_window(nav.title)
+    day.x.wait_no_window(NAVIGATOR)
 
 
 if __name__ == "__main__":
@@ -162,5 +184,6 @@ if __name__ == "__main__":
         Case("the preview's export menu and zoom list", export_menu_and_zoom,
              "the PDF document once, \"Страница целиком\" whole"),
         Case("a copied price", copied_price, "no leading blank, the file's price"),
-        Case("the search navigator's buttons", navigator_buttons, "no minimise, no maximise asked for"),
+        Case("the search navigator's bar", navigator_buttons,
+             "its caption alone on a bar of its own, moved by it, closed by \"Завершить\""),
     ]))

@@ -6,7 +6,7 @@ import subprocess
 import time
 
 from PIL import Image
-from Xlib import X, Xatom, display as xdisplay
+from Xlib import X, Xatom, Xutil, display as xdisplay
 from Xlib.ext import xtest
 
 
@@ -31,7 +31,7 @@ def wait_until(what, predicate, timeout=10.0, interval=0.05):
 class Window:
     """A top-level window as the window manager shows it."""
 
-    def __init__(self, wid, title, rect, frame, override, transient_for, states):
+    def __init__(self, wid, title, rect, frame, override, transient_for, states, takes_keys=True):
         self.id = wid
         self.title = title
         self.rect = rect        # client area on the screen: x, y, w, h
@@ -39,14 +39,16 @@ class Window:
         self.override = override
         self.transient_for = transient_for
         self.states = states
+        self.takes_keys = takes_keys   # its WM_HINTS let the window manager give it the keys
 
     def __repr__(self):
         return f"Window({self.title!r}, {self.rect}, frame {self.frame})"
 
     @property
     def popup(self):
-        """A menu or drop-down list: override-redirect, or managed without decoration."""
-        return self.override or self.frame == self.rect
+        """A menu or drop-down list: override-redirect, or managed without decoration and never
+        given the keys (a window that draws its own caption bar has no decoration either)."""
+        return self.override or (self.frame == self.rect and not self.takes_keys)
 
     def centre(self):
         x, y, w, h = self.rect
@@ -109,6 +111,11 @@ class XSession:
         t = win.translate_coords(self.root, 0, 0)
         return (-t.x, -t.y, g.width, g.height)
 
+    @staticmethod
+    def _takes_keys(win):
+        hints = win.get_wm_hints()
+        return not hints or not (hints.flags & Xutil.InputHint) or bool(hints.input)
+
     def _frame(self, win):
         top = win
         while True:
@@ -133,7 +140,8 @@ class XSession:
                 st = win.get_full_property(self.atom("_NET_WM_STATE"), Xatom.ATOM)
                 states = {self.dpy.get_atom_name(a) for a in (st.value if st else [])}
                 out.append(Window(wid, self._title(win), self._rect(win), self._frame(win), False,
-                                  trans.value[0] if trans and len(trans.value) else None, states))
+                                  trans.value[0] if trans and len(trans.value) else None, states,
+                                  self._takes_keys(win)))
             except Exception:  # gone meanwhile
                 continue
         for child in self.root.query_tree().children:
@@ -198,6 +206,18 @@ class XSession:
         self.dpy.sync()
         time.sleep(0.03)
         xtest.fake_input(self.dpy, X.ButtonRelease, button)
+        self.dpy.sync()
+        time.sleep(0.05)
+
+    def drag(self, start, end, steps=8):
+        """The left button pressed at start, the pointer moved to end in steps, released."""
+        self.move(*start)
+        xtest.fake_input(self.dpy, X.ButtonPress, 1)
+        self.dpy.sync()
+        for i in range(1, steps + 1):
+            time.sleep(0.02)
+            self.move(start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
+        xtest.fake_input(self.dpy, X.ButtonRelease, 1)
         self.dpy.sync()
         time.sleep(0.05)
 
