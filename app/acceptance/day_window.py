@@ -101,7 +101,7 @@ def full_screen(day):
     check(full, "the preview shows no button \"Во весь экран\"")
     day.click(full)
     wait_until("the preview over the whole screen",
-               lambda: shown().rect == (0, 0, day.x.width, day.x.height), 10)
+               lambda: (w := shown()) and w.rect == (0, 0, day.x.width, day.x.height), 10)
     settle(day.x)
     day.shot("preview-full-screen")
     m = day.map()
