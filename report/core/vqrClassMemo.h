@@ -147,9 +147,10 @@ public:
   String FormatData(const Variant& AValue, const TvqrFormat* AFormat = nullptr) const;
   // The numeric format in which the text shows the number Value(), or nullptr. A run sets it
   // when the text is one expression, or the data field, in a numeric format (the expression's
-  // own or DisplayFormat); the prepared object carries the number and has that format as its
-  // DisplayFormat. The text must still be the number so formatted: a hidden zero, a repeated
-  // value cleared or a text split over pages shows no number.
+  // own or DisplayFormat as it was when the text was made); the prepared object carries the
+  // number and has that format as its DisplayFormat. The text must still be the number so
+  // formatted: a hidden zero, a repeated value cleared or a text split over pages shows no
+  // number.
   const TvqrFormat* ShownNumberFormat() const;
   // Whether ShownNumberFormat confirms that the text is still the number so formatted (on by
   // default). Off only to measure what the confirmation costs: every text whose run noted a
@@ -194,6 +195,9 @@ private:
   void NoteShownText(const String& Text);
   // The numeric format the run noted for the text, or nullptr.
   const TvqrFormat* NotedNumberFormat() const;
+  // The noted format as it was when the run made the text (DisplayFormat may have changed
+  // since), or nullptr.
+  const TvqrFormat* MadeNumberFormat() const;
   void PrepareDrawText(TvqrDrawText* R, TCanvas* ACanvas, Extended AScaleX, Extended AScaleY,
                        Extended AOffsetX, Extended AOffsetY);
   Extended GapSum(bool Horizontal) const;
@@ -218,6 +222,9 @@ private:
   // object compares its text with this one instead of formatting the number once more.
   String FShownText;
   unsigned FShownTextFormat = 0;
+  // DisplayFormat as it was at FMadeFormatChanges, its change count when copied.
+  std::unique_ptr<TvqrFormat> FMadeFormat;
+  unsigned FMadeFormatChanges = 0;
   // The storage the last record's text was joined in, used again for the next.
   String FJoined;
   // The 16-byte values together, then the rest by size: no padding between small fields.

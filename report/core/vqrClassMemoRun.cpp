@@ -356,15 +356,28 @@ void TvqrCustomMemoView::NoteShownText(const String& Text) {
   FShownText = Text;
   FShownTextFormat = F->Changes();
   FHasShownText = true;
+  // A script may change DisplayFormat once the text is made: the text keeps the format it
+  // was made in. Copied only when the format has changed since the last copy.
+  if (F == &FDisplayFormat && (!FMadeFormat || FMadeFormatChanges != FShownTextFormat)) {
+    if (!FMadeFormat) FMadeFormat = std::make_unique<TvqrFormat>();
+    FMadeFormat->Assign(&FDisplayFormat);
+    FMadeFormatChanges = FShownTextFormat;
+  }
+}
+
+const TvqrFormat* TvqrCustomMemoView::MadeNumberFormat() const {
+  const TvqrFormat* F = NotedNumberFormat();
+  if (F == &FDisplayFormat && FHasShownText && F->Changes() != FShownTextFormat)
+    return FMadeFormat.get();
+  return F;
 }
 
 const TvqrFormat* TvqrCustomMemoView::ShownNumberFormat() const {
-  const TvqrFormat* F = NotedNumberFormat();
+  const TvqrFormat* F = MadeNumberFormat();
   if (!F || !IsNumber(FValue) || FMemo.Count() != 1) return nullptr;
   if (!GShownNumberCheck) return F;
-  // The same value in the same format gives the text the run made of it: no second format.
-  if (FHasShownText && F->Changes() == FShownTextFormat && vqrFastPaths())
-    return FShownText == FMemo.Line(0) ? F : nullptr;
+  // The same value in the format the text was made in gives that text: no second format.
+  if (FHasShownText && vqrFastPaths()) return FShownText == FMemo.Line(0) ? F : nullptr;
   return FormatData(FValue, F) == FMemo.Line(0) ? F : nullptr;
 }
 

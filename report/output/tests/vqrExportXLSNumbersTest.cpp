@@ -166,9 +166,37 @@ TEST_F(XlsReportNumbers, CellsHoldTheComputedValuesInThePagesFormats) {
   EXPECT_EQ(Export(Loaded.get(), true), Want);
 }
 
+// A script that changes a text's format once its data is in (OnAfterData) leaves the page's
+// text as it was made: the cell holds the number in that format, whatever the run's shortcuts.
+// The band sets the format back for each record, so every run starts alike.
+TEST_F(XlsReportNumbers, ACellKeepsTheFormatItsTextWasMadeInAfterTheScriptChangesIt) {
+  Report->ScriptText()->SetText(
+      u"procedure MasterData1OnBeforePrint(Sender: TvqrComponent);\r\n"
+      u"begin Memo3.DisplayFormat.FormatStr := '%2.2n' end;\r\n"
+      u"procedure Memo3OnAfterData(Sender: TvqrComponent);\r\n"
+      u"begin Memo3.DisplayFormat.FormatStr := '%2.0n' end;\r\n"
+      u"begin end.");
+  static_cast<TvqrBand*>(Report->FindObject(u"MasterData1"))->SetOnBeforePrint(u"MasterData1OnBeforePrint");
+  static_cast<TvqrMemoView*>(Report->FindObject(u"Memo3"))->SetOnAfterData(u"Memo3OnAfterData");
+  const std::vector<std::string> Want = {
+      "'a'", "618.75 #,##0", "618.75 #,##0.00", "'618,8 кг'",
+      "'b'", "312.5 #,##0", "312.5 #,##0.00", "'312,5 кг'",
+      "'c'", "0 #,##0.00", "'0,0 кг'",
+      "'d'", "1000 #,##0", "1000 #,##0.00", "'1000,0 кг'",
+      "'Итого'", "1931.25 #,##0", "1931.25 #,##0.00\" руб\""};
+  for (bool Shortcuts : {true, false}) {
+    SCOPED_TRACE(Shortcuts ? "shortcuts on" : "shortcuts off");
+    vqrSetFastPaths(Shortcuts);
+    ASSERT_TRUE(Report->PrepareReport(true)) << ToUtf8(Report->Errors()->Text());
+    EXPECT_EQ(Export(Report.get(), true), Want);
+    EXPECT_EQ(Export(Report.get(), false), Want);
+  }
+}
+
 // The number a text shows is the value the run formatted into it: after the run the last
-// record's text still shows its number; a change of the format, of the value or of the text
-// since leaves no number shown. The run's shortcuts tell it as the general way does.
+// record's text still shows its number in the format it was made in, also once the format has
+// changed; a change of the value or of the text since leaves no number shown. The run's
+// shortcuts tell it as the general way does.
 TEST_F(XlsReportNumbers, ATextShowsItsNumberOnlyWhileValueFormatAndTextAreAsMade) {
   const struct {
     const char* Change;
@@ -176,7 +204,13 @@ TEST_F(XlsReportNumbers, ATextShowsItsNumberOnlyWhileValueFormatAndTextAreAsMade
     bool Shown;
   } Cases[] = {
       {"none", [](TvqrMemoView*) {}, true},
-      {"format", [](TvqrMemoView* M) { M->DisplayFormat()->SetFormatStr(u"%2.0n"); }, false},
+      {"format", [](TvqrMemoView* M) { M->DisplayFormat()->SetFormatStr(u"%2.0n"); }, true},
+      {"format and text",
+       [](TvqrMemoView* M) {
+         M->DisplayFormat()->SetFormatStr(u"%2.0n");
+         M->SetText(u"1\u00A0000");
+       },
+       false},
       {"format and back",
        [](TvqrMemoView* M) {
          M->DisplayFormat()->SetFormatStr(u"%2.0n");
@@ -196,7 +230,11 @@ TEST_F(XlsReportNumbers, ATextShowsItsNumberOnlyWhileValueFormatAndTextAreAsMade
       ASSERT_NE(Field, nullptr);
       ASSERT_EQ(Field->Text(), u"1\u00A0000,00");
       C.Make(Field);
-      EXPECT_EQ(Field->ShownNumberFormat() != nullptr, C.Shown);
+      const TvqrFormat* Shown = Field->ShownNumberFormat();
+      EXPECT_EQ(Shown != nullptr, C.Shown);
+      if (Shown) {
+        EXPECT_EQ(Shown->FormatStr(), u"%2.2n");
+      }
       Field->DisplayFormat()->SetFormatStr(u"%2.2n");
     }
 }
