@@ -48,6 +48,14 @@ std::vector<std::string> FilledCells(TWorksheet* S) {
   return Out;
 }
 
+// The cells of the report below: each amount the value computed, in the format its text shows.
+const std::vector<std::string> ComputedCells = {
+    "'a'", "618.75 #,##0", "618.75 #,##0.00", "'618,8 кг'",
+    "'b'", "312.5 #,##0", "312.5 #,##0.00", "'312,5 кг'",
+    "'c'", "0 #,##0.00", "'0,0 кг'",
+    "'d'", "1000 #,##0", "1000 #,##0.00", "'1000,0 кг'",
+    "'Итого'", "1931.25 #,##0", "1931.25 #,##0.00\" руб\""};
+
 // Rows of amounts with fractions, an order-sheet-like layout: a name, the amount rounded to
 // whole units (zeros hidden), the amount bound as a field with two decimals, the amount with
 // a unit after it; a summary with the totals.
@@ -131,6 +139,18 @@ protected:
     return Cells;
   }
 
+  // Prepares the report with the shortcuts on and off and exports it both ways; every time the
+  // cells are ComputedCells.
+  void ExpectComputedCellsEitherWay() {
+    for (bool Shortcuts : {true, false}) {
+      SCOPED_TRACE(Shortcuts ? "shortcuts on" : "shortcuts off");
+      vqrSetFastPaths(Shortcuts);
+      ASSERT_TRUE(Report->PrepareReport(true)) << ToUtf8(Report->Errors()->Text());
+      EXPECT_EQ(Export(Report.get(), true), ComputedCells);
+      EXPECT_EQ(Export(Report.get(), false), ComputedCells);
+    }
+  }
+
   TFormatSettingsScope Russian{TFormatSettings::Russian()};
   fs::path Dir;
   std::unique_ptr<TComponent> Owner;
@@ -144,26 +164,14 @@ protected:
 // total; the formats show them as the page does; a hidden zero, texts and a number with text
 // around it stay as the page shows them.
 TEST_F(XlsReportNumbers, CellsHoldTheComputedValuesInThePagesFormats) {
-  const std::vector<std::string> Want = {
-      "'a'", "618.75 #,##0", "618.75 #,##0.00", "'618,8 кг'",
-      "'b'", "312.5 #,##0", "312.5 #,##0.00", "'312,5 кг'",
-      "'c'", "0 #,##0.00", "'0,0 кг'",
-      "'d'", "1000 #,##0", "1000 #,##0.00", "'1000,0 кг'",
-      "'Итого'", "1931.25 #,##0", "1931.25 #,##0.00\" руб\""};
-  for (bool Shortcuts : {true, false}) {
-    SCOPED_TRACE(Shortcuts ? "shortcuts on" : "shortcuts off");
-    vqrSetFastPaths(Shortcuts);
-    ASSERT_TRUE(Report->PrepareReport(true)) << ToUtf8(Report->Errors()->Text());
-    EXPECT_EQ(Export(Report.get(), true), Want);
-    EXPECT_EQ(Export(Report.get(), false), Want);
-  }
+  ExpectComputedCellsEitherWay();
   // The prepared pages saved and loaded into another report keep the values.
   TMemoryStream Saved;
   Report->PreviewPages()->SaveToStream(&Saved);
   Saved.SetPosition(0);
   auto Loaded = MakeReport();
   Loaded->PreviewPages()->LoadFromStream(&Saved);
-  EXPECT_EQ(Export(Loaded.get(), true), Want);
+  EXPECT_EQ(Export(Loaded.get(), true), ComputedCells);
 }
 
 // A script that changes a text's format once its data is in (OnAfterData) leaves the page's
@@ -178,19 +186,7 @@ TEST_F(XlsReportNumbers, ACellKeepsTheFormatItsTextWasMadeInAfterTheScriptChange
       u"begin end.");
   static_cast<TvqrBand*>(Report->FindObject(u"MasterData1"))->SetOnBeforePrint(u"MasterData1OnBeforePrint");
   static_cast<TvqrMemoView*>(Report->FindObject(u"Memo3"))->SetOnAfterData(u"Memo3OnAfterData");
-  const std::vector<std::string> Want = {
-      "'a'", "618.75 #,##0", "618.75 #,##0.00", "'618,8 кг'",
-      "'b'", "312.5 #,##0", "312.5 #,##0.00", "'312,5 кг'",
-      "'c'", "0 #,##0.00", "'0,0 кг'",
-      "'d'", "1000 #,##0", "1000 #,##0.00", "'1000,0 кг'",
-      "'Итого'", "1931.25 #,##0", "1931.25 #,##0.00\" руб\""};
-  for (bool Shortcuts : {true, false}) {
-    SCOPED_TRACE(Shortcuts ? "shortcuts on" : "shortcuts off");
-    vqrSetFastPaths(Shortcuts);
-    ASSERT_TRUE(Report->PrepareReport(true)) << ToUtf8(Report->Errors()->Text());
-    EXPECT_EQ(Export(Report.get(), true), Want);
-    EXPECT_EQ(Export(Report.get(), false), Want);
-  }
+  ExpectComputedCellsEitherWay();
 }
 
 // The number a text shows is the value the run formatted into it: after the run the last
