@@ -57,6 +57,8 @@ public:
   void Replace(int Index, TItem* Item);
   // The key beside the item at Index (0 in a list without keys).
   std::uint64_t KeyAt(int Index) const;
+  // Sets the key beside the item at Index; nothing in a list without keys.
+  void SetKeyAt(int Index, std::uint64_t Key);
   // The list refilled from Items in order: with Keys (one for each item) the list is keyed,
   // without them not. The items it held before are left as they are.
   void Assign(const std::vector<TItem*>& Items, const std::vector<std::uint64_t>* Keys = nullptr);

@@ -46,6 +46,13 @@ std::uint64_t TBlockListZk<TItem, TLinks, BlockSize>::KeyAt(int Index) const {
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
+void TBlockListZk<TItem, TLinks, BlockSize>::SetKeyAt(int Index, std::uint64_t Key) {
+  if (!FKeyed) return;
+  int Start;
+  FBlocks[FindBlock(Index, Start)]->Keys[static_cast<std::size_t>(Index - Start)] = Key;
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
 int TBlockListZk<TItem, TLinks, BlockSize>::IndexOf(const TItem* Item) const {
   const TBlock* B = Item ? FLinks.Get(Item) : nullptr;
   if (!B) return -1;

@@ -105,8 +105,8 @@ TOrderProbeZk::TOrderProbeZk(const TMemoryRecordZk* Rec, const TOrderByList& Lis
 
 int TOrderProbeZk::CompareRow(const TMemoryRecordZk* Row, std::uint64_t RowKey) const {
   if (FList.Count() == 0) return 0;
+  if (const int ByKey = CompareKey(RowKey)) return ByKey;
   const TOrderByItemZk& Item = FList.Items(0);
-  if (FKey != 0 && RowKey != 0 && FKey != RowKey) return (RowKey < FKey) != Item.Desc ? -1 : 1;
   const TPackedValueZk V = Row->ValueAt(Item.FieldIndex);
   int C;
   if (FIsText && V.IsString()) {  // as CompareOrderValues orders two texts

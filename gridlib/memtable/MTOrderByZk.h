@@ -120,6 +120,12 @@ public:
   TOrderProbeZk& operator=(const TOrderProbeZk&) = delete;
   // CompareRecordsByOrder(Row, the record, the list); RowKey: the row's prefix (0: unknown).
   int CompareRow(const TMemoryRecordZk* Row, std::uint64_t RowKey = 0) const;
+  // The row's order against the record's where their prefixes decide it (neither 0, the two
+  // unequal), without reading the row; else 0.
+  int CompareKey(std::uint64_t RowKey) const {
+    if (FKey == 0 || RowKey == 0 || FKey == RowKey) return 0;
+    return (RowKey < FKey) != FList.Items(0).Desc ? -1 : 1;
+  }
   // The record's sort-key prefix (0 without one).
   std::uint64_t Key() const { return FKey; }
 

@@ -221,6 +221,37 @@ std::uint64_t TMemoryTreeListZk::SortKeyOf(TMemRecViewZk* Node) {
   return Node->FSortKey;
 }
 
+bool TMemoryTreeListZk::SiblingKeys = true;
+
+std::uint64_t TMemoryTreeListZk::ChildKey(TBaseTreeNodeZk* Node) {
+  auto* N = static_cast<TMemRecViewZk*>(Node);
+  return N->Rec() && KeyedOrder() ? SortKeyOf(N) : 0;
+}
+
+void TMemoryTreeListZk::KeyChildren(TBaseTreeNodeZk* Parent) {
+  std::vector<TBaseTreeNodeZk*> Children = Parent->ChildNodes();
+  std::vector<std::uint64_t> Keys;
+  Keys.reserve(Children.size());
+  for (TBaseTreeNodeZk* C : Children) Keys.push_back(SortKeyOf(static_cast<TMemRecViewZk*>(C)));
+  Parent->FChildren->Items.Assign(Children, &Keys);
+  Parent->FChildren->KeyStamp = FSortKeyStamp;
+}
+
+// The search reads the keys lying side by side in the child list's blocks, and a child's node
+// and record only where its key does not decide.
+int TMemoryTreeListZk::KeyedPlace(const TOrderProbeZk& Probe, TBaseTreeNodeZk* Parent) {
+  TNodeBlockListZk& Children = Parent->FChildren->Items;
+  if (!Children.Keyed() || Parent->FChildren->KeyStamp != FSortKeyStamp) KeyChildren(Parent);
+  auto NotAfter = [&Probe](TBaseTreeNodeZk* Child, std::uint64_t Key) {
+    if (const int ByKey = Probe.CompareKey(Key)) return ByKey < 0;
+    return Probe.CompareRow(static_cast<TMemRecViewZk*>(Child)->Rec(), Key) <= 0;
+  };
+  const int Count = Children.Count();
+  // After the last child: records read in the view's order need no search.
+  if (NotAfter(Children.Last(), Children.KeyAt(Count - 1))) return Count;
+  return Children.PartitionPoint(NotAfter);
+}
+
 int TMemoryTreeListZk::SortedPlace(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent) {
   const int Count = Parent->Count();
   std::optional<TOrderProbeZk> Probe;
@@ -228,6 +259,7 @@ int TMemoryTreeListZk::SortedPlace(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent)
     Probe.emplace(Node->Rec(), FRecordsViewZk->OrderByList(), true);
     Node->FSortKey = Probe->Key();
     Node->FSortKeyStamp = FSortKeyStamp;
+    if (SiblingKeys && Count > 0 && Node->Parent() != Parent) return KeyedPlace(*Probe, Parent);
   }
   // Whether a child sorts before Node or beside it (Node itself counts as after it).
   auto NotAfter = [&](int I) {
@@ -409,6 +441,9 @@ bool TMemoryTreeListZk::BuildWhole(const std::vector<TMemoryRecordZk*>& Recs) {
 
 void TMemoryTreeListZk::UpdateParent(TMemRecViewZk* Node) {
   Node->FSortKeyStamp = 0;  // the record's values changed
+  // and so does the key its parent's child list may keep beside it
+  if (TBaseTreeNodeZk* P = Node->Parent(); P && P->ChildList() && P->ChildList()->Keyed())
+    P->ChildList()->SetKeyAt(Node->Index(), ChildKey(Node));
   const Variant OldKey = Node->FKey;
   UnfileNode(Node);
   FileNode(Node);

@@ -157,11 +157,16 @@ public:
   // On by default; off, a node is placed among sorted siblings by comparing whole records
   // (the general path the tests compare the keyed search with).
   static bool SortKeys;
+  // On by default; off, the sort-key prefixes are read from the sibling nodes themselves
+  // instead of from the keys their parent's child list keeps beside them (the path the tests
+  // compare the child lists' keys with).
+  static bool SiblingKeys;
 
   int CompareTreeNodes(TBaseTreeNodeZk* Node1, TBaseTreeNodeZk* Node2, void* ParamSort) override;
   void MoveTo(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Destination, TNodeAttachModeZk Mode,
               bool ReIndex) override;
   void SortData(const TCompareNodesZk& CompareProg, void* ParamSort, bool ARecurse) override;
+  std::uint64_t ChildKey(TBaseTreeNodeZk* Node) override;
   bool ExpandedChanging(TBaseTreeNodeZk* Node) override;
   void ExpandedChanged(TBaseTreeNodeZk* Node) override;
 
@@ -178,6 +183,10 @@ private:
   // The first of Parent's children (Node skipped) that sorts after Node by the view's order,
   // or Parent->Count().
   int SortedPlace(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent);
+  // SortedPlace for a node not among Parent's children, searched on the keys Parent's child
+  // list keeps (made first when it has none of this stamp).
+  int KeyedPlace(const TOrderProbeZk& Probe, TBaseTreeNodeZk* Parent);
+  void KeyChildren(TBaseTreeNodeZk* Parent);
   // Whether the view sorts by its own ORDER BY (so that sort-key prefixes decide), and the
   // prefix of a node's record for that order, worked out once while it stays valid.
   bool KeyedOrder();

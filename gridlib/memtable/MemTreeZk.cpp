@@ -69,7 +69,8 @@ void TBaseTreeNodeZk::CheckOwner(const TBaseTreeNodeZk* Node) const {
 int TBaseTreeNodeZk::Add(TBaseTreeNodeZk* Node) {
   CheckOwner(Node);
   const bool AllVisible = AllChildrenVisible();
-  MakeChildList().Add(Node);
+  TNodeBlockListZk& Items = MakeChildList();
+  Items.Insert(Items.Count(), Node, Items.Keyed() ? FOwner->ChildKey(Node) : 0);
   const int Index = Count() - 1;
   if (AllVisible && Node->FVisible) {
     Node->FVisibleIndex = Index;
@@ -83,7 +84,8 @@ int TBaseTreeNodeZk::Add(TBaseTreeNodeZk* Node) {
 void TBaseTreeNodeZk::Insert(int Index, TBaseTreeNodeZk* Node) {
   CheckOwner(Node);
   const bool AllVisible = AllChildrenVisible();
-  MakeChildList().Insert(Index, Node);
+  TNodeBlockListZk& Items = MakeChildList();
+  Items.Insert(Index, Node, Items.Keyed() ? FOwner->ChildKey(Node) : 0);
   if (AllVisible && Node->FVisible)
     ++FChildren->VisibleCount;
   else
@@ -111,8 +113,11 @@ void TBaseTreeNodeZk::Exchange(int Index1, int Index2) {
   TNodeBlockListZk& Items = FChildren->Items;
   TBaseTreeNodeZk* A = Items.Items(Index1);
   TBaseTreeNodeZk* B = Items.Items(Index2);
+  const std::uint64_t KeyA = Items.KeyAt(Index1), KeyB = Items.KeyAt(Index2);
   Items.Replace(Index1, B);
   Items.Replace(Index2, A);
+  Items.SetKeyAt(Index1, KeyB);
+  Items.SetKeyAt(Index2, KeyA);
 }
 
 void TBaseTreeNodeZk::SetLevel(int Value) {

@@ -8,6 +8,7 @@
 // while not every child is visible, a second list of the visible ones.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -134,6 +135,9 @@ struct TBaseTreeNodeZk::TChildren {
   TNodeBlockListZk Items{&TBaseTreeNodeZk::FLink};
   std::vector<TBaseTreeNodeZk*> VisibleItems;
   int VisibleCount = 0;
+  // While Items keeps keys (the tree's ChildKey of each child): the tree's stamp they were
+  // made under, which the tree checks before trusting them.
+  unsigned KeyStamp = 0;
 };
 
 inline TNodeBlockListZk* TBaseTreeNodeZk::ChildList() const { return FChildren ? &FChildren->Items : nullptr; }
@@ -172,6 +176,9 @@ public:
   virtual void MoveTo(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Destination,
                       TNodeAttachModeZk Mode, bool ReIndex);
   virtual void SortData(const TCompareNodesZk& CompareProg, void* ParamSort, bool ARecurse);
+  // The key kept beside Node when it joins a child list that keeps keys (a tree searching
+  // sorted siblings by them); 0 decides nothing.
+  virtual std::uint64_t ChildKey(TBaseTreeNodeZk*) { return 0; }
 
   // A new node of the item class under Parent (nullptr: the root). Owner and level are
   // checked before it is attached.

@@ -37,7 +37,7 @@ void TNodeBlockListZk::Drop() {
   FLinks.Renew();
 }
 
-void TNodeBlockListZk::Assign(const std::vector<TBaseTreeNodeZk*>& Nodes) {
+void TNodeBlockListZk::Assign(const std::vector<TBaseTreeNodeZk*>& Nodes, const std::vector<std::uint64_t>* Keys) {
   Drop();
-  TBlockListZk::Assign(Nodes);
+  TBlockListZk::Assign(Nodes, Keys);
 }

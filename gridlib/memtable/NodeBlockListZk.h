@@ -7,6 +7,7 @@
 // it was made for, so a stale one is known without reading the block it names.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "gridlib/memtable/BlockListZk.h"
@@ -48,6 +49,7 @@ public:
   void Add(TBaseTreeNodeZk* Node) { Insert(FCount, Node); }
   // Empties the list without reading any node.
   void Drop();
-  // The list refilled from Nodes in order, the nodes it held left alone.
-  void Assign(const std::vector<TBaseTreeNodeZk*>& Nodes);
+  // The list refilled from Nodes in order, the nodes it held left alone; with Keys (one for
+  // each node) the list is keyed.
+  void Assign(const std::vector<TBaseTreeNodeZk*>& Nodes, const std::vector<std::uint64_t>* Keys = nullptr);
 };

@@ -66,10 +66,15 @@ void RunEdits(const TCase& C, unsigned Seed,
     T.SetFilteredValue(true);
   }
   TMemoryTreeListZk* Tree = T.RecordsView()->MemoryTreeList();
-  // The last two share a long beginning, which sort-key prefixes do not tell apart.
-  const char16_t* Names[] = {u"а", u"б", u"в", u"Г", u"é", u"абвгдежзиклмн2", u"абвгдежзиклмн1"};
+  // Both cases of a letter, and two names sharing a long beginning, which sort-key prefixes do
+  // not tell apart; one pick in a dozen is Null.
+  const char16_t* Names[] = {u"а", u"б", u"в", u"Г", u"г", u"é", u"Abc", u"abc", u"абвгдежзиклмн2", u"абвгдежзиклмн1"};
   const unsigned NameCount = sizeof Names / sizeof Names[0];
   std::mt19937 Random(Seed);
+  auto AnyName = [&]() -> Variant {
+    const unsigned R = Random() % (NameCount + 2);
+    return R < NameCount ? Variant(String(Names[R])) : Variant::MakeNull();
+  };
   int NextId = 1;
   // A parent key: mostly a record already there, sometimes none, sometimes one still to come.
   auto AnyParent = [&]() -> Variant {
@@ -101,7 +106,7 @@ void RunEdits(const TCase& C, unsigned Seed,
       }
       T.FieldByName(u"ID")->SetAsInteger(NextId++);
       T.FieldByName(u"PARENT_ID")->SetAsVariant(AnyParent());
-      T.FieldByName(u"NM")->SetAsString(Names[Random() % NameCount]);
+      T.FieldByName(u"NM")->SetAsVariant(AnyName());
       PostOrCancel();
     } else if (Op < 15) {
       What = "delete";
@@ -111,7 +116,7 @@ void RunEdits(const TCase& C, unsigned Seed,
       What = "edit";
       GoToAnyRow();
       T.Edit();
-      T.FieldByName(u"NM")->SetAsString(Names[Random() % NameCount]);
+      T.FieldByName(u"NM")->SetAsVariant(AnyName());
       if (Op == 17) T.FieldByName(u"PARENT_ID")->SetAsVariant(AnyParent());
       // A new key: the children leave, and with the full build check waiting ones come.
       if (Op == 16 && Random() % 2) T.FieldByName(u"ID")->SetAsInteger(NextId++);
@@ -145,8 +150,8 @@ TEST(MemTableTreeRows, KeptThroughEditsAsIfBuiltAgain) {
     }
 }
 
-// A node placed among sorted siblings by sort-key prefixes goes where comparing whole records
-// puts it, through the same edits.
+// A node placed among sorted siblings by sort-key prefixes (read from the nodes, or from the
+// keys the child lists keep) goes where comparing whole records puts it, through the same edits.
 TEST(MemTableTreeRows, SortKeysPlaceAsWholeRecordsDo) {
   const TCase Cases[] = {
       {u"NM", false, false, true, false},
@@ -156,17 +161,22 @@ TEST(MemTableTreeRows, SortKeysPlaceAsWholeRecordsDo) {
   for (const TCase& C : Cases)
     for (unsigned Seed : {1u, 2u, 3u}) {
       SCOPED_TRACE(StringToUtf8(String(C.Order)) + " seed " + std::to_string(Seed));
-      std::vector<std::vector<int>> Rows[2];
-      for (int Keyed = 0; Keyed < 2; ++Keyed) {
-        TMemoryTreeListZk::SortKeys = Keyed == 1;
+      // Whole records; keys of the nodes; keys of the child lists.
+      std::vector<std::vector<int>> Rows[3];
+      for (int Keyed = 0; Keyed < 3; ++Keyed) {
+        TMemoryTreeListZk::SortKeys = Keyed > 0;
+        TMemoryTreeListZk::SiblingKeys = Keyed == 2;
         RunEdits(C, Seed, [&](TMemoryTreeListZk* Tree, int, const std::string&) {
           Rows[Keyed].push_back(RebuiltRows(Tree));
         });
       }
-      TMemoryTreeListZk::SortKeys = true;
-      ASSERT_EQ(Rows[0].size(), Rows[1].size());
-      for (std::size_t Step = 0; Step < Rows[0].size(); ++Step)
-        ASSERT_EQ(Rows[1][Step], Rows[0][Step]) << "step " << Step;
+      TMemoryTreeListZk::SortKeys = TMemoryTreeListZk::SiblingKeys = true;
+      for (int Keyed = 1; Keyed < 3; ++Keyed) {
+        SCOPED_TRACE(Keyed == 1 ? "node keys" : "child list keys");
+        ASSERT_EQ(Rows[0].size(), Rows[Keyed].size());
+        for (std::size_t Step = 0; Step < Rows[0].size(); ++Step)
+          ASSERT_EQ(Rows[Keyed][Step], Rows[0][Step]) << "step " << Step;
+      }
     }
 }
 
