@@ -184,10 +184,11 @@ void TMemoryTreeListZk::NodeFreed(TMemRecViewZk* Node) {
 }
 
 int TMemoryTreeListZk::GetIndexForNode(const TMemoryRecordZk* Rec, TBaseTreeNodeZk* ParentNode) const {
-  if (!ParentNode || !ParentNode->LastChild()) return -1;
-  // The last record of the list (one appended or fetched) goes last with no position worked out.
+  // The last record of the list (one appended or fetched) goes last with no position worked out,
+  // and without reading the parent's children (far in memory in a large tree).
   if (const TRecordsListZk* List = Rec->RecordsList())
     if (!List->ActiveList().Empty() && List->ActiveList().Last() == Rec) return -1;
+  if (!ParentNode || !ParentNode->LastChild()) return -1;
   const int Pos = Rec->Index();
   // After the last child (the usual case while reading): no walk, no closing up of the list.
   if (static_cast<TMemRecViewZk*>(ParentNode->LastChild())->Rec()->Index() < Pos) return -1;
@@ -691,6 +692,15 @@ bool TMemoryTreeListZk::CheckLevelLimit(const TMemoryRecordZk* MemRecord, const 
   const TBaseTreeNodeZk* Parent = ParentNodeFor(Ref);
   const TMemRecViewZk* Own = NodeOf(MemRecord);
   return Parent->Level() + 1 + (Own ? Own->SubtreeDepth() : 0) > MaxLevel();
+}
+
+void TMemoryTreeListZk::PrefetchFiling(const TMemoryRecordZk* MemRecord) const {
+  const Variant Key = KeyValues(MemRecord);
+  const Variant Ref = ParentValues(MemRecord);
+  FByKey.Prefetch(Ref);
+  FByKey.Prefetch(Key);
+  FByParentKey.Prefetch(Ref);
+  if (FFullBuildCheck) FByParentKey.Prefetch(Key);
 }
 
 int TMemoryTreeListZk::CompareTreeNodes(TBaseTreeNodeZk* Node1, TBaseTreeNodeZk* Node2, void* ParamSort) {

@@ -559,6 +559,9 @@ void TRecordsViewZk::TreeDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotifica
   TMemoryTreeListZk* Tree = FMemoryTreeList.get();
   switch (Action) {
     case rlnRecAddingZk:
+      Tree->PrefetchFiling(MemRec);
+      CheckTreeChange(MemRec);
+      return;
     case rlnRecChangingZk:
       CheckTreeChange(MemRec);
       return;

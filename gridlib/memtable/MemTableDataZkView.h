@@ -143,6 +143,10 @@ public:
   // or a chain deeper than the tree allows.
   bool CheckReferenceLoop(const TMemoryRecordZk* MemRecord, const Variant& NewRefValue) const;
   bool CheckLevelLimit(const TMemoryRecordZk* MemRecord, const Variant& NewRefValue) const;
+  // Starts loading into the cache the key maps' places a new record's node is about to be
+  // looked up and filed at, so that the checks and the filing that follow do not each wait
+  // for memory in turn.
+  void PrefetchFiling(const TMemoryRecordZk* MemRecord) const;
   // Records of a node's children, each followed (ARecurse) by its own descendants.
   void GetRecordsList(std::vector<TMemoryRecordZk*>& List, TBaseTreeNodeZk* Node, bool ARecurse) const;
   void ClearTree();

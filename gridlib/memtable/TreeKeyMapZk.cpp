@@ -128,6 +128,10 @@ TMemRecViewZk* TTreeKeyMapZk::First(const Variant& Value) const {
   return First ? *First : nullptr;
 }
 
+void TTreeKeyMapZk::Prefetch(const Variant& Value) const {
+  if (FKind == kInteger && KindOf(Value) == kInteger) FIntegers.Prefetch(Value.Data().Int);
+}
+
 TMemRecViewZk* TTreeKeyMapZk::Next(const TMemRecViewZk* Node) const { return (Node->*FSlot).Next; }
 
 void TTreeKeyMapZk::Clear() {

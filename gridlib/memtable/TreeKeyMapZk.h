@@ -52,6 +52,9 @@ public:
   // The nodes filed under Value: the first, then each one's next (nullptr at the end).
   TMemRecViewZk* First(const Variant& Value) const;
   TMemRecViewZk* Next(const TMemRecViewZk* Node) const;
+  // Starts loading the place where Value is (or would be) filed into the cache, so that several
+  // lookups about to come wait for memory side by side rather than one after another.
+  void Prefetch(const Variant& Value) const;
   // Forgets every value; the nodes' links are left as they are.
   void Clear();
 
@@ -71,6 +74,9 @@ private:
     // Key must not be there yet.
     void Add(Int64 Key, TMemRecViewZk* First);
     void Remove(Int64 Key);
+    void Prefetch(Int64 Key) const {
+      if (FCount > 0) __builtin_prefetch(&FEntries[Home(Key)]);
+    }
     template <class F>
     void ForEach(F&& Proc) const {
       for (const TEntry& E : FEntries)

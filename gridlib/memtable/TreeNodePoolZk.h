@@ -5,10 +5,14 @@
 // The tree lets go of its pool when it is destroyed (Detach); the pool goes then if no node is
 // left, else with its last node (the base tree frees its root after the tree's own members are
 // gone).
+//
+// Slabs double in size as the tree grows, from a few hundred slots to 2 MB; slabs of 2 MB are
+// mapped on their own and asked to be huge pages, so a tree of a million nodes takes one page
+// fault (and one TLB entry) per 2 MB rather than per 4 KB. The slot after the one handed out is
+// fetched into the cache meanwhile: the next node is made there.
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <vector>
 
 class TTreeNodePoolZk {
@@ -23,17 +27,24 @@ public:
 
 private:
   explicit TTreeNodePoolZk(std::size_t SlotBytes);
-  ~TTreeNodePoolZk() = default;
   TTreeNodePoolZk(const TTreeNodePoolZk&) = delete;
   TTreeNodePoolZk& operator=(const TTreeNodePoolZk&) = delete;
   // What precedes each object: its pool (nullptr: from the heap), padded to keep alignment.
   struct alignas(alignof(std::max_align_t)) THeader {
     TTreeNodePoolZk* Pool;
   };
-  static constexpr std::size_t kSlotsPerSlab = 512;
+  struct TSlab {
+    unsigned char* Start;
+    std::size_t Bytes;
+    bool Mapped;  // by NewSlab's mmap, else from the heap
+  };
+  static constexpr std::size_t kFirstSlabSlots = 512;
+  static constexpr std::size_t kHugeSlabBytes = std::size_t{2} << 20;
+  ~TTreeNodePoolZk();
+  void NewSlab();
 
   std::size_t FSlotBytes;
-  std::vector<std::unique_ptr<unsigned char[]>> FSlabs;
+  std::vector<TSlab> FSlabs;
   unsigned char* FNext = nullptr;  // the unused rest of the newest slab
   unsigned char* FEnd = nullptr;
   void* FFree = nullptr;           // slots given back, linked through their first bytes
