@@ -3,6 +3,7 @@
 #include "gridlib/memtable/MemTableDataZkView.h"
 
 #include <algorithm>
+#include <cassert>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -79,6 +80,7 @@ TMemoryTreeListZk::~TMemoryTreeListZk() {
 }
 
 void TMemoryTreeListZk::ClearTree() {
+  FLeavingNode = nullptr;
   FNodeOfRec.clear();
   FNodeByNo.clear();
   FNextFree.clear();
@@ -115,6 +117,12 @@ TMemRecViewZk* TMemoryTreeListZk::NodeOf(const TMemoryRecordZk* Rec) const {
   return It == FNodeOfRec.end() ? nullptr : It->second;
 }
 
+TMemRecViewZk* TMemoryTreeListZk::NodeOfLeaving(const TMemoryRecordZk* Rec) {
+  TMemRecViewZk* Node = FLeavingNode;
+  FLeavingNode = nullptr;
+  return Node && Node->Rec() == Rec ? Node : NodeOf(Rec);
+}
+
 void TMemoryTreeListZk::SetNodeOf(TMemoryRecordZk* Rec, TMemRecViewZk* Node) {
   if (!FNodeSlots) {
     FNodeOfRec[Rec] = Node;
@@ -145,6 +153,24 @@ void TMemoryTreeListZk::ForgetNodeOf(TMemRecViewZk* Node) {
     FNextFree[Node->FNo] = FFreeNo;
     FFreeNo = Node->FNo;
   }
+}
+
+// A deleted record's node leaves the maps and the slots before it is freed; freeing it then
+// finds nothing more to do. A node in the tree holds its number's slot, so the number is
+// given back without reading the table (a miss in a table as large as the tree).
+void TMemoryTreeListZk::Unregister(TMemRecViewZk* Node) {
+  UnfileNode(Node);
+  if (FNodeSlots) {
+    assert(Node->FNo < FNodeByNo.size() && FNodeByNo[Node->FNo] == Node);
+    FNodeByNo[Node->FNo] = nullptr;
+    FNextFree[Node->FNo] = FFreeNo;
+    FFreeNo = Node->FNo;
+  } else {
+    ForgetNodeOf(Node);
+  }
+  Node->FKey = Variant::MakeNull();
+  Node->FParentKey = Variant::MakeNull();
+  Node->FNo = kNoNo;
 }
 
 // With several records of one key the first in records-list order is the parent.
@@ -178,7 +204,8 @@ void TMemoryTreeListZk::UnfileNode(TMemRecViewZk* Node) {
 
 void TMemoryTreeListZk::NodeFreed(TMemRecViewZk* Node) {
   MarkObsolete();
-  if (FClearing) return;
+  if (Node == FLeavingNode) FLeavingNode = nullptr;
+  if (FClearing || Node->FNo == kNoNo) return;
   UnfileNode(Node);
   ForgetNodeOf(Node);
 }
@@ -464,8 +491,7 @@ void TMemoryTreeListZk::UpdateParent(TMemRecViewZk* Node) {
 }
 
 void TMemoryTreeListZk::DeleteRecordNode(TMemRecViewZk* Node) {
-  UnfileNode(Node);
-  ForgetNodeOf(Node);
+  Unregister(Node);
   // Out of its parent first: its record has left the list and has no position to compare.
   ExtractNode(Node, true);
   std::vector<TMemRecViewZk*> Children;
@@ -659,6 +685,10 @@ void TMemoryTreeListZk::ChangeRecordNode(TMemRecViewZk* Node) {
 void TMemoryTreeListZk::RemoveRows(TBaseTreeNodeZk* Node) {
   const int Row = FRows.IndexOf(Node);
   if (Row < 0) return;
+  if (!Node->Expanded() || Node->GetVisibleCount() == 0) {
+    FRows.Extract(Row);  // one row: no list of the subtree's
+    return;
+  }
   std::vector<TBaseTreeNodeZk*> Rows;
   SubtreeRows(Node, Rows);
   for (std::size_t I = 0; I < Rows.size(); ++I) FRows.Extract(Row);

@@ -75,7 +75,16 @@ void TRecordsViewZk::AddRecord(TMemoryRecordZk* Rec) { MemTableData()->RecordsLi
 
 void TRecordsViewZk::DeleteRecord(int Index) {
   TRecordsListZk* List = MemTableData()->RecordsList();
-  List->DeleteRecord(List->IndexOf(ViewItems(Index)));
+  if (!FViewAsTreeList) return List->DeleteRecord(List->IndexOf(ViewItems(Index)));
+  TMemRecViewZk* Node = FMemoryTreeList->GetVisibleNode(Index);
+  FMemoryTreeList->NoteLeavingNode(Node);
+  try {
+    List->DeleteRecord(List->IndexOf(Node ? Node->Rec() : nullptr));
+  } catch (...) {
+    FMemoryTreeList->NoteLeavingNode(nullptr);
+    throw;
+  }
+  FMemoryTreeList->NoteLeavingNode(nullptr);
 }
 
 void TRecordsViewZk::InsertRecord(int Index, TMemoryRecordZk* Rec) {
@@ -582,7 +591,7 @@ void TRecordsViewZk::TreeDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotifica
     }
     case rlnRecDeletedZk:
     case rlnRecMarkedForDelZk: {
-      TMemRecViewZk* Node = Tree->NodeOf(MemRec);
+      TMemRecViewZk* Node = Tree->NodeOfLeaving(MemRec);
       if (!Node) return;
       Tree->RemoveRecordNode(Node);
       break;

@@ -118,6 +118,11 @@ public:
 
   // The node of a record, or nullptr.
   TMemRecViewZk* NodeOf(const TMemoryRecordZk* Rec) const;
+  // The node of a row whose record is about to be deleted, known from the row: the deletion
+  // takes it from here (NodeOfLeaving) rather than from the record's slot, whose table lies
+  // anywhere in memory. Forgotten when it is freed or read.
+  void NoteLeavingNode(TMemRecViewZk* Node) { FLeavingNode = Node; }
+  TMemRecViewZk* NodeOfLeaving(const TMemoryRecordZk* Rec);
   // Whether the tree finds a record's node through a slot in the record (the tree of the view
   // that holds the records' view links: one per container) or through a map of its own. Set
   // while the tree is empty.
@@ -203,6 +208,8 @@ private:
   // Notes Node as Rec's node, and forgets Node as its record's.
   void SetNodeOf(TMemoryRecordZk* Rec, TMemRecViewZk* Node);
   void ForgetNodeOf(TMemRecViewZk* Node);
+  // Unfiles Node and forgets it as its record's, for good: freeing it does neither again.
+  void Unregister(TMemRecViewZk* Node);
   void BuildAccountableItems();
   void SubtreeRows(TBaseTreeNodeZk* Node, std::vector<TBaseTreeNodeZk*>& Rows) const;
   // Takes the rows of Node's subtree out of the rows (none when Node is not a row).
@@ -235,6 +242,7 @@ private:
   unsigned FSortKeyStamp = 1;
   int FSortKeyField = -1;
   std::unordered_map<const TMemoryRecordZk*, TMemRecViewZk*> FNodeOfRec;
+  TMemRecViewZk* FLeavingNode = nullptr;
   // With node slots: a record's slot holds its node's number here and this tree's generation,
   // new at each clearing, so that a slot another tree (or this one before) wrote is known
   // stale. Numbers of freed nodes are given out again, the last freed first: each free number
