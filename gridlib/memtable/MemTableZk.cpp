@@ -134,6 +134,20 @@ void TCustomMemTableZk::ClearCalcFields(TRecordBuffer Buffer) {
 }
 
 void TCustomMemTableZk::FillBufferFromRecord(TMemoryRecordZk* Rec, int RowNum, TRecordBuffer Buffer) {
+  FillBuffer(Rec,
+             FRecordsView->ViewAsTreeList() && RowNum >= 0 ? FRecordsView->MemoryTreeList()->NodeOf(Rec) : nullptr,
+             RowNum, Buffer);
+}
+
+// In tree mode the row is a node, which gives its record: the node is not looked up again from
+// the record (through a table as large as the tree).
+void TCustomMemTableZk::FillBufferFromRow(int Row, TRecordBuffer Buffer) {
+  if (!FRecordsView->ViewAsTreeList()) return FillBuffer(ViewRecord(Row), nullptr, Row, Buffer);
+  TMemRecViewZk* Node = FRecordsView->MemoryTreeList()->GetVisibleNode(Row);
+  FillBuffer(Node ? Node->Rec() : nullptr, Node, Row, Buffer);
+}
+
+void TCustomMemTableZk::FillBuffer(TMemoryRecordZk* Rec, TMemRecViewZk* Node, int RowNum, TRecordBuffer Buffer) {
   TRecBuf& B = RecBufOf(Buffer);
   B.SetLength(FieldCount());
   B.Bookmark = RowNum + 1;
@@ -141,9 +155,7 @@ void TCustomMemTableZk::FillBufferFromRecord(TMemoryRecordZk* Rec, int RowNum, T
   B.BookmarkFlag = bfCurrent;
   B.MemRec = Rec;
   B.UseMemRec = true;
-  B.RecView = FRecordsView->ViewAsTreeList() && RowNum >= 0
-                  ? FRecordsView->MemoryTreeList()->NodeOf(Rec)
-                  : nullptr;
+  B.RecView = Node;
   GetCalcFields(Buffer);
 }
 
@@ -197,7 +209,7 @@ TGetResult TCustomMemTableZk::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, 
       break;
   }
   if (FRecordPos >= 0) FInstantReadCurRowNum = FRecordPos;
-  if (Result == grOK) FillBufferFromRecord(ViewRecord(FRecordPos), FRecordPos, Buffer);
+  if (Result == grOK) FillBufferFromRow(FRecordPos, Buffer);
   if (Result == grError && DoCheck) DatabaseError(DBText::NoDataFound, this);
   return Result;
 }

@@ -313,6 +313,9 @@ private:
   TMemTableDataZk* ViewData() const;
   String CheckFieldsForCreate() const;
   void FillBufferFromRecord(TMemoryRecordZk* Rec, int RowNum, TRecordBuffer Buffer);
+  void FillBufferFromRow(int Row, TRecordBuffer Buffer);
+  // Node: the record's node in tree mode, or nullptr.
+  void FillBuffer(TMemoryRecordZk* Rec, TMemRecViewZk* Node, int RowNum, TRecordBuffer Buffer);
   int ViewCount() const;
   TMemoryRecordZk* ViewRecord(int Row) const;
   int ViewIndexToRowNum(int Index) const;

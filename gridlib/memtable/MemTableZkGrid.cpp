@@ -37,7 +37,7 @@ void TCustomMemTableZk::InstantReadEnter(int RowNum) {
     InternalInitRecord(Buffer);
     return;
   }
-  FillBufferFromRecord(ViewRecord(RowNum), RowNum, Buffer);
+  FillBufferFromRow(RowNum, Buffer);
 }
 
 void TCustomMemTableZk::InstantReadEnter(TMemoryRecordZk* MemRec, int RowNum) {

@@ -199,8 +199,7 @@ void TCustomMemTableZk::TreeNodeExpandedChanged(TMemRecViewZk* Node) {
 void TCustomMemTableZk::InstantReadEnter(TMemRecViewZk* RecView, int RowNum) {
   TRecordBuffer Buffer = AllocRecordBuffer();
   FInstantBuffers.push_back(Buffer);
-  FillBufferFromRecord(RecView->Rec(), RowNum, Buffer);
-  RecBufOf(Buffer).RecView = RecView;
+  FillBuffer(RecView->Rec(), RecView, RowNum, Buffer);
 }
 
 // A record inserted in tree mode takes the state chosen for it while it had no node; a node
