@@ -184,12 +184,17 @@ void TRecordsViewZk::BeginTreeBatch() {
   if (FTreeBatchCount++ > 0) return;
   FTreeBatchOn = FViewAsTreeList && TMemoryTreeListZk::WholeBuild && FMemoryTreeList->Root()->Count() == 0;
   FTreeBatchAdded = false;
+  // Keeping the rows costs a search of the rows for each record, building them costs a walk
+  // of the whole tree: once as many records came as there were, the walk costs less.
+  TMemTableDataZk* Data = MemTableData();
+  FTreeRowsLeft = FViewAsTreeList && !FTreeBatchOn && Data ? std::max(1, Data->RecordsList()->Count()) : 0;
 }
 
 void TRecordsViewZk::EndTreeBatch() {
   if (FTreeBatchCount == 0 || --FTreeBatchCount > 0) return;
   const bool Build = FTreeBatchOn && FTreeBatchAdded && FViewAsTreeList;
   FTreeBatchOn = FTreeBatchAdded = false;
+  FTreeRowsLeft = 0;
   if (!Build) return;
   RebuildMemoryTreeList();
   RefreshFilteredRecsList();
@@ -579,6 +584,7 @@ void TRecordsViewZk::TreeDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotifica
         FTreeBatchAdded = true;
         return;
       }
+      if (FTreeRowsLeft > 0 && --FTreeRowsLeft == 0) Tree->MarkObsolete();
       Tree->AddRecordNode(MemRec);
       break;
     }

@@ -410,7 +410,9 @@ public:
   // Records added between these make no tree nodes one by one; the last EndTreeBatch builds
   // the tree of all records at once (RebuildMemoryTreeList) when any came. Only a tree with no
   // nodes yet is batched (a first read), so no node's state is lost; with
-  // TMemoryTreeListZk::WholeBuild off nothing is batched.
+  // TMemoryTreeListZk::WholeBuild off nothing is batched. Into a tree with nodes each record's
+  // node is placed as it comes, and the rows are kept only through as many records as the
+  // table held: past that they are left to be built once, when next read.
   void BeginTreeBatch();
   void EndTreeBatch();
   // The view's comparison: the ORDER BY (OnCompareRecords, or the data-field comparison of
@@ -473,6 +475,7 @@ private:
   int FTreeBatchCount = 0;
   bool FTreeBatchOn = false;
   bool FTreeBatchAdded = false;
+  int FTreeRowsLeft = 0;  // records a batch into a tree with nodes keeps the rows through
   std::unique_ptr<TMemoryTreeListZk> FMemoryTreeList;
   TCompareRecords FOnCompareRecords;
   TCompareNodesZk FOnCompareTreeNode;

@@ -162,8 +162,10 @@ TEST(MemTableTreeBuild, DriverReadAtOnceGivesTheTreeOfOneByOne) {
 
 // The same rows reach the tree by every path: one table filled and then put in tree mode (the
 // tree built at once), appends into an active tree, and a driver read with everything on
-// open, one record on open and the rest by Last, and in packets.
-std::string ReadThroughDriver(const std::vector<TTreeRow>& Rows, const std::function<void(TMemTableZk&)>& Read) {
+// open, one record on open and the rest by Last, and in packets; the rows the table shows
+// after a read are those of the tree it built.
+std::string ReadThroughDriver(const std::vector<TTreeRow>& Rows, const std::function<void(TMemTableZk&)>& Read,
+                              const String& Order = String()) {
   TArrayDataSet Provider(nullptr);
   Provider.FieldDefs()->Add(u"ID", ftInteger);
   Provider.FieldDefs()->Add(u"PARENT_ID", ftInteger);
@@ -176,9 +178,16 @@ std::string ReadThroughDriver(const std::vector<TTreeRow>& Rows, const std::func
   T.SetDataDriver(&Driver);
   T.TreeList()->SetKeyFieldName(u"ID");
   T.TreeList()->SetRefParentFieldName(u"PARENT_ID");
+  T.TreeList()->SetDefaultNodeExpanded(true);
   T.TreeList()->SetActive(true);
+  T.SetSortOrder(Order);
   Read(T);
-  EXPECT_EQ(T.RecordsView()->MemoryTreeList()->AccountableCount(), static_cast<int>(Rows.size()));
+  TMemoryTreeListZk* Tree = T.RecordsView()->MemoryTreeList();
+  EXPECT_EQ(Tree->AccountableCount(), static_cast<int>(Rows.size()));
+  std::vector<TBaseTreeNodeZk*> Shown, Walked;
+  for (int I = 0; I < Tree->VisibleCount(); ++I) Shown.push_back(Tree->GetVisibleNode(I));
+  for (TBaseTreeNodeZk* N = Tree->GetFirst(); N; N = Tree->GetNext(N)) Walked.push_back(N);
+  EXPECT_EQ(Shown, Walked);
   return TreeOf(T);
 }
 
@@ -212,6 +221,15 @@ TEST(MemTableTreeBuild, EveryReadPathGivesOneTree) {
                 while (T.FetchRecords(37) > 0) {
                 }
               }), Whole) << "in packets";
+    // Sorted, the rest read by Last places each record as the packets do.
+    EXPECT_EQ(ReadThroughDriver(Rows, [](TMemTableZk& T) {
+                T.Open();
+                T.Last();
+              }, u"NM"), ReadThroughDriver(Rows, [](TMemTableZk& T) {
+                T.Open();
+                while (T.FetchRecords(37) > 0) {
+                }
+              }, u"NM")) << "sorted, one on open, then Last";
   }
 }
 
