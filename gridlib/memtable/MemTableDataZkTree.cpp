@@ -319,9 +319,14 @@ void TMemoryTreeListZk::PlaceUnder(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent)
   } else {
     At = GetIndexForNode(Node->Rec(), Parent);
   }
+  const bool Attached = Node->Parent() != nullptr;
+  if (!Attached && At >= 0) {  // a new node goes in at its place, the child there not looked up
+    InsertNodeAt(Node, Parent, At);
+    MarkObsolete();
+    return;
+  }
   TBaseTreeNodeZk* Before = At >= 0 ? Parent->Items(At) : nullptr;
   if (Before == Node) return;
-  const bool Attached = Node->Parent() != nullptr;
   if (Before) {
     if (Attached)
       MoveTo(Node, Before, naInsertZk, true);

@@ -287,16 +287,18 @@ void TTreeListZk::AddNode(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Destination,
       Destination->Insert(0, Node);
       Node->SetLevel(Destination->FLevel + 1);
       return;
-    case naInsertZk: {
-      TBaseTreeNodeZk* P = Destination->FParent;
-      CheckAttach(Node, P);
-      Node->FParent = P;
-      P->FHasChildren = true;
-      P->Insert(Destination->Index(), Node);
-      Node->SetLevel(P->FLevel + 1);
+    case naInsertZk:
+      InsertNodeAt(Node, Destination->FParent, Destination->Index());
       return;
-    }
   }
+}
+
+void TTreeListZk::InsertNodeAt(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Parent, int Index) {
+  CheckAttach(Node, Parent);
+  Node->FParent = Parent;
+  Parent->FHasChildren = true;
+  Parent->Insert(Index, Node);
+  Node->SetLevel(Parent->FLevel + 1);
 }
 
 void TTreeListZk::MoveTo(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Destination,

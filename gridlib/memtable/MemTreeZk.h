@@ -187,6 +187,9 @@ public:
   // Attaches a node made apart (or extracted). Owner and level are checked first.
   void AddNode(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Destination, TNodeAttachModeZk Mode,
                bool ReIndex);
+  // Attaches a node made apart (or extracted) as Parent's child at Index (0 to its count), as
+  // AddNode does before the child there.
+  void InsertNodeAt(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Parent, int Index);
   void DeleteChildren(TBaseTreeNodeZk* Node);
   void ExtractNode(TBaseTreeNodeZk* Node, bool ReIndex);
   void DeleteNode(TBaseTreeNodeZk* Node, bool ReIndex);
