@@ -117,6 +117,18 @@ TMemRecViewZk* TMemoryTreeListZk::NodeOf(const TMemoryRecordZk* Rec) const {
   return It == FNodeOfRec.end() ? nullptr : It->second;
 }
 
+void TMemoryTreeListZk::NoteLeavingNode(TMemRecViewZk* Node) {
+  FLeavingNode = Node;
+  if (!Node) return;
+  FByKey.Prefetch(Node->FKey);
+  FByParentKey.Prefetch(Node->FParentKey);
+  if (TBaseTreeNodeZk* Parent = Node->Parent()) {
+    __builtin_prefetch(Parent);
+    __builtin_prefetch(reinterpret_cast<const char*>(Parent) + 64);
+  }
+  if (Node->FLink.Block) __builtin_prefetch(Node->FLink.Block);
+}
+
 TMemRecViewZk* TMemoryTreeListZk::NodeOfLeaving(const TMemoryRecordZk* Rec) {
   TMemRecViewZk* Node = FLeavingNode;
   FLeavingNode = nullptr;

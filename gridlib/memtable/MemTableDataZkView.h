@@ -120,8 +120,11 @@ public:
   TMemRecViewZk* NodeOf(const TMemoryRecordZk* Rec) const;
   // The node of a row whose record is about to be deleted, known from the row: the deletion
   // takes it from here (NodeOfLeaving) rather than from the record's slot, whose table lies
-  // anywhere in memory. Forgotten when it is freed or read.
-  void NoteLeavingNode(TMemRecViewZk* Node) { FLeavingNode = Node; }
+  // anywhere in memory. Forgotten when it is freed or read. Noting it starts loading into the
+  // cache what removing it will read (the key maps' places of its key and parent key, its
+  // parent, its place among the parent's children), so that those reads wait for memory side
+  // by side while the records list finds the record.
+  void NoteLeavingNode(TMemRecViewZk* Node);
   TMemRecViewZk* NodeOfLeaving(const TMemoryRecordZk* Rec);
   // Whether the tree finds a record's node through a slot in the record (the tree of the view
   // that holds the records' view links: one per container) or through a map of its own. Set
