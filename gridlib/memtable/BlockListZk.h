@@ -52,6 +52,9 @@ public:
   TItem* Prev(const TItem* Item) const;
   // Index from 0 to Count; Key is kept only by a keyed list.
   void Insert(int Index, TItem* Item, std::uint64_t Key = 0);
+  // Inserts Item right after Before, which must be in this list (nullptr: first): no position
+  // worked out.
+  void InsertAfter(const TItem* Before, TItem* Item, std::uint64_t Key = 0);
   TItem* Extract(int Index);
   // Puts Item at Index in place of the item there, whose link is left as it is (for swaps).
   void Replace(int Index, TItem* Item);
@@ -121,8 +124,8 @@ protected:
   }
   // The block holding position Index (Index == Count: the last block) and where it starts.
   std::size_t FindBlock(int Index, int& Start) const;
-  // After blocks were added or removed: their positions and the counts tree.
-  void Reorganize();
+  // After blocks were added or removed at From and after: their positions and the counts tree.
+  void Reorganize(std::size_t From = 0);
   void Split(std::size_t BlockIndex);
   // Empties the list without reading or unlinking any item.
   void DropBlocks();

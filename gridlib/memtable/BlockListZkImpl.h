@@ -21,8 +21,8 @@ std::size_t TBlockListZk<TItem, TLinks, BlockSize>::FindBlock(int Index, int& St
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
-void TBlockListZk<TItem, TLinks, BlockSize>::Reorganize() {
-  for (std::size_t I = 0; I < FBlocks.size(); ++I) FBlocks[I]->Pos = I;
+void TBlockListZk<TItem, TLinks, BlockSize>::Reorganize(std::size_t From) {
+  for (std::size_t I = From; I < FBlocks.size(); ++I) FBlocks[I]->Pos = I;
   FCounts.Rebuild(FBlocks.size(), [this](std::size_t I) { return static_cast<int>(FBlocks[I]->Items.size()); });
   FLastStart = -1;
 }
@@ -102,13 +102,16 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Split(std::size_t BlockIndex) {
     return;
   }
   FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(BlockIndex) + 1, std::move(Tail));
-  Reorganize();
+  Reorganize(BlockIndex + 1);
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
 void TBlockListZk<TItem, TLinks, BlockSize>::Insert(int Index, TItem* Item, std::uint64_t Key) {
   if (FBlocks.empty()) {
     FBlocks.push_back(std::make_unique<TBlock>());
+    // The least heap chunk holds three items: room for them costs no more than for one, and a
+    // short list (most children lists) then grows without moving.
+    FBlocks.back()->Items.reserve(3);
     Reorganize();
   }
   int Start;
@@ -121,6 +124,20 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Insert(int Index, TItem* Item, std:
   FLastStart = -1;
   FCounts.Add(BI, 1);
   if (B.Items.size() >= 2 * BlockSize) Split(BI);
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+void TBlockListZk<TItem, TLinks, BlockSize>::InsertAfter(const TItem* Before, TItem* Item, std::uint64_t Key) {
+  if (!Before) return Insert(0, Item, Key);
+  TBlock& B = *FLinks.Get(Before);
+  const auto At = static_cast<std::ptrdiff_t>(PlaceIn(B, Before)) + 1;
+  B.Items.insert(B.Items.begin() + At, Item);
+  if (FKeyed) B.Keys.insert(B.Keys.begin() + At, Key);
+  FLinks.Set(Item, &B);
+  ++FCount;
+  FLastStart = -1;
+  FCounts.Add(B.Pos, 1);
+  if (B.Items.size() >= 2 * BlockSize) Split(B.Pos);
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>

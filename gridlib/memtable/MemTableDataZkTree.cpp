@@ -638,12 +638,12 @@ bool TMemoryTreeListZk::InsertRows(TBaseTreeNodeZk* Node) {
   } else if (Node->Parent() != Root()) {
     Before = Node->Parent();
   }
-  const int Row = Before ? FRows.IndexOf(Before) : -1;
-  if (Before && Row < 0) return false;
+  if (Before && !FRows.Contains(Before)) return false;
   if (!Node->Expanded() || Node->GetVisibleCount() == 0) {
-    FRows.Insert(Row + 1, Node);  // one row: no list of the subtree's
+    FRows.InsertAfter(Before, Node);  // one row: no list of the subtree's, no row number
     return true;
   }
+  const int Row = Before ? FRows.IndexOf(Before) : -1;
   std::vector<TBaseTreeNodeZk*> Rows;
   SubtreeRows(Node, Rows);
   for (std::size_t I = 0; I < Rows.size(); ++I) FRows.Insert(Row + 1 + static_cast<int>(I), Rows[I]);

@@ -45,13 +45,18 @@ TEST(BlockListZk, RandomEditsMatchAVector) {
   L.Assign({}, &NoKeys);
   std::vector<TItem*> Out;
   for (TItem& I : Items) Out.push_back(&I);
-  for (int Step = 0; Step < 600; ++Step) {
-    const int Op = static_cast<int>(Random() % 3);
-    if ((Op < 2 && !Out.empty()) || Model.empty()) {
+  for (int Step = 0; Step < 800; ++Step) {
+    const int Op = static_cast<int>(Random() % 4);
+    if ((Op < 3 && !Out.empty()) || Model.empty()) {
+      // By position, or right after an item (the first place when none).
       const int At = static_cast<int>(Random() % (Model.size() + 1));
       TItem* Item = Out.back();
       Out.pop_back();
-      L.Insert(At, Item, Step + 1);
+      if (Op == 2) {
+        L.InsertAfter(At == 0 ? nullptr : Model[static_cast<std::size_t>(At - 1)], Item, Step + 1);
+      } else {
+        L.Insert(At, Item, Step + 1);
+      }
       Model.insert(Model.begin() + At, Item);
       Keys.insert(Keys.begin() + At, Step + 1);
     } else {
