@@ -37,7 +37,7 @@ int TBaseTreeNodeZk::Index() const {
 }
 
 TNodeBlockListZk& TBaseTreeNodeZk::MakeChildList() {
-  if (!FChildren) FChildren = std::make_unique<TChildren>();
+  if (!FChildren) FChildren.reset(new (FOwner->FChildrenPool) TChildren);
   return FChildren->Items;
 }
 
@@ -218,11 +218,17 @@ void TBaseTreeNodeZk::SortChildren(void* ParamSort, bool ARecurse, const TCompar
 
 // --- TTreeListZk -----------------------------------------------------------------------------------
 
-TTreeListZk::TTreeListZk(TTreeNodeFactoryZk ItemFactory) : FItemFactory(std::move(ItemFactory)) {
+TTreeListZk::TTreeListZk(TTreeNodeFactoryZk ItemFactory)
+    : FChildrenPool(TTreeNodePoolZk::Create(sizeof(TBaseTreeNodeZk::TChildren))),
+      FItemFactory(std::move(ItemFactory)) {
   FRoot = NewNode();
 }
 
-TTreeListZk::~TTreeListZk() { delete FRoot; }
+// Child lists of nodes made apart and never attached keep the pool until they go.
+TTreeListZk::~TTreeListZk() {
+  delete FRoot;
+  FChildrenPool->Detach();
+}
 
 bool TTreeListZk::ExpandedChanging(TBaseTreeNodeZk* Node) {
   return FOnExpandedChanging ? FOnExpandedChanging(Node) : true;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gridlib/memtable/NodeBlockListZk.h"
+#include "gridlib/memtable/TreeNodePoolZk.h"
 #include "platform/classes/Object.h"
 #include "platform/rtl/Types.h"
 
@@ -131,7 +132,11 @@ protected:
   friend class TMemoryTreeListZk;
 };
 
+// Made in its tree's pool: a large tree makes one for about every second node.
 struct TBaseTreeNodeZk::TChildren {
+  static void* operator new(std::size_t Bytes, TTreeNodePoolZk* Pool) { return Pool->Take(Bytes); }
+  static void operator delete(void* P, TTreeNodePoolZk*) { TTreeNodePoolZk::Give(P); }
+  static void operator delete(void* P) { TTreeNodePoolZk::Give(P); }
   TNodeBlockListZk Items{&TBaseTreeNodeZk::FLink};
   std::vector<TBaseTreeNodeZk*> VisibleItems;
   int VisibleCount = 0;
@@ -234,6 +239,8 @@ protected:
   void CheckAttach(const TBaseTreeNodeZk* Node, const TBaseTreeNodeZk* Parent) const;
 
 private:
+  friend class TBaseTreeNodeZk;
+  TTreeNodePoolZk* FChildrenPool;  // the nodes' child lists
   TTreeNodeFactoryZk FItemFactory;
   TTreeNodeNotifyEventZk FOnExpandedChanged;
   TTreeNodeNotifyResultEventZk FOnExpandedChanging;
