@@ -180,9 +180,9 @@ void TTreeKeyMapZk::TIntegerTable::Remove(Int64 Key) {
 }
 
 void TTreeKeyMapZk::TIntegerTable::Grow() {
-  std::vector<TEntry> Old = std::move(FEntries);
+  TZeroedArrayZk<TEntry> Old = std::move(FEntries);
   const std::size_t Size = Old.empty() ? 16 : Old.size() * 2;
-  FEntries = std::vector<TEntry>(Size);
+  FEntries = TZeroedArrayZk<TEntry>(Size);
   FMask = Size - 1;
   FShift = 64;
   for (std::size_t S = Size; S > 1; S >>= 1) --FShift;

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gridlib/memtable/ZeroedArrayZk.h"
 #include "platform/rtl/HashSlots.h"
 #include "platform/rtl/Variants.h"
 
@@ -92,7 +93,8 @@ private:
       return static_cast<std::size_t>((static_cast<std::uint64_t>(Key) * 0x9E3779B97F4A7C15ull) >> FShift);
     }
     void Grow();
-    std::vector<TEntry> FEntries;
+    // All-zero bytes are a free place: a grown table needs no pass clearing it.
+    TZeroedArrayZk<TEntry> FEntries;
     std::size_t FMask = 0;
     unsigned FShift = 64;
     std::size_t FCount = 0;

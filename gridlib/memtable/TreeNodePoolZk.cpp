@@ -1,28 +1,9 @@
 // TreeNodePoolZk.cpp - slabs of tree-node slots.
 #include "gridlib/memtable/TreeNodePoolZk.h"
 
-#include <sys/mman.h>
-
-#include <cstdint>
 #include <new>
 
-namespace {
-
-// Bytes at an address aligned to Bytes (a power of two), so the kernel can back them with huge
-// pages: twice as much is mapped and the unaligned ends given back.
-unsigned char* MapAligned(std::size_t Bytes) {
-  void* Raw = mmap(nullptr, 2 * Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (Raw == MAP_FAILED) throw std::bad_alloc();
-  const auto Start = reinterpret_cast<std::uintptr_t>(Raw);
-  const std::uintptr_t Aligned = (Start + Bytes - 1) & ~(Bytes - 1);
-  if (Aligned > Start) munmap(Raw, Aligned - Start);
-  const std::uintptr_t Tail = Aligned + Bytes;
-  if (Start + 2 * Bytes > Tail) munmap(reinterpret_cast<void*>(Tail), Start + 2 * Bytes - Tail);
-  madvise(reinterpret_cast<void*>(Aligned), Bytes, MADV_HUGEPAGE);
-  return reinterpret_cast<unsigned char*>(Aligned);
-}
-
-}  // namespace
+#include "gridlib/memtable/ZeroedArrayZk.h"
 
 TTreeNodePoolZk::TTreeNodePoolZk(std::size_t SlotBytes)
     : FSlotBytes(sizeof(THeader) + (SlotBytes + alignof(THeader) - 1) / alignof(THeader) * alignof(THeader)) {}
@@ -30,7 +11,7 @@ TTreeNodePoolZk::TTreeNodePoolZk(std::size_t SlotBytes)
 TTreeNodePoolZk::~TTreeNodePoolZk() {
   for (const TSlab& S : FSlabs) {
     if (S.Mapped)
-      munmap(S.Start, S.Bytes);
+      UnmapHugeZk(S.Start, S.Bytes);
     else
       delete[] S.Start;
   }
@@ -39,10 +20,9 @@ TTreeNodePoolZk::~TTreeNodePoolZk() {
 void TTreeNodePoolZk::NewSlab() {
   const std::size_t Last = FSlabs.empty() ? 0 : FSlabs.back().Bytes;
   std::size_t Bytes = Last == 0 ? FSlotBytes * kFirstSlabSlots : Last * 2;
-  if (Bytes >= kHugeSlabBytes) {
-    Bytes = kHugeSlabBytes;
-    if (FSlotBytes > Bytes) Bytes = FSlotBytes;  // a slot larger than a huge page: one per slab
-    FSlabs.push_back(TSlab{MapAligned(Bytes), Bytes, true});
+  if (Bytes >= kHugePageBytesZk) {
+    Bytes = (FSlotBytes + kHugePageBytesZk - 1) / kHugePageBytesZk * kHugePageBytesZk;
+    FSlabs.push_back(TSlab{static_cast<unsigned char*>(MapHugeZeroedZk(Bytes)), Bytes, true});
   } else {
     FSlabs.push_back(TSlab{new unsigned char[Bytes], Bytes, false});
   }

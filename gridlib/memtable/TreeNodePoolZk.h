@@ -36,10 +36,9 @@ private:
   struct TSlab {
     unsigned char* Start;
     std::size_t Bytes;
-    bool Mapped;  // by NewSlab's mmap, else from the heap
+    bool Mapped;  // in huge pages, else from the heap
   };
   static constexpr std::size_t kFirstSlabSlots = 512;
-  static constexpr std::size_t kHugeSlabBytes = std::size_t{2} << 20;
   ~TTreeNodePoolZk();
   void NewSlab();
 
