@@ -565,9 +565,20 @@ void TMemoryTreeListZk::ShowChildrenOfVisibleLeaves(TBaseTreeNodeZk* Node) {
   }
 }
 
+// The walk GetFirstVisible and GetNextVisible make (each visible child, then, while it is
+// expanded, its own rows), along the child lists' blocks instead of finding each next sibling.
+void TMemoryTreeListZk::CollectRows(const TBaseTreeNodeZk* Node, std::vector<TBaseTreeNodeZk*>& Rows) const {
+  Node->ForEachChild([&](TBaseTreeNodeZk* Child) {
+    if (!Child->FVisible) return;
+    Rows.push_back(Child);
+    if (Child->FExpanded) CollectRows(Child, Rows);
+  });
+}
+
 void TMemoryTreeListZk::BuildVisibleItems() {
   std::vector<TBaseTreeNodeZk*> Rows;
-  for (TBaseTreeNodeZk* N = GetFirstVisible(); N; N = GetNextVisible(N, true)) Rows.push_back(N);
+  Rows.reserve(static_cast<std::size_t>(FRows.Count()));
+  CollectRows(Root(), Rows);
   FRows.Assign(Rows);
   FVisibleItemsObsolete = false;
 }

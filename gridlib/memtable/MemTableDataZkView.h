@@ -215,6 +215,8 @@ private:
   void Unregister(TMemRecViewZk* Node);
   void BuildAccountableItems();
   void SubtreeRows(TBaseTreeNodeZk* Node, std::vector<TBaseTreeNodeZk*>& Rows) const;
+  // The rows below Node (not Node's own), in walk order.
+  void CollectRows(const TBaseTreeNodeZk* Node, std::vector<TBaseTreeNodeZk*>& Rows) const;
   // Takes the rows of Node's subtree out of the rows (none when Node is not a row).
   void RemoveRows(TBaseTreeNodeZk* Node);
   // Whether every node above Node is shown and expanded (Node is a row when it is visible).

@@ -288,6 +288,11 @@ TEST(MemoryTreeListZk, VisibleAndAccountableRows) {
   T.View.MemoryTreeList()->Expand(nullptr, true);
   EXPECT_EQ(Ids(T.View), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(T.View.CalcAggrFieldFunc(u"ID", u"SUM").AsInteger(), 6);
+  // A hidden node hides the rows below it, visible as they are themselves.
+  TMemoryTreeListZk* Tree = T.View.MemoryTreeList();
+  Tree->GetVisibleNode(1)->SetVisible(false);
+  Tree->MarkObsolete();
+  EXPECT_EQ(Ids(T.View), (std::vector<int>{1}));
 }
 
 // Keys of a Variant field start as texts; the first integer key moves every text to the
