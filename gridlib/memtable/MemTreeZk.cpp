@@ -94,13 +94,33 @@ void TBaseTreeNodeZk::Insert(int Index, TBaseTreeNodeZk* Node) {
 
 void TBaseTreeNodeZk::Delete(int Index) {
   const bool AllVisible = AllChildrenVisible();
-  FChildren->Items.Extract(Index);
+  TBaseTreeNodeZk* Child = FChildren->Items.Extract(Index);
   if (FChildren->Items.Empty())
     FChildren.reset();
   else if (AllVisible)
     --FChildren->VisibleCount;
-  else
+  else if (!DropVisible(Child))
     BuildVisibleItems();
+}
+
+// A hidden child leaves the visible list as it is; a visible one is taken out of it and only
+// the visible children after it are renumbered: deleting children one by one from the end of a
+// large list with hidden children walks none of the others.
+bool TBaseTreeNodeZk::DropVisible(TBaseTreeNodeZk* Child) {
+  std::vector<TBaseTreeNodeZk*>& Visible = FChildren->VisibleItems;
+  if (Child->FVisible) {
+    const auto At = static_cast<std::size_t>(Child->FVisibleIndex);
+    if (At >= Visible.size() || Visible[At] != Child) return false;
+    Visible.erase(Visible.begin() + static_cast<std::ptrdiff_t>(At));
+    for (std::size_t I = At; I < Visible.size(); ++I) Visible[I]->FVisibleIndex = static_cast<int>(I);
+    --FChildren->VisibleCount;
+  }
+  if (FChildren->VisibleCount == Count()) {
+    Visible.clear();
+    Visible.shrink_to_fit();
+  }
+  FHasChildren = FChildren->VisibleCount > 0;
+  return true;
 }
 
 void TBaseTreeNodeZk::Detach(TBaseTreeNodeZk* Node) {
@@ -118,6 +138,7 @@ void TBaseTreeNodeZk::Exchange(int Index1, int Index2) {
   Items.Replace(Index2, A);
   Items.SetKeyAt(Index1, KeyB);
   Items.SetKeyAt(Index2, KeyA);
+  if (!AllChildrenVisible()) BuildVisibleItems();  // the visible list follows the new order
 }
 
 void TBaseTreeNodeZk::SetLevel(int Value) {

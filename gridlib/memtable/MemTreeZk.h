@@ -103,6 +103,9 @@ public:
 protected:
   void CheckOwner(const TBaseTreeNodeZk* Node) const;
   inline bool AllChildrenVisible() const;
+  // Takes a child just extracted out of the visible list (while some child is hidden); false
+  // when the list did not hold it where its visible index says.
+  bool DropVisible(TBaseTreeNodeZk* Child);
 
   // What only a node with children needs, made with its first child and dropped with its last:
   // most nodes of a large tree are leaves, and a leaf's node stays small. The visible list is

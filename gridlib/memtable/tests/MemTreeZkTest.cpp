@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 
@@ -221,6 +226,37 @@ TEST(MemTreeZk, VisibleWalksSkipHiddenAndCollapsed) {
   T.B2->SetVisible(false);
   EXPECT_EQ(T.B->GetVisibleCount(), 0);
   EXPECT_FALSE(T.B->HasChildren());
+}
+
+// Children deleted one at a time from a parent with hidden children: the visible children, their
+// visible indexes and the visible count stay those the children themselves give.
+TEST(MemTreeZk, DeletedChildrenLeaveTheVisibleListRight) {
+  struct TCase {
+    const char16_t* Children;  // one child a letter; 'h' is hidden
+    std::vector<int> Deletes;  // indexes among the children at each step
+  };
+  const TCase Cases[] = {
+      {u"ahbchd", {5, 4, 3, 2, 1, 0}},  // from the end, as a table deleting its last row
+      {u"ahbchd", {2, 3, 0, 1, 1, 0}},  // visible ones before others, then hidden ones
+      {u"habcd", {0, 1, 2, 0, 0}},      // the one hidden child first: every child visible
+  };
+  for (const TCase& C : Cases) {
+    std::unique_ptr<TTreeListZk> Tree(NewTree());
+    TBaseTreeNodeZk* P = Tree->AddChild(u"p", nullptr, nullptr);
+    for (const char16_t* Ch = C.Children; *Ch; ++Ch)
+      Tree->AddChild(String(1, *Ch), P, nullptr)->SetVisible(*Ch != u'h');
+    for (std::size_t Step = 0; Step < C.Deletes.size(); ++Step) {
+      SCOPED_TRACE(StringToUtf8(String(C.Children)) + " step " + std::to_string(Step));
+      Tree->DeleteNode(P->Items(C.Deletes[Step]), true);
+      String Expected, Kept;
+      for (int I = 0; I < P->Count(); ++I)
+        if (P->Items(I)->Visible()) Expected += P->Items(I)->Text() + IntToStr(static_cast<int>(Expected.size()) / 2);
+      for (int I = 0; I < P->GetVisibleCount(); ++I)
+        Kept += P->GetVisibleItem(I)->Text() + IntToStr(P->GetVisibleItem(I)->VisibleIndex());
+      EXPECT_EQ(StringToUtf8(Kept), StringToUtf8(Expected));
+    }
+    EXPECT_EQ(P->GetVisibleCount(), 0);
+  }
 }
 
 TEST(MemTreeZk, GetNodeFindsFirstMatchDepthFirstAndNeverTheStart) {
