@@ -8,9 +8,14 @@
 
 class TBlockCountsZk {
 public:
-  // Rebuilds the tree from the blocks' counts (after a block was split or removed).
+  // Rebuilds the tree from the blocks' counts (after a block was split or removed). A list of
+  // one block (most child lists) needs no tree: every block start is 0, and none is allocated.
   template <class TCountOf>
   void Rebuild(std::size_t Blocks, TCountOf&& CountOf) {
+    if (Blocks <= 1) {
+      FTree.clear();
+      return;
+    }
     FTree.assign(Blocks + 1, 0);
     for (std::size_t I = 1; I <= Blocks; ++I) {
       FTree[I] += CountOf(I - 1);
@@ -18,7 +23,8 @@ public:
       if (Parent <= Blocks) FTree[Parent] += FTree[I];
     }
   }
-  // One block more at the end, in O(log blocks): its node sums the nodes it covers.
+  // One block more at the end, in O(log blocks): its node sums the nodes it covers. The tree
+  // must count the blocks before it (it does from two blocks on).
   void Append(int Count) {
     if (FTree.empty()) FTree.push_back(0);
     const std::size_t I = FTree.size();

@@ -96,6 +96,10 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Split(std::size_t BlockIndex) {
     B.Keys.shrink_to_fit();
     Tail->Pos = FBlocks.size();
     FBlocks.push_back(std::move(Tail));
+    if (FBlocks.size() == 2) {
+      Reorganize();  // the one block had no counts tree
+      return;
+    }
     FCounts.Add(BlockIndex, -Moved);
     FCounts.Append(Moved);
     FLastStart = -1;
