@@ -759,6 +759,14 @@ void TMemoryTreeListZk::PrefetchFiling(const TMemoryRecordZk* MemRecord) const {
   FByKey.Prefetch(Key);
   FByParentKey.Prefetch(Ref);
   if (FFullBuildCheck) FByParentKey.Prefetch(Key);
+  // Then the parent's node, which the checks, the placing and the filing read at several places
+  // (its level, key link and children), and the sibling whose parent-key link the filing changes.
+  auto PrefetchNode = [](const TMemRecViewZk* Node) {
+    const auto* Bytes = reinterpret_cast<const char*>(Node);
+    for (std::size_t At = 0; At < sizeof(TMemRecViewZk); At += 64) __builtin_prefetch(Bytes + At);
+  };
+  if (const TMemRecViewZk* Parent = FByKey.First(Ref)) PrefetchNode(Parent);
+  if (const TMemRecViewZk* Sibling = FByParentKey.First(Ref)) PrefetchNode(Sibling);
 }
 
 int TMemoryTreeListZk::CompareTreeNodes(TBaseTreeNodeZk* Node1, TBaseTreeNodeZk* Node2, void* ParamSort) {
