@@ -17,10 +17,11 @@ TTreeNodePoolZk::~TTreeNodePoolZk() {
   }
 }
 
+// Heap slabs stay below malloc's mapping threshold, so a tree made again reuses the heap's pages
+// rather than faulting in new ones.
 void TTreeNodePoolZk::NewSlab() {
-  const std::size_t Last = FSlabs.empty() ? 0 : FSlabs.back().Bytes;
-  std::size_t Bytes = Last == 0 ? FSlotBytes * kFirstSlabSlots : Last * 2;
-  if (Bytes >= kHugePageBytesZk) {
+  std::size_t Bytes = FSlotBytes * kHeapSlabSlots;
+  if (FSlabs.size() * Bytes >= kHugePageBytesZk) {
     Bytes = (FSlotBytes + kHugePageBytesZk - 1) / kHugePageBytesZk * kHugePageBytesZk;
     FSlabs.push_back(TSlab{static_cast<unsigned char*>(MapHugeZeroedZk(Bytes)), Bytes, true});
   } else {

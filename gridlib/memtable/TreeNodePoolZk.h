@@ -6,9 +6,9 @@
 // left, else with its last node (the base tree frees its root after the tree's own members are
 // gone).
 //
-// Slabs double in size as the tree grows, from a few hundred slots to 2 MB; slabs of 2 MB are
-// mapped on their own and asked to be huge pages, so a tree of a million nodes takes one page
-// fault (and one TLB entry) per 2 MB rather than per 4 KB. The slot after the one handed out is
+// The first 2 MB of slots come in heap slabs of 512; the slabs after them are 2 MB, mapped on
+// their own and asked to be huge pages, so a tree of a million nodes takes one page fault (and
+// one TLB entry) per 2 MB rather than per 4 KB. The slot after the one handed out is
 // fetched into the cache meanwhile: the next node is made there.
 #pragma once
 
@@ -38,7 +38,7 @@ private:
     std::size_t Bytes;
     bool Mapped;  // in huge pages, else from the heap
   };
-  static constexpr std::size_t kFirstSlabSlots = 512;
+  static constexpr std::size_t kHeapSlabSlots = 512;
   ~TTreeNodePoolZk();
   void NewSlab();
 
