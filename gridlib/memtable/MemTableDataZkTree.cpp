@@ -686,7 +686,14 @@ void TMemoryTreeListZk::RemoveRecordNode(TMemRecViewZk* Node) {
   const bool ParentWas = Parent && Parent->Visible();
   DeleteRecordNode(Node);
   if (Parent && Parent != Root()) UpdateNodeState(static_cast<TMemRecViewZk*>(Parent), true);
-  if (!Keep || FPathFlips != Flips || (Parent && Parent->Visible() != ParentWas)) return;
+  if (!Keep) return;
+  if (FPathFlips != Flips || (Parent && Parent->Visible() != ParentWas)) {
+    // Hidden children, wherever their parent keys take them, show nothing and hide nothing.
+    const bool HiddenChildren =
+        std::none_of(Children.begin(), Children.end(), [](TBaseTreeNodeZk* C) { return C->Visible(); });
+    if (!HiddenChildren || !ParentWas || Parent->Visible()) return;
+    RemoveHiddenAncestorRows(Parent);
+  }
   // In the order of their new places, so that a sibling moved before a child is a row already.
   std::sort(Children.begin(), Children.end(), [](TBaseTreeNodeZk* A, TBaseTreeNodeZk* B) {
     return A->Parent() != B->Parent() ? A->Parent() < B->Parent() : A->Index() < B->Index();
@@ -694,6 +701,16 @@ void TMemoryTreeListZk::RemoveRecordNode(TMemRecViewZk* Node) {
   for (TBaseTreeNodeZk* C : Children)
     if (!InsertRows(C)) return;
   FVisibleItemsObsolete = false;
+}
+
+// A node with no visible child going can only hide its ancestors: a parent left with no visible
+// child whose own record is not in the view, and so on upward. Each of those was a row at most
+// by itself (a hidden node has no visible children), so only their own rows go.
+void TMemoryTreeListZk::RemoveHiddenAncestorRows(TBaseTreeNodeZk* Parent) {
+  for (TBaseTreeNodeZk* A = Parent; A && A != Root() && !A->Visible(); A = A->Parent()) {
+    const int Row = FRows.IndexOf(A);
+    if (Row >= 0) FRows.Extract(Row);
+  }
 }
 
 // A changed record's rows leave, its node goes where its parent key now puts it, and its rows

@@ -219,6 +219,9 @@ private:
   void CollectRows(const TBaseTreeNodeZk* Node, std::vector<TBaseTreeNodeZk*>& Rows) const;
   // Takes the rows of Node's subtree out of the rows (none when Node is not a row).
   void RemoveRows(TBaseTreeNodeZk* Node);
+  // Takes out the rows of Parent and of its ancestors up to the first one still shown, all
+  // hidden by the child of Parent that went (one with no visible child).
+  void RemoveHiddenAncestorRows(TBaseTreeNodeZk* Parent);
   // Whether every node above Node is shown and expanded (Node is a row when it is visible).
   bool PathOpen(TBaseTreeNodeZk* Node) const;
   // Puts the rows of Node's subtree after the row before Node's; false when that row is unknown.
