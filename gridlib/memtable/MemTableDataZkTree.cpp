@@ -299,21 +299,28 @@ int TMemoryTreeListZk::SortedPlace(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent)
     Probe.emplace(Node->Rec(), FRecordsViewZk->OrderByList(), true);
     Node->FSortKey = Probe->Key();
     Node->FSortKeyStamp = FSortKeyStamp;
-    if (SiblingKeys && Count > 0 && Node->Parent() != Parent) return KeyedPlace(*Probe, Parent);
   }
   // Whether a child sorts before Node or beside it (Node itself counts as after it).
-  auto NotAfter = [&](int I) {
-    auto* Child = static_cast<TMemRecViewZk*>(Parent->Items(I));
+  auto NotAfter = [&](TBaseTreeNodeZk* C) {
+    auto* Child = static_cast<TMemRecViewZk*>(C);
     if (Child == Node) return false;
     return (Probe ? Probe->CompareRow(Child->Rec(), SortKeyOf(Child))
                   : FRecordsViewZk->CompareRecords(Child->Rec(), Node->Rec())) <= 0;
   };
-  // After the last child: records read in the view's order need no search.
-  if (Count > 0 && Node->Parent() != Parent && NotAfter(Count - 1)) return Count;
+  // A node not among the children: the list is searched block by block, on the keys it keeps
+  // or else on the children, by the same steps whichever decides, so that every search finds
+  // one place even among children an edit left out of order.
+  if (Count > 0 && Node->Parent() != Parent) {
+    if (Probe && SiblingKeys) return KeyedPlace(*Probe, Parent);
+    const TNodeBlockListZk& Children = Parent->FChildren->Items;
+    // After the last child: records read in the view's order need no search.
+    if (NotAfter(Children.Last())) return Count;
+    return Children.PartitionPoint([&](TBaseTreeNodeZk* Child, std::uint64_t) { return NotAfter(Child); });
+  }
   int Low = 0, High = Count;
   while (Low < High) {
     const int Mid = (Low + High) / 2;
-    if (NotAfter(Mid))
+    if (NotAfter(Parent->Items(Mid)))
       Low = Mid + 1;
     else
       High = Mid;

@@ -180,6 +180,47 @@ TEST(MemTableTreeRows, SortKeysPlaceAsWholeRecordsDo) {
     }
 }
 
+// An edited name leaves its node where it was, so a parent's children may be out of order;
+// under a parent with more children than one block of its child list holds, a node placed
+// afterwards goes where the search on whole records puts it, whichever keys decide.
+TEST(MemTableTreeRows, SortKeysPlaceAlikeAmongUnorderedSiblings) {
+  std::vector<int> Rows[3];
+  for (int Keyed = 0; Keyed < 3; ++Keyed) {
+    TMemoryTreeListZk::SortKeys = Keyed > 0;
+    TMemoryTreeListZk::SiblingKeys = Keyed == 2;
+    TMemTableZk T(nullptr);
+    T.FieldDefs()->Add(u"ID", ftInteger);
+    T.FieldDefs()->Add(u"PARENT_ID", ftInteger);
+    T.FieldDefs()->Add(u"NM", ftWideString, 20);
+    T.CreateDataSet();
+    T.TreeList()->SetKeyFieldName(u"ID");
+    T.TreeList()->SetRefParentFieldName(u"PARENT_ID");
+    T.TreeList()->SetDefaultNodeExpanded(true);
+    T.TreeList()->SetActive(true);
+    T.SetSortOrder(u"NM");
+    std::mt19937 Random(5);
+    auto Name = [&] {
+      static const char16_t Letters[] = u"абвгАБВГabAB";
+      String S;
+      for (int I = 0; I < 3; ++I) S += Letters[Random() % 12];
+      return S;
+    };
+    T.AppendRecord({1, Variant::MakeNull(), String(u"root")});
+    for (int Id = 2; Id <= 1500; ++Id) {
+      T.AppendRecord({Id, 1, Name()});
+      if (Id % 5 != 0) continue;
+      T.SetRecNo(2 + static_cast<int>(Random() % static_cast<unsigned>(T.RecordCount() - 1)));
+      T.Edit();
+      T.FieldByName(u"NM")->SetAsString(Name());
+      T.Post();
+    }
+    Rows[Keyed] = RebuiltRows(T.RecordsView()->MemoryTreeList());
+  }
+  TMemoryTreeListZk::SortKeys = TMemoryTreeListZk::SiblingKeys = true;
+  EXPECT_EQ(Rows[1], Rows[0]) << "node keys";
+  EXPECT_EQ(Rows[2], Rows[0]) << "child list keys";
+}
+
 // Each row's ID and level: the tree's shape along its expanded nodes.
 std::vector<std::pair<int, int>> Shape(TMemoryTreeListZk* Tree) {
   Tree->MarkObsolete();
