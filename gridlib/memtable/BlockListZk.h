@@ -44,6 +44,8 @@ public:
   bool Keyed() const { return FKeyed; }
   // The item at Index, which must lie in the list.
   TItem* At(int Index) const;
+  // The last item (nullptr when empty), kept by the list: no block is read for it.
+  TItem* Last() const { return FLastItem; }
   // The position of Item, or -1 when it is not in this list.
   int IndexOf(const TItem* Item) const;
   bool Contains(const TItem* Item) const { return FLinks.Get(Item) != nullptr; }
@@ -124,6 +126,15 @@ protected:
   }
   // The block holding position Index (Index == Count: the last block) and where it starts.
   std::size_t FindBlock(int Index, int& Start) const;
+  // The block at BlockIndex; the last one without reading the block vector.
+  TBlock& BlockAt(std::size_t BlockIndex) const {
+    return BlockIndex + 1 == FBlocks.size() ? *FTail : *FBlocks[BlockIndex];
+  }
+  // After the blocks or the last block changed: the last block and item noted again.
+  void NoteTail() {
+    FTail = FBlocks.empty() ? nullptr : FBlocks.back().get();
+    FLastItem = FTail && !FTail->Items.empty() ? FTail->Items.back() : nullptr;
+  }
   // After blocks were added or removed at From and after: their positions and the counts tree.
   void Reorganize(std::size_t From = 0);
   void Split(std::size_t BlockIndex);
@@ -135,6 +146,11 @@ protected:
   TBlockCountsZk FCounts;
   int FCount = 0;
   bool FKeyed = false;
+  // The last block and its last item: an append and a walk down a tree's last children read
+  // them through the list alone (a child list is reached through its node, far in memory, and
+  // each further hop to the block vector and the block is one more miss).
+  TBlock* FTail = nullptr;
+  TItem* FLastItem = nullptr;
   // The block last found by position, for items read in order; cleared by every change.
   mutable std::size_t FLastBlock = 0;
   mutable int FLastStart = -1;

@@ -7,7 +7,7 @@
 template <class TItem, class TLinks, std::size_t BlockSize>
 std::size_t TBlockListZk<TItem, TLinks, BlockSize>::FindBlock(int Index, int& Start) const {
   if (Index >= FCount) {
-    Start = FCount - static_cast<int>(FBlocks.back()->Items.size());
+    Start = FCount - static_cast<int>(FTail->Items.size());
     return FBlocks.size() - 1;
   }
   if (FLastStart >= 0 && FLastBlock < FBlocks.size() && Index >= FLastStart &&
@@ -29,8 +29,9 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Reorganize(std::size_t From) {
 
 template <class TItem, class TLinks, std::size_t BlockSize>
 TItem* TBlockListZk<TItem, TLinks, BlockSize>::At(int Index) const {
+  if (Index == FCount - 1) return FLastItem;
   int Start;
-  const TBlock& B = *FBlocks[FindBlock(Index, Start)];
+  const TBlock& B = BlockAt(FindBlock(Index, Start));
   const auto I = static_cast<std::size_t>(Index - Start);
   // Items are mostly read in order (a grid, an export, a walk) and lie scattered in memory: the
   // one a few places on is fetched meanwhile.
@@ -96,6 +97,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Split(std::size_t BlockIndex) {
     B.Keys.shrink_to_fit();
     Tail->Pos = FBlocks.size();
     FBlocks.push_back(std::move(Tail));
+    NoteTail();
     if (FBlocks.size() == 2) {
       Reorganize();  // the one block had no counts tree
       return;
@@ -117,14 +119,16 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Insert(int Index, TItem* Item, std:
     // short list (most children lists) then grows without moving.
     FBlocks.back()->Items.reserve(3);
     Reorganize();
+    NoteTail();
   }
   int Start;
   const std::size_t BI = FindBlock(Index, Start);
-  TBlock& B = *FBlocks[BI];
+  TBlock& B = BlockAt(BI);
   B.Items.insert(B.Items.begin() + (Index - Start), Item);
   if (FKeyed) B.Keys.insert(B.Keys.begin() + (Index - Start), Key);
   FLinks.Set(Item, &B);
   ++FCount;
+  if (&B == FTail) FLastItem = B.Items.back();
   FLastStart = -1;
   FCounts.Add(BI, 1);
   if (B.Items.size() >= 2 * BlockSize) Split(BI);
@@ -139,6 +143,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::InsertAfter(const TItem* Before, TI
   if (FKeyed) B.Keys.insert(B.Keys.begin() + At, Key);
   FLinks.Set(Item, &B);
   ++FCount;
+  if (&B == FTail) FLastItem = B.Items.back();
   FLastStart = -1;
   FCounts.Add(B.Pos, 1);
   if (B.Items.size() >= 2 * BlockSize) Split(B.Pos);
@@ -148,7 +153,7 @@ template <class TItem, class TLinks, std::size_t BlockSize>
 TItem* TBlockListZk<TItem, TLinks, BlockSize>::Extract(int Index) {
   int Start;
   const std::size_t BI = FindBlock(Index, Start);
-  TBlock& B = *FBlocks[BI];
+  TBlock& B = BlockAt(BI);
   TItem* Item = B.Items[static_cast<std::size_t>(Index - Start)];
   B.Items.erase(B.Items.begin() + (Index - Start));
   if (FKeyed) B.Keys.erase(B.Keys.begin() + (Index - Start));
@@ -159,11 +164,13 @@ TItem* TBlockListZk<TItem, TLinks, BlockSize>::Extract(int Index) {
     // The last block (a list emptied from its end): nothing before it moves.
     FBlocks.pop_back();
     FCounts.RemoveLast();
+    NoteTail();
   } else if (B.Items.empty()) {
     FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(BI));
     Reorganize();
   } else {
     FCounts.Add(BI, -1);
+    if (&B == FTail) FLastItem = B.Items.back();
   }
   return Item;
 }
@@ -174,6 +181,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Replace(int Index, TItem* Item) {
   TBlock& B = *FBlocks[FindBlock(Index, Start)];
   B.Items[static_cast<std::size_t>(Index - Start)] = Item;
   FLinks.Set(Item, &B);
+  if (&B == FTail) FLastItem = B.Items.back();
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
@@ -182,6 +190,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::DropBlocks() {
   FCount = 0;
   FKeyed = false;
   Reorganize();
+  NoteTail();
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
@@ -199,6 +208,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Assign(const std::vector<TItem*>& I
   }
   FCount = static_cast<int>(Items.size());
   Reorganize();
+  NoteTail();
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>

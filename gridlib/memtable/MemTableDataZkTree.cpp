@@ -651,8 +651,7 @@ bool TMemoryTreeListZk::InsertRows(TBaseTreeNodeZk* Node) {
   if (!Node->Visible() || !PathOpen(Node)) return true;  // not a row
   TBaseTreeNodeZk* Before = GetPrevVisibleSibling(Node);
   if (Before) {
-    while (Before->Expanded() && Before->GetVisibleCount() > 0)
-      Before = Before->GetVisibleItem(Before->GetVisibleCount() - 1);
+    while (Before->Expanded() && Before->GetVisibleCount() > 0) Before = Before->LastVisibleChild();
   } else if (Node->Parent() != Root()) {
     Before = Node->Parent();
   }

@@ -74,6 +74,9 @@ public:
   int GetVisibleCount() const;
   inline TBaseTreeNodeZk* LastChild() const;
   TBaseTreeNodeZk* GetVisibleItem(int Index) const;
+  // The last visible child (nullptr when none): with every child visible, the child list's own
+  // last, read without its blocks.
+  inline TBaseTreeNodeZk* LastVisibleChild() const;
   // The children in order.
   std::vector<TBaseTreeNodeZk*> ChildNodes() const;
   // The depth of the deepest descendant below this node (0 for a leaf).
@@ -151,6 +154,9 @@ struct TBaseTreeNodeZk::TChildren {
 inline TNodeBlockListZk* TBaseTreeNodeZk::ChildList() const { return FChildren ? &FChildren->Items : nullptr; }
 inline int TBaseTreeNodeZk::Count() const { return FChildren ? FChildren->Items.Count() : 0; }
 inline TBaseTreeNodeZk* TBaseTreeNodeZk::LastChild() const { return FChildren ? FChildren->Items.Last() : nullptr; }
+inline TBaseTreeNodeZk* TBaseTreeNodeZk::LastVisibleChild() const {
+  return AllChildrenVisible() ? LastChild() : GetVisibleItem(GetVisibleCount() - 1);
+}
 inline bool TBaseTreeNodeZk::AllChildrenVisible() const {
   return !FChildren || FChildren->VisibleCount == FChildren->Items.Count();
 }

@@ -45,7 +45,6 @@ public:
   // Index must lie in the list.
   TBaseTreeNodeZk* Items(int Index) const { return At(Index); }
   TBaseTreeNodeZk* First() const { return FCount ? FBlocks.front()->Items.front() : nullptr; }
-  TBaseTreeNodeZk* Last() const { return FCount ? FBlocks.back()->Items.back() : nullptr; }
   void Add(TBaseTreeNodeZk* Node) { Insert(FCount, Node); }
   // Empties the list without reading any node.
   void Drop();

@@ -24,6 +24,7 @@ using TList = TBlockListZk<TItem, TSlotLinks, 3>;
 void ExpectSame(const TList& L, const std::vector<TItem*>& Model, const std::vector<std::uint64_t>& Keys) {
   ASSERT_EQ(L.Count(), static_cast<int>(Model.size()));
   EXPECT_EQ(L.ToVector(), Model);
+  EXPECT_EQ(L.Last(), Model.empty() ? nullptr : Model.back());
   for (int I = 0; I < L.Count(); ++I) {
     const auto At = static_cast<std::size_t>(I);
     ASSERT_EQ(L.At(I), Model[At]) << I;
