@@ -92,6 +92,9 @@ public:
   // A current value read in place (no Variant built): for comparisons on hot paths.
   TPackedValueZk ValueAt(int Index) const { return TRecDataValues::AtOf(MarkedValues(), Index); }
   int ValueCount() const { return TRecDataValues::CountOf(MarkedValues()); }
+  // Whether the current values live in the record's own room rather than in a block of
+  // their own on the heap.
+  bool ValuesInRoom() const { return !FValuesOnHeap; }
 
   // The link slots of the records list and of the first records view (RecBlockListZk.h).
   TRecBlockListZk::TBlock* FListLink = nullptr;
@@ -112,6 +115,7 @@ private:
                   std::uint8_t SizeClass);
   TMemoryRecordZk(TRecordsListZk* AList, TPackedValuesAppenderZk& Values, std::size_t RoomBytes,
                   std::uint8_t SizeClass);
+  TMemoryRecordZk(TRecordsListZk* AList, TRecDataValues&& Values, std::size_t RoomBytes, std::uint8_t SizeClass);
   unsigned char* RoomStart() const {
     return reinterpret_cast<unsigned char*>(const_cast<TMemoryRecordZk*>(this)) + sizeof(TMemoryRecordZk);
   }
@@ -227,6 +231,14 @@ public:
   TMemoryRecordZk* NewRecord(const TRecDataValues& Values);
   // The same from appended values, which the record takes over (the appender starts again).
   TMemoryRecordZk* NewRecord(TPackedValuesAppenderZk& Values);
+  // A new record to be filled value by value and then handed to FitRecord: its room holds
+  // what the last fitted record held, twice over, so filling it usually leaves no block on
+  // the heap.
+  TMemoryRecordZk* NewRecordToFill();
+  // A record in Rec's place with Rec's values in room of their own size (Rec is freed). Rec
+  // must be new: not attached, no saved values; any other record comes back as it is. With
+  // AutoIncRoom the room also holds the integers the auto-increment fields get on attaching.
+  TMemoryRecordZk* FitRecord(TMemoryRecordZk* Rec, bool AutoIncRoom);
   int AddRecord(TMemoryRecordZk* Rec);
   void InsertRecord(int Index, TMemoryRecordZk* Rec);
   int FetchRecord(TMemoryRecordZk* Rec);
@@ -266,9 +278,11 @@ private:
   void FreeRecord(TMemoryRecordZk* Rec);
   void CheckRecordFree(const TMemoryRecordZk* Rec) const;
   void ReadRecord(TReader* Reader, int RecNo);
-  // A record made in the arena with Room bytes for its values behind it.
+  // A record made in the arena with at least Room bytes for its values behind it.
   template <class... TValues>
-  TMemoryRecordZk* MakeRecord(std::size_t Room, TValues&... Values);
+  TMemoryRecordZk* MakeRecord(unsigned HashCode, std::size_t Room, TValues&&... Values);
+  // The room a record of Count fields is made with when no values are known.
+  static std::size_t EmptyRoom(int Count);
 
   TRecBlockListZk FRecList{&TMemoryRecordZk::FListLink};
   std::vector<TMemoryRecordZk*> FDeltaList;
@@ -277,6 +291,7 @@ private:
   bool FCachedUpdates = false;
   TMemTableDataZk* FMemTableData;
   unsigned FNewHashCode = 1;
+  std::size_t FFillRoom = 0;  // the room NewRecordToFill gives; 0 until a record was fitted
   int FUpdateCount = 0;
   TRecordArenaZk* FArena;  // the records' memory (RecordArenaZk.h); lets go in the destructor
 

@@ -66,6 +66,12 @@ TMemoryRecordZk::TMemoryRecordZk(TRecordsListZk* AList, TPackedValuesAppenderZk&
   KeepValues(TRecDataValues(Values, RoomStart(), RoomBytes).ReleaseBlock());
 }
 
+TMemoryRecordZk::TMemoryRecordZk(TRecordsListZk* AList, TRecDataValues&& Values, std::size_t RoomBytes,
+                                 std::uint8_t SizeClass)
+    : FRecordsList(AList), FSizeClass(SizeClass) {
+  KeepValues(TRecDataValues(std::move(Values), RoomStart(), RoomBytes).ReleaseBlock());
+}
+
 // The side parts of all records, by record. Records of different tables may be used from
 // different threads, hence the lock; a record's side part is looked up only while it has one.
 struct TMemoryRecordZk::TSideMap {
@@ -402,33 +408,72 @@ TMTDataStructZk* TRecordsListZk::DataStruct() const { return FMemTableData->Data
 int TRecordsListZk::RecValCount() const { return DataStruct()->Count(); }
 
 template <class... TValues>
-TMemoryRecordZk* TRecordsListZk::MakeRecord(std::size_t Room, TValues&... Values) {
+TMemoryRecordZk* TRecordsListZk::MakeRecord(unsigned HashCode, std::size_t Room, TValues&&... Values) {
   std::uint8_t SizeClass = 0;
-  Room = std::max(Room, sizeof(unsigned char*));
-  void* Place = FArena->Allocate(sizeof(TMemoryRecordZk) + Room, SizeClass);
+  // The arena hands out whole granules: what rounding leaves over is the values' room too.
+  constexpr std::size_t kGranule = TRecordArenaZk::kGranule;
+  const std::size_t Bytes =
+      (sizeof(TMemoryRecordZk) + std::max(Room, sizeof(unsigned char*)) + kGranule - 1) / kGranule * kGranule;
+  Room = Bytes - sizeof(TMemoryRecordZk);
+  void* Place = FArena->Allocate(Bytes, SizeClass);
   TMemoryRecordZk* Rec;
   try {
-    Rec = ::new (Place) TMemoryRecordZk(this, Values..., Room, SizeClass);
+    Rec = ::new (Place) TMemoryRecordZk(this, std::forward<TValues>(Values)..., Room, SizeClass);
   } catch (...) {
     TRecordArenaZk::Free(Place, SizeClass);
     throw;
   }
-  Rec->FHashCode = FNewHashCode++;
+  Rec->FHashCode = HashCode;
   return Rec;
 }
 
-TMemoryRecordZk* TRecordsListZk::NewRecord() {
-  return MakeRecord(TRecDataValues::kRoomOverhead + 2 + static_cast<std::size_t>(RecValCount()));
+std::size_t TRecordsListZk::EmptyRoom(int Count) {
+  return TRecDataValues::kRoomOverhead + 2 + static_cast<std::size_t>(Count);
 }
+
+TMemoryRecordZk* TRecordsListZk::NewRecord() { return MakeRecord(FNewHashCode++, EmptyRoom(RecValCount())); }
 
 TMemoryRecordZk* TRecordsListZk::NewRecord(const TRecDataValues& Values) {
   if (Values.Count() != RecValCount()) throw Exception(u"The values do not match the record structure.");
-  return MakeRecord(Values.RoomNeeded(), Values);
+  return MakeRecord(FNewHashCode++, Values.RoomNeeded(), Values);
 }
 
 TMemoryRecordZk* TRecordsListZk::NewRecord(TPackedValuesAppenderZk& Values) {
   if (Values.Count() != RecValCount()) throw Exception(u"The values do not match the record structure.");
-  return MakeRecord(Values.RoomNeeded(), Values);
+  return MakeRecord(FNewHashCode++, Values.RoomNeeded(), Values);
+}
+
+TMemoryRecordZk* TRecordsListZk::NewRecordToFill() {
+  return MakeRecord(FNewHashCode++, std::max(FFillRoom, EmptyRoom(RecValCount())));
+}
+
+namespace {
+// The most an integer of an auto-increment field adds to a record's values: its payload.
+constexpr std::size_t kAutoIncBytes = 4;
+}  // namespace
+
+// A record filled value by value holds its values in room made before they were known: too
+// small, and they went to the heap (a malloc, and a free at the record's delete in no order
+// malloc likes), or too large. The record made here holds them in room of their own size.
+TMemoryRecordZk* TRecordsListZk::FitRecord(TMemoryRecordZk* Rec, bool AutoIncRoom) {
+  if (Rec->Attached() || Rec->FHasSide || Rec->FRecordsList != this) return Rec;
+  TMemoryRecordZk* Fitted;
+  {
+    TMemoryRecordZk::TCurrentValues Values(Rec);
+    std::size_t Room = Values->RoomNeeded();
+    if (AutoIncRoom) {
+      const TMTDataStructZk* Struct = DataStruct();
+      for (int I = 0; I < Struct->Count(); ++I) {
+        const TMTDataFieldZk* F = Struct->DataFields(I);
+        if (F->DataType() == ftAutoInc || F->AutoIncrement()) Room += kAutoIncBytes;
+      }
+    }
+    Fitted = MakeRecord(Rec->FHashCode, Room, std::move(*Values));
+    FFillRoom = std::min(2 * Room, TRecordArenaZk::kLargestClass * TRecordArenaZk::kGranule - sizeof(TMemoryRecordZk));
+  }
+  Fitted->FEditChanged = Rec->FEditChanged;
+  delete Rec;
+  return Fitted;
 }
 
 int TRecordsListZk::AddRecord(TMemoryRecordZk* Rec) { return AttachRecord(Rec, Count(), false, true); }

@@ -47,9 +47,11 @@ void TCustomMemTableZk::InternalInsert() {
 
 void TCustomMemTableZk::InternalAddRecord(TRecordBuffer Buffer, bool Append) {
   InBracket(this, [&] {
-    TMemoryRecordZk* Rec = FRecordsView->NewRecord();
+    TRecordsListZk* List = ViewData()->RecordsList();
+    TMemoryRecordZk* Rec = List->NewRecordToFill();
     try {
       StoreBufferInRecord(Buffer, Rec);
+      Rec = List->FitRecord(Rec, true);
       if (Append)
         FRecordsView->AddRecord(Rec);
       else

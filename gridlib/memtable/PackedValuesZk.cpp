@@ -384,6 +384,15 @@ TPackedValuesZk::TPackedValuesZk(TPackedValuesZk&& Other) {
   Other.DropBlockKeepBoxes();
 }
 
+TPackedValuesZk::TPackedValuesZk(TPackedValuesZk&& Other, unsigned char* Room, std::size_t RoomBytes) {
+  if (!Other.FBlock) return;
+  if (PlaceInRoom(Other.Block(), Other.ByteSize(), Room, RoomBytes)) {
+    Other.DropBlockKeepBoxes();
+    return;
+  }
+  *this = TPackedValuesZk(std::move(Other));
+}
+
 // Boxed values are the block's own: after its bytes were copied, each copy gets its own.
 void TPackedValuesZk::CopyBoxes() {
   unsigned char* P = Block() + kHeader;

@@ -75,6 +75,9 @@ public:
   TPackedValuesZk(TPackedValuesAppenderZk& Source, unsigned char* Room, std::size_t RoomBytes);
   // Moving out of a block kept in room copies it to the heap and leaves the room empty.
   TPackedValuesZk(TPackedValuesZk&& Other);
+  // Takes Other's values (boxed ones included) into Room when they fit, else to the heap, and
+  // leaves Other with no values.
+  TPackedValuesZk(TPackedValuesZk&& Other, unsigned char* Room, std::size_t RoomBytes);
   TPackedValuesZk& operator=(const TPackedValuesZk& Other);
   // Values that fit this block's room are copied into it; otherwise the block is taken over.
   TPackedValuesZk& operator=(TPackedValuesZk&& Other);

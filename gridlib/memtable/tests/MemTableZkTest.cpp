@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "gridlib/memtable/DataDriverZk.h"
@@ -182,6 +183,115 @@ TEST_F(MemTableTest, CachedUpdatesLogAndCancelAndApplyWithoutDriverMerges) {
   EXPECT_EQ(Table->ApplyUpdates(-1), 0);
   EXPECT_FALSE(Table->MemTableData()->RecordsList()->HasCachedChanges());
   EXPECT_EQ(TableIds(*Table), std::vector<int>{2});
+}
+
+// Records posted through the table, of texts short and long, narrow and wide, with an
+// auto-increment key given on attaching: each holds its values in its own room, and edits that
+// outgrow it, cancelled edits, cancelled and merged cached changes and deletes in random order
+// keep every value (under the sanitizers: every block freed the way it was taken).
+TEST(MemTablePost, PostedRecordsHoldTheirValuesThroughEditsAndCachedChanges) {
+  TMemTableZk Table(nullptr);
+  Table.FieldDefs()->Add(u"ID", ftAutoInc);
+  Table.FieldDefs()->Add(u"NM", ftWideString, 400);
+  Table.FieldDefs()->Add(u"Q", ftFloat);
+  Table.CreateDataSet();
+  std::mt19937 Rng(7);
+  auto Text = [&] {
+    static const char16_t* const kAlphabets[] = {u"abcxyz", u"краска", u"a€b"};
+    const int Lengths[] = {0, 1, 3, 12, 40, 300};
+    const int Length = Lengths[Rng() % 6];
+    const std::u16string_view Letters = kAlphabets[Rng() % 3];
+    String S;
+    for (int I = 0; I < Length; ++I) S += Letters[Rng() % Letters.size()];
+    return S;
+  };
+  using TModel = std::map<int, std::pair<String, double>>;
+  TModel Model;
+  auto SetFields = [&](const String& Nm, double Q) {
+    if (Nm.empty())
+      Table.FieldByName(u"NM")->Clear();
+    else
+      Table.FieldByName(u"NM")->SetAsString(Nm);
+    Table.FieldByName(u"Q")->SetAsFloat(Q);
+  };
+  auto AddRow = [&](bool Insert) {
+    const String Nm = Text();
+    const double Q = static_cast<double>(Rng() % 1000) / 8;
+    if (Insert && Table.RecordCount() > 0) {
+      Table.SetRecNo(1 + static_cast<int>(Rng() % static_cast<unsigned>(Table.RecordCount())));
+      Table.Insert();
+    } else {
+      Table.Append();
+    }
+    SetFields(Nm, Q);
+    Table.Post();
+    Model[Table.FieldByName(u"ID")->AsInteger()] = {Nm, Q};
+  };
+  auto GoToRandomRow = [&] {
+    Table.SetRecNo(1 + static_cast<int>(Rng() % static_cast<unsigned>(Table.RecordCount())));
+    return Table.FieldByName(u"ID")->AsInteger();
+  };
+  auto TableModel = [&] {
+    TModel Rows;
+    for (Table.First(); !Table.Eof(); Table.Next())
+      Rows[Table.FieldByName(u"ID")->AsInteger()] = {Table.FieldByName(u"NM")->AsString(),
+                                                     Table.FieldByName(u"Q")->AsFloat()};
+    return Rows;
+  };
+  // Edits, cancelled edits, deletes and new rows, the model following all but the cancels.
+  auto RandomChanges = [&](int Count) {
+    for (int Step = 0; Step < Count; ++Step) {
+      const unsigned Kind = Rng() % 4;
+      if (Kind == 0 || Table.RecordCount() == 0) {
+        AddRow(Rng() % 2 == 0);
+        continue;
+      }
+      const int Id = GoToRandomRow();
+      if (Kind == 1) {
+        Table.Delete();
+        Model.erase(Id);
+        continue;
+      }
+      const String Nm = Text();
+      Table.Edit();
+      SetFields(Nm, -1.5);
+      if (Kind == 2) {
+        Table.Post();
+        Model[Id] = {Nm, -1.5};
+      } else {
+        Table.Cancel();
+      }
+    }
+  };
+  for (int I = 0; I < 300; ++I) AddRow(I % 5 == 4);
+  TRecordsListZk* List = Table.MemTableData()->RecordsList();
+  int InRoom = 0;
+  for (int I = 0; I < List->Count(); ++I) InRoom += List->Items(I)->ValuesInRoom() ? 1 : 0;
+  EXPECT_EQ(InRoom, List->Count());
+  ASSERT_EQ(TableModel(), Model);
+
+  RandomChanges(200);
+  ASSERT_EQ(TableModel(), Model);
+
+  Table.SetCachedUpdates(true);
+  const TModel Before = Model;
+  RandomChanges(200);
+  ASSERT_EQ(TableModel(), Model);
+  Table.CancelUpdates();
+  Model = Before;
+  ASSERT_EQ(TableModel(), Model);
+  RandomChanges(200);
+  Table.ApplyUpdates(-1);
+  Table.SetCachedUpdates(false);
+  ASSERT_EQ(TableModel(), Model);
+
+  while (Table.RecordCount() > 0) {
+    Model.erase(GoToRandomRow());
+    Table.Delete();
+    if (Table.RecordCount() % 50 == 0) {
+      ASSERT_EQ(TableModel(), Model);
+    }
+  }
 }
 
 TEST_F(MemTableTest, FilterTextThatFailsToParseKeepsThePreviousOne) {

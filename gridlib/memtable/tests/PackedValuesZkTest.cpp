@@ -143,6 +143,20 @@ TEST(PackedValues, BlocksInRoom) {
   }
   TPackedValuesZk Small(1, Room, 2);  // no room for even the header: on the heap
   EXPECT_FALSE(Small.InRoom());
+  // Moved into room from a block in another room and from the heap: the box goes along, the
+  // source keeps no values; a room too small gets a heap block.
+  alignas(8) unsigned char OtherRoom[64];
+  for (const bool FromRoom : {true, false}) {
+    for (const std::size_t RoomBytes : {sizeof Room, Source.RoomNeeded() - 1}) {
+      TPackedValuesZk From = FromRoom ? TPackedValuesZk(Source, OtherRoom, sizeof OtherRoom) : TPackedValuesZk(Source);
+      TPackedValuesZk To(std::move(From), Room, RoomBytes);
+      EXPECT_EQ(To.InRoom(), RoomBytes == sizeof Room);
+      EXPECT_EQ(From.Count(), 0);
+      ExpectSame(Variant(42), To.Get(0), "moved into room");
+      ExpectSame(u"жёлтый", To.Get(1), "moved into room");
+      ExpectSame(VarArrayFromBytes("box"), To.Get(2), "moved into room");
+    }
+  }
 }
 
 // Values appended in position order, some positions passed over, make the same block as the
