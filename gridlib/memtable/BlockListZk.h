@@ -34,6 +34,7 @@ template <class TItem, class TLinks, std::size_t BlockSize>
 class TBlockListZk {
 public:
   using TBlock = TItemBlockZk<TItem>;
+  using TLinksType = TLinks;
 
   explicit TBlockListZk(TLinks Links) : FLinks(std::move(Links)) {}
   TBlockListZk(const TBlockListZk&) = delete;
@@ -119,10 +120,28 @@ protected:
     __builtin_prefetch(P + 64);
   }
   std::uint64_t KeyOf(const TBlock& B, std::size_t I) const { return FKeyed ? B.Keys[I] : 0; }
-  // Where Item lies in its block (it must be there); from the back, so that an item just
-  // appended is found at once.
-  static std::size_t PlaceIn(const TBlock& B, const TItem* Item) {
-    return static_cast<std::size_t>(B.Items.rend() - std::find(B.Items.rbegin(), B.Items.rend(), Item)) - 1;
+  // Where Item lies in its block (it must be there). Links that keep where each item last stood
+  // (a tree's nodes) have the search start there, forward first (inserts in front of an item
+  // move it on), and the place found noted: a block's items lie in a few kilobytes, and most
+  // searches then read one line of them. Other links search from the back, so that an item
+  // just appended is found at once.
+  std::size_t PlaceIn(const TBlock& B, const TItem* Item) const {
+    if constexpr (requires { FLinks.Hint(Item); }) {
+      const auto& Items = B.Items;
+      const auto From = Items.begin() + static_cast<std::ptrdiff_t>(std::min(FLinks.Hint(Item), Items.size() - 1));
+      auto It = std::find(From, Items.end(), Item);
+      if (It == Items.end()) It = std::find(Items.begin(), From, Item);
+      const auto At = static_cast<std::size_t>(It - Items.begin());
+      FLinks.SetHint(Item, At);
+      return At;
+    } else {
+      return static_cast<std::size_t>(B.Items.rend() - std::find(B.Items.rbegin(), B.Items.rend(), Item)) - 1;
+    }
+  }
+  // Item now stands in B at At.
+  void Link(TItem* Item, TBlock* B, std::size_t At) {
+    FLinks.Set(Item, B);
+    if constexpr (requires { FLinks.Hint(Item); }) FLinks.SetHint(Item, At);
   }
   // The block holding position Index (Index == Count: the last block) and where it starts.
   std::size_t FindBlock(int Index, int& Start) const;

@@ -88,7 +88,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Split(std::size_t BlockIndex) {
     Tail->Keys.assign(B.Keys.begin() + static_cast<std::ptrdiff_t>(BlockSize), B.Keys.end());
     B.Keys.resize(BlockSize);
   }
-  for (TItem* Item : Tail->Items) FLinks.Set(Item, Tail.get());
+  for (std::size_t I = 0; I < Tail->Items.size(); ++I) Link(Tail->Items[I], Tail.get(), I);
   const int Moved = static_cast<int>(Tail->Items.size());
   if (BlockIndex + 1 == FBlocks.size()) {
     // The last block (a list filled by appending): nothing before the new block moves, and
@@ -126,7 +126,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Insert(int Index, TItem* Item, std:
   TBlock& B = BlockAt(BI);
   B.Items.insert(B.Items.begin() + (Index - Start), Item);
   if (FKeyed) B.Keys.insert(B.Keys.begin() + (Index - Start), Key);
-  FLinks.Set(Item, &B);
+  Link(Item, &B, static_cast<std::size_t>(Index - Start));
   ++FCount;
   if (&B == FTail) FLastItem = B.Items.back();
   FLastStart = -1;
@@ -141,7 +141,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::InsertAfter(const TItem* Before, TI
   const auto At = static_cast<std::ptrdiff_t>(PlaceIn(B, Before)) + 1;
   B.Items.insert(B.Items.begin() + At, Item);
   if (FKeyed) B.Keys.insert(B.Keys.begin() + At, Key);
-  FLinks.Set(Item, &B);
+  Link(Item, &B, static_cast<std::size_t>(At));
   ++FCount;
   if (&B == FTail) FLastItem = B.Items.back();
   FLastStart = -1;
@@ -180,7 +180,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Replace(int Index, TItem* Item) {
   int Start;
   TBlock& B = *FBlocks[FindBlock(Index, Start)];
   B.Items[static_cast<std::size_t>(Index - Start)] = Item;
-  FLinks.Set(Item, &B);
+  Link(Item, &B, static_cast<std::size_t>(Index - Start));
   if (&B == FTail) FLastItem = B.Items.back();
 }
 
@@ -203,7 +203,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Assign(const std::vector<TItem*>& I
     const auto To = static_cast<std::ptrdiff_t>(std::min(Items.size(), I + BlockSize));
     B->Items.assign(Items.begin() + From, Items.begin() + To);
     if (FKeyed) B->Keys.assign(Keys->begin() + From, Keys->begin() + To);
-    for (TItem* Item : B->Items) FLinks.Set(Item, B.get());
+    for (std::size_t At = 0; At < B->Items.size(); ++At) Link(B->Items[At], B.get(), At);
     FBlocks.push_back(std::move(B));
   }
   FCount = static_cast<int>(Items.size());

@@ -21,12 +21,18 @@ public:
   struct TLink {
     TBlock* Block = nullptr;
     unsigned Generation = 0;
+    std::uint32_t Hint = 0;  // where the node last stood in its block
   };
   using TLinkSlot = TLink TBaseTreeNodeZk::*;
 
   explicit TNodeLinksZk(TLinkSlot Slot);
   TBlock* Get(const TBaseTreeNodeZk* Node) const;
   void Set(TBaseTreeNodeZk* Node, TBlock* Block);
+  // Where the node last stood in its block, where a search for it starts.
+  std::size_t Hint(const TBaseTreeNodeZk* Node) const { return (Node->*FSlot).Hint; }
+  void SetHint(const TBaseTreeNodeZk* Node, std::size_t At) const {
+    (const_cast<TBaseTreeNodeZk*>(Node)->*FSlot).Hint = static_cast<std::uint32_t>(At);
+  }
   // Makes every link written so far stale.
   void Renew();
 

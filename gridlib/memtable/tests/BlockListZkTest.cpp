@@ -12,6 +12,7 @@ namespace {
 
 struct TItem {
   TItemBlockZk<TItem>* Link = nullptr;
+  std::size_t Hint = 0;
 };
 
 struct TSlotLinks {
@@ -19,9 +20,17 @@ struct TSlotLinks {
   void Set(TItem* Item, TItemBlockZk<TItem>* Block) const { Item->Link = Block; }
 };
 
-using TList = TBlockListZk<TItem, TSlotLinks, 3>;
+// Links that keep where each item last stood in its block, as a tree's nodes do.
+struct THintedLinks : TSlotLinks {
+  std::size_t Hint(const TItem* Item) const { return Item->Hint; }
+  void SetHint(const TItem* Item, std::size_t At) const { const_cast<TItem*>(Item)->Hint = At; }
+};
 
-void ExpectSame(const TList& L, const std::vector<TItem*>& Model, const std::vector<std::uint64_t>& Keys) {
+using TList = TBlockListZk<TItem, TSlotLinks, 3>;
+using THintedList = TBlockListZk<TItem, THintedLinks, 3>;
+
+template <class TL>
+void ExpectSame(const TL& L, const std::vector<TItem*>& Model, const std::vector<std::uint64_t>& Keys) {
   ASSERT_EQ(L.Count(), static_cast<int>(Model.size()));
   EXPECT_EQ(L.ToVector(), Model);
   EXPECT_EQ(L.Last(), Model.empty() ? nullptr : Model.back());
@@ -35,10 +44,12 @@ void ExpectSame(const TList& L, const std::vector<TItem*>& Model, const std::vec
   }
 }
 
-TEST(BlockListZk, RandomEditsMatchAVector) {
+// Both ways of finding an item in its block: from the back, and from where it last stood.
+template <class TL>
+void RandomEditsMatchAVector() {
   std::vector<TItem> Items(200);
   std::mt19937 Random(7);
-  TList L{TSlotLinks()};
+  TL L{typename TL::TLinksType()};
   std::vector<TItem*> Model;
   std::vector<std::uint64_t> Keys;
   // Keyed from the start: an empty assign with keys.
@@ -70,6 +81,11 @@ TEST(BlockListZk, RandomEditsMatchAVector) {
     }
     ASSERT_NO_FATAL_FAILURE(ExpectSame(L, Model, Keys)) << "step " << Step;
   }
+}
+
+TEST(BlockListZk, RandomEditsMatchAVector) {
+  RandomEditsMatchAVector<TList>();
+  RandomEditsMatchAVector<THintedList>();
 }
 
 // A list grown and emptied at its end (appends, deleting the last row) adds and drops whole
