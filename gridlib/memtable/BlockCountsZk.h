@@ -36,6 +36,25 @@ public:
   void RemoveLast() {
     if (FTree.size() > 1) FTree.pop_back();
   }
+  // A block gone from the middle, in O(blocks) without asking any block its count: the tree
+  // is turned back into the counts, the block's taken out, and built again.
+  void Remove(std::size_t Block) {
+    const std::size_t Blocks = FTree.size() - 1;
+    for (std::size_t I = Blocks; I > 0; --I) {
+      const std::size_t Parent = I + (I & (~I + 1));
+      if (Parent <= Blocks) FTree[Parent] -= FTree[I];
+    }
+    FTree.erase(FTree.begin() + static_cast<std::ptrdiff_t>(Block) + 1);
+    const std::size_t Left = Blocks - 1;
+    if (Left <= 1) {
+      FTree.clear();
+      return;
+    }
+    for (std::size_t I = 1; I <= Left; ++I) {
+      const std::size_t Parent = I + (I & (~I + 1));
+      if (Parent <= Left) FTree[Parent] += FTree[I];
+    }
+  }
   void Add(std::size_t Block, int Delta) {
     for (std::size_t I = Block + 1; I < FTree.size(); I += I & (~I + 1)) FTree[I] += Delta;
   }

@@ -57,7 +57,11 @@ template <class TItem, class TLinks, std::size_t BlockSize>
 int TBlockListZk<TItem, TLinks, BlockSize>::IndexOf(const TItem* Item) const {
   const TBlock* B = Item ? FLinks.Get(Item) : nullptr;
   if (!B) return -1;
-  return FCounts.Start(B->Pos) + static_cast<int>(PlaceIn(*B, Item));
+  // The position is mostly used at once (an item found, then extracted or read): the block
+  // is what FindBlock will look for.
+  FLastBlock = B->Pos;
+  FLastStart = FCounts.Start(B->Pos);
+  return FLastStart + static_cast<int>(PlaceIn(*B, Item));
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
@@ -166,8 +170,11 @@ TItem* TBlockListZk<TItem, TLinks, BlockSize>::Extract(int Index) {
     FCounts.RemoveLast();
     NoteTail();
   } else if (B.Items.empty()) {
+    // Only the blocks after it move; the counts come out of the tree rather than from every
+    // block (each a cache miss in a long list).
     FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(BI));
-    Reorganize();
+    for (std::size_t I = BI; I < FBlocks.size(); ++I) FBlocks[I]->Pos = I;
+    FCounts.Remove(BI);
   } else {
     FCounts.Add(BI, -1);
     if (&B == FTail) FLastItem = B.Items.back();

@@ -73,7 +73,9 @@ void RandomEditsMatchAVector() {
       Keys.insert(Keys.begin() + At, Step + 1);
     } else {
       const int At = static_cast<int>(Random() % Model.size());
-      EXPECT_EQ(L.Extract(At), Model[static_cast<std::size_t>(At)]);
+      // Every other one as a row deletes: the item's position found first, then extracted.
+      const int Index = Step % 2 ? L.IndexOf(Model[static_cast<std::size_t>(At)]) : At;
+      EXPECT_EQ(L.Extract(Index), Model[static_cast<std::size_t>(At)]);
       EXPECT_FALSE(L.Contains(Model[static_cast<std::size_t>(At)]));
       Out.push_back(Model[static_cast<std::size_t>(At)]);
       Model.erase(Model.begin() + At);
