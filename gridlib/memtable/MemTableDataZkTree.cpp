@@ -360,14 +360,16 @@ void TMemoryTreeListZk::PlaceUnder(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent)
 }
 
 TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecordZk* MemRecord) {
-  TBaseTreeNodeZk* Parent = ParentNodeFor(ParentValues(MemRecord));
+  Variant Key = KeyValues(MemRecord);
+  Variant ParentKey = ParentValues(MemRecord);
+  TBaseTreeNodeZk* Parent = ParentNodeFor(ParentKey);
   // A chain deeper than the tree allows (from stored data) starts again at the top.
   if (Parent->Level() + 1 > MaxLevel()) Parent = Root();
   auto* Node = static_cast<TMemRecViewZk*>(CreateNodeApart(Name, MemRecord));
   InitNodeState(Node, FDefaultNodeExpanded, FDefaultNodeHasChildren);
   PlaceUnder(Node, Parent);
   SetNodeOf(MemRecord, Node);
-  FileNode(Node);
+  FileNode(Node, std::move(Key), std::move(ParentKey));
   if (FFullBuildCheck) AdoptWaitingNodes(Node);
   MarkObsolete();
   return Node;
@@ -769,9 +771,11 @@ bool TMemoryTreeListZk::CheckReferenceLoop(const TMemoryRecordZk* MemRecord,
 }
 
 bool TMemoryTreeListZk::CheckLevelLimit(const TMemoryRecordZk* MemRecord, const Variant& NewRefValue) const {
+  const TMemRecViewZk* Own = NodeOf(MemRecord);
+  // A new record's node goes below its parent, and no parent is deeper than the deepest node.
+  if (!Own && DeepestLevel() < MaxLevel()) return false;
   const Variant Ref = NewRefValue.IsEmpty() ? ParentValues(MemRecord) : NewRefValue;
   const TBaseTreeNodeZk* Parent = ParentNodeFor(Ref);
-  const TMemRecViewZk* Own = NodeOf(MemRecord);
   return Parent->Level() + 1 + (Own ? Own->SubtreeDepth() : 0) > MaxLevel();
 }
 

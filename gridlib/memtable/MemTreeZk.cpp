@@ -145,6 +145,7 @@ void TBaseTreeNodeZk::SetLevel(int Value) {
   if (Value == FLevel) return;
   if (Value > FOwner->MaxLevel()) RaiseTreeMaxLevel(FOwner->MaxLevel());
   FLevel = Value;
+  FOwner->FDeepestLevel = std::max(FOwner->FDeepestLevel, Value);
   ForEachChild([this](TBaseTreeNodeZk* Child) { Child->SetLevel(FLevel + 1); });
 }
 

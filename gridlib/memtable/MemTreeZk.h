@@ -174,6 +174,10 @@ public:
 
   TBaseTreeNodeZk* Root() const { return FRoot; }
   int MaxLevel() const { return FMaxLevel; }
+  // No node was ever deeper than this: a node may hang under any node while it stays below the
+  // maximum level, which is then known without reading the parent (far in memory in a large
+  // tree).
+  int DeepestLevel() const { return FDeepestLevel; }
   const TTreeNodeNotifyEventZk& OnExpandedChanged() const { return FOnExpandedChanged; }
   void SetOnExpandedChanged(TTreeNodeNotifyEventZk Value) { FOnExpandedChanged = std::move(Value); }
   const TTreeNodeNotifyResultEventZk& OnExpandedChanging() const { return FOnExpandedChanging; }
@@ -254,6 +258,7 @@ private:
   TTreeNodeNotifyEventZk FOnExpandedChanged;
   TTreeNodeNotifyResultEventZk FOnExpandedChanging;
   int FMaxLevel = 1000;
+  int FDeepestLevel = 0;
   TBaseTreeNodeZk* FRoot;
 };
 
