@@ -47,9 +47,16 @@ public:
   TItem* At(int Index) const;
   // The last item (nullptr when empty), kept by the list: no block is read for it.
   TItem* Last() const { return FLastItem; }
+  // The same without fetching the items after it: for reads out of walk order.
+  TItem* Peek(int Index) const {
+    int Start;
+    return FBlocks[FindBlock(Index, Start)]->Items[static_cast<std::size_t>(Index - Start)];
+  }
   // The position of Item, or -1 when it is not in this list.
   int IndexOf(const TItem* Item) const;
   bool Contains(const TItem* Item) const { return FLinks.Get(Item) != nullptr; }
+  // The block holding Item, or nullptr when it is not in this list.
+  const TBlock* BlockOf(const TItem* Item) const { return FLinks.Get(Item); }
   // The item after (before) Item, nullptr at the end or when Item is not in this list.
   TItem* Next(const TItem* Item) const;
   TItem* Prev(const TItem* Item) const;

@@ -129,6 +129,53 @@ void TMemoryTreeListZk::NoteLeavingNode(TMemRecViewZk* Node) {
   if (Node->FLink.Block) __builtin_prefetch(Node->FLink.Block);
 }
 
+namespace {
+
+void FetchNode(const TBaseTreeNodeZk* Node) {
+  const auto* P = reinterpret_cast<const char*>(Node);
+  for (std::size_t Offset = 0; Offset < sizeof(TMemRecViewZk); Offset += 64) __builtin_prefetch(P + Offset);
+}
+
+}  // namespace
+
+// Each stage reads only what an earlier delete's stage has fetched: the node four rows on was
+// fetched by none, the one three rows on by the delete before, and so on. Links are read
+// through their lists, never trusted as they stand: a stale one names a freed block.
+void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
+  if (FVisibleItemsObsolete) return;
+  const int Count = FRows.Count();
+  const int Step = Row == Count - 1 ? -1 : 1;
+  auto NodeAt = [&](int Ahead) -> TMemRecViewZk* {
+    const int At = Row + Step * Ahead;
+    return At >= 0 && At < Count ? static_cast<TMemRecViewZk*>(FRows.Peek(At)) : nullptr;
+  };
+  if (TMemRecViewZk* Node = NodeAt(4)) FetchNode(Node);
+  if (TMemRecViewZk* Node = NodeAt(3)) {
+    __builtin_prefetch(Node->Rec());
+    if (TBaseTreeNodeZk* Parent = Node->Parent(); Parent && Parent != Root()) FetchNode(Parent);
+    FByKey.Prefetch(Node->FKey);
+    FByParentKey.Prefetch(Node->FParentKey);
+    if (Node->FLink.Block) __builtin_prefetch(Node->FLink.Block);
+    if (FNodeSlots && Node->FNo < FNodeByNo.size()) {
+      __builtin_prefetch(&FNodeByNo[Node->FNo]);
+      __builtin_prefetch(&FNextFree[Node->FNo]);
+    }
+  }
+  if (TMemRecViewZk* Node = NodeAt(2)) {
+    if (Node->Rec() && Node->Rec()->FListLink) __builtin_prefetch(Node->Rec()->FListLink);
+    if (TBaseTreeNodeZk* Parent = Node->Parent()) {
+      if (Parent->FData) __builtin_prefetch(Parent->FData);
+      if (Parent->FChildren) __builtin_prefetch(Parent->FChildren.get());
+    }
+  }
+  if (TMemRecViewZk* Node = NodeAt(1)) {
+    // Where the search for the node among its siblings starts.
+    const TNodeBlockListZk* Siblings = Node->Parent() ? Node->Parent()->ChildList() : nullptr;
+    if (const auto* Block = Siblings ? Siblings->BlockOf(Node) : nullptr; Block && !Block->Items.empty())
+      __builtin_prefetch(&Block->Items[std::min<std::size_t>(Node->FLink.Hint, Block->Items.size() - 1)]);
+  }
+}
+
 TMemRecViewZk* TMemoryTreeListZk::NodeOfLeaving(const TMemoryRecordZk* Rec) {
   TMemRecViewZk* Node = FLeavingNode;
   FLeavingNode = nullptr;

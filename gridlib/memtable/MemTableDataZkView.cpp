@@ -78,6 +78,7 @@ void TRecordsViewZk::DeleteRecord(int Index) {
   if (!FViewAsTreeList) return List->DeleteRecord(List->IndexOf(ViewItems(Index)));
   TMemRecViewZk* Node = FMemoryTreeList->GetVisibleNode(Index);
   FMemoryTreeList->NoteLeavingNode(Node);
+  FMemoryTreeList->FetchAheadOfDelete(Index);
   try {
     List->DeleteRecord(List->IndexOf(Node ? Node->Rec() : nullptr));
   } catch (...) {

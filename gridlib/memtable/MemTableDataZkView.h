@@ -126,6 +126,11 @@ public:
   // by side while the records list finds the record.
   void NoteLeavingNode(TMemRecViewZk* Node);
   TMemRecViewZk* NodeOfLeaving(const TMemoryRecordZk* Rec);
+  // Starts loading into the cache, a step at a time, what deleting the next few rows will
+  // read, as deleting row after row does (the cursor lands on the row after the deleted one,
+  // on the one before at the end): their nodes, records, parents, key maps' places, and the
+  // records list's blocks. Row is the row about to be deleted.
+  void FetchAheadOfDelete(int Row);
   // Whether the tree finds a record's node through a slot in the record (the tree of the view
   // that holds the records' view links: one per container) or through a map of its own. Set
   // while the tree is empty.
