@@ -278,12 +278,20 @@ int TMemoryTreeListZk::GetIndexForNode(const TMemoryRecordZk* Rec, TBaseTreeNode
   const int Pos = Rec->Index();
   // After the last child (the usual case while reading): no walk, no closing up of the list.
   if (static_cast<TMemRecViewZk*>(ParentNode->LastChild())->Rec()->Index() < Pos) return -1;
+  // The children lie in records-list order: a binary search, not a walk over a top level that
+  // the children of deleted nodes may have made as large as the tree.
+  if (ListOrderSearch)
+    return ParentNode->FChildren->Items.PartitionPoint([Pos](TBaseTreeNodeZk* Child, std::uint64_t) {
+      return static_cast<TMemRecViewZk*>(Child)->Rec()->Index() < Pos;
+    });
   for (int I = ParentNode->Count() - 1; I >= 0; --I) {
     auto* Child = static_cast<TMemRecViewZk*>(ParentNode->Items(I));
     if (Child->Rec()->Index() < Pos) return I == ParentNode->Count() - 1 ? -1 : I + 1;
   }
   return 0;
 }
+
+bool TMemoryTreeListZk::ListOrderSearch = true;
 
 bool TMemoryTreeListZk::SortKeys = true;
 

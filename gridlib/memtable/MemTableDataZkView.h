@@ -178,6 +178,10 @@ public:
   // instead of from the keys their parent's child list keeps beside them (the path the tests
   // compare the child lists' keys with).
   static bool SiblingKeys;
+  // On by default; off, a node's place among children in records-list order is found by a
+  // walk from the last child instead of a binary search (the general path the tests compare
+  // the search with).
+  static bool ListOrderSearch;
 
   int CompareTreeNodes(TBaseTreeNodeZk* Node1, TBaseTreeNodeZk* Node2, void* ParamSort) override;
   void MoveTo(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Destination, TNodeAttachModeZk Mode,

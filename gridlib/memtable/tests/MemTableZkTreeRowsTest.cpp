@@ -264,4 +264,51 @@ TEST(MemTableTreeRows, TypedKeysAndNodeSlotsGiveTheGeneralTree) {
     }
 }
 
+// Rows of a filtered tree deleted one by one send their hidden children to the top level;
+// shown again, those stand where a tree built at once from the records left puts them (in
+// records-list order), whether their places are found by a search or by a walk.
+TEST(MemTableTreeRows, HiddenChildrenOfDeletedRowsGoWhereABuildPutsThem) {
+  auto MakeTable = [](TMemTableZk& T) {
+    T.FieldDefs()->Add(u"ID", ftInteger);
+    T.FieldDefs()->Add(u"PARENT_ID", ftInteger);
+    T.FieldDefs()->Add(u"NM", ftWideString, 20);
+    T.CreateDataSet();
+    T.TreeList()->SetKeyFieldName(u"ID");
+    T.TreeList()->SetRefParentFieldName(u"PARENT_ID");
+    T.TreeList()->SetDefaultNodeExpanded(true);
+  };
+  for (const bool Search : {true, false}) {
+    SCOPED_TRACE(Search ? "search" : "walk");
+    TMemoryTreeListZk::ListOrderSearch = Search;
+    TMemTableZk T(nullptr);
+    MakeTable(T);
+    T.TreeList()->SetActive(true);
+    std::mt19937 Random(3);
+    // Parents before and after their children in the list; a third of the names filtered out.
+    for (int Id = 1; Id <= 400; ++Id) {
+      const int Parent = 1 + static_cast<int>(Random() % 420);
+      T.AppendRecord({Id, Parent == Id ? Variant::MakeNull() : Variant(Parent), String(Random() % 3 ? u"a" : u"h")});
+    }
+    T.SetFilter(u"NM <> 'h'");
+    T.SetFilteredValue(true);
+    for (int Step = 0; Step < 150 && T.RecordCount() > 0; ++Step) {
+      if (Step % 2)
+        T.Last();
+      else
+        T.SetRecNo(1 + static_cast<int>(Random() % static_cast<unsigned>(T.RecordCount())));
+      T.Delete();
+    }
+    T.SetFilteredValue(false);
+    TMemTableZk Built(nullptr);
+    MakeTable(Built);
+    TRecordsListZk* List = T.MemTableData()->RecordsList();
+    for (int I = 0; I < List->Count(); ++I)
+      Built.AppendRecord({List->Items(I)->GetDataValue(0, dvvValueZk), List->Items(I)->GetDataValue(1, dvvValueZk),
+                          List->Items(I)->GetDataValue(2, dvvValueZk)});
+    Built.TreeList()->SetActive(true);
+    EXPECT_EQ(Shape(T.RecordsView()->MemoryTreeList()), Shape(Built.RecordsView()->MemoryTreeList()));
+  }
+  TMemoryTreeListZk::ListOrderSearch = true;
+}
+
 }  // namespace
