@@ -76,7 +76,7 @@ int TBaseTreeNodeZk::Add(TBaseTreeNodeZk* Node) {
     Node->FVisibleIndex = Index;
     ++FChildren->VisibleCount;
   } else {
-    BuildVisibleItems();
+    JoinVisible(Node, Index, AllVisible);
   }
   return Index;
 }
@@ -89,8 +89,20 @@ void TBaseTreeNodeZk::Insert(int Index, TBaseTreeNodeZk* Node) {
   if (AllVisible && Node->FVisible)
     ++FChildren->VisibleCount;
   else
-    BuildVisibleItems();
+    JoinVisible(Node, Index, AllVisible);
 }
+
+// While some child was hidden already, a hidden child joins without the visible list changing,
+// and a visible one goes in after the visible children before it (found by a binary search),
+// only the visible children after it renumbered: the top level of a filtered tree, where the
+// children of deleted nodes go, may hold most of the tree. The first hidden child builds it.
+void TBaseTreeNodeZk::JoinVisible(TBaseTreeNodeZk* Child, int Index, bool AllVisibleBefore) {
+  if (AllVisibleBefore || !IncrementalVisible) return BuildVisibleItems();
+  if (Child->FVisible) InsertVisible(Child, Index);
+  TrimVisible();
+}
+
+bool TBaseTreeNodeZk::IncrementalVisible = true;
 
 void TBaseTreeNodeZk::Delete(int Index) {
   const bool AllVisible = AllChildrenVisible();
@@ -107,20 +119,37 @@ void TBaseTreeNodeZk::Delete(int Index) {
 // the visible children after it are renumbered: deleting children one by one from the end of a
 // large list with hidden children walks none of the others.
 bool TBaseTreeNodeZk::DropVisible(TBaseTreeNodeZk* Child) {
+  if (Child->FVisible && !EraseVisible(Child)) return false;
+  TrimVisible();
+  return true;
+}
+
+bool TBaseTreeNodeZk::EraseVisible(TBaseTreeNodeZk* Child) {
   std::vector<TBaseTreeNodeZk*>& Visible = FChildren->VisibleItems;
-  if (Child->FVisible) {
-    const auto At = static_cast<std::size_t>(Child->FVisibleIndex);
-    if (At >= Visible.size() || Visible[At] != Child) return false;
-    Visible.erase(Visible.begin() + static_cast<std::ptrdiff_t>(At));
-    for (std::size_t I = At; I < Visible.size(); ++I) Visible[I]->FVisibleIndex = static_cast<int>(I);
-    --FChildren->VisibleCount;
-  }
+  const auto At = static_cast<std::size_t>(Child->FVisibleIndex);
+  if (At >= Visible.size() || Visible[At] != Child) return false;
+  Visible.erase(Visible.begin() + static_cast<std::ptrdiff_t>(At));
+  for (std::size_t I = At; I < Visible.size(); ++I) Visible[I]->FVisibleIndex = static_cast<int>(I);
+  --FChildren->VisibleCount;
+  return true;
+}
+
+void TBaseTreeNodeZk::InsertVisible(TBaseTreeNodeZk* Child, int Index) {
+  std::vector<TBaseTreeNodeZk*>& Visible = FChildren->VisibleItems;
+  const auto At = std::partition_point(Visible.begin(), Visible.end(),
+                                       [Index](const TBaseTreeNodeZk* V) { return V->Index() < Index; });
+  const auto Inserted = Visible.insert(At, Child);
+  const auto From = static_cast<std::size_t>(Inserted - Visible.begin());
+  for (std::size_t I = From; I < Visible.size(); ++I) Visible[I]->FVisibleIndex = static_cast<int>(I);
+  ++FChildren->VisibleCount;
+}
+
+void TBaseTreeNodeZk::TrimVisible() {
   if (FChildren->VisibleCount == Count()) {
-    Visible.clear();
-    Visible.shrink_to_fit();
+    FChildren->VisibleItems.clear();
+    FChildren->VisibleItems.shrink_to_fit();
   }
   FHasChildren = FChildren->VisibleCount > 0;
-  return true;
 }
 
 void TBaseTreeNodeZk::Detach(TBaseTreeNodeZk* Node) {
@@ -176,7 +205,20 @@ TBaseTreeNodeZk* TBaseTreeNodeZk::GetItem(int Index) const {
 // The children keep their links to the list dropped; its generation tells them stale.
 void TBaseTreeNodeZk::ClearItems() { FChildren.reset(); }
 
-void TBaseTreeNodeZk::ChildVisibleChanged(TBaseTreeNodeZk*) { BuildVisibleItems(); }
+// A child shown or hidden moves into or out of the visible list as JoinVisible and DropVisible
+// do; the first child hidden builds the list.
+void TBaseTreeNodeZk::ChildVisibleChanged(TBaseTreeNodeZk* Child) {
+  // With every child visible before (the list not kept) the counts say nothing of Child's place.
+  if (!FChildren || !IncrementalVisible || FChildren->VisibleCount >= Count()) return BuildVisibleItems();
+  if (Child->FVisible) {
+    const int Index = Child->FParent == this ? Child->Index() : -1;
+    if (Index < 0) return BuildVisibleItems();
+    InsertVisible(Child, Index);
+  } else if (!EraseVisible(Child)) {
+    return BuildVisibleItems();
+  }
+  TrimVisible();
+}
 
 void TBaseTreeNodeZk::ExpandedChanged() { FOwner->ExpandedChanged(this); }
 

@@ -109,6 +109,22 @@ protected:
   // Takes a child just extracted out of the visible list (while some child is hidden); false
   // when the list did not hold it where its visible index says.
   bool DropVisible(TBaseTreeNodeZk* Child);
+  // Puts a child just inserted at Index into the visible list (built anew when every child
+  // was visible before).
+  void JoinVisible(TBaseTreeNodeZk* Child, int Index, bool AllVisibleBefore);
+  // The visible list's steps: a visible child out of it (false when it is not where its
+  // visible index says), a child at Index into it, and the list dropped once every child is
+  // visible.
+  bool EraseVisible(TBaseTreeNodeZk* Child);
+  void InsertVisible(TBaseTreeNodeZk* Child, int Index);
+  void TrimVisible();
+
+public:
+  // On by default; off, every child that joins a node with hidden children has the node's
+  // visible list built again (the general path the tests compare the kept list with).
+  static bool IncrementalVisible;
+
+protected:
 
   // What only a node with children needs, made with its first child and dropped with its last:
   // most nodes of a large tree are leaves, and a leaf's node stays small. The visible list is

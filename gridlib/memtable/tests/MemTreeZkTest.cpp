@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,51 @@ TEST(MemTreeZk, DeletedChildrenLeaveTheVisibleListRight) {
     }
     EXPECT_EQ(P->GetVisibleCount(), 0);
   }
+}
+
+// Children inserted anywhere (hidden or shown), deleted, moved and shown or hidden one at a
+// time, the visible list kept step by step or built again at each: it holds the visible
+// children in order with their visible indexes, and the parent has children while one shows.
+TEST(MemTreeZk, VisibleListFollowsEachChildThatComesGoesOrTurns) {
+  for (const bool Incremental : {true, false}) {
+    SCOPED_TRACE(Incremental ? "kept" : "built again");
+    TBaseTreeNodeZk::IncrementalVisible = Incremental;
+    std::unique_ptr<TTreeListZk> Tree(NewTree());
+    TBaseTreeNodeZk* P = Tree->AddChild(u"p", nullptr, nullptr);
+    std::mt19937 Random(11);
+    int Next = 0;
+    for (int Step = 0; Step < 1500; ++Step) {
+      const unsigned Op = Random() % 8;
+      const int Count = P->Count();
+      auto AnyChild = [&] { return P->Items(static_cast<int>(Random() % static_cast<unsigned>(Count))); };
+      if (Op < 3 || Count == 0) {
+        TBaseTreeNodeZk* Node = Tree->CreateNodeApart(IntToStr(Next++), nullptr);
+        Node->SetVisible(Random() % 3 != 0);
+        Tree->InsertNodeAt(Node, P, static_cast<int>(Random() % static_cast<unsigned>(Count + 1)));
+      } else if (Op < 5) {
+        Tree->DeleteNode(AnyChild(), true);
+      } else if (Op == 5) {
+        TBaseTreeNodeZk* Node = AnyChild();
+        TBaseTreeNodeZk* Before = AnyChild();
+        if (Before != Node) Tree->MoveTo(Node, Before, naInsertZk, true);
+      } else {
+        TBaseTreeNodeZk* Node = AnyChild();
+        Node->SetVisible(!Node->Visible());
+      }
+      std::vector<std::string> Expected, Kept;
+      for (int I = 0; I < P->Count(); ++I)
+        if (P->Items(I)->Visible())
+          Expected.push_back(StringToUtf8(P->Items(I)->Text()) + "@" + std::to_string(Expected.size()));
+      for (int I = 0; I < P->GetVisibleCount(); ++I)
+        Kept.push_back(StringToUtf8(P->GetVisibleItem(I)->Text()) + "@" +
+                       std::to_string(P->GetVisibleItem(I)->VisibleIndex()));
+      ASSERT_EQ(Kept, Expected) << "step " << Step;
+      if (P->Count() > 0) {
+        ASSERT_EQ(P->HasChildren(), !Expected.empty()) << "step " << Step;
+      }
+    }
+  }
+  TBaseTreeNodeZk::IncrementalVisible = true;
 }
 
 TEST(MemTreeZk, GetNodeFindsFirstMatchDepthFirstAndNeverTheStart) {
