@@ -39,24 +39,24 @@ public:
   // A block gone from the middle, in O(blocks) without asking any block its count: the tree
   // is turned back into the counts, the block's taken out, and built again.
   void Remove(std::size_t Block) {
-    const std::size_t Blocks = FTree.size() - 1;
-    for (std::size_t I = Blocks; I > 0; --I) {
-      const std::size_t Parent = I + (I & (~I + 1));
-      if (Parent <= Blocks) FTree[Parent] -= FTree[I];
-    }
+    Unsum();
     FTree.erase(FTree.begin() + static_cast<std::ptrdiff_t>(Block) + 1);
-    const std::size_t Left = Blocks - 1;
-    if (Left <= 1) {
+    if (FTree.size() <= 2) {
       FTree.clear();
       return;
     }
-    for (std::size_t I = 1; I <= Left; ++I) {
-      const std::size_t Parent = I + (I & (~I + 1));
-      if (Parent <= Left) FTree[Parent] += FTree[I];
-    }
+    Sum();
   }
   void Add(std::size_t Block, int Delta) {
     for (std::size_t I = Block + 1; I < FTree.size(); I += I & (~I + 1)) FTree[I] += Delta;
+  }
+  // Block split in two, its last Moved items now a block of their own right after it: as
+  // Remove, from the counts alone.
+  void Split(std::size_t Block, int Moved) {
+    Unsum();
+    FTree[Block + 1] -= Moved;
+    FTree.insert(FTree.begin() + static_cast<std::ptrdiff_t>(Block) + 2, Moved);
+    Sum();
   }
   // The number of items in the blocks before Block.
   int Start(std::size_t Block) const {
@@ -79,5 +79,18 @@ public:
   }
 
 private:
+  // Each node summed into the node above it, and back: the tree from the blocks' counts
+  // (FTree[I] the count of block I - 1) and the counts from the tree, in place.
+  void Sum() {
+    const std::size_t Blocks = FTree.size() - 1;
+    for (std::size_t I = 1; I <= Blocks; ++I)
+      if (const std::size_t Parent = I + (I & (~I + 1)); Parent <= Blocks) FTree[Parent] += FTree[I];
+  }
+  void Unsum() {
+    const std::size_t Blocks = FTree.size() - 1;
+    for (std::size_t I = Blocks; I >= 1; --I)
+      if (const std::size_t Parent = I + (I & (~I + 1)); Parent <= Blocks) FTree[Parent] -= FTree[I];
+  }
+
   std::vector<int> FTree;  // 1-based
 };

@@ -26,7 +26,9 @@ template <class TItem>
 struct TItemBlockZk {
   std::vector<TItem*> Items;
   std::vector<std::uint64_t> Keys;  // beside Items in a keyed list, else empty
-  std::size_t Pos = 0;               // position of the block in the block list
+  // The position of the block in the block list, as last noted: blocks split or removed in
+  // front of it leave it stale (the list checks it before use).
+  mutable std::size_t Pos = 0;
 };
 
 // A block splits when it reaches twice BlockSize items.
@@ -150,6 +152,14 @@ protected:
     FLinks.Set(Item, B);
     if constexpr (requires { FLinks.Hint(Item); }) FLinks.SetHint(Item, At);
   }
+  // The position of a block of this list. A split or removal of a block renumbers none of the
+  // blocks after it (each is a miss of its own in a long list): a position is checked against
+  // the block vector, which lies side by side in memory, and a stale one found again by a
+  // search outward from where it was.
+  std::size_t PosOf(const TBlock& B) const {
+    return B.Pos < FBlocks.size() && FBlocks[B.Pos].get() == &B ? B.Pos : FindPos(B);
+  }
+  std::size_t FindPos(const TBlock& B) const;
   // The block holding position Index (Index == Count: the last block) and where it starts.
   std::size_t FindBlock(int Index, int& Start) const;
   // The block at BlockIndex; the last one without reading the block vector.

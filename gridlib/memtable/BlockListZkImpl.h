@@ -21,6 +21,17 @@ std::size_t TBlockListZk<TItem, TLinks, BlockSize>::FindBlock(int Index, int& St
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
+std::size_t TBlockListZk<TItem, TLinks, BlockSize>::FindPos(const TBlock& B) const {
+  const std::size_t N = FBlocks.size();
+  const std::size_t From = std::min(B.Pos, N - 1);
+  for (std::size_t D = 0; D < N; ++D) {
+    if (From + D < N && FBlocks[From + D].get() == &B) return B.Pos = From + D;
+    if (D <= From && FBlocks[From - D].get() == &B) return B.Pos = From - D;
+  }
+  return B.Pos;  // not of this list: unreachable for a linked item
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
 void TBlockListZk<TItem, TLinks, BlockSize>::Reorganize(std::size_t From) {
   for (std::size_t I = From; I < FBlocks.size(); ++I) FBlocks[I]->Pos = I;
   FCounts.Rebuild(FBlocks.size(), [this](std::size_t I) { return static_cast<int>(FBlocks[I]->Items.size()); });
@@ -59,8 +70,8 @@ int TBlockListZk<TItem, TLinks, BlockSize>::IndexOf(const TItem* Item) const {
   if (!B) return -1;
   // The position is mostly used at once (an item found, then extracted or read): the block
   // is what FindBlock will look for.
-  FLastBlock = B->Pos;
-  FLastStart = FCounts.Start(B->Pos);
+  FLastBlock = PosOf(*B);
+  FLastStart = FCounts.Start(FLastBlock);
   return FLastStart + static_cast<int>(PlaceIn(*B, Item));
 }
 
@@ -70,7 +81,8 @@ TItem* TBlockListZk<TItem, TLinks, BlockSize>::Next(const TItem* Item) const {
   if (!B) return nullptr;
   const std::size_t At = PlaceIn(*B, Item) + 1;
   if (At < B->Items.size()) return B->Items[At];
-  return B->Pos + 1 < FBlocks.size() ? FBlocks[B->Pos + 1]->Items.front() : nullptr;
+  const std::size_t Pos = PosOf(*B);
+  return Pos + 1 < FBlocks.size() ? FBlocks[Pos + 1]->Items.front() : nullptr;
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
@@ -79,7 +91,8 @@ TItem* TBlockListZk<TItem, TLinks, BlockSize>::Prev(const TItem* Item) const {
   if (!B) return nullptr;
   const std::size_t At = PlaceIn(*B, Item);
   if (At > 0) return B->Items[At - 1];
-  return B->Pos > 0 ? FBlocks[B->Pos - 1]->Items.back() : nullptr;
+  const std::size_t Pos = PosOf(*B);
+  return Pos > 0 ? FBlocks[Pos - 1]->Items.back() : nullptr;
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
@@ -111,8 +124,10 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Split(std::size_t BlockIndex) {
     FLastStart = -1;
     return;
   }
+  Tail->Pos = BlockIndex + 1;
   FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(BlockIndex) + 1, std::move(Tail));
-  Reorganize(BlockIndex + 1);
+  FCounts.Split(BlockIndex, Moved);
+  FLastStart = -1;
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
@@ -149,8 +164,9 @@ void TBlockListZk<TItem, TLinks, BlockSize>::InsertAfter(const TItem* Before, TI
   ++FCount;
   if (&B == FTail) FLastItem = B.Items.back();
   FLastStart = -1;
-  FCounts.Add(B.Pos, 1);
-  if (B.Items.size() >= 2 * BlockSize) Split(B.Pos);
+  const std::size_t BI = PosOf(B);
+  FCounts.Add(BI, 1);
+  if (B.Items.size() >= 2 * BlockSize) Split(BI);
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
@@ -170,10 +186,9 @@ TItem* TBlockListZk<TItem, TLinks, BlockSize>::Extract(int Index) {
     FCounts.RemoveLast();
     NoteTail();
   } else if (B.Items.empty()) {
-    // Only the blocks after it move; the counts come out of the tree rather than from every
-    // block (each a cache miss in a long list).
+    // No block is read: the ones after it keep their stale positions, and the counts come out
+    // of the tree rather than from every block (each a cache miss in a long list).
     FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(BI));
-    for (std::size_t I = BI; I < FBlocks.size(); ++I) FBlocks[I]->Pos = I;
     FCounts.Remove(BI);
   } else {
     FCounts.Add(BI, -1);
