@@ -51,6 +51,7 @@ void TMemRecViewZk::SortByFields(const String& SortByStr) {
   std::unique_ptr<TOrderByList> List = View->OnParseOrderByStr()(SortByStr);
   TCompareNodesZk Compare = View->OnCompareTreeNode();
   if (!Compare) return;
+  NodeOwner()->FInListOrder = false;
   SortChildren(List.get(), false, Compare);
 }
 
@@ -88,6 +89,7 @@ void TMemoryTreeListZk::ClearTree() {
   FGeneration = NewTreeGeneration();
   FByKey.Clear();
   FByParentKey.Clear();
+  FInListOrder = true;
   FClearing = true;
   Clear();
   FClearing = false;
@@ -278,9 +280,9 @@ int TMemoryTreeListZk::GetIndexForNode(const TMemoryRecordZk* Rec, TBaseTreeNode
   const int Pos = Rec->Index();
   // After the last child (the usual case while reading): no walk, no closing up of the list.
   if (static_cast<TMemRecViewZk*>(ParentNode->LastChild())->Rec()->Index() < Pos) return -1;
-  // The children lie in records-list order: a binary search, not a walk over a top level that
-  // the children of deleted nodes may have made as large as the tree.
-  if (ListOrderSearch)
+  // Children in records-list order: a binary search, not a walk over a top level that the
+  // children of deleted nodes may have made as large as the tree.
+  if (ListOrderSearch && FInListOrder)
     return ParentNode->FChildren->Items.PartitionPoint([Pos](TBaseTreeNodeZk* Child, std::uint64_t) {
       return static_cast<TMemRecViewZk*>(Child)->Rec()->Index() < Pos;
     });
@@ -388,6 +390,7 @@ int TMemoryTreeListZk::SortedPlace(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent)
 void TMemoryTreeListZk::PlaceUnder(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent) {
   int At = -1;
   if (!FRecordsViewZk->SortOrder().empty()) {
+    FInListOrder = false;
     const int Place = SortedPlace(Node, Parent);
     At = Place < Parent->Count() ? Place : -1;
   } else {
@@ -513,6 +516,7 @@ bool TMemoryTreeListZk::BuildWhole(const std::vector<TMemoryRecordZk*>& Recs) {
     for (int I = 0; I < N; ++I) SortKey[I] = TOrderProbeZk(Recs[I], FRecordsViewZk->OrderByList(), true).Key();
   }
   const bool Desc = Keyed && FRecordsViewZk->OrderByList().Items(0).Desc;
+  if (!FRecordsViewZk->SortOrder().empty()) FInListOrder = false;
   if (!FRecordsViewZk->SortOrder().empty())
     for (int S = 0; S <= N; ++S)
       std::stable_sort(Children.begin() + First[S], Children.begin() + First[S + 1], [&](int A, int B) {
@@ -865,6 +869,7 @@ void TMemoryTreeListZk::MoveTo(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Destinati
 }
 
 void TMemoryTreeListZk::SortData(const TCompareNodesZk& CompareProg, void* ParamSort, bool ARecurse) {
+  FInListOrder = false;
   TTreeListZk::SortData(CompareProg, ParamSort, ARecurse);
   MarkObsolete();
 }

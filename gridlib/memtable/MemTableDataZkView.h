@@ -258,6 +258,9 @@ private:
   // The stamp of valid node sort keys and the field they were made from.
   unsigned FSortKeyStamp = 1;
   int FSortKeyField = -1;
+  // Whether every node's children are in records-list order: true from a clearing until a
+  // sort order places or sorts children (a cleared sort order leaves them as they were).
+  bool FInListOrder = true;
   std::unordered_map<const TMemoryRecordZk*, TMemRecViewZk*> FNodeOfRec;
   TMemRecViewZk* FLeavingNode = nullptr;
   // With node slots: a record's slot holds its node's number here and this tree's generation,

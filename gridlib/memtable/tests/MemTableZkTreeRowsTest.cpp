@@ -311,4 +311,39 @@ TEST(MemTableTreeRows, HiddenChildrenOfDeletedRowsGoWhereABuildPutsThem) {
   TMemoryTreeListZk::ListOrderSearch = true;
 }
 
+// A sort order set and cleared again leaves the children sorted by it, out of records-list
+// order: records inserted afterwards go where the walk from the last child puts them, with the
+// search switched on or off.
+TEST(MemTableTreeRows, ChildrenLeftSortedByAClearedOrderPlaceAsTheWalkDoes) {
+  std::vector<std::pair<int, int>> Shapes[2];
+  for (const bool Search : {true, false}) {
+    TMemoryTreeListZk::ListOrderSearch = Search;
+    TMemTableZk T(nullptr);
+    T.FieldDefs()->Add(u"ID", ftInteger);
+    T.FieldDefs()->Add(u"PARENT_ID", ftInteger);
+    T.FieldDefs()->Add(u"NM", ftWideString, 20);
+    T.CreateDataSet();
+    T.TreeList()->SetKeyFieldName(u"ID");
+    T.TreeList()->SetRefParentFieldName(u"PARENT_ID");
+    T.TreeList()->SetDefaultNodeExpanded(true);
+    T.TreeList()->SetActive(true);
+    std::mt19937 Random(9);
+    T.AppendRecord({1, Variant::MakeNull(), String(u"root")});
+    for (int Id = 2; Id <= 60; ++Id) T.AppendRecord({Id, 1, IntToStr(static_cast<int>(Random() % 100))});
+    T.SetSortOrder(u"NM");
+    T.SetSortOrder(u"");
+    for (int Id = 61; Id <= 90; ++Id) {
+      T.SetRecNo(2 + static_cast<int>(Random() % static_cast<unsigned>(T.RecordCount() - 1)));
+      T.Insert();
+      T.FieldByName(u"ID")->SetAsInteger(Id);
+      T.FieldByName(u"PARENT_ID")->SetAsInteger(1);
+      T.FieldByName(u"NM")->SetAsString(IntToStr(Id));
+      T.Post();
+    }
+    Shapes[Search ? 0 : 1] = Shape(T.RecordsView()->MemoryTreeList());
+  }
+  TMemoryTreeListZk::ListOrderSearch = true;
+  EXPECT_EQ(Shapes[0], Shapes[1]);
+}
+
 }  // namespace
