@@ -53,7 +53,7 @@ TMemRecViewZk** TTreeKeyMapZk::FindTyped(TKind Kind, const Variant& Value) const
 
 void TTreeKeyMapZk::RemoveTyped(TKind Kind, const Variant& Value, TMemRecViewZk** First) {
   if (Kind == kInteger) {
-    FIntegers.Remove(Value.Data().Int);
+    FIntegers.RemoveAt(First);
     return;
   }
   TMemRecViewZk* const Head = *First;
@@ -162,12 +162,9 @@ void TTreeKeyMapZk::TIntegerTable::Add(Int64 Key, TMemRecViewZk* First) {
 
 // Each later entry of the run moves back into the gap when the gap lies between the entry's
 // home and where it stands.
-void TTreeKeyMapZk::TIntegerTable::Remove(Int64 Key) {
-  if (FCount == 0) return;
-  std::size_t Gap = Home(Key);
-  for (; FEntries[Gap].First; Gap = (Gap + 1) & FMask)
-    if (FEntries[Gap].Key == Key) break;
-  if (!FEntries[Gap].First) return;
+void TTreeKeyMapZk::TIntegerTable::RemoveAt(TMemRecViewZk** First) {
+  const auto Offset = reinterpret_cast<const char*>(First) - reinterpret_cast<const char*>(&FEntries[0].First);
+  std::size_t Gap = static_cast<std::size_t>(Offset) / sizeof(TEntry);
   for (std::size_t I = (Gap + 1) & FMask; FEntries[I].First; I = (I + 1) & FMask) {
     const std::size_t FromHome = (I - Home(FEntries[I].Key)) & FMask;
     if (FromHome >= ((I - Gap) & FMask)) {

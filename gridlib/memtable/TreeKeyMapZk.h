@@ -74,7 +74,8 @@ private:
     TMemRecViewZk** Find(Int64 Key);
     // Key must not be there yet.
     void Add(Int64 Key, TMemRecViewZk* First);
-    void Remove(Int64 Key);
+    // Takes out the entry whose first node First points at (as Find gave it): no second search.
+    void RemoveAt(TMemRecViewZk** First);
     void Prefetch(Int64 Key) const {
       if (FCount > 0) __builtin_prefetch(&FEntries[Home(Key)]);
     }
