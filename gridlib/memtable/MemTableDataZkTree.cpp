@@ -602,22 +602,22 @@ void TMemoryTreeListZk::UpdateNodeState(TMemRecViewZk* Node, bool IsUpdateParent
   }
 }
 
+// Each level's children first (a node shows while a child of its own does), then the level at
+// once: one build of its visible list, not one renumbering a child.
 void TMemoryTreeListZk::UpdateNodesState(TBaseTreeNodeZk* Parent) {
   if (!Parent) Parent = Root();
-  for (int I = 0; I < Parent->Count(); ++I) {
-    auto* Child = static_cast<TMemRecViewZk*>(Parent->Items(I));
-    UpdateNodesState(Child);
-    UpdateNodeState(Child, false);
-  }
+  Parent->ForEachChild([this](TBaseTreeNodeZk* Child) { UpdateNodesState(Child); });
+  Parent->SetChildrenVisible([this](TBaseTreeNodeZk* Child) {
+    auto* Node = static_cast<TMemRecViewZk*>(Child);
+    return Node->GetVisibleCount() > 0 || FRecordsViewZk->IsRecordInView(Node->Rec(), -1);
+  });
   MarkObsolete();
 }
 
 void TMemoryTreeListZk::SetSubtreeVisible(TBaseTreeNodeZk* Node, bool Value, bool Recurse) {
   if (!Node) Node = Root();
-  for (int I = 0; I < Node->Count(); ++I) {
-    Node->Items(I)->SetVisible(Value);
-    if (Recurse) SetSubtreeVisible(Node->Items(I), Value, true);
-  }
+  Node->SetChildrenVisible([Value](TBaseTreeNodeZk*) { return Value; });
+  if (Recurse) Node->ForEachChild([this, Value](TBaseTreeNodeZk* Child) { SetSubtreeVisible(Child, Value, true); });
   MarkObsolete();
 }
 

@@ -190,6 +190,17 @@ void TBaseTreeNodeZk::SetVisible(bool Value) {
   VisibleChanged();
 }
 
+void TBaseTreeNodeZk::SetChildrenVisible(const std::function<bool(TBaseTreeNodeZk* Child)>& Visible) {
+  bool Changed = false;
+  ForEachChild([&](TBaseTreeNodeZk* Child) {
+    const bool Value = Visible(Child);
+    if (Value == Child->FVisible || !Child->VisibleChanging()) return;
+    Child->FVisible = Value;
+    Changed = true;
+  });
+  if (Changed) BuildVisibleItems();
+}
+
 bool TBaseTreeNodeZk::IsSelfOrAncestorOf(const TBaseTreeNodeZk* Node) const {
   for (const TBaseTreeNodeZk* N = Node; N && N != FOwner->Root(); N = N->FParent)
     if (N == this) return true;

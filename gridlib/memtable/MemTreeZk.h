@@ -60,6 +60,9 @@ public:
   void SetHasChildren(bool Value) { FHasChildren = Value; }
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
+  // Shows or hides each child as Visible says, the visible list built once at the end: kept up
+  // child by child, hiding the first of many children renumbers all the others each time.
+  void SetChildrenVisible(const std::function<bool(TBaseTreeNodeZk* Child)>& Visible);
   // The place among the parent's children (-1 for a node not attached, 0 for the root).
   int Index() const;
   int VisibleIndex() const {

@@ -261,7 +261,7 @@ TEST(MemTreeZk, DeletedChildrenLeaveTheVisibleListRight) {
 }
 
 // Children inserted anywhere (hidden or shown), deleted, moved and shown or hidden one at a
-// time, the visible list kept step by step or built again at each: it holds the visible
+// time or many at once, the visible list kept step by step or built again at each: it holds the visible
 // children in order with their visible indexes, and the parent has children while one shows.
 TEST(MemTreeZk, VisibleListFollowsEachChildThatComesGoesOrTurns) {
   for (const bool Incremental : {true, false}) {
@@ -285,9 +285,11 @@ TEST(MemTreeZk, VisibleListFollowsEachChildThatComesGoesOrTurns) {
         TBaseTreeNodeZk* Node = AnyChild();
         TBaseTreeNodeZk* Before = AnyChild();
         if (Before != Node) Tree->MoveTo(Node, Before, naInsertZk, true);
-      } else {
+      } else if (Op == 6) {
         TBaseTreeNodeZk* Node = AnyChild();
         Node->SetVisible(!Node->Visible());
+      } else {
+        P->SetChildrenVisible([&](TBaseTreeNodeZk* Child) { return Random() % 4 == 0 ? !Child->Visible() : Child->Visible(); });
       }
       std::vector<std::string> Expected, Kept;
       for (int I = 0; I < P->Count(); ++I)
