@@ -36,6 +36,18 @@ std::vector<int> RebuiltRows(TMemoryTreeListZk* Tree) {
   return Ids;
 }
 
+// A table of ID, PARENT_ID and NM with a tree over ID and PARENT_ID, nodes expanded; the tree
+// is left for the caller to switch on.
+void MakeIdParentNameTree(TMemTableZk& T) {
+  T.FieldDefs()->Add(u"ID", ftInteger);
+  T.FieldDefs()->Add(u"PARENT_ID", ftInteger);
+  T.FieldDefs()->Add(u"NM", ftWideString, 20);
+  T.CreateDataSet();
+  T.TreeList()->SetKeyFieldName(u"ID");
+  T.TreeList()->SetRefParentFieldName(u"PARENT_ID");
+  T.TreeList()->SetDefaultNodeExpanded(true);
+}
+
 struct TCase {
   const char16_t* Order;
   bool Filtered;
@@ -189,13 +201,7 @@ TEST(MemTableTreeRows, SortKeysPlaceAlikeAmongUnorderedSiblings) {
     TMemoryTreeListZk::SortKeys = Keyed > 0;
     TMemoryTreeListZk::SiblingKeys = Keyed == 2;
     TMemTableZk T(nullptr);
-    T.FieldDefs()->Add(u"ID", ftInteger);
-    T.FieldDefs()->Add(u"PARENT_ID", ftInteger);
-    T.FieldDefs()->Add(u"NM", ftWideString, 20);
-    T.CreateDataSet();
-    T.TreeList()->SetKeyFieldName(u"ID");
-    T.TreeList()->SetRefParentFieldName(u"PARENT_ID");
-    T.TreeList()->SetDefaultNodeExpanded(true);
+    MakeIdParentNameTree(T);
     T.TreeList()->SetActive(true);
     T.SetSortOrder(u"NM");
     std::mt19937 Random(5);
@@ -268,20 +274,11 @@ TEST(MemTableTreeRows, TypedKeysAndNodeSlotsGiveTheGeneralTree) {
 // shown again, those stand where a tree built at once from the records left puts them (in
 // records-list order), whether their places are found by a search or by a walk.
 TEST(MemTableTreeRows, HiddenChildrenOfDeletedRowsGoWhereABuildPutsThem) {
-  auto MakeTable = [](TMemTableZk& T) {
-    T.FieldDefs()->Add(u"ID", ftInteger);
-    T.FieldDefs()->Add(u"PARENT_ID", ftInteger);
-    T.FieldDefs()->Add(u"NM", ftWideString, 20);
-    T.CreateDataSet();
-    T.TreeList()->SetKeyFieldName(u"ID");
-    T.TreeList()->SetRefParentFieldName(u"PARENT_ID");
-    T.TreeList()->SetDefaultNodeExpanded(true);
-  };
   for (const bool Search : {true, false}) {
     SCOPED_TRACE(Search ? "search" : "walk");
     TMemoryTreeListZk::ListOrderSearch = Search;
     TMemTableZk T(nullptr);
-    MakeTable(T);
+    MakeIdParentNameTree(T);
     T.TreeList()->SetActive(true);
     std::mt19937 Random(3);
     // Parents before and after their children in the list; a third of the names filtered out.
@@ -300,7 +297,7 @@ TEST(MemTableTreeRows, HiddenChildrenOfDeletedRowsGoWhereABuildPutsThem) {
     }
     T.SetFilteredValue(false);
     TMemTableZk Built(nullptr);
-    MakeTable(Built);
+    MakeIdParentNameTree(Built);
     TRecordsListZk* List = T.MemTableData()->RecordsList();
     for (int I = 0; I < List->Count(); ++I)
       Built.AppendRecord({List->Items(I)->GetDataValue(0, dvvValueZk), List->Items(I)->GetDataValue(1, dvvValueZk),
@@ -319,13 +316,7 @@ TEST(MemTableTreeRows, ChildrenLeftSortedByAClearedOrderPlaceAsTheWalkDoes) {
   for (const bool Search : {true, false}) {
     TMemoryTreeListZk::ListOrderSearch = Search;
     TMemTableZk T(nullptr);
-    T.FieldDefs()->Add(u"ID", ftInteger);
-    T.FieldDefs()->Add(u"PARENT_ID", ftInteger);
-    T.FieldDefs()->Add(u"NM", ftWideString, 20);
-    T.CreateDataSet();
-    T.TreeList()->SetKeyFieldName(u"ID");
-    T.TreeList()->SetRefParentFieldName(u"PARENT_ID");
-    T.TreeList()->SetDefaultNodeExpanded(true);
+    MakeIdParentNameTree(T);
     T.TreeList()->SetActive(true);
     std::mt19937 Random(9);
     T.AppendRecord({1, Variant::MakeNull(), String(u"root")});
