@@ -17,11 +17,8 @@ public:
       return;
     }
     FTree.assign(Blocks + 1, 0);
-    for (std::size_t I = 1; I <= Blocks; ++I) {
-      FTree[I] += CountOf(I - 1);
-      const std::size_t Parent = I + (I & (~I + 1));
-      if (Parent <= Blocks) FTree[Parent] += FTree[I];
-    }
+    for (std::size_t I = 1; I <= Blocks; ++I) FTree[I] = CountOf(I - 1);
+    Sum();
   }
   // One block more at the end, in O(log blocks): its node sums the nodes it covers. The tree
   // must count the blocks before it (it does from two blocks on).

@@ -516,14 +516,15 @@ bool TMemoryTreeListZk::BuildWhole(const std::vector<TMemoryRecordZk*>& Recs) {
     for (int I = 0; I < N; ++I) SortKey[I] = TOrderProbeZk(Recs[I], FRecordsViewZk->OrderByList(), true).Key();
   }
   const bool Desc = Keyed && FRecordsViewZk->OrderByList().Items(0).Desc;
-  if (!FRecordsViewZk->SortOrder().empty()) FInListOrder = false;
-  if (!FRecordsViewZk->SortOrder().empty())
+  if (!FRecordsViewZk->SortOrder().empty()) {
+    FInListOrder = false;
     for (int S = 0; S <= N; ++S)
       std::stable_sort(Children.begin() + First[S], Children.begin() + First[S + 1], [&](int A, int B) {
         if (Keyed && SortKey[A] != 0 && SortKey[B] != 0 && SortKey[A] != SortKey[B])
           return (SortKey[A] < SortKey[B]) != Desc;
         return FRecordsViewZk->CompareRecords(Recs[A], Recs[B]) < 0;
       });
+  }
   std::vector<TMemRecViewZk*> Nodes(Recs.size());
   for (int I = 0; I < N; ++I) {
     auto* Node = static_cast<TMemRecViewZk*>(CreateNodeApart(String(), Recs[I]));
@@ -847,12 +848,8 @@ void TMemoryTreeListZk::PrefetchFiling(const TMemoryRecordZk* MemRecord) const {
   if (FFullBuildCheck) FByParentKey.Prefetch(Key);
   // Then the parent's node, which the checks, the placing and the filing read at several places
   // (its level, key link and children), and the sibling whose parent-key link the filing changes.
-  auto PrefetchNode = [](const TMemRecViewZk* Node) {
-    const auto* Bytes = reinterpret_cast<const char*>(Node);
-    for (std::size_t At = 0; At < sizeof(TMemRecViewZk); At += 64) __builtin_prefetch(Bytes + At);
-  };
-  if (const TMemRecViewZk* Parent = FByKey.First(Ref)) PrefetchNode(Parent);
-  if (const TMemRecViewZk* Sibling = FByParentKey.First(Ref)) PrefetchNode(Sibling);
+  if (const TMemRecViewZk* Parent = FByKey.First(Ref)) FetchNode(Parent);
+  if (const TMemRecViewZk* Sibling = FByParentKey.First(Ref)) FetchNode(Sibling);
 }
 
 int TMemoryTreeListZk::CompareTreeNodes(TBaseTreeNodeZk* Node1, TBaseTreeNodeZk* Node2, void* ParamSort) {
