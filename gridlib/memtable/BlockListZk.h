@@ -49,6 +49,8 @@ public:
   TItem* At(int Index) const;
   // The last item (nullptr when empty), kept by the list: no block is read for it.
   TItem* Last() const { return FLastItem; }
+  // The last block (nullptr when empty), where an append goes.
+  const TBlock* Tail() const { return FTail; }
   // The same without fetching the items after it: for reads out of walk order.
   TItem* Peek(int Index) const {
     int Start;
@@ -190,4 +192,7 @@ protected:
   // The block last found by position, for items read in order; cleared by every change.
   mutable std::size_t FLastBlock = 0;
   mutable int FLastStart = -1;
+  // The position At last read: the item a few places on is fetched only while reads go on in
+  // order.
+  mutable int FLastRead = -2;
 };

@@ -44,9 +44,11 @@ TItem* TBlockListZk<TItem, TLinks, BlockSize>::At(int Index) const {
   int Start;
   const TBlock& B = BlockAt(FindBlock(Index, Start));
   const auto I = static_cast<std::size_t>(Index - Start);
-  // Items are mostly read in order (a grid, an export, a walk) and lie scattered in memory: the
-  // one a few places on is fetched meanwhile.
-  Prefetch(B.Items, I + kWalkAhead);
+  // Items read in order (a grid, an export, a walk) lie scattered in memory: the one a few
+  // places on is fetched meanwhile. A read out of order (the row a post or a locate lands on)
+  // fetches nothing it will not read.
+  if (Index == FLastRead + 1) Prefetch(B.Items, I + kWalkAhead);
+  FLastRead = Index;
   return B.Items[I];
 }
 
