@@ -423,9 +423,14 @@ TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecor
   TBaseTreeNodeZk* Parent = ParentNodeFor(ParentKey);
   // A chain deeper than the tree allows (from stored data) starts again at the top.
   if (Parent->Level() + 1 > MaxLevel()) Parent = Root();
+  // Kept rows, no order: the node goes last under Parent (as records come, mostly) and its
+  // row after the last of Parent's subtree.
+  const TBaseTreeNodeZk* RowBefore =
+      KeepRows && !FVisibleItemsObsolete && FRecordsViewZk->SortOrder().empty() ? FetchPlaceAhead(Parent) : nullptr;
   auto* Node = static_cast<TMemRecViewZk*>(CreateNodeApart(Name, MemRecord));
   InitNodeState(Node, FDefaultNodeExpanded, FDefaultNodeHasChildren);
   PlaceUnder(Node, Parent);
+  FetchRowPlace(RowBefore);
   SetNodeOf(MemRecord, Node);
   FileNode(Node, std::move(Key), std::move(ParentKey));
   if (FFullBuildCheck) AdoptWaitingNodes(Node);
@@ -848,8 +853,49 @@ void TMemoryTreeListZk::PrefetchFiling(const TMemoryRecordZk* MemRecord) const {
   if (FFullBuildCheck) FByParentKey.Prefetch(Key);
   // Then the parent's node, which the checks, the placing and the filing read at several places
   // (its level, key link and children), and the sibling whose parent-key link the filing changes.
-  if (const TMemRecViewZk* Parent = FByKey.First(Ref)) FetchNode(Parent);
-  if (const TMemRecViewZk* Sibling = FByParentKey.First(Ref)) FetchNode(Sibling);
+  const TMemRecViewZk* Parent = FByKey.First(Ref);
+  const TMemRecViewZk* Sibling = FByParentKey.First(Ref);
+  if (Parent) FetchNode(Parent);
+  if (Sibling) FetchNode(Sibling);
+  if (!KeepRows || FVisibleItemsObsolete) return;
+  // Once they have come, the next step of placing the node and its row, loading while the
+  // record joins the records list: the parent's child list, and the sibling's (the newest
+  // child of the parent, mostly its last) or, for a sibling without children, the block of the
+  // rows its row lies in, which the new row joins.
+  if (Parent) FetchChildren(Parent);
+  if (Sibling && Sibling->ChildList())
+    FetchChildren(Sibling);
+  else if (const auto* Block = Sibling ? FRows.BlockOf(Sibling) : nullptr)
+    __builtin_prefetch(Block);
+}
+
+void TMemoryTreeListZk::FetchChildren(const TBaseTreeNodeZk* Node) {
+  const auto* P = reinterpret_cast<const char*>(Node->FChildren.get());
+  if (!P) return;
+  for (std::size_t Offset = 0; Offset < sizeof(TBaseTreeNodeZk::TChildren); Offset += 64) __builtin_prefetch(P + Offset);
+}
+
+TBaseTreeNodeZk* TMemoryTreeListZk::FetchPlaceAhead(TBaseTreeNodeZk* Parent) const {
+  const TNodeBlockListZk* Children = Parent->ChildList();
+  if (Children) __builtin_prefetch(Children->Tail());
+  TBaseTreeNodeZk* Last = Parent;
+  while (Last == Root() || Last->Expanded()) {
+    TBaseTreeNodeZk* Child = Last->LastVisibleChild();
+    if (!Child) break;
+    FetchNode(Child);
+    Last = Child;
+  }
+  // The child list's last block has come meanwhile: the place after its last item.
+  if (const auto* Tail = Children ? Children->Tail() : nullptr) __builtin_prefetch(Tail->Items.data() + Tail->Items.size());
+  if (Last == Root()) return nullptr;
+  if (const auto* Block = FRows.BlockOf(Last)) __builtin_prefetch(Block);
+  return Last;
+}
+
+void TMemoryTreeListZk::FetchRowPlace(const TBaseTreeNodeZk* Row) const {
+  const auto* Block = Row ? FRows.BlockOf(Row) : nullptr;
+  if (!Block || Block->Items.empty()) return;
+  __builtin_prefetch(Block->Items.data() + std::min<std::size_t>(Row->FRowLink.Hint, Block->Items.size() - 1));
 }
 
 int TMemoryTreeListZk::CompareTreeNodes(TBaseTreeNodeZk* Node1, TBaseTreeNodeZk* Node2, void* ParamSort) {

@@ -160,6 +160,17 @@ public:
   // looked up and filed at, so that the checks and the filing that follow do not each wait
   // for memory in turn.
   void PrefetchFiling(const TMemoryRecordZk* MemRecord) const;
+  // Placing a new last child of Parent and its row reads, each known only from the one before,
+  // the parent's child list and its last block, then the last row of the parent's subtree
+  // (down the last visible children), which the new row follows, and that row's block of the
+  // rows. This walks the chain as it comes and starts loading the blocks on the side, so that
+  // their misses overlap the walk and the making of the node; it answers the row found
+  // (nullptr when none), for FetchRowPlace once its block has come.
+  TBaseTreeNodeZk* FetchPlaceAhead(TBaseTreeNodeZk* Parent) const;
+  // Starts loading the place of Row among the rows, where the search for it starts.
+  void FetchRowPlace(const TBaseTreeNodeZk* Row) const;
+  // Starts loading a node's child list (nothing for a node without children).
+  static void FetchChildren(const TBaseTreeNodeZk* Node);
   // Records of a node's children, each followed (ARecurse) by its own descendants.
   void GetRecordsList(std::vector<TMemoryRecordZk*>& List, TBaseTreeNodeZk* Node, bool ARecurse) const;
   void ClearTree();
