@@ -54,7 +54,7 @@ public:
   // The same without fetching the items after it: for reads out of walk order.
   TItem* Peek(int Index) const {
     int Start;
-    return FBlocks[FindBlock(Index, Start)]->Items[static_cast<std::size_t>(Index - Start)];
+    return BlockAt(FindBlock(Index, Start)).Items[static_cast<std::size_t>(Index - Start)];
   }
   // The position of Item, or -1 when it is not in this list.
   int IndexOf(const TItem* Item) const;
@@ -157,9 +157,16 @@ protected:
   // The position of a block of this list. A split or removal of a block renumbers none of the
   // blocks after it (each is a miss of its own in a long list): a position is checked against
   // the block vector, which lies side by side in memory, and a stale one found again by a
-  // search outward from where it was.
+  // search outward from where it was. The last block is known without the vector: a tree's
+  // last child and last row lie there, and the vector is one more miss in a list far in memory.
   std::size_t PosOf(const TBlock& B) const {
+    if (&B == FTail) return FBlocks.size() - 1;
     return B.Pos < FBlocks.size() && FBlocks[B.Pos].get() == &B ? B.Pos : FindPos(B);
+  }
+  // Where the block at BlockIndex starts; the last one's without the counts tree.
+  int StartOf(std::size_t BlockIndex) const {
+    return BlockIndex + 1 == FBlocks.size() ? FCount - static_cast<int>(FTail->Items.size())
+                                            : FCounts.Start(BlockIndex);
   }
   std::size_t FindPos(const TBlock& B) const;
   // The block holding position Index (Index == Count: the last block) and where it starts.

@@ -11,7 +11,7 @@ std::size_t TBlockListZk<TItem, TLinks, BlockSize>::FindBlock(int Index, int& St
     return FBlocks.size() - 1;
   }
   if (FLastStart >= 0 && FLastBlock < FBlocks.size() && Index >= FLastStart &&
-      Index < FLastStart + static_cast<int>(FBlocks[FLastBlock]->Items.size())) {
+      Index < FLastStart + static_cast<int>(BlockAt(FLastBlock).Items.size())) {
     Start = FLastStart;
     return FLastBlock;
   }
@@ -73,7 +73,7 @@ int TBlockListZk<TItem, TLinks, BlockSize>::IndexOf(const TItem* Item) const {
   // The position is mostly used at once (an item found, then extracted or read): the block
   // is what FindBlock will look for.
   FLastBlock = PosOf(*B);
-  FLastStart = FCounts.Start(FLastBlock);
+  FLastStart = StartOf(FLastBlock);
   return FLastStart + static_cast<int>(PlaceIn(*B, Item));
 }
 
