@@ -82,6 +82,7 @@ TMemoryTreeListZk::~TMemoryTreeListZk() {
 
 void TMemoryTreeListZk::ClearTree() {
   FLeavingNode = nullptr;
+  FAdding.Rec = nullptr;
   FNodeOfRec.clear();
   FNodeByNo.clear();
   FNextFree.clear();
@@ -418,8 +419,11 @@ void TMemoryTreeListZk::PlaceUnder(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent)
 }
 
 TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecordZk* MemRecord) {
-  Variant Key = KeyValues(MemRecord);
-  Variant ParentKey = ParentValues(MemRecord);
+  return AddChildAtKey(Name, MemRecord, KeyValues(MemRecord), ParentValues(MemRecord));
+}
+
+TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecordZk* MemRecord, Variant Key,
+                                                Variant ParentKey) {
   TBaseTreeNodeZk* Parent = ParentNodeFor(ParentKey);
   // A chain deeper than the tree allows (from stored data) starts again at the top.
   if (Parent->Level() + 1 > MaxLevel()) Parent = Root();
@@ -736,7 +740,12 @@ bool TMemoryTreeListZk::InsertRows(TBaseTreeNodeZk* Node) {
 
 TMemRecViewZk* TMemoryTreeListZk::AddRecordNode(TMemoryRecordZk* MemRecord) {
   const bool Keep = KeepRows && !FVisibleItemsObsolete;
-  TMemRecViewZk* Node = AddChildAtKey(String(), MemRecord);
+  TMemRecViewZk* Node = nullptr;
+  if (FAdding.Rec == MemRecord && FAdding.HandOver)
+    Node = AddChildAtKey(String(), MemRecord, std::move(FAdding.Key), std::move(FAdding.ParentKey));
+  else
+    Node = AddChildAtKey(String(), MemRecord);
+  FAdding.Rec = nullptr;
   const unsigned Flips = FPathFlips;
   UpdateNodeState(Node, true);
   // Taking in waiting children, or a parent shown or hidden by the new node, changes more rows.
@@ -844,9 +853,24 @@ bool TMemoryTreeListZk::CheckLevelLimit(const TMemoryRecordZk* MemRecord, const 
   return Parent->Level() + 1 + (Own ? Own->SubtreeDepth() : 0) > MaxLevel();
 }
 
-void TMemoryTreeListZk::PrefetchFiling(const TMemoryRecordZk* MemRecord) const {
-  const Variant Key = KeyValues(MemRecord);
-  const Variant Ref = ParentValues(MemRecord);
+bool TMemoryTreeListZk::KeysSetOnAdding(const TMemoryRecordZk* Rec) const {
+  const TMTDataStructZk* Struct = Rec->DataStruct();
+  auto SetOnAdding = [Struct](int Field) {
+    const TMTDataFieldZk* F = Struct->DataFields(Field);
+    return F->DataType() == ftAutoInc || F->AutoIncrement();
+  };
+  const auto& Keys = FRecordsViewZk->TreeViewKeyFields();
+  const auto& Parents = FRecordsViewZk->TreeViewRefParentFields();
+  return std::any_of(Keys.begin(), Keys.end(), SetOnAdding) || std::any_of(Parents.begin(), Parents.end(), SetOnAdding);
+}
+
+void TMemoryTreeListZk::PrefetchFiling(const TMemoryRecordZk* MemRecord) {
+  FAdding.Rec = MemRecord;
+  FAdding.Key = KeyValues(MemRecord);
+  FAdding.ParentKey = ParentValues(MemRecord);
+  FAdding.HandOver = !KeysSetOnAdding(MemRecord);
+  const Variant& Key = FAdding.Key;
+  const Variant& Ref = FAdding.ParentKey;
   FByKey.Prefetch(Ref);
   FByKey.Prefetch(Key);
   FByParentKey.Prefetch(Ref);

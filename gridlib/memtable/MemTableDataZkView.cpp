@@ -572,6 +572,7 @@ void TRecordsViewZk::CheckTreeChange(TMemoryRecordZk* MemRec) {
 
 void TRecordsViewZk::TreeDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotification Action) {
   TMemoryTreeListZk* Tree = FMemoryTreeList.get();
+  if (Action != rlnRecAddingZk && Action != rlnRecAddedZk) Tree->ForgetAddingKeys();
   switch (Action) {
     case rlnRecAddingZk:
       Tree->PrefetchFiling(MemRec);
@@ -582,6 +583,7 @@ void TRecordsViewZk::TreeDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotifica
       return;
     case rlnRecAddedZk: {
       if (FTreeBatchOn) {
+        Tree->ForgetAddingKeys();
         FTreeBatchAdded = true;
         return;
       }

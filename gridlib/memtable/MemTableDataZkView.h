@@ -143,6 +143,7 @@ public:
   // Places a record's node under the node of its parent key (top level when there is none)
   // and, with FullBuildCheck, moves the nodes waiting for this key under it.
   TMemRecViewZk* AddChildAtKey(const String& Name, TMemoryRecordZk* MemRecord);
+  TMemRecViewZk* AddChildAtKey(const String& Name, TMemoryRecordZk* MemRecord, Variant Key, Variant ParentKey);
   // Moves a changed record's node where its key and parent key now put it.
   void UpdateParent(TMemRecViewZk* Node);
   // Deletes a record's node; its children are placed again by their parent keys.
@@ -159,7 +160,11 @@ public:
   // Starts loading into the cache the key maps' places a new record's node is about to be
   // looked up and filed at, so that the checks and the filing that follow do not each wait
   // for memory in turn.
-  void PrefetchFiling(const TMemoryRecordZk* MemRecord) const;
+  // The record's key and parent key are made here, kept for its "added" (AddRecordNode).
+  void PrefetchFiling(const TMemoryRecordZk* MemRecord);
+  // Forgets the keys PrefetchFiling kept: any tree event but the record's "added" comes
+  // between.
+  void ForgetAddingKeys() { FAdding.Rec = nullptr; }
   // Placing a new last child of Parent and its row reads, each known only from the one before,
   // the parent's child list and its last block, then the last row of the parent's subtree
   // (down the last visible children), which the new row follows, and that row's block of the
@@ -247,8 +252,21 @@ private:
   // Puts the rows of Node's subtree after the row before Node's; false when that row is unknown.
   bool InsertRows(TBaseTreeNodeZk* Node);
 
+  // Whether a value the record gets between "adding" and "added" (an auto-increment field's)
+  // is among its key or parent key fields.
+  bool KeysSetOnAdding(const TMemoryRecordZk* Rec) const;
+
   TRecordsViewZk* FRecordsViewZk;
   TTreeNodePoolZk* FNodePool;
+  // The key and parent key of the record being added, made at "adding" and handed to its node
+  // at "added" (HandOver) when none of their fields can change between.
+  struct TAddingKeys {
+    const TMemoryRecordZk* Rec = nullptr;
+    bool HandOver = false;
+    Variant Key;
+    Variant ParentKey;
+  };
+  TAddingKeys FAdding;
   bool FDefaultNodeExpanded = false;
   bool FDefaultNodeHasChildren = false;
   TMemRecViewZk* FDefaultParentNode = nullptr;

@@ -270,6 +270,31 @@ TEST(MemTableTreeRows, TypedKeysAndNodeSlotsGiveTheGeneralTree) {
     }
 }
 
+// A key given on posting (an auto-increment ID, set after the record's "adding") is the key its
+// node is filed under: each record posted under the one before hangs under it.
+TEST(MemTableTreeRows, KeyGivenOnPostingFilesTheNode) {
+  TMemTableZk T(nullptr);
+  T.FieldDefs()->Add(u"ID", ftAutoInc);
+  T.FieldDefs()->Add(u"PARENT_ID", ftInteger);
+  T.FieldDefs()->Add(u"NM", ftWideString, 20);
+  T.CreateDataSet();
+  T.TreeList()->SetKeyFieldName(u"ID");
+  T.TreeList()->SetRefParentFieldName(u"PARENT_ID");
+  T.TreeList()->SetDefaultNodeExpanded(true);
+  T.TreeList()->SetActive(true);
+  TMemoryTreeListZk* Tree = T.RecordsView()->MemoryTreeList();
+  std::vector<std::pair<int, int>> Expected;
+  for (int Level = 1; Level <= 3; ++Level) {
+    T.Append();
+    T.FieldByName(u"NM")->SetAsString(u"n");
+    if (!Expected.empty()) T.FieldByName(u"PARENT_ID")->SetAsInteger(Expected.back().first);
+    T.Post();
+    Expected.emplace_back(T.FieldByName(u"ID")->AsInteger(), Level);
+  }
+  EXPECT_EQ(KeptRows(Tree), (std::vector<int>{Expected[0].first, Expected[1].first, Expected[2].first}));
+  EXPECT_EQ(Shape(Tree), Expected);
+}
+
 // Rows of a filtered tree deleted one by one send their hidden children to the top level;
 // shown again, those stand where a tree built at once from the records left puts them (in
 // records-list order), whether their places are found by a search or by a walk.
