@@ -868,24 +868,26 @@ void TMemoryTreeListZk::PrefetchFiling(const TMemoryRecordZk* MemRecord) {
   FAdding.Rec = MemRecord;
   FAdding.Key = KeyValues(MemRecord);
   FAdding.ParentKey = ParentValues(MemRecord);
-  FAdding.HandOver = !KeysSetOnAdding(MemRecord);
   const Variant& Key = FAdding.Key;
   const Variant& Ref = FAdding.ParentKey;
   FByKey.Prefetch(Ref);
   FByKey.Prefetch(Key);
   FByParentKey.Prefetch(Ref);
   if (FFullBuildCheck) FByParentKey.Prefetch(Key);
+  FAdding.HandOver = !KeysSetOnAdding(MemRecord);
   // Then the parent's node, which the checks, the placing and the filing read at several places
   // (its level, key link and children), and the sibling whose parent-key link the filing changes.
-  const TMemRecViewZk* Parent = FByKey.First(Ref);
-  const TMemRecViewZk* Sibling = FByParentKey.First(Ref);
-  if (Parent) FetchNode(Parent);
-  if (Sibling) FetchNode(Sibling);
-  if (!KeepRows || FVisibleItemsObsolete) return;
-  // Once they have come, the next step of placing the node and its row, loading while the
-  // record joins the records list: the parent's child list, and the sibling's (the newest
-  // child of the parent, mostly its last) or, for a sibling without children, the block of the
-  // rows its row lies in, which the new row joins.
+  FAdding.Parent = FByKey.First(Ref);
+  FAdding.Sibling = FByParentKey.First(Ref);
+  if (FAdding.Parent) FetchNode(FAdding.Parent);
+  if (FAdding.Sibling) FetchNode(FAdding.Sibling);
+}
+
+// Reads the parent's and the sibling's nodes, which the checks have given time to come.
+void TMemoryTreeListZk::FetchPlacing() const {
+  if (!KeepRows || FVisibleItemsObsolete || !FAdding.Rec) return;
+  const TMemRecViewZk* Parent = FAdding.Parent;
+  const TMemRecViewZk* Sibling = FAdding.Sibling;
   if (Parent) FetchChildren(Parent);
   if (Sibling && Sibling->ChildList())
     FetchChildren(Sibling);

@@ -165,6 +165,11 @@ public:
   // Forgets the keys PrefetchFiling kept: any tree event but the record's "added" comes
   // between.
   void ForgetAddingKeys() { FAdding.Rec = nullptr; }
+  // Once the nodes PrefetchFiling fetched have come, the next step of placing the node and its
+  // row starts loading while the record joins the records list: the parent's child list, and
+  // the sibling's (the newest child of the parent, mostly its last) or, for a sibling without
+  // children, the block of the rows its row lies in, which the new row joins.
+  void FetchPlacing() const;
   // Placing a new last child of Parent and its row reads, each known only from the one before,
   // the parent's child list and its last block, then the last row of the parent's subtree
   // (down the last visible children), which the new row follows, and that row's block of the
@@ -265,6 +270,9 @@ private:
     bool HandOver = false;
     Variant Key;
     Variant ParentKey;
+    // The nodes of the parent key and of the newest child under it, as the maps give them.
+    const TMemRecViewZk* Parent = nullptr;
+    const TMemRecViewZk* Sibling = nullptr;
   };
   TAddingKeys FAdding;
   bool FDefaultNodeExpanded = false;
