@@ -68,10 +68,16 @@ void TBlockListZk<TItem, TLinks, BlockSize>::SetKeyAt(int Index, std::uint64_t K
 
 template <class TItem, class TLinks, std::size_t BlockSize>
 int TBlockListZk<TItem, TLinks, BlockSize>::IndexOf(const TItem* Item) const {
+  // The position is mostly used at once (an item found, then extracted or read): the block
+  // is what FindBlock will look for. The last item (a tree's last row, the last child a delete
+  // from the end takes out) is known without its link or a search of its block.
+  if (Item && Item == FLastItem) {
+    FLastBlock = FBlocks.size() - 1;
+    FLastStart = FCount - static_cast<int>(FTail->Items.size());
+    return FCount - 1;
+  }
   const TBlock* B = Item ? FLinks.Get(Item) : nullptr;
   if (!B) return -1;
-  // The position is mostly used at once (an item found, then extracted or read): the block
-  // is what FindBlock will look for.
   FLastBlock = PosOf(*B);
   FLastStart = StartOf(FLastBlock);
   return FLastStart + static_cast<int>(PlaceIn(*B, Item));
