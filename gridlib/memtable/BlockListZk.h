@@ -21,10 +21,13 @@
 #include <vector>
 
 #include "gridlib/memtable/BlockCountsZk.h"
+#include "gridlib/memtable/BlockItemsZk.h"
 
 template <class TItem>
 struct TItemBlockZk {
-  std::vector<TItem*> Items;
+  // Room for three items inside the block, what the least heap chunk would hold: a short list
+  // (most child lists) keeps its items there.
+  TBlockItemsZk<TItem*, 3> Items;
   std::vector<std::uint64_t> Keys;  // beside Items in a keyed list, else empty
   // The position of the block in the block list, as last noted: blocks split or removed in
   // front of it leave it stale (the list checks it before use).
@@ -101,7 +104,7 @@ public:
     });
     if (BIt == FBlocks.end()) return FCount;
     const TBlock& Block = **BIt;
-    const std::vector<TItem*>& Items = Block.Items;
+    const auto& Items = Block.Items;
     // Within the block the items lie anywhere in memory: without keys, the two the next step
     // may read are fetched while this one is compared.
     std::size_t Low = 0, Length = Items.size();
@@ -124,7 +127,7 @@ public:
 protected:
   static constexpr std::size_t kWalkAhead = 8;
   // Starts loading the item at Items[I] (and the first bytes after it) into the cache.
-  static void Prefetch(const std::vector<TItem*>& Items, std::size_t I) {
+  static void Prefetch(const decltype(TBlock::Items)& Items, std::size_t I) {
     if (I >= Items.size()) return;
     const auto* P = reinterpret_cast<const char*>(Items[I]);
     __builtin_prefetch(P);

@@ -142,9 +142,6 @@ template <class TItem, class TLinks, std::size_t BlockSize>
 void TBlockListZk<TItem, TLinks, BlockSize>::Insert(int Index, TItem* Item, std::uint64_t Key) {
   if (FBlocks.empty()) {
     FBlocks.push_back(std::make_unique<TBlock>());
-    // The least heap chunk holds three items: room for them costs no more than for one, and a
-    // short list (most children lists) then grows without moving.
-    FBlocks.back()->Items.reserve(3);
     Reorganize();
     NoteTail();
   }
