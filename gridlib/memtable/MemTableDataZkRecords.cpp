@@ -30,6 +30,15 @@ void TMemoryRecordZk::operator delete(TMemoryRecordZk* P, std::destroying_delete
   TRecordArenaZk::Free(P, SizeClass);
 }
 
+void TMemoryRecordZk::FetchRoom() const {
+  const auto Start = reinterpret_cast<std::uintptr_t>(this);
+  const std::size_t Bytes = FSizeClass ? FSizeClass * TRecordArenaZk::kGranule : sizeof(TMemoryRecordZk);
+  // A few lines at most: a wide record's later values are read last anyway.
+  const std::uintptr_t End = Start + std::min<std::size_t>(Bytes, 256);
+  for (std::uintptr_t Line = (Start | 63) + 1; Line < End; Line += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(Line));
+}
+
 // The record's current values as a TPackedValuesZk for the length of one use: made over the
 // block where the record keeps it, and the block's place kept again afterwards (a change may
 // have moved it to the heap). Reading through it leaves the record as it was.

@@ -165,11 +165,20 @@ void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
     }
   }
   if (TMemRecViewZk* Node = NodeAt(2)) {
-    if (Node->Rec() && Node->Rec()->FListLink) __builtin_prefetch(Node->Rec()->FListLink);
+    if (const TMemoryRecordZk* Rec = Node->Rec()) {
+      if (Rec->FListLink) __builtin_prefetch(Rec->FListLink);
+      Rec->FetchRoom();
+    }
     if (TBaseTreeNodeZk* Parent = Node->Parent()) {
       if (Parent->FData) __builtin_prefetch(Parent->FData);
-      if (Parent->FChildren) __builtin_prefetch(Parent->FChildren.get());
+      FetchChildren(Parent);
     }
+    // Its neighbours in the key maps' chains (its siblings by parent key): taking the node out
+    // writes their links.
+    for (const TMemRecViewZk* Beside : {Node->FParentKeyLink.Prev, Node->FParentKeyLink.Next})
+      if (Beside) __builtin_prefetch(&Beside->FParentKeyLink);
+    for (const TMemRecViewZk* Beside : {Node->FKeyLink.Prev, Node->FKeyLink.Next})
+      if (Beside) __builtin_prefetch(&Beside->FKeyLink);
   }
   if (TMemRecViewZk* Node = NodeAt(1)) {
     // Where the search for the node among its siblings starts.
