@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <new>
 
+#include "gridlib/memtable/ZeroedArrayZk.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define VORENTA_POISON(P, N) ASAN_POISON_MEMORY_REGION(P, N)
@@ -20,13 +22,16 @@
 namespace {
 std::atomic<std::size_t> GMappedBytes{0};
 
-// Chunks given back by arenas, up to 128 MB, kept for the next arena: a table opened again
-// would otherwise fault in every page of its chunks anew (malloc keeps freed memory the same
-// way). Pages marked free to the kernel (MADV_FREE) cost more to use again than they save.
+// Chunks and regions given back by arenas, up to 128 MB in all, kept for the next arena: a table
+// opened again would otherwise fault in every page of its memory anew (malloc keeps freed memory
+// the same way). Pages marked free to the kernel (MADV_FREE) cost more to use again than they
+// save.
 struct TChunkPool {
   std::mutex Lock;
   std::vector<void*> Chunks;
-  static constexpr std::size_t kMaxChunks = 512;
+  std::vector<void*> Regions;
+  static constexpr std::size_t kMaxChunks = 64;
+  static constexpr std::size_t kMaxRegions = 56;
 };
 TChunkPool& Pool() {
   static TChunkPool* P = new TChunkPool;  // never destroyed: arenas may go after static destruction
@@ -39,37 +44,66 @@ std::size_t RoundUp(std::size_t Bytes) {
   return (Bytes + TRecordArenaZk::kGranule - 1) / TRecordArenaZk::kGranule * TRecordArenaZk::kGranule;
 }
 
+// The last of List (taken out), or nullptr when it is empty.
+void* TakePooled(std::vector<void*> TChunkPool::*List) {
+  TChunkPool& P = Pool();
+  std::lock_guard<std::mutex> Guard(P.Lock);
+  std::vector<void*>& Items = P.*List;
+  if (Items.empty()) return nullptr;
+  void* Item = Items.back();
+  Items.pop_back();
+  return Item;
+}
+
+// False when the pool is full.
+bool GivePooled(std::vector<void*> TChunkPool::*List, std::size_t Max, void* Item) {
+  TChunkPool& P = Pool();
+  std::lock_guard<std::mutex> Guard(P.Lock);
+  std::vector<void*>& Items = P.*List;
+  if (Items.size() >= Max) return false;
+  Items.push_back(Item);
+  return true;
+}
+
 // kChunkBytes at an address aligned to kChunkBytes: twice as much is mapped and the
 // unaligned ends given back.
 void* MapAlignedChunk() {
-  {
-    TChunkPool& P = Pool();
-    std::lock_guard<std::mutex> Guard(P.Lock);
-    if (!P.Chunks.empty()) {
-      void* Chunk = P.Chunks.back();
-      P.Chunks.pop_back();
-      GMappedBytes += TRecordArenaZk::kChunkBytes;
-      return Chunk;
-    }
-  }
+  GMappedBytes += TRecordArenaZk::kChunkBytes;
+  if (void* Chunk = TakePooled(&TChunkPool::Chunks)) return Chunk;
   const std::size_t Size = TRecordArenaZk::kChunkBytes;
   void* Raw = mmap(nullptr, 2 * Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (Raw == MAP_FAILED) throw std::bad_alloc();
+  if (Raw == MAP_FAILED) {
+    GMappedBytes -= Size;
+    throw std::bad_alloc();
+  }
   const auto Start = reinterpret_cast<std::uintptr_t>(Raw);
   const std::uintptr_t Aligned = (Start + Size - 1) & ~(Size - 1);
   if (Aligned > Start) munmap(Raw, Aligned - Start);
   const std::uintptr_t Tail = Aligned + Size;
   if (Start + 2 * Size > Tail) munmap(reinterpret_cast<void*>(Tail), Start + 2 * Size - Tail);
-  GMappedBytes += Size;
   return reinterpret_cast<void*>(Aligned);
 }
 
 void UnmapChunk(void* Chunk) {
   GMappedBytes -= TRecordArenaZk::kChunkBytes;
-  TChunkPool& P = Pool();
-  std::lock_guard<std::mutex> Guard(P.Lock);
-  if (P.Chunks.size() < TChunkPool::kMaxChunks) return P.Chunks.push_back(Chunk);
-  munmap(Chunk, TRecordArenaZk::kChunkBytes);
+  if (!GivePooled(&TChunkPool::Chunks, TChunkPool::kMaxChunks, Chunk)) munmap(Chunk, TRecordArenaZk::kChunkBytes);
+}
+
+void* MapRegion() {
+  GMappedBytes += TRecordArenaZk::kRegionBytes;
+  if (void* Region = TakePooled(&TChunkPool::Regions)) return Region;
+  try {
+    return MapHugeZeroedZk(TRecordArenaZk::kRegionBytes);
+  } catch (...) {
+    GMappedBytes -= TRecordArenaZk::kRegionBytes;
+    throw;
+  }
+}
+
+void UnmapRegion(void* Region) {
+  GMappedBytes -= TRecordArenaZk::kRegionBytes;
+  if (!GivePooled(&TChunkPool::Regions, TChunkPool::kMaxRegions, Region))
+    UnmapHugeZk(Region, TRecordArenaZk::kRegionBytes);
 }
 }  // namespace
 
@@ -109,9 +143,20 @@ void* TRecordArenaZk::Carve(std::size_t Size) {
 }
 
 void TRecordArenaZk::NewChunk() {
-  FChunks.reserve(FChunks.size() + 1);
-  auto* Chunk = static_cast<unsigned char*>(MapAlignedChunk());
-  FChunks.push_back(Chunk);
+  unsigned char* Chunk;
+  if (FChunks.size() < kSingleChunks) {
+    FChunks.reserve(FChunks.size() + 1);
+    Chunk = static_cast<unsigned char*>(MapAlignedChunk());
+    FChunks.push_back(Chunk);
+  } else {
+    if (FRegionChunksLeft == 0) {
+      FRegions.reserve(FRegions.size() + 1);
+      FRegions.push_back(MapRegion());
+      FRegionChunksLeft = kRegionChunks;
+    }
+    Chunk = static_cast<unsigned char*>(FRegions.back()) + (kRegionChunks - FRegionChunksLeft) * kChunkBytes;
+    --FRegionChunksLeft;
+  }
   reinterpret_cast<TChunkHeader*>(Chunk)->Arena = this;
   FNext = Chunk + kHeaderBytes;
   FEnd = Chunk + kChunkBytes;
@@ -145,6 +190,13 @@ void TRecordArenaZk::ReleaseChunks() {
   }
   FChunks.clear();
   FChunks.shrink_to_fit();
+  for (void* Region : FRegions) {
+    VORENTA_UNPOISON(Region, kRegionBytes);
+    UnmapRegion(Region);
+  }
+  FRegions.clear();
+  FRegions.shrink_to_fit();
+  FRegionChunksLeft = 0;
   FNext = FEnd = nullptr;
   for (TFreePlace*& F : FFree) F = nullptr;
 }

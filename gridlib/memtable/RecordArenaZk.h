@@ -13,6 +13,12 @@
 // the next arena takes its chunks from, the rest back to the system. The first
 // records of an arena come from the heap: a small table, or the shadow list of one applied
 // change, maps no chunk.
+//
+// An arena past its first kSingleChunks chunks takes its chunks eight at a time, as the slices of
+// one 2 MB region mapped at a 2 MB boundary and asked to be huge pages: a table of a million
+// records then takes one page fault (and one TLB entry) per 2 MB of records rather than per
+// 4 KB, where its records are read and freed in random order. Each slice keeps its header, so a
+// record still finds its arena by its chunk.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +40,9 @@ public:
   static constexpr std::size_t kGranule = 8;
   static constexpr std::size_t kLargestClass = 255;  // places up to 255 * 8 bytes; larger: heap
   static constexpr int kHeapRecords = 64;
+  static constexpr std::size_t kSingleChunks = 8;
+  static constexpr std::size_t kRegionBytes = std::size_t{2} << 20;
+  static constexpr std::size_t kRegionChunks = kRegionBytes / kChunkBytes;
   // The bytes of the chunks arenas hold, pooled chunks not counted (for measuring memory use
   // beside malloc's figures).
   static std::size_t MappedBytes();
@@ -55,7 +64,9 @@ private:
   void Release(void* P, std::uint8_t SizeClass);
   void ReleaseChunks();
 
-  std::vector<void*> FChunks;
+  std::vector<void*> FChunks;   // mapped one by one
+  std::vector<void*> FRegions;  // 2 MB in huge pages, cut into chunks
+  std::size_t FRegionChunksLeft = 0;  // chunks of the newest region not cut yet
   unsigned char* FNext = nullptr;  // the unused rest of the newest chunk
   unsigned char* FEnd = nullptr;
   TFreePlace* FFree[kLargestClass + 1] = {};

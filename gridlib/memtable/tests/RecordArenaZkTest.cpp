@@ -31,9 +31,11 @@ TEST(RecordArenaZk, PlacesFromHeapThenChunksReusedBySizeAndGivenBack) {
   for (const TPlace& P : Places) EXPECT_EQ(P.Class, 0);
   EXPECT_EQ(TRecordArenaZk::MappedBytes(), MappedBefore);
 
-  // Sizes across several chunks, each place filled with its own byte: no two overlap.
-  for (int I = 0; I < 20000; ++I) Places.push_back(Take(Arena, 57 + static_cast<std::size_t>(I % 9) * 20));
-  EXPECT_GE(TRecordArenaZk::MappedBytes(), MappedBefore + 3 * TRecordArenaZk::kChunkBytes);
+  // Sizes across the single chunks and two huge regions after them, each place filled with its
+  // own byte: no two overlap.
+  for (int I = 0; I < 35000; ++I) Places.push_back(Take(Arena, 57 + static_cast<std::size_t>(I % 9) * 20));
+  EXPECT_EQ(TRecordArenaZk::MappedBytes(),
+            MappedBefore + TRecordArenaZk::kSingleChunks * TRecordArenaZk::kChunkBytes + 2 * TRecordArenaZk::kRegionBytes);
   const TPlace Big = Take(Arena, 5000);
   EXPECT_EQ(Big.Class, 0);
   for (const TPlace& P : Places) {
