@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gridlib/memtable/GrowingArrayZk.h"
 #include "gridlib/memtable/MTOrderByZk.h"
 #include "gridlib/memtable/MemTableDataZk.h"
 #include "gridlib/memtable/MemTableDataZkExpr.h"
@@ -303,12 +304,13 @@ private:
   // With node slots: a record's slot holds its node's number here and this tree's generation,
   // new at each clearing, so that a slot another tree (or this one before) wrote is known
   // stale. Numbers of freed nodes are given out again, the last freed first: each free number
-  // keeps the next in FNextFree.
+  // keeps the next in FNextFree. Both tables are read at random places and grow to the size of
+  // the tree: huge pages once large (GrowingArrayZk.h).
   static constexpr std::uint32_t kNoNo = 0xFFFFFFFFu;
   bool FNodeSlots = false;
   unsigned FGeneration;
-  std::vector<TMemRecViewZk*> FNodeByNo;
-  std::vector<std::uint32_t> FNextFree;
+  TGrowingArrayZk<TMemRecViewZk*> FNodeByNo;
+  TGrowingArrayZk<std::uint32_t> FNextFree;
   std::uint32_t FFreeNo = kNoNo;
   TTreeKeyMapZk FByKey{&TMemRecViewZk::FKeyLink, &TMemRecViewZk::FKey};
   TTreeKeyMapZk FByParentKey{&TMemRecViewZk::FParentKeyLink, &TMemRecViewZk::FParentKey};
