@@ -863,6 +863,10 @@ bool TMemoryTreeListZk::CheckLevelLimit(const TMemoryRecordZk* MemRecord, const 
 }
 
 bool TMemoryTreeListZk::KeysSetOnAdding(const TMemoryRecordZk* Rec) const {
+  // Outside cached mode a handler of applied changes may set any value, the keys among them,
+  // and the values it sets come back to the record before "added".
+  const TRecordsListZk* List = Rec->RecordsList();
+  if (List && !List->CachedUpdates() && List->MemTableData()->WantsAppliedChanges()) return true;
   const TMTDataStructZk* Struct = Rec->DataStruct();
   auto SetOnAdding = [Struct](int Field) {
     const TMTDataFieldZk* F = Struct->DataFields(Field);

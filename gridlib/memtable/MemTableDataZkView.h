@@ -258,8 +258,8 @@ private:
   // Puts the rows of Node's subtree after the row before Node's; false when that row is unknown.
   bool InsertRows(TBaseTreeNodeZk* Node);
 
-  // Whether a value the record gets between "adding" and "added" (an auto-increment field's)
-  // is among its key or parent key fields.
+  // Whether a value the record gets between "adding" and "added" (an auto-increment field's, or
+  // any a handler of applied changes sets) may be among its key or parent key fields.
   bool KeysSetOnAdding(const TMemoryRecordZk* Rec) const;
 
   TRecordsViewZk* FRecordsViewZk;

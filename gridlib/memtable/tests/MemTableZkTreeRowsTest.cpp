@@ -295,6 +295,33 @@ TEST(MemTableTreeRows, KeyGivenOnPostingFilesTheNode) {
   EXPECT_EQ(Shape(Tree), Expected);
 }
 
+// Outside cached mode a handler of applied changes may give a new record its parent: the node
+// goes where the values the record comes back with put it, not where those it was posted with did.
+TEST(MemTableTreeRows, ParentSetByAppliedChangesFilesTheNode) {
+  TMemTableZk T(nullptr);
+  T.FieldDefs()->Add(u"ID", ftInteger);
+  T.FieldDefs()->Add(u"PARENT_ID", ftInteger);
+  T.CreateDataSet();
+  T.TreeList()->SetKeyFieldName(u"ID");
+  T.TreeList()->SetRefParentFieldName(u"PARENT_ID");
+  T.TreeList()->SetDefaultNodeExpanded(true);
+  T.TreeList()->SetActive(true);
+  T.Append();
+  T.FieldByName(u"ID")->SetAsInteger(1);
+  T.Post();
+  TRecordsListNotificatorZk Handler(nullptr);
+  Handler.SetDataObject(T.MemTableData());
+  Handler.SetOnApplyUpdates([](TMemTableDataZk* Shadow) {
+    TMemoryRecordZk* R = Shadow->RecordsList()->Items(0);
+    if (R->UpdateStatus() == usInserted) R->SetDataValue(1, dvvValueZk, 1);
+  });
+  T.Append();
+  T.FieldByName(u"ID")->SetAsInteger(2);
+  T.Post();
+  EXPECT_EQ(T.FieldByName(u"PARENT_ID")->AsInteger(), 1);
+  EXPECT_EQ(Shape(T.RecordsView()->MemoryTreeList()), (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}}));
+}
+
 // Rows of a filtered tree deleted one by one send their hidden children to the top level;
 // shown again, those stand where a tree built at once from the records left puts them (in
 // records-list order), whether their places are found by a search or by a walk.
