@@ -38,8 +38,8 @@ std::vector<int> RebuiltRows(TMemoryTreeListZk* Tree) {
 
 // A table of ID, PARENT_ID and NM with a tree over ID and PARENT_ID, nodes expanded; the tree
 // is left for the caller to switch on.
-void MakeIdParentNameTree(TMemTableZk& T) {
-  T.FieldDefs()->Add(u"ID", ftInteger);
+void MakeIdParentNameTree(TMemTableZk& T, TFieldType IdType = ftInteger) {
+  T.FieldDefs()->Add(u"ID", IdType);
   T.FieldDefs()->Add(u"PARENT_ID", ftInteger);
   T.FieldDefs()->Add(u"NM", ftWideString, 20);
   T.CreateDataSet();
@@ -274,13 +274,7 @@ TEST(MemTableTreeRows, TypedKeysAndNodeSlotsGiveTheGeneralTree) {
 // node is filed under: each record posted under the one before hangs under it.
 TEST(MemTableTreeRows, KeyGivenOnPostingFilesTheNode) {
   TMemTableZk T(nullptr);
-  T.FieldDefs()->Add(u"ID", ftAutoInc);
-  T.FieldDefs()->Add(u"PARENT_ID", ftInteger);
-  T.FieldDefs()->Add(u"NM", ftWideString, 20);
-  T.CreateDataSet();
-  T.TreeList()->SetKeyFieldName(u"ID");
-  T.TreeList()->SetRefParentFieldName(u"PARENT_ID");
-  T.TreeList()->SetDefaultNodeExpanded(true);
+  MakeIdParentNameTree(T, ftAutoInc);
   T.TreeList()->SetActive(true);
   TMemoryTreeListZk* Tree = T.RecordsView()->MemoryTreeList();
   std::vector<std::pair<int, int>> Expected;
@@ -299,12 +293,7 @@ TEST(MemTableTreeRows, KeyGivenOnPostingFilesTheNode) {
 // goes where the values the record comes back with put it, not where those it was posted with did.
 TEST(MemTableTreeRows, ParentSetByAppliedChangesFilesTheNode) {
   TMemTableZk T(nullptr);
-  T.FieldDefs()->Add(u"ID", ftInteger);
-  T.FieldDefs()->Add(u"PARENT_ID", ftInteger);
-  T.CreateDataSet();
-  T.TreeList()->SetKeyFieldName(u"ID");
-  T.TreeList()->SetRefParentFieldName(u"PARENT_ID");
-  T.TreeList()->SetDefaultNodeExpanded(true);
+  MakeIdParentNameTree(T);
   T.TreeList()->SetActive(true);
   T.Append();
   T.FieldByName(u"ID")->SetAsInteger(1);
