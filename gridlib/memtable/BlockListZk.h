@@ -64,6 +64,15 @@ public:
   bool Contains(const TItem* Item) const { return FLinks.Get(Item) != nullptr; }
   // The block holding Item, or nullptr when it is not in this list.
   const TBlock* BlockOf(const TItem* Item) const { return FLinks.Get(Item); }
+  // Starts loading Item's place in its block, where the search for it starts: the place it last
+  // stood when the links keep one, else the block's end.
+  void FetchPlaceOf(const TItem* Item) const {
+    const TBlock* B = Item ? FLinks.Get(Item) : nullptr;
+    if (!B || B->Items.empty()) return;
+    std::size_t At = B->Items.size() - 1;
+    if constexpr (requires { FLinks.Hint(Item); }) At = std::min<std::size_t>(FLinks.Hint(Item), At);
+    __builtin_prefetch(B->Items.data() + At);
+  }
   // The item after (before) Item, nullptr at the end or when Item is not in this list.
   TItem* Next(const TItem* Item) const;
   TItem* Prev(const TItem* Item) const;

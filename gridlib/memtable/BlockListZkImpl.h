@@ -73,7 +73,7 @@ int TBlockListZk<TItem, TLinks, BlockSize>::IndexOf(const TItem* Item) const {
   // from the end takes out) is known without its link or a search of its block.
   if (Item && Item == FLastItem) {
     FLastBlock = FBlocks.size() - 1;
-    FLastStart = FCount - static_cast<int>(FTail->Items.size());
+    FLastStart = StartOf(FLastBlock);
     return FCount - 1;
   }
   const TBlock* B = Item ? FLinks.Get(Item) : nullptr;

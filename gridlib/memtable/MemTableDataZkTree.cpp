@@ -182,9 +182,8 @@ void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
   }
   if (TMemRecViewZk* Node = NodeAt(1)) {
     // Where the search for the node among its siblings starts.
-    const TNodeBlockListZk* Siblings = Node->Parent() ? Node->Parent()->ChildList() : nullptr;
-    if (const auto* Block = Siblings ? Siblings->BlockOf(Node) : nullptr; Block && !Block->Items.empty())
-      __builtin_prefetch(&Block->Items[std::min<std::size_t>(Node->FLink.Hint, Block->Items.size() - 1)]);
+    if (const TNodeBlockListZk* Siblings = Node->Parent() ? Node->Parent()->ChildList() : nullptr)
+      Siblings->FetchPlaceOf(Node);
   }
 }
 
@@ -443,7 +442,7 @@ TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecor
   auto* Node = static_cast<TMemRecViewZk*>(CreateNodeApart(Name, MemRecord));
   InitNodeState(Node, FDefaultNodeExpanded, FDefaultNodeHasChildren);
   PlaceUnder(Node, Parent);
-  FetchRowPlace(RowBefore);
+  FRows.FetchPlaceOf(RowBefore);
   SetNodeOf(MemRecord, Node);
   FileNode(Node, std::move(Key), std::move(ParentKey));
   if (FFullBuildCheck) AdoptWaitingNodes(Node);
@@ -929,12 +928,6 @@ TBaseTreeNodeZk* TMemoryTreeListZk::FetchPlaceAhead(TBaseTreeNodeZk* Parent) con
   if (Last == Root()) return nullptr;
   if (const auto* Block = FRows.BlockOf(Last)) __builtin_prefetch(Block);
   return Last;
-}
-
-void TMemoryTreeListZk::FetchRowPlace(const TBaseTreeNodeZk* Row) const {
-  const auto* Block = Row ? FRows.BlockOf(Row) : nullptr;
-  if (!Block || Block->Items.empty()) return;
-  __builtin_prefetch(Block->Items.data() + std::min<std::size_t>(Row->FRowLink.Hint, Block->Items.size() - 1));
 }
 
 int TMemoryTreeListZk::CompareTreeNodes(TBaseTreeNodeZk* Node1, TBaseTreeNodeZk* Node2, void* ParamSort) {

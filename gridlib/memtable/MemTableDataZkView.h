@@ -176,10 +176,8 @@ public:
   // (down the last visible children), which the new row follows, and that row's block of the
   // rows. This walks the chain as it comes and starts loading the blocks on the side, so that
   // their misses overlap the walk and the making of the node; it answers the row found
-  // (nullptr when none), for FetchRowPlace once its block has come.
+  // (nullptr when none), for its place among the rows to be fetched once its block has come.
   TBaseTreeNodeZk* FetchPlaceAhead(TBaseTreeNodeZk* Parent) const;
-  // Starts loading the place of Row among the rows, where the search for it starts.
-  void FetchRowPlace(const TBaseTreeNodeZk* Row) const;
   // Starts loading a node's child list (nothing for a node without children).
   static void FetchChildren(const TBaseTreeNodeZk* Node);
   // Records of a node's children, each followed (ARecurse) by its own descendants.
