@@ -24,6 +24,7 @@ void TRecordsListNotificatorZk::SetDataObject(TComponent* Value) {
     FDataObject->RemoveFreeNotification(this);
   }
   FDataObject = Value;
+  FDataContainer = dynamic_cast<TMemTableDataZk*>(Value);
   if (FDataObject) {
     if (INotificatorHostZk* Host = HostOf(FDataObject)) Host->RegisterNotificator(this);
     FDataObject->FreeNotification(this);

@@ -316,6 +316,9 @@ public:
   ~TRecordsListNotificatorZk() override;
 
   TComponent* DataObject() const { return FDataObject; }
+  // The data object when it is a container, else nullptr: kept when the object is set, since
+  // a view reads it on every record change.
+  TMemTableDataZk* DataContainer() const { return FDataContainer; }
   // Unregisters from the old container or view and registers with the new one, framed by
   // list-changing and list-changed events.
   void SetDataObject(TComponent* Value);
@@ -346,6 +349,7 @@ public:
 
 private:
   TComponent* FDataObject = nullptr;
+  TMemTableDataZk* FDataContainer = nullptr;
   TRecordsListNotificatorDataEventZk FOnDataEvent;
   TRecordsListNotificatorDataEventZk FOnAfterDataEvent;
   TRecordsListFetchRecordsEventZk FOnFetchRecords;

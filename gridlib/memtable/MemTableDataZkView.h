@@ -392,7 +392,7 @@ public:
   ~TRecordsViewZk() override;
 
   TDataSet* DataSet() const { return FDataSet; }
-  TMemTableDataZk* MemTableData() const { return dynamic_cast<TMemTableDataZk*>(DataObject()); }
+  TMemTableDataZk* MemTableData() const { return DataContainer(); }
   void SetMemTableData(TMemTableDataZk* Value) { SetDataObject(Value); }
   TMTAggregatesZk* Aggregates() const { return FAggregates.get(); }
   bool CatchChanged() const { return FCatchChanged; }

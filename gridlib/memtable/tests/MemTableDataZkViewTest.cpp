@@ -157,6 +157,29 @@ TEST(RecordsViewZk, InsertRecordAtRowCountAppends) {
   EXPECT_EQ(Ids(View), (std::vector<int>{0, 1, 2, 3}));
 }
 
+// The view keeps its container at hand: moved to another container, to an object that is none,
+// and left by a container freed under it, it adds and deletes through the one it has now.
+TEST(RecordsViewZk, ContainerFollowsTheDataObject) {
+  auto A = MakeContainer({{u"ID", ftInteger}});
+  auto B = MakeContainer({{u"ID", ftInteger}});
+  TRecordsViewZk View(nullptr);
+  View.SetMemTableData(A.get());
+  AddRec(A.get(), {1});
+  View.SetMemTableData(B.get());
+  EXPECT_EQ(View.MemTableData(), B.get());
+  for (int V : {2, 3}) AddRec(B.get(), {V});
+  View.DeleteRecord(0);
+  EXPECT_EQ(Ids(View), (std::vector<int>{3}));
+  EXPECT_EQ(A->RecordsList()->Count(), 1);
+  TRecordsViewZk Other(nullptr);
+  View.SetDataObject(&Other);
+  EXPECT_EQ(View.MemTableData(), nullptr);
+  View.SetMemTableData(A.get());
+  A.reset();
+  EXPECT_EQ(View.MemTableData(), nullptr);
+  EXPECT_EQ(View.DataObject(), nullptr);
+}
+
 TEST(RecordsViewZk, RecordMovesRepositionRows) {
   auto Data = MakeContainer({{u"ID", ftInteger}});
   TRecordsViewZk View(nullptr);
