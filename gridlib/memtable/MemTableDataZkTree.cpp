@@ -840,11 +840,13 @@ void TMemoryTreeListZk::GetRecordsList(std::vector<TMemoryRecordZk*>& List, TBas
 
 // --- loops and order ----------------------------------------------------------------------------------
 
+// A record being added has its keys made at "adding" already: they are not made again.
 bool TMemoryTreeListZk::CheckReferenceLoop(const TMemoryRecordZk* MemRecord,
                                            const Variant& NewRefValue) const {
-  const Variant Ref = NewRefValue.IsEmpty() ? ParentValues(MemRecord) : NewRefValue;
+  const bool Adding = FAdding.Rec == MemRecord;
+  const Variant Ref = !NewRefValue.IsEmpty() ? NewRefValue : Adding ? FAdding.ParentKey : ParentValues(MemRecord);
   if (Ref.IsNull()) return false;
-  if (VariantsEqual(Ref, KeyValues(MemRecord))) return true;
+  if (VariantsEqual(Ref, Adding ? FAdding.Key : KeyValues(MemRecord))) return true;
   const TMemRecViewZk* Own = NodeOf(MemRecord);
   if (!Own) return false;  // a record not in the tree yet is nobody's ancestor
   for (const TBaseTreeNodeZk* N = NodeAtKey(Ref); N && N != Root(); N = N->Parent())
@@ -856,7 +858,9 @@ bool TMemoryTreeListZk::CheckLevelLimit(const TMemoryRecordZk* MemRecord, const 
   const TMemRecViewZk* Own = NodeOf(MemRecord);
   // A new record's node goes below its parent, and no parent is deeper than the deepest node.
   if (!Own && DeepestLevel() < MaxLevel()) return false;
-  const Variant Ref = NewRefValue.IsEmpty() ? ParentValues(MemRecord) : NewRefValue;
+  const Variant Ref = !NewRefValue.IsEmpty()       ? NewRefValue
+                      : FAdding.Rec == MemRecord ? FAdding.ParentKey
+                                                 : ParentValues(MemRecord);
   const TBaseTreeNodeZk* Parent = ParentNodeFor(Ref);
   return Parent->Level() + 1 + (Own ? Own->SubtreeDepth() : 0) > MaxLevel();
 }
