@@ -905,6 +905,10 @@ void TMemoryTreeListZk::FetchPlacing() const {
   const TMemRecViewZk* Parent = FAdding.Parent;
   const TMemRecViewZk* Sibling = FAdding.Sibling;
   if (Parent) FetchChildren(Parent);
+  // The sibling mostly stands in the parent's last block, where the new child goes: its link
+  // names that block without the parent's child list, which is still on its way. A stale link
+  // is only fetched, never read.
+  if (Sibling && Sibling->FLink.Block) __builtin_prefetch(Sibling->FLink.Block);
   if (Sibling && Sibling->ChildList())
     FetchChildren(Sibling);
   else if (const auto* Block = Sibling ? FRows.BlockOf(Sibling) : nullptr)
