@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gridlib/memtable/BlockPoolZk.h"
 #include "gridlib/memtable/RecordArenaZk.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
@@ -93,7 +94,7 @@ double Median(std::vector<double> V) {
 // Bytes in use: malloc's heap, its mapped blocks and the records' chunks.
 std::size_t HeapInUse() {
   const struct mallinfo2 M = mallinfo2();
-  return M.uordblks + M.hblkhd + TRecordArenaZk::MappedBytes();
+  return M.uordblks + M.hblkhd + TRecordArenaZk::MappedBytes() + TBlockPoolZk::MappedBytes();
 }
 
 [[noreturn]] void Fail(const char* What) {

@@ -12,6 +12,8 @@
 #include <new>
 #include <type_traits>
 
+#include "gridlib/memtable/BlockPoolZk.h"
+
 template <class T, std::uint32_t Inline>
 class TBlockItemsZk {
   static_assert(std::is_trivially_copyable_v<T> && Inline > 0);
@@ -23,7 +25,8 @@ public:
   using reverse_iterator = std::reverse_iterator<T*>;
   using const_reverse_iterator = std::reverse_iterator<const T*>;
 
-  TBlockItemsZk() = default;
+  // A buffer beyond the inline room comes from Pool (nullptr: the heap).
+  explicit TBlockItemsZk(TBlockPoolZk* Pool = nullptr) : FPool(Pool) {}
   ~TBlockItemsZk() { FreeBuffer(); }
   // The buffer may be the object itself: never copied or moved (blocks are held by pointer).
   TBlockItemsZk(const TBlockItemsZk&) = delete;
@@ -91,7 +94,7 @@ public:
 private:
   // The items into a buffer of Capacity (the inline room when it fits there).
   void MoveTo(std::size_t Capacity) {
-    T* Data = Capacity <= Inline ? FInline : static_cast<T*>(::operator new(Capacity * sizeof(T)));
+    T* Data = Capacity <= Inline ? FInline : static_cast<T*>(TBlockPoolZk::Take(FPool, Capacity * sizeof(T)));
     if (Data != FData) {
       if (FSize) std::memcpy(Data, FData, FSize * sizeof(T));
       FreeBuffer();
@@ -100,11 +103,12 @@ private:
     FCapacity = static_cast<std::uint32_t>(Capacity <= Inline ? Inline : Capacity);
   }
   void FreeBuffer() {
-    if (FData != FInline) ::operator delete(FData);
+    if (FData != FInline) TBlockPoolZk::Give(FData, FCapacity * sizeof(T));
   }
 
   T* FData = FInline;
   std::uint32_t FSize = 0;
   std::uint32_t FCapacity = Inline;
+  TBlockPoolZk* FPool;
   T FInline[Inline];
 };

@@ -23,8 +23,14 @@
 #include "gridlib/memtable/BlockCountsZk.h"
 #include "gridlib/memtable/BlockItemsZk.h"
 
+// A block and its items' buffer come from the list's pool (BlockPoolZk.h).
 template <class TItem>
 struct TItemBlockZk {
+  explicit TItemBlockZk(TBlockPoolZk* Pool) : Items(Pool) {}
+  static void* operator new(std::size_t Bytes, TBlockPoolZk* Pool) { return TBlockPoolZk::Take(Pool, Bytes); }
+  static void operator delete(void* P, TBlockPoolZk*) { TBlockPoolZk::Give(P, sizeof(TItemBlockZk)); }
+  static void operator delete(void* P) { TBlockPoolZk::Give(P, sizeof(TItemBlockZk)); }
+
   // Room for three items inside the block, what the least heap chunk would hold: a short list
   // (most child lists) keeps its items there.
   TBlockItemsZk<TItem*, 3> Items;
@@ -41,7 +47,9 @@ public:
   using TBlock = TItemBlockZk<TItem>;
   using TLinksType = TLinks;
 
-  explicit TBlockListZk(TLinks Links) : FLinks(std::move(Links)) {}
+  // Blocks come from Pool (nullptr: the heap), which must outlive the list's changes; a block
+  // given back after the pool's owner let go finds it through its own header.
+  explicit TBlockListZk(TLinks Links, TBlockPoolZk* Pool = nullptr) : FLinks(std::move(Links)), FPool(Pool) {}
   TBlockListZk(const TBlockListZk&) = delete;
   TBlockListZk& operator=(const TBlockListZk&) = delete;
 
@@ -197,8 +205,10 @@ protected:
   void Split(std::size_t BlockIndex);
   // Empties the list without reading or unlinking any item.
   void DropBlocks();
+  std::unique_ptr<TBlock> NewBlock() const { return std::unique_ptr<TBlock>(new (FPool) TBlock(FPool)); }
 
   TLinks FLinks;
+  TBlockPoolZk* FPool;
   std::vector<std::unique_ptr<TBlock>> FBlocks;
   TBlockCountsZk FCounts;
   int FCount = 0;

@@ -106,7 +106,7 @@ TItem* TBlockListZk<TItem, TLinks, BlockSize>::Prev(const TItem* Item) const {
 template <class TItem, class TLinks, std::size_t BlockSize>
 void TBlockListZk<TItem, TLinks, BlockSize>::Split(std::size_t BlockIndex) {
   TBlock& B = *FBlocks[BlockIndex];
-  auto Tail = std::make_unique<TBlock>();
+  auto Tail = NewBlock();
   Tail->Items.assign(B.Items.begin() + static_cast<std::ptrdiff_t>(BlockSize), B.Items.end());
   B.Items.resize(BlockSize);
   if (FKeyed) {
@@ -141,7 +141,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Split(std::size_t BlockIndex) {
 template <class TItem, class TLinks, std::size_t BlockSize>
 void TBlockListZk<TItem, TLinks, BlockSize>::Insert(int Index, TItem* Item, std::uint64_t Key) {
   if (FBlocks.empty()) {
-    FBlocks.push_back(std::make_unique<TBlock>());
+    FBlocks.push_back(NewBlock());
     Reorganize();
     NoteTail();
   }
@@ -225,7 +225,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Assign(const std::vector<TItem*>& I
   DropBlocks();
   FKeyed = Keys != nullptr;
   for (std::size_t I = 0; I < Items.size(); I += BlockSize) {
-    auto B = std::make_unique<TBlock>();
+    auto B = NewBlock();
     const auto From = static_cast<std::ptrdiff_t>(I);
     const auto To = static_cast<std::ptrdiff_t>(std::min(Items.size(), I + BlockSize));
     B->Items.assign(Items.begin() + From, Items.begin() + To);

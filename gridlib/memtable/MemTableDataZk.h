@@ -287,7 +287,7 @@ private:
   // The room a record of Count fields is made with when no values are known.
   static std::size_t EmptyRoom(int Count);
 
-  TRecBlockListZk FRecList{&TMemoryRecordZk::FListLink};
+  TRecBlockListZk FRecList{&TMemoryRecordZk::FListLink, true};
   std::vector<TMemoryRecordZk*> FDeltaList;
   std::vector<TMemoryRecordZk*> FDeletedList;
   std::unique_ptr<TMTIndexesZk> FIndexes;

@@ -283,7 +283,7 @@ private:
   bool FClearing = false;
   // The rows: visible nodes along expanded paths, in walk order; and the accountable rows (every
   // visible node), built only when read.
-  TNodeBlockListZk FRows{&TBaseTreeNodeZk::FRowLink};
+  TNodeBlockListZk FRows{&TBaseTreeNodeZk::FRowLink, BlockPool()};
   std::vector<TMemRecViewZk*> FAccountableItems;
   bool FVisibleItemsObsolete = true;
   bool FAccountableObsolete = true;

@@ -37,7 +37,7 @@ int TBaseTreeNodeZk::Index() const {
 }
 
 TNodeBlockListZk& TBaseTreeNodeZk::MakeChildList() {
-  if (!FChildren) FChildren.reset(new (FOwner->FChildrenPool) TChildren);
+  if (!FChildren) FChildren.reset(new (FOwner->FChildrenPool) TChildren(FOwner->FBlockPool));
   return FChildren->Items;
 }
 
@@ -295,6 +295,7 @@ void TBaseTreeNodeZk::SortChildren(void* ParamSort, bool ARecurse, const TCompar
 
 TTreeListZk::TTreeListZk(TTreeNodeFactoryZk ItemFactory)
     : FChildrenPool(TTreeNodePoolZk::Create(sizeof(TBaseTreeNodeZk::TChildren))),
+      FBlockPool(TBlockPoolZk::Create()),
       FItemFactory(std::move(ItemFactory)) {
   FRoot = NewNode();
 }
@@ -303,6 +304,7 @@ TTreeListZk::TTreeListZk(TTreeNodeFactoryZk ItemFactory)
 TTreeListZk::~TTreeListZk() {
   delete FRoot;
   FChildrenPool->Detach();
+  FBlockPool->Detach();
 }
 
 bool TTreeListZk::ExpandedChanging(TBaseTreeNodeZk* Node) {

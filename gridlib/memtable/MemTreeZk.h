@@ -162,7 +162,8 @@ struct TBaseTreeNodeZk::TChildren {
   static void* operator new(std::size_t Bytes, TTreeNodePoolZk* Pool) { return Pool->Take(Bytes); }
   static void operator delete(void* P, TTreeNodePoolZk*) { TTreeNodePoolZk::Give(P); }
   static void operator delete(void* P) { TTreeNodePoolZk::Give(P); }
-  TNodeBlockListZk Items{&TBaseTreeNodeZk::FLink};
+  explicit TChildren(TBlockPoolZk* Pool) : Items(&TBaseTreeNodeZk::FLink, Pool) {}
+  TNodeBlockListZk Items;
   std::vector<TBaseTreeNodeZk*> VisibleItems;
   int VisibleCount = 0;
   // While Items keeps keys (the tree's ChildKey of each child): the tree's stamp they were
@@ -261,6 +262,8 @@ public:
 
 protected:
   TBaseTreeNodeZk* NewNode() { return FItemFactory(this); }
+  // The pool of the blocks of the nodes' lists.
+  TBlockPoolZk* BlockPool() const { return FBlockPool; }
   // Sets a new node's flags without the expanding hooks (it is not shown yet).
   static void InitNodeState(TBaseTreeNodeZk* Node, bool Expanded, bool HasChildren) {
     Node->FExpanded = Expanded;
@@ -273,6 +276,7 @@ protected:
 private:
   friend class TBaseTreeNodeZk;
   TTreeNodePoolZk* FChildrenPool;  // the nodes' child lists
+  TBlockPoolZk* FBlockPool;        // their blocks
   TTreeNodeFactoryZk FItemFactory;
   TTreeNodeNotifyEventZk FOnExpandedChanged;
   TTreeNodeNotifyResultEventZk FOnExpandedChanging;

@@ -30,7 +30,8 @@ void TNodeLinksZk::Set(TBaseTreeNodeZk* Node, TBlock* Block) {
 
 void TNodeLinksZk::Renew() { FGeneration = NewGeneration(); }
 
-TNodeBlockListZk::TNodeBlockListZk(TNodeLinksZk::TLinkSlot Slot) : TBlockListZk(TNodeLinksZk(Slot)) {}
+TNodeBlockListZk::TNodeBlockListZk(TNodeLinksZk::TLinkSlot Slot, TBlockPoolZk* Pool)
+    : TBlockListZk(TNodeLinksZk(Slot), Pool) {}
 
 void TNodeBlockListZk::Drop() {
   DropBlocks();

@@ -46,7 +46,7 @@ class TNodeBlockListZk : public TBlockListZk<TBaseTreeNodeZk, TNodeLinksZk, 128>
 public:
   using TLink = TNodeLinksZk::TLink;
 
-  explicit TNodeBlockListZk(TNodeLinksZk::TLinkSlot Slot);
+  explicit TNodeBlockListZk(TNodeLinksZk::TLinkSlot Slot, TBlockPoolZk* Pool = nullptr);
 
   // Index must lie in the list.
   TBaseTreeNodeZk* Items(int Index) const { return At(Index); }

@@ -32,9 +32,14 @@ void TRecLinksZk::Set(TMemoryRecordZk* Rec, TBlock* Block) {
   }
 }
 
-TRecBlockListZk::TRecBlockListZk(TLinkSlot Slot) : TBlockListZk(TRecLinksZk(Slot)) {}
+TRecBlockListZk::TRecBlockListZk(TLinkSlot Slot, bool Pooled)
+    : TBlockListZk(TRecLinksZk(Slot), Pooled ? TBlockPoolZk::Create() : nullptr) {}
 
-TRecBlockListZk::~TRecBlockListZk() { Clear(); }
+// Blocks handed over to a TRetiredRows keep the pool until they go.
+TRecBlockListZk::~TRecBlockListZk() {
+  Clear();
+  if (FPool) FPool->Detach();
+}
 
 TMemoryRecordZk* TRecBlockListZk::Items(int Index) const {
   if (Index < 0 || Index >= FCount) IndexError(Index);

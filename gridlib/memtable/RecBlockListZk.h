@@ -38,8 +38,9 @@ class TRecBlockListZk : public TBlockListZk<TMemoryRecordZk, TRecLinksZk, 256> {
 public:
   using TLinkSlot = TRecLinksZk::TLinkSlot;
 
-  // Slot nullptr: links are kept in a map of this list.
-  explicit TRecBlockListZk(TLinkSlot Slot = nullptr);
+  // Slot nullptr: links are kept in a map of this list. Pooled: the blocks come from a pool of
+  // the list's own (BlockPoolZk.h), for a list that may grow large.
+  explicit TRecBlockListZk(TLinkSlot Slot = nullptr, bool Pooled = false);
   ~TRecBlockListZk();
 
   // Positions out of the list raise "List index out of bounds".

@@ -46,10 +46,10 @@ void ExpectSame(const TL& L, const std::vector<TItem*>& Model, const std::vector
 
 // Both ways of finding an item in its block: from the back, and from where it last stood.
 template <class TL>
-void RandomEditsMatchAVector() {
+void RandomEditsMatchAVector(TBlockPoolZk* Pool = nullptr) {
   std::vector<TItem> Items(200);
   std::mt19937 Random(7);
-  TL L{typename TL::TLinksType()};
+  TL L{typename TL::TLinksType(), Pool};
   std::vector<TItem*> Model;
   std::vector<std::uint64_t> Keys;
   // Keyed from the start: an empty assign with keys.
@@ -88,6 +88,14 @@ void RandomEditsMatchAVector() {
 TEST(BlockListZk, RandomEditsMatchAVector) {
   RandomEditsMatchAVector<TList>();
   RandomEditsMatchAVector<THintedList>();
+  // Blocks and buffers from a pool's regions from the first: freed ones are reused at once.
+  const std::size_t HeapBytes = TBlockPoolZk::HeapBytes;
+  TBlockPoolZk::HeapBytes = 0;
+  TBlockPoolZk* Pool = TBlockPoolZk::Create();
+  RandomEditsMatchAVector<TList>(Pool);
+  RandomEditsMatchAVector<THintedList>(Pool);
+  Pool->Detach();
+  TBlockPoolZk::HeapBytes = HeapBytes;
 }
 
 // A list grown and emptied at its end (appends, deleting the last row) adds and drops whole
