@@ -435,12 +435,13 @@ TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecor
   TBaseTreeNodeZk* Parent = ParentNodeFor(ParentKey);
   // A chain deeper than the tree allows (from stored data) starts again at the top.
   if (Parent->Level() + 1 > MaxLevel()) Parent = Root();
+  // Made first, while the parent's children are on their way.
+  auto* Node = static_cast<TMemRecViewZk*>(CreateNodeApart(Name, MemRecord));
+  InitNodeState(Node, FDefaultNodeExpanded, FDefaultNodeHasChildren);
   // Kept rows, no order: the node goes last under Parent (as records come, mostly) and its
   // row after the last of Parent's subtree.
   const TBaseTreeNodeZk* RowBefore =
       KeepRows && !FVisibleItemsObsolete && FRecordsViewZk->SortOrder().empty() ? FetchPlaceAhead(Parent) : nullptr;
-  auto* Node = static_cast<TMemRecViewZk*>(CreateNodeApart(Name, MemRecord));
-  InitNodeState(Node, FDefaultNodeExpanded, FDefaultNodeHasChildren);
   PlaceUnder(Node, Parent);
   FRows.FetchPlaceOf(RowBefore);
   SetNodeOf(MemRecord, Node);
@@ -748,6 +749,7 @@ bool TMemoryTreeListZk::InsertRows(TBaseTreeNodeZk* Node) {
 
 TMemRecViewZk* TMemoryTreeListZk::AddRecordNode(TMemoryRecordZk* MemRecord) {
   const bool Keep = KeepRows && !FVisibleItemsObsolete;
+  if (FAdding.Rec == MemRecord) FetchPlacing();
   TMemRecViewZk* Node = nullptr;
   if (FAdding.Rec == MemRecord && FAdding.HandOver)
     Node = AddChildAtKey(String(), MemRecord, std::move(FAdding.Key), std::move(FAdding.ParentKey));
@@ -899,7 +901,8 @@ void TMemoryTreeListZk::PrefetchFiling(const TMemoryRecordZk* MemRecord) {
   if (FAdding.Sibling) FetchNode(FAdding.Sibling);
 }
 
-// Reads the parent's and the sibling's nodes, which the checks have given time to come.
+// Reads the parent's and the sibling's nodes, which the checks and the records list have given
+// time to come.
 void TMemoryTreeListZk::FetchPlacing() const {
   if (!KeepRows || FVisibleItemsObsolete || !FAdding.Rec) return;
   const TMemRecViewZk* Parent = FAdding.Parent;

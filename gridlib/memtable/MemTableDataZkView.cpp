@@ -577,7 +577,6 @@ void TRecordsViewZk::TreeDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotifica
     case rlnRecAddingZk:
       Tree->PrefetchFiling(MemRec);
       CheckTreeChange(MemRec);
-      Tree->FetchPlacing();
       return;
     case rlnRecChangingZk:
       CheckTreeChange(MemRec);

@@ -166,11 +166,12 @@ public:
   // Forgets the keys PrefetchFiling kept: any tree event but the record's "added" comes
   // between.
   void ForgetAddingKeys() { FAdding.Rec = nullptr; }
-  // Once the nodes PrefetchFiling fetched have come, the next step of placing the node and its
-  // row starts loading while the record joins the records list: the parent's child list, the
-  // block of it the sibling (the newest child of the parent, mostly its last) stands in, and
-  // the sibling's own child list or, for a sibling without children, the block of the rows its
-  // row lies in, which the new row joins.
+  // At "added", once the nodes PrefetchFiling fetched have come (the checks and the records
+  // list's insert went on meanwhile), the next step of placing the node and its row starts
+  // loading while the node is made: the parent's child list, the block of it the sibling (the
+  // newest child of the parent, mostly its last) stands in, and the sibling's own child list
+  // or, for a sibling without children, the block of the rows its row lies in, which the new
+  // row joins.
   void FetchPlacing() const;
   // Placing a new last child of Parent and its row reads, each known only from the one before,
   // the parent's child list and its last block, then the last row of the parent's subtree
