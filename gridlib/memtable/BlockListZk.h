@@ -16,12 +16,78 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "gridlib/memtable/BlockCountsZk.h"
 #include "gridlib/memtable/BlockItemsZk.h"
+
+// Whether the blocks of a list of TItem may keep holes: slots whose item was taken out and left
+// empty (nullptr) rather than closed up, so that the items after it keep their places. A list
+// of such items opts in by specialising this (RecBlockListZk.h) and turning LeaveHoles on.
+template <class TItem>
+inline constexpr bool kBlockHolesZk = false;
+
+// Which slots of a block are holes, for a block of at most kSlots slots: an item's position
+// among the block's items is its slot less the holes before it, found with a few popcounts.
+struct TBlockHoleMapZk {
+  static constexpr std::size_t kSlots = 512;
+  std::uint32_t Count = 0;
+  std::uint64_t Bits[kSlots / 64];  // read only while Count > 0
+
+  void Open(std::size_t Slot) {
+    if (Count++ == 0) std::fill(std::begin(Bits), std::end(Bits), 0);
+    Bits[Slot / 64] |= std::uint64_t{1} << (Slot % 64);
+  }
+  void Close(std::size_t Slot) {
+    Bits[Slot / 64] &= ~(std::uint64_t{1} << (Slot % 64));
+    --Count;
+  }
+  // The holes before Slot.
+  std::size_t Rank(std::size_t Slot) const {
+    if (Count == 0) return 0;
+    std::size_t N = 0;
+    for (std::size_t W = 0; W < Slot / 64; ++W) N += Ones(Bits[W]);
+    if (Slot % 64) N += Ones(Bits[Slot / 64] << (64 - Slot % 64));
+    return N;
+  }
+  // The slot of the item Local items after the block's first (Local below the block's items).
+  std::size_t Select(std::size_t Local) const {
+    if (Count == 0) return Local;
+    for (std::size_t W = 0;; ++W) {
+      const std::uint64_t Items = ~Bits[W];
+      const std::size_t InWord = Ones(Items);
+      if (Local < InWord) return W * 64 + SelectInWord(Items, Local);
+      Local -= InWord;
+    }
+  }
+
+private:
+  // The counts of set bits of each byte of X, summed up to each byte (byte I: bytes 0 to I).
+  static std::uint64_t ByteSums(std::uint64_t X) {
+    X = X - ((X >> 1) & 0x5555555555555555u);
+    X = (X & 0x3333333333333333u) + ((X >> 2) & 0x3333333333333333u);
+    X = (X + (X >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return X * 0x0101010101010101u;
+  }
+  // Set bits counted without a library call (the build assumes no popcount instruction).
+  static std::size_t Ones(std::uint64_t X) { return static_cast<std::size_t>(ByteSums(X) >> 56); }
+  // The place of X's set bit after K others.
+  static std::size_t SelectInWord(std::uint64_t X, std::size_t K) {
+    const std::uint64_t Sums = ByteSums(X);
+    std::size_t Byte = 0;
+    while ((Sums >> (8 * Byte) & 0xFF) <= K) ++Byte;
+    if (Byte > 0) K -= Sums >> (8 * (Byte - 1)) & 0xFF;
+    std::uint64_t Bits = X >> (8 * Byte) & 0xFF;
+    for (; K > 0; --K) Bits &= Bits - 1;
+    return 8 * Byte + static_cast<std::size_t>(__builtin_ctzll(Bits));
+  }
+};
+struct TNoHoleMapZk {};
+
 
 // A block and its items' buffer come from the list's pool (BlockPoolZk.h).
 template <class TItem>
@@ -38,6 +104,8 @@ struct TItemBlockZk {
   // The position of the block in the block list, as last noted: blocks split or removed in
   // front of it leave it stale (the list checks it before use).
   mutable std::size_t Pos = 0;
+  // The holes among Items, in the lists whose items may leave them.
+  [[no_unique_address]] std::conditional_t<kBlockHolesZk<TItem>, TBlockHoleMapZk, TNoHoleMapZk> Holes;
 };
 
 // A block splits when it reaches twice BlockSize items.
@@ -65,10 +133,28 @@ public:
   // The same without fetching the items after it: for reads out of walk order.
   TItem* Peek(int Index) const {
     int Start;
-    return BlockAt(FindBlock(Index, Start)).Items[static_cast<std::size_t>(Index - Start)];
+    const TBlock& B = BlockAt(FindBlock(Index, Start));
+    return B.Items[SlotAt(B, static_cast<std::size_t>(Index - Start))];
   }
   // The position of Item, or -1 when it is not in this list.
   int IndexOf(const TItem* Item) const;
+  // The same for an item kept elsewhere with its slot in its block as last known (Place): where
+  // the block keeps holes, the item stays in its slot while others leave, and is found there
+  // without a search. Place receives the slot found.
+  int IndexOf(const TItem* Item, std::uint32_t& Place) const;
+  // The slot of the last item in its block (0 when the list is empty).
+  std::uint32_t LastPlace() const { return FTail ? static_cast<std::uint32_t>(FTail->Items.size() - 1) : 0; }
+  // Starts loading the line of Item's block where Place says it stands (see IndexOf).
+  void FetchPlace(const TItem* Item, std::uint32_t Place) const {
+    const TBlock* B = Item ? FLinks.Get(Item) : nullptr;
+    if (!B) return;
+    if (Place >= B->Items.size() && Place >= BlockSize) Place -= BlockSize;
+    if (Place < B->Items.size()) __builtin_prefetch(B->Items.data() + Place);
+  }
+  // Whether an item taken out of the middle of a block leaves a hole there (closed up when the
+  // block takes an item, or once most of its slots are holes) instead of the items after it
+  // moving up. Only for lists without keys whose items may keep holes (kBlockHolesZk).
+  void SetLeaveHoles(bool Value) { FLeaveHoles = kHoles && Value; }
   bool Contains(const TItem* Item) const { return FLinks.Get(Item) != nullptr; }
   // The block holding Item, or nullptr when it is not in this list.
   const TBlock* BlockOf(const TItem* Item) const { return FLinks.Get(Item); }
@@ -108,6 +194,8 @@ public:
     for (const auto& B : FBlocks)
       for (std::size_t I = 0, N = B->Items.size(); I < N; ++I) {
         Prefetch(B->Items, I + kWalkAhead);
+        if constexpr (kHoles)
+          if (!B->Items[I]) continue;
         Proc(B->Items[I]);
       }
   }
@@ -120,6 +208,7 @@ public:
       return B->Items.empty() || Less(B->Items.back(), KeyOf(*B, B->Items.size() - 1));
     });
     if (BIt == FBlocks.end()) return FCount;
+    if constexpr (kHoles) CloseHoles(**BIt);
     const TBlock& Block = **BIt;
     const auto& Items = Block.Items;
     // Within the block the items lie anywhere in memory: without keys, the two the next step
@@ -143,6 +232,28 @@ public:
 
 protected:
   static constexpr std::size_t kWalkAhead = 8;
+  static constexpr bool kHoles = kBlockHolesZk<TItem>;
+  static_assert(!kHoles || 2 * BlockSize <= TBlockHoleMapZk::kSlots);
+  static std::size_t HolesIn(const TBlock& B) {
+    if constexpr (kHoles) return B.Holes.Count;
+    return 0;
+  }
+  // The items of B: its slots less its holes.
+  static std::size_t LiveOf(const TBlock& B) { return B.Items.size() - HolesIn(B); }
+  // The slot of B's item at Local (its place among B's items), and back.
+  static std::size_t SlotAt(const TBlock& B, std::size_t Local) {
+    if constexpr (kHoles) return B.Holes.Select(Local);
+    return Local;
+  }
+  static std::size_t LocalAt(const TBlock& B, std::size_t Slot) {
+    if constexpr (kHoles) return Slot - B.Holes.Rank(Slot);
+    return Slot;
+  }
+  // B's items moved up over its holes, in order (reads by slot need none: const).
+  void CloseHoles(const TBlock& B) const;
+  // Takes the item at Slot out of B: a hole where the list leaves them, else the items after it
+  // move up. The trailing holes go with the last item, so that a block's last slot is an item.
+  void TakeOut(TBlock& B, std::size_t Slot);
   // Starts loading the item at Items[I] (and the first bytes after it) into the cache.
   static void Prefetch(const decltype(TBlock::Items)& Items, std::size_t I) {
     if (I >= Items.size()) return;
@@ -156,6 +267,7 @@ protected:
   // move it on), and the place found noted: a block's items lie in a few kilobytes, and most
   // searches then read one line of them. Other links search from the back, so that an item
   // just appended is found at once.
+  // The slot it stands in.
   std::size_t PlaceIn(const TBlock& B, const TItem* Item) const {
     if constexpr (requires { FLinks.Hint(Item); }) {
       const auto& Items = B.Items;
@@ -185,8 +297,7 @@ protected:
   }
   // Where the block at BlockIndex starts; the last one's without the counts tree.
   int StartOf(std::size_t BlockIndex) const {
-    return BlockIndex + 1 == FBlocks.size() ? FCount - static_cast<int>(FTail->Items.size())
-                                            : FCounts.Start(BlockIndex);
+    return BlockIndex + 1 == FBlocks.size() ? FCount - static_cast<int>(LiveOf(*FTail)) : FCounts.Start(BlockIndex);
   }
   std::size_t FindPos(const TBlock& B) const;
   // The block holding position Index (Index == Count: the last block) and where it starts.
@@ -213,6 +324,7 @@ protected:
   TBlockCountsZk FCounts;
   int FCount = 0;
   bool FKeyed = false;
+  bool FLeaveHoles = false;
   // The last block and its last item: an append and a walk down a tree's last children read
   // them through the list alone (a child list is reached through its node, far in memory, and
   // each further hop to the block vector and the block is one more miss).

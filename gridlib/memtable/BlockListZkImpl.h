@@ -7,11 +7,11 @@
 template <class TItem, class TLinks, std::size_t BlockSize>
 std::size_t TBlockListZk<TItem, TLinks, BlockSize>::FindBlock(int Index, int& Start) const {
   if (Index >= FCount) {
-    Start = FCount - static_cast<int>(FTail->Items.size());
+    Start = FCount - static_cast<int>(LiveOf(*FTail));
     return FBlocks.size() - 1;
   }
   if (FLastStart >= 0 && FLastBlock < FBlocks.size() && Index >= FLastStart &&
-      Index < FLastStart + static_cast<int>(BlockAt(FLastBlock).Items.size())) {
+      Index < FLastStart + static_cast<int>(LiveOf(BlockAt(FLastBlock)))) {
     Start = FLastStart;
     return FLastBlock;
   }
@@ -34,7 +34,7 @@ std::size_t TBlockListZk<TItem, TLinks, BlockSize>::FindPos(const TBlock& B) con
 template <class TItem, class TLinks, std::size_t BlockSize>
 void TBlockListZk<TItem, TLinks, BlockSize>::Reorganize(std::size_t From) {
   for (std::size_t I = From; I < FBlocks.size(); ++I) FBlocks[I]->Pos = I;
-  FCounts.Rebuild(FBlocks.size(), [this](std::size_t I) { return static_cast<int>(FBlocks[I]->Items.size()); });
+  FCounts.Rebuild(FBlocks.size(), [this](std::size_t I) { return static_cast<int>(LiveOf(*FBlocks[I])); });
   FLastStart = -1;
 }
 
@@ -43,7 +43,7 @@ TItem* TBlockListZk<TItem, TLinks, BlockSize>::At(int Index) const {
   if (Index == FCount - 1) return FLastItem;
   int Start;
   const TBlock& B = BlockAt(FindBlock(Index, Start));
-  const auto I = static_cast<std::size_t>(Index - Start);
+  const std::size_t I = SlotAt(B, static_cast<std::size_t>(Index - Start));
   // Items read in order (a grid, an export, a walk) lie scattered in memory: the one a few
   // places on is fetched meanwhile. A read out of order (the row a post or a locate lands on)
   // fetches nothing it will not read.
@@ -56,14 +56,16 @@ template <class TItem, class TLinks, std::size_t BlockSize>
 std::uint64_t TBlockListZk<TItem, TLinks, BlockSize>::KeyAt(int Index) const {
   if (!FKeyed) return 0;
   int Start;
-  return FBlocks[FindBlock(Index, Start)]->Keys[static_cast<std::size_t>(Index - Start)];
+  const TBlock& B = *FBlocks[FindBlock(Index, Start)];
+  return B.Keys[SlotAt(B, static_cast<std::size_t>(Index - Start))];
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
 void TBlockListZk<TItem, TLinks, BlockSize>::SetKeyAt(int Index, std::uint64_t Key) {
   if (!FKeyed) return;
   int Start;
-  FBlocks[FindBlock(Index, Start)]->Keys[static_cast<std::size_t>(Index - Start)] = Key;
+  TBlock& B = *FBlocks[FindBlock(Index, Start)];
+  B.Keys[SlotAt(B, static_cast<std::size_t>(Index - Start))] = Key;
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
@@ -80,24 +82,49 @@ int TBlockListZk<TItem, TLinks, BlockSize>::IndexOf(const TItem* Item) const {
   if (!B) return -1;
   FLastBlock = PosOf(*B);
   FLastStart = StartOf(FLastBlock);
-  return FLastStart + static_cast<int>(PlaceIn(*B, Item));
+  return FLastStart + static_cast<int>(LocalAt(*B, PlaceIn(*B, Item)));
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+int TBlockListZk<TItem, TLinks, BlockSize>::IndexOf(const TItem* Item, std::uint32_t& Place) const {
+  if (Item && Item == FLastItem) {
+    Place = LastPlace();
+    return IndexOf(Item);
+  }
+  const TBlock* B = Item ? FLinks.Get(Item) : nullptr;
+  if (!B) return -1;
+  // A split of its block since moved it BlockSize slots up, into a block of its own: a list
+  // filled by appending splits each block so, and no block then holds a slot that far on.
+  std::size_t Slot = Place;
+  if (Slot >= B->Items.size() && Slot >= BlockSize) Slot -= BlockSize;
+  if (Slot >= B->Items.size() || B->Items[Slot] != Item) Slot = PlaceIn(*B, Item);
+  Place = static_cast<std::uint32_t>(Slot);
+  FLastBlock = PosOf(*B);
+  FLastStart = StartOf(FLastBlock);
+  return FLastStart + static_cast<int>(LocalAt(*B, Slot));
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
 TItem* TBlockListZk<TItem, TLinks, BlockSize>::Next(const TItem* Item) const {
   const TBlock* B = FLinks.Get(Item);
   if (!B) return nullptr;
-  const std::size_t At = PlaceIn(*B, Item) + 1;
+  std::size_t At = PlaceIn(*B, Item) + 1;
+  if constexpr (kHoles)
+    while (At < B->Items.size() && !B->Items[At]) ++At;
   if (At < B->Items.size()) return B->Items[At];
   const std::size_t Pos = PosOf(*B);
-  return Pos + 1 < FBlocks.size() ? FBlocks[Pos + 1]->Items.front() : nullptr;
+  if (Pos + 1 == FBlocks.size()) return nullptr;
+  const TBlock& After = *FBlocks[Pos + 1];
+  return After.Items[SlotAt(After, 0)];
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
 TItem* TBlockListZk<TItem, TLinks, BlockSize>::Prev(const TItem* Item) const {
   const TBlock* B = FLinks.Get(Item);
   if (!B) return nullptr;
-  const std::size_t At = PlaceIn(*B, Item);
+  std::size_t At = PlaceIn(*B, Item);
+  if constexpr (kHoles)
+    while (At > 0 && !B->Items[At - 1]) --At;
   if (At > 0) return B->Items[At - 1];
   const std::size_t Pos = PosOf(*B);
   return Pos > 0 ? FBlocks[Pos - 1]->Items.back() : nullptr;
@@ -148,6 +175,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Insert(int Index, TItem* Item, std:
   int Start;
   const std::size_t BI = FindBlock(Index, Start);
   TBlock& B = BlockAt(BI);
+  if constexpr (kHoles) CloseHoles(B);
   B.Items.insert(B.Items.begin() + (Index - Start), Item);
   if (FKeyed) B.Keys.insert(B.Keys.begin() + (Index - Start), Key);
   Link(Item, &B, static_cast<std::size_t>(Index - Start));
@@ -162,6 +190,7 @@ template <class TItem, class TLinks, std::size_t BlockSize>
 void TBlockListZk<TItem, TLinks, BlockSize>::InsertAfter(const TItem* Before, TItem* Item, std::uint64_t Key) {
   if (!Before) return Insert(0, Item, Key);
   TBlock& B = *FLinks.Get(Before);
+  if constexpr (kHoles) CloseHoles(B);
   const auto At = static_cast<std::ptrdiff_t>(PlaceIn(B, Before)) + 1;
   B.Items.insert(B.Items.begin() + At, Item);
   if (FKeyed) B.Keys.insert(B.Keys.begin() + At, Key);
@@ -179,9 +208,9 @@ TItem* TBlockListZk<TItem, TLinks, BlockSize>::Extract(int Index) {
   int Start;
   const std::size_t BI = FindBlock(Index, Start);
   TBlock& B = BlockAt(BI);
-  TItem* Item = B.Items[static_cast<std::size_t>(Index - Start)];
-  B.Items.erase(B.Items.begin() + (Index - Start));
-  if (FKeyed) B.Keys.erase(B.Keys.begin() + (Index - Start));
+  const std::size_t Slot = SlotAt(B, static_cast<std::size_t>(Index - Start));
+  TItem* Item = B.Items[Slot];
+  TakeOut(B, Slot);
   FLinks.Set(Item, nullptr);
   --FCount;
   FLastStart = -1;
@@ -206,8 +235,9 @@ template <class TItem, class TLinks, std::size_t BlockSize>
 void TBlockListZk<TItem, TLinks, BlockSize>::Replace(int Index, TItem* Item) {
   int Start;
   TBlock& B = *FBlocks[FindBlock(Index, Start)];
-  B.Items[static_cast<std::size_t>(Index - Start)] = Item;
-  Link(Item, &B, static_cast<std::size_t>(Index - Start));
+  const std::size_t Slot = SlotAt(B, static_cast<std::size_t>(Index - Start));
+  B.Items[Slot] = Item;
+  Link(Item, &B, Slot);
   if (&B == FTail) FLastItem = B.Items.back();
 }
 
@@ -242,6 +272,51 @@ template <class TItem, class TLinks, std::size_t BlockSize>
 std::vector<TItem*> TBlockListZk<TItem, TLinks, BlockSize>::ToVector() const {
   std::vector<TItem*> Result;
   Result.reserve(static_cast<std::size_t>(FCount));
-  for (const auto& B : FBlocks) Result.insert(Result.end(), B->Items.begin(), B->Items.end());
+  for (const auto& B : FBlocks)
+    if (HolesIn(*B) == 0)
+      Result.insert(Result.end(), B->Items.begin(), B->Items.end());
+    else
+      std::copy_if(B->Items.begin(), B->Items.end(), std::back_inserter(Result), [](const TItem* I) { return I; });
   return Result;
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+void TBlockListZk<TItem, TLinks, BlockSize>::CloseHoles(const TBlock& Block) const {
+  if constexpr (kHoles) {
+    if (Block.Holes.Count == 0) return;
+    auto& B = const_cast<TBlock&>(Block);
+    std::size_t To = 0;
+    for (std::size_t From = 0; From < B.Items.size(); ++From) {
+      TItem* Item = B.Items[From];
+      if (!Item) continue;
+      B.Items[To] = Item;
+      if constexpr (requires { FLinks.Hint(Item); }) FLinks.SetHint(Item, To);
+      ++To;
+    }
+    B.Items.resize(To);
+    B.Holes.Count = 0;
+  }
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+void TBlockListZk<TItem, TLinks, BlockSize>::TakeOut(TBlock& B, std::size_t Slot) {
+  if constexpr (kHoles) {
+    const bool Last = Slot + 1 == B.Items.size();
+    if (!FKeyed && (B.Holes.Count > 0 || (FLeaveHoles && !Last))) {
+      B.Items[Slot] = nullptr;
+      B.Holes.Open(Slot);
+      if (Last) {
+        while (!B.Items.empty() && !B.Items.back()) {
+          B.Holes.Close(B.Items.size() - 1);
+          B.Items.resize(B.Items.size() - 1);
+        }
+      } else if (!FLeaveHoles || (B.Holes.Count >= 3 * LiveOf(B) && B.Items.size() >= 32)) {
+        // Mostly holes: closed up, so that walks and reads by position stay short.
+        CloseHoles(B);
+      }
+      return;
+    }
+  }
+  B.Items.erase(B.Items.begin() + static_cast<std::ptrdiff_t>(Slot));
+  if (FKeyed) B.Keys.erase(B.Keys.begin() + static_cast<std::ptrdiff_t>(Slot));
 }

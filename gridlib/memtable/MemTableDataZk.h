@@ -251,6 +251,9 @@ public:
   void RevertRecord(int Index);
   void RefreshRecord(int Index, const TMemoryRecordZk* FromRec);
   int IndexOf(const TMemoryRecordZk* Item) const { return FRecList.IndexOf(Item); }
+  // The same for a record whose slot in the list's block is kept elsewhere (TBlockListZk's
+  // IndexOf with a place); Place receives the slot found.
+  int IndexOf(const TMemoryRecordZk* Item, std::uint32_t& Place) const { return FRecList.IndexOf(Item, Place); }
   void Move(int CurIndex, int NewIndex);
   void SortData(const TCompareRecords& Compare, void* ParamSort);
   void Clear();

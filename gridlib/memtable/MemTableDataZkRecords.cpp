@@ -398,6 +398,7 @@ TRecordsListZk::TRecordsListZk(TMemTableDataZk* AMemTableData)
     : TComponent(nullptr), FIndexes(std::make_unique<TMTIndexesZk>(this)),
       FMemTableData(AMemTableData), FArena(TRecordArenaZk::Create()) {
   ChangeName(u"RecordsList");
+  FRecList.SetLeaveHoles(TRecBlockListZk::RecordsListHoles);
 }
 
 TRecordsListZk::~TRecordsListZk() {

@@ -166,7 +166,9 @@ void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
   }
   if (TMemRecViewZk* Node = NodeAt(2)) {
     if (const TMemoryRecordZk* Rec = Node->Rec()) {
-      if (Rec->FListLink) __builtin_prefetch(Rec->FListLink);
+      // The records list's block: its header and the map of its holes.
+      if (const auto* Block = reinterpret_cast<const char*>(Rec->FListLink))
+        for (std::size_t Offset = 0; Offset < sizeof(*Rec->FListLink); Offset += 64) __builtin_prefetch(Block + Offset);
       Rec->FetchRoom();
     }
     if (TBaseTreeNodeZk* Parent = Node->Parent()) {
@@ -181,6 +183,9 @@ void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
       if (Beside) __builtin_prefetch(&Beside->FKeyLink);
   }
   if (TMemRecViewZk* Node = NodeAt(1)) {
+    // The record's slot in the records list.
+    if (const TMemoryRecordZk* Rec = Node->Rec(); Rec && Rec->RecordsList())
+      Rec->RecordsList()->ActiveList().FetchPlace(Rec, Node->FRecPlace);
     // Where the search for the node among its siblings starts.
     if (const TNodeBlockListZk* Siblings = Node->Parent() ? Node->Parent()->ChildList() : nullptr)
       Siblings->FetchPlaceOf(Node);
@@ -438,6 +443,9 @@ TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecor
   // Made first, while the parent's children are on their way.
   auto* Node = static_cast<TMemRecViewZk*>(CreateNodeApart(Name, MemRecord));
   InitNodeState(Node, FDefaultNodeExpanded, FDefaultNodeHasChildren);
+  // A record just added stands last in the records list, its slot known without a search.
+  if (const TRecordsListZk* List = MemRecord->RecordsList(); List && List->ActiveList().Last() == MemRecord)
+    Node->FRecPlace = List->ActiveList().LastPlace();
   // Kept rows, no order: the node goes last under Parent (as records come, mostly) and its
   // row after the last of Parent's subtree.
   const TBaseTreeNodeZk* RowBefore =

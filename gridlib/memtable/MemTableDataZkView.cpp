@@ -80,7 +80,7 @@ void TRecordsViewZk::DeleteRecord(int Index) {
   FMemoryTreeList->NoteLeavingNode(Node);
   FMemoryTreeList->FetchAheadOfDelete(Index);
   try {
-    List->DeleteRecord(List->IndexOf(Node ? Node->Rec() : nullptr));
+    List->DeleteRecord(Node ? List->IndexOf(Node->Rec(), Node->RecPlace()) : -1);
   } catch (...) {
     FMemoryTreeList->NoteLeavingNode(nullptr);
     throw;

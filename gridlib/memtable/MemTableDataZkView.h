@@ -51,8 +51,13 @@ public:
   void SetNodeHasChildren(bool Value) { SetHasChildren(Value); }
   // Sorts the children (not recursively) by an ORDER BY text through the view's events.
   void SortByFields(const String& SortByStr);
+  // The record's slot in its block of the records list as last known, where finding the
+  // record's position starts (TRecordsListZk::IndexOf with a place).
+  std::uint32_t& RecPlace() { return FRecPlace; }
 
 private:
+  // (First, so that it takes the room the base node leaves at its end.)
+  std::uint32_t FRecPlace = 0;
   // The key and parent values the node is filed under in the tree's maps.
   Variant FKey;
   Variant FParentKey;

@@ -32,6 +32,8 @@ void TRecLinksZk::Set(TMemoryRecordZk* Rec, TBlock* Block) {
   }
 }
 
+bool TRecBlockListZk::RecordsListHoles = true;
+
 TRecBlockListZk::TRecBlockListZk(TLinkSlot Slot, bool Pooled)
     : TBlockListZk(TRecLinksZk(Slot), Pooled ? TBlockPoolZk::Create() : nullptr) {}
 
@@ -99,5 +101,6 @@ TRecBlockListZk::TRetiredRows::TRetiredRows(TRecBlockListZk& List) : FSlot(List.
 TRecBlockListZk::TRetiredRows::~TRetiredRows() {
   if (FForgotten == FCount) return;
   for (const auto& B : FBlocks)
-    for (TMemoryRecordZk* R : B->Items) Forget(R);
+    for (TMemoryRecordZk* R : B->Items)
+      if (R) Forget(R);
 }

@@ -14,6 +14,10 @@
 
 class TMemoryRecordZk;
 
+// A records list leaves holes where records are taken out (TRecBlockListZk::RecordsListHoles).
+template <>
+inline constexpr bool kBlockHolesZk<TMemoryRecordZk> = true;
+
 // Where a record keeps its block in one list: a slot of the record, or a map of the list.
 class TRecLinksZk {
 public:
@@ -42,6 +46,10 @@ public:
   // the list's own (BlockPoolZk.h), for a list that may grow large.
   explicit TRecBlockListZk(TLinkSlot Slot = nullptr, bool Pooled = false);
   ~TRecBlockListZk();
+  // On by default: a container's records list leaves holes where records are taken out, so
+  // that a record whose slot is kept elsewhere (a record tree's node keeps it) is found there
+  // at once. Off, the records after it move up (the general path the tests compare with).
+  static bool RecordsListHoles;
 
   // Positions out of the list raise "List index out of bounds".
   TMemoryRecordZk* Items(int Index) const;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <type_traits>
 
 #include "gridlib/memtable/BlockListZkImpl.h"
 
@@ -15,10 +16,26 @@ struct TItem {
   std::size_t Hint = 0;
 };
 
-struct TSlotLinks {
-  TItemBlockZk<TItem>* Get(const TItem* Item) const { return Item->Link; }
-  void Set(TItem* Item, TItemBlockZk<TItem>* Block) const { Item->Link = Block; }
+// An item whose lists may leave holes, with its slot kept beside it as a tree's node keeps its
+// record's.
+struct THoleItem {
+  TItemBlockZk<THoleItem>* Link = nullptr;
+  std::uint32_t Place = 0;
 };
+
+}  // namespace
+
+template <>
+inline constexpr bool kBlockHolesZk<THoleItem> = true;
+
+namespace {
+
+template <class T>
+struct TSlotLinksOf {
+  TItemBlockZk<T>* Get(const T* Item) const { return Item->Link; }
+  void Set(T* Item, TItemBlockZk<T>* Block) const { Item->Link = Block; }
+};
+using TSlotLinks = TSlotLinksOf<TItem>;
 
 // Links that keep where each item last stood in its block, as a tree's nodes do.
 struct THintedLinks : TSlotLinks {
@@ -28,56 +45,71 @@ struct THintedLinks : TSlotLinks {
 
 using TList = TBlockListZk<TItem, TSlotLinks, 3>;
 using THintedList = TBlockListZk<TItem, THintedLinks, 3>;
+using THoleList = TBlockListZk<THoleItem, TSlotLinksOf<THoleItem>, 3>;
 
-template <class TL>
-void ExpectSame(const TL& L, const std::vector<TItem*>& Model, const std::vector<std::uint64_t>& Keys) {
+template <class TL, class T>
+void ExpectSame(const TL& L, const std::vector<T*>& Model, const std::vector<std::uint64_t>& Keys) {
   ASSERT_EQ(L.Count(), static_cast<int>(Model.size()));
   EXPECT_EQ(L.ToVector(), Model);
   EXPECT_EQ(L.Last(), Model.empty() ? nullptr : Model.back());
   for (int I = 0; I < L.Count(); ++I) {
     const auto At = static_cast<std::size_t>(I);
     ASSERT_EQ(L.At(I), Model[At]) << I;
+    EXPECT_EQ(L.Peek(I), Model[At]) << I;
     EXPECT_EQ(L.IndexOf(Model[At]), I);
     EXPECT_EQ(L.KeyAt(I), Keys[At]);
     EXPECT_EQ(L.Next(Model[At]), At + 1 < Model.size() ? Model[At + 1] : nullptr);
     EXPECT_EQ(L.Prev(Model[At]), At > 0 ? Model[At - 1] : nullptr);
+    if constexpr (std::is_same_v<T, THoleItem>) {
+      EXPECT_EQ(L.IndexOf(Model[At], Model[At]->Place), I);
+    }
   }
 }
 
-// Both ways of finding an item in its block: from the back, and from where it last stood.
-template <class TL>
-void RandomEditsMatchAVector(TBlockPoolZk* Pool = nullptr) {
-  std::vector<TItem> Items(200);
+// Both ways of finding an item in its block: from the back, and from where it last stood; and
+// in a list leaving holes, from the slot kept beside the item (as found at the last check, so
+// mostly right, or stale after its block was closed up, split or took an item in front of it).
+template <class TL, class T = TItem>
+void RandomEditsMatchAVector(TBlockPoolZk* Pool = nullptr, bool Holes = false) {
+  std::vector<T> Items(200);
   std::mt19937 Random(7);
   TL L{typename TL::TLinksType(), Pool};
-  std::vector<TItem*> Model;
+  L.SetLeaveHoles(Holes);
+  std::vector<T*> Model;
   std::vector<std::uint64_t> Keys;
-  // Keyed from the start: an empty assign with keys.
+  // Keyed from the start (a list leaving holes keeps no keys): an empty assign with keys.
   const std::vector<std::uint64_t> NoKeys;
-  L.Assign({}, &NoKeys);
-  std::vector<TItem*> Out;
-  for (TItem& I : Items) Out.push_back(&I);
+  L.Assign({}, Holes ? nullptr : &NoKeys);
+  std::vector<T*> Out;
+  for (T& I : Items) Out.push_back(&I);
   for (int Step = 0; Step < 800; ++Step) {
     const int Op = static_cast<int>(Random() % 4);
+    const std::uint64_t Key = Holes ? 0 : Step + 1;
     if ((Op < 3 && !Out.empty()) || Model.empty()) {
       // By position, or right after an item (the first place when none).
       const int At = static_cast<int>(Random() % (Model.size() + 1));
-      TItem* Item = Out.back();
+      T* Item = Out.back();
       Out.pop_back();
       if (Op == 2) {
-        L.InsertAfter(At == 0 ? nullptr : Model[static_cast<std::size_t>(At - 1)], Item, Step + 1);
+        L.InsertAfter(At == 0 ? nullptr : Model[static_cast<std::size_t>(At - 1)], Item, Key);
       } else {
-        L.Insert(At, Item, Step + 1);
+        L.Insert(At, Item, Key);
       }
       Model.insert(Model.begin() + At, Item);
-      Keys.insert(Keys.begin() + At, Step + 1);
+      Keys.insert(Keys.begin() + At, Key);
     } else {
       const int At = static_cast<int>(Random() % Model.size());
       // Every other one as a row deletes: the item's position found first, then extracted.
-      const int Index = Step % 2 ? L.IndexOf(Model[static_cast<std::size_t>(At)]) : At;
-      EXPECT_EQ(L.Extract(Index), Model[static_cast<std::size_t>(At)]);
-      EXPECT_FALSE(L.Contains(Model[static_cast<std::size_t>(At)]));
-      Out.push_back(Model[static_cast<std::size_t>(At)]);
+      T* Item = Model[static_cast<std::size_t>(At)];
+      int Index = At;
+      if constexpr (std::is_same_v<T, THoleItem>) {
+        if (Step % 2) Index = L.IndexOf(Item, Item->Place);
+      } else {
+        if (Step % 2) Index = L.IndexOf(Item);
+      }
+      EXPECT_EQ(L.Extract(Index), Item);
+      EXPECT_FALSE(L.Contains(Item));
+      Out.push_back(Item);
       Model.erase(Model.begin() + At);
       Keys.erase(Keys.begin() + At);
     }
@@ -94,8 +126,52 @@ TEST(BlockListZk, RandomEditsMatchAVector) {
   TBlockPoolZk* Pool = TBlockPoolZk::Create();
   RandomEditsMatchAVector<TList>(Pool);
   RandomEditsMatchAVector<THintedList>(Pool);
+  RandomEditsMatchAVector<THoleList, THoleItem>(Pool, true);
   Pool->Detach();
   TBlockPoolZk::HeapBytes = HeapBytes;
+  RandomEditsMatchAVector<THoleList, THoleItem>(nullptr, false);
+  RandomEditsMatchAVector<THoleList, THoleItem>(nullptr, true);
+}
+
+// Items taken out of a long list's blocks one after another leave holes; the positions of those
+// left hold while the holes come, close up at a block's next insert and once most of a block is
+// holes, and go with its last item.
+TEST(BlockListZk, HolesKeepPositionsAndCloseUp) {
+  std::vector<THoleItem> Items(600);
+  using TBigList = TBlockListZk<THoleItem, TSlotLinksOf<THoleItem>, 64>;
+  TBigList L{TSlotLinksOf<THoleItem>()};
+  L.SetLeaveHoles(true);
+  std::vector<THoleItem*> Model;
+  for (THoleItem& I : Items) {
+    L.Insert(L.Count(), &I);
+    I.Place = L.LastPlace();
+    Model.push_back(&I);
+  }
+  std::mt19937 Random(3);
+  for (int Step = 0; Step < 580; ++Step) {
+    const auto At = static_cast<std::size_t>(Random() % Model.size());
+    THoleItem* Item = Model[At];
+    ASSERT_EQ(L.IndexOf(Item, Item->Place), static_cast<int>(At)) << "step " << Step;
+    ASSERT_EQ(L.Extract(static_cast<int>(At)), Item);
+    Model.erase(Model.begin() + static_cast<std::ptrdiff_t>(At));
+    if (Step % 97 == 0) {  // an item in the middle: its block closes up
+      THoleItem* Back = Item;
+      const int Where = static_cast<int>(Random() % (Model.size() + 1));
+      L.Insert(Where, Back);
+      Model.insert(Model.begin() + Where, Back);
+    }
+    if (Step % 29 == 0) {
+      ASSERT_NO_FATAL_FAILURE(ExpectSame(L, Model, std::vector<std::uint64_t>(Model.size(), 0))) << "step " << Step;
+    }
+  }
+  ExpectSame(L, Model, std::vector<std::uint64_t>(Model.size(), 0));
+  while (L.Count() > 0) {
+    THoleItem* Last = Model.back();
+    ASSERT_EQ(L.IndexOf(Last, Last->Place), L.Count() - 1);
+    ASSERT_EQ(L.Extract(L.Count() - 1), Last);
+    Model.pop_back();
+    ASSERT_EQ(L.Last(), Model.empty() ? nullptr : Model.back());
+  }
 }
 
 // A list grown and emptied at its end (appends, deleting the last row) adds and drops whole

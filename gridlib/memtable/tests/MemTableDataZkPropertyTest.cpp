@@ -81,7 +81,12 @@ struct TModel {
       } else if (Op == 4) {
         Edit(Rec, fPARENT, RandomParent(Rec->GetDataValue(fID, dvvValueZk).AsInteger()));
       } else if (Op == 5 && Rec->UpdateStatus() != usDeleted) {
-        List()->DeleteRecord(Rec->Index());
+        // Every other one as a row of the tree deletes it (finding the record from its node).
+        const int Row = Tree.IndexOf(Rec);
+        if (Row >= 0 && Rec->Index() % 2)
+          Tree.DeleteRecord(Row);
+        else
+          List()->DeleteRecord(Rec->Index());
       } else if (Op == 6) {
         List()->Move(Rec->Index(), Pick(N));
       } else if (Op == 7) {
@@ -203,20 +208,35 @@ struct TModel {
   }
 };
 
+// With the records list leaving holes where records go and closing them up at once: the same
+// records in the same places after every step.
 TEST(MemTableProperty, IncrementalStructuresMatchANaiveRebuild) {
   for (unsigned Seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("seed " + std::to_string(Seed));
-    TModel M(Seed);
-    for (int Step = 0; Step < 400; ++Step) {
-      SCOPED_TRACE("step " + std::to_string(Step));
-      M.Step();
-      SCOPED_TRACE(M.LastOp);
-      ASSERT_NO_FATAL_FAILURE(M.CheckPlainView());
-      ASSERT_NO_FATAL_FAILURE(M.CheckIndex(M.ById));
-      ASSERT_NO_FATAL_FAILURE(M.CheckIndex(M.ByName));
-      ASSERT_NO_FATAL_FAILURE(M.CheckTree());
+    std::vector<std::vector<int>> Lists[2];
+    for (int Holes = 0; Holes < 2; ++Holes) {
+      SCOPED_TRACE(Holes ? "holes" : "closed up");
+      TRecBlockListZk::RecordsListHoles = Holes == 1;
+      TModel M(Seed);
+      TRecBlockListZk::RecordsListHoles = true;
+      for (int Step = 0; Step < 400; ++Step) {
+        SCOPED_TRACE("step " + std::to_string(Step));
+        M.Step();
+        SCOPED_TRACE(M.LastOp);
+        ASSERT_NO_FATAL_FAILURE(M.CheckPlainView());
+        ASSERT_NO_FATAL_FAILURE(M.CheckIndex(M.ById));
+        ASSERT_NO_FATAL_FAILURE(M.CheckIndex(M.ByName));
+        ASSERT_NO_FATAL_FAILURE(M.CheckTree());
+        std::vector<int> Ids;
+        for (TMemoryRecordZk* R : M.Records()) {
+          ASSERT_EQ(M.List()->Items(R->Index()), R);
+          Ids.push_back(R->GetDataValue(fID, dvvValueZk).AsInteger());
+        }
+        Lists[Holes].push_back(Ids);
+      }
+      EXPECT_GT(M.List()->Count(), 5);
     }
-    EXPECT_GT(M.List()->Count(), 5);
+    ASSERT_EQ(Lists[0], Lists[1]);
   }
 }
 
