@@ -63,6 +63,7 @@ public:
   }
   void clear() { FSize = 0; }
   void push_back(T Value) { insert(end(), Value); }
+  void pop_back() { --FSize; }
   iterator insert(const_iterator Pos, T Value) {
     const auto At = static_cast<std::size_t>(Pos - FData);
     if (FSize == FCapacity) MoveTo(2 * std::size_t{FCapacity});

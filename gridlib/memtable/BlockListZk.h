@@ -117,7 +117,11 @@ public:
 
   // Blocks come from Pool (nullptr: the heap), which must outlive the list's changes; a block
   // given back after the pool's owner let go finds it through its own header.
-  explicit TBlockListZk(TLinks Links, TBlockPoolZk* Pool = nullptr) : FLinks(std::move(Links)), FPool(Pool) {}
+  explicit TBlockListZk(TLinks Links, TBlockPoolZk* Pool = nullptr)
+      : FLinks(std::move(Links)), FPool(Pool), FBlocks(Pool) {}
+  ~TBlockListZk() {
+    for (TBlock* B : FBlocks) delete B;
+  }
   TBlockListZk(const TBlockListZk&) = delete;
   TBlockListZk& operator=(const TBlockListZk&) = delete;
 
@@ -204,7 +208,7 @@ public:
   // and the same ones for many searches, so they stay in the cache), then one block.
   template <class F>
   int PartitionPoint(F&& Less) const {
-    auto BIt = std::partition_point(FBlocks.begin(), FBlocks.end(), [&](const std::unique_ptr<TBlock>& B) {
+    auto BIt = std::partition_point(FBlocks.begin(), FBlocks.end(), [&](const TBlock* B) {
       return B->Items.empty() || Less(B->Items.back(), KeyOf(*B, B->Items.size() - 1));
     });
     if (BIt == FBlocks.end()) return FCount;
@@ -293,7 +297,7 @@ protected:
   // last child and last row lie there, and the vector is one more miss in a list far in memory.
   std::size_t PosOf(const TBlock& B) const {
     if (&B == FTail) return FBlocks.size() - 1;
-    return B.Pos < FBlocks.size() && FBlocks[B.Pos].get() == &B ? B.Pos : FindPos(B);
+    return B.Pos < FBlocks.size() && FBlocks[B.Pos] == &B ? B.Pos : FindPos(B);
   }
   // Where the block at BlockIndex starts; the last one's without the counts tree.
   int StartOf(std::size_t BlockIndex) const {
@@ -308,7 +312,7 @@ protected:
   }
   // After the blocks or the last block changed: the last block and item noted again.
   void NoteTail() {
-    FTail = FBlocks.empty() ? nullptr : FBlocks.back().get();
+    FTail = FBlocks.empty() ? nullptr : FBlocks.back();
     FLastItem = FTail && !FTail->Items.empty() ? FTail->Items.back() : nullptr;
   }
   // After blocks were added or removed at From and after: their positions and the counts tree.
@@ -317,10 +321,22 @@ protected:
   // Empties the list without reading or unlinking any item.
   void DropBlocks();
   std::unique_ptr<TBlock> NewBlock() const { return std::unique_ptr<TBlock>(new (FPool) TBlock(FPool)); }
+  // Block, made by NewBlock, owned by the list at BlockIndex.
+  void PutBlock(std::size_t BlockIndex, std::unique_ptr<TBlock> Block) {
+    FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(BlockIndex), Block.get());
+    Block.release();
+  }
+  // The block at BlockIndex freed and taken out of the blocks.
+  void FreeBlock(std::size_t BlockIndex) {
+    delete FBlocks[BlockIndex];
+    FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(BlockIndex));
+  }
 
   TLinks FLinks;
   TBlockPoolZk* FPool;
-  std::vector<std::unique_ptr<TBlock>> FBlocks;
+  // The blocks, owned by the list. A list of one block (most child lists) keeps it inside the
+  // list: no allocation of its own, and no hop from the list to the block's address.
+  TBlockItemsZk<TBlock*, 1> FBlocks;
   TBlockCountsZk FCounts;
   int FCount = 0;
   bool FKeyed = false;

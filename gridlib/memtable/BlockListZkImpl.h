@@ -25,8 +25,8 @@ std::size_t TBlockListZk<TItem, TLinks, BlockSize>::FindPos(const TBlock& B) con
   const std::size_t N = FBlocks.size();
   const std::size_t From = std::min(B.Pos, N - 1);
   for (std::size_t D = 0; D < N; ++D) {
-    if (From + D < N && FBlocks[From + D].get() == &B) return B.Pos = From + D;
-    if (D <= From && FBlocks[From - D].get() == &B) return B.Pos = From - D;
+    if (From + D < N && FBlocks[From + D] == &B) return B.Pos = From + D;
+    if (D <= From && FBlocks[From - D] == &B) return B.Pos = From - D;
   }
   return B.Pos;  // not of this list: unreachable for a linked item
 }
@@ -148,7 +148,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Split(std::size_t BlockIndex) {
     B.Items.shrink_to_fit();
     B.Keys.shrink_to_fit();
     Tail->Pos = FBlocks.size();
-    FBlocks.push_back(std::move(Tail));
+    PutBlock(FBlocks.size(), std::move(Tail));
     NoteTail();
     if (FBlocks.size() == 2) {
       Reorganize();  // the one block had no counts tree
@@ -160,7 +160,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Split(std::size_t BlockIndex) {
     return;
   }
   Tail->Pos = BlockIndex + 1;
-  FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(BlockIndex) + 1, std::move(Tail));
+  PutBlock(BlockIndex + 1, std::move(Tail));
   FCounts.Split(BlockIndex, Moved);
   FLastStart = -1;
 }
@@ -168,7 +168,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Split(std::size_t BlockIndex) {
 template <class TItem, class TLinks, std::size_t BlockSize>
 void TBlockListZk<TItem, TLinks, BlockSize>::Insert(int Index, TItem* Item, std::uint64_t Key) {
   if (FBlocks.empty()) {
-    FBlocks.push_back(NewBlock());
+    PutBlock(0, NewBlock());
     Reorganize();
     NoteTail();
   }
@@ -216,13 +216,13 @@ TItem* TBlockListZk<TItem, TLinks, BlockSize>::Extract(int Index) {
   FLastStart = -1;
   if (B.Items.empty() && BI + 1 == FBlocks.size()) {
     // The last block (a list emptied from its end): nothing before it moves.
-    FBlocks.pop_back();
+    FreeBlock(BI);
     FCounts.RemoveLast();
     NoteTail();
   } else if (B.Items.empty()) {
     // No block is read: the ones after it keep their stale positions, and the counts come out
     // of the tree rather than from every block (each a cache miss in a long list).
-    FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(BI));
+    FreeBlock(BI);
     FCounts.Remove(BI);
   } else {
     FCounts.Add(BI, -1);
@@ -243,7 +243,9 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Replace(int Index, TItem* Item) {
 
 template <class TItem, class TLinks, std::size_t BlockSize>
 void TBlockListZk<TItem, TLinks, BlockSize>::DropBlocks() {
+  for (TBlock* B : FBlocks) delete B;
   FBlocks.clear();
+  FBlocks.shrink_to_fit();
   FCount = 0;
   FKeyed = false;
   Reorganize();
@@ -261,7 +263,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Assign(const std::vector<TItem*>& I
     B->Items.assign(Items.begin() + From, Items.begin() + To);
     if (FKeyed) B->Keys.assign(Keys->begin() + From, Keys->begin() + To);
     for (std::size_t At = 0; At < B->Items.size(); ++At) Link(B->Items[At], B.get(), At);
-    FBlocks.push_back(std::move(B));
+    PutBlock(FBlocks.size(), std::move(B));
   }
   FCount = static_cast<int>(Items.size());
   Reorganize();

@@ -92,8 +92,12 @@ TRecBlockListZk::TRetiredRows::TRetiredRows(TRecBlockListZk& List) : FSlot(List.
     List.Clear();
     return;
   }
-  FBlocks = std::move(List.FBlocks);
-  for (const auto& B : FBlocks) B->Pos = TRecLinksZk::kRetired;
+  FBlocks.reserve(List.FBlocks.size());
+  for (TBlock* B : List.FBlocks) {
+    B->Pos = TRecLinksZk::kRetired;
+    FBlocks.emplace_back(B);
+  }
+  List.FBlocks.clear();
   List.DropBlocks();
 }
 
