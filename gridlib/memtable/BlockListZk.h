@@ -171,6 +171,12 @@ public:
     if constexpr (requires { FLinks.Hint(Item); }) At = std::min<std::size_t>(FLinks.Hint(Item), At);
     __builtin_prefetch(B->Items.data() + At);
   }
+  // Starts loading the block vector's entry for Item's block, which taking out the block's last
+  // item reads (the vector lies on its own, far from the list in a large tree).
+  void FetchBlockEntryOf(const TItem* Item) const {
+    const TBlock* B = Item ? FLinks.Get(Item) : nullptr;
+    if (B && !FBlocks.empty()) __builtin_prefetch(FBlocks.data() + std::min(B->Pos, FBlocks.size() - 1));
+  }
   // The item after (before) Item, nullptr at the end or when Item is not in this list.
   TItem* Next(const TItem* Item) const;
   TItem* Prev(const TItem* Item) const;

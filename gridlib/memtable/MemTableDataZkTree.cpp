@@ -187,8 +187,10 @@ void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
     if (const TMemoryRecordZk* Rec = Node->Rec(); Rec && Rec->RecordsList())
       Rec->RecordsList()->ActiveList().FetchPlace(Rec, Node->FRecPlace);
     // Where the search for the node among its siblings starts.
-    if (const TNodeBlockListZk* Siblings = Node->Parent() ? Node->Parent()->ChildList() : nullptr)
+    if (const TNodeBlockListZk* Siblings = Node->Parent() ? Node->Parent()->ChildList() : nullptr) {
       Siblings->FetchPlaceOf(Node);
+      Siblings->FetchBlockEntryOf(Node);
+    }
   }
 }
 
