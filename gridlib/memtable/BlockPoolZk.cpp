@@ -52,7 +52,7 @@ void TBlockPoolZk::Gone() {
 }
 
 void* TBlockPoolZk::Take(TBlockPoolZk* Pool, std::size_t Bytes) {
-  if (Pool && Bytes <= kLargestSlot && (Pool->FMappedLive > 0 || Pool->FHeapBytes >= HeapBytes))
+  if (Pool && Bytes <= kLargestSlot && (!Pool->FRegions.empty() || Pool->FHeapBytes >= HeapBytes))
     return Pool->TakeSlot(Bytes);
   if (Bytes > kLargestSlot) Pool = nullptr;
   auto* Slot = static_cast<unsigned char*>(::operator new(sizeof(THeader) + Bytes));
@@ -72,6 +72,7 @@ void TBlockPoolZk::Give(void* P, std::size_t Bytes) {
   ::operator delete(Slot);
   if (Header.Pool) {
     Header.Pool->FHeapBytes -= Bytes;
+    if (Header.Pool->FMappedLive == 0) Header.Pool->ReleaseRegionsWhenSmall();
     Header.Pool->Gone();
   }
 }
@@ -110,18 +111,21 @@ unsigned char* TBlockPoolZk::Carve(std::size_t Size) {
 }
 
 void TBlockPoolZk::GiveSlot(unsigned char* Slot, std::size_t Bytes) {
-  if (--FMappedLive == 0) {
-    // The last slot of the regions: they go now (an emptied list keeps no memory), and the
-    // pool takes from the heap again until its owner grows large once more.
-    ReleaseRegions();
-  } else {
-    const std::size_t Class = ClassOf(Bytes);
-    auto* Free = reinterpret_cast<TFreeSlot*>(Slot);
-    Free->Next = FFree[Class];
-    FFree[Class] = Free;
-    VORENTA_POISON(Slot, sizeof(THeader) + SlotBytes(Class));
-  }
+  const std::size_t Class = ClassOf(Bytes);
+  auto* Free = reinterpret_cast<TFreeSlot*>(Slot);
+  Free->Next = FFree[Class];
+  FFree[Class] = Free;
+  VORENTA_POISON(Slot, sizeof(THeader) + SlotBytes(Class));
+  if (--FMappedLive == 0) ReleaseRegionsWhenSmall();
   Gone();
+}
+
+// With no slot of its regions taken, a pool whose owner has shrunk well below HeapBytes (a list
+// emptied) gives the regions back and takes from the heap again. An owner still large keeps
+// them: one block taken and given back over and over at that size would otherwise map and zero
+// a region of 2 MB each time.
+void TBlockPoolZk::ReleaseRegionsWhenSmall() {
+  if (!FRegions.empty() && (FHeapBytes == 0 || FHeapBytes < HeapBytes / 2)) ReleaseRegions();
 }
 
 void TBlockPoolZk::ReleaseRegions() {

@@ -10,8 +10,9 @@
 // While the owner is small (under HeapBytes of its slots live), they come from the heap: the
 // program has many small tables, and none takes a region of 2 MB. Each slot starts with its
 // pool, so what was taken is given back without its list, and the pool lives until its owner
-// lets go (Detach) and its last slot is given back. When the last slot of its regions goes (a
-// list emptied), the regions go with it and the pool takes from the heap again.
+// lets go (Detach) and its last slot is given back. Once a pool has regions it takes from them;
+// when none of their slots is taken and its heap slots are under half of HeapBytes (a list
+// emptied), the regions go and the pool takes from the heap again.
 #pragma once
 
 #include <cstddef>
@@ -64,6 +65,7 @@ private:
   void Gone();
   unsigned char* Carve(std::size_t Size);
   void ReleaseRegions();
+  void ReleaseRegionsWhenSmall();
 
   std::vector<void*> FRegions;
   unsigned char* FNext = nullptr;  // the unused rest of the newest region

@@ -98,3 +98,28 @@ TEST(BlockPoolZk, HeapWhileSmall) {
     EXPECT_EQ(TBlockPoolZk::MappedBytes(), MappedBefore) << Round;
   }
 }
+
+// A large owner taking and giving back one block over and over keeps its region (not mapped and
+// zeroed again each time); shrunk well below the heap bytes, it gives the region back.
+TEST(BlockPoolZk, RegionKeptWhileTheOwnerStaysLarge) {
+  THeapBytesGuard Guard(64 * 1024);
+  const std::size_t MappedBefore = TBlockPoolZk::MappedBytes();
+  TBlockPoolZk* Pool = TBlockPoolZk::Create();
+  std::vector<void*> Heap;
+  for (int I = 0; I < 16; ++I) Heap.push_back(TBlockPoolZk::Take(Pool, 4096));  // 64 KB
+  for (int Round = 0; Round < 3; ++Round) {
+    void* Block = TBlockPoolZk::Take(Pool, 4096);
+    EXPECT_EQ(TBlockPoolZk::MappedBytes(), MappedBefore + TBlockPoolZk::kRegionBytes) << Round;
+    TBlockPoolZk::Give(Block, 4096);
+    EXPECT_EQ(TBlockPoolZk::MappedBytes(), MappedBefore + TBlockPoolZk::kRegionBytes) << Round;
+  }
+  for (int I = 0; I < 8; ++I) TBlockPoolZk::Give(Heap[I], 4096);  // 32 KB left: still kept
+  EXPECT_EQ(TBlockPoolZk::MappedBytes(), MappedBefore + TBlockPoolZk::kRegionBytes);
+  TBlockPoolZk::Give(Heap[8], 4096);
+  EXPECT_EQ(TBlockPoolZk::MappedBytes(), MappedBefore);
+  void* Small = TBlockPoolZk::Take(Pool, 4096);  // from the heap again
+  EXPECT_EQ(TBlockPoolZk::MappedBytes(), MappedBefore);
+  TBlockPoolZk::Give(Small, 4096);
+  Pool->Detach();
+  for (int I = 9; I < 16; ++I) TBlockPoolZk::Give(Heap[I], 4096);
+}
