@@ -8,16 +8,8 @@
 #include <cstdint>
 #include <new>
 
+#include "gridlib/memtable/PoisonZk.h"
 #include "gridlib/memtable/ZeroedArrayZk.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define VORENTA_POISON(P, N) ASAN_POISON_MEMORY_REGION(P, N)
-#define VORENTA_UNPOISON(P, N) ASAN_UNPOISON_MEMORY_REGION(P, N)
-#else
-#define VORENTA_POISON(P, N) ((void)(P), (void)(N))
-#define VORENTA_UNPOISON(P, N) ((void)(P), (void)(N))
-#endif
 
 namespace {
 std::atomic<std::size_t> GMappedBytes{0};
