@@ -32,6 +32,8 @@ public:
   TBlockItemsZk(const TBlockItemsZk&) = delete;
   TBlockItemsZk& operator=(const TBlockItemsZk&) = delete;
 
+  // Where a buffer beyond the inline room comes from.
+  TBlockPoolZk* Pool() const { return FPool; }
   std::size_t size() const { return FSize; }
   std::size_t capacity() const { return FCapacity; }
   bool empty() const { return FSize == 0; }

@@ -118,7 +118,7 @@ public:
   // Blocks come from Pool (nullptr: the heap), which must outlive the list's changes; a block
   // given back after the pool's owner let go finds it through its own header.
   explicit TBlockListZk(TLinks Links, TBlockPoolZk* Pool = nullptr)
-      : FLinks(std::move(Links)), FPool(Pool), FBlocks(Pool) {}
+      : FLinks(std::move(Links)), FBlocks(Pool) {}
   ~TBlockListZk() {
     for (TBlock* B : FBlocks) delete B;
   }
@@ -326,7 +326,9 @@ protected:
   void Split(std::size_t BlockIndex);
   // Empties the list without reading or unlinking any item.
   void DropBlocks();
-  std::unique_ptr<TBlock> NewBlock() const { return std::unique_ptr<TBlock>(new (FPool) TBlock(FPool)); }
+  std::unique_ptr<TBlock> NewBlock() const { return std::unique_ptr<TBlock>(new (Pool()) TBlock(Pool())); }
+  // The pool the blocks and their buffers come from (nullptr: the heap).
+  TBlockPoolZk* Pool() const { return FBlocks.Pool(); }
   // Block, made by NewBlock, owned by the list at BlockIndex.
   void PutBlock(std::size_t BlockIndex, std::unique_ptr<TBlock> Block) {
     FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(BlockIndex), Block.get());
@@ -339,7 +341,6 @@ protected:
   }
 
   TLinks FLinks;
-  TBlockPoolZk* FPool;
   // The blocks, owned by the list. A list of one block (most child lists) keeps it inside the
   // list: no allocation of its own, and no hop from the list to the block's address.
   TBlockItemsZk<TBlock*, 1> FBlocks;

@@ -40,7 +40,7 @@ TRecBlockListZk::TRecBlockListZk(TLinkSlot Slot, bool Pooled)
 // Blocks handed over to a TRetiredRows keep the pool until they go.
 TRecBlockListZk::~TRecBlockListZk() {
   Clear();
-  if (FPool) FPool->Detach();
+  if (TBlockPoolZk* P = Pool()) P->Detach();
 }
 
 TMemoryRecordZk* TRecBlockListZk::Items(int Index) const {
