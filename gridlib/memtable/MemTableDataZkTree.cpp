@@ -610,7 +610,16 @@ void TMemoryTreeListZk::DeleteRecordNode(TMemRecViewZk* Node) {
   ExtractNode(Node, true);
   std::vector<TMemRecViewZk*> Children;
   for (int I = 0; I < Node->Count(); ++I) Children.push_back(static_cast<TMemRecViewZk*>(Node->Items(I)));
-  for (TMemRecViewZk* C : Children) PlaceUnder(C, ParentNodeFor(C->FParentKey));
+  for (TMemRecViewZk* C : Children) {
+    // The record of the key that comes first now may hang below the child (a loop), or deeper
+    // than the child's subtree may go: the child starts again at the top. A parent no deeper
+    // than the deleted one needs no depth worked out.
+    TBaseTreeNodeZk* Parent = ParentNodeFor(C->FParentKey);
+    if (C->IsSelfOrAncestorOf(Parent) ||
+        (Parent->Level() > Node->Level() && Parent->Level() + 1 + C->SubtreeDepth() > MaxLevel()))
+      Parent = Root();
+    PlaceUnder(C, Parent);
+  }
   Node->SetData(nullptr);
   delete Node;
   MarkObsolete();

@@ -221,6 +221,18 @@ TEST(RecordsViewZk, CalcAggrFieldFunc) {
 
 // --- record tree --------------------------------------------------------------------------------
 
+// "id(children...)" of Node's subtree.
+std::string TreeShape(TBaseTreeNodeZk* Node) {
+  std::string S;
+  for (int I = 0; I < Node->Count(); ++I) {
+    auto* N = static_cast<TMemRecViewZk*>(Node->Items(I));
+    S += std::to_string(N->Rec()->GetDataValue(0, dvvValueZk).AsInteger());
+    if (N->Count()) S += "(" + TreeShape(N) + ")";
+    S += " ";
+  }
+  return S;
+}
+
 struct TTreeFixture {
   std::unique_ptr<TMemTableDataZk> Data = MakeContainer({{u"ID", ftInteger}, {u"PARENT", ftInteger}});
   TRecordsViewZk View{nullptr};
@@ -232,17 +244,7 @@ struct TTreeFixture {
     View.SetViewAsTreeList(true);
   }
   // "id(children...)" of the whole tree.
-  std::string Shape(TBaseTreeNodeZk* Node = nullptr) {
-    if (!Node) Node = View.MemoryTreeList()->Root();
-    std::string S;
-    for (int I = 0; I < Node->Count(); ++I) {
-      auto* N = static_cast<TMemRecViewZk*>(Node->Items(I));
-      S += std::to_string(N->Rec()->GetDataValue(0, dvvValueZk).AsInteger());
-      if (N->Count()) S += "(" + Shape(N) + ")";
-      S += " ";
-    }
-    return S;
-  }
+  std::string Shape() { return TreeShape(View.MemoryTreeList()->Root()); }
 };
 
 TEST(MemoryTreeListZk, ArrivalOrdersWithAndWithoutFullBuildCheck) {
@@ -282,6 +284,33 @@ TEST(MemoryTreeListZk, LoopsAndDeepChainsAreRefusedBeforeTheChange) {
   // Deleting a parent puts its children at the top level.
   T.Data->RecordsList()->DeleteRecord(Two->Index());
   EXPECT_EQ(T.Shape(), "1 3 ");
+}
+
+// A deleted parent's children go to the first record of their parent key left; one whose such
+// record hangs in its own subtree (a later record of the deleted one's key), or would hang too
+// deep under it, goes to the top instead. The deletion goes through, the other trees of the
+// records see it too, and no node is lost.
+TEST(MemoryTreeListZk, ChildrenOfADeletedParentCloseNoLoop) {
+  TTreeFixture T(true);
+  TRecordsViewZk Second(nullptr);
+  Second.SetMemTableData(T.Data.get());
+  Second.SetTreeViewKeyFieldName(u"ID");
+  Second.SetTreeViewRefParentFieldName(u"PARENT");
+  Second.SetViewAsTreeList(true);
+  AddRec(T.Data.get(), {1, Null()});
+  AddRec(T.Data.get(), {2, 1});
+  AddRec(T.Data.get(), {3, 2});
+  AddRec(T.Data.get(), {4, 1});
+  for (int Id = 5; Id <= 1000; ++Id) AddRec(T.Data.get(), {Id, Id - 1});
+  AddRec(T.Data.get(), {1, 1000});  // a second 1, at level 999 below 4
+  AddRec(T.Data.get(), {1001, 1});
+  T.Data->RecordsList()->DeleteRecord(0);
+  EXPECT_EQ(T.Data->RecordsList()->Count(), 1001);
+  // 2 (with its child) would end past level 1000 and 4 in a loop: both at the top. 1001 fits.
+  std::string Chain = "1(1001 ) ";
+  for (int Id = 1000; Id >= 5; --Id) Chain = std::to_string(Id) + "(" + Chain + ") ";
+  EXPECT_EQ(T.Shape(), "2(3 ) 4(" + Chain + ") ");
+  EXPECT_EQ(TreeShape(Second.MemoryTreeList()->Root()), T.Shape());
 }
 
 TEST(MemoryTreeListZk, ChainBeyondMaximumLevelIsRefused) {
