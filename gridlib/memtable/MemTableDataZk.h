@@ -282,6 +282,8 @@ private:
   void ApplyRecordChange(TMemoryRecordZk* Rec, TUpdateStatus Status);
   // Frees a record that belongs to no collection of the list any more.
   void FreeRecord(TMemoryRecordZk* Rec);
+  // Frees a record this list made, as delete does, in this list's arena.
+  void DestroyRecord(TMemoryRecordZk* Rec);
   void CheckRecordFree(const TMemoryRecordZk* Rec) const;
   void ReadRecord(TReader* Reader, int RecNo);
   // A record made in the arena with at least Room bytes for its values behind it.

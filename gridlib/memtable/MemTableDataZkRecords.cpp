@@ -402,13 +402,13 @@ TRecordsListZk::TRecordsListZk(TMemTableDataZk* AMemTableData)
 }
 
 TRecordsListZk::~TRecordsListZk() {
-  for (TMemoryRecordZk* R : FDeletedList) delete R;
+  for (TMemoryRecordZk* R : FDeletedList) DestroyRecord(R);
   FDeletedList.clear();
   FDeltaList.clear();
   FRecList.ForEach([](TMemoryRecordZk* R) { R->FRecordsList = nullptr; });
   std::vector<TMemoryRecordZk*> Records = FRecList.ToVector();
   FRecList.Clear();
-  for (TMemoryRecordZk* R : Records) delete R;
+  for (TMemoryRecordZk* R : Records) DestroyRecord(R);
   FIndexes.reset();
   FArena->Detach();
 }
@@ -482,7 +482,7 @@ TMemoryRecordZk* TRecordsListZk::FitRecord(TMemoryRecordZk* Rec, bool AutoIncRoo
     FFillRoom = std::min(2 * Room, TRecordArenaZk::kLargestClass * TRecordArenaZk::kGranule - sizeof(TMemoryRecordZk));
   }
   Fitted->FEditChanged = Rec->FEditChanged;
-  delete Rec;
+  DestroyRecord(Rec);
   return Fitted;
 }
 
@@ -587,9 +587,15 @@ void TRecordsListZk::CheckRecordFree(const TMemoryRecordZk* Rec) const {
   if (Rec->Attached()) throw Exception(u"Can not delete Record if it present in active list.");
 }
 
+void TRecordsListZk::DestroyRecord(TMemoryRecordZk* Rec) {
+  const std::uint8_t SizeClass = Rec->FSizeClass;
+  Rec->~TMemoryRecordZk();
+  FArena->FreeOwn(Rec, SizeClass);
+}
+
 void TRecordsListZk::FreeRecord(TMemoryRecordZk* Rec) {
   CheckRecordFree(Rec);
-  delete Rec;
+  DestroyRecord(Rec);
 }
 
 void TRecordsListZk::RevertRecord(int Index) {
@@ -654,7 +660,7 @@ void TRecordsListZk::Clear() {
   // Observers let go of the records before they are freed.
   Notify(nullptr, -1, rlnListChangingZk);
   // Records whose deletion was merged belong to nothing else: they go too.
-  for (TMemoryRecordZk* R : FDeletedList) delete R;
+  for (TMemoryRecordZk* R : FDeletedList) DestroyRecord(R);
   FDeletedList.clear();
   FDeltaList.clear();
   FIndexes->ClearIndexes();
@@ -662,7 +668,7 @@ void TRecordsListZk::Clear() {
   FRecList.Clear();
   for (TMemoryRecordZk* R : Records) {
     R->SetUpdateIndex(-1);
-    delete R;
+    DestroyRecord(R);
   }
   Notify(nullptr, -1, rlnListChangedZk);
 }
@@ -682,7 +688,7 @@ void TRecordsListZk::CancelUpdates() {
       case usInserted:
         DropFromLog(Rec);
         FRecList.Extract(I);
-        delete Rec;
+        DestroyRecord(Rec);
         break;
       case usDeleted:
         Rec->RestoreOldData();
@@ -704,13 +710,13 @@ void TRecordsListZk::MergeChangeLog() {
   std::vector<TMemoryRecordZk*> Deleted;
   Deleted.swap(FDeletedList);
   FDeltaList.clear();
-  for (TMemoryRecordZk* Rec : Deleted) delete Rec;
+  for (TMemoryRecordZk* Rec : Deleted) DestroyRecord(Rec);
 }
 
 void TRecordsListZk::CleanupChangedRecs() {
   std::vector<TMemoryRecordZk*> Deleted;
   Deleted.swap(FDeletedList);
-  for (TMemoryRecordZk* Rec : Deleted) delete Rec;
+  for (TMemoryRecordZk* Rec : Deleted) DestroyRecord(Rec);
   FDeltaList.erase(std::remove(FDeltaList.begin(), FDeltaList.end(), nullptr), FDeltaList.end());
   for (std::size_t I = 0; I < FDeltaList.size(); ++I) FDeltaList[I]->SetUpdateIndex(static_cast<int>(I));
 }

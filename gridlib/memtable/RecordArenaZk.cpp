@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <atomic>
+#include <cassert>
 #include <mutex>
 #include <cstdint>
 #include <new>
@@ -160,6 +161,14 @@ void TRecordArenaZk::Free(void* P, std::uint8_t SizeClass) {
   if (SizeClass == 0) return ::operator delete(P);
   const auto Chunk = reinterpret_cast<std::uintptr_t>(P) & ~(kChunkBytes - 1);
   reinterpret_cast<TChunkHeader*>(Chunk)->Arena->Release(P, SizeClass);
+}
+
+bool TRecordArenaZk::OwnerFrees = true;
+
+void TRecordArenaZk::FreeOwn(void* P, std::uint8_t SizeClass) {
+  if (!OwnerFrees || !P || SizeClass == 0) return Free(P, SizeClass);
+  assert(reinterpret_cast<TChunkHeader*>(reinterpret_cast<std::uintptr_t>(P) & ~(kChunkBytes - 1))->Arena == this);
+  Release(P, SizeClass);
 }
 
 void TRecordArenaZk::Release(void* P, std::uint8_t SizeClass) {

@@ -35,6 +35,12 @@ public:
   // Bytes for one record. SizeClass receives what Free needs back: 0 for a place on the heap.
   void* Allocate(std::size_t Bytes, std::uint8_t& SizeClass);
   static void Free(void* P, std::uint8_t SizeClass);
+  // The same for a place of this arena, freed by its owner: the chunk's header is not read.
+  // Every chunk's header lies at the same offset of a power-of-two boundary, so in a large
+  // table all of them share one cache set, and reading one is mostly a miss.
+  void FreeOwn(void* P, std::uint8_t SizeClass);
+  // On by default; off, FreeOwn frees as Free does (the general path the tests compare with).
+  static bool OwnerFrees;
 
   static constexpr std::size_t kChunkBytes = std::size_t{256} * 1024;
   static constexpr std::size_t kGranule = 8;

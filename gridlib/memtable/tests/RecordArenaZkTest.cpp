@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "gridlib/memtable/tests/MemTableTestUtil.h"
@@ -78,6 +79,44 @@ TEST(RecordArenaZk, ClearedTableGivesItsChunksBackAndRecordsOutliveTheirList) {
   EXPECT_EQ(Pending->GetDataValue(1, dvvValueZk).AsString(), u"pending");
   delete Pending;
   EXPECT_EQ(TRecordArenaZk::MappedBytes(), MappedBefore);
+}
+
+// Records deleted from a list go back to their arena without their chunk's header being read
+// (TRecordArenaZk::OwnerFrees): the places freed and taken again, and the memory given back,
+// are the same as through the header.
+TEST(RecordArenaZk, OwnerFreesAsTheChunkHeaderFrees) {
+  auto Run = [](bool OwnerFrees) {
+    TRecordArenaZk::OwnerFrees = OwnerFrees;
+    const std::size_t MappedBefore = TRecordArenaZk::MappedBytes();
+    auto Data = MakeContainer({{u"ID", ftInteger}, {u"NM", ftWideString, 40}});
+    TRecordsListZk* List = Data->RecordsList();
+    std::vector<TMemoryRecordZk*> Records;
+    for (int I = 0; I < 3000; ++I) Records.push_back(AddRec(Data.get(), {I, String(u"n") + IntToStr(I)}));
+    // Every third record past the first few (which lie on the heap), scattered over the chunks,
+    // deleted; then as many added again, each noted by the deleted record whose place it took
+    // (-1: a new place).
+    std::vector<TMemoryRecordZk*> Freed;
+    for (int I = 2999; I >= 100; I -= 3) {
+      Freed.push_back(Records[static_cast<std::size_t>(I)]);
+      List->DeleteRecord(List->IndexOf(Records[static_cast<std::size_t>(I)]));
+    }
+    std::vector<long> Reused;
+    for (std::size_t I = 0; I < Freed.size(); ++I) {
+      TMemoryRecordZk* Rec = AddRec(Data.get(), {static_cast<int>(I), String(u"again")});
+      const auto It = std::find(Freed.begin(), Freed.end(), Rec);
+      Reused.push_back(It == Freed.end() ? -1 : It - Freed.begin());
+    }
+    EXPECT_EQ(List->Count(), 3000);
+    EXPECT_EQ(List->Items(2999)->GetDataValue(1, dvvValueZk).AsString(), u"again");
+    EXPECT_EQ(List->Items(99)->GetDataValue(1, dvvValueZk).AsString(), u"n99");
+    Data.reset();
+    EXPECT_EQ(TRecordArenaZk::MappedBytes(), MappedBefore);
+    TRecordArenaZk::OwnerFrees = true;
+    return Reused;
+  };
+  const std::vector<long> Fast = Run(true);
+  EXPECT_EQ(std::count(Fast.begin(), Fast.end(), -1), 0);  // every new record in a freed place
+  EXPECT_EQ(Fast, Run(false));
 }
 
 }  // namespace
