@@ -312,8 +312,10 @@ void TBlockListZk<TItem, TLinks, BlockSize>::TakeOut(TBlock& B, std::size_t Slot
           B.Holes.Close(B.Items.size() - 1);
           B.Items.resize(B.Items.size() - 1);
         }
-      } else if (!FLeaveHoles || (B.Holes.Count >= 3 * LiveOf(B) && B.Items.size() >= 32)) {
-        // Mostly holes: closed up, so that walks and reads by position stay short.
+      } else if (!FLeaveHoles || (B.Holes.Count >= 15 * LiveOf(B) && B.Items.size() >= 32)) {
+        // All but a few slots holes: closed up, so that walks stay short. Not sooner: the slots
+        // kept beside the items left (a tree's nodes keep them) then name the wrong places, and
+        // each such item is searched for in its block.
         CloseHoles(B);
       }
       return;
