@@ -85,8 +85,6 @@ void TMemoryTreeListZk::ClearTree() {
   FAdding.Rec = nullptr;
   FNodeOfRec.clear();
   FNodeByNo.clear();
-  FNextFree.clear();
-  FFreeNo = kNoNo;
   FGeneration = NewTreeGeneration();
   FByKey.Clear();
   FByParentKey.Clear();
@@ -113,7 +111,7 @@ Variant TMemoryTreeListZk::ParentValues(const TMemoryRecordZk* Rec) const {
 TMemRecViewZk* TMemoryTreeListZk::NodeOf(const TMemoryRecordZk* Rec) const {
   if (FNodeSlots) {
     if (Rec->FTreeGeneration != FGeneration) return nullptr;
-    TMemRecViewZk* Node = FNodeByNo[Rec->FTreeNodeNo];
+    TMemRecViewZk* Node = FNodeByNo.Find(Rec->FTreeNodeNo);
     return Node && Node->Rec() == Rec ? Node : nullptr;
   }
   auto It = FNodeOfRec.find(Rec);
@@ -159,10 +157,7 @@ void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
     FByKey.Prefetch(Node->FKey);
     FByParentKey.Prefetch(Node->FParentKey);
     if (Node->FLink.Block) __builtin_prefetch(Node->FLink.Block);
-    if (FNodeSlots && Node->FNo < FNodeByNo.size()) {
-      __builtin_prefetch(&FNodeByNo[Node->FNo]);
-      __builtin_prefetch(&FNextFree[Node->FNo]);
-    }
+    if (FNodeSlots) FNodeByNo.Prefetch(Node->FNo);
   }
   if (TMemRecViewZk* Node = NodeAt(2)) {
     if (const TMemoryRecordZk* Rec = Node->Rec()) {
@@ -205,15 +200,7 @@ void TMemoryTreeListZk::SetNodeOf(TMemoryRecordZk* Rec, TMemRecViewZk* Node) {
     FNodeOfRec[Rec] = Node;
     return;
   }
-  if (FFreeNo == kNoNo) {
-    Node->FNo = static_cast<std::uint32_t>(FNodeByNo.size());
-    FNodeByNo.push_back(Node);
-    FNextFree.push_back(kNoNo);
-  } else {
-    Node->FNo = FFreeNo;
-    FFreeNo = FNextFree[FFreeNo];
-    FNodeByNo[Node->FNo] = Node;
-  }
+  Node->FNo = FNodeByNo.Add(Node);
   Rec->FTreeNodeNo = Node->FNo;
   Rec->FTreeGeneration = FGeneration;
 }
@@ -225,11 +212,7 @@ void TMemoryTreeListZk::ForgetNodeOf(TMemRecViewZk* Node) {
     if (It != FNodeOfRec.end() && It->second == Node) FNodeOfRec.erase(It);
     return;
   }
-  if (Node->FNo < FNodeByNo.size() && FNodeByNo[Node->FNo] == Node) {
-    FNodeByNo[Node->FNo] = nullptr;
-    FNextFree[Node->FNo] = FFreeNo;
-    FFreeNo = Node->FNo;
-  }
+  if (FNodeByNo.Find(Node->FNo) == Node) FNodeByNo.Remove(Node->FNo);
 }
 
 // A deleted record's node leaves the maps and the slots before it is freed; freeing it then
@@ -238,10 +221,8 @@ void TMemoryTreeListZk::ForgetNodeOf(TMemRecViewZk* Node) {
 void TMemoryTreeListZk::Unregister(TMemRecViewZk* Node) {
   UnfileNode(Node);
   if (FNodeSlots) {
-    assert(Node->FNo < FNodeByNo.size() && FNodeByNo[Node->FNo] == Node);
-    FNodeByNo[Node->FNo] = nullptr;
-    FNextFree[Node->FNo] = FFreeNo;
-    FFreeNo = Node->FNo;
+    assert(FNodeByNo.Find(Node->FNo) == Node);
+    FNodeByNo.Remove(Node->FNo);
   } else {
     ForgetNodeOf(Node);
   }

@@ -16,11 +16,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gridlib/memtable/GrowingArrayZk.h"
 #include "gridlib/memtable/MTOrderByZk.h"
 #include "gridlib/memtable/MemTableDataZk.h"
 #include "gridlib/memtable/MemTableDataZkExpr.h"
 #include "gridlib/memtable/MemTreeZk.h"
+#include "gridlib/memtable/NumberTableZk.h"
 #include "gridlib/memtable/RecBlockListZk.h"
 #include "gridlib/memtable/TreeKeyMapZk.h"
 #include "gridlib/memtable/TreeNodePoolZk.h"
@@ -308,15 +308,12 @@ private:
   TMemRecViewZk* FLeavingNode = nullptr;
   // With node slots: a record's slot holds its node's number here and this tree's generation,
   // new at each clearing, so that a slot another tree (or this one before) wrote is known
-  // stale. Numbers of freed nodes are given out again, the last freed first: each free number
-  // keeps the next in FNextFree. Both tables are read at random places and grow to the size of
-  // the tree: huge pages once large (GrowingArrayZk.h).
-  static constexpr std::uint32_t kNoNo = 0xFFFFFFFFu;
+  // stale. Numbers of freed nodes are given out again (NumberTableZk.h). The table is read at
+  // random places and grows to the size of the tree: huge pages once large (GrowingArrayZk.h).
+  static constexpr std::uint32_t kNoNo = TNumberTableZk<TMemRecViewZk>::kNone;
   bool FNodeSlots = false;
   unsigned FGeneration;
-  TGrowingArrayZk<TMemRecViewZk*> FNodeByNo;
-  TGrowingArrayZk<std::uint32_t> FNextFree;
-  std::uint32_t FFreeNo = kNoNo;
+  TNumberTableZk<TMemRecViewZk> FNodeByNo;
   TTreeKeyMapZk FByKey{&TMemRecViewZk::FKeyLink, &TMemRecViewZk::FKey};
   TTreeKeyMapZk FByParentKey{&TMemRecViewZk::FParentKeyLink, &TMemRecViewZk::FParentKey};
 };
