@@ -107,6 +107,19 @@ Variant TMemoryTreeListZk::ParentValues(const TMemoryRecordZk* Rec) const {
   return Fields.empty() ? Variant::MakeNull() : Rec->GetIndexedDataValues(Fields, dvvValueZk);
 }
 
+namespace {
+
+void FetchNode(const TBaseTreeNodeZk* Node) {
+  const auto* P = reinterpret_cast<const char*>(Node);
+  for (std::size_t Offset = 0; Offset < sizeof(TMemRecViewZk); Offset += 64) __builtin_prefetch(P + Offset);
+}
+
+// What removing a child reads of its parent (its child list, flags, record and parent): the
+// first line of the node (MemTreeZk.h).
+void FetchNodeHead(const TBaseTreeNodeZk* Node) { __builtin_prefetch(Node); }
+
+}  // namespace
+
 // A slot of this generation may name a number given since to another record's node.
 TMemRecViewZk* TMemoryTreeListZk::NodeOf(const TMemoryRecordZk* Rec) const {
   if (FNodeSlots) {
@@ -123,21 +136,10 @@ void TMemoryTreeListZk::NoteLeavingNode(TMemRecViewZk* Node) {
   if (!Node) return;
   FByKey.Prefetch(Node->FKey);
   FByParentKey.Prefetch(Node->FParentKey);
-  if (TBaseTreeNodeZk* Parent = Node->Parent()) {
-    __builtin_prefetch(Parent);
-    __builtin_prefetch(reinterpret_cast<const char*>(Parent) + 64);
-  }
+  if (TBaseTreeNodeZk* Parent = Node->Parent()) FetchNodeHead(Parent);
   if (Node->FLink.Block) __builtin_prefetch(Node->FLink.Block);
 }
 
-namespace {
-
-void FetchNode(const TBaseTreeNodeZk* Node) {
-  const auto* P = reinterpret_cast<const char*>(Node);
-  for (std::size_t Offset = 0; Offset < sizeof(TMemRecViewZk); Offset += 64) __builtin_prefetch(P + Offset);
-}
-
-}  // namespace
 
 // Each stage reads only what an earlier delete's stage has fetched: the node four rows on was
 // fetched by none, the one three rows on by the delete before, and so on. Links are read
@@ -153,7 +155,7 @@ void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
   if (TMemRecViewZk* Node = NodeAt(4)) FetchNode(Node);
   if (TMemRecViewZk* Node = NodeAt(3)) {
     __builtin_prefetch(Node->Rec());
-    if (TBaseTreeNodeZk* Parent = Node->Parent(); Parent && Parent != Root()) FetchNode(Parent);
+    if (TBaseTreeNodeZk* Parent = Node->Parent(); Parent && Parent != Root()) FetchNodeHead(Parent);
     FByKey.Prefetch(Node->FKey);
     FByParentKey.Prefetch(Node->FParentKey);
     if (Node->FLink.Block) __builtin_prefetch(Node->FLink.Block);

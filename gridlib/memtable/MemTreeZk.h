@@ -138,20 +138,23 @@ protected:
   template <class F>
   void ForEachChild(F&& Proc) const;
 
+  // What adding or removing a child reads of its parent comes first, in the node's first 48
+  // bytes: with the pool's 16-byte header, one cache line of a 64-aligned slot
+  // (TreeNodePoolZk.h), the only line of the parent a large tree's edit loads ahead.
   TTreeListZk* FOwner;
   TBaseTreeNodeZk* FParent = nullptr;
   TObject* FData = nullptr;
   std::unique_ptr<TChildren> FChildren;
+  int FLevel = 0;
+  bool FExpanded = false;
+  bool FHasChildren = false;
+  bool FVisible = true;
   std::unique_ptr<String> FText;  // nullptr for an empty text, as in the record tree
   // The node's place in its parent's children, and in one more list of a tree's own (the memory
   // tree's rows).
   TNodeBlockListZk::TLink FLink;
   TNodeBlockListZk::TLink FRowLink;
-  int FLevel = 0;
   int FVisibleIndex = 0;
-  bool FExpanded = false;
-  bool FHasChildren = false;
-  bool FVisible = true;
 
   friend class TTreeListZk;
   friend class TMemoryTreeListZk;
