@@ -88,6 +88,13 @@ private:
 };
 struct TNoHoleMapZk {};
 
+// Whether a list of TItem keeps its first block inside itself (TBlockListZk::BlockInside): a
+// list that is mostly short (a tree node's few children) then takes no block of its own from
+// the pool, and its items lie beside the list. A list of such items opts in by specialising
+// this (NodeBlockListZk.h). Such a list is never moved, and none of its blocks handed over.
+template <class TItem>
+inline constexpr bool kBlockInsideZk = false;
+
 
 // A block and its items' buffer come from the list's pool (BlockPoolZk.h).
 template <class TItem>
@@ -120,10 +127,16 @@ public:
   explicit TBlockListZk(TLinks Links, TBlockPoolZk* Pool = nullptr)
       : FLinks(std::move(Links)), FBlocks(Pool) {}
   ~TBlockListZk() {
-    for (TBlock* B : FBlocks) delete B;
+    for (TBlock* B : FBlocks)
+      if (B != InsideBlock()) delete B;
   }
   TBlockListZk(const TBlockListZk&) = delete;
   TBlockListZk& operator=(const TBlockListZk&) = delete;
+
+  // On by default: a list whose items opt in (kBlockInsideZk) uses the block inside it
+  // whenever that one is free. Off, every block comes from the pool (the general path the
+  // tests compare with).
+  static inline bool BlockInside = true;
 
   int Count() const { return FCount; }
   bool Empty() const { return FCount == 0; }
@@ -326,17 +339,41 @@ protected:
   void Split(std::size_t BlockIndex);
   // Empties the list without reading or unlinking any item.
   void DropBlocks();
-  std::unique_ptr<TBlock> NewBlock() const { return std::unique_ptr<TBlock>(new (Pool()) TBlock(Pool())); }
+  static constexpr bool kInside = kBlockInsideZk<TItem>;
+  // The block inside the list (nullptr for lists without one).
+  TBlock* InsideBlock() {
+    if constexpr (kInside) return &FInside;
+    return nullptr;
+  }
+  const TBlock* InsideBlock() const { return const_cast<TBlockListZk*>(this)->InsideBlock(); }
+  // A block not yet in the list; given back to it (GiveBlock) unless put in (PutBlock).
+  struct TGiveBack {
+    TBlockListZk* List;
+    void operator()(TBlock* B) const { List->GiveBlock(B); }
+  };
+  using TNewBlock = std::unique_ptr<TBlock, TGiveBack>;
+  // An empty block: the one inside the list while it is free, else one from the pool.
+  TNewBlock NewBlock() {
+    if constexpr (kInside) {
+      if (BlockInside && !FInsideTaken) {
+        FInsideTaken = true;
+        return TNewBlock(&FInside, TGiveBack{this});
+      }
+    }
+    return TNewBlock(new (Pool()) TBlock(Pool()), TGiveBack{this});
+  }
+  // Frees a block made by NewBlock; the one inside is emptied for its next use.
+  void GiveBlock(TBlock* B);
   // The pool the blocks and their buffers come from (nullptr: the heap).
   TBlockPoolZk* Pool() const { return FBlocks.Pool(); }
   // Block, made by NewBlock, owned by the list at BlockIndex.
-  void PutBlock(std::size_t BlockIndex, std::unique_ptr<TBlock> Block) {
+  void PutBlock(std::size_t BlockIndex, TNewBlock Block) {
     FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(BlockIndex), Block.get());
     Block.release();
   }
   // The block at BlockIndex freed and taken out of the blocks.
   void FreeBlock(std::size_t BlockIndex) {
-    delete FBlocks[BlockIndex];
+    GiveBlock(FBlocks[BlockIndex]);
     FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(BlockIndex));
   }
 
@@ -348,6 +385,7 @@ protected:
   int FCount = 0;
   bool FKeyed = false;
   bool FLeaveHoles = false;
+  bool FInsideTaken = false;  // the block inside is one of the list's blocks
   // The last block and its last item: an append and a walk down a tree's last children read
   // them through the list alone (a child list is reached through its node, far in memory, and
   // each further hop to the block vector and the block is one more miss).
@@ -359,4 +397,9 @@ protected:
   // The position At last read: the item a few places on is fetched only while reads go on in
   // order.
   mutable int FLastRead = -2;
+  // The first block of a list whose items opt in (kBlockInsideZk), else nothing.
+  struct TNoBlock {
+    explicit TNoBlock(TBlockPoolZk*) {}
+  };
+  [[no_unique_address]] std::conditional_t<kInside, TBlock, TNoBlock> FInside{Pool()};
 };

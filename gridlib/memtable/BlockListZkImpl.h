@@ -242,8 +242,23 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Replace(int Index, TItem* Item) {
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
+void TBlockListZk<TItem, TLinks, BlockSize>::GiveBlock(TBlock* B) {
+  if (B != InsideBlock()) {
+    delete B;
+    return;
+  }
+  B->Items.clear();
+  B->Items.shrink_to_fit();
+  B->Keys.clear();
+  B->Keys.shrink_to_fit();
+  B->Pos = 0;
+  if constexpr (kHoles) B->Holes.Count = 0;
+  FInsideTaken = false;
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
 void TBlockListZk<TItem, TLinks, BlockSize>::DropBlocks() {
-  for (TBlock* B : FBlocks) delete B;
+  for (TBlock* B : FBlocks) GiveBlock(B);
   FBlocks.clear();
   FBlocks.shrink_to_fit();
   FCount = 0;

@@ -14,6 +14,11 @@
 
 class TBaseTreeNodeZk;
 
+// Most child lists of a large tree are a node's few children: each keeps its first block
+// inside itself.
+template <>
+inline constexpr bool kBlockInsideZk<TBaseTreeNodeZk> = true;
+
 // Where a node keeps its block in one list: a slot of the node with the list's generation.
 class TNodeLinksZk {
 public:

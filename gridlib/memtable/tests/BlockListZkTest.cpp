@@ -23,10 +23,18 @@ struct THoleItem {
   std::uint32_t Place = 0;
 };
 
+// An item whose lists keep their first block inside themselves, as a tree's child lists do.
+struct TInsideItem {
+  TItemBlockZk<TInsideItem>* Link = nullptr;
+  std::size_t Hint = 0;
+};
+
 }  // namespace
 
 template <>
 inline constexpr bool kBlockHolesZk<THoleItem> = true;
+template <>
+inline constexpr bool kBlockInsideZk<TInsideItem> = true;
 
 namespace {
 
@@ -38,14 +46,16 @@ struct TSlotLinksOf {
 using TSlotLinks = TSlotLinksOf<TItem>;
 
 // Links that keep where each item last stood in its block, as a tree's nodes do.
-struct THintedLinks : TSlotLinks {
-  std::size_t Hint(const TItem* Item) const { return Item->Hint; }
-  void SetHint(const TItem* Item, std::size_t At) const { const_cast<TItem*>(Item)->Hint = At; }
+template <class T>
+struct THintedLinksOf : TSlotLinksOf<T> {
+  std::size_t Hint(const T* Item) const { return Item->Hint; }
+  void SetHint(const T* Item, std::size_t At) const { const_cast<T*>(Item)->Hint = At; }
 };
 
 using TList = TBlockListZk<TItem, TSlotLinks, 3>;
-using THintedList = TBlockListZk<TItem, THintedLinks, 3>;
+using THintedList = TBlockListZk<TItem, THintedLinksOf<TItem>, 3>;
 using THoleList = TBlockListZk<THoleItem, TSlotLinksOf<THoleItem>, 3>;
+using TInsideList = TBlockListZk<TInsideItem, THintedLinksOf<TInsideItem>, 3>;
 
 template <class TL, class T>
 void ExpectSame(const TL& L, const std::vector<T*>& Model, const std::vector<std::uint64_t>& Keys) {
@@ -69,8 +79,9 @@ void ExpectSame(const TL& L, const std::vector<T*>& Model, const std::vector<std
 // Both ways of finding an item in its block: from the back, and from where it last stood; and
 // in a list leaving holes, from the slot kept beside the item (as found at the last check, so
 // mostly right, or stale after its block was closed up, split or took an item in front of it).
+// A list kept Short (items at most) takes and drops its blocks at nearly every step.
 template <class TL, class T = TItem>
-void RandomEditsMatchAVector(TBlockPoolZk* Pool = nullptr, bool Holes = false) {
+void RandomEditsMatchAVector(TBlockPoolZk* Pool = nullptr, bool Holes = false, std::size_t Short = 0) {
   std::vector<T> Items(200);
   std::mt19937 Random(7);
   TL L{typename TL::TLinksType(), Pool};
@@ -83,7 +94,7 @@ void RandomEditsMatchAVector(TBlockPoolZk* Pool = nullptr, bool Holes = false) {
   std::vector<T*> Out;
   for (T& I : Items) Out.push_back(&I);
   for (int Step = 0; Step < 800; ++Step) {
-    const int Op = static_cast<int>(Random() % 4);
+    const int Op = Short && Model.size() >= Short ? 3 : static_cast<int>(Random() % 4);
     const std::uint64_t Key = Holes ? 0 : Step + 1;
     if ((Op < 3 && !Out.empty()) || Model.empty()) {
       // By position, or right after an item (the first place when none).
@@ -113,6 +124,8 @@ void RandomEditsMatchAVector(TBlockPoolZk* Pool = nullptr, bool Holes = false) {
       Model.erase(Model.begin() + At);
       Keys.erase(Keys.begin() + At);
     }
+    // A short list is refilled now and then, its blocks dropped with their items in them.
+    if (Short && Step % 50 == 49) L.Assign(Model, Holes ? nullptr : &Keys);
     ASSERT_NO_FATAL_FAILURE(ExpectSame(L, Model, Keys)) << "step " << Step;
   }
 }
@@ -131,6 +144,29 @@ TEST(BlockListZk, RandomEditsMatchAVector) {
   TBlockPoolZk::HeapBytes = HeapBytes;
   RandomEditsMatchAVector<THoleList, THoleItem>(nullptr, false);
   RandomEditsMatchAVector<THoleList, THoleItem>(nullptr, true);
+}
+
+// The block inside the list: the first block of a short list, then any block as blocks split
+// and empty, given back and taken again; and the same edits with every block from the pool.
+TEST(BlockListZk, BlockInsideMatchesAVector) {
+  const std::size_t HeapBytes = TBlockPoolZk::HeapBytes;
+  TBlockPoolZk::HeapBytes = 0;
+  TBlockPoolZk* Pool = TBlockPoolZk::Create();
+  for (const bool Inside : {true, false}) {
+    SCOPED_TRACE(Inside ? "inside" : "pool only");
+    TInsideList::BlockInside = Inside;
+    TInsideItem Two[2];
+    TInsideList L{THintedLinksOf<TInsideItem>(), Pool};
+    for (TInsideItem& I : Two) L.Insert(L.Count(), &I);
+    const auto* At = reinterpret_cast<const char*>(L.BlockOf(&Two[1]));
+    const auto* Self = reinterpret_cast<const char*>(&L);
+    EXPECT_EQ(At >= Self && At < Self + sizeof(L), Inside);
+    for (const std::size_t Short : {0, 4, 8, 13})
+      RandomEditsMatchAVector<TInsideList, TInsideItem>(Short % 8 ? Pool : nullptr, false, Short);
+  }
+  TInsideList::BlockInside = true;
+  Pool->Detach();
+  TBlockPoolZk::HeapBytes = HeapBytes;
 }
 
 // Items taken out of a long list's blocks one after another leave holes; the positions of those

@@ -208,15 +208,17 @@ struct TModel {
   }
 };
 
-// With the records list leaving holes where records go and closing them up at once: the same
-// records in the same places after every step.
+// With the records list leaving holes where records go and closing them up at once, and with
+// the child lists' first blocks taken from the pool: the same records in the same places after
+// every step.
 TEST(MemTableProperty, IncrementalStructuresMatchANaiveRebuild) {
   for (unsigned Seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("seed " + std::to_string(Seed));
-    std::vector<std::vector<int>> Lists[2];
-    for (int Holes = 0; Holes < 2; ++Holes) {
-      SCOPED_TRACE(Holes ? "holes" : "closed up");
-      TRecBlockListZk::RecordsListHoles = Holes == 1;
+    std::vector<std::vector<int>> Lists[3];
+    for (int Mode = 0; Mode < 3; ++Mode) {
+      SCOPED_TRACE(Mode == 0 ? "closed up" : Mode == 1 ? "holes" : "no block inside");
+      TRecBlockListZk::RecordsListHoles = Mode != 0;
+      TNodeBlockListZk::BlockInside = Mode != 2;
       TModel M(Seed);
       TRecBlockListZk::RecordsListHoles = true;
       for (int Step = 0; Step < 400; ++Step) {
@@ -232,11 +234,13 @@ TEST(MemTableProperty, IncrementalStructuresMatchANaiveRebuild) {
           ASSERT_EQ(M.List()->Items(R->Index()), R);
           Ids.push_back(R->GetDataValue(fID, dvvValueZk).AsInteger());
         }
-        Lists[Holes].push_back(Ids);
+        Lists[Mode].push_back(Ids);
       }
+      TNodeBlockListZk::BlockInside = true;
       EXPECT_GT(M.List()->Count(), 5);
     }
     ASSERT_EQ(Lists[0], Lists[1]);
+    ASSERT_EQ(Lists[0], Lists[2]);
   }
 }
 
