@@ -95,6 +95,11 @@ public:
   // Whether the current values live in the record's own room rather than in a block of
   // their own on the heap.
   bool ValuesInRoom() const { return !FValuesOnHeap; }
+  // On by default: a record notes whether a value it was given may be boxed (TPackedValuesZk),
+  // and one without any is freed without its values being read (they lie past the record's
+  // first line, and in a large table freed in no order each read line is a miss). Off, every
+  // record's values are read when it goes (the general path the tests compare with).
+  static bool NotesBoxes;
 
   // The link slots of the records list and of the first records view (RecBlockListZk.h).
   TRecBlockListZk::TBlock* FListLink = nullptr;
@@ -103,8 +108,8 @@ public:
   // tree and the tree's generation (TMemoryTreeListZk::NodeOf checks it).
   std::uint32_t FTreeNodeNo = 0;
   std::uint32_t FTreeGeneration = 0;
-  // Starts loading the record's place past its first line (the room behind it, where its
-  // values mostly lie) into the cache: what freeing the record reads, value by value.
+  // Starts loading the record's place past its first line into the cache: what freeing the
+  // record reads (the room behind it, where its values lie, when one of them may be boxed).
   void FetchRoom() const;
 
   // A record and the room for its values are one place in its list's arena (PackedValuesZk.h,
@@ -178,6 +183,7 @@ private:
   bool FEditChanged : 1 = false;
   bool FHasSide : 1 = false;
   bool FValuesOnHeap : 1 = false;
+  bool FMayHoldBoxes : 1 = false;  // a current value may be boxed (see NotesBoxes)
   std::uint8_t FSizeClass;
 
   friend class TRecordsListZk;

@@ -32,7 +32,9 @@ void TMemoryRecordZk::operator delete(TMemoryRecordZk* P, std::destroying_delete
 
 void TMemoryRecordZk::FetchRoom() const {
   const auto Start = reinterpret_cast<std::uintptr_t>(this);
-  const std::size_t Bytes = FSizeClass ? FSizeClass * TRecordArenaZk::kGranule : sizeof(TMemoryRecordZk);
+  std::size_t Bytes = FSizeClass ? FSizeClass * TRecordArenaZk::kGranule : sizeof(TMemoryRecordZk);
+  // Values without boxes are not read: only the record, and the address of values on the heap.
+  if (NotesBoxes && !FMayHoldBoxes) Bytes = sizeof(TMemoryRecordZk) + (FValuesOnHeap ? sizeof(void*) : 0);
   // A few lines at most: a wide record's later values are read last anyway.
   const std::uintptr_t End = Start + std::min<std::size_t>(Bytes, 256);
   for (std::uintptr_t Line = (Start | 63) + 1; Line < End; Line += 64)
@@ -41,12 +43,19 @@ void TMemoryRecordZk::FetchRoom() const {
 
 // The record's current values as a TPackedValuesZk for the length of one use: made over the
 // block where the record keeps it, and the block's place kept again afterwards (a change may
-// have moved it to the heap). Reading through it leaves the record as it was.
+// have moved it to the heap). Reading through it leaves the record as it was. A write through
+// it counts as one that may box a value unless the user says it boxes none (a read, or a user
+// noting boxes itself).
 class TMemoryRecordZk::TCurrentValues {
 public:
-  explicit TCurrentValues(const TMemoryRecordZk* Rec)
-      : FRec(const_cast<TMemoryRecordZk*>(Rec)), FValues(TRecDataValues::kAdopt, Rec->MarkedValues()) {}
-  ~TCurrentValues() { FRec->KeepValues(FValues.ReleaseBlock()); }
+  enum TBoxing { kMayBox, kBoxesNone };
+  explicit TCurrentValues(const TMemoryRecordZk* Rec, TBoxing Boxing = kMayBox)
+      : FRec(const_cast<TMemoryRecordZk*>(Rec)), FValues(TRecDataValues::kAdopt, Rec->MarkedValues()),
+        FBoxing(Boxing) {}
+  ~TCurrentValues() {
+    FRec->KeepValues(FValues.ReleaseBlock());
+    if (FBoxing == kMayBox) FRec->FMayHoldBoxes = true;
+  }
   TCurrentValues(const TCurrentValues&) = delete;
   TCurrentValues& operator=(const TCurrentValues&) = delete;
   TRecDataValues& operator*() { return FValues; }
@@ -55,6 +64,7 @@ public:
 private:
   TMemoryRecordZk* FRec;
   TRecDataValues FValues;
+  TBoxing FBoxing;
 };
 
 // The room holds at least a pointer: the address of values that moved to the heap.
@@ -67,18 +77,23 @@ TMemoryRecordZk::TMemoryRecordZk(TRecordsListZk* AList, const TRecDataValues& Va
                                  std::uint8_t SizeClass)
     : FRecordsList(AList), FSizeClass(SizeClass) {
   KeepValues(TRecDataValues(Values, RoomStart(), RoomBytes).ReleaseBlock());
+  FMayHoldBoxes = Values.HoldsBoxes();
 }
 
 TMemoryRecordZk::TMemoryRecordZk(TRecordsListZk* AList, TPackedValuesAppenderZk& Values, std::size_t RoomBytes,
                                  std::uint8_t SizeClass)
     : FRecordsList(AList), FSizeClass(SizeClass) {
+  FMayHoldBoxes = Values.HasBoxes();  // before the values are taken over
   KeepValues(TRecDataValues(Values, RoomStart(), RoomBytes).ReleaseBlock());
 }
 
+// The values' boxes are not looked for: the record counts as holding some (FitRecord, which
+// knows better, says so).
 TMemoryRecordZk::TMemoryRecordZk(TRecordsListZk* AList, TRecDataValues&& Values, std::size_t RoomBytes,
                                  std::uint8_t SizeClass)
     : FRecordsList(AList), FSizeClass(SizeClass) {
   KeepValues(TRecDataValues(std::move(Values), RoomStart(), RoomBytes).ReleaseBlock());
+  FMayHoldBoxes = true;
 }
 
 // The side parts of all records, by record. Records of different tables may be used from
@@ -93,8 +108,14 @@ TMemoryRecordZk::TSideMap& TMemoryRecordZk::SideMap() {
   return *Map;
 }
 
+bool TMemoryRecordZk::NotesBoxes = true;
+
 TMemoryRecordZk::~TMemoryRecordZk() {
   if (FHasSide) DropSide();
+  if (NotesBoxes && !FMayHoldBoxes) {
+    if (FValuesOnHeap) TRecDataValues::FreeUnboxed(MarkedValues());
+    return;
+  }
   const TRecDataValues Values(TRecDataValues::kAdopt, MarkedValues());  // freed on leaving
 }
 
@@ -174,7 +195,7 @@ void TMemoryRecordZk::Edit() {
   if (FEditState != resBrowseZk) return;
   FEditState = resEditZk;
   FEditChanged = false;
-  SetEditValues(std::make_unique<TRecDataValues>(*TCurrentValues(this)));
+  SetEditValues(std::make_unique<TRecDataValues>(*TCurrentValues(this, TCurrentValues::kBoxesNone)));
 }
 
 void TMemoryRecordZk::Post() {
@@ -241,9 +262,9 @@ void TMemoryRecordZk::RevertRecord() {
 
 void TMemoryRecordZk::RefreshRecord(const TMemoryRecordZk* Rec) {
   if (FUpdateStatus == usModified)
-    SetOldData(std::make_unique<TRecDataValues>(*TCurrentValues(Rec)));
+    SetOldData(std::make_unique<TRecDataValues>(*TCurrentValues(Rec, TCurrentValues::kBoxesNone)));
   else if (Rec != this)
-    *TCurrentValues(this) = *TCurrentValues(Rec);
+    *TCurrentValues(this) = *TCurrentValues(Rec, TCurrentValues::kBoxesNone);
 }
 
 void TMemoryRecordZk::CheckIndex(int Index) const {
@@ -288,7 +309,11 @@ void TMemoryRecordZk::SetDataValue(int Index, TDataValueVersionZk Version, const
   CheckIndex(Index);
   if (const TRecDataValues* Saved = SavedValues(Version))
     return StoreValue(const_cast<TRecDataValues&>(*Saved), DataStruct()->DataFields(Index), Index, Value);
-  StoreValue(*TCurrentValues(this), DataStruct()->DataFields(Index), Index, Value);
+  TCurrentValues Values(this, TCurrentValues::kBoxesNone);
+  ConvertForField(DataStruct()->DataFields(Index), Value, [&](const Variant& Stored) {
+    Values->Set(Index, Stored);
+    if (TRecDataValues::Boxes(Stored)) FMayHoldBoxes = true;
+  });
 }
 
 namespace {
@@ -469,7 +494,7 @@ TMemoryRecordZk* TRecordsListZk::FitRecord(TMemoryRecordZk* Rec, bool AutoIncRoo
   if (Rec->Attached() || Rec->FHasSide || Rec->FRecordsList != this) return Rec;
   TMemoryRecordZk* Fitted;
   {
-    TMemoryRecordZk::TCurrentValues Values(Rec);
+    TMemoryRecordZk::TCurrentValues Values(Rec, TMemoryRecordZk::TCurrentValues::kBoxesNone);
     std::size_t Room = Values->RoomNeeded();
     if (AutoIncRoom) {
       const TMTDataStructZk* Struct = DataStruct();
@@ -482,6 +507,7 @@ TMemoryRecordZk* TRecordsListZk::FitRecord(TMemoryRecordZk* Rec, bool AutoIncRoo
     FFillRoom = std::min(2 * Room, TRecordArenaZk::kLargestClass * TRecordArenaZk::kGranule - sizeof(TMemoryRecordZk));
   }
   Fitted->FEditChanged = Rec->FEditChanged;
+  Fitted->FMayHoldBoxes = Rec->FMayHoldBoxes;
   DestroyRecord(Rec);
   return Fitted;
 }

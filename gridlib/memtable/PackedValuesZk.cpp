@@ -480,6 +480,22 @@ void TPackedValuesZk::ReleaseBoxes() {
   }
 }
 
+void TPackedValuesZk::FreeUnboxed(unsigned char* MarkedBlock) {
+  if (!InRoom(MarkedBlock)) std::free(MarkedBlock);
+}
+
+bool TPackedValuesZk::Boxes(const Variant& Value) { return KindOf(Value.VType()) == kBoxed; }
+
+bool TPackedValuesZk::HoldsBoxes() const {
+  if (!FBlock) return false;
+  const unsigned char* P = Block() + kHeader;
+  for (int I = 0, N = Count(); I < N; ++I) {
+    if ((*P & 31) == kBoxed) return true;
+    P = Skip(P);
+  }
+  return false;
+}
+
 void TPackedValuesZk::ClearValues() {
   if (!FBlock) return;
   ReleaseBoxes();

@@ -99,6 +99,12 @@ public:
   static bool InRoom(const unsigned char* MarkedBlock) {
     return (reinterpret_cast<std::uintptr_t>(MarkedBlock) & 1) != 0;
   }
+  // Frees a block so handed over that holds no boxed value, without reading it.
+  static void FreeUnboxed(unsigned char* MarkedBlock);
+  // Whether Set keeps Value boxed: in an allocation of its own, which the block owns.
+  static bool Boxes(const Variant& Value);
+  // Whether any value is boxed (every value read).
+  bool HoldsBoxes() const;
   // The mark of a block placed at RoomStart + kRoomOverhead in its owner's room.
   static unsigned char* MarkInRoom(unsigned char* RoomStart) {
     return reinterpret_cast<unsigned char*>(reinterpret_cast<std::uintptr_t>(RoomStart + kRoomOverhead) | 1);
@@ -149,6 +155,8 @@ public:
   int Count() const { return FCount; }
   // The first position still open.
   int Next() const { return FNext; }
+  // Whether a value appended since the last start is boxed.
+  bool HasBoxes() const { return FHasBoxes; }
   // Value at Index (Next() <= Index < Count()); the positions passed over are Null.
   void Append(int Index, const Variant& Value);
   // A text as a value of the string kind Type (varUString, varOleStr or varString).

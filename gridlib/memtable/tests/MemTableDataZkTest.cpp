@@ -222,6 +222,60 @@ TEST(MemoryRecordZk, ValuesMovedOutOfASmallRoom) {
   List->Clear();
 }
 
+// A boxed value (an array) is the record's own copy, freed with the record whichever way it came
+// in; a record noted as holding none is freed without its values being read
+// (TMemoryRecordZk::NotesBoxes), with the same values and nothing left behind as when they are.
+TEST(MemoryRecordZk, BoxedValuesGoWithTheirRecordsOnEveryPath) {
+  for (bool Notes : {true, false}) {
+    SCOPED_TRACE(Notes ? "noted" : "read");
+    TMemoryRecordZk::NotesBoxes = Notes;
+    const Variant Box = VarArrayFromBytes("box");
+    auto Shared = [&] { return Box.ArrayRep()->Refs.load(); };
+    const String Long(300, u'ж');  // outgrows any room: values on the heap
+    auto Data = MakeContainer({{u"I", ftInteger}, {u"S", ftWideString}, {u"V", ftVariant}});
+    TRecordsListZk* List = Data->RecordsList();
+    AddRec(Data.get(), {1, u"set", Box});
+    AddRec(Data.get(), {2, Long, Box});
+    AddRec(Data.get(), {3, Long, 3});
+    TMemoryRecordZk* Filled = List->NewRecordToFill();
+    Filled->SetDataValue(2, dvvValueZk, Box);
+    List->AddRecord(List->FitRecord(Filled, false));
+    TRecordValuesBuilderZk Builder(List);
+    Builder.SetValue(2, Box);  // in order: appended
+    List->FetchRecord(Builder.NewRecord());
+    Builder.SetValue(2, Box);
+    Builder.SetValue(0, 6);  // out of order
+    List->FetchRecord(Builder.NewRecord());
+    TMemoryRecordZk* Edited = AddRec(Data.get(), {7, u"edited", 7});
+    Edited->Edit();
+    Edited->SetDataValue(2, dvvValueZk, Box);
+    Edited->Cancel();
+    SetValue(Edited, 2, Box);
+    TMemoryRecordZk* Refreshed = AddRec(Data.get(), {8, u"refreshed", 8});
+    Refreshed->RefreshRecord(List->Items(0));
+    EXPECT_EQ(Shared(), 8);  // Box and seven records
+    for (int I = 0; I < List->Count(); ++I) {
+      const Variant V = List->Items(I)->GetDataValue(2, dvvValueZk);
+      EXPECT_EQ(V.IsArray() && VarEquals(V, Box), I != 2) << I;
+    }
+
+    // Deleted one by one from the middle (values on the heap, without a box and with one), the
+    // rest with the list.
+    List->DeleteRecord(2);
+    EXPECT_EQ(Shared(), 8);
+    List->DeleteRecord(1);
+    EXPECT_EQ(Shared(), 7);
+    List->SetCachedUpdates(true);
+    SetValue(List->Items(0), 2, 0);  // the box goes to the old values, and back on a cancel
+    SetValue(List->Items(1), 2, Box);
+    List->CancelUpdates();
+    EXPECT_EQ(Shared(), 7);
+    Data.reset();
+    EXPECT_EQ(Shared(), 1);
+  }
+  TMemoryRecordZk::NotesBoxes = true;
+}
+
 // Each row: a sequence of operations on record 0 of three, in cached mode; then the status,
 // the log (with its empty entries) and the old value of field 0.
 TEST(RecordsListZk, CachedStatusSequences) {
