@@ -137,6 +137,10 @@ public:
   // whenever that one is free. Off, every block comes from the pool (the general path the
   // tests compare with).
   static inline bool BlockInside = true;
+  // On by default: a position in the last block (the rows a walk from the end reads, the last
+  // row deleted) is found from the list's count, without a search of the counts tree. Off,
+  // every position is searched there (the general path the tests compare with).
+  static inline bool LastBlockByCount = true;
 
   int Count() const { return FCount; }
   bool Empty() const { return FCount == 0; }

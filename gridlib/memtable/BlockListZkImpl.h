@@ -15,6 +15,12 @@ std::size_t TBlockListZk<TItem, TLinks, BlockSize>::FindBlock(int Index, int& St
     Start = FLastStart;
     return FLastBlock;
   }
+  if (LastBlockByCount) {
+    if (const int TailStart = FCount - static_cast<int>(LiveOf(*FTail)); Index >= TailStart) {
+      Start = FLastStart = TailStart;
+      return FLastBlock = FBlocks.size() - 1;
+    }
+  }
   FLastBlock = FCounts.Find(Index, Start);
   FLastStart = Start;
   return FLastBlock;

@@ -146,6 +146,16 @@ TEST(BlockListZk, RandomEditsMatchAVector) {
   RandomEditsMatchAVector<THoleList, THoleItem>(nullptr, true);
 }
 
+// Positions in the last block found from the list's count, against the counts tree alone.
+TEST(BlockListZk, LastBlockByCountMatchesTheCountsTree) {
+  for (const bool ByCount : {false, true}) {
+    SCOPED_TRACE(ByCount ? "by count" : "counts tree");
+    TList::LastBlockByCount = THoleList::LastBlockByCount = ByCount;
+    RandomEditsMatchAVector<TList>();
+    RandomEditsMatchAVector<THoleList, THoleItem>(nullptr, true);
+  }
+}
+
 // The block inside the list: the first block of a short list, then any block as blocks split
 // and empty, given back and taken again; and the same edits with every block from the pool.
 TEST(BlockListZk, BlockInsideMatchesAVector) {
