@@ -114,9 +114,13 @@ void FetchNode(const TBaseTreeNodeZk* Node) {
   for (std::size_t Offset = 0; Offset < sizeof(TMemRecViewZk); Offset += 64) __builtin_prefetch(P + Offset);
 }
 
-// What removing a child reads of its parent (its child list, flags, record and parent): the
-// first line of the node (MemTreeZk.h).
-void FetchNodeHead(const TBaseTreeNodeZk* Node) { __builtin_prefetch(Node); }
+// What a child's edit reads of its parent, at the node's start (MemTreeZk.h): removing a child
+// reads the first line (child list, flags, record, parent), placing one the second as well (its
+// key chain and its links).
+void FetchNodeHead(const TBaseTreeNodeZk* Node, int Lines = 1) {
+  const auto* P = reinterpret_cast<const char*>(Node);
+  for (int Line = 0; Line < Lines; ++Line) __builtin_prefetch(P + 64 * Line);
+}
 
 }  // namespace
 
@@ -899,7 +903,7 @@ void TMemoryTreeListZk::PrefetchFiling(const TMemoryRecordZk* MemRecord) {
   // (its level, key link and children), and the sibling whose parent-key link the filing changes.
   FAdding.Parent = FByKey.First(Ref);
   FAdding.Sibling = FByParentKey.First(Ref);
-  if (FAdding.Parent) FetchNode(FAdding.Parent);
+  if (FAdding.Parent) FetchNodeHead(FAdding.Parent, 2);
   if (FAdding.Sibling) FetchNode(FAdding.Sibling);
 }
 
@@ -933,7 +937,7 @@ TBaseTreeNodeZk* TMemoryTreeListZk::FetchPlaceAhead(TBaseTreeNodeZk* Parent) con
   while (Last == Root() || Last->Expanded()) {
     TBaseTreeNodeZk* Child = Last->LastVisibleChild();
     if (!Child) break;
-    FetchNode(Child);
+    FetchNodeHead(Child, 2);  // its flags and child list, its row link
     Last = Child;
   }
   // The child list's last block has come meanwhile: the place after its last item.

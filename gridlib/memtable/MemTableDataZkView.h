@@ -58,10 +58,13 @@ public:
 private:
   // (First, so that it takes the room the base node leaves at its end.)
   std::uint32_t FRecPlace = 0;
+  // Its chain among the nodes of its key, which finding a new child's parent reads: in the
+  // node's second line with the links of its child and row lists (MemTreeZk.h), so that
+  // placing a child loads two lines of its parent, not three.
+  TTreeKeyMapZk::TLink FKeyLink;
   // The key and parent values the node is filed under in the tree's maps.
   Variant FKey;
   Variant FParentKey;
-  TTreeKeyMapZk::TLink FKeyLink;
   TTreeKeyMapZk::TLink FParentKeyLink;
   // The sort-key prefix of the record's first ORDER BY text, valid while FSortKeyStamp is
   // the tree's stamp (0: not worked out).
