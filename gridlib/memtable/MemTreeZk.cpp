@@ -46,12 +46,12 @@ std::vector<TBaseTreeNodeZk*> TBaseTreeNodeZk::ChildNodes() const {
 }
 
 int TBaseTreeNodeZk::GetVisibleCount() const {
-  return AllChildrenVisible() ? Count() : static_cast<int>(FChildren->VisibleItems.size());
+  return AllChildrenVisible() ? Count() : static_cast<int>(FChildren->Visible->size());
 }
 
 TBaseTreeNodeZk* TBaseTreeNodeZk::GetVisibleItem(int Index) const {
   if (AllChildrenVisible()) return GetItem(Index);
-  const auto& Visible = FChildren->VisibleItems;
+  const auto& Visible = *FChildren->Visible;
   return Index >= 0 && Index < static_cast<int>(Visible.size()) ? Visible[static_cast<std::size_t>(Index)] : nullptr;
 }
 
@@ -72,12 +72,10 @@ int TBaseTreeNodeZk::Add(TBaseTreeNodeZk* Node) {
   TNodeBlockListZk& Items = MakeChildList();
   Items.Insert(Items.Count(), Node, Items.Keyed() ? FOwner->ChildKey(Node) : 0);
   const int Index = Count() - 1;
-  if (AllVisible && Node->FVisible) {
+  if (AllVisible && Node->FVisible)
     Node->FVisibleIndex = Index;
-    ++FChildren->VisibleCount;
-  } else {
+  else
     JoinVisible(Node, Index, AllVisible);
-  }
   return Index;
 }
 
@@ -86,10 +84,7 @@ void TBaseTreeNodeZk::Insert(int Index, TBaseTreeNodeZk* Node) {
   const bool AllVisible = AllChildrenVisible();
   TNodeBlockListZk& Items = MakeChildList();
   Items.Insert(Index, Node, Items.Keyed() ? FOwner->ChildKey(Node) : 0);
-  if (AllVisible && Node->FVisible)
-    ++FChildren->VisibleCount;
-  else
-    JoinVisible(Node, Index, AllVisible);
+  if (!AllVisible || !Node->FVisible) JoinVisible(Node, Index, AllVisible);
 }
 
 // While some child was hidden already, a hidden child joins without the visible list changing,
@@ -109,9 +104,7 @@ void TBaseTreeNodeZk::Delete(int Index) {
   TBaseTreeNodeZk* Child = FChildren->Items.Extract(Index);
   if (FChildren->Items.Empty())
     FChildren.reset();
-  else if (AllVisible)
-    --FChildren->VisibleCount;
-  else if (!DropVisible(Child))
+  else if (!AllVisible && !DropVisible(Child))
     BuildVisibleItems();
 }
 
@@ -125,31 +118,26 @@ bool TBaseTreeNodeZk::DropVisible(TBaseTreeNodeZk* Child) {
 }
 
 bool TBaseTreeNodeZk::EraseVisible(TBaseTreeNodeZk* Child) {
-  std::vector<TBaseTreeNodeZk*>& Visible = FChildren->VisibleItems;
+  std::vector<TBaseTreeNodeZk*>& Visible = *FChildren->Visible;
   const auto At = static_cast<std::size_t>(Child->FVisibleIndex);
   if (At >= Visible.size() || Visible[At] != Child) return false;
   Visible.erase(Visible.begin() + static_cast<std::ptrdiff_t>(At));
   for (std::size_t I = At; I < Visible.size(); ++I) Visible[I]->FVisibleIndex = static_cast<int>(I);
-  --FChildren->VisibleCount;
   return true;
 }
 
 void TBaseTreeNodeZk::InsertVisible(TBaseTreeNodeZk* Child, int Index) {
-  std::vector<TBaseTreeNodeZk*>& Visible = FChildren->VisibleItems;
+  std::vector<TBaseTreeNodeZk*>& Visible = *FChildren->Visible;
   const auto At = std::partition_point(Visible.begin(), Visible.end(),
                                        [Index](const TBaseTreeNodeZk* V) { return V->Index() < Index; });
   const auto Inserted = Visible.insert(At, Child);
   const auto From = static_cast<std::size_t>(Inserted - Visible.begin());
   for (std::size_t I = From; I < Visible.size(); ++I) Visible[I]->FVisibleIndex = static_cast<int>(I);
-  ++FChildren->VisibleCount;
 }
 
 void TBaseTreeNodeZk::TrimVisible() {
-  if (FChildren->VisibleCount == Count()) {
-    FChildren->VisibleItems.clear();
-    FChildren->VisibleItems.shrink_to_fit();
-  }
-  FHasChildren = FChildren->VisibleCount > 0;
+  if (FChildren->Visible && FChildren->Visible->size() == static_cast<std::size_t>(Count())) FChildren->Visible.reset();
+  FHasChildren = GetVisibleCount() > 0;
 }
 
 void TBaseTreeNodeZk::Detach(TBaseTreeNodeZk* Node) {
@@ -220,7 +208,7 @@ void TBaseTreeNodeZk::ClearItems() { FChildren.reset(); }
 // do; the first child hidden builds the list.
 void TBaseTreeNodeZk::ChildVisibleChanged(TBaseTreeNodeZk* Child) {
   // With every child visible before (the list not kept) the counts say nothing of Child's place.
-  if (!FChildren || !IncrementalVisible || FChildren->VisibleCount >= Count()) return BuildVisibleItems();
+  if (!FChildren || !IncrementalVisible || !FChildren->Visible) return BuildVisibleItems();
   if (Child->FVisible) {
     const int Index = Child->FParent == this ? Child->Index() : -1;
     if (Index < 0) return BuildVisibleItems();
@@ -241,18 +229,20 @@ void TBaseTreeNodeZk::VisibleChanged() {
 // children list serves, and a child's visible index is its index.
 void TBaseTreeNodeZk::BuildVisibleItems() {
   if (!FChildren) return;
-  std::vector<TBaseTreeNodeZk*>& Visible = FChildren->VisibleItems;
-  Visible.clear();
   int VisibleCount = 0;
   FChildren->Items.ForEach([&](TBaseTreeNodeZk* Child) {
-    if (!Child->FVisible) return;
-    Child->FVisibleIndex = VisibleCount++;
-    Visible.push_back(Child);
+    if (Child->FVisible) Child->FVisibleIndex = VisibleCount++;
   });
-  FChildren->VisibleCount = VisibleCount;
   if (VisibleCount == Count()) {
+    FChildren->Visible.reset();
+  } else {
+    if (!FChildren->Visible) FChildren->Visible = std::make_unique<std::vector<TBaseTreeNodeZk*>>();
+    std::vector<TBaseTreeNodeZk*>& Visible = *FChildren->Visible;
     Visible.clear();
-    Visible.shrink_to_fit();
+    Visible.reserve(static_cast<std::size_t>(VisibleCount));
+    FChildren->Items.ForEach([&](TBaseTreeNodeZk* Child) {
+      if (Child->FVisible) Visible.push_back(Child);
+    });
   }
   if (Count() > 0) FHasChildren = VisibleCount > 0;
 }

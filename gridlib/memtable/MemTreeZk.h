@@ -166,12 +166,13 @@ struct TBaseTreeNodeZk::TChildren {
   static void operator delete(void* P, TTreeNodePoolZk*) { TTreeNodePoolZk::Give(P); }
   static void operator delete(void* P) { TTreeNodePoolZk::Give(P); }
   explicit TChildren(TBlockPoolZk* Pool) : Items(&TBaseTreeNodeZk::FLink, Pool) {}
-  TNodeBlockListZk Items;
-  std::vector<TBaseTreeNodeZk*> VisibleItems;
-  int VisibleCount = 0;
+  // The visible children in order, only while some child is hidden (nullptr: every child is
+  // visible). First, with what an edit of the children reads, away from the list's far end.
+  std::unique_ptr<std::vector<TBaseTreeNodeZk*>> Visible;
   // While Items keeps keys (the tree's ChildKey of each child): the tree's stamp they were
   // made under, which the tree checks before trusting them.
   unsigned KeyStamp = 0;
+  TNodeBlockListZk Items;
 };
 
 inline TNodeBlockListZk* TBaseTreeNodeZk::ChildList() const { return FChildren ? &FChildren->Items : nullptr; }
@@ -181,7 +182,7 @@ inline TBaseTreeNodeZk* TBaseTreeNodeZk::LastVisibleChild() const {
   return AllChildrenVisible() ? LastChild() : GetVisibleItem(GetVisibleCount() - 1);
 }
 inline bool TBaseTreeNodeZk::AllChildrenVisible() const {
-  return !FChildren || FChildren->VisibleCount == FChildren->Items.Count();
+  return !FChildren || !FChildren->Visible;
 }
 template <class F>
 void TBaseTreeNodeZk::ForEachChild(F&& Proc) const {
