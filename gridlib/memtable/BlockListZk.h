@@ -75,11 +75,14 @@ private:
   }
   // Set bits counted without a library call (the build assumes no popcount instruction).
   static std::size_t Ones(std::uint64_t X) { return static_cast<std::size_t>(ByteSums(X) >> 56); }
-  // The place of X's set bit after K others.
+  // The place of X's set bit after K others (K below the set bits of X).
   static std::size_t SelectInWord(std::uint64_t X, std::size_t K) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
     const std::uint64_t Sums = ByteSums(X);
-    std::size_t Byte = 0;
-    while ((Sums >> (8 * Byte) & 0xFF) <= K) ++Byte;
+    // The bit lies in the first byte whose running count passes K: the bytes before it are
+    // those with a count of at most K, each marked by the high bit of K + 128 - its count.
+    const std::uint64_t Before = ((K * kOnes | kHighs) - Sums) & kHighs;
+    const auto Byte = static_cast<std::size_t>((Before >> 7) * kOnes >> 56);
     if (Byte > 0) K -= Sums >> (8 * (Byte - 1)) & 0xFF;
     std::uint64_t Bits = X >> (8 * Byte) & 0xFF;
     for (; K > 0; --K) Bits &= Bits - 1;

@@ -282,6 +282,8 @@ protected:
 
 private:
   int AttachRecord(TMemoryRecordZk* Rec, int Index, bool Fetching, bool Appending);
+  // PersistDeleteRecord of Rec, the record at Index (a position costs a search to read).
+  void PersistDelete(int Index, TMemoryRecordZk* Rec);
   void AppendToLog(TMemoryRecordZk* Rec);
   void DropFromLog(TMemoryRecordZk* Rec);
   // Carries one change of a list not in cached-updates mode to the apply-updates handlers.

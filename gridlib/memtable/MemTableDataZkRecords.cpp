@@ -567,13 +567,13 @@ void TRecordsListZk::DropFromLog(TMemoryRecordZk* Rec) {
 
 void TRecordsListZk::DeleteRecord(int Index) {
   TMemoryRecordZk* Rec = Items(Index);
-  if (!FCachedUpdates) return PersistDeleteRecord(Index);
+  if (!FCachedUpdates) return PersistDelete(Index, Rec);
   switch (Rec->FUpdateStatus) {
     case usDeleted:
       throw Exception(u"Can not MarkDel Deleted record");
     case usInserted:
       DropFromLog(Rec);
-      return PersistDeleteRecord(Index);
+      return PersistDelete(Index, Rec);
     default:
       // An edited record keeps its original values, so that cancelling the deletion (or
       // the driver locating the provider's row) sees them rather than the edited ones.
@@ -584,8 +584,9 @@ void TRecordsListZk::DeleteRecord(int Index) {
   }
 }
 
-void TRecordsListZk::PersistDeleteRecord(int Index) {
-  TMemoryRecordZk* Rec = Items(Index);
+void TRecordsListZk::PersistDeleteRecord(int Index) { PersistDelete(Index, Items(Index)); }
+
+void TRecordsListZk::PersistDelete(int Index, TMemoryRecordZk* Rec) {
   Notify(Rec, Index, rlnRecDeletingZk);
   if (!FCachedUpdates) ApplyRecordChange(Rec, usDeleted);
   FRecList.Extract(Index);

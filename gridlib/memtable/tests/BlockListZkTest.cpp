@@ -179,6 +179,41 @@ TEST(BlockListZk, BlockInsideMatchesAVector) {
   TBlockPoolZk::HeapBytes = HeapBytes;
 }
 
+// A block's hole map turns an item's place among the items into its slot and back, for holes
+// anywhere: none, at word and byte edges, all slots but one, and at random.
+TEST(BlockListZk, HoleMapSelectsAndRanksAsACount) {
+  std::mt19937 Random(7);
+  std::vector<std::vector<bool>> Patterns;
+  Patterns.emplace_back(TBlockHoleMapZk::kSlots, false);
+  for (std::size_t Edge : {7u, 8u, 63u, 64u, 65u, 255u, 256u, 511u}) {
+    std::vector<bool> P(TBlockHoleMapZk::kSlots, false);
+    P[Edge] = P[Edge - 1] = true;
+    Patterns.push_back(P);
+    std::vector<bool> AllBut(TBlockHoleMapZk::kSlots, true);
+    AllBut[Edge] = false;
+    Patterns.push_back(AllBut);
+  }
+  for (unsigned Density : {2u, 8u, 50u, 98u})
+    for (int Round = 0; Round < 20; ++Round) {
+      std::vector<bool> P(TBlockHoleMapZk::kSlots);
+      for (std::size_t S = 0; S < P.size(); ++S) P[S] = Random() % 100 < Density;
+      Patterns.push_back(P);
+    }
+  for (std::size_t N = 0; N < Patterns.size(); ++N) {
+    const std::vector<bool>& Holes = Patterns[N];
+    TBlockHoleMapZk Map;
+    for (std::size_t S = 0; S < Holes.size(); ++S)
+      if (Holes[S]) Map.Open(S);
+    std::size_t Local = 0;
+    for (std::size_t S = 0; S < Holes.size(); ++S) {
+      ASSERT_EQ(Map.Rank(S), S - Local) << "pattern " << N << " slot " << S;
+      if (Holes[S]) continue;
+      ASSERT_EQ(Map.Select(Local), S) << "pattern " << N << " item " << Local;
+      ++Local;
+    }
+  }
+}
+
 // Items taken out of a long list's blocks one after another leave holes; the positions of those
 // left hold while the holes come, close up at a block's next insert and once most of a block is
 // holes, and go with its last item.
