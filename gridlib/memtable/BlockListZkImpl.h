@@ -249,17 +249,20 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Replace(int Index, TItem* Item) {
 
 template <class TItem, class TLinks, std::size_t BlockSize>
 void TBlockListZk<TItem, TLinks, BlockSize>::GiveBlock(TBlock* B) {
-  if (B != InsideBlock()) {
+  // A list without a block inside frees every block: no path to the emptying below is compiled.
+  if constexpr (!kInside) {
     delete B;
-    return;
+  } else if (B != InsideBlock()) {
+    delete B;
+  } else {
+    B->Items.clear();
+    B->Items.shrink_to_fit();
+    B->Keys.clear();
+    B->Keys.shrink_to_fit();
+    B->Pos = 0;
+    if constexpr (kHoles) B->Holes.Count = 0;
+    FInsideTaken = false;
   }
-  B->Items.clear();
-  B->Items.shrink_to_fit();
-  B->Keys.clear();
-  B->Keys.shrink_to_fit();
-  B->Pos = 0;
-  if constexpr (kHoles) B->Holes.Count = 0;
-  FInsideTaken = false;
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
