@@ -72,7 +72,7 @@ bool TMemoryTreeListZk::NodeSlots = true;
 
 TMemoryTreeListZk::TMemoryTreeListZk(TRecordsViewZk* AView, TTreeNodePoolZk* Pool)
     : TTreeListZk([Pool](TTreeListZk* Owner) { return new (Pool) TMemRecViewZk(Owner); }),
-      FRecordsViewZk(AView), FNodePool(Pool), FGeneration(NewTreeGeneration()) {}
+      FRecordsViewZk(AView), FNodePool(Pool), FGeneration(NewTreeGeneration()), FWaitingOnly(WaitingParentKeys) {}
 
 // The root, freed by the base tree afterwards, takes the pool with it.
 TMemoryTreeListZk::~TMemoryTreeListZk() {
@@ -139,7 +139,7 @@ void TMemoryTreeListZk::NoteLeavingNode(TMemRecViewZk* Node) {
   FLeavingNode = Node;
   if (!Node) return;
   FByKey.Prefetch(Node->FKey);
-  FByParentKey.Prefetch(Node->FParentKey);
+  if (Node->FWaiting) FByParentKey.Prefetch(Node->FParentKey);
   if (TBaseTreeNodeZk* Parent = Node->Parent()) FetchNodeHead(Parent);
   if (Node->FLink.Block) __builtin_prefetch(Node->FLink.Block);
 }
@@ -161,7 +161,7 @@ void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
     __builtin_prefetch(Node->Rec());
     if (TBaseTreeNodeZk* Parent = Node->Parent(); Parent && Parent != Root()) FetchNodeHead(Parent);
     FByKey.Prefetch(Node->FKey);
-    FByParentKey.Prefetch(Node->FParentKey);
+    if (Node->FWaiting) FByParentKey.Prefetch(Node->FParentKey);
     if (Node->FLink.Block) __builtin_prefetch(Node->FLink.Block);
     if (FNodeSlots) FNodeByNo.Prefetch(Node->FNo);
   }
@@ -176,10 +176,10 @@ void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
       if (Parent->FData) __builtin_prefetch(Parent->FData);
       FetchChildren(Parent);
     }
-    // Its neighbours in the key maps' chains (its siblings by parent key): taking the node out
-    // writes their links.
-    for (const TMemRecViewZk* Beside : {Node->FParentKeyLink.Prev, Node->FParentKeyLink.Next})
-      if (Beside) __builtin_prefetch(&Beside->FParentKeyLink);
+    // Its neighbours in the key maps' chains: taking the node out writes their links.
+    if (Node->FWaiting)
+      for (const TMemRecViewZk* Beside : {Node->FParentKeyLink.Prev, Node->FParentKeyLink.Next})
+        if (Beside) __builtin_prefetch(&Beside->FParentKeyLink);
     for (const TMemRecViewZk* Beside : {Node->FKeyLink.Prev, Node->FKeyLink.Next})
       if (Beside) __builtin_prefetch(&Beside->FKeyLink);
   }
@@ -254,16 +254,37 @@ void TMemoryTreeListZk::FileNode(TMemRecViewZk* Node) {
   FileNode(Node, KeyValues(Node->Rec()), ParentValues(Node->Rec()));
 }
 
+// Filed under its key only: whether it waits for its parent is known once it is placed.
 void TMemoryTreeListZk::FileNode(TMemRecViewZk* Node, Variant Key, Variant ParentKey) {
   Node->FKey = std::move(Key);
   Node->FParentKey = std::move(ParentKey);
   FByKey.Add(Node->FKey, Node);
-  FByParentKey.Add(Node->FParentKey, Node);
 }
 
 void TMemoryTreeListZk::UnfileNode(TMemRecViewZk* Node) {
   FByKey.Remove(Node->FKey, Node);
-  FByParentKey.Remove(Node->FParentKey, Node);
+  SetWaiting(Node, false);
+}
+
+bool TMemoryTreeListZk::WaitingParentKeys = true;
+
+void TMemoryTreeListZk::SetWaiting(TMemRecViewZk* Node, bool Waiting) {
+  if (Waiting == Node->FWaiting) return;
+  if (Waiting)
+    FByParentKey.Add(Node->FParentKey, Node);
+  else
+    FByParentKey.Remove(Node->FParentKey, Node);
+  Node->FWaiting = Waiting;
+}
+
+void TMemoryTreeListZk::SettleWaiting(TMemRecViewZk* Node, bool InPlace) {
+  SetWaiting(Node, !Node->FParentKey.IsNull() && !(FWaitingOnly && InPlace));
+}
+
+void TMemoryTreeListZk::SettleWaiting(TMemRecViewZk* Node) {
+  const TBaseTreeNodeZk* Parent = Node->Parent();
+  SettleWaiting(Node, Parent && Parent != Root() &&
+                          TTreeKeyMapZk::SameKey(static_cast<const TMemRecViewZk*>(Parent)->FKey, Node->FParentKey));
 }
 
 void TMemoryTreeListZk::NodeFreed(TMemRecViewZk* Node) {
@@ -443,23 +464,32 @@ TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecor
   FRows.FetchPlaceOf(RowBefore);
   SetNodeOf(MemRecord, Node);
   FileNode(Node, std::move(Key), std::move(ParentKey));
+  SettleWaiting(Node, Parent != Root());
   if (FFullBuildCheck) AdoptWaitingNodes(Node);
   MarkObsolete();
   return Node;
 }
 
 // The nodes whose parent key is Node's key, not yet under it, move under it (in records-list
-// order); a node that is Node's own ancestor stays where it is, so no loop forms.
+// order); a node that is Node's own ancestor stays where it is, so no loop forms. Those that
+// hang in place hang under the other records of Node's key, which Node now stands before.
 void TMemoryTreeListZk::AdoptWaitingNodes(TMemRecViewZk* Node) {
-  if (Node->FKey.IsNull()) return;
-  TMemRecViewZk* First = FByParentKey.First(Node->FKey);
-  if (!First || NodeAtKey(Node->FKey) != Node) return;  // another record of this key is the parent
+  const Variant& Key = Node->FKey;
+  if (Key.IsNull() || NodeAtKey(Key) != Node) return;  // another record of this key is the parent
   std::vector<TMemRecViewZk*> Waiting;
-  for (TMemRecViewZk* C = First; C; C = FByParentKey.Next(C)) {
-    if (C->Parent() == Node || C->IsSelfOrAncestorOf(Node)) continue;
-    if (Node->Level() + 1 + C->SubtreeDepth() > MaxLevel()) continue;
+  auto Consider = [&](TMemRecViewZk* C) {
+    if (C->Parent() == Node || C->IsSelfOrAncestorOf(Node)) return;
+    if (Node->Level() + 1 + C->SubtreeDepth() > MaxLevel()) return;
     Waiting.push_back(C);
-  }
+  };
+  for (TMemRecViewZk* C = FByParentKey.First(Key); C; C = FByParentKey.Next(C)) Consider(C);
+  if (FWaitingOnly)
+    for (TMemRecViewZk* Other = FByKey.First(Key); Other; Other = FByKey.Next(Other))
+      if (Other != Node)
+        Other->ForEachChild([&](TBaseTreeNodeZk* Child) {
+          auto* C = static_cast<TMemRecViewZk*>(Child);
+          if (!C->FWaiting && !C->FParentKey.IsNull()) Consider(C);
+        });
   std::sort(Waiting.begin(), Waiting.end(), [](TMemRecViewZk* A, TMemRecViewZk* B) {
     return A->Rec()->Index() < B->Rec()->Index();
   });
@@ -550,6 +580,7 @@ bool TMemoryTreeListZk::BuildWhole(const std::vector<TMemoryRecordZk*>& Recs) {
     }
     SetNodeOf(Recs[I], Node);
     FileNode(Node, std::move(Keys[I]), std::move(ParentKeys[I]));
+    SettleWaiting(Node, Parent[I] >= 0);
     Nodes[I] = Node;
   }
   // Top down, so that each node is childless when it is attached.
@@ -584,10 +615,14 @@ void TMemoryTreeListZk::UpdateParent(TMemRecViewZk* Node) {
       TBaseTreeNodeZk* P = ParentNodeFor(C->FParentKey);
       if (P != Node && !C->IsSelfOrAncestorOf(P)) PlaceUnder(C, P);
     }
-    if (FFullBuildCheck) AdoptWaitingNodes(Node);
   }
+  // The children left (a move would make a loop) hang in place or not by the new key.
+  if (!TTreeKeyMapZk::SameKey(OldKey, Node->FKey))
+    Node->ForEachChild([this](TBaseTreeNodeZk* C) { SettleWaiting(static_cast<TMemRecViewZk*>(C)); });
+  if (FFullBuildCheck && !VariantsEqual(OldKey, Node->FKey)) AdoptWaitingNodes(Node);
   TBaseTreeNodeZk* Parent = ParentNodeFor(Node->FParentKey);
   if (Parent != Node->Parent() && !Node->IsSelfOrAncestorOf(Parent)) PlaceUnder(Node, Parent);
+  SettleWaiting(Node);
   MarkObsolete();
 }
 
@@ -896,13 +931,14 @@ void TMemoryTreeListZk::PrefetchFiling(const TMemoryRecordZk* MemRecord) {
   const Variant& Ref = FAdding.ParentKey;
   FByKey.Prefetch(Ref);
   FByKey.Prefetch(Key);
-  FByParentKey.Prefetch(Ref);
+  if (!FWaitingOnly) FByParentKey.Prefetch(Ref);
   if (FFullBuildCheck) FByParentKey.Prefetch(Key);
   FAdding.HandOver = !KeysSetOnAdding(MemRecord);
   // Then the parent's node, which the checks, the placing and the filing read at several places
-  // (its level, key link and children), and the sibling whose parent-key link the filing changes.
+  // (its level, key link and children), and the sibling whose parent-key link the filing changes
+  // while every node is filed under its parent key.
   FAdding.Parent = FByKey.First(Ref);
-  FAdding.Sibling = FByParentKey.First(Ref);
+  FAdding.Sibling = FWaitingOnly ? nullptr : FByParentKey.First(Ref);
   if (FAdding.Parent) FetchNodeHead(FAdding.Parent, 2);
   if (FAdding.Sibling) FetchNode(FAdding.Sibling);
 }
@@ -957,6 +993,7 @@ int TMemoryTreeListZk::CompareTreeNodes(TBaseTreeNodeZk* Node1, TBaseTreeNodeZk*
 void TMemoryTreeListZk::MoveTo(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Destination,
                                TNodeAttachModeZk Mode, bool ReIndex) {
   TTreeListZk::MoveTo(Node, Destination, Mode, ReIndex);
+  SettleWaiting(static_cast<TMemRecViewZk*>(Node));
   MarkObsolete();
 }
 

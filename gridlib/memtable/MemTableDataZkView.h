@@ -56,7 +56,9 @@ public:
   std::uint32_t& RecPlace() { return FRecPlace; }
 
 private:
-  // (First, so that it takes the room the base node leaves at its end.)
+  // (First, so that they take the room the base node leaves at its end.)
+  // Whether the node is filed under its parent key (TMemoryTreeListZk::WaitingParentKeys).
+  bool FWaiting = false;
   std::uint32_t FRecPlace = 0;
   // Its chain among the nodes of its key, which finding a new child's parent reads: in the
   // node's second line with the links of its child and row lists (MemTreeZk.h), so that
@@ -201,6 +203,11 @@ public:
   // On by default; off, every build goes record by record (the general path the tests compare
   // the whole build with).
   static bool WholeBuild;
+  // On by default: only the nodes that do not hang under a node of their parent key (those a
+  // record coming with that key may adopt) are filed under it; the others are found as the
+  // children of the nodes of that key. Off, every node is filed under its parent key (the
+  // general path the tests compare with). A tree takes the setting when it is made.
+  static bool WaitingParentKeys;
   // On by default; off, a node is placed among sorted siblings by comparing whole records
   // (the general path the tests compare the keyed search with).
   static bool SortKeys;
@@ -245,6 +252,13 @@ private:
   void FileNode(TMemRecViewZk* Node);
   void FileNode(TMemRecViewZk* Node, Variant Key, Variant ParentKey);
   void UnfileNode(TMemRecViewZk* Node);
+  // Files Node under its parent key, or takes it out.
+  void SetWaiting(TMemRecViewZk* Node, bool Waiting);
+  // Files Node under its parent key when it has one and, with WaitingParentKeys, does not hang
+  // in place (under a node of that key); takes it out otherwise. InPlace is known to the
+  // caller, or worked out from Node's parent.
+  void SettleWaiting(TMemRecViewZk* Node, bool InPlace);
+  void SettleWaiting(TMemRecViewZk* Node);
   void AdoptWaitingNodes(TMemRecViewZk* Node);
   void NodeFreed(TMemRecViewZk* Node);
   // Notes Node as Rec's node, and forgets Node as its record's.
@@ -279,7 +293,8 @@ private:
     bool HandOver = false;
     Variant Key;
     Variant ParentKey;
-    // The nodes of the parent key and of the newest child under it, as the maps give them.
+    // The nodes of the parent key and, while every node is filed under its parent key, of the
+    // newest child under it, as the maps give them.
     const TMemRecViewZk* Parent = nullptr;
     const TMemRecViewZk* Sibling = nullptr;
   };
@@ -318,6 +333,8 @@ private:
   unsigned FGeneration;
   TNumberTableZk<TMemRecViewZk> FNodeByNo;
   TTreeKeyMapZk FByKey{&TMemRecViewZk::FKeyLink, &TMemRecViewZk::FKey};
+  // The nodes waiting for a parent (WaitingParentKeys), or every node, by their parent keys.
+  const bool FWaitingOnly;
   TTreeKeyMapZk FByParentKey{&TMemRecViewZk::FParentKeyLink, &TMemRecViewZk::FParentKey};
 };
 

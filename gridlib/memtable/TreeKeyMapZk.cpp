@@ -132,6 +132,11 @@ void TTreeKeyMapZk::Prefetch(const Variant& Value) const {
   if (FKind == kInteger && KindOf(Value) == kInteger) FIntegers.Prefetch(Value.Data().Int);
 }
 
+bool TTreeKeyMapZk::SameKey(const Variant& A, const Variant& B) {
+  if (KindOf(A) == kInteger && KindOf(B) == kInteger) return A.Data().Int == B.Data().Int;
+  return TVariantKeyEqualZk()(A, B) && TVariantKeyHashZk()(A) == TVariantKeyHashZk()(B);
+}
+
 TMemRecViewZk* TTreeKeyMapZk::Next(const TMemRecViewZk* Node) const { return (Node->*FSlot).Next; }
 
 void TTreeKeyMapZk::Clear() {

@@ -58,6 +58,8 @@ public:
   void Prefetch(const Variant& Value) const;
   // Forgets every value; the nodes' links are left as they are.
   void Clear();
+  // Whether A and B are one value to the maps: equal and hashed alike.
+  static bool SameKey(const Variant& A, const Variant& B);
 
   // On by default; off, every value goes to the general map (the path the tests compare the
   // integer and text maps with).

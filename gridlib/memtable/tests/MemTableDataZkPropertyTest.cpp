@@ -208,19 +208,22 @@ struct TModel {
   }
 };
 
-// With the records list leaving holes where records go and closing them up at once, and with
-// the child lists' first blocks taken from the pool: the same records in the same places after
-// every step.
+// With the records list leaving holes where records go and closing them up at once, with
+// the child lists' first blocks taken from the pool, and with the tree filing every node under
+// its parent key (not only the waiting ones): the same records in the same places after every
+// step.
 TEST(MemTableProperty, IncrementalStructuresMatchANaiveRebuild) {
   for (unsigned Seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("seed " + std::to_string(Seed));
-    std::vector<std::vector<int>> Lists[3];
-    for (int Mode = 0; Mode < 3; ++Mode) {
-      SCOPED_TRACE(Mode == 0 ? "closed up" : Mode == 1 ? "holes" : "no block inside");
+    std::vector<std::vector<int>> Lists[4];
+    for (int Mode = 0; Mode < 4; ++Mode) {
+      const char* Modes[] = {"closed up", "holes", "no block inside", "every parent key filed"};
+      SCOPED_TRACE(Modes[Mode]);
       TRecBlockListZk::RecordsListHoles = Mode != 0;
       TNodeBlockListZk::BlockInside = Mode != 2;
+      TMemoryTreeListZk::WaitingParentKeys = Mode != 3;
       TModel M(Seed);
-      TRecBlockListZk::RecordsListHoles = true;
+      TRecBlockListZk::RecordsListHoles = TMemoryTreeListZk::WaitingParentKeys = true;
       for (int Step = 0; Step < 400; ++Step) {
         SCOPED_TRACE("step " + std::to_string(Step));
         M.Step();
@@ -239,8 +242,7 @@ TEST(MemTableProperty, IncrementalStructuresMatchANaiveRebuild) {
       TNodeBlockListZk::BlockInside = true;
       EXPECT_GT(M.List()->Count(), 5);
     }
-    ASSERT_EQ(Lists[0], Lists[1]);
-    ASSERT_EQ(Lists[0], Lists[2]);
+    for (int Mode = 1; Mode < 4; ++Mode) ASSERT_EQ(Lists[0], Lists[Mode]);
   }
 }
 

@@ -226,23 +226,26 @@ std::string TreeShape(TBaseTreeNodeZk* Node) {
   std::string S;
   for (int I = 0; I < Node->Count(); ++I) {
     auto* N = static_cast<TMemRecViewZk*>(Node->Items(I));
-    S += std::to_string(N->Rec()->GetDataValue(0, dvvValueZk).AsInteger());
+    const Variant Id = N->Rec()->GetDataValue(0, dvvValueZk);
+    S += Id.IsNull() ? "-" : std::to_string(Id.AsInteger());
     if (N->Count()) S += "(" + TreeShape(N) + ")";
     S += " ";
   }
   return S;
 }
 
+void ViewTree(TRecordsViewZk& View, TMemTableDataZk* Data, bool FullBuildCheck) {
+  View.SetMemTableData(Data);
+  View.SetTreeViewKeyFieldName(u"ID");
+  View.SetTreeViewRefParentFieldName(u"PARENT");
+  View.MemoryTreeList()->SetFullBuildCheck(FullBuildCheck);
+  View.SetViewAsTreeList(true);
+}
+
 struct TTreeFixture {
   std::unique_ptr<TMemTableDataZk> Data = MakeContainer({{u"ID", ftInteger}, {u"PARENT", ftInteger}});
   TRecordsViewZk View{nullptr};
-  TTreeFixture(bool FullBuildCheck) {
-    View.SetMemTableData(Data.get());
-    View.SetTreeViewKeyFieldName(u"ID");
-    View.SetTreeViewRefParentFieldName(u"PARENT");
-    View.MemoryTreeList()->SetFullBuildCheck(FullBuildCheck);
-    View.SetViewAsTreeList(true);
-  }
+  TTreeFixture(bool FullBuildCheck) { ViewTree(View, Data.get(), FullBuildCheck); }
   // "id(children...)" of the whole tree.
   std::string Shape() { return TreeShape(View.MemoryTreeList()->Root()); }
 };
@@ -293,10 +296,7 @@ TEST(MemoryTreeListZk, LoopsAndDeepChainsAreRefusedBeforeTheChange) {
 TEST(MemoryTreeListZk, ChildrenOfADeletedParentCloseNoLoop) {
   TTreeFixture T(true);
   TRecordsViewZk Second(nullptr);
-  Second.SetMemTableData(T.Data.get());
-  Second.SetTreeViewKeyFieldName(u"ID");
-  Second.SetTreeViewRefParentFieldName(u"PARENT");
-  Second.SetViewAsTreeList(true);
+  ViewTree(Second, T.Data.get(), false);
   AddRec(T.Data.get(), {1, Null()});
   AddRec(T.Data.get(), {2, 1});
   AddRec(T.Data.get(), {3, 2});
@@ -422,6 +422,97 @@ TEST(MemoryTreeListZk, EveryTreeOverOneContainerFindsItsOwnNodes) {
   EachFindsItsOwn(First.View);
   EachFindsItsOwn(Third);
   EXPECT_EQ(First.Shape(), Shape);
+}
+
+// A record coming before the records of its key (inserted, or read after its children) takes
+// their children, also those hanging in place; a record whose key changes leaves its children
+// where their parent keys lead.
+TEST(MemoryTreeListZk, RecordsOfAKeyTakeTheChildrenWaitingForIt) {
+  TTreeFixture T(true);
+  TRecordsListZk* List = T.Data->RecordsList();
+  auto Insert = [&](int At, int Id, const Variant& Parent) {
+    TMemoryRecordZk* Rec = List->NewRecord();
+    Rec->SetDataValue(0, dvvValueZk, Id);
+    Rec->SetDataValue(1, dvvValueZk, Parent);
+    List->InsertRecord(At, Rec);
+  };
+  AddRec(T.Data.get(), {2, 1});
+  AddRec(T.Data.get(), {1, Null()});
+  AddRec(T.Data.get(), {3, 1});
+  EXPECT_EQ(T.Shape(), "1(2 3 ) ");
+  Insert(0, 1, 4);  // a record of key 1 before the first, under a parent still to come
+  EXPECT_EQ(T.Shape(), "1(2 3 ) 1 ");
+  Insert(0, 4, Null());
+  EXPECT_EQ(T.Shape(), "4(1(2 3 ) ) 1 ");
+  SetValue(List->Items(1), 0, 5);  // the first 1 becomes 5: its children go to the other 1
+  EXPECT_EQ(T.Shape(), "4(5 ) 1(2 3 ) ");
+  SetValue(List->Items(1), 0, 1);  // and come back
+  EXPECT_EQ(T.Shape(), "4(1(2 3 ) ) 1 ");
+  List->DeleteRecord(1);  // the other 1 takes them once more
+  EXPECT_EQ(T.Shape(), "4 1(2 3 ) ");
+  List->DeleteRecord(2);  // the last 1: the children wait at the top
+  EXPECT_EQ(T.Shape(), "4 2 3 ");
+  AddRec(T.Data.get(), {1, 4});
+  EXPECT_EQ(T.Shape(), "4(1(2 3 ) ) ");
+}
+
+// Random adds (duplicate keys, records before their parents, loops refused), inserts, edits of
+// keys and parent keys, moves and deletes, seen by two trees of one container: one filing only
+// the nodes waiting for a parent under their parent keys, one filing every node. Both must be
+// the same tree after every step.
+TEST(MemoryTreeListZk, FilingOnlyWaitingNodesGivesTheTreeOfFilingEveryNode) {
+  for (unsigned Seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE("seed " + std::to_string(Seed));
+    auto Data = MakeContainer({{u"ID", ftInteger}, {u"PARENT", ftInteger}});
+    TMemoryTreeListZk::WaitingParentKeys = false;
+    TRecordsViewZk Every(nullptr);
+    TMemoryTreeListZk::WaitingParentKeys = true;
+    TRecordsViewZk Waiting(nullptr);
+    ViewTree(Every, Data.get(), true);
+    ViewTree(Waiting, Data.get(), true);
+    TRecordsListZk* List = Data->RecordsList();
+    std::mt19937 Random(Seed);
+    auto Pick = [&](int N) { return static_cast<int>(Random() % static_cast<unsigned>(N)); };
+    auto Key = [&] { return Pick(8) == 0 ? Null() : Variant(1 + Pick(12)); };
+    for (int Step = 0; Step < 400; ++Step) {
+      const int N = List->Count();
+      TMemoryRecordZk* Rec = N > 0 ? List->Items(Pick(N)) : nullptr;
+      const int Op = Pick(8);
+      SCOPED_TRACE("step " + std::to_string(Step) + " op " + std::to_string(Op));
+      try {
+        if (Op <= 2 || !Rec) {
+          TMemoryRecordZk* New = List->NewRecord();
+          New->SetDataValue(0, dvvValueZk, Key());
+          New->SetDataValue(1, dvvValueZk, Key());
+          try {
+            if (Op == 0)
+              List->InsertRecord(Pick(N + 1), New);
+            else
+              List->AddRecord(New);
+          } catch (...) {
+            if (!New->Attached()) New->Cancel();
+            throw;
+          }
+        } else if (Op <= 4) {
+          Rec->Edit();
+          Rec->SetDataValue(Op - 3, dvvValueZk, Key());
+          try {
+            Rec->Post();
+          } catch (...) {
+            Rec->Cancel();
+            throw;
+          }
+        } else if (Op == 5 && N > 20) {
+          List->DeleteRecord(Rec->Index());
+        } else if (Op == 6) {
+          List->Move(Rec->Index(), Pick(N));
+        }
+      } catch (const Exception&) {
+        // A loop refused: neither tree changed.
+      }
+      ASSERT_EQ(TreeShape(Waiting.MemoryTreeList()->Root()), TreeShape(Every.MemoryTreeList()->Root()));
+    }
+  }
 }
 
 }  // namespace

@@ -67,10 +67,13 @@ std::string TreeOf(TMemTableZk& T) {
   return Out;
 }
 
+// Waiting off: the tree files every node under its parent key (TMemoryTreeListZk::WaitingParentKeys).
 std::string Built(const std::vector<TTreeRow>& Rows, bool Whole, bool FullBuildCheck,
-                  const String& Order) {
+                  const String& Order, bool Waiting = true) {
   TMemoryTreeListZk::WholeBuild = Whole;
+  TMemoryTreeListZk::WaitingParentKeys = Waiting;
   TMemTableZk T(nullptr);
+  TMemoryTreeListZk::WaitingParentKeys = true;
   Fill(T, Rows);
   T.TreeList()->SetFullBuildCheck(FullBuildCheck);
   T.SetSortOrder(Order);
@@ -99,7 +102,9 @@ TEST(MemTableTreeBuild, AtOnceGivesTheTreeOfOneByOne) {
       for (const char16_t* Order : {u"", u"NM DESC"}) {
         SCOPED_TRACE(std::string(C.Name) + (FullBuildCheck ? ", full build check" : "") +
                      ", order '" + StringToUtf8(Order) + "'");
-        EXPECT_EQ(Built(C.Rows, true, FullBuildCheck, Order), Built(C.Rows, false, FullBuildCheck, Order));
+        const std::string Whole = Built(C.Rows, true, FullBuildCheck, Order);
+        EXPECT_EQ(Whole, Built(C.Rows, false, FullBuildCheck, Order));
+        EXPECT_EQ(Whole, Built(C.Rows, false, FullBuildCheck, Order, false));
       }
   // A loop is broken where it closes: its first record stays on top.
   EXPECT_EQ(Built({{1, 3}, {2, 1}, {3, 2}}, true, true, u""), "1:1:0:+ 2:2:1:+ 3:3:2:- ");
