@@ -176,10 +176,7 @@ void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
       if (Parent->FData) __builtin_prefetch(Parent->FData);
       FetchChildren(Parent);
     }
-    // Its neighbours in the key maps' chains: taking the node out writes their links.
-    if (Node->FWaiting)
-      for (const TMemRecViewZk* Beside : {Node->FParentKeyLink.Prev, Node->FParentKeyLink.Next})
-        if (Beside) __builtin_prefetch(&Beside->FParentKeyLink);
+    // Its neighbours in the key map's chain: taking the node out writes their links.
     for (const TMemRecViewZk* Beside : {Node->FKeyLink.Prev, Node->FKeyLink.Next})
       if (Beside) __builtin_prefetch(&Beside->FKeyLink);
   }
@@ -935,8 +932,8 @@ void TMemoryTreeListZk::PrefetchFiling(const TMemoryRecordZk* MemRecord) {
   if (FFullBuildCheck) FByParentKey.Prefetch(Key);
   FAdding.HandOver = !KeysSetOnAdding(MemRecord);
   // Then the parent's node, which the checks, the placing and the filing read at several places
-  // (its level, key link and children), and the sibling whose parent-key link the filing changes
-  // while every node is filed under its parent key.
+  // (its level, key link and children), and, while every node is filed under its parent key, the
+  // sibling the filing chains the node to.
   FAdding.Parent = FByKey.First(Ref);
   FAdding.Sibling = FWaitingOnly ? nullptr : FByParentKey.First(Ref);
   if (FAdding.Parent) FetchNodeHead(FAdding.Parent, 2);

@@ -67,7 +67,6 @@ private:
   // The key and parent values the node is filed under in the tree's maps.
   Variant FKey;
   Variant FParentKey;
-  TTreeKeyMapZk::TLink FParentKeyLink;
   // The sort-key prefix of the record's first ORDER BY text, valid while FSortKeyStamp is
   // the tree's stamp (0: not worked out).
   std::uint64_t FSortKey = 0;
@@ -333,9 +332,10 @@ private:
   unsigned FGeneration;
   TNumberTableZk<TMemRecViewZk> FNodeByNo;
   TTreeKeyMapZk FByKey{&TMemRecViewZk::FKeyLink, &TMemRecViewZk::FKey};
-  // The nodes waiting for a parent (WaitingParentKeys), or every node, by their parent keys.
+  // The nodes waiting for a parent (WaitingParentKeys), or every node, by their parent keys; few
+  // of the nodes as a rule, so the map keeps their links.
   const bool FWaitingOnly;
-  TTreeKeyMapZk FByParentKey{&TMemRecViewZk::FParentKeyLink, &TMemRecViewZk::FParentKey};
+  TTreeKeyMapZk FByParentKey{nullptr, &TMemRecViewZk::FParentKey};
 };
 
 // --- aggregates -----------------------------------------------------------------------------

@@ -60,9 +60,13 @@ void TTreeKeyMapZk::RemoveTyped(TKind Kind, const Variant& Value, TMemRecViewZk*
   FTexts.RemoveAt(FTexts.Find(TextHash(Value.StringRef()), [Head](TMemRecViewZk* E) { return E == Head; }));
 }
 
+TTreeKeyMapZk::TLink& TTreeKeyMapZk::LinkOf(const TMemRecViewZk* Node) {
+  return FSlot ? const_cast<TMemRecViewZk*>(Node)->*FSlot : FLinks[Node];
+}
+
 void TTreeKeyMapZk::Add(const Variant& Value, TMemRecViewZk* Node) {
   if (Value.IsNull()) return;
-  TLink& Link = Node->*FSlot;
+  TLink& Link = LinkOf(Node);
   Link.Prev = nullptr;
   Link.Next = nullptr;
   const TKind Kind = KindFor(Value);
@@ -84,16 +88,16 @@ void TTreeKeyMapZk::Add(const Variant& Value, TMemRecViewZk* Node) {
   }
   // The newest node heads its value's chain.
   Link.Next = *First;
-  (Link.Next->*FSlot).Prev = Node;
+  LinkOf(Link.Next).Prev = Node;
   *First = Node;
 }
 
 void TTreeKeyMapZk::Remove(const Variant& Value, TMemRecViewZk* Node) {
   if (Value.IsNull()) return;
-  TLink& Link = Node->*FSlot;
-  if (Link.Next) (Link.Next->*FSlot).Prev = Link.Prev;
+  TLink& Link = LinkOf(Node);
+  if (Link.Next) LinkOf(Link.Next).Prev = Link.Prev;
   if (Link.Prev) {
-    (Link.Prev->*FSlot).Next = Link.Next;
+    LinkOf(Link.Prev).Next = Link.Next;
   } else {
     const TKind Kind = KindFor(Value);
     if (Kind == kGeneral) {
@@ -114,7 +118,10 @@ void TTreeKeyMapZk::Remove(const Variant& Value, TMemRecViewZk* Node) {
       }
     }
   }
-  Link = TLink();
+  if (FSlot)
+    Link = TLink();
+  else
+    FLinks.erase(Node);
 }
 
 TMemRecViewZk* TTreeKeyMapZk::First(const Variant& Value) const {
@@ -137,12 +144,15 @@ bool TTreeKeyMapZk::SameKey(const Variant& A, const Variant& B) {
   return TVariantKeyEqualZk()(A, B) && TVariantKeyHashZk()(A) == TVariantKeyHashZk()(B);
 }
 
-TMemRecViewZk* TTreeKeyMapZk::Next(const TMemRecViewZk* Node) const { return (Node->*FSlot).Next; }
+TMemRecViewZk* TTreeKeyMapZk::Next(const TMemRecViewZk* Node) const {
+  return FSlot ? (Node->*FSlot).Next : FLinks.at(Node).Next;
+}
 
 void TTreeKeyMapZk::Clear() {
   FIntegers = TIntegerTable();
   FTexts = THashSlots<TMemRecViewZk*>();
   FGeneral.clear();
+  FLinks.clear();
   FKind = kNone;
 }
 

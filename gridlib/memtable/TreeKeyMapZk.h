@@ -41,6 +41,8 @@ public:
   // Where a filed node keeps the value it is filed under.
   using TValueSlot = Variant TMemRecViewZk::*;
 
+  // Slot nullptr: the map keeps the links in a table of its own, for a map that files few of
+  // the nodes (and so needs no room for a link in every node).
   TTreeKeyMapZk(TLinkSlot Slot, TValueSlot ValueSlot) : FSlot(Slot), FValueSlot(ValueSlot) {}
   TTreeKeyMapZk(const TTreeKeyMapZk&) = delete;
   TTreeKeyMapZk& operator=(const TTreeKeyMapZk&) = delete;
@@ -56,7 +58,7 @@ public:
   // Starts loading the place where Value is (or would be) filed into the cache, so that several
   // lookups about to come wait for memory side by side rather than one after another.
   void Prefetch(const Variant& Value) const;
-  // Forgets every value; the nodes' links are left as they are.
+  // Forgets every value; the links in the nodes are left as they are.
   void Clear();
   // Whether A and B are one value to the maps: equal and hashed alike.
   static bool SameKey(const Variant& A, const Variant& B);
@@ -103,6 +105,7 @@ private:
     std::size_t FCount = 0;
   };
   static TKind KindOf(const Variant& Value);
+  TLink& LinkOf(const TMemRecViewZk* Node);
   // The kind Value is filed and found under: the map's own kind, after moving every entry to
   // the general map when Value is of another.
   TKind KindFor(const Variant& Value) const;
@@ -115,6 +118,7 @@ private:
 
   TLinkSlot FSlot;
   TValueSlot FValueSlot;
+  std::unordered_map<const TMemRecViewZk*, TLink> FLinks;  // without a slot
   // The maps change kind on a lookup too (First is const for the tree's const queries).
   mutable TKind FKind = kNone;
   mutable TIntegerTable FIntegers;
