@@ -88,6 +88,8 @@ void TMemoryTreeListZk::ClearTree() {
   FGeneration = NewTreeGeneration();
   FByKey.Clear();
   FByParentKey.Clear();
+  FNewestChild = TZeroedArrayZk<TMemRecViewZk*>();
+  FNewestChildWrites = 0;
   FInListOrder = true;
   FClearing = true;
   Clear();
@@ -140,6 +142,7 @@ void TMemoryTreeListZk::NoteLeavingNode(TMemRecViewZk* Node) {
   if (!Node) return;
   FByKey.Prefetch(Node->FKey);
   if (Node->FWaiting) FByParentKey.Prefetch(Node->FParentKey);
+  if (TMemRecViewZk** Place = NewestChildPlace(Node->FParentKey)) __builtin_prefetch(Place);
   if (TBaseTreeNodeZk* Parent = Node->Parent()) FetchNodeHead(Parent);
   if (Node->FLink.Block) __builtin_prefetch(Node->FLink.Block);
 }
@@ -162,6 +165,7 @@ void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
     if (TBaseTreeNodeZk* Parent = Node->Parent(); Parent && Parent != Root()) FetchNodeHead(Parent);
     FByKey.Prefetch(Node->FKey);
     if (Node->FWaiting) FByParentKey.Prefetch(Node->FParentKey);
+    if (TMemRecViewZk** Place = NewestChildPlace(Node->FParentKey)) __builtin_prefetch(Place);
     if (Node->FLink.Block) __builtin_prefetch(Node->FLink.Block);
     if (FNodeSlots) FNodeByNo.Prefetch(Node->FNo);
   }
@@ -258,9 +262,11 @@ void TMemoryTreeListZk::FileNode(TMemRecViewZk* Node, Variant Key, Variant Paren
   FByKey.Add(Node->FKey, Node);
 }
 
+// Before the node's keys change or it goes.
 void TMemoryTreeListZk::UnfileNode(TMemRecViewZk* Node) {
   FByKey.Remove(Node->FKey, Node);
   SetWaiting(Node, false);
+  ForgetNewestChild(Node);
 }
 
 bool TMemoryTreeListZk::WaitingParentKeys = true;
@@ -276,6 +282,28 @@ void TMemoryTreeListZk::SetWaiting(TMemRecViewZk* Node, bool Waiting) {
 
 void TMemoryTreeListZk::SettleWaiting(TMemRecViewZk* Node, bool InPlace) {
   SetWaiting(Node, !Node->FParentKey.IsNull() && !(FWaitingOnly && InPlace));
+}
+
+TMemRecViewZk** TMemoryTreeListZk::NewestChildPlace(const Variant& ParentKey) {
+  if (FNewestChild.empty() || ParentKey.IsNull()) return nullptr;
+  const std::size_t Hash = ParentKey.VType() == varInteger
+                               ? static_cast<std::size_t>(static_cast<std::uint64_t>(ParentKey.Data().Int) * 0x9E3779B97F4A7C15ull >> 20)
+                               : TVariantKeyHashZk()(ParentKey);
+  return &FNewestChild[Hash & (FNewestChild.size() - 1)];
+}
+
+// The table grows with the nodes placed, so that parent keys seldom share a place.
+void TMemoryTreeListZk::NoteNewestChild(TMemRecViewZk* Node) {
+  if (!FWaitingOnly || Node->FParentKey.IsNull()) return;
+  if (++FNewestChildWrites > FNewestChild.size()) {
+    FNewestChild = TZeroedArrayZk<TMemRecViewZk*>(FNewestChild.empty() ? 1024 : FNewestChild.size() * 4);
+    FNewestChildWrites = 1;
+  }
+  *NewestChildPlace(Node->FParentKey) = Node;
+}
+
+void TMemoryTreeListZk::ForgetNewestChild(const TMemRecViewZk* Node) {
+  if (TMemRecViewZk** Place = NewestChildPlace(Node->FParentKey); Place && *Place == Node) *Place = nullptr;
 }
 
 void TMemoryTreeListZk::SettleWaiting(TMemRecViewZk* Node) {
@@ -462,6 +490,7 @@ TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecor
   SetNodeOf(MemRecord, Node);
   FileNode(Node, std::move(Key), std::move(ParentKey));
   SettleWaiting(Node, Parent != Root());
+  if (Parent != Root()) NoteNewestChild(Node);
   if (FFullBuildCheck) AdoptWaitingNodes(Node);
   MarkObsolete();
   return Node;
@@ -928,6 +957,8 @@ void TMemoryTreeListZk::PrefetchFiling(const TMemoryRecordZk* MemRecord) {
   const Variant& Ref = FAdding.ParentKey;
   FByKey.Prefetch(Ref);
   FByKey.Prefetch(Key);
+  TMemRecViewZk** Newest = NewestChildPlace(Ref);
+  if (Newest) __builtin_prefetch(Newest);
   if (!FWaitingOnly) FByParentKey.Prefetch(Ref);
   if (FFullBuildCheck) FByParentKey.Prefetch(Key);
   FAdding.HandOver = !KeysSetOnAdding(MemRecord);
@@ -935,7 +966,7 @@ void TMemoryTreeListZk::PrefetchFiling(const TMemoryRecordZk* MemRecord) {
   // (its level, key link and children), and, while every node is filed under its parent key, the
   // sibling the filing chains the node to.
   FAdding.Parent = FByKey.First(Ref);
-  FAdding.Sibling = FWaitingOnly ? nullptr : FByParentKey.First(Ref);
+  FAdding.Sibling = !FWaitingOnly ? FByParentKey.First(Ref) : Newest ? *Newest : nullptr;
   if (FAdding.Parent) FetchNodeHead(FAdding.Parent, 2);
   if (FAdding.Sibling) FetchNode(FAdding.Sibling);
 }

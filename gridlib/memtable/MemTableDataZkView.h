@@ -259,6 +259,10 @@ private:
   void SettleWaiting(TMemRecViewZk* Node, bool InPlace);
   void SettleWaiting(TMemRecViewZk* Node);
   void AdoptWaitingNodes(TMemRecViewZk* Node);
+  // The place in FNewestChild of the children of ParentKey (nullptr while there is no table).
+  TMemRecViewZk** NewestChildPlace(const Variant& ParentKey);
+  void NoteNewestChild(TMemRecViewZk* Node);
+  void ForgetNewestChild(const TMemRecViewZk* Node);
   void NodeFreed(TMemRecViewZk* Node);
   // Notes Node as Rec's node, and forgets Node as its record's.
   void SetNodeOf(TMemoryRecordZk* Rec, TMemRecViewZk* Node);
@@ -336,6 +340,13 @@ private:
   // of the nodes as a rule, so the map keeps their links.
   const bool FWaitingOnly;
   TTreeKeyMapZk FByParentKey{nullptr, &TMemRecViewZk::FParentKey};
+  // With only the waiting nodes filed under their parent keys, the node last placed in place
+  // under each parent key, for the fetch hint of placing the next: one place a parent key's
+  // hash picks, where keys of the same hash overwrite each other, forgotten when its node goes.
+  // A node it names may have moved since: it is only fetched. Grown (and emptied) as nodes are
+  // placed.
+  TZeroedArrayZk<TMemRecViewZk*> FNewestChild;
+  std::size_t FNewestChildWrites = 0;
 };
 
 // --- aggregates -----------------------------------------------------------------------------
