@@ -141,7 +141,7 @@ void TMemoryTreeListZk::NoteLeavingNode(TMemRecViewZk* Node) {
   FLeavingNode = Node;
   if (!Node) return;
   FByKey.Prefetch(Node->FKey);
-  if (Node->FWaiting) FByParentKey.Prefetch(Node->FParentKey);
+  if (FByParentKey.Holds(Node)) FByParentKey.Prefetch(Node->FParentKey);
   if (TMemRecViewZk** Place = NewestChildPlace(Node->FParentKey)) __builtin_prefetch(Place);
   if (TBaseTreeNodeZk* Parent = Node->Parent()) FetchNodeHead(Parent);
   if (Node->FLink.Block) __builtin_prefetch(Node->FLink.Block);
@@ -164,7 +164,7 @@ void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
     __builtin_prefetch(Node->Rec());
     if (TBaseTreeNodeZk* Parent = Node->Parent(); Parent && Parent != Root()) FetchNodeHead(Parent);
     FByKey.Prefetch(Node->FKey);
-    if (Node->FWaiting) FByParentKey.Prefetch(Node->FParentKey);
+    if (FByParentKey.Holds(Node)) FByParentKey.Prefetch(Node->FParentKey);
     if (TMemRecViewZk** Place = NewestChildPlace(Node->FParentKey)) __builtin_prefetch(Place);
     if (Node->FLink.Block) __builtin_prefetch(Node->FLink.Block);
     if (FNodeSlots) FNodeByNo.Prefetch(Node->FNo);
@@ -272,12 +272,11 @@ void TMemoryTreeListZk::UnfileNode(TMemRecViewZk* Node) {
 bool TMemoryTreeListZk::WaitingParentKeys = true;
 
 void TMemoryTreeListZk::SetWaiting(TMemRecViewZk* Node, bool Waiting) {
-  if (Waiting == Node->FWaiting) return;
+  if (Waiting == FByParentKey.Holds(Node)) return;
   if (Waiting)
     FByParentKey.Add(Node->FParentKey, Node);
   else
     FByParentKey.Remove(Node->FParentKey, Node);
-  Node->FWaiting = Waiting;
 }
 
 void TMemoryTreeListZk::SettleWaiting(TMemRecViewZk* Node, bool InPlace) {
@@ -514,7 +513,7 @@ void TMemoryTreeListZk::AdoptWaitingNodes(TMemRecViewZk* Node) {
       if (Other != Node)
         Other->ForEachChild([&](TBaseTreeNodeZk* Child) {
           auto* C = static_cast<TMemRecViewZk*>(Child);
-          if (!C->FWaiting && !C->FParentKey.IsNull()) Consider(C);
+          if (!FByParentKey.Holds(C) && !C->FParentKey.IsNull()) Consider(C);
         });
   std::sort(Waiting.begin(), Waiting.end(), [](TMemRecViewZk* A, TMemRecViewZk* B) {
     return A->Rec()->Index() < B->Rec()->Index();

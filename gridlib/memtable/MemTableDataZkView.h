@@ -56,9 +56,7 @@ public:
   std::uint32_t& RecPlace() { return FRecPlace; }
 
 private:
-  // (First, so that they take the room the base node leaves at its end.)
-  // Whether the node is filed under its parent key (TMemoryTreeListZk::WaitingParentKeys).
-  bool FWaiting = false;
+  // (First, so that it takes the room the base node leaves at its end.)
   std::uint32_t FRecPlace = 0;
   // Its chain among the nodes of its key, which finding a new child's parent reads: in the
   // node's second line with the links of its child and row lists (MemTreeZk.h), so that
