@@ -624,6 +624,12 @@ bool TMemoryTreeListZk::BuildWhole(const std::vector<TMemoryRecordZk*>& Recs) {
   return true;
 }
 
+// A parent no deeper than the child's own needs no depth worked out.
+bool TMemoryTreeListZk::FitsUnder(const TMemRecViewZk* Child, const TBaseTreeNodeZk* Parent) const {
+  if (Parent->Level() <= Child->Parent()->Level()) return true;
+  return Parent->Level() + 1 + Child->SubtreeDepth() <= MaxLevel();
+}
+
 void TMemoryTreeListZk::UpdateParent(TMemRecViewZk* Node) {
   Node->FSortKeyStamp = 0;  // the record's values changed
   // and so does the key its parent's child list may keep beside it
@@ -638,7 +644,9 @@ void TMemoryTreeListZk::UpdateParent(TMemRecViewZk* Node) {
     for (int I = 0; I < Node->Count(); ++I) Children.push_back(static_cast<TMemRecViewZk*>(Node->Items(I)));
     for (TMemRecViewZk* C : Children) {
       TBaseTreeNodeZk* P = ParentNodeFor(C->FParentKey);
-      if (P != Node && !C->IsSelfOrAncestorOf(P)) PlaceUnder(C, P);
+      if (P == Node || C->IsSelfOrAncestorOf(P)) continue;
+      // One that would hang past the maximum level starts again at the top.
+      PlaceUnder(C, FitsUnder(C, P) ? P : Root());
     }
   }
   // The children left (a move would make a loop) hang in place or not by the new key.
@@ -659,12 +667,9 @@ void TMemoryTreeListZk::DeleteRecordNode(TMemRecViewZk* Node) {
   for (int I = 0; I < Node->Count(); ++I) Children.push_back(static_cast<TMemRecViewZk*>(Node->Items(I)));
   for (TMemRecViewZk* C : Children) {
     // The record of the key that comes first now may hang below the child (a loop), or deeper
-    // than the child's subtree may go: the child starts again at the top. A parent no deeper
-    // than the deleted one needs no depth worked out.
+    // than the child's subtree may go: the child starts again at the top.
     TBaseTreeNodeZk* Parent = ParentNodeFor(C->FParentKey);
-    if (C->IsSelfOrAncestorOf(Parent) ||
-        (Parent->Level() > Node->Level() && Parent->Level() + 1 + C->SubtreeDepth() > MaxLevel()))
-      Parent = Root();
+    if (C->IsSelfOrAncestorOf(Parent) || !FitsUnder(C, Parent)) Parent = Root();
     PlaceUnder(C, Parent);
   }
   Node->SetData(nullptr);

@@ -235,6 +235,9 @@ private:
   // position; -1 for the end.
   int GetIndexForNode(const TMemoryRecordZk* Rec, TBaseTreeNodeZk* ParentNode) const;
   void PlaceUnder(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent);
+  // Whether Child (now under a parent), with its subtree, may hang under Parent without passing
+  // the maximum level.
+  bool FitsUnder(const TMemRecViewZk* Child, const TBaseTreeNodeZk* Parent) const;
   // The first of Parent's children (Node skipped) that sorts after Node by the view's order,
   // or Parent->Count().
   int SortedPlace(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent);

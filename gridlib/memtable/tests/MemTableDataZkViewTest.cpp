@@ -313,6 +313,30 @@ TEST(MemoryTreeListZk, ChildrenOfADeletedParentCloseNoLoop) {
   EXPECT_EQ(TreeShape(Second.MemoryTreeList()->Root()), T.Shape());
 }
 
+// A record whose key is edited leaves its children to the record their parent key now leads
+// to; one that would hang there past the maximum level goes to the top instead, and the edit
+// goes through in every tree of the records.
+TEST(MemoryTreeListZk, ChildrenOfAReKeyedParentGoNoDeeperThanTheMaximum) {
+  TTreeFixture T(true);
+  TRecordsViewZk Second(nullptr);
+  ViewTree(Second, T.Data.get(), false);
+  TMemoryRecordZk* First = AddRec(T.Data.get(), {5000, Null()});
+  AddRec(T.Data.get(), {2, 5000});
+  AddRec(T.Data.get(), {3, 2});
+  AddRec(T.Data.get(), {4, 5000});
+  AddRec(T.Data.get(), {1, Null()});
+  for (int Id = 5; Id <= 1001; ++Id) AddRec(T.Data.get(), {Id, Id == 5 ? 1 : Id - 1});
+  AddRec(T.Data.get(), {5000, 1001});  // a second 5000, at level 999
+  First->Edit();
+  First->SetDataValue(0, dvvValueZk, 6000);
+  First->Post();
+  // 2 with its child would pass level 1000 under the second 5000: it goes to the top; 4 fits.
+  std::string Chain = "5000(4 ) ";
+  for (int Id = 1001; Id >= 5; --Id) Chain = std::to_string(Id) + "(" + Chain + ") ";
+  EXPECT_EQ(T.Shape(), "6000 2(3 ) 1(" + Chain + ") ");
+  EXPECT_EQ(TreeShape(Second.MemoryTreeList()->Root()), T.Shape());
+}
+
 TEST(MemoryTreeListZk, ChainBeyondMaximumLevelIsRefused) {
   TTreeFixture T(false);
   AddRec(T.Data.get(), {1, Null()});
