@@ -72,7 +72,8 @@ bool TMemoryTreeListZk::NodeSlots = true;
 
 TMemoryTreeListZk::TMemoryTreeListZk(TRecordsViewZk* AView, TTreeNodePoolZk* Pool)
     : TTreeListZk([Pool](TTreeListZk* Owner) { return new (Pool) TMemRecViewZk(Owner); }),
-      FRecordsViewZk(AView), FNodePool(Pool), FGeneration(NewTreeGeneration()), FWaitingOnly(WaitingParentKeys) {}
+      FRecordsViewZk(AView), FNodePool(Pool), FGeneration(NewTreeGeneration()), FWaitingOnly(WaitingParentKeys),
+      FDirectAppend(DirectAppend) {}
 
 // The root, freed by the base tree afterwards, takes the pool with it.
 TMemoryTreeListZk::~TMemoryTreeListZk() {
@@ -469,22 +470,32 @@ TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecor
   return AddChildAtKey(Name, MemRecord, KeyValues(MemRecord), ParentValues(MemRecord));
 }
 
+bool TMemoryTreeListZk::DirectAppend = true;
+
 TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecordZk* MemRecord, Variant Key,
                                                 Variant ParentKey) {
   TBaseTreeNodeZk* Parent = ParentNodeFor(ParentKey);
   // A chain deeper than the tree allows (from stored data) starts again at the top.
   if (Parent->Level() + 1 > MaxLevel()) Parent = Root();
+  const bool Direct = FDirectAppend && Name.empty();
   // Made first, while the parent's children are on their way.
-  auto* Node = static_cast<TMemRecViewZk*>(CreateNodeApart(Name, MemRecord));
+  auto* Node = Direct ? new (FNodePool) TMemRecViewZk(this)
+                      : static_cast<TMemRecViewZk*>(CreateNodeApart(Name, MemRecord));
+  Node->SetData(MemRecord);
   InitNodeState(Node, FDefaultNodeExpanded, FDefaultNodeHasChildren);
   // A record just added stands last in the records list, its slot known without a search.
-  if (const TRecordsListZk* List = MemRecord->RecordsList(); List && List->ActiveList().Last() == MemRecord)
-    Node->FRecPlace = List->ActiveList().LastPlace();
+  const TRecordsListZk* List = MemRecord->RecordsList();
+  const bool Last = List && List->ActiveList().Last() == MemRecord;
+  if (Last) Node->FRecPlace = List->ActiveList().LastPlace();
+  const bool Unsorted = FRecordsViewZk->SortOrder().empty();
   // Kept rows, no order: the node goes last under Parent (as records come, mostly) and its
   // row after the last of Parent's subtree.
-  const TBaseTreeNodeZk* RowBefore =
-      KeepRows && !FVisibleItemsObsolete && FRecordsViewZk->SortOrder().empty() ? FetchPlaceAhead(Parent) : nullptr;
-  PlaceUnder(Node, Parent);
+  const TBaseTreeNodeZk* RowBefore = KeepRows && !FVisibleItemsObsolete && Unsorted ? FetchPlaceAhead(Parent) : nullptr;
+  // The last record of the list goes last under its parent (PlaceUnder's first case).
+  if (Direct && Last && Unsorted && Parent->Level() < MaxLevel())
+    AttachNewLastChild(Node, Parent);
+  else
+    PlaceUnder(Node, Parent);
   FRows.FetchPlaceOf(RowBefore);
   SetNodeOf(MemRecord, Node);
   FileNode(Node, std::move(Key), std::move(ParentKey));
@@ -500,7 +511,10 @@ TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecor
 // hang in place hang under the other records of Node's key, which Node now stands before.
 void TMemoryTreeListZk::AdoptWaitingNodes(TMemRecViewZk* Node) {
   const Variant& Key = Node->FKey;
-  if (Key.IsNull() || NodeAtKey(Key) != Node) return;  // another record of this key is the parent
+  if (Key.IsNull()) return;
+  // The only node of its key is its key's parent, and no other node of the key has children.
+  const bool Alone = FDirectAppend && FByKey.Alone(Node);
+  if (!Alone && NodeAtKey(Key) != Node) return;  // another record of this key is the parent
   std::vector<TMemRecViewZk*> Waiting;
   auto Consider = [&](TMemRecViewZk* C) {
     if (C->Parent() == Node || C->IsSelfOrAncestorOf(Node)) return;
@@ -508,7 +522,7 @@ void TMemoryTreeListZk::AdoptWaitingNodes(TMemRecViewZk* Node) {
     Waiting.push_back(C);
   };
   for (TMemRecViewZk* C = FByParentKey.First(Key); C; C = FByParentKey.Next(C)) Consider(C);
-  if (FWaitingOnly)
+  if (FWaitingOnly && !Alone)
     for (TMemRecViewZk* Other = FByKey.First(Key); Other; Other = FByKey.Next(Other))
       if (Other != Node)
         Other->ForEachChild([&](TBaseTreeNodeZk* Child) {
@@ -913,13 +927,18 @@ void TMemoryTreeListZk::GetRecordsList(std::vector<TMemoryRecordZk*>& List, TBas
 
 // --- loops and order ----------------------------------------------------------------------------------
 
+bool TMemoryTreeListZk::SameValue(const Variant& A, const Variant& B) const {
+  if (FDirectAppend && A.VType() == varInteger && B.VType() == varInteger) return A.Data().Int == B.Data().Int;
+  return VariantsEqual(A, B);
+}
+
 // A record being added has its keys made at "adding" already: they are not made again.
 bool TMemoryTreeListZk::CheckReferenceLoop(const TMemoryRecordZk* MemRecord,
                                            const Variant& NewRefValue) const {
   const bool Adding = FAdding.Rec == MemRecord;
   const Variant Ref = !NewRefValue.IsEmpty() ? NewRefValue : Adding ? FAdding.ParentKey : ParentValues(MemRecord);
   if (Ref.IsNull()) return false;
-  if (VariantsEqual(Ref, Adding ? FAdding.Key : KeyValues(MemRecord))) return true;
+  if (SameValue(Ref, Adding ? FAdding.Key : KeyValues(MemRecord))) return true;
   const TMemRecViewZk* Own = NodeOf(MemRecord);
   if (!Own) return false;  // a record not in the tree yet is nobody's ancestor
   for (const TBaseTreeNodeZk* N = NodeAtKey(Ref); N && N != Root(); N = N->Parent())

@@ -205,6 +205,12 @@ public:
   // children of the nodes of that key. Off, every node is filed under its parent key (the
   // general path the tests compare with). A tree takes the setting when it is made.
   static bool WaitingParentKeys;
+  // On by default: a record appended at the end of the records list has its node made in the
+  // pool and attached as its parent's last child without the general placing and its checks,
+  // its key compared with its parent key directly where both are integers, and no adoption
+  // looked up for a key no other node holds. Off, every node goes the general way (the path
+  // the tests compare with). A tree takes the setting when it is made.
+  static bool DirectAppend;
   // On by default; off, a node is placed among sorted siblings by comparing whole records
   // (the general path the tests compare the keyed search with).
   static bool SortKeys;
@@ -287,6 +293,8 @@ private:
   // Whether a value the record gets between "adding" and "added" (an auto-increment field's, or
   // any a handler of applied changes sets) may be among its key or parent key fields.
   bool KeysSetOnAdding(const TMemoryRecordZk* Rec) const;
+  // VariantsEqual, read directly where both values are integers (the common keys).
+  bool SameValue(const Variant& A, const Variant& B) const;
 
   TRecordsViewZk* FRecordsViewZk;
   TTreeNodePoolZk* FNodePool;
@@ -340,6 +348,7 @@ private:
   // The nodes waiting for a parent (WaitingParentKeys), or every node, by their parent keys; few
   // of the nodes as a rule, so the map keeps their links.
   const bool FWaitingOnly;
+  const bool FDirectAppend;
   TTreeKeyMapZk FByParentKey{nullptr, &TMemRecViewZk::FParentKey};
   // With only the waiting nodes filed under their parent keys, the node last placed in place
   // under each parent key, for the fetch hint of placing the next: one place a parent key's

@@ -2,6 +2,7 @@
 #include "gridlib/memtable/MemTreeZk.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/rtl/SysUtils.h"
 
@@ -364,6 +365,15 @@ void TTreeListZk::AddNode(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Destination,
       InsertNodeAt(Node, Destination->FParent, Destination->Index());
       return;
   }
+}
+
+void TTreeListZk::AttachNewLastChild(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Parent) {
+  assert(Node->FOwner == this && !Node->FParent && !Node->FChildren && Parent->FLevel < FMaxLevel);
+  Node->FParent = Parent;
+  Parent->FHasChildren = true;
+  Parent->Add(Node);
+  Node->FLevel = Parent->FLevel + 1;
+  FDeepestLevel = std::max(FDeepestLevel, Node->FLevel);
 }
 
 void TTreeListZk::InsertNodeAt(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Parent, int Index) {

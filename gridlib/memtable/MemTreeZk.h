@@ -276,6 +276,10 @@ protected:
   // Raises when Node (with its subtree) cannot hang under Parent: another tree's node, or a
   // subtree that would pass the maximum level.
   void CheckAttach(const TBaseTreeNodeZk* Node, const TBaseTreeNodeZk* Parent) const;
+  // Attaches a node just made by this tree (no children, never attached) as Parent's last
+  // child, as AddNode does with naAddChildZk, less the checks: the caller knows that Parent
+  // lies above the maximum level.
+  void AttachNewLastChild(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Parent);
 
 private:
   friend class TBaseTreeNodeZk;

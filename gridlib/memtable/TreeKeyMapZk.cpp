@@ -148,6 +148,11 @@ TMemRecViewZk* TTreeKeyMapZk::Next(const TMemRecViewZk* Node) const {
   return FSlot ? (Node->*FSlot).Next : FLinks.at(Node).Next;
 }
 
+bool TTreeKeyMapZk::Alone(const TMemRecViewZk* Node) const {
+  const TLink& Link = FSlot ? Node->*FSlot : FLinks.at(Node);
+  return !Link.Prev && !Link.Next;
+}
+
 void TTreeKeyMapZk::Clear() {
   FIntegers = TIntegerTable();
   FTexts = THashSlots<TMemRecViewZk*>();

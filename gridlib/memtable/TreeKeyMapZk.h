@@ -55,6 +55,8 @@ public:
   // The nodes filed under Value: the first, then each one's next (nullptr at the end).
   TMemRecViewZk* First(const Variant& Value) const;
   TMemRecViewZk* Next(const TMemRecViewZk* Node) const;
+  // Whether Node, filed, is the only node filed under its value: read from its links, no lookup.
+  bool Alone(const TMemRecViewZk* Node) const;
   // Whether Node is filed, for a map that keeps the links itself (made without a link slot).
   bool Holds(const TMemRecViewZk* Node) const { return !FLinks.empty() && FLinks.count(Node) > 0; }
   // Starts loading the place where Value is (or would be) filed into the cache, so that several

@@ -209,21 +209,23 @@ struct TModel {
 };
 
 // With the records list leaving holes where records go and closing them up at once, with
-// the child lists' first blocks taken from the pool, and with the tree filing every node under
-// its parent key (not only the waiting ones): the same records in the same places after every
-// step.
+// the child lists' first blocks taken from the pool, with the tree filing every node under
+// its parent key (not only the waiting ones), and with appended records placed the general
+// way: the same records in the same places after every step.
 TEST(MemTableProperty, IncrementalStructuresMatchANaiveRebuild) {
   for (unsigned Seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("seed " + std::to_string(Seed));
-    std::vector<std::vector<int>> Lists[4];
-    for (int Mode = 0; Mode < 4; ++Mode) {
-      const char* Modes[] = {"closed up", "holes", "no block inside", "every parent key filed"};
+    constexpr int kModes = 5;
+    std::vector<std::vector<int>> Lists[kModes];
+    for (int Mode = 0; Mode < kModes; ++Mode) {
+      const char* Modes[] = {"closed up", "holes", "no block inside", "every parent key filed", "general append"};
       SCOPED_TRACE(Modes[Mode]);
       TRecBlockListZk::RecordsListHoles = Mode != 0;
       TNodeBlockListZk::BlockInside = Mode != 2;
       TMemoryTreeListZk::WaitingParentKeys = Mode != 3;
+      TMemoryTreeListZk::DirectAppend = Mode != 4;
       TModel M(Seed);
-      TRecBlockListZk::RecordsListHoles = TMemoryTreeListZk::WaitingParentKeys = true;
+      TRecBlockListZk::RecordsListHoles = TMemoryTreeListZk::WaitingParentKeys = TMemoryTreeListZk::DirectAppend = true;
       for (int Step = 0; Step < 400; ++Step) {
         SCOPED_TRACE("step " + std::to_string(Step));
         M.Step();
@@ -242,7 +244,7 @@ TEST(MemTableProperty, IncrementalStructuresMatchANaiveRebuild) {
       TNodeBlockListZk::BlockInside = true;
       EXPECT_GT(M.List()->Count(), 5);
     }
-    for (int Mode = 1; Mode < 4; ++Mode) ASSERT_EQ(Lists[0], Lists[Mode]);
+    for (int Mode = 1; Mode < kModes; ++Mode) ASSERT_EQ(Lists[0], Lists[Mode]);
   }
 }
 

@@ -481,9 +481,10 @@ TEST(MemoryTreeListZk, RecordsOfAKeyTakeTheChildrenWaitingForIt) {
 }
 
 // Random adds (duplicate keys, records before their parents, loops refused), inserts, edits of
-// keys and parent keys, moves and deletes, seen by two trees of one container: one filing only
-// the nodes waiting for a parent under their parent keys, one filing every node. Both must be
-// the same tree after every step.
+// keys and parent keys, moves and deletes, seen by three trees of one container: one filing only
+// the nodes waiting for a parent under their parent keys, one filing every node, and one placing
+// appended records the general way (TMemoryTreeListZk::DirectAppend off). All must be the same
+// tree after every step.
 TEST(MemoryTreeListZk, FilingOnlyWaitingNodesGivesTheTreeOfFilingEveryNode) {
   for (unsigned Seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("seed " + std::to_string(Seed));
@@ -491,8 +492,12 @@ TEST(MemoryTreeListZk, FilingOnlyWaitingNodesGivesTheTreeOfFilingEveryNode) {
     TMemoryTreeListZk::WaitingParentKeys = false;
     TRecordsViewZk Every(nullptr);
     TMemoryTreeListZk::WaitingParentKeys = true;
+    TMemoryTreeListZk::DirectAppend = false;
+    TRecordsViewZk General(nullptr);
+    TMemoryTreeListZk::DirectAppend = true;
     TRecordsViewZk Waiting(nullptr);
     ViewTree(Every, Data.get(), true);
+    ViewTree(General, Data.get(), true);
     ViewTree(Waiting, Data.get(), true);
     TRecordsListZk* List = Data->RecordsList();
     std::mt19937 Random(Seed);
@@ -535,6 +540,7 @@ TEST(MemoryTreeListZk, FilingOnlyWaitingNodesGivesTheTreeOfFilingEveryNode) {
         // A loop refused: neither tree changed.
       }
       ASSERT_EQ(TreeShape(Waiting.MemoryTreeList()->Root()), TreeShape(Every.MemoryTreeList()->Root()));
+      ASSERT_EQ(TreeShape(Waiting.MemoryTreeList()->Root()), TreeShape(General.MemoryTreeList()->Root()));
     }
   }
 }
