@@ -141,7 +141,7 @@ TMemRecViewZk* TMemoryTreeListZk::NodeOf(const TMemoryRecordZk* Rec) const {
 void TMemoryTreeListZk::NoteLeavingNode(TMemRecViewZk* Node) {
   FLeavingNode = Node;
   if (!Node) return;
-  FByKey.Prefetch(Node->FKey);
+  FByKey.PrefetchRemoval(Node->FKey);
   if (FByParentKey.Holds(Node)) FByParentKey.Prefetch(Node->FParentKey);
   if (TMemRecViewZk** Place = NewestChildPlace(Node->FParentKey)) __builtin_prefetch(Place);
   if (TBaseTreeNodeZk* Parent = Node->Parent()) FetchNodeHead(Parent);
@@ -156,15 +156,23 @@ void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
   if (FVisibleItemsObsolete) return;
   const int Count = FRows.Count();
   const int Step = Row == Count - 1 ? -1 : 1;
+  // Rows deleted from the end lie in the last block, read there without a search (a node list
+  // keeps no holes: a block's items are its slots).
+  static_assert(!kBlockHolesZk<TBaseTreeNodeZk>);
+  const auto* Tail = FRows.Tail();
+  const int TailStart = Tail ? Count - static_cast<int>(Tail->Items.size()) : Count;
   auto NodeAt = [&](int Ahead) -> TMemRecViewZk* {
     const int At = Row + Step * Ahead;
-    return At >= 0 && At < Count ? static_cast<TMemRecViewZk*>(FRows.Peek(At)) : nullptr;
+    if (At < 0 || At >= Count) return nullptr;
+    return static_cast<TMemRecViewZk*>(At >= TailStart ? Tail->Items[static_cast<std::size_t>(At - TailStart)]
+                                                       : FRows.Peek(At));
   };
-  if (TMemRecViewZk* Node = NodeAt(4)) FetchNode(Node);
+  // The whole slot: freeing the node reads the pool's header before it.
+  if (TMemRecViewZk* Node = NodeAt(4)) TTreeNodePoolZk::Fetch(Node, sizeof(TMemRecViewZk));
   if (TMemRecViewZk* Node = NodeAt(3)) {
     __builtin_prefetch(Node->Rec());
     if (TBaseTreeNodeZk* Parent = Node->Parent(); Parent && Parent != Root()) FetchNodeHead(Parent);
-    FByKey.Prefetch(Node->FKey);
+    FByKey.PrefetchRemoval(Node->FKey);
     if (FByParentKey.Holds(Node)) FByParentKey.Prefetch(Node->FParentKey);
     if (TMemRecViewZk** Place = NewestChildPlace(Node->FParentKey)) __builtin_prefetch(Place);
     if (Node->FLink.Block) __builtin_prefetch(Node->FLink.Block);

@@ -139,6 +139,10 @@ void TTreeKeyMapZk::Prefetch(const Variant& Value) const {
   if (FKind == kInteger && KindOf(Value) == kInteger) FIntegers.Prefetch(Value.Data().Int);
 }
 
+void TTreeKeyMapZk::PrefetchRemoval(const Variant& Value) const {
+  if (FKind == kInteger && KindOf(Value) == kInteger) FIntegers.PrefetchRemoval(Value.Data().Int);
+}
+
 bool TTreeKeyMapZk::SameKey(const Variant& A, const Variant& B) {
   if (KindOf(A) == kInteger && KindOf(B) == kInteger) return A.Data().Int == B.Data().Int;
   return TVariantKeyEqualZk()(A, B) && TVariantKeyHashZk()(A) == TVariantKeyHashZk()(B);

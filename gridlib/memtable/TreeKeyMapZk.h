@@ -62,6 +62,9 @@ public:
   // Starts loading the place where Value is (or would be) filed into the cache, so that several
   // lookups about to come wait for memory side by side rather than one after another.
   void Prefetch(const Variant& Value) const;
+  // The same for taking Value out, which reads the place after Value's too (where the entries
+  // after it may have to move back).
+  void PrefetchRemoval(const Variant& Value) const;
   // Forgets every value; the links in the nodes are left as they are.
   void Clear();
   // Whether A and B are one value to the maps: equal and hashed alike.
@@ -84,8 +87,18 @@ private:
     void Add(Int64 Key, TMemRecViewZk* First);
     // Takes out the entry whose first node First points at (as Find gave it): no second search.
     void RemoveAt(TMemRecViewZk** First);
-    void Prefetch(Int64 Key) const {
+    // (Inlined at once: the compiler takes a function that only fetches for one without
+    // effects and drops calls to it before inlining them.)
+    [[gnu::always_inline]] void Prefetch(Int64 Key) const {
       if (FCount > 0) __builtin_prefetch(&FEntries[Home(Key)]);
+    }
+    // Also the entry after Key's home (mostly in the same line: a second fetch of a line on its
+    // way costs no more memory).
+    [[gnu::always_inline]] void PrefetchRemoval(Int64 Key) const {
+      if (FCount == 0) return;
+      const std::size_t I = Home(Key);
+      __builtin_prefetch(&FEntries[I]);
+      __builtin_prefetch(&FEntries[(I + 1) & FMask]);
     }
     template <class F>
     void ForEach(F&& Proc) const {

@@ -24,6 +24,16 @@ public:
   void* Take(std::size_t Bytes);
   // Gives back what Take handed out (of any pool).
   static void Give(void* P);
+  // Starts loading into the cache the whole slot of P, an object of Bytes that Take handed out:
+  // its header, which Give reads, lies in a line of its own where the slot starts near a line's
+  // end, and the object's last bytes in one more line than a fetch from P by whole lines reaches.
+  // (Inlined at once, as the compiler may drop calls to a function that only fetches.)
+  [[gnu::always_inline]] static void Fetch(const void* P, std::size_t Bytes) {
+    const auto* Slot = static_cast<const char*>(P) - sizeof(THeader);
+    const auto* End = static_cast<const char*>(P) + Bytes;
+    for (const char* Line = Slot; Line < End; Line += 64) __builtin_prefetch(Line);
+    __builtin_prefetch(End - 1);
+  }
 
 private:
   explicit TTreeNodePoolZk(std::size_t SlotBytes);
