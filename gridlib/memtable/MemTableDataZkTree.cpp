@@ -265,7 +265,7 @@ void TMemoryTreeListZk::FileNode(TMemRecViewZk* Node) {
 }
 
 // Filed under its key only: whether it waits for its parent is known once it is placed.
-void TMemoryTreeListZk::FileNode(TMemRecViewZk* Node, Variant Key, Variant ParentKey) {
+void TMemoryTreeListZk::FileNode(TMemRecViewZk* Node, Variant&& Key, Variant&& ParentKey) {
   Node->FKey = std::move(Key);
   Node->FParentKey = std::move(ParentKey);
   FByKey.Add(Node->FKey, Node);
@@ -485,10 +485,9 @@ TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecor
   TBaseTreeNodeZk* Parent = ParentNodeFor(ParentKey);
   // A chain deeper than the tree allows (from stored data) starts again at the top.
   if (Parent->Level() + 1 > MaxLevel()) Parent = Root();
-  const bool Direct = FDirectAppend && Name.empty();
+  const bool Made = FDirectAppend && Name.empty();
   // Made first, while the parent's children are on their way.
-  auto* Node = Direct ? new (FNodePool) TMemRecViewZk(this)
-                      : static_cast<TMemRecViewZk*>(CreateNodeApart(Name, MemRecord));
+  auto* Node = Made ? new (FNodePool) TMemRecViewZk(this) : static_cast<TMemRecViewZk*>(CreateNodeApart(Name, MemRecord));
   Node->SetData(MemRecord);
   InitNodeState(Node, FDefaultNodeExpanded, FDefaultNodeHasChildren);
   // A record just added stands last in the records list, its slot known without a search.
@@ -496,22 +495,32 @@ TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecor
   const bool Last = List && List->ActiveList().Last() == MemRecord;
   if (Last) Node->FRecPlace = List->ActiveList().LastPlace();
   const bool Unsorted = FRecordsViewZk->SortOrder().empty();
+  const bool Keep = KeepRows && !FVisibleItemsObsolete && Unsorted;
   // Kept rows, no order: the node goes last under Parent (as records come, mostly) and its
-  // row after the last of Parent's subtree.
-  const TBaseTreeNodeZk* RowBefore = KeepRows && !FVisibleItemsObsolete && Unsorted ? FetchPlaceAhead(Parent) : nullptr;
-  // The last record of the list goes last under its parent (PlaceUnder's first case).
-  if (Direct && Last && Unsorted && Parent->Level() < MaxLevel())
+  // row after the last of Parent's subtree (RowBefore).
+  if (Made && Last && Unsorted && Parent->Level() < MaxLevel()) {
+    // The last record of the list goes last under its parent (PlaceUnder's first case), filed
+    // first: the parent's children, which placing reads, have that much longer to come.
+    RegisterNewNode(Node, std::move(Key), std::move(ParentKey), Parent != Root());
+    const TBaseTreeNodeZk* RowBefore = Keep ? FetchPlaceAhead(Parent) : nullptr;
     AttachNewLastChild(Node, Parent);
-  else
+    FRows.FetchPlaceOf(RowBefore);
+  } else {
+    const TBaseTreeNodeZk* RowBefore = Keep ? FetchPlaceAhead(Parent) : nullptr;
     PlaceUnder(Node, Parent);
-  FRows.FetchPlaceOf(RowBefore);
-  SetNodeOf(MemRecord, Node);
-  FileNode(Node, std::move(Key), std::move(ParentKey));
-  SettleWaiting(Node, Parent != Root());
-  if (Parent != Root()) NoteNewestChild(Node);
+    FRows.FetchPlaceOf(RowBefore);
+    RegisterNewNode(Node, std::move(Key), std::move(ParentKey), Parent != Root());
+  }
   if (FFullBuildCheck) AdoptWaitingNodes(Node);
   MarkObsolete();
   return Node;
+}
+
+void TMemoryTreeListZk::RegisterNewNode(TMemRecViewZk* Node, Variant&& Key, Variant&& ParentKey, bool InPlace) {
+  SetNodeOf(Node->Rec(), Node);
+  FileNode(Node, std::move(Key), std::move(ParentKey));
+  SettleWaiting(Node, InPlace);
+  if (InPlace) NoteNewestChild(Node);
 }
 
 // The nodes whose parent key is Node's key, not yet under it, move under it (in records-list
@@ -993,10 +1002,17 @@ void TMemoryTreeListZk::PrefetchFiling(const TMemoryRecordZk* MemRecord) {
   if (!FWaitingOnly) FByParentKey.Prefetch(Ref);
   if (FFullBuildCheck) FByParentKey.Prefetch(Key);
   FAdding.HandOver = !KeysSetOnAdding(MemRecord);
-  // Then the parent's node, which the checks, the placing and the filing read at several places
-  // (its level, key link and children), and, while every node is filed under its parent key, the
-  // sibling the filing chains the node to.
+  FAdding.Parent = FAdding.Sibling = nullptr;
+}
+
+// The parent's node, which the placing and the filing read at several places (its level, key
+// link and children), and the sibling placing follows (the newest child under the parent key,
+// or, while every node is filed under its parent key, the one the filing chains the node to).
+void TMemoryTreeListZk::FetchFilingNodes() {
+  if (!FAdding.Rec) return;
+  const Variant& Ref = FAdding.ParentKey;
   FAdding.Parent = FByKey.First(Ref);
+  TMemRecViewZk** Newest = FWaitingOnly ? NewestChildPlace(Ref) : nullptr;
   FAdding.Sibling = !FWaitingOnly ? FByParentKey.First(Ref) : Newest ? *Newest : nullptr;
   if (FAdding.Parent) FetchNodeHead(FAdding.Parent, 2);
   if (FAdding.Sibling) FetchNode(FAdding.Sibling);

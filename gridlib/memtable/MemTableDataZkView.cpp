@@ -577,6 +577,7 @@ void TRecordsViewZk::TreeDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotifica
     case rlnRecAddingZk:
       Tree->PrefetchFiling(MemRec);
       CheckTreeChange(MemRec);
+      Tree->FetchFilingNodes();
       return;
     case rlnRecChangingZk:
       CheckTreeChange(MemRec);

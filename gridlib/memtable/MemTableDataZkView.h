@@ -170,10 +170,13 @@ public:
   // for memory in turn.
   // The record's key and parent key are made here, kept for its "added" (AddRecordNode).
   void PrefetchFiling(const TMemoryRecordZk* MemRecord);
+  // Then, once the checks have given the places time to come, starts loading the nodes found
+  // there.
+  void FetchFilingNodes();
   // Forgets the keys PrefetchFiling kept: any tree event but the record's "added" comes
   // between.
   void ForgetAddingKeys() { FAdding.Rec = nullptr; }
-  // At "added", once the nodes PrefetchFiling fetched have come (the checks and the records
+  // At "added", once the nodes FetchFilingNodes fetched have come (the checks and the records
   // list's insert went on meanwhile), the next step of placing the node and its row starts
   // loading while the node is made: the parent's child list, the block of it the sibling (the
   // newest child of the parent, mostly its last) stands in, and the sibling's own child list
@@ -256,7 +259,7 @@ private:
   bool KeyedOrder();
   std::uint64_t SortKeyOf(TMemRecViewZk* Node);
   void FileNode(TMemRecViewZk* Node);
-  void FileNode(TMemRecViewZk* Node, Variant Key, Variant ParentKey);
+  void FileNode(TMemRecViewZk* Node, Variant&& Key, Variant&& ParentKey);
   void UnfileNode(TMemRecViewZk* Node);
   // Files Node under its parent key, or takes it out.
   void SetWaiting(TMemRecViewZk* Node, bool Waiting);
@@ -265,6 +268,9 @@ private:
   // caller, or worked out from Node's parent.
   void SettleWaiting(TMemRecViewZk* Node, bool InPlace);
   void SettleWaiting(TMemRecViewZk* Node);
+  // A new node noted as its record's, filed under its keys, and (InPlace: under a node of its
+  // parent key) noted as the newest child under its parent key.
+  void RegisterNewNode(TMemRecViewZk* Node, Variant&& Key, Variant&& ParentKey, bool InPlace);
   void AdoptWaitingNodes(TMemRecViewZk* Node);
   // The place in FNewestChild of the children of ParentKey (nullptr while there is no table).
   TMemRecViewZk** NewestChildPlace(const Variant& ParentKey);
