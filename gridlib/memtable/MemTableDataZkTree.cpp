@@ -482,6 +482,7 @@ bool TMemoryTreeListZk::DirectAppend = true;
 
 TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecordZk* MemRecord, Variant Key,
                                                 Variant ParentKey) {
+  FPlaced.Node = nullptr;
   TBaseTreeNodeZk* Parent = ParentNodeFor(ParentKey);
   // A chain deeper than the tree allows (from stored data) starts again at the top.
   if (Parent->Level() + 1 > MaxLevel()) Parent = Root();
@@ -505,6 +506,7 @@ TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecor
     const TBaseTreeNodeZk* RowBefore = Keep ? FetchPlaceAhead(Parent) : nullptr;
     AttachNewLastChild(Node, Parent);
     FRows.FetchPlaceOf(RowBefore);
+    if (Keep) FPlaced = {Node, RowBefore};
   } else {
     const TBaseTreeNodeZk* RowBefore = Keep ? FetchPlaceAhead(Parent) : nullptr;
     PlaceUnder(Node, Parent);
@@ -817,8 +819,6 @@ void TMemoryTreeListZk::SubtreeRows(TBaseTreeNodeZk* Node, std::vector<TBaseTree
   for (int I = 0; I < Node->GetVisibleCount(); ++I) SubtreeRows(Node->GetVisibleItem(I), Rows);
 }
 
-// The row before a node's is that of its previous visible sibling's last row (the deepest last
-// visible child along expanded nodes), or its parent's when it has no such sibling.
 // A row's children are on the rows' path while it is expanded: no walk to the top for each
 // node. A parent not among the rows may be one whose rows are still to come back; the walk
 // decides then.
@@ -829,14 +829,16 @@ bool TMemoryTreeListZk::PathOpen(TBaseTreeNodeZk* Node) const {
   return GetPathVisible(Node, true);
 }
 
-bool TMemoryTreeListZk::InsertRows(TBaseTreeNodeZk* Node) {
-  if (!Node->Visible() || !PathOpen(Node)) return true;  // not a row
+TBaseTreeNodeZk* TMemoryTreeListZk::RowBefore(TBaseTreeNodeZk* Node) const {
   TBaseTreeNodeZk* Before = GetPrevVisibleSibling(Node);
-  if (Before) {
-    while (Before->Expanded() && Before->GetVisibleCount() > 0) Before = Before->LastVisibleChild();
-  } else if (Node->Parent() != Root()) {
-    Before = Node->Parent();
-  }
+  if (!Before) return Node->Parent() != Root() ? Node->Parent() : nullptr;
+  while (Before->Expanded() && Before->GetVisibleCount() > 0) Before = Before->LastVisibleChild();
+  return Before;
+}
+
+bool TMemoryTreeListZk::InsertRows(TBaseTreeNodeZk* Node, const TBaseTreeNodeZk* const* KnownBefore) {
+  if (!Node->Visible() || !PathOpen(Node)) return true;  // not a row
+  const TBaseTreeNodeZk* Before = KnownBefore ? *KnownBefore : RowBefore(Node);
   if (Before && !FRows.Contains(Before)) return false;
   if (!Node->Expanded() || Node->GetVisibleCount() == 0) {
     FRows.InsertAfter(Before, Node);  // one row: no list of the subtree's, no row number
@@ -858,10 +860,12 @@ TMemRecViewZk* TMemoryTreeListZk::AddRecordNode(TMemoryRecordZk* MemRecord) {
   else
     Node = AddChildAtKey(String(), MemRecord);
   FAdding.Rec = nullptr;
+  const bool Placed = FPlaced.Node == Node;
+  FPlaced.Node = nullptr;
   const unsigned Flips = FPathFlips;
   UpdateNodeState(Node, true);
   // Taking in waiting children, or a parent shown or hidden by the new node, changes more rows.
-  if (Keep && Node->Count() == 0 && FPathFlips == Flips && InsertRows(Node))
+  if (Keep && Node->Count() == 0 && FPathFlips == Flips && InsertRows(Node, Placed ? &FPlaced.RowBefore : nullptr))
     FVisibleItemsObsolete = false;
   return Node;
 }

@@ -211,8 +211,9 @@ public:
   // On by default: a record appended at the end of the records list has its node made in the
   // pool and attached as its parent's last child without the general placing and its checks,
   // its key compared with its parent key directly where both are integers, and no adoption
-  // looked up for a key no other node holds. Off, every node goes the general way (the path
-  // the tests compare with). A tree takes the setting when it is made.
+  // looked up for a key no other node holds, and its row put after the row found on the way.
+  // Off, every node goes the general way (the path the tests compare with). A tree takes the
+  // setting when it is made.
   static bool DirectAppend;
   // On by default; off, a node is placed among sorted siblings by comparing whole records
   // (the general path the tests compare the keyed search with).
@@ -293,8 +294,13 @@ private:
   void RemoveHiddenAncestorRows(TBaseTreeNodeZk* Parent);
   // Whether every node above Node is shown and expanded (Node is a row when it is visible).
   bool PathOpen(TBaseTreeNodeZk* Node) const;
+  // The row before a visible node's on an open path: the last row of its previous visible
+  // sibling's subtree, else its parent's (nullptr: the first row).
+  TBaseTreeNodeZk* RowBefore(TBaseTreeNodeZk* Node) const;
   // Puts the rows of Node's subtree after the row before Node's; false when that row is unknown.
-  bool InsertRows(TBaseTreeNodeZk* Node);
+  // KnownBefore: that row as the caller found it (nullptr in it: the first row), for a node
+  // visible with its path.
+  bool InsertRows(TBaseTreeNodeZk* Node, const TBaseTreeNodeZk* const* KnownBefore = nullptr);
 
   // Whether a value the record gets between "adding" and "added" (an auto-increment field's, or
   // any a handler of applied changes sets) may be among its key or parent key fields.
@@ -317,6 +323,14 @@ private:
     const TMemRecViewZk* Sibling = nullptr;
   };
   TAddingKeys FAdding;
+  // The node AddChildAtKey last attached directly with the rows kept, and the last row of its
+  // parent's subtree before it came, found on the way (FetchPlaceAhead): the row the node's own
+  // follows, for its "added" (AddRecordNode).
+  struct TPlacedNode {
+    const TBaseTreeNodeZk* Node = nullptr;
+    const TBaseTreeNodeZk* RowBefore = nullptr;
+  };
+  TPlacedNode FPlaced;
   bool FDefaultNodeExpanded = false;
   bool FDefaultNodeHasChildren = false;
   TMemRecViewZk* FDefaultParentNode = nullptr;
