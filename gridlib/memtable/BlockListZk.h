@@ -144,6 +144,11 @@ public:
   // row deleted) is found from the list's count, without a search of the counts tree. Off,
   // every position is searched there (the general path the tests compare with).
   static inline bool LastBlockByCount = true;
+  // On by default: in a list whose blocks keep holes, the position IndexOf with a place last
+  // found keeps its block and slot, and reading or extracting that position (a row's delete:
+  // found, read, then taken out) goes there without a select over the block's holes. Off,
+  // every position is selected (the general path the tests compare with).
+  static inline bool SlotOfFound = true;
 
   int Count() const { return FCount; }
   bool Empty() const { return FCount == 0; }
@@ -281,6 +286,30 @@ protected:
   }
   // B's items moved up over its holes, in order (reads by slot need none: const).
   void CloseHoles(const TBlock& B) const;
+  // The block and slot of the position IndexOf with a place last found (see SlotOfFound).
+  struct TFoundSlot {
+    int Index = -1;
+    std::size_t Block = 0;
+    std::size_t Slot = 0;
+  };
+  struct TNoFoundSlot {};
+  void NoteFound(int Index, std::size_t Block, std::size_t Slot) const {
+    if constexpr (kHoles) FFound = {SlotOfFound ? Index : -1, Block, Slot};
+  }
+  // Every change of the list moves positions or slots: the one found goes.
+  void ForgetFound() const {
+    if constexpr (kHoles) FFound.Index = -1;
+  }
+  // Whether Index is the position found, with its block and slot.
+  bool Found(int Index, std::size_t& Block, std::size_t& Slot) const {
+    if constexpr (kHoles) {
+      if (Index != FFound.Index) return false;
+      Block = FFound.Block;
+      Slot = FFound.Slot;
+      return true;
+    }
+    return false;
+  }
   // Takes the item at Slot out of B: a hole where the list leaves them, else the items after it
   // move up. The trailing holes go with the last item, so that a block's last slot is an item.
   void TakeOut(TBlock& B, std::size_t Slot);
@@ -404,6 +433,7 @@ protected:
   // The position At last read: the item a few places on is fetched only while reads go on in
   // order.
   mutable int FLastRead = -2;
+  [[no_unique_address]] mutable std::conditional_t<kHoles, TFoundSlot, TNoFoundSlot> FFound;
   // The first block of a list whose items opt in (kBlockInsideZk), else nothing.
   struct TNoBlock {
     explicit TNoBlock(TBlockPoolZk*) {}

@@ -42,11 +42,16 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Reorganize(std::size_t From) {
   for (std::size_t I = From; I < FBlocks.size(); ++I) FBlocks[I]->Pos = I;
   FCounts.Rebuild(FBlocks.size(), [this](std::size_t I) { return static_cast<int>(LiveOf(*FBlocks[I])); });
   FLastStart = -1;
+  ForgetFound();
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
 TItem* TBlockListZk<TItem, TLinks, BlockSize>::At(int Index) const {
   if (Index == FCount - 1) return FLastItem;
+  if (std::size_t FoundBlock, FoundSlot; Found(Index, FoundBlock, FoundSlot)) {
+    FLastRead = Index;
+    return BlockAt(FoundBlock).Items[FoundSlot];
+  }
   int Start;
   const TBlock& B = BlockAt(FindBlock(Index, Start));
   const std::size_t I = SlotAt(B, static_cast<std::size_t>(Index - Start));
@@ -95,7 +100,9 @@ template <class TItem, class TLinks, std::size_t BlockSize>
 int TBlockListZk<TItem, TLinks, BlockSize>::IndexOf(const TItem* Item, std::uint32_t& Place) const {
   if (Item && Item == FLastItem) {
     Place = LastPlace();
-    return IndexOf(Item);
+    const int Index = IndexOf(Item);
+    NoteFound(Index, FLastBlock, Place);
+    return Index;
   }
   const TBlock* B = Item ? FLinks.Get(Item) : nullptr;
   if (!B) return -1;
@@ -107,7 +114,9 @@ int TBlockListZk<TItem, TLinks, BlockSize>::IndexOf(const TItem* Item, std::uint
   Place = static_cast<std::uint32_t>(Slot);
   FLastBlock = PosOf(*B);
   FLastStart = StartOf(FLastBlock);
-  return FLastStart + static_cast<int>(LocalAt(*B, Slot));
+  const int Index = FLastStart + static_cast<int>(LocalAt(*B, Slot));
+  NoteFound(Index, FLastBlock, Slot);
+  return Index;
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
@@ -178,6 +187,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Insert(int Index, TItem* Item, std:
     Reorganize();
     NoteTail();
   }
+  ForgetFound();
   int Start;
   const std::size_t BI = FindBlock(Index, Start);
   TBlock& B = BlockAt(BI);
@@ -195,6 +205,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Insert(int Index, TItem* Item, std:
 template <class TItem, class TLinks, std::size_t BlockSize>
 void TBlockListZk<TItem, TLinks, BlockSize>::InsertAfter(const TItem* Before, TItem* Item, std::uint64_t Key) {
   if (!Before) return Insert(0, Item, Key);
+  ForgetFound();
   TBlock& B = *FLinks.Get(Before);
   if constexpr (kHoles) CloseHoles(B);
   const auto At = static_cast<std::ptrdiff_t>(PlaceIn(B, Before)) + 1;
@@ -211,10 +222,14 @@ void TBlockListZk<TItem, TLinks, BlockSize>::InsertAfter(const TItem* Before, TI
 
 template <class TItem, class TLinks, std::size_t BlockSize>
 TItem* TBlockListZk<TItem, TLinks, BlockSize>::Extract(int Index) {
-  int Start;
-  const std::size_t BI = FindBlock(Index, Start);
+  std::size_t BI, Slot;
+  if (!Found(Index, BI, Slot)) {
+    int Start;
+    BI = FindBlock(Index, Start);
+    Slot = SlotAt(BlockAt(BI), static_cast<std::size_t>(Index - Start));
+  }
+  ForgetFound();
   TBlock& B = BlockAt(BI);
-  const std::size_t Slot = SlotAt(B, static_cast<std::size_t>(Index - Start));
   TItem* Item = B.Items[Slot];
   TakeOut(B, Slot);
   FLinks.Set(Item, nullptr);
@@ -310,6 +325,7 @@ template <class TItem, class TLinks, std::size_t BlockSize>
 void TBlockListZk<TItem, TLinks, BlockSize>::CloseHoles(const TBlock& Block) const {
   if constexpr (kHoles) {
     if (Block.Holes.Count == 0) return;
+    ForgetFound();
     auto& B = const_cast<TBlock&>(Block);
     std::size_t To = 0;
     for (std::size_t From = 0; From < B.Items.size(); ++From) {

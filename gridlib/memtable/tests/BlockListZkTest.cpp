@@ -96,6 +96,15 @@ void RandomEditsMatchAVector(TBlockPoolZk* Pool = nullptr, bool Holes = false, s
   for (int Step = 0; Step < 800; ++Step) {
     const int Op = Short && Model.size() >= Short ? 3 : static_cast<int>(Random() % 4);
     const std::uint64_t Key = Holes ? 0 : Step + 1;
+    // Some item's position found before the edit: the edit must leave no stale slot of it to
+    // a read of that position after.
+    int FoundAt = -1;
+    if constexpr (std::is_same_v<T, THoleItem>) {
+      if (!Model.empty() && Step % 3 == 0) {
+        T* Found = Model[Random() % Model.size()];
+        FoundAt = L.IndexOf(Found, Found->Place);
+      }
+    }
     if ((Op < 3 && !Out.empty()) || Model.empty()) {
       // By position, or right after an item (the first place when none).
       const int At = static_cast<int>(Random() % (Model.size() + 1));
@@ -114,7 +123,10 @@ void RandomEditsMatchAVector(TBlockPoolZk* Pool = nullptr, bool Holes = false, s
       T* Item = Model[static_cast<std::size_t>(At)];
       int Index = At;
       if constexpr (std::is_same_v<T, THoleItem>) {
-        if (Step % 2) Index = L.IndexOf(Item, Item->Place);
+        if (Step % 2) {
+          Index = L.IndexOf(Item, Item->Place);
+          EXPECT_EQ(L.At(Index), Item);
+        }
       } else {
         if (Step % 2) Index = L.IndexOf(Item);
       }
@@ -126,6 +138,9 @@ void RandomEditsMatchAVector(TBlockPoolZk* Pool = nullptr, bool Holes = false, s
     }
     // A short list is refilled now and then, its blocks dropped with their items in them.
     if (Short && Step % 50 == 49) L.Assign(Model, Holes ? nullptr : &Keys);
+    if (FoundAt >= 0 && FoundAt < L.Count()) {
+      ASSERT_EQ(L.At(FoundAt), Model[static_cast<std::size_t>(FoundAt)]) << "step " << Step;
+    }
     ASSERT_NO_FATAL_FAILURE(ExpectSame(L, Model, Keys)) << "step " << Step;
   }
 }
@@ -153,6 +168,16 @@ TEST(BlockListZk, LastBlockByCountMatchesTheCountsTree) {
     TList::LastBlockByCount = THoleList::LastBlockByCount = ByCount;
     RandomEditsMatchAVector<TList>();
     RandomEditsMatchAVector<THoleList, THoleItem>(nullptr, true);
+  }
+}
+
+// The slot of a position just found, against the position selected over the block's holes.
+TEST(BlockListZk, SlotOfFoundMatchesSelecting) {
+  for (const bool Kept : {false, true}) {
+    SCOPED_TRACE(Kept ? "slot kept" : "selected");
+    THoleList::SlotOfFound = Kept;
+    RandomEditsMatchAVector<THoleList, THoleItem>(nullptr, true);
+    RandomEditsMatchAVector<THoleList, THoleItem>(nullptr, false);
   }
 }
 
