@@ -89,6 +89,14 @@ public:
   void SetDataValues(const String& FieldNames, TDataValueVersionZk Version, const Variant& Value);
   // One position gives its value, several a variant array.
   Variant GetIndexedDataValues(const std::vector<int>& Indexes, TDataValueVersionZk Version) const;
+  // GetDataValue(Index, dvvValueZk): with DirectValueReads read straight from the values, with
+  // no saved versions asked (the current value is never one of them).
+  Variant CurrentValue(int Index) const;
+  // The same for Indexes as GetIndexedDataValues.
+  Variant CurrentValues(const std::vector<int>& Indexes) const;
+  // On by default: CurrentValue reads the value where it lies (TPackedValuesZk::VariantOf).
+  // Off, it is GetDataValue (the general path the tests compare with).
+  static bool DirectValueReads;
   // A current value read in place (no Variant built): for comparisons on hot paths.
   TPackedValueZk ValueAt(int Index) const { return TRecDataValues::AtOf(MarkedValues(), Index); }
   int ValueCount() const { return TRecDataValues::CountOf(MarkedValues()); }

@@ -417,6 +417,18 @@ Variant TMemoryRecordZk::GetIndexedDataValues(const std::vector<int>& Indexes,
   return VarArrayOf(Items);
 }
 
+bool TMemoryRecordZk::DirectValueReads = true;
+
+Variant TMemoryRecordZk::CurrentValue(int Index) const {
+  if (!DirectValueReads) return GetDataValue(Index, dvvValueZk);
+  return TRecDataValues::VariantOf(MarkedValues(), Index);
+}
+
+Variant TMemoryRecordZk::CurrentValues(const std::vector<int>& Indexes) const {
+  if (Indexes.size() == 1) return CurrentValue(Indexes[0]);
+  return GetIndexedDataValues(Indexes, dvvValueZk);
+}
+
 // --- TRecordsListZk --------------------------------------------------------------------------------
 
 TRecordsListZk::TRecordsListZk(TMemTableDataZk* AMemTableData)

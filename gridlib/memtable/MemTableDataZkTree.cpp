@@ -102,12 +102,12 @@ void TMemoryTreeListZk::ClearTree() {
 
 Variant TMemoryTreeListZk::KeyValues(const TMemoryRecordZk* Rec) const {
   const auto& Fields = FRecordsViewZk->TreeViewKeyFields();
-  return Fields.empty() ? Variant::MakeNull() : Rec->GetIndexedDataValues(Fields, dvvValueZk);
+  return Fields.empty() ? Variant::MakeNull() : Rec->CurrentValues(Fields);
 }
 
 Variant TMemoryTreeListZk::ParentValues(const TMemoryRecordZk* Rec) const {
   const auto& Fields = FRecordsViewZk->TreeViewRefParentFields();
-  return Fields.empty() ? Variant::MakeNull() : Rec->GetIndexedDataValues(Fields, dvvValueZk);
+  return Fields.empty() ? Variant::MakeNull() : Rec->CurrentValues(Fields);
 }
 
 namespace {

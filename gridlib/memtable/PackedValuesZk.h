@@ -96,6 +96,10 @@ public:
   // Count() and At() of a block so handed over, read where it lies.
   static int CountOf(const unsigned char* MarkedBlock);
   static TPackedValueZk AtOf(const unsigned char* MarkedBlock, int Index);
+  // AtOf(MarkedBlock, Index).ToVariant(), the values before it only stepped over and an
+  // integer built at once (a tree reads its records' keys so for every record added). An
+  // Index out of the values raises "List index out of bounds", as a record's read does.
+  static Variant VariantOf(const unsigned char* MarkedBlock, int Index);
   static bool InRoom(const unsigned char* MarkedBlock) {
     return (reinterpret_cast<std::uintptr_t>(MarkedBlock) & 1) != 0;
   }

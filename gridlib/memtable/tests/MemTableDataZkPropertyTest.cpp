@@ -211,22 +211,23 @@ struct TModel {
 // With the records list leaving holes where records go and closing them up at once, with
 // the child lists' first blocks taken from the pool, with the tree filing every node under
 // its parent key (not only the waiting ones), with appended records placed the general way,
-// and with the records list selecting each position over its holes: the same records in the
-// same places after every step.
+// with the records list selecting each position over its holes, and with the tree reading its
+// keys as any value is read: the same records in the same places after every step.
 TEST(MemTableProperty, IncrementalStructuresMatchANaiveRebuild) {
   for (unsigned Seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("seed " + std::to_string(Seed));
-    constexpr int kModes = 6;
+    constexpr int kModes = 7;
     std::vector<std::vector<int>> Lists[kModes];
     for (int Mode = 0; Mode < kModes; ++Mode) {
       const char* Modes[] = {"closed up",       "holes",          "no block inside", "every parent key filed",
-                             "general append", "found slots selected"};
+                             "general append", "found slots selected", "keys read in general"};
       SCOPED_TRACE(Modes[Mode]);
       TRecBlockListZk::RecordsListHoles = Mode != 0;
       TNodeBlockListZk::BlockInside = Mode != 2;
       TMemoryTreeListZk::WaitingParentKeys = Mode != 3;
       TMemoryTreeListZk::DirectAppend = Mode != 4;
       TRecBlockListZk::SlotOfFound = Mode != 5;
+      TMemoryRecordZk::DirectValueReads = Mode != 6;
       TModel M(Seed);
       TRecBlockListZk::RecordsListHoles = TMemoryTreeListZk::WaitingParentKeys = TMemoryTreeListZk::DirectAppend = true;
       for (int Step = 0; Step < 400; ++Step) {
@@ -244,7 +245,7 @@ TEST(MemTableProperty, IncrementalStructuresMatchANaiveRebuild) {
         }
         Lists[Mode].push_back(Ids);
       }
-      TNodeBlockListZk::BlockInside = TRecBlockListZk::SlotOfFound = true;
+      TNodeBlockListZk::BlockInside = TRecBlockListZk::SlotOfFound = TMemoryRecordZk::DirectValueReads = true;
       EXPECT_GT(M.List()->Count(), 5);
     }
     for (int Mode = 1; Mode < kModes; ++Mode) ASSERT_EQ(Lists[0], Lists[Mode]);

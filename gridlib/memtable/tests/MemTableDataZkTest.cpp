@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "gridlib/memtable/tests/MemTableTestUtil.h"
 
 namespace {
@@ -111,6 +113,54 @@ TEST(MemoryRecordZk, ValueAccess) {
   EXPECT_EQ(RaisedText([&] { R->GetDataValue(0, dvvEditValueZk); }),
             u"TMemoryRecordZk.GetDataValues: Edit values is not accessible.");
   EXPECT_EQ(RaisedText([&] { R->Cancel(); }), u"Dataset not in edit or insert mode");
+}
+
+// A record's current value read straight from its values, against the general read, for a
+// field of each type a tree's key may have, each holding a few values and Null.
+TEST(MemoryRecordZk, CurrentValueReadsAsGetDataValue) {
+  struct TCase {
+    TFieldType Type;
+    std::vector<Variant> Values;
+  };
+  const std::vector<TCase> Cases = {
+      {ftSmallint, {0, -1, 32767, -32768}},
+      {ftInteger, {0, 1, -1, 127, 128, -129, 8388607, -8388608, 8388608, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}},
+      {ftWord, {0, 65535}},
+      {ftShortint, {-128, 127}},
+      {ftByte, {0, 255}},
+      {ftLongWord, {0, 4000000000LL}},
+      {ftLargeint, {0, -5, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max()}},
+      {ftAutoInc, {1, 1000000}},
+      {ftBoolean, {true, false}},
+      {ftFloat, {0.5, -12.25, 1.0 / 3.0, 1e300}},
+      {ftCurrency, {Currency(-12.5), Currency(1e9)}},
+      {ftDate, {Variant::FromDateTime(45000)}},
+      {ftDateTime, {Variant::FromDateTime(45000.25), Variant::FromDateTime(-2.75)}},
+      {ftString, {u"", u"key", u"ключ"}},
+      {ftWideString, {u"", u"key", u"中文 ключ"}},
+      {ftGuid, {u"{00000000-0000-0000-0000-000000000001}"}},
+      {ftVariant, {7, u"seven", 7.5}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE("field type " + std::to_string(static_cast<int>(C.Type)));
+    // The key after a text and before another value, as it sits in a record.
+    auto Data = MakeContainer({{u"NM", ftWideString}, {u"K", C.Type}, {u"N", ftInteger}});
+    std::vector<TMemoryRecordZk*> Recs;
+    for (const Variant& V : C.Values) Recs.push_back(AddRec(Data.get(), {u"name", V, 3}));
+    Recs.push_back(AddRec(Data.get(), {u"name", Null(), Null()}));
+    for (TMemoryRecordZk* R : Recs)
+      for (int Field = 0; Field < 3; ++Field) {
+        const Variant Want = R->GetDataValue(Field, dvvValueZk);
+        for (const bool Direct : {true, false}) {
+          TMemoryRecordZk::DirectValueReads = Direct;
+          const Variant Got = R->CurrentValue(Field);
+          ASSERT_EQ(Got.VType(), Want.VType()) << Field;
+          EXPECT_TRUE(VarEquals(Got, Want) || (Got.IsNull() && Want.IsNull())) << Field;
+          EXPECT_EQ(RaisedText([&] { R->CurrentValue(3); }), u"List index out of bounds (3)");
+        }
+      }
+  }
+  TMemoryRecordZk::DirectValueReads = true;
 }
 
 // A builder takes values in any order (a load copies fields in the table's field order, not

@@ -76,6 +76,19 @@ TEST(PackedValues, EveryKindComesBackWhereverItSits) {
   }
 }
 
+// A value read as a Variant straight from a handed-over block: the same as through At, after
+// every kind of value before it.
+TEST(PackedValues, VariantOfReadsAsAt) {
+  const std::vector<Variant> Values = Samples();
+  const int Count = static_cast<int>(Values.size());
+  TPackedValuesZk P(Count);
+  for (int I = 0; I < Count; ++I) P.Set(I, Values[static_cast<std::size_t>(I)]);
+  unsigned char* Block = P.ReleaseBlock();
+  for (int I = 0; I < Count; ++I)
+    ExpectSame(TPackedValuesZk::AtOf(Block, I).ToVariant(), TPackedValuesZk::VariantOf(Block, I), "sample " + std::to_string(I));
+  TPackedValuesZk Back(TPackedValuesZk::kAdopt, Block);
+}
+
 TEST(PackedValues, ResizingCopyingAndMoving) {
   TPackedValuesZk P(4);
   for (int I = 0; I < 4; ++I) EXPECT_TRUE(P.Get(I).IsNull());
