@@ -534,13 +534,15 @@ void TMemoryTreeListZk::AdoptWaitingNodes(TMemRecViewZk* Node) {
   // The only node of its key is its key's parent, and no other node of the key has children.
   const bool Alone = FDirectAppend && FByKey.Alone(Node);
   if (!Alone && NodeAtKey(Key) != Node) return;  // another record of this key is the parent
+  TMemRecViewZk* const FirstFiled = FByParentKey.First(Key);
+  if (Alone && !FirstFiled) return;  // none waits for its key
   std::vector<TMemRecViewZk*> Waiting;
   auto Consider = [&](TMemRecViewZk* C) {
     if (C->Parent() == Node || C->IsSelfOrAncestorOf(Node)) return;
     if (Node->Level() + 1 + C->SubtreeDepth() > MaxLevel()) return;
     Waiting.push_back(C);
   };
-  for (TMemRecViewZk* C = FByParentKey.First(Key); C; C = FByParentKey.Next(C)) Consider(C);
+  for (TMemRecViewZk* C = FirstFiled; C; C = FByParentKey.Next(C)) Consider(C);
   if (FWaitingOnly && !Alone)
     for (TMemRecViewZk* Other = FByKey.First(Key); Other; Other = FByKey.Next(Other))
       if (Other != Node)
