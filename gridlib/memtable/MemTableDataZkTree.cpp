@@ -73,7 +73,7 @@ bool TMemoryTreeListZk::NodeSlots = true;
 TMemoryTreeListZk::TMemoryTreeListZk(TRecordsViewZk* AView, TTreeNodePoolZk* Pool)
     : TTreeListZk([Pool](TTreeListZk* Owner) { return new (Pool) TMemRecViewZk(Owner); }),
       FRecordsViewZk(AView), FNodePool(Pool), FGeneration(NewTreeGeneration()), FWaitingOnly(WaitingParentKeys),
-      FDirectAppend(DirectAppend) {}
+      FDirectAppend(DirectAppend), FStaleNewest(StaleNewestChild) {}
 
 // The root, freed by the base tree afterwards, takes the pool with it.
 TMemoryTreeListZk::~TMemoryTreeListZk() {
@@ -143,7 +143,7 @@ void TMemoryTreeListZk::NoteLeavingNode(TMemRecViewZk* Node) {
   if (!Node) return;
   FByKey.PrefetchRemoval(Node->FKey);
   if (FByParentKey.Holds(Node)) FByParentKey.Prefetch(Node->FParentKey);
-  if (TMemRecViewZk** Place = NewestChildPlace(Node->FParentKey)) __builtin_prefetch(Place);
+  if (TMemRecViewZk** Place = FStaleNewest ? nullptr : NewestChildPlace(Node->FParentKey)) __builtin_prefetch(Place);
   if (TBaseTreeNodeZk* Parent = Node->Parent()) FetchNodeHead(Parent);
   if (Node->FLink.Block) __builtin_prefetch(Node->FLink.Block);
 }
@@ -174,7 +174,7 @@ void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
     if (TBaseTreeNodeZk* Parent = Node->Parent(); Parent && Parent != Root()) FetchNodeHead(Parent);
     FByKey.PrefetchRemoval(Node->FKey);
     if (FByParentKey.Holds(Node)) FByParentKey.Prefetch(Node->FParentKey);
-    if (TMemRecViewZk** Place = NewestChildPlace(Node->FParentKey)) __builtin_prefetch(Place);
+    if (TMemRecViewZk** Place = FStaleNewest ? nullptr : NewestChildPlace(Node->FParentKey)) __builtin_prefetch(Place);
     if (Node->FLink.Block) __builtin_prefetch(Node->FLink.Block);
     if (FNodeSlots) FNodeByNo.Prefetch(Node->FNo);
   }
@@ -275,10 +275,11 @@ void TMemoryTreeListZk::FileNode(TMemRecViewZk* Node, Variant&& Key, Variant&& P
 void TMemoryTreeListZk::UnfileNode(TMemRecViewZk* Node) {
   FByKey.Remove(Node->FKey, Node);
   SetWaiting(Node, false);
-  ForgetNewestChild(Node);
+  if (!FStaleNewest) ForgetNewestChild(Node);
 }
 
 bool TMemoryTreeListZk::WaitingParentKeys = true;
+bool TMemoryTreeListZk::StaleNewestChild = true;
 
 void TMemoryTreeListZk::SetWaiting(TMemRecViewZk* Node, bool Waiting) {
   if (Waiting == FByParentKey.Holds(Node)) return;
@@ -1021,7 +1022,10 @@ void TMemoryTreeListZk::FetchFilingNodes() {
   TMemRecViewZk** Newest = FWaitingOnly ? NewestChildPlace(Ref) : nullptr;
   FAdding.Sibling = !FWaitingOnly ? FByParentKey.First(Ref) : Newest ? *Newest : nullptr;
   if (FAdding.Parent) FetchNodeHead(FAdding.Parent, 2);
-  if (FAdding.Sibling) FetchNode(FAdding.Sibling);
+  if (FAdding.Sibling) {
+    FetchNode(FAdding.Sibling);
+    if (FStaleNewest) TTreeNodePoolZk::FetchHeader(FAdding.Sibling);
+  }
 }
 
 // Reads the parent's and the sibling's nodes, which the checks and the records list have given
@@ -1030,6 +1034,8 @@ void TMemoryTreeListZk::FetchPlacing() const {
   if (!KeepRows || FVisibleItemsObsolete || !FAdding.Rec) return;
   const TMemRecViewZk* Parent = FAdding.Parent;
   const TMemRecViewZk* Sibling = FAdding.Sibling;
+  // The newest-child table may name a node gone since (StaleNewestChild).
+  if (Sibling && FStaleNewest && !TTreeNodePoolZk::Live(Sibling)) Sibling = nullptr;
   if (Parent) FetchChildren(Parent);
   // The sibling mostly stands in the parent's last block, where the new child goes: its link
   // names that block without the parent's child list, which is still on its way. A stale link

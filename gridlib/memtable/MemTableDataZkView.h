@@ -215,6 +215,12 @@ public:
   // Off, every node goes the general way (the path the tests compare with). A tree takes the
   // setting when it is made.
   static bool DirectAppend;
+  // On by default: a node leaving keeps its place in the newest-child table (a random line of a
+  // table as large as the tree for every delete), and placing checks that the node the table
+  // names still lives (TTreeNodePoolZk::Live) before reading it. Off, the place is cleared as
+  // its node goes (the general path the tests compare with). A tree takes the setting when it
+  // is made.
+  static bool StaleNewestChild;
   // On by default; off, a node is placed among sorted siblings by comparing whole records
   // (the general path the tests compare the keyed search with).
   static bool SortKeys;
@@ -369,12 +375,13 @@ private:
   // of the nodes as a rule, so the map keeps their links.
   const bool FWaitingOnly;
   const bool FDirectAppend;
+  const bool FStaleNewest;
   TTreeKeyMapZk FByParentKey{nullptr, &TMemRecViewZk::FParentKey};
   // With only the waiting nodes filed under their parent keys, the node last placed in place
   // under each parent key, for the fetch hint of placing the next: one place a parent key's
-  // hash picks, where keys of the same hash overwrite each other, forgotten when its node goes.
-  // A node it names may have moved since: it is only fetched. Grown (and emptied) as nodes are
-  // placed.
+  // hash picks, where keys of the same hash overwrite each other, forgotten when its node goes
+  // (without StaleNewestChild). A node it names may have moved since, or gone: it is only
+  // fetched, and read once known to live. Grown (and emptied) as nodes are placed.
   TZeroedArrayZk<TMemRecViewZk*> FNewestChild;
   std::size_t FNewestChildWrites = 0;
 };

@@ -68,5 +68,7 @@ void TTreeNodePoolZk::Give(void* P) {
   }
   *static_cast<void**>(P) = Pool->FFree;
   Pool->FFree = Slot;
+  const auto Tagged = reinterpret_cast<std::uintptr_t>(Pool) | kGivenBack;
+  reinterpret_cast<THeader*>(Slot)->Pool = reinterpret_cast<TTreeNodePoolZk*>(Tagged);
   if (--Pool->FLive == 0 && Pool->FDetached) delete Pool;
 }

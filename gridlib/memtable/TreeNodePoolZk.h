@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class TTreeNodePoolZk {
@@ -24,6 +25,15 @@ public:
   void* Take(std::size_t Bytes);
   // Gives back what Take handed out (of any pool).
   static void Give(void* P);
+  // Whether the slot of P, a slot Take handed out of a pool that is still there (not a larger
+  // object from the heap), holds an object now: taken and not given back since, or taken
+  // again. Read from the slot's header, which the pool keeps: a stale pointer may be asked.
+  static bool Live(const void* P) {
+    return (reinterpret_cast<std::uintptr_t>(HeaderOf(P)->Pool) & kGivenBack) == 0;
+  }
+  // Starts loading the header of P's slot, which Live reads (in a line before P's for some
+  // slots).
+  static void FetchHeader(const void* P) { __builtin_prefetch(HeaderOf(P)); }
   // Starts loading into the cache the whole slot of P, an object of Bytes that Take handed out:
   // its header, which Give reads, lies in a line of its own where the slot starts near a line's
   // end, and the object's last bytes in one more line than a fetch from P by whole lines reaches.
@@ -43,6 +53,11 @@ private:
   struct alignas(alignof(std::max_align_t)) THeader {
     TTreeNodePoolZk* Pool;
   };
+  // Set in a given-back slot's pool pointer.
+  static constexpr std::uintptr_t kGivenBack = 1;
+  static const THeader* HeaderOf(const void* P) {
+    return reinterpret_cast<const THeader*>(static_cast<const char*>(P) - sizeof(THeader));
+  }
   struct TSlab {
     unsigned char* Start;
     std::size_t Bytes;

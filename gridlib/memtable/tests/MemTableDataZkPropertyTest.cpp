@@ -211,16 +211,18 @@ struct TModel {
 // With the records list leaving holes where records go and closing them up at once, with
 // the child lists' first blocks taken from the pool, with the tree filing every node under
 // its parent key (not only the waiting ones), with appended records placed the general way,
-// with the records list selecting each position over its holes, and with the tree reading its
-// keys as any value is read: the same records in the same places after every step.
+// with the records list selecting each position over its holes, with the tree reading its
+// keys as any value is read, and with the newest-child hints cleared as their nodes go: the
+// same records in the same places after every step.
 TEST(MemTableProperty, IncrementalStructuresMatchANaiveRebuild) {
   for (unsigned Seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("seed " + std::to_string(Seed));
-    constexpr int kModes = 7;
+    constexpr int kModes = 8;
     std::vector<std::vector<int>> Lists[kModes];
     for (int Mode = 0; Mode < kModes; ++Mode) {
-      const char* Modes[] = {"closed up",       "holes",          "no block inside", "every parent key filed",
-                             "general append", "found slots selected", "keys read in general"};
+      const char* Modes[] = {"closed up",       "holes",          "no block inside",      "every parent key filed",
+                             "general append",  "found slots selected", "keys read in general",
+                             "newest children cleared"};
       SCOPED_TRACE(Modes[Mode]);
       TRecBlockListZk::RecordsListHoles = Mode != 0;
       TNodeBlockListZk::BlockInside = Mode != 2;
@@ -228,8 +230,10 @@ TEST(MemTableProperty, IncrementalStructuresMatchANaiveRebuild) {
       TMemoryTreeListZk::DirectAppend = Mode != 4;
       TRecBlockListZk::SlotOfFound = Mode != 5;
       TMemoryRecordZk::DirectValueReads = Mode != 6;
+      TMemoryTreeListZk::StaleNewestChild = Mode != 7;
       TModel M(Seed);
-      TRecBlockListZk::RecordsListHoles = TMemoryTreeListZk::WaitingParentKeys = TMemoryTreeListZk::DirectAppend = true;
+      TRecBlockListZk::RecordsListHoles = TMemoryTreeListZk::WaitingParentKeys = TMemoryTreeListZk::DirectAppend =
+          TMemoryTreeListZk::StaleNewestChild = true;
       for (int Step = 0; Step < 400; ++Step) {
         SCOPED_TRACE("step " + std::to_string(Step));
         M.Step();

@@ -1,5 +1,5 @@
-// TreeNodePoolZkTest.cpp - the tree-node pool: slots apart and reused, large requests from the
-// heap, and the pool kept by its last node after its tree let go.
+// TreeNodePoolZkTest.cpp - the tree-node pool: slots apart and reused (and known given back),
+// large requests from the heap, and the pool kept by its last node after its tree let go.
 #include "gridlib/memtable/TreeNodePoolZk.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +21,12 @@ TEST(MemTreeNodePool, SlotsApartAlignedAndReused) {
   for (std::size_t I = 0; I < Slots.size(); ++I)  // no slot overlaps another
     EXPECT_EQ(static_cast<unsigned char*>(Slots[I])[39], I & 0xFF) << I;
   EXPECT_EQ(std::set<void*>(Slots.begin(), Slots.end()).size(), Slots.size());
+  EXPECT_TRUE(TTreeNodePoolZk::Live(Slots[7]));
   TTreeNodePoolZk::Give(Slots[7]);
+  EXPECT_FALSE(TTreeNodePoolZk::Live(Slots[7]));
+  EXPECT_TRUE(TTreeNodePoolZk::Live(Slots[8]));
   EXPECT_EQ(Pool->Take(40), Slots[7]);
+  EXPECT_TRUE(TTreeNodePoolZk::Live(Slots[7]));
   void* Large = Pool->Take(400);  // larger than a slot
   std::memset(Large, 1, 400);
   TTreeNodePoolZk::Give(Large);
