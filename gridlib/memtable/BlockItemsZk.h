@@ -64,7 +64,10 @@ public:
     FSize = static_cast<std::uint32_t>(N);
   }
   void clear() { FSize = 0; }
-  void push_back(T Value) { insert(end(), Value); }
+  void push_back(T Value) {
+    if (FSize == FCapacity) MoveTo(2 * std::size_t{FCapacity});
+    FData[FSize++] = Value;
+  }
   void pop_back() { --FSize; }
   iterator insert(const_iterator Pos, T Value) {
     const auto At = static_cast<std::size_t>(Pos - FData);

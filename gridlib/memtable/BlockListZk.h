@@ -98,6 +98,13 @@ struct TNoHoleMapZk {};
 template <class TItem>
 inline constexpr bool kBlockInsideZk = false;
 
+// Whether a list of TItem reads a position in its last block, and takes out its last item, on
+// short paths of their own (TBlockListZk::ShortEnds): a tree deletes its last row and the last
+// child of a parent, and reads the rows just before. A list of such items opts in by
+// specialising this (NodeBlockListZk.h); other lists keep the general paths.
+template <class TItem>
+inline constexpr bool kShortEndsZk = false;
+
 
 // A block and its items' buffer come from the list's pool (BlockPoolZk.h).
 template <class TItem>
@@ -149,6 +156,10 @@ public:
   // found, read, then taken out) goes there without a select over the block's holes. Off,
   // every position is selected (the general path the tests compare with).
   static inline bool SlotOfFound = true;
+  // On by default, in a list whose items opt in (kShortEndsZk): a position in the last block is
+  // found inline from the count, and an item put at the end or the last one taken out without a
+  // search for its block or slot. Off, the general paths (the tests compare both).
+  static inline bool ShortEnds = true;
 
   int Count() const { return FCount; }
   bool Empty() const { return FCount == 0; }
@@ -173,8 +184,11 @@ public:
   int IndexOf(const TItem* Item, std::uint32_t& Place) const;
   // The slot of the last item in its block (0 when the list is empty).
   std::uint32_t LastPlace() const { return FTail ? static_cast<std::uint32_t>(FTail->Items.size() - 1) : 0; }
+  // The fetches below only load and prefetch: a compiler that does not inline them first may
+  // take them for calls without effect and drop them, so they are always inlined.
+  //
   // Starts loading the line of Item's block where Place says it stands (see IndexOf).
-  void FetchPlace(const TItem* Item, std::uint32_t Place) const {
+  [[gnu::always_inline]] void FetchPlace(const TItem* Item, std::uint32_t Place) const {
     const TBlock* B = Item ? FLinks.Get(Item) : nullptr;
     if (!B) return;
     if (Place >= B->Items.size() && Place >= BlockSize) Place -= BlockSize;
@@ -189,7 +203,7 @@ public:
   const TBlock* BlockOf(const TItem* Item) const { return FLinks.Get(Item); }
   // Starts loading Item's place in its block, where the search for it starts: the place it last
   // stood when the links keep one, else the block's end.
-  void FetchPlaceOf(const TItem* Item) const {
+  [[gnu::always_inline]] void FetchPlaceOf(const TItem* Item) const {
     const TBlock* B = Item ? FLinks.Get(Item) : nullptr;
     if (!B || B->Items.empty()) return;
     std::size_t At = B->Items.size() - 1;
@@ -198,7 +212,7 @@ public:
   }
   // Starts loading the block vector's entry for Item's block, which taking out the block's last
   // item reads (the vector lies on its own, far from the list in a large tree).
-  void FetchBlockEntryOf(const TItem* Item) const {
+  [[gnu::always_inline]] void FetchBlockEntryOf(const TItem* Item) const {
     const TBlock* B = Item ? FLinks.Get(Item) : nullptr;
     if (B && !FBlocks.empty()) __builtin_prefetch(FBlocks.data() + std::min(B->Pos, FBlocks.size() - 1));
   }
@@ -360,7 +374,21 @@ protected:
   }
   std::size_t FindPos(const TBlock& B) const;
   // The block holding position Index (Index == Count: the last block) and where it starts.
-  std::size_t FindBlock(int Index, int& Start) const;
+  std::size_t FindBlock(int Index, int& Start) const {
+    if constexpr (kShortEnds) {
+      if (ShortEnds) {
+        if (const int TailStart = FCount - static_cast<int>(LiveOf(*FTail)); Index >= TailStart) {
+          Start = TailStart;
+          return FBlocks.size() - 1;
+        }
+      }
+    }
+    return SearchBlock(Index, Start);
+  }
+  std::size_t SearchBlock(int Index, int& Start) const;
+  // Insert at the end and Extract of the last item.
+  void InsertLast(TItem* Item, std::uint64_t Key);
+  TItem* ExtractLast();
   // The block at BlockIndex; the last one without reading the block vector.
   TBlock& BlockAt(std::size_t BlockIndex) const {
     return BlockIndex + 1 == FBlocks.size() ? *FTail : *FBlocks[BlockIndex];
@@ -376,6 +404,8 @@ protected:
   // Empties the list without reading or unlinking any item.
   void DropBlocks();
   static constexpr bool kInside = kBlockInsideZk<TItem>;
+  static constexpr bool kShortEnds = kShortEndsZk<TItem>;
+  static_assert(!(kShortEnds && kHoles), "the last slot of a block with holes is found by the general path");
   // The block inside the list (nullptr for lists without one).
   TBlock* InsideBlock() {
     if constexpr (kInside) return &FInside;

@@ -5,7 +5,7 @@
 #include "gridlib/memtable/BlockListZk.h"
 
 template <class TItem, class TLinks, std::size_t BlockSize>
-std::size_t TBlockListZk<TItem, TLinks, BlockSize>::FindBlock(int Index, int& Start) const {
+std::size_t TBlockListZk<TItem, TLinks, BlockSize>::SearchBlock(int Index, int& Start) const {
   if (Index >= FCount) {
     Start = FCount - static_cast<int>(LiveOf(*FTail));
     return FBlocks.size() - 1;
@@ -188,6 +188,8 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Insert(int Index, TItem* Item, std:
     NoteTail();
   }
   ForgetFound();
+  if constexpr (kShortEnds)
+    if (ShortEnds && Index == FCount) return InsertLast(Item, Key);
   int Start;
   const std::size_t BI = FindBlock(Index, Start);
   TBlock& B = BlockAt(BI);
@@ -222,6 +224,8 @@ void TBlockListZk<TItem, TLinks, BlockSize>::InsertAfter(const TItem* Before, TI
 
 template <class TItem, class TLinks, std::size_t BlockSize>
 TItem* TBlockListZk<TItem, TLinks, BlockSize>::Extract(int Index) {
+  if constexpr (kShortEnds)
+    if (ShortEnds && Index == FCount - 1) return ExtractLast();
   std::size_t BI, Slot;
   if (!Found(Index, BI, Slot)) {
     int Start;
@@ -249,6 +253,42 @@ TItem* TBlockListZk<TItem, TLinks, BlockSize>::Extract(int Index) {
     FCounts.Add(BI, -1);
     if (&B == FTail) FLastItem = B.Items.back();
   }
+  return Item;
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+void TBlockListZk<TItem, TLinks, BlockSize>::InsertLast(TItem* Item, std::uint64_t Key) {
+  TBlock& B = *FTail;
+  B.Items.push_back(Item);
+  if (FKeyed) B.Keys.push_back(Key);
+  Link(Item, &B, B.Items.size() - 1);
+  ++FCount;
+  FLastItem = Item;
+  FLastStart = -1;
+  const std::size_t BI = FBlocks.size() - 1;
+  FCounts.Add(BI, 1);
+  if (B.Items.size() >= 2 * BlockSize) Split(BI);
+}
+
+template <class TItem, class TLinks, std::size_t BlockSize>
+TItem* TBlockListZk<TItem, TLinks, BlockSize>::ExtractLast() {
+  TItem* Item = FLastItem;
+  TBlock& B = *FTail;
+  B.Items.pop_back();
+  if (FKeyed) B.Keys.pop_back();
+  FLinks.Set(Item, nullptr);
+  --FCount;
+  FLastStart = -1;
+  if (!B.Items.empty()) {
+    FCounts.Add(FBlocks.size() - 1, -1);
+    FLastItem = B.Items.back();
+    return Item;
+  }
+  // Its block goes without a read of the block vector's entry for it.
+  GiveBlock(&B);
+  FBlocks.pop_back();
+  FCounts.RemoveLast();
+  NoteTail();
   return Item;
 }
 

@@ -189,6 +189,17 @@ void TBaseTreeNodeZk::ForEachChild(F&& Proc) const {
   if (FChildren) FChildren->Items.ForEach(Proc);
 }
 
+inline TNodeLinksZk::TBlock* TNodeLinksZk::Get(const TBaseTreeNodeZk* Node) const {
+  const TLink& Link = Node->*FSlot;
+  return Link.Generation == FGeneration ? Link.Block : nullptr;
+}
+
+inline void TNodeLinksZk::Set(TBaseTreeNodeZk* Node, TBlock* Block) {
+  TLink& Link = Node->*FSlot;
+  Link.Block = Block;
+  Link.Generation = Block ? FGeneration : 0;
+}
+
 class TTreeListZk {
 public:
   explicit TTreeListZk(TTreeNodeFactoryZk ItemFactory);

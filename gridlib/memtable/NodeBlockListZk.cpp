@@ -17,17 +17,6 @@ unsigned NewGeneration() {
 
 TNodeLinksZk::TNodeLinksZk(TLinkSlot Slot) : FSlot(Slot), FGeneration(NewGeneration()) {}
 
-TNodeLinksZk::TBlock* TNodeLinksZk::Get(const TBaseTreeNodeZk* Node) const {
-  const TLink& Link = Node->*FSlot;
-  return Link.Generation == FGeneration ? Link.Block : nullptr;
-}
-
-void TNodeLinksZk::Set(TBaseTreeNodeZk* Node, TBlock* Block) {
-  TLink& Link = Node->*FSlot;
-  Link.Block = Block;
-  Link.Generation = Block ? FGeneration : 0;
-}
-
 void TNodeLinksZk::Renew() { FGeneration = NewGeneration(); }
 
 TNodeBlockListZk::TNodeBlockListZk(TNodeLinksZk::TLinkSlot Slot, TBlockPoolZk* Pool)

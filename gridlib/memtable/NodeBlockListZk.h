@@ -18,6 +18,9 @@ class TBaseTreeNodeZk;
 // inside itself.
 template <>
 inline constexpr bool kBlockInsideZk<TBaseTreeNodeZk> = true;
+// A tree deletes its last rows, and a parent's children, from the end.
+template <>
+inline constexpr bool kShortEndsZk<TBaseTreeNodeZk> = true;
 
 // Where a node keeps its block in one list: a slot of the node with the list's generation.
 class TNodeLinksZk {
@@ -31,8 +34,9 @@ public:
   using TLinkSlot = TLink TBaseTreeNodeZk::*;
 
   explicit TNodeLinksZk(TLinkSlot Slot);
-  TBlock* Get(const TBaseTreeNodeZk* Node) const;
-  void Set(TBaseTreeNodeZk* Node, TBlock* Block);
+  // Inline where the node is complete (MemTreeZk.h): a tree's edits ask them several times.
+  inline TBlock* Get(const TBaseTreeNodeZk* Node) const;
+  inline void Set(TBaseTreeNodeZk* Node, TBlock* Block);
   // Where the node last stood in its block, where a search for it starts.
   std::size_t Hint(const TBaseTreeNodeZk* Node) const { return (Node->*FSlot).Hint; }
   void SetHint(const TBaseTreeNodeZk* Node, std::size_t At) const {

@@ -35,6 +35,8 @@ template <>
 inline constexpr bool kBlockHolesZk<THoleItem> = true;
 template <>
 inline constexpr bool kBlockInsideZk<TInsideItem> = true;
+template <>
+inline constexpr bool kShortEndsZk<TInsideItem> = true;
 
 namespace {
 
@@ -202,6 +204,39 @@ TEST(BlockListZk, BlockInsideMatchesAVector) {
   TInsideList::BlockInside = true;
   Pool->Detach();
   TBlockPoolZk::HeapBytes = HeapBytes;
+}
+
+// The last block's positions, an insert at the end and the last item's extract on their short
+// paths, against the general ones: random edits of short and long lists, and a keyed list filled
+// at its end as a parent's children are and emptied from it as a tree's rows are (the last row
+// found, the rows before it read, the last taken out).
+TEST(BlockListZk, ShortEndsMatchAVector) {
+  for (const bool Short : {false, true}) {
+    SCOPED_TRACE(Short ? "short ends" : "general paths");
+    TInsideList::ShortEnds = Short;
+    for (const std::size_t Size : {0, 4, 13}) RandomEditsMatchAVector<TInsideList, TInsideItem>(nullptr, false, Size);
+    std::vector<TInsideItem> Items(40);
+    std::vector<TInsideItem*> Model;
+    std::vector<std::uint64_t> Keys;
+    TInsideList L{THintedLinksOf<TInsideItem>()};
+    L.Assign({}, &Keys);
+    for (TInsideItem& I : Items) {
+      Model.push_back(&I);
+      Keys.push_back(Keys.size() + 1);
+      L.Insert(L.Count(), &I, Keys.back());
+      ASSERT_NO_FATAL_FAILURE(ExpectSame(L, Model, Keys)) << Model.size();
+    }
+    while (!Model.empty()) {
+      const int Last = L.Count() - 1;
+      ASSERT_EQ(L.IndexOf(Model.back()), Last);
+      for (int Back = 1; Back <= 4 && Back <= Last; ++Back) ASSERT_EQ(L.Peek(Last - Back), Model[static_cast<std::size_t>(Last - Back)]);
+      ASSERT_EQ(L.Extract(Last), Model.back());
+      Model.pop_back();
+      Keys.pop_back();
+      ASSERT_NO_FATAL_FAILURE(ExpectSame(L, Model, Keys)) << Last;
+    }
+  }
+  TInsideList::ShortEnds = true;
 }
 
 // A block's hole map turns an item's place among the items into its slot and back, for holes
