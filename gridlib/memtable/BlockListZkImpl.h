@@ -227,13 +227,17 @@ TItem* TBlockListZk<TItem, TLinks, BlockSize>::Extract(int Index) {
   if constexpr (kShortEnds)
     if (ShortEnds && Index == FCount - 1) return ExtractLast();
   std::size_t BI, Slot;
-  if (!Found(Index, BI, Slot)) {
+  TBlock* Block;
+  if (Found(Index, BI, Slot)) {
+    Block = &BlockAt(BI);
+  } else {
     int Start;
     BI = FindBlock(Index, Start);
-    Slot = SlotAt(BlockAt(BI), static_cast<std::size_t>(Index - Start));
+    Block = &BlockAt(BI);
+    Slot = SlotAt(*Block, static_cast<std::size_t>(Index - Start));
   }
   ForgetFound();
-  TBlock& B = BlockAt(BI);
+  TBlock& B = *Block;
   TItem* Item = B.Items[Slot];
   TakeOut(B, Slot);
   FLinks.Set(Item, nullptr);
