@@ -156,16 +156,20 @@ public:
   // found, read, then taken out) goes there without a select over the block's holes. Off,
   // every position is selected (the general path the tests compare with).
   static inline bool SlotOfFound = true;
-  // On by default, in a list whose items opt in (kShortEndsZk): a position in the last block is
-  // found inline from the count, and an item put at the end or the last one taken out without a
-  // search for its block or slot. Off, the general paths (the tests compare both).
+  // On by default, in a list whose items opt in (kShortEndsZk): the last item read, found and
+  // taken out, a position in the last block found, and an item put at the end, inline or without
+  // a search for its block or slot. Off, the general paths (the tests compare both).
   static inline bool ShortEnds = true;
 
   int Count() const { return FCount; }
   bool Empty() const { return FCount == 0; }
   bool Keyed() const { return FKeyed; }
   // The item at Index, which must lie in the list.
-  TItem* At(int Index) const;
+  TItem* At(int Index) const {
+    if constexpr (kShortEnds)
+      if (ShortEnds && Index == FCount - 1) return FLastItem;
+    return SearchItem(Index);
+  }
   // The last item (nullptr when empty), kept by the list: no block is read for it.
   TItem* Last() const { return FLastItem; }
   // The last block (nullptr when empty), where an append goes.
@@ -177,7 +181,11 @@ public:
     return B.Items[SlotAt(B, static_cast<std::size_t>(Index - Start))];
   }
   // The position of Item, or -1 when it is not in this list.
-  int IndexOf(const TItem* Item) const;
+  int IndexOf(const TItem* Item) const {
+    if constexpr (kShortEnds)
+      if (ShortEnds && Item && Item == FLastItem) return FCount - 1;
+    return SearchIndex(Item);
+  }
   // The same for an item kept elsewhere with its slot in its block as last known (Place): where
   // the block keeps holes, the item stays in its slot while others leave, and is found there
   // without a search. Place receives the slot found.
@@ -224,7 +232,11 @@ public:
   // Inserts Item right after Before, which must be in this list (nullptr: first): no position
   // worked out.
   void InsertAfter(const TItem* Before, TItem* Item, std::uint64_t Key = 0);
-  TItem* Extract(int Index);
+  TItem* Extract(int Index) {
+    if constexpr (kShortEnds)
+      if (ShortEnds && Index == FCount - 1) return ExtractLast();
+    return ExtractInBlock(Index);
+  }
   // Puts Item at Index in place of the item there, whose link is left as it is (for swaps).
   void Replace(int Index, TItem* Item);
   // The key beside the item at Index (0 in a list without keys).
@@ -386,7 +398,10 @@ protected:
     return SearchBlock(Index, Start);
   }
   std::size_t SearchBlock(int Index, int& Start) const;
-  // Insert at the end and Extract of the last item.
+  // At, IndexOf and Extract for any position, and Insert at the end and Extract of the last item.
+  TItem* SearchItem(int Index) const;
+  int SearchIndex(const TItem* Item) const;
+  TItem* ExtractInBlock(int Index);
   void InsertLast(TItem* Item, std::uint64_t Key);
   TItem* ExtractLast();
   // The block at BlockIndex; the last one without reading the block vector.

@@ -46,7 +46,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::Reorganize(std::size_t From) {
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
-TItem* TBlockListZk<TItem, TLinks, BlockSize>::At(int Index) const {
+TItem* TBlockListZk<TItem, TLinks, BlockSize>::SearchItem(int Index) const {
   if (Index == FCount - 1) return FLastItem;
   if (std::size_t FoundBlock, FoundSlot; Found(Index, FoundBlock, FoundSlot)) {
     FLastRead = Index;
@@ -80,7 +80,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::SetKeyAt(int Index, std::uint64_t K
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
-int TBlockListZk<TItem, TLinks, BlockSize>::IndexOf(const TItem* Item) const {
+int TBlockListZk<TItem, TLinks, BlockSize>::SearchIndex(const TItem* Item) const {
   // The position is mostly used at once (an item found, then extracted or read): the block
   // is what FindBlock will look for. The last item (a tree's last row, the last child a delete
   // from the end takes out) is known without its link or a search of its block.
@@ -223,9 +223,7 @@ void TBlockListZk<TItem, TLinks, BlockSize>::InsertAfter(const TItem* Before, TI
 }
 
 template <class TItem, class TLinks, std::size_t BlockSize>
-TItem* TBlockListZk<TItem, TLinks, BlockSize>::Extract(int Index) {
-  if constexpr (kShortEnds)
-    if (ShortEnds && Index == FCount - 1) return ExtractLast();
+TItem* TBlockListZk<TItem, TLinks, BlockSize>::ExtractInBlock(int Index) {
   std::size_t BI, Slot;
   TBlock* Block;
   if (Found(Index, BI, Slot)) {
