@@ -78,7 +78,7 @@ private:
 class TMemoryTreeListZk : public TTreeListZk {
 public:
   explicit TMemoryTreeListZk(TRecordsViewZk* AView)
-      : TMemoryTreeListZk(AView, TTreeNodePoolZk::Create(sizeof(TMemRecViewZk))) {}
+      : TMemoryTreeListZk(AView, TTreeNodePoolZk::Create(sizeof(TMemRecViewZk), true)) {}
   ~TMemoryTreeListZk() override;
 
   TRecordsViewZk* RecordsView() const { return FRecordsViewZk; }

@@ -5,15 +5,23 @@
 
 #include "gridlib/memtable/ZeroedArrayZk.h"
 
-TTreeNodePoolZk::TTreeNodePoolZk(std::size_t SlotBytes)
-    : FSlotBytes(sizeof(THeader) + (SlotBytes + alignof(THeader) - 1) / alignof(THeader) * alignof(THeader)) {}
+bool TTreeNodePoolZk::LineSlots = true;
+
+std::size_t TTreeNodePoolZk::SlotBytesFor(std::size_t ObjectBytes, bool WholeLines) {
+  const std::size_t Packed =
+      sizeof(THeader) + (ObjectBytes + alignof(THeader) - 1) / alignof(THeader) * alignof(THeader);
+  return WholeLines ? (Packed + kLineBytes - 1) / kLineBytes * kLineBytes : Packed;
+}
+
+TTreeNodePoolZk::TTreeNodePoolZk(std::size_t SlotBytes, bool WholeLines)
+    : FSlotBytes(SlotBytesFor(SlotBytes, WholeLines)) {}
 
 TTreeNodePoolZk::~TTreeNodePoolZk() {
   for (const TSlab& S : FSlabs) {
     if (S.Mapped)
       UnmapHugeZk(S.Start, S.Bytes);
     else
-      delete[] S.Start;
+      ::operator delete[](S.Start, std::align_val_t{kLineBytes});
   }
 }
 
@@ -25,7 +33,8 @@ void TTreeNodePoolZk::NewSlab() {
     Bytes = (FSlotBytes + kHugePageBytesZk - 1) / kHugePageBytesZk * kHugePageBytesZk;
     FSlabs.push_back(TSlab{static_cast<unsigned char*>(MapHugeZeroedZk(Bytes)), Bytes, true});
   } else {
-    FSlabs.push_back(TSlab{new unsigned char[Bytes], Bytes, false});
+    auto* Start = static_cast<unsigned char*>(::operator new[](Bytes, std::align_val_t{kLineBytes}));
+    FSlabs.push_back(TSlab{Start, Bytes, false});
   }
   FNext = FSlabs.back().Start;
   FEnd = FNext + Bytes / FSlotBytes * FSlotBytes;

@@ -19,7 +19,14 @@
 class TTreeNodePoolZk {
 public:
   // A pool of slots for objects of up to SlotBytes, owned by the caller until Detach.
-  static TTreeNodePoolZk* Create(std::size_t SlotBytes) { return new TTreeNodePoolZk(SlotBytes); }
+  // With WholeLines, slots take whole cache lines and start at a line's start, so that an object
+  // and its header span the fewest lines (a 176-byte slot spans four lines for three slots in
+  // four, a 192-byte one three).
+  static TTreeNodePoolZk* Create(std::size_t SlotBytes, bool WholeLines = false) {
+    return new TTreeNodePoolZk(SlotBytes, WholeLines && LineSlots);
+  }
+  // On by default; off, no pool takes whole lines (the packed slots the tests compare with).
+  static bool LineSlots;
   void Detach();
   // Room for one object of up to the slot size; Bytes larger goes to the heap.
   void* Take(std::size_t Bytes);
@@ -46,7 +53,7 @@ public:
   }
 
 private:
-  explicit TTreeNodePoolZk(std::size_t SlotBytes);
+  TTreeNodePoolZk(std::size_t SlotBytes, bool WholeLines);
   TTreeNodePoolZk(const TTreeNodePoolZk&) = delete;
   TTreeNodePoolZk& operator=(const TTreeNodePoolZk&) = delete;
   // What precedes each object: its pool (nullptr: from the heap), padded to keep alignment.
@@ -64,6 +71,8 @@ private:
     bool Mapped;  // in huge pages, else from the heap
   };
   static constexpr std::size_t kHeapSlabSlots = 512;
+  static constexpr std::size_t kLineBytes = 64;
+  static std::size_t SlotBytesFor(std::size_t ObjectBytes, bool WholeLines);
   ~TTreeNodePoolZk();
   void NewSlab();
 

@@ -35,27 +35,37 @@ TEST(MemTreeNodePool, SlotsApartAlignedAndReused) {
 }
 
 // Slabs grow up to mapped ones of 2 MB: past several of them no slot overlaps another or runs
-// over its slab's end, and each keeps what was written into it.
+// over its slab's end, and each keeps what was written into it; slots in whole cache lines
+// start each at a line's start, heap slabs as well as mapped ones.
 TEST(MemTreeNodePool, SlotsApartThroughGrowingSlabs) {
   constexpr std::size_t kBytes = 200;  // about a record tree's node
-  TTreeNodePoolZk* Pool = TTreeNodePoolZk::Create(kBytes);
-  std::vector<unsigned char*> Slots;
-  for (std::uint64_t I = 0; I < 60000; ++I) {  // over 12 MB: the first slabs and then mapped ones
-    auto* P = static_cast<unsigned char*>(Pool->Take(kBytes));
-    const std::uint64_t Tail = ~I;
-    std::memcpy(P, &I, sizeof I);
-    std::memset(P + sizeof I, static_cast<int>(I & 0xFF), kBytes - 2 * sizeof I);
-    std::memcpy(P + kBytes - sizeof Tail, &Tail, sizeof Tail);
-    Slots.push_back(P);
+  for (bool Lines : {true, false}) {
+    SCOPED_TRACE(Lines ? "line slots" : "packed slots");
+    TTreeNodePoolZk::LineSlots = Lines;
+    TTreeNodePoolZk* Pool = TTreeNodePoolZk::Create(kBytes, true);
+    TTreeNodePoolZk::LineSlots = true;
+    std::vector<unsigned char*> Slots;
+    std::set<std::uintptr_t> SlotOffsets;  // of each slot's header within its line
+    for (std::uint64_t I = 0; I < 60000; ++I) {  // over 12 MB: the first slabs and then mapped ones
+      auto* P = static_cast<unsigned char*>(Pool->Take(kBytes));
+      SlotOffsets.insert((reinterpret_cast<std::uintptr_t>(P) - alignof(std::max_align_t)) % 64);
+      const std::uint64_t Tail = ~I;
+      std::memcpy(P, &I, sizeof I);
+      std::memset(P + sizeof I, static_cast<int>(I & 0xFF), kBytes - 2 * sizeof I);
+      std::memcpy(P + kBytes - sizeof Tail, &Tail, sizeof Tail);
+      Slots.push_back(P);
+    }
+    for (std::uint64_t I = 0; I < Slots.size(); ++I) {
+      std::uint64_t Head = 0, Tail = 0;
+      std::memcpy(&Head, Slots[I], sizeof Head);
+      std::memcpy(&Tail, Slots[I] + kBytes - sizeof Tail, sizeof Tail);
+      ASSERT_EQ(Head, I);
+      ASSERT_EQ(Tail, ~I);
+      ASSERT_EQ(Slots[I][kBytes / 2], I & 0xFF) << I;
+    }
+    if (Lines) EXPECT_EQ(SlotOffsets, std::set<std::uintptr_t>{0});
+    else EXPECT_GT(SlotOffsets.size(), 1u);  // 216-byte slots: four offsets
+    Pool->Detach();  // the pool goes with the last slot given back
+    for (unsigned char* P : Slots) TTreeNodePoolZk::Give(P);
   }
-  for (std::uint64_t I = 0; I < Slots.size(); ++I) {
-    std::uint64_t Head = 0, Tail = 0;
-    std::memcpy(&Head, Slots[I], sizeof Head);
-    std::memcpy(&Tail, Slots[I] + kBytes - sizeof Tail, sizeof Tail);
-    ASSERT_EQ(Head, I);
-    ASSERT_EQ(Tail, ~I);
-    ASSERT_EQ(Slots[I][kBytes / 2], I & 0xFF) << I;
-  }
-  Pool->Detach();  // the pool goes with the last slot given back
-  for (unsigned char* P : Slots) TTreeNodePoolZk::Give(P);
 }
