@@ -48,6 +48,8 @@ private:
           if constexpr (requires(T& G) { G.SetWidth(0); }) {
             if (Width) ksSelf<T>(I).SetWidth(V.AsInteger());
             else ksSelf<T>(I).SetHeight(V.AsInteger());
+          } else {
+            (void)Width;  // a graphic sized only through its contents
           }
         };
       FClass->AddProperty(Width ? u"Width" : u"Height", u"Integer",
