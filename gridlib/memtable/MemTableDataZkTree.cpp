@@ -156,16 +156,11 @@ void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
   if (FVisibleItemsObsolete) return;
   const int Count = FRows.Count();
   const int Step = Row == Count - 1 ? -1 : 1;
-  // Rows deleted from the end lie in the last block, read there without a search (a node list
-  // keeps no holes: a block's items are its slots).
-  static_assert(!kBlockHolesZk<TBaseTreeNodeZk>);
-  const auto* Tail = FRows.Tail();
-  const int TailStart = Tail ? Count - static_cast<int>(Tail->Items.size()) : Count;
+  // Rows deleted from the end lie in the last block, which the rows list reads without a search
+  // (TBlockListZk::ShortEnds).
   auto NodeAt = [&](int Ahead) -> TMemRecViewZk* {
     const int At = Row + Step * Ahead;
-    if (At < 0 || At >= Count) return nullptr;
-    return static_cast<TMemRecViewZk*>(At >= TailStart ? Tail->Items[static_cast<std::size_t>(At - TailStart)]
-                                                       : FRows.Peek(At));
+    return At >= 0 && At < Count ? static_cast<TMemRecViewZk*>(FRows.Peek(At)) : nullptr;
   };
   // The whole slot: freeing the node reads the pool's header before it.
   if (TMemRecViewZk* Node = NodeAt(4)) TTreeNodePoolZk::Fetch(Node, sizeof(TMemRecViewZk));
