@@ -83,7 +83,7 @@ TMemoryTreeListZk::~TMemoryTreeListZk() {
 
 void TMemoryTreeListZk::ClearTree() {
   FLeavingNode = nullptr;
-  FAdding.Rec = nullptr;
+  FAdding = TAddingKeys();
   FNodeOfRec.clear();
   FNodeByNo.clear();
   FGeneration = NewTreeGeneration();
@@ -485,6 +485,7 @@ TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecor
   const bool Made = FDirectAppend && Name.empty();
   // Made first, while the parent's children are on their way.
   auto* Node = Made ? new (FNodePool) TMemRecViewZk(this) : static_cast<TMemRecViewZk*>(CreateNodeApart(Name, MemRecord));
+  FetchGuessedRowPlace();
   Node->SetData(MemRecord);
   InitNodeState(Node, FDefaultNodeExpanded, FDefaultNodeHasChildren);
   // A record just added stands last in the records list, its slot known without a search.
@@ -857,7 +858,7 @@ TMemRecViewZk* TMemoryTreeListZk::AddRecordNode(TMemoryRecordZk* MemRecord) {
     Node = AddChildAtKey(String(), MemRecord, std::move(FAdding.Key), std::move(FAdding.ParentKey));
   else
     Node = AddChildAtKey(String(), MemRecord);
-  FAdding.Rec = nullptr;
+  FAdding = TAddingKeys();
   const bool Placed = FPlaced.Node == Node;
   FPlaced.Node = nullptr;
   const unsigned Flips = FPathFlips;
@@ -1025,7 +1026,8 @@ void TMemoryTreeListZk::FetchFilingNodes() {
 
 // Reads the parent's and the sibling's nodes, which the checks and the records list have given
 // time to come.
-void TMemoryTreeListZk::FetchPlacing() const {
+void TMemoryTreeListZk::FetchPlacing() {
+  FAdding.RowBefore = nullptr;
   if (!KeepRows || FVisibleItemsObsolete || !FAdding.Rec) return;
   const TMemRecViewZk* Parent = FAdding.Parent;
   const TMemRecViewZk* Sibling = FAdding.Sibling;
@@ -1036,10 +1038,18 @@ void TMemoryTreeListZk::FetchPlacing() const {
   // names that block without the parent's child list, which is still on its way. A stale link
   // is only fetched, never read.
   if (Sibling && Sibling->FLink.Block) __builtin_prefetch(Sibling->FLink.Block);
-  if (Sibling && Sibling->ChildList())
-    FetchChildren(Sibling);
-  else if (const auto* Block = Sibling ? FRows.BlockOf(Sibling) : nullptr)
-    __builtin_prefetch(Block);
+  if (Sibling && Sibling->ChildList()) FetchChildren(Sibling);
+  auto ShowsNoChildren = [](const TBaseTreeNodeZk* Node) { return !Node->ChildList() || !Node->Expanded(); };
+  if (Parent && ShowsNoChildren(Parent))
+    FAdding.RowBefore = Parent;
+  else if (Parent && Sibling && Sibling->Parent() == Parent && ShowsNoChildren(Sibling))
+    FAdding.RowBefore = Sibling;
+  if (const auto* Block = FAdding.RowBefore ? FRows.BlockOf(FAdding.RowBefore) : nullptr) __builtin_prefetch(Block);
+}
+
+void TMemoryTreeListZk::FetchGuessedRowPlace() {
+  FRows.FetchPlaceOf(FAdding.RowBefore);
+  FAdding.RowBefore = nullptr;
 }
 
 void TMemoryTreeListZk::FetchChildren(const TBaseTreeNodeZk* Node) {

@@ -182,7 +182,10 @@ public:
   // newest child of the parent, mostly its last) stands in, and the sibling's own child list
   // or, for a sibling without children, the block of the rows its row lies in, which the new
   // row joins.
-  void FetchPlacing() const;
+  void FetchPlacing();
+  // Then, while the node is made, starts loading the guessed row's place in its block of the
+  // rows (the block's header has come meanwhile): the new row goes in beside it.
+  void FetchGuessedRowPlace();
   // Placing a new last child of Parent and its row reads, each known only from the one before,
   // the parent's child list and its last block, then the last row of the parent's subtree
   // (down the last visible children), which the new row follows, and that row's block of the
@@ -327,6 +330,9 @@ private:
     // newest child under it, as the maps give them.
     const TMemRecViewZk* Parent = nullptr;
     const TMemRecViewZk* Sibling = nullptr;
+    // The row the new row mostly follows, guessed at "added" (FetchPlacing) from those two: the
+    // parent's own while it shows no children, else the sibling's while it shows none.
+    const TBaseTreeNodeZk* RowBefore = nullptr;
   };
   TAddingKeys FAdding;
   // The node AddChildAtKey last attached directly with the rows kept, and the last row of its
