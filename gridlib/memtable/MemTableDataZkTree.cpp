@@ -335,8 +335,8 @@ int TMemoryTreeListZk::GetIndexForNode(const TMemoryRecordZk* Rec, TBaseTreeNode
   if (static_cast<TMemRecViewZk*>(ParentNode->LastChild())->Rec()->Index() < Pos) return -1;
   // Children in records-list order: a binary search, not a walk over a top level that the
   // children of deleted nodes may have made as large as the tree.
-  if (ListOrderSearch && FInListOrder)
-    return ParentNode->FChildren->Items.PartitionPoint([Pos](TBaseTreeNodeZk* Child, std::uint64_t) {
+  if (ListOrderSearch && FInListOrder && ParentNode->ChildList())
+    return ParentNode->ChildList()->PartitionPoint([Pos](TBaseTreeNodeZk* Child, std::uint64_t) {
       return static_cast<TMemRecViewZk*>(Child)->Rec()->Index() < Pos;
     });
   for (int I = ParentNode->Count() - 1; I >= 0; --I) {
@@ -383,14 +383,14 @@ void TMemoryTreeListZk::KeyChildren(TBaseTreeNodeZk* Parent) {
   std::vector<std::uint64_t> Keys;
   Keys.reserve(Children.size());
   for (TBaseTreeNodeZk* C : Children) Keys.push_back(SortKeyOf(static_cast<TMemRecViewZk*>(C)));
-  Parent->FChildren->Items.Assign(Children, &Keys);
+  Parent->MakeChildList().Assign(Children, &Keys);
   Parent->FChildren->KeyStamp = FSortKeyStamp;
 }
 
 // The search reads the keys lying side by side in the child list's blocks, and a child's node
 // and record only where its key does not decide.
 int TMemoryTreeListZk::KeyedPlace(const TOrderProbeZk& Probe, TBaseTreeNodeZk* Parent) {
-  TNodeBlockListZk& Children = Parent->FChildren->Items;
+  TNodeBlockListZk& Children = Parent->MakeChildList();
   if (!Children.Keyed() || Parent->FChildren->KeyStamp != FSortKeyStamp) KeyChildren(Parent);
   auto NotAfter = [&Probe](TBaseTreeNodeZk* Child, std::uint64_t Key) {
     if (const int ByKey = Probe.CompareKey(Key)) return ByKey < 0;
@@ -422,7 +422,7 @@ int TMemoryTreeListZk::SortedPlace(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent)
   // one place even among children an edit left out of order.
   if (Count > 0 && Node->Parent() != Parent) {
     if (Probe && SiblingKeys) return KeyedPlace(*Probe, Parent);
-    const TNodeBlockListZk& Children = Parent->FChildren->Items;
+    const TNodeBlockListZk& Children = Parent->MakeChildList();
     // After the last child: records read in the view's order need no search.
     if (NotAfter(Children.Last())) return Count;
     return Children.PartitionPoint([&](TBaseTreeNodeZk* Child, std::uint64_t) { return NotAfter(Child); });

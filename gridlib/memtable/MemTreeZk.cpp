@@ -33,25 +33,42 @@ void TBaseTreeNodeZk::SetText(const String& Value) {
 }
 
 int TBaseTreeNodeZk::Index() const {
-  if (FParent) return FParent->FChildren ? FParent->FChildren->Items.IndexOf(this) : -1;
+  if (FParent) {
+    if (FParent->FChildren.Only() == this) return 0;
+    return FParent->FChildren ? FParent->FChildren->Items.IndexOf(this) : -1;
+  }
   return FOwner->Root() == this ? 0 : -1;
 }
 
+bool TBaseTreeNodeZk::OnlyChildInNode = true;
+
+// The only child moves into the list as a list of one holds it: hidden, it is not in the
+// visible list.
 TNodeBlockListZk& TBaseTreeNodeZk::MakeChildList() {
-  if (!FChildren) FChildren.reset(new (FOwner->FChildrenPool) TChildren(FOwner->FBlockPool));
+  if (FChildren) return FChildren->Items;
+  TBaseTreeNodeZk* Only = FChildren.Only();
+  FChildren.reset(new (FOwner->FChildrenPool) TChildren(FOwner->FBlockPool));
+  if (Only) {
+    FChildren->Items.Add(Only);
+    if (!Only->FVisible) FChildren->Visible = std::make_unique<std::vector<TBaseTreeNodeZk*>>();
+  }
   return FChildren->Items;
 }
 
 std::vector<TBaseTreeNodeZk*> TBaseTreeNodeZk::ChildNodes() const {
-  return FChildren ? FChildren->Items.ToVector() : std::vector<TBaseTreeNodeZk*>();
+  if (FChildren) return FChildren->Items.ToVector();
+  if (TBaseTreeNodeZk* Only = FChildren.Only()) return {Only};
+  return {};
 }
 
 int TBaseTreeNodeZk::GetVisibleCount() const {
-  return AllChildrenVisible() ? Count() : static_cast<int>(FChildren->Visible->size());
+  if (AllChildrenVisible()) return Count();
+  return FChildren ? static_cast<int>(FChildren->Visible->size()) : 0;
 }
 
 TBaseTreeNodeZk* TBaseTreeNodeZk::GetVisibleItem(int Index) const {
   if (AllChildrenVisible()) return GetItem(Index);
+  if (!FChildren) return nullptr;  // a hidden only child
   const auto& Visible = *FChildren->Visible;
   return Index >= 0 && Index < static_cast<int>(Visible.size()) ? Visible[static_cast<std::size_t>(Index)] : nullptr;
 }
@@ -69,6 +86,7 @@ void TBaseTreeNodeZk::CheckOwner(const TBaseTreeNodeZk* Node) const {
 
 int TBaseTreeNodeZk::Add(TBaseTreeNodeZk* Node) {
   CheckOwner(Node);
+  if (KeepsAsOnlyChild(Node)) return 0;
   const bool AllVisible = AllChildrenVisible();
   TNodeBlockListZk& Items = MakeChildList();
   Items.Insert(Items.Count(), Node, Items.Keyed() ? FOwner->ChildKey(Node) : 0);
@@ -82,10 +100,18 @@ int TBaseTreeNodeZk::Add(TBaseTreeNodeZk* Node) {
 
 void TBaseTreeNodeZk::Insert(int Index, TBaseTreeNodeZk* Node) {
   CheckOwner(Node);
+  if (KeepsAsOnlyChild(Node)) return;
   const bool AllVisible = AllChildrenVisible();
   TNodeBlockListZk& Items = MakeChildList();
   Items.Insert(Index, Node, Items.Keyed() ? FOwner->ChildKey(Node) : 0);
   if (!AllVisible || !Node->FVisible) JoinVisible(Node, Index, AllVisible);
+}
+
+bool TBaseTreeNodeZk::KeepsAsOnlyChild(TBaseTreeNodeZk* Node) {
+  if (!OnlyChildInNode || !FChildren.Empty() || !Node->FVisible) return false;
+  FChildren.SetOnly(Node);
+  Node->FVisibleIndex = 0;
+  return true;
 }
 
 // While some child was hidden already, a hidden child joins without the visible list changing,
@@ -101,6 +127,11 @@ void TBaseTreeNodeZk::JoinVisible(TBaseTreeNodeZk* Child, int Index, bool AllVis
 bool TBaseTreeNodeZk::IncrementalVisible = true;
 
 void TBaseTreeNodeZk::Delete(int Index) {
+  if (FChildren.Only()) {
+    assert(Index == 0);
+    FChildren.reset();
+    return;
+  }
   const bool AllVisible = AllChildrenVisible();
   TBaseTreeNodeZk* Child = FChildren->Items.Extract(Index);
   if (FChildren->Items.Empty())
@@ -142,6 +173,7 @@ void TBaseTreeNodeZk::TrimVisible() {
 }
 
 void TBaseTreeNodeZk::Detach(TBaseTreeNodeZk* Node) {
+  if (FChildren.Only() == Node) return Delete(0);
   const int At = FChildren ? FChildren->Items.IndexOf(Node) : -1;
   if (At >= 0) Delete(At);
 }
@@ -199,7 +231,8 @@ bool TBaseTreeNodeZk::IsSelfOrAncestorOf(const TBaseTreeNodeZk* Node) const {
 bool TBaseTreeNodeZk::ExpandedChanging() { return FOwner->ExpandedChanging(this); }
 
 TBaseTreeNodeZk* TBaseTreeNodeZk::GetItem(int Index) const {
-  return Index >= 0 && Index < Count() ? FChildren->Items.Items(Index) : nullptr;
+  if (Index < 0 || Index >= Count()) return nullptr;
+  return FChildren ? FChildren->Items.Items(Index) : FChildren.Only();
 }
 
 // The children keep their links to the list dropped; its generation tells them stale.
@@ -229,7 +262,13 @@ void TBaseTreeNodeZk::VisibleChanged() {
 // The visible list is kept only while some child is hidden; with every child visible the
 // children list serves, and a child's visible index is its index.
 void TBaseTreeNodeZk::BuildVisibleItems() {
-  if (!FChildren) return;
+  if (!FChildren) {
+    if (TBaseTreeNodeZk* Only = FChildren.Only()) {
+      if (Only->FVisible) Only->FVisibleIndex = 0;
+      FHasChildren = Only->FVisible;
+    }
+    return;
+  }
   int VisibleCount = 0;
   FChildren->Items.ForEach([&](TBaseTreeNodeZk* Child) {
     if (Child->FVisible) Child->FVisibleIndex = VisibleCount++;
@@ -276,7 +315,7 @@ void TBaseTreeNodeZk::SortChildren(void* ParamSort, bool ARecurse, const TCompar
   if (Count() == 0) return;
   std::vector<TBaseTreeNodeZk*> Items = ChildNodes();
   QuickSortNodes(Items, 0, static_cast<int>(Items.size()) - 1, ParamSort, Compare);
-  FChildren->Items.Assign(Items);
+  if (FChildren) FChildren->Items.Assign(Items);
   if (!AllChildrenVisible()) BuildVisibleItems();
   if (ARecurse)
     for (TBaseTreeNodeZk* Child : Items) Child->SortChildren(ParamSort, true, Compare);
@@ -368,7 +407,7 @@ void TTreeListZk::AddNode(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Destination,
 }
 
 void TTreeListZk::AttachNewLastChild(TBaseTreeNodeZk* Node, TBaseTreeNodeZk* Parent) {
-  assert(Node->FOwner == this && !Node->FParent && !Node->FChildren && Parent->FLevel < FMaxLevel);
+  assert(Node->FOwner == this && !Node->FParent && Node->Count() == 0 && Parent->FLevel < FMaxLevel);
   Node->FParent = Parent;
   Parent->FHasChildren = true;
   Parent->Add(Node);
@@ -448,7 +487,7 @@ int TTreeListZk::CountChildren(TBaseTreeNodeZk* Node) const {
 }
 
 TBaseTreeNodeZk* TTreeListZk::GetFirstChild(TBaseTreeNodeZk* Node) const {
-  return Node && Node->FChildren ? Node->FChildren->Items.First() : nullptr;
+  return Node ? Node->FirstChild() : nullptr;
 }
 
 TBaseTreeNodeZk* TTreeListZk::GetLastChild(TBaseTreeNodeZk* Node) const {
@@ -474,7 +513,7 @@ TBaseTreeNodeZk* TTreeListZk::GetLast(TBaseTreeNodeZk* Node) const {
 
 TBaseTreeNodeZk* TTreeListZk::GetNext(TBaseTreeNodeZk* Node) const {
   if (!Node || Node == FRoot) return Node;
-  if (Node->Count() > 0) return Node->FChildren->Items.First();
+  if (Node->Count() > 0) return Node->FirstChild();
   for (TBaseTreeNodeZk* N = Node; N && N != FRoot; N = N->FParent)
     if (TBaseTreeNodeZk* S = GetNextSibling(N)) return S;
   return nullptr;
@@ -499,8 +538,7 @@ TBaseTreeNodeZk* TTreeListZk::GetParentAtLevel(TBaseTreeNodeZk* Node, int Parent
 
 TBaseTreeNodeZk* TTreeListZk::GetNode(TBaseTreeNodeZk* StartNode, const TObject* Data) const {
   if (!StartNode) StartNode = FRoot;
-  const TNodeBlockListZk* Children = StartNode->ChildList();
-  for (TBaseTreeNodeZk* Child = Children ? Children->First() : nullptr; Child; Child = Children->Next(Child)) {
+  for (TBaseTreeNodeZk* Child = StartNode->FirstChild(); Child; Child = GetNextSibling(Child)) {
     if (Child->FData == Data) return Child;
     if (TBaseTreeNodeZk* Found = GetNode(Child, Data)) return Found;
   }
@@ -563,7 +601,7 @@ TBaseTreeNodeZk* TTreeListZk::GetNextVisible(TBaseTreeNodeZk* Node, bool Conside
     Node = GetParentVisible(Node, ConsiderCollapsed);
   // A hidden first child still starts the walk, so its visible siblings are found.
   if (Node->Count() > 0 && (Node->FExpanded || !ConsiderCollapsed)) {
-    TBaseTreeNodeZk* Child = Node->FChildren->Items.First();
+    TBaseTreeNodeZk* Child = Node->FirstChild();
     if (Child->FVisible) return Child;
     Node = Child;
   }
@@ -583,6 +621,6 @@ void TTreeListZk::ExportToTreeView(ITreeViewExportTargetZk* TreeView, TBaseTreeN
                                    void* NodeTree, bool AddChild) const {
   for (TBaseTreeNodeZk* N = Node; N; N = GetNextSibling(N)) {
     void* Item = TreeView->AddItem(NodeTree, AddChild, N->Text(), N->FData, N->FExpanded);
-    if (N->Count() > 0) ExportToTreeView(TreeView, N->FChildren->Items.First(), Item, true);
+    if (N->Count() > 0) ExportToTreeView(TreeView, N->FirstChild(), Item, true);
   }
 }

@@ -3,9 +3,9 @@
 //
 // The tree owns its nodes and a node owns its children. Descendants override the virtual
 // operations; every node is made through the factory the tree holds, so a descendant tree
-// gets its own node class. Each node keeps its children in order in a blocked list (so that
-// placing a child anywhere among many, and finding a child's index, take no renumbering) and,
-// while not every child is visible, a second list of the visible ones.
+// gets its own node class. Each node keeps an only child in itself, and more children in order
+// in a blocked list (so that placing a child anywhere among many, and finding a child's index,
+// take no renumbering) and, while not every child is visible, a second list of the visible ones.
 #pragma once
 
 #include <cstdint>
@@ -112,6 +112,9 @@ protected:
   // Takes a child just extracted out of the visible list (while some child is hidden); false
   // when the list did not hold it where its visible index says.
   bool DropVisible(TBaseTreeNodeZk* Child);
+  // Keeps Node in this node as its only child where OnlyChildInNode allows (no child yet, Node
+  // visible); false when it must go into the child list.
+  bool KeepsAsOnlyChild(TBaseTreeNodeZk* Node);
   // Puts a child just inserted at Index into the visible list (built anew when every child
   // was visible before).
   void JoinVisible(TBaseTreeNodeZk* Child, int Index, bool AllVisibleBefore);
@@ -126,6 +129,10 @@ public:
   // On by default; off, every child that joins a node with hidden children has the node's
   // visible list built again (the general path the tests compare the kept list with).
   static bool IncrementalVisible;
+  // On by default: a visible child that joins a node without children is kept in the node
+  // itself, and the child list is made when a second child comes or the first is hidden. Off,
+  // every child goes into a list (the general path the tests compare with).
+  static bool OnlyChildInNode;
 
 protected:
 
@@ -133,8 +140,38 @@ protected:
   // most nodes of a large tree are leaves, and a leaf's node stays small. The visible list is
   // kept only while some child is hidden.
   struct TChildren;
+  // The children's place in the node: none, the only child (OnlyChildInNode: about every
+  // second parent of a large tree has one child, for which the list would take four lines), or
+  // the list. As a pointer, it reads as the list (nullptr for none or an only child).
+  class TChildSlot {
+  public:
+    TChildSlot() = default;
+    ~TChildSlot() { reset(); }
+    TChildSlot(const TChildSlot&) = delete;
+    TChildSlot& operator=(const TChildSlot&) = delete;
+    TChildren* get() const { return FBits & kOnly ? nullptr : reinterpret_cast<TChildren*>(FBits); }
+    TChildren* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    TBaseTreeNodeZk* Only() const {
+      return FBits & kOnly ? reinterpret_cast<TBaseTreeNodeZk*>(FBits & ~kOnly) : nullptr;
+    }
+    bool Empty() const { return FBits == 0; }
+    // Frees the list held (its children are left alone) and holds List, or nothing.
+    inline void reset(TChildren* List = nullptr);
+    void SetOnly(TBaseTreeNodeZk* Node) {
+      reset();
+      FBits = reinterpret_cast<std::uintptr_t>(Node) | kOnly;
+    }
+
+  private:
+    static constexpr std::uintptr_t kOnly = 1;  // nodes and lists are at least 2-aligned
+    std::uintptr_t FBits = 0;
+  };
+  // The child list, nullptr while there is none (no child, or only one kept in the node).
   TNodeBlockListZk* ChildList() const;
+  // The child list, made when there is none (with the only child moved into it).
   TNodeBlockListZk& MakeChildList();
+  inline TBaseTreeNodeZk* FirstChild() const;
   template <class F>
   void ForEachChild(F&& Proc) const;
 
@@ -144,7 +181,7 @@ protected:
   TTreeListZk* FOwner;
   TBaseTreeNodeZk* FParent = nullptr;
   TObject* FData = nullptr;
-  std::unique_ptr<TChildren> FChildren;
+  TChildSlot FChildren;
   int FLevel = 0;
   bool FExpanded = false;
   bool FHasChildren = false;
@@ -160,7 +197,8 @@ protected:
   friend class TMemoryTreeListZk;
 };
 
-// Made in its tree's pool: a large tree makes one for about every second node.
+// Made in its tree's pool: a large tree makes one for about every fourth node (every parent of
+// two children or more).
 struct TBaseTreeNodeZk::TChildren {
   static void* operator new(std::size_t Bytes, TTreeNodePoolZk* Pool) { return Pool->Take(Bytes); }
   static void operator delete(void* P, TTreeNodePoolZk*) { TTreeNodePoolZk::Give(P); }
@@ -175,18 +213,35 @@ struct TBaseTreeNodeZk::TChildren {
   TNodeBlockListZk Items;
 };
 
+inline void TBaseTreeNodeZk::TChildSlot::reset(TChildren* List) {
+  delete get();
+  FBits = reinterpret_cast<std::uintptr_t>(List);
+}
 inline TNodeBlockListZk* TBaseTreeNodeZk::ChildList() const { return FChildren ? &FChildren->Items : nullptr; }
-inline int TBaseTreeNodeZk::Count() const { return FChildren ? FChildren->Items.Count() : 0; }
-inline TBaseTreeNodeZk* TBaseTreeNodeZk::LastChild() const { return FChildren ? FChildren->Items.Last() : nullptr; }
+inline int TBaseTreeNodeZk::Count() const {
+  if (const TChildren* List = FChildren.get()) return List->Items.Count();
+  return FChildren.Empty() ? 0 : 1;
+}
+inline TBaseTreeNodeZk* TBaseTreeNodeZk::LastChild() const {
+  return FChildren ? FChildren->Items.Last() : FChildren.Only();
+}
+inline TBaseTreeNodeZk* TBaseTreeNodeZk::FirstChild() const {
+  return FChildren ? FChildren->Items.First() : FChildren.Only();
+}
 inline TBaseTreeNodeZk* TBaseTreeNodeZk::LastVisibleChild() const {
   return AllChildrenVisible() ? LastChild() : GetVisibleItem(GetVisibleCount() - 1);
 }
 inline bool TBaseTreeNodeZk::AllChildrenVisible() const {
-  return !FChildren || !FChildren->Visible;
+  if (const TChildren* List = FChildren.get()) return !List->Visible;
+  const TBaseTreeNodeZk* Only = FChildren.Only();
+  return !Only || Only->FVisible;
 }
 template <class F>
 void TBaseTreeNodeZk::ForEachChild(F&& Proc) const {
-  if (FChildren) FChildren->Items.ForEach(Proc);
+  if (FChildren)
+    FChildren->Items.ForEach(Proc);
+  else if (TBaseTreeNodeZk* Only = FChildren.Only())
+    Proc(Only);
 }
 
 inline TNodeLinksZk::TBlock* TNodeLinksZk::Get(const TBaseTreeNodeZk* Node) const {

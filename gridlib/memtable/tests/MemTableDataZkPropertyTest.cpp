@@ -212,17 +212,17 @@ struct TModel {
 // the child lists' first blocks taken from the pool, with the tree filing every node under
 // its parent key (not only the waiting ones), with appended records placed the general way,
 // with the records list selecting each position over its holes, with the tree reading its
-// keys as any value is read, and with the newest-child hints cleared as their nodes go: the
-// same records in the same places after every step.
+// keys as any value is read, with the newest-child hints cleared as their nodes go, and with a
+// list made for a node's only child: the same records in the same places after every step.
 TEST(MemTableProperty, IncrementalStructuresMatchANaiveRebuild) {
   for (unsigned Seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("seed " + std::to_string(Seed));
-    constexpr int kModes = 8;
+    constexpr int kModes = 9;
     std::vector<std::vector<int>> Lists[kModes];
     for (int Mode = 0; Mode < kModes; ++Mode) {
       const char* Modes[] = {"closed up",       "holes",          "no block inside",      "every parent key filed",
                              "general append",  "found slots selected", "keys read in general",
-                             "newest children cleared"};
+                             "newest children cleared", "lists for one child"};
       SCOPED_TRACE(Modes[Mode]);
       TRecBlockListZk::RecordsListHoles = Mode != 0;
       TNodeBlockListZk::BlockInside = Mode != 2;
@@ -231,6 +231,7 @@ TEST(MemTableProperty, IncrementalStructuresMatchANaiveRebuild) {
       TRecBlockListZk::SlotOfFound = Mode != 5;
       TMemoryRecordZk::DirectValueReads = Mode != 6;
       TMemoryTreeListZk::StaleNewestChild = Mode != 7;
+      TBaseTreeNodeZk::OnlyChildInNode = Mode != 8;
       TModel M(Seed);
       TRecBlockListZk::RecordsListHoles = TMemoryTreeListZk::WaitingParentKeys = TMemoryTreeListZk::DirectAppend =
           TMemoryTreeListZk::StaleNewestChild = true;
@@ -249,7 +250,8 @@ TEST(MemTableProperty, IncrementalStructuresMatchANaiveRebuild) {
         }
         Lists[Mode].push_back(Ids);
       }
-      TNodeBlockListZk::BlockInside = TRecBlockListZk::SlotOfFound = TMemoryRecordZk::DirectValueReads = true;
+      TNodeBlockListZk::BlockInside = TRecBlockListZk::SlotOfFound = TMemoryRecordZk::DirectValueReads =
+          TBaseTreeNodeZk::OnlyChildInNode = true;
       EXPECT_GT(M.List()->Count(), 5);
     }
     for (int Mode = 1; Mode < kModes; ++Mode) ASSERT_EQ(Lists[0], Lists[Mode]);

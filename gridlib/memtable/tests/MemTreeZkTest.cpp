@@ -264,9 +264,13 @@ TEST(MemTreeZk, DeletedChildrenLeaveTheVisibleListRight) {
 // time or many at once, the visible list kept step by step or built again at each: it holds the visible
 // children in order with their visible indexes, and the parent has children while one shows.
 TEST(MemTreeZk, VisibleListFollowsEachChildThatComesGoesOrTurns) {
-  for (const bool Incremental : {true, false}) {
-    SCOPED_TRACE(Incremental ? "kept" : "built again");
+  // Few: the parent often has one child or none, kept in the node or in a list.
+  for (const int Mode : {0, 1, 2, 3}) {
+    const bool Incremental = Mode != 1, Few = Mode >= 2;
+    SCOPED_TRACE(std::string(Incremental ? "kept" : "built again") + (Few ? ", few" : "") +
+                 (Mode == 3 ? ", lists for one child" : ""));
     TBaseTreeNodeZk::IncrementalVisible = Incremental;
+    TBaseTreeNodeZk::OnlyChildInNode = Mode != 3;
     std::unique_ptr<TTreeListZk> Tree(NewTree());
     TBaseTreeNodeZk* P = Tree->AddChild(u"p", nullptr, nullptr);
     std::mt19937 Random(11);
@@ -275,7 +279,9 @@ TEST(MemTreeZk, VisibleListFollowsEachChildThatComesGoesOrTurns) {
       const unsigned Op = Random() % 8;
       const int Count = P->Count();
       auto AnyChild = [&] { return P->Items(static_cast<int>(Random() % static_cast<unsigned>(Count))); };
-      if (Op < 3 || Count == 0) {
+      if (Few && Count > 2) {
+        Tree->DeleteNode(AnyChild(), true);
+      } else if (Op < 3 || Count == 0) {
         TBaseTreeNodeZk* Node = Tree->CreateNodeApart(IntToStr(Next++), nullptr);
         Node->SetVisible(Random() % 3 != 0);
         Tree->InsertNodeAt(Node, P, static_cast<int>(Random() % static_cast<unsigned>(Count + 1)));
@@ -299,12 +305,16 @@ TEST(MemTreeZk, VisibleListFollowsEachChildThatComesGoesOrTurns) {
         Kept.push_back(StringToUtf8(P->GetVisibleItem(I)->Text()) + "@" +
                        std::to_string(P->GetVisibleItem(I)->VisibleIndex()));
       ASSERT_EQ(Kept, Expected) << "step " << Step;
-      if (P->Count() > 0) {
+      // (Taking a child out sets the flag by the count alone, which few children soon tell.)
+      if (P->Count() > 0 && !Few) {
         ASSERT_EQ(P->HasChildren(), !Expected.empty()) << "step " << Step;
       }
+      for (int I = 0; I < P->Count(); ++I) ASSERT_EQ(P->Items(I)->Index(), I) << "step " << Step;
+      ASSERT_EQ(Tree->GetFirstChild(P), P->Count() ? P->Items(0) : nullptr);
+      ASSERT_EQ(Tree->GetLastChild(P), P->Count() ? P->Items(P->Count() - 1) : nullptr);
     }
   }
-  TBaseTreeNodeZk::IncrementalVisible = true;
+  TBaseTreeNodeZk::IncrementalVisible = TBaseTreeNodeZk::OnlyChildInNode = true;
 }
 
 TEST(MemTreeZk, GetNodeFindsFirstMatchDepthFirstAndNeverTheStart) {
