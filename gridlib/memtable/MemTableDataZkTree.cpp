@@ -1038,8 +1038,13 @@ void TMemoryTreeListZk::FetchPlacing() {
   // names that block without the parent's child list, which is still on its way. A stale link
   // is only fetched, never read.
   if (Sibling && Sibling->FLink.Block) __builtin_prefetch(Sibling->FLink.Block);
-  if (Sibling && Sibling->ChildList()) FetchChildren(Sibling);
-  auto ShowsNoChildren = [](const TBaseTreeNodeZk* Node) { return !Node->ChildList() || !Node->Expanded(); };
+  // The walk down the last children goes on from the sibling: through its child list, or to
+  // the only child it keeps in itself.
+  if (Sibling && Sibling->ChildList())
+    FetchChildren(Sibling);
+  else if (const TBaseTreeNodeZk* Only = Sibling ? Sibling->FChildren.Only() : nullptr)
+    FetchNodeHead(Only, 2);
+  auto ShowsNoChildren = [](const TBaseTreeNodeZk* Node) { return Node->FChildren.Empty() || !Node->Expanded(); };
   if (Parent && ShowsNoChildren(Parent))
     FAdding.RowBefore = Parent;
   else if (Parent && Sibling && Sibling->Parent() == Parent && ShowsNoChildren(Sibling))
