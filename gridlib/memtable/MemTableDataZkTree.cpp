@@ -69,10 +69,12 @@ unsigned NewTreeGeneration() {
 }  // namespace
 
 bool TMemoryTreeListZk::NodeSlots = true;
+bool TMemoryTreeListZk::PoolNumbers = true;
 
 TMemoryTreeListZk::TMemoryTreeListZk(TRecordsViewZk* AView, TTreeNodePoolZk* Pool)
     : TTreeListZk([Pool](TTreeListZk* Owner) { return new (Pool) TMemRecViewZk(Owner); }),
-      FRecordsViewZk(AView), FNodePool(Pool), FGeneration(NewTreeGeneration()), FWaitingOnly(WaitingParentKeys),
+      FRecordsViewZk(AView), FNodePool(Pool), FPoolNumbers(PoolNumbers), FGeneration(NewTreeGeneration()),
+      FWaitingOnly(WaitingParentKeys),
       FDirectAppend(DirectAppend), FStaleNewest(StaleNewestChild) {}
 
 // The root, freed by the base tree afterwards, takes the pool with it.
@@ -131,7 +133,14 @@ void FetchNodeHead(const TBaseTreeNodeZk* Node, int Lines = 1) {
 TMemRecViewZk* TMemoryTreeListZk::NodeOf(const TMemoryRecordZk* Rec) const {
   if (FNodeSlots) {
     if (Rec->FTreeGeneration != FGeneration) return nullptr;
-    TMemRecViewZk* Node = FNodeByNo.Find(Rec->FTreeNodeNo);
+    const std::uint32_t No = Rec->FTreeNodeNo;
+    if (FPoolNumbers) {
+      void* Slot = FNodePool->At(No);
+      if (!Slot || !TTreeNodePoolZk::Live(Slot)) return nullptr;
+      auto* Node = static_cast<TMemRecViewZk*>(Slot);
+      return Node->Rec() == Rec && Node->FNo == No ? Node : nullptr;
+    }
+    TMemRecViewZk* Node = FNodeByNo.Find(No);
     return Node && Node->Rec() == Rec ? Node : nullptr;
   }
   auto It = FNodeOfRec.find(Rec);
@@ -211,7 +220,7 @@ void TMemoryTreeListZk::SetNodeOf(TMemoryRecordZk* Rec, TMemRecViewZk* Node) {
     FNodeOfRec[Rec] = Node;
     return;
   }
-  Node->FNo = FNodeByNo.Add(Node);
+  Node->FNo = FPoolNumbers ? TTreeNodePoolZk::NumberOf(Node) : FNodeByNo.Add(Node);
   Rec->FTreeNodeNo = Node->FNo;
   Rec->FTreeGeneration = FGeneration;
 }
@@ -223,7 +232,10 @@ void TMemoryTreeListZk::ForgetNodeOf(TMemRecViewZk* Node) {
     if (It != FNodeOfRec.end() && It->second == Node) FNodeOfRec.erase(It);
     return;
   }
-  if (FNodeByNo.Find(Node->FNo) == Node) FNodeByNo.Remove(Node->FNo);
+  if (FPoolNumbers)
+    Node->FNo = kNoNo;
+  else if (FNodeByNo.Find(Node->FNo) == Node)
+    FNodeByNo.Remove(Node->FNo);
 }
 
 // A deleted record's node leaves the maps and the slots before it is freed; freeing it then
@@ -231,10 +243,10 @@ void TMemoryTreeListZk::ForgetNodeOf(TMemRecViewZk* Node) {
 // given back without reading the table (a miss in a table as large as the tree).
 void TMemoryTreeListZk::Unregister(TMemRecViewZk* Node) {
   UnfileNode(Node);
-  if (FNodeSlots) {
+  if (FNodeSlots && !FPoolNumbers) {
     assert(FNodeByNo.Find(Node->FNo) == Node);
     FNodeByNo.Remove(Node->FNo);
-  } else {
+  } else if (!FNodeSlots) {
     ForgetNodeOf(Node);
   }
   Node->FKey = Variant::MakeNull();

@@ -146,6 +146,11 @@ public:
   // On by default; off, every tree keeps the map (the general path the tests compare the
   // slots with).
   static bool NodeSlots;
+  // On by default: the number a record's slot holds is its node's slot number in the node pool
+  // (TTreeNodePoolZk::NumberOf), found again through the pool's slabs; no table as large as the
+  // tree is written on every add and delete. Off, numbers come from the tree's own table (the
+  // general path the tests compare with). A tree takes the setting when it is made.
+  static bool PoolNumbers;
   // The node of the record whose key equals Value, or nullptr.
   TMemRecViewZk* NodeAtKey(const Variant& Value) const;
   // Places a record's node under the node of its parent key (top level when there is none)
@@ -368,12 +373,17 @@ private:
   bool FInListOrder = true;
   std::unordered_map<const TMemoryRecordZk*, TMemRecViewZk*> FNodeOfRec;
   TMemRecViewZk* FLeavingNode = nullptr;
-  // With node slots: a record's slot holds its node's number here and this tree's generation,
-  // new at each clearing, so that a slot another tree (or this one before) wrote is known
-  // stale. Numbers of freed nodes are given out again (NumberTableZk.h). The table is read at
-  // random places and grows to the size of the tree: huge pages once large (GrowingArrayZk.h).
+  // With node slots: a record's slot holds its node's number and this tree's generation, new at
+  // each clearing, so that a slot another tree (or this one before) wrote is known stale. With
+  // PoolNumbers the number is the node's slot in the pool, and a node keeps it (FNo) only while
+  // its record finds it: a slot given back, or taken since by another record's node, or by a
+  // node unregistered, tells its record nothing. Else numbers of freed nodes are given out
+  // again (NumberTableZk.h) from a table read at random places, as large as the tree: huge
+  // pages once large (GrowingArrayZk.h).
   static constexpr std::uint32_t kNoNo = TNumberTableZk<TMemRecViewZk>::kNone;
+  static_assert(kNoNo == TTreeNodePoolZk::kNoSlot);
   bool FNodeSlots = false;
+  const bool FPoolNumbers;
   unsigned FGeneration;
   TNumberTableZk<TMemRecViewZk> FNodeByNo;
   TTreeKeyMapZk FByKey{&TMemRecViewZk::FKeyLink, &TMemRecViewZk::FKey};

@@ -1,6 +1,7 @@
 // TreeNodePoolZk.cpp - slabs of tree-node slots.
 #include "gridlib/memtable/TreeNodePoolZk.h"
 
+#include <algorithm>
 #include <new>
 
 #include "gridlib/memtable/ZeroedArrayZk.h"
@@ -14,7 +15,12 @@ std::size_t TTreeNodePoolZk::SlotBytesFor(std::size_t ObjectBytes, bool WholeLin
 }
 
 TTreeNodePoolZk::TTreeNodePoolZk(std::size_t SlotBytes, bool WholeLines)
-    : FSlotBytes(SlotBytesFor(SlotBytes, WholeLines)) {}
+    : FSlotBytes(SlotBytesFor(SlotBytes, WholeLines)) {
+  const std::size_t MappedSlots = (FSlotBytes + kHugePageBytesZk - 1) / kHugePageBytesZk * kHugePageBytesZk / FSlotBytes;
+  const std::size_t MostSlots = std::max(kHeapSlabSlots, MappedSlots);
+  FSlotBits = 0;
+  while ((std::size_t{1} << FSlotBits) < MostSlots) ++FSlotBits;
+}
 
 TTreeNodePoolZk::~TTreeNodePoolZk() {
   for (const TSlab& S : FSlabs) {
@@ -49,20 +55,22 @@ void* TTreeNodePoolZk::Take(std::size_t Bytes) {
   unsigned char* Slot;
   if (Bytes + sizeof(THeader) > FSlotBytes) {
     Slot = static_cast<unsigned char*>(::operator new(Bytes + sizeof(THeader)));
-    new (Slot) THeader{nullptr};
+    new (Slot) THeader{nullptr, kNoSlot};
     return Slot + sizeof(THeader);
   }
   if (FFree) {
     Slot = static_cast<unsigned char*>(FFree);
     FFree = *static_cast<void**>(static_cast<void*>(Slot + sizeof(THeader)));
+    reinterpret_cast<THeader*>(Slot)->Pool = this;
   } else {
     if (FNext == FEnd) NewSlab();
     Slot = FNext;
     FNext += FSlotBytes;
     if (FNext != FEnd)
       for (std::size_t At = 0; At < FSlotBytes; At += 64) __builtin_prefetch(FNext + At, 1);
+    const auto Place = static_cast<std::size_t>(Slot - FSlabs.back().Start) / FSlotBytes;
+    new (Slot) THeader{this, static_cast<std::uint32_t>((FSlabs.size() - 1) << FSlotBits | Place)};
   }
-  new (Slot) THeader{this};
   ++FLive;
   return Slot + sizeof(THeader);
 }

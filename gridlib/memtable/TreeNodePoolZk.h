@@ -38,6 +38,22 @@ public:
   static bool Live(const void* P) {
     return (reinterpret_cast<std::uintptr_t>(HeaderOf(P)->Pool) & kGivenBack) == 0;
   }
+  // The number of P's slot, a slot Take handed out of a pool (kNoSlot for a larger object from
+  // the heap): its slab and its place there. A slot keeps its number through being given back
+  // and taken again.
+  static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
+  static std::uint32_t NumberOf(const void* P) { return HeaderOf(P)->No; }
+  // The object in the slot of number No (taken now or not): nullptr for a number of no slot
+  // handed out yet. Read from the pool's table of slabs, which stays in the cache.
+  void* At(std::uint32_t No) const {
+    const std::size_t Slab = No >> FSlotBits;
+    if (Slab >= FSlabs.size()) return nullptr;
+    const TSlab& S = FSlabs[Slab];
+    const std::size_t Place = No & ((std::uint32_t{1} << FSlotBits) - 1);
+    unsigned char* Slot = S.Start + Place * FSlotBytes;
+    if (Slab + 1 == FSlabs.size() ? Slot >= FNext : Place >= S.Bytes / FSlotBytes) return nullptr;
+    return Slot + sizeof(THeader);
+  }
   // Starts loading the header of P's slot, which Live reads (in a line before P's for some
   // slots).
   static void FetchHeader(const void* P) { __builtin_prefetch(HeaderOf(P)); }
@@ -56,9 +72,11 @@ private:
   TTreeNodePoolZk(std::size_t SlotBytes, bool WholeLines);
   TTreeNodePoolZk(const TTreeNodePoolZk&) = delete;
   TTreeNodePoolZk& operator=(const TTreeNodePoolZk&) = delete;
-  // What precedes each object: its pool (nullptr: from the heap), padded to keep alignment.
+  // What precedes each object: its pool (nullptr: from the heap) and its slot's number, padded
+  // to keep alignment.
   struct alignas(alignof(std::max_align_t)) THeader {
     TTreeNodePoolZk* Pool;
+    std::uint32_t No;
   };
   // Set in a given-back slot's pool pointer.
   static constexpr std::uintptr_t kGivenBack = 1;
@@ -77,6 +95,7 @@ private:
   void NewSlab();
 
   std::size_t FSlotBytes;
+  unsigned FSlotBits;  // of a slot's number, for its place in its slab
   std::vector<TSlab> FSlabs;
   unsigned char* FNext = nullptr;  // the unused rest of the newest slab
   unsigned char* FEnd = nullptr;

@@ -399,53 +399,59 @@ TEST(MemoryTreeListZk, KeysOfMixedKindsFindTheirParents) {
   }
 }
 
-// The first view of a container finds a record's node through the record, a second one
-// through its own map; each finds its own nodes through adds, deletes and a rebuild, also
-// after the first has gone and a third view came.
+// The first view of a container finds a record's node through the record (by the node's slot
+// in the pool, or by a number of the tree's table), a second one through its own map; each
+// finds its own nodes through adds, deletes and a rebuild, also after the first has gone and a
+// third view came.
 TEST(MemoryTreeListZk, EveryTreeOverOneContainerFindsItsOwnNodes) {
-  TTreeFixture First(true);
-  auto Second = std::make_unique<TRecordsViewZk>(nullptr);
-  auto Attach = [&](TRecordsViewZk& V) {
-    V.SetMemTableData(First.Data.get());
-    V.SetTreeViewKeyFieldName(u"ID");
-    V.SetTreeViewRefParentFieldName(u"PARENT");
-    V.SetViewAsTreeList(true);
-  };
-  Attach(*Second);
-  for (int I = 1; I <= 40; ++I) AddRec(First.Data.get(), {I, I > 1 ? Variant(I / 2) : Null()});
-  TRecordsListZk* List = First.Data->RecordsList();
-  for (int I = 0; I < 10; ++I) List->DeleteRecord(3 * I % List->Count());
-  auto EachFindsItsOwn = [&](TRecordsViewZk& V) {
-    TMemoryTreeListZk* Tree = V.MemoryTreeList();
-    for (int I = 0; I < List->Count(); ++I) {
-      TMemRecViewZk* Node = Tree->NodeOf(List->Items(I));
-      ASSERT_NE(Node, nullptr) << I;
-      EXPECT_EQ(Node->Rec(), List->Items(I));
-      EXPECT_EQ(Node->Owner(), Tree);
-    }
-  };
-  EachFindsItsOwn(First.View);
-  EachFindsItsOwn(*Second);
-  // A record marked for deletion has no node, also once its node's place went to another.
-  List->SetCachedUpdates(true);
-  TMemoryRecordZk* Marked = List->Items(4);
-  List->DeleteRecord(4);
-  ASSERT_EQ(Marked->UpdateStatus(), usDeleted);
-  AddRec(First.Data.get(), {41, 1});
-  EXPECT_EQ(First.View.MemoryTreeList()->NodeOf(Marked), nullptr);
-  EXPECT_EQ(Second->MemoryTreeList()->NodeOf(Marked), nullptr);
-  List->RevertRecord(Marked->Index());
-  ASSERT_NE(First.View.MemoryTreeList()->NodeOf(Marked), nullptr);
-  EXPECT_EQ(First.View.MemoryTreeList()->NodeOf(Marked)->Rec(), Marked);
-  const std::string Shape = First.Shape();
-  Second.reset();
-  TRecordsViewZk Third(nullptr);
-  Attach(Third);
-  First.View.SetViewAsTreeList(false);
-  First.View.SetViewAsTreeList(true);
-  EachFindsItsOwn(First.View);
-  EachFindsItsOwn(Third);
-  EXPECT_EQ(First.Shape(), Shape);
+  for (const bool PoolNumbers : {true, false}) {
+    SCOPED_TRACE(PoolNumbers ? "pool numbers" : "table numbers");
+    TMemoryTreeListZk::PoolNumbers = PoolNumbers;
+    TTreeFixture First(true);
+    auto Second = std::make_unique<TRecordsViewZk>(nullptr);
+    auto Attach = [&](TRecordsViewZk& V) {
+      V.SetMemTableData(First.Data.get());
+      V.SetTreeViewKeyFieldName(u"ID");
+      V.SetTreeViewRefParentFieldName(u"PARENT");
+      V.SetViewAsTreeList(true);
+    };
+    Attach(*Second);
+    for (int I = 1; I <= 40; ++I) AddRec(First.Data.get(), {I, I > 1 ? Variant(I / 2) : Null()});
+    TRecordsListZk* List = First.Data->RecordsList();
+    for (int I = 0; I < 10; ++I) List->DeleteRecord(3 * I % List->Count());
+    auto EachFindsItsOwn = [&](TRecordsViewZk& V) {
+      TMemoryTreeListZk* Tree = V.MemoryTreeList();
+      for (int I = 0; I < List->Count(); ++I) {
+        TMemRecViewZk* Node = Tree->NodeOf(List->Items(I));
+        ASSERT_NE(Node, nullptr) << I;
+        EXPECT_EQ(Node->Rec(), List->Items(I));
+        EXPECT_EQ(Node->Owner(), Tree);
+      }
+    };
+    EachFindsItsOwn(First.View);
+    EachFindsItsOwn(*Second);
+    // A record marked for deletion has no node, also once its node's place went to another.
+    List->SetCachedUpdates(true);
+    TMemoryRecordZk* Marked = List->Items(4);
+    List->DeleteRecord(4);
+    ASSERT_EQ(Marked->UpdateStatus(), usDeleted);
+    AddRec(First.Data.get(), {41, 1});
+    EXPECT_EQ(First.View.MemoryTreeList()->NodeOf(Marked), nullptr);
+    EXPECT_EQ(Second->MemoryTreeList()->NodeOf(Marked), nullptr);
+    List->RevertRecord(Marked->Index());
+    ASSERT_NE(First.View.MemoryTreeList()->NodeOf(Marked), nullptr);
+    EXPECT_EQ(First.View.MemoryTreeList()->NodeOf(Marked)->Rec(), Marked);
+    const std::string Shape = First.Shape();
+    Second.reset();
+    TRecordsViewZk Third(nullptr);
+    Attach(Third);
+    First.View.SetViewAsTreeList(false);
+    First.View.SetViewAsTreeList(true);
+    EachFindsItsOwn(First.View);
+    EachFindsItsOwn(Third);
+    EXPECT_EQ(First.Shape(), Shape);
+  }
+  TMemoryTreeListZk::PoolNumbers = true;
 }
 
 // A record coming before the records of its key (inserted, or read after its children) takes

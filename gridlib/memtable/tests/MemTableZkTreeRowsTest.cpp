@@ -237,8 +237,8 @@ std::vector<std::pair<int, int>> Shape(TMemoryTreeListZk* Tree) {
 }
 
 // Keys filed as integers or texts (moved to the general map when a value of another kind comes)
-// and nodes found through their records' slots give the tree that Variant maps give, and the
-// kept rows stay those of that tree.
+// and nodes found through their records' slots (by pool slot numbers or by a table's numbers)
+// give the tree that Variant maps give, and the kept rows stay those of that tree.
 TEST(MemTableTreeRows, TypedKeysAndNodeSlotsGiveTheGeneralTree) {
   const TCase Cases[] = {
       {u"", false, true, true, false, ftInteger, ftInteger},
@@ -252,9 +252,10 @@ TEST(MemTableTreeRows, TypedKeysAndNodeSlotsGiveTheGeneralTree) {
     for (unsigned Seed : {1u, 2u}) {
       SCOPED_TRACE(StringToUtf8(String(C.Order)) + " key " + std::to_string(C.KeyType) + " parent " +
                    std::to_string(C.ParentType) + " seed " + std::to_string(Seed));
-      std::vector<std::vector<std::pair<int, int>>> Shapes[2];
-      for (int Typed = 0; Typed < 2; ++Typed) {
-        TTreeKeyMapZk::TypedKeys = TMemoryTreeListZk::NodeSlots = Typed == 1;
+      std::vector<std::vector<std::pair<int, int>>> Shapes[3];
+      for (int Typed = 0; Typed < 3; ++Typed) {
+        TTreeKeyMapZk::TypedKeys = TMemoryTreeListZk::NodeSlots = Typed >= 1;
+        TMemoryTreeListZk::PoolNumbers = Typed != 2;
         RunEdits(C, Seed, [&](TMemoryTreeListZk* Tree, int Step, const std::string& What) {
           const std::vector<int> Kept = KeptRows(Tree);
           Shapes[Typed].push_back(Shape(Tree));
@@ -263,10 +264,12 @@ TEST(MemTableTreeRows, TypedKeysAndNodeSlotsGiveTheGeneralTree) {
           ASSERT_EQ(Kept, Ids) << "step " << Step << " " << What;
         });
       }
-      TTreeKeyMapZk::TypedKeys = TMemoryTreeListZk::NodeSlots = true;
-      ASSERT_EQ(Shapes[0].size(), Shapes[1].size());
-      for (std::size_t Step = 0; Step < Shapes[0].size(); ++Step)
-        ASSERT_EQ(Shapes[1][Step], Shapes[0][Step]) << "step " << Step;
+      TTreeKeyMapZk::TypedKeys = TMemoryTreeListZk::NodeSlots = TMemoryTreeListZk::PoolNumbers = true;
+      for (int Typed = 1; Typed < 3; ++Typed) {
+        ASSERT_EQ(Shapes[0].size(), Shapes[Typed].size());
+        for (std::size_t Step = 0; Step < Shapes[0].size(); ++Step)
+          ASSERT_EQ(Shapes[Typed][Step], Shapes[0][Step]) << "step " << Step << " way " << Typed;
+      }
     }
 }
 

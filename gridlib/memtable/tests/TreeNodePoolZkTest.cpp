@@ -34,6 +34,35 @@ TEST(MemTreeNodePool, SlotsApartAlignedAndReused) {
   for (void* P : Slots) TTreeNodePoolZk::Give(P);
 }
 
+// Each slot's number leads back to it, through heap slabs and mapped ones, and stays with the
+// slot given back and taken again; a number of no slot handed out leads nowhere.
+TEST(MemTreeNodePool, SlotNumbersLeadBackToTheirSlots) {
+  TTreeNodePoolZk* Pool = TTreeNodePoolZk::Create(160, true);
+  std::vector<void*> Slots;
+  std::set<std::uint32_t> Numbers;
+  for (int I = 0; I < 30000; ++I) {  // over 5 MB: heap slabs, then mapped ones
+    Slots.push_back(Pool->Take(160));
+    Numbers.insert(TTreeNodePoolZk::NumberOf(Slots.back()));
+  }
+  EXPECT_EQ(Numbers.size(), Slots.size());
+  for (void* P : Slots) ASSERT_EQ(Pool->At(TTreeNodePoolZk::NumberOf(P)), P);
+  const std::uint32_t No = TTreeNodePoolZk::NumberOf(Slots[20000]);
+  TTreeNodePoolZk::Give(Slots[20000]);
+  EXPECT_EQ(Pool->At(No), Slots[20000]);  // the slot is still there, given back
+  EXPECT_FALSE(TTreeNodePoolZk::Live(Pool->At(No)));
+  EXPECT_EQ(Pool->Take(160), Slots[20000]);
+  EXPECT_EQ(TTreeNodePoolZk::NumberOf(Slots[20000]), No);
+  const std::uint32_t Last = TTreeNodePoolZk::NumberOf(Slots.back());
+  EXPECT_EQ(Pool->At(Last + 1), nullptr);   // the newest slab's next slot, not handed out
+  EXPECT_EQ(Pool->At(Last + (1u << 20)), nullptr);  // a slab to come
+  void* Large = Pool->Take(400);
+  EXPECT_EQ(TTreeNodePoolZk::NumberOf(Large), TTreeNodePoolZk::kNoSlot);
+  EXPECT_EQ(Pool->At(TTreeNodePoolZk::kNoSlot), nullptr);
+  TTreeNodePoolZk::Give(Large);
+  Pool->Detach();
+  for (void* P : Slots) TTreeNodePoolZk::Give(P);
+}
+
 // Slabs grow up to mapped ones of 2 MB: past several of them no slot overlaps another or runs
 // over its slab's end, and each keeps what was written into it; slots in whole cache lines
 // start each at a line's start, heap slabs as well as mapped ones.
