@@ -198,6 +198,12 @@ private:
   friend class TRecordValuesBuilderZk;
 };
 
+inline TRecLinksZk::TBlock* TRecLinksZk::Get(const TMemoryRecordZk* Rec) const {
+  if (!FSlot) return MapGet(Rec);
+  TBlock* B = Rec->*FSlot;
+  return B && B->Pos != kRetired ? B : nullptr;
+}
+
 // The values of records about to be fetched, set as SetDataValue sets them, each record then
 // made with room for exactly its values. Values given in field order are appended as they
 // come; once one comes out of order, the record's values are set in place instead.

@@ -158,9 +158,11 @@ void TMemoryTreeListZk::NoteLeavingNode(TMemRecViewZk* Node) {
 }
 
 
-// Each stage reads only what an earlier delete's stage has fetched: the node four rows on was
-// fetched by none, the one three rows on by the delete before, and so on. Links are read
-// through their lists, never trusted as they stand: a stale one names a freed block.
+// Each stage reads only what an earlier delete's stage has fetched: the node six rows on was
+// fetched by none, the one four rows on by the delete two before, and so on. The node's slot and
+// what its fields name are fetched two deletes before they are read (a miss takes longer than a
+// delete on a loaded machine), the rest one. Links are read through their lists, never trusted
+// as they stand: a stale one names a freed block.
 void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
   if (FVisibleItemsObsolete) return;
   const int Count = FRows.Count();
@@ -172,8 +174,8 @@ void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
     return At >= 0 && At < Count ? static_cast<TMemRecViewZk*>(FRows.Peek(At)) : nullptr;
   };
   // The whole slot: freeing the node reads the pool's header before it.
-  if (TMemRecViewZk* Node = NodeAt(4)) TTreeNodePoolZk::Fetch(Node, sizeof(TMemRecViewZk));
-  if (TMemRecViewZk* Node = NodeAt(3)) {
+  if (TMemRecViewZk* Node = NodeAt(6)) TTreeNodePoolZk::Fetch(Node, sizeof(TMemRecViewZk));
+  if (TMemRecViewZk* Node = NodeAt(4)) {
     __builtin_prefetch(Node->Rec());
     if (TBaseTreeNodeZk* Parent = Node->Parent(); Parent && Parent != Root()) FetchNodeHead(Parent);
     FByKey.PrefetchRemoval(Node->FKey);

@@ -13,11 +13,7 @@ namespace {
 }
 }  // namespace
 
-TRecLinksZk::TBlock* TRecLinksZk::Get(const TMemoryRecordZk* Rec) const {
-  if (FSlot) {
-    TBlock* B = Rec->*FSlot;
-    return B && B->Pos != kRetired ? B : nullptr;
-  }
+TRecLinksZk::TBlock* TRecLinksZk::MapGet(const TMemoryRecordZk* Rec) const {
   auto It = FMap.find(Rec);
   return It == FMap.end() ? nullptr : It->second;
 }

@@ -27,12 +27,15 @@ public:
   static constexpr std::size_t kRetired = static_cast<std::size_t>(-1);
 
   explicit TRecLinksZk(TLinkSlot Slot) : FSlot(Slot) {}
-  TBlock* Get(const TMemoryRecordZk* Rec) const;
+  // Inline where the record is complete (MemTableDataZk.h): a delete asks it several times.
+  inline TBlock* Get(const TMemoryRecordZk* Rec) const;
   void Set(TMemoryRecordZk* Rec, TBlock* Block);
   TLinkSlot Slot() const { return FSlot; }
   void ClearMap() { FMap.clear(); }
 
 private:
+  TBlock* MapGet(const TMemoryRecordZk* Rec) const;
+
   TLinkSlot FSlot;
   std::unordered_map<const TMemoryRecordZk*, TBlock*> FMap;
 };

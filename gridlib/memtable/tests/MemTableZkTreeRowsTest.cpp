@@ -352,6 +352,31 @@ TEST(MemTableTreeRows, HiddenChildrenOfDeletedRowsGoWhereABuildPutsThem) {
   TMemoryTreeListZk::ListOrderSearch = true;
 }
 
+// Rows deleted from the end one after another, each delete fetching what the rows a few on will
+// read, the series broken now and then by a delete in the middle and by an append: the rows left
+// are those a build gives after every delete.
+TEST(MemTableTreeRows, DeletedFromTheEndAsIfBuiltAgain) {
+  TMemTableZk T(nullptr);
+  MakeIdParentNameTree(T);
+  T.TreeList()->SetActive(true);
+  std::mt19937 Random(5);
+  for (int Id = 1; Id <= 300; ++Id) {
+    const bool Top = Id == 1 || Random() % 8 == 0;
+    T.AppendRecord({Id, Top ? Variant::MakeNull() : Variant(1 + static_cast<int>(Random() % static_cast<unsigned>(Id - 1))),
+                    String(u"n")});
+  }
+  TMemoryTreeListZk* Tree = T.RecordsView()->MemoryTreeList();
+  for (int Step = 0; T.RecordCount() > 0; ++Step) {
+    if (Step % 50 == 49)
+      T.SetRecNo(1 + T.RecordCount() / 2);
+    else
+      T.Last();
+    T.Delete();
+    if (Step % 70 == 69) T.AppendRecord({1000 + Step, Variant(1), String(u"m")});
+    ASSERT_EQ(KeptRows(Tree), RebuiltRows(Tree)) << "step " << Step;
+  }
+}
+
 // A sort order set and cleared again leaves the children sorted by it, out of records-list
 // order: records inserted afterwards go where the walk from the last child puts them, with the
 // search switched on or off.
