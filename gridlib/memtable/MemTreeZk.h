@@ -136,9 +136,9 @@ public:
 
 protected:
 
-  // What only a node with children needs, made with its first child and dropped with its last:
-  // most nodes of a large tree are leaves, and a leaf's node stays small. The visible list is
-  // kept only while some child is hidden.
+  // What only a node with children needs, made with its second child (or a hidden first) and
+  // dropped with its last: most nodes of a large tree are leaves or have one child, and their
+  // nodes stay small. The visible list is kept only while some child is hidden.
   struct TChildren;
   // The children's place in the node: none, the only child (OnlyChildInNode: about every
   // second parent of a large tree has one child, for which the list would take four lines), or
