@@ -242,14 +242,18 @@ const unsigned char* Read(const unsigned char* P, TVarType& Type, std::uint8_t& 
   return P;
 }
 
+// Where the value at P ends, from its tag and a text's length alone (Read decodes it too).
 const unsigned char* Skip(const unsigned char* P) {
-  TVarType Type;
-  std::uint8_t Form;
-  std::uint16_t Base;
-  std::uint32_t Length;
-  const unsigned char* Bytes;
-  std::int64_t Bits;
-  return Read(P, Type, Form, Base, Length, Bytes, Bits);
+  const std::uint8_t Kind = *P & 31;
+  const std::uint8_t Form = *P++ >> 5;
+  if (IsScalarKind(Kind)) return P + kScalarBytes[Form];
+  if (IsTextKind(Kind)) {
+    std::uint32_t Length;
+    P = GetVarUInt(P, Length);
+    if (Form == kWindow) ++P;
+    return P + (Form == kWide ? 2 * std::size_t{Length} : Length);
+  }
+  return Kind == kBoxed ? P + sizeof(Variant*) : P;
 }
 
 Variant* BoxAt(const unsigned char* P) {
@@ -538,52 +542,22 @@ namespace {
   throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
 }
 
-template <class TInt>
-std::int64_t LoadSigned(const unsigned char* P) {
-  TInt N;
-  std::memcpy(&N, P, sizeof N);
-  return N;
-}
-
-// Where the value at P ends, from its tag and a text's length alone.
-const unsigned char* Past(const unsigned char* P) {
-  const std::uint8_t Kind = *P & 31;
-  const std::uint8_t Form = *P++ >> 5;
-  if (IsScalarKind(Kind)) return P + kScalarBytes[Form];
-  if (IsTextKind(Kind)) {
-    std::uint32_t Length;
-    P = GetVarUInt(P, Length);
-    if (Form == kWindow) ++P;
-    return P + (Form == kWide ? 2 * std::size_t{Length} : Length);
-  }
-  return Kind == kBoxed ? P + sizeof(Variant*) : P;
-}
 }  // namespace
 
 Variant TPackedValuesZk::VariantOf(const unsigned char* MarkedBlock, int Index) {
   const unsigned char* P = Unmarked(MarkedBlock);
   if (Index < 0 || Index >= BlockCount(P)) OutOfValues(Index);
   P += kHeader;
-  for (int I = 0; I < Index; ++I) P = Past(P);
+  for (int I = 0; I < Index; ++I) P = Skip(P);
   const std::uint8_t Kind = *P & 31;
-  const std::uint8_t Form = *P >> 5;
-  // The integer kinds' bits as they are stored, sign-extended: what Read gives them.
-  if ((Kind == kInteger || Kind == kSmallint) && Form < kDecimal3) {
-    std::int64_t Bits;
-    switch (Form) {
-      case 0: Bits = 0; break;
-      case 1: Bits = static_cast<std::int8_t>(P[1]); break;
-      case 2: Bits = LoadSigned<std::int16_t>(P + 1); break;
-      case 3: Bits = LoadSigned<std::int32_t>(P + 1); break;
-      case 4: Bits = LoadSigned<std::int64_t>(P + 1); break;
-      default: Bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(P[1] | P[2] << 8 | P[3] << 16) << 8) >> 8; break;
-    }
-    Variant::TData D;
-    std::memcpy(&D, &Bits, sizeof Bits);
-    return Variant::FromRaw(kKindTypes[Kind], D);
-  }
   TPackedValueZk V;
   Read(P, V.FType, V.FForm, V.FBase, V.FLength, V.FBytes, V.FBits);
+  // An integer kind's bits, as Read gives them, are the variant's value: no value in between.
+  if ((Kind == kInteger || Kind == kSmallint) && V.FForm < kDecimal3) {
+    Variant::TData D;
+    std::memcpy(&D, &V.FBits, sizeof V.FBits);
+    return Variant::FromRaw(kKindTypes[Kind], D);
+  }
   return V.ToVariant();
 }
 
