@@ -180,6 +180,9 @@ void TBaseTreeNodeZk::Detach(TBaseTreeNodeZk* Node) {
 
 void TBaseTreeNodeZk::Exchange(int Index1, int Index2) {
   if (Index1 == Index2) return;
+  for (const int Index : {Index1, Index2})
+    if (Index < 0 || Index >= Count()) throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+  // Two children: a list holds them.
   TNodeBlockListZk& Items = FChildren->Items;
   TBaseTreeNodeZk* A = Items.Items(Index1);
   TBaseTreeNodeZk* B = Items.Items(Index2);

@@ -91,6 +91,7 @@ public:
   void Delete(int Index);
   // Takes Node out of the children; the node is not freed.
   void Detach(TBaseTreeNodeZk* Node);
+  // Positions out of the children raise "List index out of bounds".
   void Exchange(int Index1, int Index2);
   void SortChildren(void* ParamSort, bool ARecurse, const TCompareNodesZk& Compare);
   // Walks from this node up to (not including) the root: true when Node is met.

@@ -42,6 +42,20 @@ TEST(MemTreeZk, NewTreeIsEmpty) {
   EXPECT_EQ(Tree->CountChildren(nullptr), 0);
 }
 
+// A node keeps an only child in itself: an exchange with a position past it raises as one with
+// a list does, and two children change places.
+TEST(MemTreeZk, ExchangeChecksPositions) {
+  TSmallTree T;
+  T.Tree->AddChild(u"o", T.A, nullptr);  // a's only child
+  EXPECT_THROW(T.A->Exchange(0, 1), EListError);
+  EXPECT_THROW(T.C->Exchange(-1, 0), EListError);  // no children
+  T.A->Exchange(0, 0);
+  EXPECT_EQ(Texts(T.A), u"o");
+  EXPECT_THROW(T.B->Exchange(1, 2), EListError);
+  T.B->Exchange(0, 1);
+  EXPECT_EQ(Texts(T.B), u"21");
+}
+
 TEST(MemTreeZk, AttachModes) {
   struct TCase {
     TNodeAttachModeZk Mode;
