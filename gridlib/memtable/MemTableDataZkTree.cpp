@@ -182,7 +182,7 @@ void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
     if (FByParentKey.Holds(Node)) FByParentKey.Prefetch(Node->FParentKey);
     if (TMemRecViewZk** Place = FStaleNewest ? nullptr : NewestChildPlace(Node->FParentKey)) __builtin_prefetch(Place);
     if (Node->FLink.Block) __builtin_prefetch(Node->FLink.Block);
-    if (FNodeSlots) FNodeByNo.Prefetch(Node->FNo);
+    if (FNodeSlots && !FPoolNumbers) FNodeByNo.Prefetch(Node->FNo);
   }
   if (TMemRecViewZk* Node = NodeAt(2)) {
     if (const TMemoryRecordZk* Rec = Node->Rec()) {

@@ -386,7 +386,9 @@ private:
   const bool FPoolNumbers;
   unsigned FGeneration;
   TNumberTableZk<TMemRecViewZk> FNodeByNo;
-  TTreeKeyMapZk FByKey{&TMemRecViewZk::FKeyLink, &TMemRecViewZk::FKey};
+  // The nodes by their key. It leaves entries (TreeKeyMapZk.h): every node comes from FNodePool,
+  // which lets go only after the tree is gone.
+  TTreeKeyMapZk FByKey{&TMemRecViewZk::FKeyLink, &TMemRecViewZk::FKey, TTreeKeyMapZk::LeaveEntries};
   // The nodes waiting for a parent (WaitingParentKeys), or every node, by their parent keys; few
   // of the nodes as a rule, so the map keeps their links.
   const bool FWaitingOnly;

@@ -5,25 +5,35 @@
 #include <string_view>
 
 #include "gridlib/memtable/MemTableDataZkView.h"
+#include "gridlib/memtable/TreeNodePoolZk.h"
 
 bool TTreeKeyMapZk::TypedKeys = true;
+bool TTreeKeyMapZk::LeaveEntries = true;
 
 namespace {
 
 std::size_t TextHash(const String& Text) { return std::hash<std::u16string_view>()(Text); }
 
+bool IntegerValue(const Variant& Value) {
+  switch (Value.VType()) {
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
+    case varInt64:
+      return true;
+    default:
+      return false;  // UInt64 too: it can lie beyond the signed range
+  }
+}
+
 }  // namespace
 
 TTreeKeyMapZk::TKind TTreeKeyMapZk::KindOf(const Variant& Value) {
   if (!TypedKeys) return kGeneral;
+  if (IntegerValue(Value)) return kInteger;
   switch (Value.VType()) {
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
-    case varInt64:
-      return kInteger;
     case varOleStr: case varString: case varUString:
       return kText;
     default:
-      return kGeneral;  // UInt64 too: it can lie beyond the signed range
+      return kGeneral;
   }
 }
 
@@ -36,7 +46,9 @@ TTreeKeyMapZk::TKind TTreeKeyMapZk::KindFor(const Variant& Value) const {
 
 void TTreeKeyMapZk::MoveToGeneral() const {
   auto Move = [this](TMemRecViewZk* First) { FGeneral.emplace(First->*FValueSlot, First); };
-  FIntegers.ForEach(Move);
+  FIntegers.ForEach([&](Int64 Key, TMemRecViewZk* First) {
+    if (Filed(Key, First)) Move(First);
+  });
   FTexts.ForEach(Move);
   FIntegers = TIntegerTable();
   FTexts = THashSlots<TMemRecViewZk*>();
@@ -49,6 +61,13 @@ TMemRecViewZk** TTreeKeyMapZk::FindTyped(TKind Kind, const Variant& Value) const
   const std::size_t Pos =
       FTexts.Find(TextHash(Text), [&](TMemRecViewZk* First) { return (First->*FValueSlot).StringRef() == Text; });
   return Pos == THashSlots<TMemRecViewZk*>::npos ? nullptr : &FTexts[Pos];
+}
+
+bool TTreeKeyMapZk::Filed(Int64 Key, const TMemRecViewZk* First) const {
+  if (!FLeave) return true;
+  if (!TTreeNodePoolZk::Live(First)) return false;
+  const Variant& Value = First->*FValueSlot;
+  return IntegerValue(Value) && Value.Data().Int == Key;
 }
 
 void TTreeKeyMapZk::RemoveTyped(TKind Kind, const Variant& Value, TMemRecViewZk** First) {
@@ -80,9 +99,15 @@ void TTreeKeyMapZk::Add(const Variant& Value, TMemRecViewZk* Node) {
     First = FindTyped(Kind, Value);
     if (!First) {
       if (Kind == kInteger)
-        FIntegers.Add(Value.Data().Int, Node);
+        FIntegers.Add(Value.Data().Int, Node, [this](Int64 Key, const TMemRecViewZk* N) { return Filed(Key, N); });
       else
         FTexts.Add(TextHash(Value.StringRef()), Node);
+      return;
+    }
+    // An entry left gone (Node's own, if it left its value and comes back) names Node now.
+    if (Kind == kInteger && FLeave && (*First == Node || !Filed(Value.Data().Int, *First))) {
+      *First = Node;
+      FIntegers.NoteRefilled();
       return;
     }
   }
@@ -95,6 +120,12 @@ void TTreeKeyMapZk::Add(const Variant& Value, TMemRecViewZk* Node) {
 void TTreeKeyMapZk::Remove(const Variant& Value, TMemRecViewZk* Node) {
   if (Value.IsNull()) return;
   TLink& Link = LinkOf(Node);
+  if (FLeave && !Link.Prev && !Link.Next && FKind == kInteger && KindOf(Value) == kInteger) {
+    // The last node of its value: the entry stays, gone (Value may be the slot cleared here).
+    FIntegers.NoteGone();
+    Node->*FValueSlot = Variant::MakeNull();
+    return;
+  }
   if (Link.Next) LinkOf(Link.Next).Prev = Link.Prev;
   if (Link.Prev) {
     LinkOf(Link.Prev).Next = Link.Next;
@@ -122,6 +153,7 @@ void TTreeKeyMapZk::Remove(const Variant& Value, TMemRecViewZk* Node) {
     Link = TLink();
   else
     FLinks.erase(Node);
+  if (FLeave) Node->*FValueSlot = Variant::MakeNull();
 }
 
 TMemRecViewZk* TTreeKeyMapZk::First(const Variant& Value) const {
@@ -132,15 +164,17 @@ TMemRecViewZk* TTreeKeyMapZk::First(const Variant& Value) const {
     return It == FGeneral.end() ? nullptr : It->second;
   }
   TMemRecViewZk** First = FindTyped(Kind, Value);
-  return First ? *First : nullptr;
+  if (!First || (Kind == kInteger && !Filed(Value.Data().Int, *First))) return nullptr;
+  return *First;
 }
 
 void TTreeKeyMapZk::Prefetch(const Variant& Value) const {
   if (FKind == kInteger && KindOf(Value) == kInteger) FIntegers.Prefetch(Value.Data().Int);
 }
 
+// A map that leaves entries reads none when the last node of an integer goes.
 void TTreeKeyMapZk::PrefetchRemoval(const Variant& Value) const {
-  if (FKind == kInteger && KindOf(Value) == kInteger) FIntegers.PrefetchRemoval(Value.Data().Int);
+  if (!FLeave && FKind == kInteger && KindOf(Value) == kInteger) FIntegers.PrefetchRemoval(Value.Data().Int);
 }
 
 bool TTreeKeyMapZk::SameKey(const Variant& A, const Variant& B) {
@@ -176,8 +210,9 @@ TMemRecViewZk** TTreeKeyMapZk::TIntegerTable::Find(Int64 Key) {
   }
 }
 
-void TTreeKeyMapZk::TIntegerTable::Add(Int64 Key, TMemRecViewZk* First) {
-  if ((FCount + 1) * 2 > FEntries.size()) Grow();
+template <class F>
+void TTreeKeyMapZk::TIntegerTable::Add(Int64 Key, TMemRecViewZk* First, F&& StillFiled) {
+  if ((FCount + 1) * 2 > FEntries.size()) Grow(StillFiled);
   std::size_t I = Home(Key);
   while (FEntries[I].First) I = (I + 1) & FMask;
   FEntries[I] = TEntry{Key, First};
@@ -200,9 +235,25 @@ void TTreeKeyMapZk::TIntegerTable::RemoveAt(TMemRecViewZk** First) {
   --FCount;
 }
 
-void TTreeKeyMapZk::TIntegerTable::Grow() {
+// Entries left gone are dropped here. The table is at most three eighths full afterwards (a
+// table without gone entries doubles), so that the entries added before it grows again pay for
+// the pass over it.
+template <class F>
+void TTreeKeyMapZk::TIntegerTable::Grow(F&& StillFiled) {
   TZeroedArrayZk<TEntry> Old = std::move(FEntries);
-  const std::size_t Size = Old.empty() ? 16 : Old.size() * 2;
+  if (FGone > 0) {
+    FCount = 0;
+    for (TEntry& E : Old) {
+      if (!E.First) continue;
+      if (StillFiled(E.Key, E.First))
+        ++FCount;
+      else
+        E.First = nullptr;
+    }
+    FGone = 0;
+  }
+  std::size_t Size = 16;
+  while (Size * 3 <= FCount * 8) Size *= 2;
   FEntries = TZeroedArrayZk<TEntry>(Size);
   FMask = Size - 1;
   FShift = 64;

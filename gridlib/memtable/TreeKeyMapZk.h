@@ -9,6 +9,14 @@
 // texts. The first value of another kind (a number with a fraction, a date, an array of
 // several fields' values, a text among integers) moves every entry to the general map, hashed
 // and compared as Variants, until the map is cleared.
+//
+// A map that leaves entries (made with Leave) does not look up an integer value whose last
+// node is taken out: the entry stays, naming a node that holds the value no more, and counts as
+// gone. Deleting the records of a large tree one by one then reads no entry of a table that lies
+// in tens of megabytes. Such a map's nodes come from a TTreeNodePoolZk that outlives it, so an
+// entry left may name a slot freed since, or taken by another node: an entry counts only while
+// its node's slot is live and the node holds the entry's value. A node taken out has its value
+// slot cleared, so that it no longer holds the value it left.
 #pragma once
 
 #include <cstddef>
@@ -42,8 +50,10 @@ public:
   using TValueSlot = Variant TMemRecViewZk::*;
 
   // Slot nullptr: the map keeps the links in a table of its own, for a map that files few of
-  // the nodes (and so needs no room for a link in every node).
-  TTreeKeyMapZk(TLinkSlot Slot, TValueSlot ValueSlot) : FSlot(Slot), FValueSlot(ValueSlot) {}
+  // the nodes (and so needs no room for a link in every node). Leave: the map leaves entries
+  // (see above); only with a link slot.
+  TTreeKeyMapZk(TLinkSlot Slot, TValueSlot ValueSlot, bool Leave = false)
+      : FSlot(Slot), FValueSlot(ValueSlot), FLeave(Leave && Slot) {}
   TTreeKeyMapZk(const TTreeKeyMapZk&) = delete;
   TTreeKeyMapZk& operator=(const TTreeKeyMapZk&) = delete;
 
@@ -63,7 +73,7 @@ public:
   // lookups about to come wait for memory side by side rather than one after another.
   void Prefetch(const Variant& Value) const;
   // The same for taking Value out, which reads the place after Value's too (where the entries
-  // after it may have to move back).
+  // after it may have to move back). Nothing in a map that leaves entries.
   void PrefetchRemoval(const Variant& Value) const;
   // Forgets every value; the links in the nodes are left as they are.
   void Clear();
@@ -73,18 +83,27 @@ public:
   // On by default; off, every value goes to the general map (the path the tests compare the
   // integer and text maps with).
   static bool TypedKeys;
+  // On by default: the tree's map of keys leaves entries. Off, every entry is taken out when
+  // its last node goes (the path the tests compare with).
+  static bool LeaveEntries;
 
 private:
   enum TKind { kNone, kInteger, kText, kGeneral };
   // The chains of integer values: (value, first node) pairs in one array, open addressing with
   // linear probing, at most half full; a free place has no node. Removal shifts the later
-  // entries of a run back, so no marks of removed entries slow later searches.
+  // entries of a run back, so no marks of removed entries slow later searches. Entries left
+  // (Leave) stay until the table grows: it keeps then only those StillFiled(key, node) holds, and
+  // more room than it doubles to only if none was left.
   class TIntegerTable {
   public:
-    // The first node filed under Key, to read or replace; nullptr when there is none.
+    // The entry of Key (its first node, to read or replace); nullptr when there is none.
     TMemRecViewZk** Find(Int64 Key);
     // Key must not be there yet.
-    void Add(Int64 Key, TMemRecViewZk* First);
+    template <class F>
+    void Add(Int64 Key, TMemRecViewZk* First, F&& StillFiled);
+    // An entry now counts as gone, or a gone entry names a node again.
+    void NoteGone() { ++FGone; }
+    void NoteRefilled() { --FGone; }
     // Takes out the entry whose first node First points at (as Find gave it): no second search.
     void RemoveAt(TMemRecViewZk** First);
     // (Inlined at once: the compiler takes a function that only fetches for one without
@@ -100,10 +119,11 @@ private:
       __builtin_prefetch(&FEntries[I]);
       __builtin_prefetch(&FEntries[(I + 1) & FMask]);
     }
+    // Each entry's key and first node, gone ones too.
     template <class F>
     void ForEach(F&& Proc) const {
       for (const TEntry& E : FEntries)
-        if (E.First) Proc(E.First);
+        if (E.First) Proc(E.Key, E.First);
     }
 
   private:
@@ -114,12 +134,14 @@ private:
     std::size_t Home(Int64 Key) const {
       return static_cast<std::size_t>((static_cast<std::uint64_t>(Key) * 0x9E3779B97F4A7C15ull) >> FShift);
     }
-    void Grow();
+    template <class F>
+    void Grow(F&& StillFiled);
     // All-zero bytes are a free place: a grown table needs no pass clearing it.
     TZeroedArrayZk<TEntry> FEntries;
     std::size_t FMask = 0;
     unsigned FShift = 64;
-    std::size_t FCount = 0;
+    std::size_t FCount = 0;  // entries, gone ones too
+    std::size_t FGone = 0;
   };
   static TKind KindOf(const Variant& Value);
   TLink& LinkOf(const TMemRecViewZk* Node);
@@ -132,9 +154,12 @@ private:
   TMemRecViewZk** FindTyped(TKind Kind, const Variant& Value) const;
   // Takes out Value's chain, whose first node First points at.
   void RemoveTyped(TKind Kind, const Variant& Value, TMemRecViewZk** First);
+  // Whether the entry of integer Key with first node First counts (see Leave above).
+  bool Filed(Int64 Key, const TMemRecViewZk* First) const;
 
   TLinkSlot FSlot;
   TValueSlot FValueSlot;
+  bool FLeave;
   std::unordered_map<const TMemRecViewZk*, TLink> FLinks;  // without a slot
   // The maps change kind on a lookup too (First is const for the tree's const queries).
   mutable TKind FKind = kNone;

@@ -487,13 +487,16 @@ TEST(MemoryTreeListZk, RecordsOfAKeyTakeTheChildrenWaitingForIt) {
 }
 
 // Random adds (duplicate keys, records before their parents, loops refused), inserts, edits of
-// keys and parent keys, moves and deletes, seen by three trees of one container: one filing only
-// the nodes waiting for a parent under their parent keys, one filing every node, and one placing
-// appended records the general way (TMemoryTreeListZk::DirectAppend off). All must be the same
-// tree after every step.
+// keys and parent keys, moves and deletes, seen by four trees of one container: one filing only
+// the nodes waiting for a parent under their parent keys, one filing every node, one placing
+// appended records the general way (TMemoryTreeListZk::DirectAppend off), and one whose map of
+// keys takes out every entry whose last node goes (TTreeKeyMapZk::LeaveEntries off). All must be
+// the same tree after every step. Keys from a wider range make the map of keys grow past the
+// entries left in it.
 TEST(MemoryTreeListZk, FilingOnlyWaitingNodesGivesTheTreeOfFilingEveryNode) {
-  for (unsigned Seed : {1u, 2u, 3u, 4u}) {
-    SCOPED_TRACE("seed " + std::to_string(Seed));
+  for (unsigned Seed : {1u, 2u, 3u, 4u})
+  for (int Keys : {12, 400}) {
+    SCOPED_TRACE("seed " + std::to_string(Seed) + " keys " + std::to_string(Keys));
     auto Data = MakeContainer({{u"ID", ftInteger}, {u"PARENT", ftInteger}});
     TMemoryTreeListZk::WaitingParentKeys = false;
     TRecordsViewZk Every(nullptr);
@@ -501,14 +504,18 @@ TEST(MemoryTreeListZk, FilingOnlyWaitingNodesGivesTheTreeOfFilingEveryNode) {
     TMemoryTreeListZk::DirectAppend = false;
     TRecordsViewZk General(nullptr);
     TMemoryTreeListZk::DirectAppend = true;
+    TTreeKeyMapZk::LeaveEntries = false;
+    TRecordsViewZk Eager(nullptr);
+    TTreeKeyMapZk::LeaveEntries = true;
     TRecordsViewZk Waiting(nullptr);
     ViewTree(Every, Data.get(), true);
     ViewTree(General, Data.get(), true);
+    ViewTree(Eager, Data.get(), true);
     ViewTree(Waiting, Data.get(), true);
     TRecordsListZk* List = Data->RecordsList();
     std::mt19937 Random(Seed);
     auto Pick = [&](int N) { return static_cast<int>(Random() % static_cast<unsigned>(N)); };
-    auto Key = [&] { return Pick(8) == 0 ? Null() : Variant(1 + Pick(12)); };
+    auto Key = [&] { return Pick(8) == 0 ? Null() : Variant(1 + Pick(Keys)); };
     for (int Step = 0; Step < 400; ++Step) {
       const int N = List->Count();
       TMemoryRecordZk* Rec = N > 0 ? List->Items(Pick(N)) : nullptr;
@@ -547,6 +554,7 @@ TEST(MemoryTreeListZk, FilingOnlyWaitingNodesGivesTheTreeOfFilingEveryNode) {
       }
       ASSERT_EQ(TreeShape(Waiting.MemoryTreeList()->Root()), TreeShape(Every.MemoryTreeList()->Root()));
       ASSERT_EQ(TreeShape(Waiting.MemoryTreeList()->Root()), TreeShape(General.MemoryTreeList()->Root()));
+      ASSERT_EQ(TreeShape(Waiting.MemoryTreeList()->Root()), TreeShape(Eager.MemoryTreeList()->Root()));
     }
   }
 }
