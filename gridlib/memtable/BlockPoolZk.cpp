@@ -13,6 +13,7 @@ std::atomic<std::size_t> GMappedBytes{0};
 }  // namespace
 
 std::size_t TBlockPoolZk::HeapBytes = std::size_t{4} << 20;
+bool TBlockPoolZk::SmallSlotsApart = true;
 
 std::size_t TBlockPoolZk::MappedBytes() { return GMappedBytes.load(); }
 
@@ -87,17 +88,18 @@ void* TBlockPoolZk::TakeSlot(std::size_t Bytes) {
 }
 
 unsigned char* TBlockPoolZk::Carve(std::size_t Size) {
-  if (static_cast<std::size_t>(FEnd - FNext) < Size) {
+  TCursor& At = FCursors[SmallSlotsApart && Size <= kSmallSlot];
+  if (static_cast<std::size_t>(At.End - At.Next) < Size) {
     // The rest of the region (less than the largest slot) stays unused.
     FRegions.reserve(FRegions.size() + 1);
-    FNext = static_cast<unsigned char*>(MapHugeZeroedZk(kRegionBytes));
-    FEnd = FNext + kRegionBytes;
-    FRegions.push_back(FNext);
+    At.Next = static_cast<unsigned char*>(MapHugeZeroedZk(kRegionBytes));
+    At.End = At.Next + kRegionBytes;
+    FRegions.push_back(At.Next);
     GMappedBytes += kRegionBytes;
-    VORENTA_POISON(FNext, kRegionBytes);
+    VORENTA_POISON(At.Next, kRegionBytes);
   }
-  unsigned char* Slot = FNext;
-  FNext += Size;
+  unsigned char* Slot = At.Next;
+  At.Next += Size;
   VORENTA_UNPOISON(Slot, Size);
   return Slot;
 }
@@ -128,6 +130,6 @@ void TBlockPoolZk::ReleaseRegions() {
   }
   FRegions.clear();
   FRegions.shrink_to_fit();
-  FNext = FEnd = nullptr;
+  for (TCursor& At : FCursors) At = TCursor();
   for (TFreeSlot*& F : FFree) F = nullptr;
 }

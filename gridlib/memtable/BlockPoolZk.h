@@ -40,6 +40,12 @@ public:
   static constexpr std::size_t kLargestSlot = 8192;
   // The bytes of the regions pools hold (for measuring memory use beside malloc's figures).
   static std::size_t MappedBytes();
+  // On by default: slots of up to kSmallSlot bytes (block headers, a few items) are cut from
+  // regions apart from the larger ones (item buffers of kilobytes), so that a large list's block
+  // headers lie together in a few pages rather than one beside each buffer. Off, all sizes are
+  // cut one after another from the same region (the layout the tests compare with).
+  static bool SmallSlotsApart;
+  static constexpr std::size_t kSmallSlot = 512;
 
 private:
   // Before each slot's bytes: its pool, padded so that the bytes keep the heap's alignment.
@@ -63,13 +69,17 @@ private:
   void GiveSlot(unsigned char* Slot, std::size_t Bytes);
   // One slot fewer: the pool goes with its last once its owner let go.
   void Gone();
+  // Where slots are cut from: the unused rest of the newest region for small or large slots.
+  struct TCursor {
+    unsigned char* Next = nullptr;
+    unsigned char* End = nullptr;
+  };
   unsigned char* Carve(std::size_t Size);
   void ReleaseRegions();
   void ReleaseRegionsWhenSmall();
 
   std::vector<void*> FRegions;
-  unsigned char* FNext = nullptr;  // the unused rest of the newest region
-  unsigned char* FEnd = nullptr;
+  TCursor FCursors[2];  // large slots, small slots
   TFreeSlot* FFree[kClasses] = {};
   std::size_t FHeapBytes = 0;  // bytes of the live slots on the heap
   std::size_t FLive = 0;       // live slots

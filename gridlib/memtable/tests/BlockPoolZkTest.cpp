@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -122,4 +123,37 @@ TEST(BlockPoolZk, RegionKeptWhileTheOwnerStaysLarge) {
   TBlockPoolZk::Give(Small, 4096);
   Pool->Detach();
   for (int I = 9; I < 16; ++I) TBlockPoolZk::Give(Heap[I], 4096);
+}
+
+// Block headers taken between item buffers lie together, apart from the buffers: a large
+// list's headers then take a few pages. With the switch off each follows the buffer before it.
+// Either way no slot overlaps another.
+TEST(BlockPoolZk, SmallSlotsLieTogetherApartFromLargeOnes) {
+  THeapBytesGuard Guard(0);
+  for (bool Apart : {true, false}) {
+    SCOPED_TRACE(Apart ? "apart" : "together");
+    TBlockPoolZk::SmallSlotsApart = Apart;
+    TBlockPoolZk* Pool = TBlockPoolZk::Create();
+    std::vector<TTaken> Taken;
+    std::uintptr_t Lowest = UINTPTR_MAX, Highest = 0;
+    for (int I = 0; I < 50; ++I) {
+      for (std::size_t Bytes : {std::size_t{160}, std::size_t{2048}}) {
+        auto* P = static_cast<unsigned char*>(TBlockPoolZk::Take(Pool, Bytes));
+        Taken.push_back({P, Bytes, static_cast<unsigned char>(Taken.size() % 251 + 1)});
+        std::memset(P, Taken.back().Byte, Bytes);
+        if (Bytes == 160) {
+          Lowest = std::min(Lowest, reinterpret_cast<std::uintptr_t>(P));
+          Highest = std::max(Highest, reinterpret_cast<std::uintptr_t>(P));
+        }
+      }
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectIntact(Taken));
+    if (Apart)
+      EXPECT_LT(Highest - Lowest, 50u * 256);
+    else
+      EXPECT_GT(Highest - Lowest, 49u * 2048);
+    Pool->Detach();
+    for (const TTaken& T : Taken) TBlockPoolZk::Give(T.P, T.Bytes);
+  }
+  TBlockPoolZk::SmallSlotsApart = true;
 }
