@@ -172,9 +172,8 @@ void TTreeKeyMapZk::Prefetch(const Variant& Value) const {
   if (FKind == kInteger && KindOf(Value) == kInteger) FIntegers.Prefetch(Value.Data().Int);
 }
 
-// A map that leaves entries reads none when the last node of an integer goes.
-void TTreeKeyMapZk::PrefetchRemoval(const Variant& Value) const {
-  if (!FLeave && FKind == kInteger && KindOf(Value) == kInteger) FIntegers.PrefetchRemoval(Value.Data().Int);
+void TTreeKeyMapZk::PrefetchEntryRemoval(const Variant& Value) const {
+  if (FKind == kInteger && KindOf(Value) == kInteger) FIntegers.PrefetchRemoval(Value.Data().Int);
 }
 
 bool TTreeKeyMapZk::SameKey(const Variant& A, const Variant& B) {

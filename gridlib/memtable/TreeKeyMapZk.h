@@ -74,7 +74,9 @@ public:
   void Prefetch(const Variant& Value) const;
   // The same for taking Value out, which reads the place after Value's too (where the entries
   // after it may have to move back). Nothing in a map that leaves entries.
-  void PrefetchRemoval(const Variant& Value) const;
+  void PrefetchRemoval(const Variant& Value) const {
+    if (!FLeave) PrefetchEntryRemoval(Value);
+  }
   // Forgets every value; the links in the nodes are left as they are.
   void Clear();
   // Whether A and B are one value to the maps: equal and hashed alike.
@@ -154,6 +156,7 @@ private:
   TMemRecViewZk** FindTyped(TKind Kind, const Variant& Value) const;
   // Takes out Value's chain, whose first node First points at.
   void RemoveTyped(TKind Kind, const Variant& Value, TMemRecViewZk** First);
+  void PrefetchEntryRemoval(const Variant& Value) const;
   // Whether the entry of integer Key with first node First counts (see Leave above).
   bool Filed(Int64 Key, const TMemRecViewZk* First) const;
 
