@@ -1028,7 +1028,7 @@ void TMemoryTreeListZk::PrefetchFiling(const TMemoryRecordZk* MemRecord) {
 void TMemoryTreeListZk::FetchFilingNodes() {
   if (!FAdding.Rec) return;
   const Variant& Ref = FAdding.ParentKey;
-  FAdding.Parent = FByKey.First(Ref);
+  FAdding.Parent = FByKey.FirstToFetch(Ref);
   TMemRecViewZk** Newest = FWaitingOnly ? NewestChildPlace(Ref) : nullptr;
   FAdding.Sibling = !FWaitingOnly ? FByParentKey.First(Ref) : Newest ? *Newest : nullptr;
   if (FAdding.Parent) FetchNodeHead(FAdding.Parent, 2);
@@ -1045,6 +1045,8 @@ void TMemoryTreeListZk::FetchPlacing() {
   if (!KeepRows || FVisibleItemsObsolete || !FAdding.Rec) return;
   const TMemRecViewZk* Parent = FAdding.Parent;
   const TMemRecViewZk* Sibling = FAdding.Sibling;
+  // The key map may name a node gone since (TTreeKeyMapZk::FirstToFetch).
+  if (Parent && !FByKey.StillFirst(FAdding.ParentKey, Parent)) Parent = nullptr;
   // The newest-child table may name a node gone since (StaleNewestChild).
   if (Sibling && FStaleNewest && !TTreeNodePoolZk::Live(Sibling)) Sibling = nullptr;
   if (Parent) FetchChildren(Parent);

@@ -332,7 +332,8 @@ private:
     Variant Key;
     Variant ParentKey;
     // The nodes of the parent key and, while every node is filed under its parent key, of the
-    // newest child under it, as the maps give them.
+    // newest child under it, as the maps give them (either may be gone since: FetchPlacing
+    // checks them once they have come).
     const TMemRecViewZk* Parent = nullptr;
     const TMemRecViewZk* Sibling = nullptr;
     // The row the new row mostly follows, guessed at "added" (FetchPlacing) from those two: the

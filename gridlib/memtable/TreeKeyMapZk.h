@@ -64,6 +64,10 @@ public:
   void Remove(const Variant& Value, TMemRecViewZk* Node);
   // The nodes filed under Value: the first, then each one's next (nullptr at the end).
   TMemRecViewZk* First(const Variant& Value) const;
+  // The node Value's entry names, not read (First reads it in a map that leaves entries): for
+  // fetching it while other work goes on. It may be gone; StillFirst tells once it has come.
+  TMemRecViewZk* FirstToFetch(const Variant& Value) const;
+  bool StillFirst(const Variant& Value, const TMemRecViewZk* Node) const;
   TMemRecViewZk* Next(const TMemRecViewZk* Node) const;
   // Whether Node, filed, is the only node filed under its value: read from its links, no lookup.
   bool Alone(const TMemRecViewZk* Node) const;
