@@ -98,8 +98,8 @@ private:
   // The chains of integer values: (value, first node) pairs in one array, open addressing with
   // linear probing, at most half full; a free place has no node. Removal shifts the later
   // entries of a run back, so no marks of removed entries slow later searches. Entries left
-  // (Leave) stay until the table grows: it keeps then only those StillFiled(key, node) holds, and
-  // more room than it doubles to only if none was left.
+  // (Leave) stay until the table grows: it then keeps only those StillFiled(key, node) holds,
+  // and takes the room those need.
   class TIntegerTable {
   public:
     // The entry of Key (its first node, to read or replace); nullptr when there is none.
