@@ -441,10 +441,14 @@ int TMemoryTreeListZk::SortedPlace(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent)
     if (NotAfter(Children.Last())) return Count;
     return Children.PartitionPoint([&](TBaseTreeNodeZk* Child, std::uint64_t) { return NotAfter(Child); });
   }
-  int Low = 0, High = Count;
+  // A node among the children (its values changed) is searched for among the others, as if it
+  // had left: its own place may hold no more.
+  const int Own = Node->Parent() == Parent ? Node->Index() : -1;
+  auto Other = [&](int I) { return Parent->Items(Own >= 0 && I >= Own ? I + 1 : I); };
+  int Low = 0, High = Own >= 0 ? Count - 1 : Count;
   while (Low < High) {
     const int Mid = (Low + High) / 2;
-    if (NotAfter(Parent->Items(Mid)))
+    if (NotAfter(Other(Mid)))
       Low = Mid + 1;
     else
       High = Mid;
@@ -458,7 +462,12 @@ void TMemoryTreeListZk::PlaceUnder(TMemRecViewZk* Node, TBaseTreeNodeZk* Parent)
   int At = -1;
   if (!FRecordsViewZk->SortOrder().empty()) {
     FInListOrder = false;
-    const int Place = SortedPlace(Node, Parent);
+    int Place = SortedPlace(Node, Parent);
+    if (Node->Parent() == Parent) {  // a place among the other children
+      const int Own = Node->Index();
+      if (Place == Own) return;
+      if (Place > Own) ++Place;
+    }
     At = Place < Parent->Count() ? Place : -1;
   } else {
     At = GetIndexForNode(Node->Rec(), Parent);
@@ -700,7 +709,10 @@ void TMemoryTreeListZk::UpdateParent(TMemRecViewZk* Node) {
     Node->ForEachChild([this](TBaseTreeNodeZk* C) { SettleWaiting(static_cast<TMemRecViewZk*>(C)); });
   if (FFullBuildCheck && !VariantsEqual(OldKey, Node->FKey)) AdoptWaitingNodes(Node);
   TBaseTreeNodeZk* Parent = ParentNodeFor(Node->FParentKey);
-  if (Parent != Node->Parent() && !Node->IsSelfOrAncestorOf(Parent)) PlaceUnder(Node, Parent);
+  if (Parent != Node->Parent() && !Node->IsSelfOrAncestorOf(Parent))
+    PlaceUnder(Node, Parent);
+  else if (!FRecordsViewZk->SortOrder().empty())
+    PlaceUnder(Node, Node->Parent());  // a changed sort field moves it among its siblings
   SettleWaiting(Node);
   MarkObsolete();
 }
@@ -931,11 +943,21 @@ void TMemoryTreeListZk::ChangeRecordNode(TMemRecViewZk* Node) {
   const bool Keep = KeepRows && !FVisibleItemsObsolete;
   if (Keep) RemoveRows(Node);
   const Variant OldKey = Node->FKey;
+  TBaseTreeNodeZk* const OldParent = Node->Parent();
   const unsigned Flips = FPathFlips;
   UpdateParent(Node);
   UpdateNodeState(Node, true);
-  if (Keep && FPathFlips == Flips && VariantsEqual(OldKey, Node->FKey) && InsertRows(Node))
-    FVisibleItemsObsolete = false;
+  const bool Shown = FPathFlips != Flips;
+  // The parent it left may have shown only for its sake, and its ancestors with it.
+  bool Hidden = false;
+  if (OldParent != Node->Parent() && OldParent != Root()) {
+    const bool Was = OldParent->Visible();
+    UpdateNodeState(static_cast<TMemRecViewZk*>(OldParent), true);
+    Hidden = Was && !OldParent->Visible();
+  }
+  if (!Keep || Shown || !VariantsEqual(OldKey, Node->FKey)) return;
+  if (Hidden) RemoveHiddenAncestorRows(OldParent);
+  if (InsertRows(Node)) FVisibleItemsObsolete = false;
 }
 
 void TMemoryTreeListZk::RemoveRows(TBaseTreeNodeZk* Node) {
