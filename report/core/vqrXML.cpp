@@ -575,12 +575,16 @@ bool TvqrXMLReader::ReadElement(TvqrXMLItem* Item, bool ReadChildren) {
   ReadTag(Item->FName, Item->FText);
   const String& Name = Item->FName;
   if (Name.empty() || Name[0] == u'/') return false;
+  // An empty element is read whole: an unloadable item without children is written so, and
+  // read back it is loaded like any other.
   if (Name.back() == u'/') {
     Item->FName.pop_back();
+    Item->FLoaded = true;
     return true;
   }
   if (!Item->FText.empty() && Item->FText.back() == u'/') {
     Item->FText.pop_back();
+    Item->FLoaded = true;
     return true;
   }
   String Closing;
@@ -753,6 +757,7 @@ void TvqrXMLWriter::WriteRootItem(TvqrXMLItem* RootItem) { WriteItem(RootItem, 0
 
 // Reads the children of an unloaded item back from Source. The reader and its buffer live on
 // the heap: this runs inside the writer's recursion, whose frames stay small.
+// Where the stream holds no element there, the document is damaged: "Invalid file format".
 void TvqrXMLWriter::ReloadItem(TvqrXMLItem* Item, TStream* Source) {
   String Name = Item->Name(), Text = Item->Text();
   {
@@ -762,6 +767,9 @@ void TvqrXMLWriter::ReloadItem(TvqrXMLItem* Item, TStream* Source) {
   }
   Item->SetName(Name);
   Item->SetText(Text);
+  if (!Item->Loaded())
+    throw TvqrInvalidXMLException(String(kInvalidFormat) + u": element \"" + Name +
+                                  u"\" cannot be read back");
 }
 
 void TvqrXMLWriter::WriteStartTag(std::string_view Name, std::u16string_view Text,

@@ -437,6 +437,41 @@ TEST(VqrXMLDocument, UnloadedItemIsSavedInFullAndStaysUnloaded) {
   EXPECT_FALSE(Page->Loaded());
 }
 
+// An unloadable item without children goes to the swap file as an empty element; read back
+// for saving it is loaded like any other (it was reloaded without end before).
+TEST(VqrXMLDocument, ChildlessUnloadedItemIsSavedFromTheSwapFile) {
+  const std::string Text = kHeader + "<r><p a=\"1\" ld=\"0\"></p><q b=\"2\" ld=\"0\"><m/></q></r>";
+  TvqrXMLDocument Doc;
+  Doc.LoadFromStream(new TStringStream(std::string_view(Text)), true);
+  const std::string Before = Save(Doc);
+  for (int I = 0; I < Doc.Root()->Count(); ++I) {
+    Doc.LoadItem(Doc.Root()->Items(I));
+    Doc.UnloadItem(Doc.Root()->Items(I));
+  }
+  EXPECT_EQ(Save(Doc), Before);
+  EXPECT_FALSE(Doc.Root()->Items(0)->Loaded());
+  Doc.LoadItem(Doc.Root()->Items(0));
+  EXPECT_EQ(Doc.Root()->Items(0)->Prop(u"a"), u"1");
+  EXPECT_EQ(Doc.Root()->Items(0)->Count(), 0);
+}
+
+// An unloaded item whose place in the stream holds no element cannot be saved: the document
+// is damaged, and saving says so rather than looping.
+TEST(VqrXMLDocument, UnloadedItemThatCannotBeReadBackIsAnError) {
+  const std::string Text = kHeader + "<r><p a=\"1\" ld=\"0\"><m/></p></r>";
+  TvqrXMLDocument Doc;
+  Doc.LoadFromStream(new TStringStream(std::string_view(Text)), true);
+  TvqrXMLItem* Page = Doc.Root()->Items(0);
+  ASSERT_FALSE(Page->Loaded());
+  Page->SetOffset(Text.find("</p>"));
+  try {
+    Save(Doc);
+    ADD_FAILURE() << "saved";
+  } catch (const TvqrInvalidXMLException& E) {
+    EXPECT_EQ(E.Message(), u"Invalid file format: element \"p\" cannot be read back");
+  }
+}
+
 TEST(VqrXMLDocument, FileRoundTrip) {
   String Name = GetTempDir() + u"vqr-xml-test.xml";
   {
