@@ -126,11 +126,14 @@ void TvqrEngine::Finalize() {
   Report()->DataSets()->Finalize();
 }
 
+// Every step walks the bands a bounded number of times: a template of a hundred thousand
+// bands builds its tree in about the time it takes to read it.
 void TvqrEngine::BuildBandTree(bool Vertical) {
   TvqrReport* R = Report();
   FPage->AlignChildren();
   std::vector<TvqrComponent*>& List = Vertical ? FPage->VSubBands() : FPage->SubBands();
   List.clear();
+  const TVerticalBands VerticalBands = Vertical ? TVerticalBands() : FindVerticalBands();
   std::vector<TvqrBand*> B;
   for (TvqrComponent* C : FPage->Objects()) {
     auto* Band = vqrAs<TvqrBand>(C);
@@ -142,7 +145,7 @@ void TvqrEngine::BuildBandTree(bool Vertical) {
       D->SetDataSet(D->VirtualDataSet());
       D->VirtualDataSet()->Initialize();
     }
-    if (!Vertical && !vqrAs<TvqrOverlay>(Band)) CaptureVerticalObjects(Band);
+    if (!Vertical && !vqrAs<TvqrOverlay>(Band)) CaptureVerticalObjects(Band, VerticalBands);
     int Ordinal = Band->BandOrdinal();
     if (Ordinal >= 4 && Ordinal <= 13) B.push_back(Band);
   }
@@ -153,91 +156,85 @@ void TvqrEngine::BuildBandTree(bool Vertical) {
   });
   auto IsGH = [](TvqrBand* X) { return vqrAs<TvqrGroupHeader>(X) != nullptr; };
   auto IsGF = [](TvqrBand* X) { return vqrAs<TvqrGroupFooter>(X) != nullptr; };
-  auto Remove = [&B](TvqrBand* X) { B.erase(std::remove(B.begin(), B.end(), X), B.end()); };
   auto Error = [R](const String& Key, TvqrBand* X) { R->Errors()->Add(Res(Key) + u" " + X->Name()); };
 
   // Groups: a run of group headers nests; the next data band belongs to the outermost.
+  std::vector<TvqrDataBand*> NextData(B.size() + 1, nullptr);
+  for (size_t I = B.size(); I-- > 0;) NextData[I] = AsData(B[I]) ? AsData(B[I]) : NextData[I + 1];
   for (size_t I = 0; I < B.size(); ++I) {
     if (!IsGH(B[I])) continue;
     TvqrBand* H = B[I];
     H->SubBands().push_back(H);
     size_t J = I + 1;
     for (; J < B.size() && IsGH(B[J]); ++J) H->SubBands().push_back(B[J]);
-    TvqrDataBand* D = nullptr;
-    for (size_t K = J; K < B.size() && !D; ++K) D = AsData(B[K]);
-    if (D)
+    if (TvqrDataBand* D = NextData[J])
       D->Group = H;
     else
       Error(u"enUnconnGroup", H);
     I = J - 1;
   }
-  std::vector<TvqrBand*> Footers;
-  for (TvqrBand* X : B)
-    if (IsGF(X)) Footers.push_back(X);
-  for (TvqrBand* F : Footers) {
-    auto At = std::find(B.begin(), B.end(), F);
-    for (auto It = std::make_reverse_iterator(At); It != B.rend(); ++It)
-      if (IsGH(*It) && !(*It)->Footer) {
-        (*It)->Footer = F;
-        TvqrBand* H = *It;
-        Remove(F);
-        Remove(H);
-        break;
+  // A group footer closes the nearest group header before it that is still open.
+  std::vector<TvqrBand*> Open;
+  std::vector<TvqrBand*> Unpaired;
+  for (TvqrBand* X : B) {
+    if (IsGH(X)) {
+      Open.push_back(X);
+    } else if (IsGF(X)) {
+      if (Open.empty()) {
+        Unpaired.push_back(X);
+      } else {
+        Open.back()->Footer = X;
+        Open.pop_back();
       }
-  }
-  for (TvqrBand* X : std::vector<TvqrBand*>(B))
-    if (IsGH(X)) Remove(X);
-  for (TvqrBand* X : std::vector<TvqrBand*>(B))
-    if (IsGF(X)) {
-      Error(u"enUnconnGFooter", X);
-      Remove(X);
     }
+  }
+  for (TvqrBand* X : Unpaired) Error(u"enUnconnGFooter", X);
+  std::erase_if(B, [&](TvqrBand* X) { return IsGH(X) || IsGF(X); });
   // Headers and footers stand right before and after their data band.
+  std::vector<TvqrBand*> Left;
+  Left.reserve(B.size());
   for (size_t I = 0; I < B.size(); ++I) {
-    if (!AsData(B[I])) continue;
-    TvqrBand* D = B[I];
-    if (I + 1 < B.size() && vqrAs<TvqrFooter>(B[I + 1])) {
-      D->Footer = B[I + 1];
-      B.erase(B.begin() + static_cast<std::ptrdiff_t>(I + 1));
+    TvqrBand* X = B[I];
+    if (AsData(X)) {
+      if (I + 1 < B.size() && vqrAs<TvqrFooter>(B[I + 1])) X->Footer = B[++I];
+      if (!Left.empty() && vqrAs<TvqrHeader>(Left.back())) {
+        X->Header = Left.back();
+        Left.pop_back();
+      }
     }
-    if (I > 0 && vqrAs<TvqrHeader>(B[I - 1])) {
-      D->Header = B[I - 1];
-      B.erase(B.begin() + static_cast<std::ptrdiff_t>(I - 1));
-      --I;
-    }
+    Left.push_back(X);
   }
-  for (TvqrBand* X : std::vector<TvqrBand*>(B))
-    if (vqrAs<TvqrHeader>(X) || vqrAs<TvqrFooter>(X)) {
+  B.clear();
+  for (TvqrBand* X : Left)
+    if (vqrAs<TvqrHeader>(X) || vqrAs<TvqrFooter>(X))
       Error(u"enUnconnHeader", X);
-      Remove(X);
-    }
-  // Master/detail levels by band ordinal.
+    else
+      B.push_back(X);
+  // Master/detail levels by band ordinal. A band taken stays in B, marked: each search
+  // passes over a band at most once per level above it.
+  std::vector<bool> Taken(B.size(), false);
   std::function<void(TvqrBand*, size_t)> Details = [&](TvqrBand* M, size_t From) {
     int Level = M->BandOrdinal();
-    for (size_t K = From; K < B.size();) {
+    for (size_t K = From; K < B.size(); ++K) {
+      if (Taken[K]) continue;
       TvqrBand* X = B[K];
       int O = X->BandOrdinal();
       if (O <= Level) break;
-      if (O != Level + 1) {
-        ++K;
-        continue;
-      }
-      B.erase(B.begin() + static_cast<std::ptrdiff_t>(K));
+      if (O != Level + 1) continue;
+      Taken[K] = true;
       if (AsData(X) && AsData(X)->DataSet()) M->SubBands().push_back(X);
-      if (!vqrAs<TvqrDataBand6>(X)) Details(X, K);
+      if (!vqrAs<TvqrDataBand6>(X)) Details(X, K + 1);
     }
   };
-  for (size_t I = 0; I < B.size();) {
-    if (!vqrAs<TvqrMasterData>(B[I])) {
-      ++I;
-      continue;
-    }
+  for (size_t I = 0; I < B.size(); ++I) {
+    if (Taken[I] || !vqrAs<TvqrMasterData>(B[I])) continue;
     TvqrBand* M = B[I];
-    B.erase(B.begin() + static_cast<std::ptrdiff_t>(I));
+    Taken[I] = true;
     if (AsData(M)->DataSet()) List.push_back(M);
-    Details(M, I);
+    Details(M, I + 1);
   }
-  for (TvqrBand* X : B) Error(u"enBandPos", X);
+  for (size_t I = 0; I < B.size(); ++I)
+    if (!Taken[I]) Error(u"enBandPos", B[I]);
 }
 
 bool TvqrEngine::Run() {

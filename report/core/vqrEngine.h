@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "report/core/vqrAggregate.h"
@@ -119,7 +120,14 @@ private:
                      std::vector<TvqrReportComponent*>& Pushed);
   TvqrBand* PageBand(TClass Class) const;
   // --- vertical bands (vqrEngineVertical.cpp)
-  void CaptureVerticalObjects(TvqrBand* Band);
+  // The page's vertical bands in object order, and the bands objects of theirs were taken
+  // from by an earlier run: looked up once per tree instead of once per band.
+  struct TVerticalBands {
+    std::vector<TvqrBand*> Bands;
+    std::unordered_set<const TvqrComponent*> Origins;
+  };
+  TVerticalBands FindVerticalBands() const;
+  void CaptureVerticalObjects(TvqrBand* Band, const TVerticalBands& Vertical);
   void BuildVMasterBand(TvqrBand* B);
   void RunVDataBands(std::vector<TvqrComponent*> List);
   void OutputVBand(TvqrBand* B);

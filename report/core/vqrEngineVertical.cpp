@@ -10,14 +10,26 @@
 #include "report/core/vqrCast.h"
 #include "report/core/vqrPreviewPages.h"
 
-void TvqrEngine::CaptureVerticalObjects(TvqrBand* Band) {
+TvqrEngine::TVerticalBands TvqrEngine::FindVerticalBands() const {
+  TVerticalBands Found;
   for (TvqrComponent* C : FPage->Objects()) {
     auto* V = vqrAs<TvqrBand>(C);
     if (!V || !V->Vertical()) continue;
-    // Objects captured by an earlier run (without a template reload) still belong to Band.
+    Found.Bands.push_back(V);
     for (TvqrComponent* O : V->Objects())
-      if (O->OriginalBand() == Band) Band->HasVBands = true;
-    for (TvqrComponent* O : std::vector<TvqrComponent*>(Band->Objects())) {
+      if (O->OriginalBand()) Found.Origins.insert(O->OriginalBand());
+  }
+  return Found;
+}
+
+// Each object of Band that lies within a vertical band's extent moves into the first such band
+// in the page's object order.
+void TvqrEngine::CaptureVerticalObjects(TvqrBand* Band, const TVerticalBands& Vertical) {
+  if (Vertical.Bands.empty()) return;
+  // Objects captured by an earlier run (without a template reload) still belong to Band.
+  if (Vertical.Origins.contains(Band)) Band->HasVBands = true;
+  for (TvqrComponent* O : std::vector<TvqrComponent*>(Band->Objects())) {
+    for (TvqrBand* V : Vertical.Bands) {
       if (O->Left() < V->Left() - 0.0001L ||
           V->Left() + V->Width() + 0.0001L < O->Left() + O->Width())
         continue;
@@ -25,6 +37,7 @@ void TvqrEngine::CaptureVerticalObjects(TvqrBand* Band) {
       O->SetOriginalBand(Band);
       O->SetLeft(O->Left() - V->Left());
       Band->HasVBands = true;
+      break;
     }
   }
 }
