@@ -632,6 +632,10 @@ TEST_F(EngineTest, CommandsAreRefusedWhileTheReportRuns) {
   EXPECT_EQ(Texts(0), (std::vector<String>{u"a", u"b"}));
 }
 
+// More lines than a record's memos run before the endless loop below: a count past it tells
+// that the loop runs.
+constexpr int kLinesOfTheLoop = 100;
+
 // A memo whose expression loops for ever: while it runs, messages still come through (here a
 // timer's, as a click on Cancel comes), and the Cancel they carry ends the expression and the
 // run with what was built so far. The host's own line handler keeps being called.
@@ -649,10 +653,10 @@ TEST_F(EngineTest, AnEndlessExpressionStopsWhenTheRunIsCancelled) {
     Cancel.SetEnabled(false);
     Report->SetTerminated(true);
   });
-  // The timer starts with the expression's first line, so that it falls due inside the loop.
+  // The timer starts once the loop runs, so that it falls due inside it at any speed.
   int HostLines = 0;
   Report->Script()->SetOnRunLine([&](TksScript*, const String&, const String&) {
-    if (++HostLines == 1) Cancel.SetEnabled(true);
+    if (++HostLines == kLinesOfTheLoop) Cancel.SetEnabled(true);
   });
   Prepare();
   EXPECT_TRUE(Report->Terminated());
@@ -664,7 +668,9 @@ TEST_F(EngineTest, AnEndlessExpressionStopsWhenTheRunIsCancelled) {
 
 // The same endless expression in a run prepared with no preview: after a moment the progress
 // box shows with Cancel (no old progress style asked for), its Cancel ends the run, and the
-// box goes with the run.
+// box goes with the run. The box may show before the first record is done (a slow machine):
+// its Cancel is pressed once the endless loop runs, as a user presses it on a box that shows
+// no progress, so the page holds the first record's values at any speed.
 TEST_F(EngineTest, AnEndlessRunWithoutPreviewShowsTheProgressBoxWhoseCancelStopsIt) {
   InitControls();
   Fill({{u"A", u"a", 1}, {u"A", u"b", 2}});
@@ -672,18 +678,22 @@ TEST_F(EngineTest, AnEndlessRunWithoutPreviewShowsTheProgressBoxWhoseCancelStops
   Data->SetDataSet(Adapter);
   Memo(Data, u"Memo1", u"[ds.\"NAME\"]");
   Memo(Data, u"Memo2", u"[1; while True do]", 300);
+  int HostLines = 0;
+  Report->Script()->SetOnRunLine([&](TksScript*, const String&, const String&) { ++HostLines; });
   struct TBox : IvqrProgressWindow {
     std::vector<String>* Log;
-    explicit TBox(std::vector<String>* L) : Log(L) {}
+    const int* Lines;
+    TBox(std::vector<String>* L, const int* N) : Log(L), Lines(N) {}
     ~TBox() override { Log->push_back(u"closed"); }
     void Execute(int, const String&, bool Canceled, bool) override {
       Log->push_back(Canceled ? u"shown with Cancel" : u"shown");
     }
     void SetMessage(const String&) override {}
-    bool Canceled() const override { return true; }  // pressed as soon as it shows
+    bool Canceled() const override { return *Lines > kLinesOfTheLoop; }
   };
   std::vector<String> Log;
-  TvqrReport::SetProgressWindowFactory([&Log](TvqrReport*) -> IvqrProgressWindow* { return new TBox(&Log); });
+  TvqrReport::SetProgressWindowFactory(
+      [&Log, &HostLines](TvqrReport*) -> IvqrProgressWindow* { return new TBox(&Log, &HostLines); });
   const auto Start = std::chrono::steady_clock::now();
   Prepare();
   const auto Took = std::chrono::steady_clock::now() - Start;
