@@ -12,16 +12,20 @@ built=$(date +%s)
 bash scripts/clang-check.sh
 checked=$(date +%s)
 # The test programs run under the users' locale, ru_RU.UTF-8 (decimal comma, Russian names),
-# then the whole suite under C.UTF-8, the folder's default. The acceptance tests choose their
-# locales themselves (both), so they run in the second pass only.
+# then the whole suite under C.UTF-8, the folder's default. The acceptance tests (label
+# "acceptance") choose their locales themselves (both), so they run in the second pass only,
+# after the other tests and one at a time (their lock): a whole program under a loaded X server
+# must not share the machine with ctest's other jobs. --timeout is the default limit; the
+# acceptance tests have limits of their own.
 run_tests() {
   cmake -S . -B build -DVORENTA_TEST_LOCALE="$1" >/dev/null
-  echo "Tests under LC_ALL=$1"
+  echo "Tests under LC_ALL=$1: ${*:2}"
   ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600 "${@:2}"
 }
 status=0
-run_tests ru_RU.UTF-8 -E '^(app_acceptance.*|configure_under_tests_folder)$' || status=1
-run_tests C.UTF-8 || status=1
+run_tests ru_RU.UTF-8 -E '^(configure_under_tests_folder)$' -LE '^acceptance$' || status=1
+run_tests C.UTF-8 -LE '^acceptance$' || status=1
+run_tests C.UTF-8 -L '^acceptance$' || status=1
 # The tests that run scripts once more on the script engine's general path: every fast path
 # off, so that a fault there is not hidden behind a fast path that gets the case right.
 echo "Script tests with VORENTA_SCRIPT_FAST_PATHS=0"

@@ -10,7 +10,7 @@ import time
 from PIL import ImageFont
 
 from program import MAIN_TITLE, Program, settle
-from xsession import StepFailure, wait_until
+from xsession import StepFailure, bound, wait_until
 
 APP_TITLE = "V o r e n t a"        # the caption of the application's boxes
 
@@ -248,7 +248,7 @@ class Day:
                 return [("the database", str(e))]
             return [(d, p) for d, p in found if p]
 
-        end = time.monotonic() + timeout
+        end = time.monotonic() + bound(timeout)
         left = problems()
         while left and time.monotonic() < end:
             time.sleep(0.2)

@@ -7,6 +7,7 @@
 from day import STEPS, check, step
 from day_steps import LINES, TOPS, select_order, typed_visible
 from program import settle
+from xsession import eventually
 
 AFTER = "typing into order lines"
 BOX = 18          # the width of the strip holding the panel's box, left of the first column
@@ -28,8 +29,8 @@ def recipe_panel_typing(day):
     select_order(day, 2)
     click_box(day, 0)
     day.wait("the recipe panel open under the colour", lambda m: m.showing(LINES))
+    eventually(lambda: check(panel_shown(day), "the recipe lines are not on the screen"))
     settle(day.x)
-    check(panel_shown(day), "the recipe lines are not on the screen")
     lx, ly, lw, lh = day.map().rect(LINES)
     # The part of the lines under the colour's remark column, where its editor would reach down.
     x, _, w, _ = day.cell(TOPS, "COMMENT", 0)

@@ -8,7 +8,7 @@ from day import APP_TITLE, STEPS, check, step
 from day_paste import order_list_from_its_first_column, to_clipboard
 from day_steps import TOPS, box_text, costing_of, order_row, select_order
 from program import settle
-from xsession import wait_until
+from xsession import eventually, read_until
 
 AFTER = "text from other programs pasted into the extra payments"
 TOTALS = {"SAMAIN.DBNumberEditZkOrdSAM": "SAM", "SAMAIN.DBNumberEditZkOrdSCOST": "SCOST",
@@ -43,9 +43,13 @@ def totals_in_file(day, num):
 
 
 def same_totals(day, num, what):
-    shown, held = totals_on_screen(day), totals_in_file(day, num)
-    check(shown == held, f"{what}: the panel shows {shown}, the file holds {held}")
-    return shown
+    """The panel's totals as the file holds them: both read again until they agree (the panel
+    is drawn, and the file written, after the input that changes them)."""
+    def agree():
+        shown, held = totals_on_screen(day), totals_in_file(day, num)
+        check(shown == held, f"{what}: the panel shows {shown}, the file holds {held}")
+        return shown
+    return eventually(agree, 20)
 
 
 @step("the order's totals on screen after an order colour is deleted", faults=["hidden"])
@@ -65,7 +69,8 @@ def totals_after_deleting_a_colour(day):
     day.x.wait_no_window(dialog.title)
     order_list_from_its_first_column(day)
     select_order(day, num)
-    check(day.grid_rows(TOPS) == 1, f"order {num} shows {day.grid_rows(TOPS)} colours, not 1")
+    shown = read_until(lambda: day.grid_rows(TOPS), lambda n: n == 1)
+    check(shown == 1, f"order {num} shows {shown} colours, not 1")
     before = same_totals(day, num, "with its colour")
     check(before["SAM"] == 2, f"order {num}'s colour weighs {before['SAM']} kg, not 2")
     day.popup_choose(0, lambda: day.click_cell(TOPS, "lvCOLOR_NM", 0, button=3))

@@ -11,7 +11,7 @@ from day import STEPS, check, step
 from day_steps import (EXTRAS, ORDERS, PRICES, TOPS, new_window, open_tab, select_order,
                        window_ids)
 from program import settle
-from xsession import StepFailure, wait_until
+from xsession import StepFailure, bound, read_until, wait_until
 
 AFTER = "material price list: preview and PDF"
 
@@ -53,7 +53,7 @@ def db_now(day, description, sql, expected, timeout=5.0):
 
 
 def wait_until_none(problem, timeout):
-    end = time.monotonic() + timeout
+    end = time.monotonic() + bound(timeout)
     left = problem()
     while left is not None and time.monotonic() < end:
         time.sleep(0.2)
@@ -95,7 +95,7 @@ def order_list_from_its_first_column(day):
 @step("text from other programs pasted into the price list", faults=[1])
 def paste_price_list(day):
     open_tab(day, "TabSheetPrice")
-    rows = day.grid_rows(PRICES)
+    rows = read_until(lambda: day.grid_rows(PRICES), lambda n: n == 8)
     # By type and name: the four pastes of type 2 close the list (Паста желтая 1 л, Паста
     # красная 1 л, Паста черная 0,5 л, Паста черная 1 л); the bases with Test enamel first.
     check(rows == 8, f"the price list shows {rows} products, not 8")
@@ -137,7 +137,8 @@ def paste_order_colours(day):
     # Order 2's colours by their keys: 4, 5 and 7 (the one put in today).
     order_list_from_its_first_column(day)
     select_order(day, 2)
-    check(day.grid_rows(TOPS) == 3, f"order 2 shows {day.grid_rows(TOPS)} colours, not 3")
+    shown = read_until(lambda: day.grid_rows(TOPS), lambda n: n == 3)
+    check(shown == 3, f"order 2 shows {shown} colours, not 3")
     paste_on_cell(day, TOPS, "COMMENT", 1, "прим3\r\nприм4\r\n")
     paste_on_cell(day, TOPS, "COMMENT", 0, "прим1\nприм2\n")
     day.x.key("Escape")
@@ -155,7 +156,8 @@ def paste_extra_payments(day):
     for num, block in ((lf_order, "Упаковка\t2\t50\nДоставка\t1\t300\n"),
                        (crlf_order, "Упаковка\t3\t40\r\nДоставка\t2\t250\r\n")):
         select_order(day, num)
-        check(day.grid_rows(EXTRAS) == 0, f"order {num} shows extra payments already")
+        check(read_until(lambda: day.grid_rows(EXTRAS), lambda n: n == 0) == 0,
+              f"order {num} shows extra payments already")
         paste_into_empty_grid(day, EXTRAS, block)
         day.wait(f"two extra payments in order {num}", lambda m: len(m.rows.get(EXTRAS, [])) == 2)
         day.shot(f"extra-payments-pasted-{num}")

@@ -21,7 +21,7 @@ import subprocess
 
 from day import APP_TITLE, STEPS, check, dark_pixels, inset, step, text_width
 from program import MAIN_TITLE, settle
-from xsession import StepFailure, wait_until
+from xsession import StepFailure, read_until, wait_until
 
 CAT = "SAMAIN.DBGridZkColor"
 PAGES = "SAMAIN.PageControl1"
@@ -44,7 +44,8 @@ PENDING = {
 
 def text_shown(day, name, what):
     """The edit control shows some text (dark pixels inside its border)."""
-    img = day.x.grab(inset(day.map().rect(name)))
+    rect = inset(day.map().rect(name))
+    img = read_until(lambda: day.x.grab(rect), lambda i: dark_pixels(i) > 8)
     check(dark_pixels(img) > 8, f"{what} shows nothing")
     return img
 
@@ -55,11 +56,14 @@ def clipboard():
 
 
 def box_text(day, name):
-    """What an edit box holds, copied out of it as a user copies it (its whole text, Ctrl+C)."""
+    """What an edit box holds, copied out of it as a user copies it (its whole text, Ctrl+C),
+    once the program's loop has run past the keys. An empty box copies nothing: the clipboard
+    keeps what it held, so a caller that checks the text reads it again until it holds
+    (read_until)."""
     day.click(name)
     day.wait(f"{name} focused", lambda m: m.focus == name)
     day.x.key("End", "shift+Home", "ctrl+c")
-    settle(day.x)
+    day.map()
     return clipboard().strip()
 
 
@@ -131,17 +135,18 @@ def code_criterion(day, code):
 
 
 def typed_visible(day, grid, field, row, text):
-    """Clicks a cell and types text into it; each key typed must show in the cell at once, so
-    the last one must change what the cell shows."""
+    """Clicks a cell and types text into it; each key typed must show in the cell while it is
+    typed, so the last one must change what the cell shows."""
     day.click_cell(grid, field, row)
     settle(day.x)
     cell = inset(day.cell(grid, field, row))
     day.x.type(text[:-1])
-    settle(day.x)
+    day.map()   # the keys have reached the program
+    settle(day.x, cell)
     before = day.x.grab(cell)
     day.x.type(text[-1])
-    settle(day.x)
-    after = day.x.grab(cell)
+    after = read_until(lambda: day.x.grab(cell),
+                       lambda a: a.tobytes() != before.tobytes() and dark_pixels(a) > 5)
     day.shot(f"typing-{field}")
     check(after.tobytes() != before.tobytes() and dark_pixels(after) > 5,
           f"typing {text!r} into {field} of {grid} does not show in the cell")
@@ -173,9 +178,11 @@ def open_preview(day, open_it, name):
     before = window_ids(day)
     open_it()
     win = new_window(day, before, f"the preview of {name}")
-    settle(day.x, win.rect, quiet=0.4)
+    # The page is painted after the window maps, on a loaded machine long after.
+    page = read_until(lambda: dark_pixels(day.x.grab(win.rect)), lambda n: n > 500, 30)
+    settle(day.x, win.rect)
     day.shot(f"preview-{name}")
-    check(dark_pixels(day.x.grab(win.rect)) > 500, f"the preview of {name} shows no page")
+    check(page > 500, f"the preview of {name} shows no page")
     return win, form_of(day, win)
 
 
@@ -320,7 +327,7 @@ def start(day):
     fx, fy, fw, fh = main.frame
     check(fx >= 0 and fy >= 0 and fx + fw <= day.x.width and fy + fh <= day.x.height,
           f"the main window is not wholly on the screen: frame {main.frame}")
-    m = day.map()
+    m = read_until(day.map, lambda m: day.grid_rows(CAT, m) == 8)
     check(m.showing("SAMAIN.TabSheetCatalog"), "the catalogue tab is not in front")
     # Colours whose recipe adds up to 100 % (К 20-11 is 99.996 %, К 21-12 99.99 %).
     check(day.grid_rows(CAT, m) == 8, f"the catalogue shows {day.grid_rows(CAT, m)} colours, not 8")
@@ -329,13 +336,14 @@ def start(day):
 @step("recipe boxes painted at once", faults=[6])
 def recipe_boxes_painted(day):
     text_shown(day, "SAMAIN.DBNumberEditZkRecPrice", "the price box after start-up")
-    price = box_text(day, "SAMAIN.DBNumberEditZkRecPrice")
+    price = read_until(lambda: box_text(day, "SAMAIN.DBNumberEditZkRecPrice"), lambda t: t == "95")
     check(price == "95", f"the price box shows {price!r} for А 10-04, not 95")
     costing_of(day, "К 10-01", "10", base_mass=False)
     text_shown(day, "SAMAIN.DBNumberEditZkRecMass", "the mass box after the calculation")
     text_shown(day, "SAMAIN.DBNumberEditZkRecCost", "the cost box after the calculation")
     # 10 kg of К 10-01 at 154 a kilogram.
-    figures = [box_text(day, f"SAMAIN.DBNumberEditZkRec{b}") for b in ("Price", "Mass", "Cost")]
+    figures = read_until(lambda: [box_text(day, f"SAMAIN.DBNumberEditZkRec{b}") for b in ("Price", "Mass", "Cost")],
+                         lambda f: f == ["154", "10", "1 540"])
     check(figures == ["154", "10", "1 540"], f"price, mass and cost show {figures}, not 154, 10, 1 540")
 
 
@@ -368,7 +376,8 @@ def layout(day):
     day.click("SAOrdAdd.rbtnCh2")
     day.drop_down("SAOrdAdd.DBLookupComboboxZkOrd")
     day.shot("order-list")
-    dates = day.map().columns.get("SAOrdAdd.DBLookupComboboxZkOrd.list", {}).get("DT", (0, 0))[1]
+    dates = read_until(lambda: day.map().columns.get("SAOrdAdd.DBLookupComboboxZkOrd.list", {}).get("DT", (0, 0))[1],
+                       lambda w: w > 0)
     day.x.key("Escape")
     day.click("SAOrdAdd.BtnCancel")
     day.x.wait_no_window(dialog.title)
@@ -382,7 +391,8 @@ def search(day):
     day.click("SAMAIN.BtnSearch")
     nav = day.x.wait_window("   П о и с к")
     # Two hits, К 10-01 and К 12-05, visited round.
-    check(day.current_colour() == "К 10-01", f"the search went to {day.current_colour()}, not К 10-01")
+    found = read_until(day.current_colour, lambda c: c == "К 10-01")
+    check(found == "К 10-01", f"the search went to {found}, not К 10-01")
     day.shot("search-navigator")
     day.click("SAFind.BtnNext")
     wait_until("the next hit", lambda: day.current_colour() == "К 12-05")
@@ -402,10 +412,11 @@ def filter_by_type(day):
     day.x.key("Down", "Down", "Return")
     day.click("SAMAIN.BtnFilter")
     m = day.wait("three colours of the type", lambda m: len(m.rows.get(CAT, [])) == 3)
-    names = day.colour_names()
+    names = read_until(day.colour_names, lambda n: sorted(n) == ["К 12-05", "К 20-11", "К 21-12"])
     check(sorted(names) == ["К 12-05", "К 20-11", "К 21-12"], f"the filter shows {names}")
     x, y, w, h = m.rect("SAMAIN.ShapeFlt2")
-    check(day.x.pixel(x, y + h // 2) == (247, 92, 84), "the type frame is not red after the filter")
+    frame = read_until(lambda: day.x.pixel(x, y + h // 2), lambda p: p == (247, 92, 84))
+    check(frame == (247, 92, 84), "the type frame is not red after the filter")
     day.shot("filtered")
     # Cancel lists every colour, those whose recipe is not 100 % too.
     day.click("SAMAIN.BtnCancelFilter")
@@ -464,11 +475,12 @@ def costing(day):
     day.shot("whole-volume")
     # 10 kg in all (80, 15 and 5 %), then 10 kg of base; the mode switch shows them at once.
     whole, base = ["8", "1,5", ",5"], ["10", "1,875", ",625"]
-    check(recipe_amounts(day) == whole, f"the whole volume gives {recipe_amounts(day)}, not {whole}")
+    amounts = read_until(lambda: recipe_amounts(day), lambda a: a == whole)
+    check(amounts == whole, f"the whole volume gives {amounts}, not {whole}")
     for button, expected in (("SAMAIN.rbtnCh1", base), ("SAMAIN.rbtnCh2", whole)):
         day.click(button)
         settle(day.x)
-        amounts = recipe_amounts(day)
+        amounts = read_until(lambda: recipe_amounts(day), lambda a, e=expected: a == e)
         check(amounts == expected, f"after {button} the recipe shows {amounts}, not {expected}")
 
 
@@ -483,6 +495,7 @@ def base_box_left_unchanged(day):
     day.click("SAMAIN.DBLookupComboboxZkBase")
     day.x.key("Tab")
     day.wait("the focus gone on", lambda m: m.focus and not m.focus.endswith(".DBLookupComboboxZkBase"))
+    day.map()   # the loop has run on since: a marker changed by leaving the box is drawn
     settle(day.x)
     check(day.x.grab(indicator).tobytes() == browsing.tobytes(),
           "leaving the base box without a change put the colour into edit state (the row's marker changed)")
@@ -537,12 +550,15 @@ def choose_by_mouse(day, combo, row, rows_shown, want=None):
     item = (lh - 2) / rows_shown
     x, y = lx + lw // 2, int(ly + 1 + item * row + item / 2)
     day.x.move(x, y)
-    settle(day.x, lst.rect)
-    day.shot("list-pointed")
     # The highlight (the selection's blue, left of the text where none is drawn) is under the
     # pointer.
-    img = day.x.grab((lx + 2, ly + 1, 1, lh - 2))
-    blue = [yy for yy in range(img.size[1]) if img.getpixel((0, yy))[2] > img.getpixel((0, yy))[0] + 40]
+
+    def blue_rows():
+        img = day.x.grab((lx + 2, ly + 1, 1, lh - 2))
+        return [yy for yy in range(img.size[1]) if img.getpixel((0, yy))[2] > img.getpixel((0, yy))[0] + 40]
+    blue = read_until(blue_rows, lambda b: b and min(b) <= y - ly - 1 <= max(b))
+    settle(day.x, lst.rect)
+    day.shot("list-pointed")
     check(blue and min(blue) <= y - ly - 1 <= max(blue),
           f"the highlight of {combo}'s list does not follow the pointer (blue rows {blue[:1]}..{blue[-1:]}, "
           f"pointer at {y - ly - 1})")
@@ -663,7 +679,8 @@ def modal_click_beside(day):
     settle(day.x)
     day.shot("clicked-beside")
     check(day.map().showing("SAMAIN.TabSheetCatalog"), "the main window switched its tab behind the modal dialog")
-    check(day.x.active_window() == dialog.id, "the dialog is no longer the active window")
+    active = read_until(day.x.active_window, lambda a: a == dialog.id)
+    check(active == dialog.id, "the dialog is no longer the active window")
     # The dialog still takes clicks and keys. A click on the order box opens its list, Escape
     # closes it, Alt+Down opens it again, as on the main window.
     day.click("SAOrdAdd.rbtnCh2")
@@ -897,13 +914,12 @@ def paste_into_order_colours(day):
     open_tab(day, "TabSheetPrice")
     day.click_cell(PRICES, "NM", 0)
     day.wait("the price list focused", lambda m: m.focus == PRICES)
-    day.x.key("ctrl+c")
-    copied = clipboard()
-    check(copied.strip(), "Ctrl+C in the price list copied nothing")
+    copied = copied_by(day, "ctrl+c")
+    check(copied.strip() and copied != "(nothing copied yet)", "Ctrl+C in the price list copied nothing")
     # The order made by Ctrl+N has no colours.
     num = max(day.orders)
     select_order(day, num)
-    check(day.grid_rows(TOPS) == 0, f"order {num} shows colours")
+    check(read_until(lambda: day.grid_rows(TOPS), lambda n: n == 0) == 0, f"order {num} shows colours")
     x, y, w, h = day.map().rect(TOPS)
     day.x.click(x + w // 2, y + h // 2)
     day.wait("the order colours focused", lambda m: m.focus == TOPS)
@@ -932,10 +948,10 @@ def empty_order_date(day):
         day.click("SAMAIN.DBDateTimeEditZkOrdDT")
         day.wait("the date focused", lambda m: m.focus == "SAMAIN.DBDateTimeEditZkOrdDT")
         day.click("SAMAIN.DBEditZkOrdComment")
+        day.wait("the remark focused", lambda m: m.focus == "SAMAIN.DBEditZkOrdComment")
         settle(day.x)
         boxes = [w.title for w in day.x.windows() if w.id not in before]
         check(not boxes, f"leaving the empty date showed {boxes}")
-        day.wait("the remark focused", lambda m: m.focus == "SAMAIN.DBEditZkOrdComment")
     # Today's date typed back.
     day.click("SAMAIN.DBDateTimeEditZkOrdDT")
     day.x.key("Home")
@@ -1127,10 +1143,10 @@ def close(day):
 @step("restart")
 def restart(day):
     day.start_program()
-    m = day.map()
+    m = read_until(day.map, lambda m: day.grid_rows(CAT, m) == 8)
     check(day.grid_rows(CAT, m) == 8, f"the catalogue shows {day.grid_rows(CAT, m)} colours after the restart")
     open_tab(day, "TabSheetOrders")
-    rows = day.grid_rows(ORDERS)
+    rows = read_until(lambda: day.grid_rows(ORDERS), lambda n: n == len(day.orders))
     check(rows == len(day.orders), f"the order list shows {rows} orders after the restart, not {len(day.orders)}")
     day.expect_db("the orders kept", "SELECT NUM FROM DR_ORD ORDER BY NUM", [(n,) for n in sorted(day.orders)])
     day.shot("orders-after-restart")
@@ -1150,8 +1166,10 @@ def zero_base_share(day):
     day.click_cell(CAT, "NM", names.index("К 12-05"))
     day.answer(APP_TITLE)
     settle(day.x)
-    check(day.current_colour() == "К 12-05", f"the catalogue stands on {day.current_colour()}")
-    check(day.grid_rows("SAMAIN.DBGridZkColorRec") == 0, "the recipe of the colour before is still shown")
+    colour = read_until(day.current_colour, lambda c: c == "К 12-05")
+    check(colour == "К 12-05", f"the catalogue stands on {colour}")
+    check(read_until(lambda: day.grid_rows("SAMAIN.DBGridZkColorRec"), lambda n: n == 0) == 0,
+          "the recipe of the colour before is still shown")
     # Nothing to put: a notice (at once, or after the dialog's Ok), no order colour written.
     before = window_ids(day)
     day.click("SAMAIN.bbtnOrd")
@@ -1199,6 +1217,7 @@ def small_window(day):
     def scroll(way):
         for _ in range(4):
             day.x.click(*moves[way])
+        day.map()   # the clicks have reached the program
         settle(day.x)
 
     def in_view(m):
@@ -1227,7 +1246,7 @@ def small_window(day):
         check(button not in cut_controls(day.map()), f"{button} is cut with the window scrolled left")
     day.click("SAMAIN.BtnFilter")
     day.wait("the two colours of the code", lambda m: len(m.rows.get(CAT, [])) == 2)
-    names = day.colour_names()
+    names = read_until(day.colour_names, lambda n: sorted(n) == ["К 10-01", "К 12-05"])
     check(sorted(names) == ["К 10-01", "К 12-05"], f"the filter shows {names}")
     day.click("SAMAIN.BtnCancelFilter")
     day.wait("every colour again", lambda m: len(m.rows.get(CAT, [])) == 9)

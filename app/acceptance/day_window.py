@@ -5,7 +5,7 @@
 from day import STEPS, check, step
 from day_steps import close_preview, export_dialogs, open_preview, select_order, window_ids
 from program import MAIN_TITLE, settle
-from xsession import wait_until
+from xsession import read_until, wait_until
 
 BANNER = "SAMAIN.ImageTop"
 PAGES = "SAMAIN.PageControl1"
@@ -39,8 +39,9 @@ def resize_to(day, win, width, height):
     day.x.xdotool("windowsize", win.id, width, height)
     wait_until(f"the main window at {width}x{height}",
                lambda: day.x.window(MAIN_TITLE).rect[2:] == (width, height))
+    # The program lays the window out once it hears of the new size.
+    day.wait(f"the program's window at {width}x{height}", lambda m: m.forms["SAMAIN"][2][2:] == (width, height))
     settle(day.x)
-    day.map()   # the program has laid the window out since
 
 
 @step("the start layout kept through resizes")
@@ -61,7 +62,8 @@ def start_layout(day):
     moved = sorted(n for n in set(start) | set(now) if start.get(n) != now.get(n))
     check(not moved, f"with its size restored the window differs from the start in {moved[:6]}: "
           f"{[(start.get(n), now.get(n)) for n in moved[:3]]}")
-    check(day.x.grab(m.clips[BANNER]).tobytes() == banner.tobytes(),
+    drawn = read_until(lambda: day.x.grab(m.clips[BANNER]).tobytes(), lambda b: b == banner.tobytes())
+    check(drawn == banner.tobytes(),
           "with its size restored the picture strip looks other than at start")
 
 
@@ -102,10 +104,11 @@ def full_screen(day):
     day.click(full)
     wait_until("the preview over the whole screen",
                lambda: (w := shown()) and w.rect == (0, 0, day.x.width, day.x.height), 10)
+    whole = (0, 0, day.x.width, day.x.height)
+    m = read_until(day.map, lambda m: m.forms[form][2] == whole and not m.button(form, "F"))
     settle(day.x)
     day.shot("preview-full-screen")
-    m = day.map()
-    check(m.forms[form][2] == (0, 0, day.x.width, day.x.height),
+    check(m.forms[form][2] == whole,
           f"the full-screen preview's client is {m.forms[form][2]}, not the whole screen")
     check(not m.button(form, "F"), "the tool bar still shows in full screen")
     day.x.key("Escape")

@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from day_steps import close_program, open_tab, price_menu  # noqa: E402
 from program import settle  # noqa: E402
 from scenario import Case, run  # noqa: E402
-from xsession import StepFailure  # noqa: E402
+from xsession import StepFailure, eventually  # noqa: E402
 
 LOOPING_TEMPLATE = """<?xml version="1.0" encoding="utf-8" standalone="no"?>
 <TvqrReport Version="4.9.38" ScriptLanguage="PascalScript" \
@@ -42,10 +42,13 @@ def endless_report(day):
     said = [c[4].strip() for n, c in m.controls.items() if n.startswith(PROGRESS + ".") and c[0] == "TLabel"]
     if said != ["Формирование отчёта…"]:
         raise StepFailure(f"the progress box says {said}, not \"Формирование отчёта…\"")
-    face = day.x.pixel(x + 8, y + 40)
-    bar = [day.x.pixel(x + 17 + i, y + 37 + j) for i in range(0, 30, 3) for j in range(0, 17, 2)]
-    if any(p != face for p in bar):
-        raise StepFailure("the progress box shows a bar")
+
+    def no_bar():   # read again until the box is drawn
+        face = day.x.pixel(x + 8, y + 40)
+        bar = [day.x.pixel(x + 17 + i, y + 37 + j) for i in range(0, 30, 3) for j in range(0, 17, 2)]
+        if any(p != face for p in bar):
+            raise StepFailure("the progress box shows a bar")
+    eventually(no_bar)
     day.x.click(x + 100 + 75 // 2, y + 64 + 25 // 2)   # Cancel, where the box places it
     day.wait("the progress box to close", lambda m: not m.forms.get(PROGRESS, (0, False))[1], 20)
     settle(day.x)

@@ -14,7 +14,7 @@ from day import check  # noqa: E402
 from day_steps import open_tab  # noqa: E402
 from program import MAIN_TITLE, settle  # noqa: E402
 from scenario import Case, run  # noqa: E402
-from xsession import StepFailure, wait_until  # noqa: E402
+from xsession import StepFailure, bound, wait_until  # noqa: E402
 
 
 def overwrite_with_garbage(path):
@@ -58,7 +58,7 @@ def garbage_database(day, failing):
     settle(day.x)
     day.click(exit_button)
     try:
-        code = day.program.proc.wait(10)
+        code = day.program.proc.wait(bound(10))
     except subprocess.TimeoutExpired:
         day.shot("after-one-click")
         raise StepFailure("one click on \"Выход\" did not end the program")

@@ -22,6 +22,7 @@ from day import check, text_width  # noqa: E402
 from day_steps import CAT, ORDERS, open_tab, select_order, window_ids  # noqa: E402
 from program import MAIN_TITLE, settle  # noqa: E402
 from scenario import Case, run  # noqa: E402
+from xsession import eventually  # noqa: E402
 
 def too_large_order_number(day):
     day.start_program()
@@ -56,10 +57,10 @@ def empty_database(day):
     settle(day.x)
     day.shot("empty-catalogue")
     # The columns are as wide as over an open file: "Цена альт." is written on one line.
-    check_titles(day, CAT, {"NM": "Наименование", "PRICE1": "Цена осн.", "PRICE1A": "Цена альт."})
+    eventually(lambda: check_titles(day, CAT, {"NM": "Наименование", "PRICE1": "Цена осн.", "PRICE1A": "Цена альт."}))
     # The recipe grids have no columns of their own: the fields the program defines title them.
     # ("Материал" is as wide as its field's name lvLKM_NM: it tells nothing apart.)
-    check_titles(day, RECIPE, {"lvLKM_TP_NM": "Тип", "AMX": "Количество, кг", "PRICE1": "Цена"})
+    eventually(lambda: check_titles(day, RECIPE, {"lvLKM_TP_NM": "Тип", "AMX": "Количество, кг", "PRICE1": "Цена"}))
     before = window_ids(day)
     for page in ("TabSheetOrders", "TabSheetPrice", "TabSheetCatalog"):
         open_tab(day, page)

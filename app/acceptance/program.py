@@ -4,7 +4,7 @@ import os
 import subprocess
 import time
 
-from xsession import StepFailure, wait_until
+from xsession import StepFailure, bound, wait_until
 
 MAIN_TITLE = "Зорвель. Каталог "
 
@@ -90,7 +90,7 @@ class Program:
 
     def wait_exit(self, timeout=15.0):
         try:
-            return self.proc.wait(timeout)
+            return self.proc.wait(bound(timeout))
         except subprocess.TimeoutExpired:
             raise StepFailure("the program did not end")
 
@@ -133,7 +133,10 @@ class Program:
 
 
 def settle(session, rect=None, quiet=0.15, timeout=5.0):
-    """Waits until the screen (or rect of it) stops changing for quiet seconds."""
+    """Waits until the screen (or rect of it) stops changing for quiet seconds: a pause before a
+    screenshot or the next input, never the ground of a check. A loaded machine may not have
+    begun to draw what the last input makes when the screen first stands still, so a check
+    waits for its own condition (wait_until, read_until, eventually)."""
     last = session.grab(rect).tobytes()
     still_since = time.monotonic()
     end = still_since + timeout

@@ -20,11 +20,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from PIL import ImageFont  # noqa: E402
 
 from day import check, text_width  # noqa: E402
-from day_steps import (PRICES, clipboard, close_preview, code_criterion, new_window,  # noqa: E402
+from day_steps import (PRICES, close_preview, code_criterion, copied_by, new_window,  # noqa: E402
                        open_preview, open_tab, preview_combo, window_ids)
 from program import settle  # noqa: E402
 from scenario import Case, run  # noqa: E402
-from xsession import wait_until  # noqa: E402
+from xsession import eventually, read_until, wait_until  # noqa: E402
 
 
 def highlighted_row(day, menu):
@@ -50,8 +50,11 @@ def menu_entries(day, form):
     rows = []
     for _ in range(8):
         day.x.key("Down")
+        # The highlight moves with each Down (round to the first entry after the last): read
+        # until it has left where it was, or the bound passed (it stays: one entry, or none).
+        last = rows[-1] if rows else None
+        row = read_until(lambda: highlighted_row(day, menu), lambda r, last=last: r is not None and r != last)
         settle(day.x, menu.rect)
-        row = highlighted_row(day, menu)
         if row in rows:
             break
         rows.append(row)
@@ -102,13 +105,10 @@ def copied_price(day):
     open_tab(day, "TabSheetPrice")
     day.click_cell(PRICES, "NM", 0)
     day.wait("the price list focused", lambda m: m.focus == PRICES)
-    day.x.key("ctrl+c")
-    settle(day.x)
-    name = clipboard().strip()
+    name = copied_by(day, "ctrl+c").strip()
     day.click_cell(PRICES, "PRICE1", 0)
-    day.x.key("ctrl+c")
-    settle(day.x)
-    price = clipboard()
+    day.wait("the price current", lambda m: m.current_row(PRICES) == 0)
+    price = copied_by(day, "ctrl+c")
     day.shot("price-copied")
     check(price and not price[0].isspace() and price.strip() == price.rstrip("\r\n"),
           f"the copied price is {price!r}")
@@ -160,9 +160,9 @@ def navigator_buttons(day):
     code_criterion(day, "К1")
     day.click("SAMAIN.BtnSearch")
     nav = day.x.wait_window(NAVIGATOR)
+    eventually(lambda: check_navigator_bar(day, nav))
     settle(day.x)
     day.shot("navigator")
-    check_navigator_bar(day, nav)
     # Dragged by its bar, it moves with the pointer.
     x, y = nav.rect[:2]
     day.x.drag((x + 120, y + 8), (x + 120 + 80, y + 8 + 60))
@@ -174,7 +174,7 @@ def navigator_buttons(day):
           f"the navigator went from {(x, y)} to {moved.rect[:2]}, dragged by (80, 60)")
     day.wait("the program to know where the navigator is",
              lambda m: m.forms["SAFind"][2][:2] == (moved.rect[0] + 1, moved.rect[1] + 1 + BAR))
-    check_navigator_bar(day, moved)
+    eventually(lambda: check_navigator_bar(day, moved))
     day.click("SAFind.BtnDone")
     day.x.wait_no_window(NAVIGATOR)
 

@@ -14,6 +14,7 @@ from day import check  # noqa: E402
 from day_steps import CAT, REACHABLE, code_criterion, cut_controls, open_tab  # noqa: E402
 from program import settle  # noqa: E402
 from scenario import Case, run  # noqa: E402
+from xsession import read_until  # noqa: E402
 
 
 def in_view(m):
@@ -40,6 +41,7 @@ def small_screen(day):
     def scroll(way):
         for _ in range(4):
             day.x.click(*moves[way])
+        day.map()   # the clicks have reached the program
         settle(day.x)
 
     for page in ("TabSheetCatalog", "TabSheetOrders", "TabSheetPrice"):
@@ -58,7 +60,7 @@ def small_screen(day):
     open_tab(day, "TabSheetCatalog")
     for way, name in (("right", "SAMAIN.ShapeColor"), ("down", "SAMAIN.DBLookupComboboxZkBase")):
         scroll(way)
-        m = day.map()
+        m = read_until(day.map, lambda m: m.clips.get(name) == m.rect(name))
         check(m.clips.get(name) == m.rect(name), f"{name} is not wholly in view scrolled {way}")
     scroll("left")
     scroll("up")

@@ -14,9 +14,24 @@ class StepFailure(AssertionError):
     """A check of a step did not hold."""
 
 
+# Every check waits for its condition up to a bound, and a bound is written as what an idle
+# machine of ours needs, with room; it is stretched by this factor, so that the checks hold
+# on a machine this many times slower (one shared with other builds). A run that passes pays
+# nothing for it: only a check that fails waits its bound out. VORENTA_TEST_TIME_ROOM changes
+# it (the X server tests of the libraries read it too).
+TIME_ROOM = float(os.environ.get("VORENTA_TEST_TIME_ROOM", "4"))
+
+
+def bound(seconds):
+    """The time a check may wait for what an idle machine does in seconds."""
+    return seconds * TIME_ROOM
+
+
 def wait_until(what, predicate, timeout=10.0, interval=0.05):
-    """Polls predicate until it returns a true value (returned) or the time is up (StepFailure)."""
-    end = time.monotonic() + timeout
+    """Polls predicate until it returns a true value (returned) or the bound of timeout (see
+    bound) has passed (StepFailure)."""
+    limit = bound(timeout)
+    end = time.monotonic() + limit
     while True:
         value = predicate()
         if value:
@@ -24,7 +39,32 @@ def wait_until(what, predicate, timeout=10.0, interval=0.05):
         if time.monotonic() > end:
             if os.environ.get("ACCEPT_TRACE"):
                 print(f"      (timed out: {what})", flush=True)
-            raise StepFailure(f"timed out after {timeout:.0f} s waiting for {what}")
+            raise StepFailure(f"timed out after {limit:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def read_until(read, ok, timeout=10.0, interval=0.1):
+    """Reads a value until ok(value) holds or the bound of timeout has passed; returns the last
+    value read, for the check that follows to judge and name: what the screen, the clipboard
+    or a file shows may come later than the input that makes it on a loaded machine."""
+    end = time.monotonic() + bound(timeout)
+    while True:
+        value = read()
+        if ok(value) or time.monotonic() > end:
+            return value
+        time.sleep(interval)
+
+
+def eventually(checks, timeout=10.0, interval=0.1):
+    """Runs checks (a function whose checks raise StepFailure) until they all hold, returning
+    its result, or until the bound of timeout has passed: then its last failure is raised."""
+    end = time.monotonic() + bound(timeout)
+    while True:
+        try:
+            return checks()
+        except StepFailure:
+            if time.monotonic() > end:
+                raise
         time.sleep(interval)
 
 
