@@ -5,7 +5,7 @@
 from day import STEPS, check, step
 from day_steps import close_preview, export_dialogs, open_preview, select_order, window_ids
 from program import MAIN_TITLE, settle
-from xsession import read_until, wait_until
+from xsession import eventually, read_until, wait_until
 
 BANNER = "SAMAIN.ImageTop"
 PAGES = "SAMAIN.PageControl1"
@@ -36,11 +36,13 @@ def check_strip_and_pages(day, m, what):
 
 
 def resize_to(day, win, width, height):
+    was = day.map().forms["SAMAIN"][2][2:]
     day.x.xdotool("windowsize", win.id, width, height)
     wait_until(f"the main window at {width}x{height}",
                lambda: day.x.window(MAIN_TITLE).rect[2:] == (width, height))
-    # The program lays the window out once it hears of the new size.
-    day.wait(f"the program's window at {width}x{height}", lambda m: m.forms["SAMAIN"][2][2:] == (width, height))
+    # The program lays the window out once it hears of the new size (its client area is the
+    # window's less the scroll bars a small window gets).
+    day.wait(f"the program to hear of {width}x{height}", lambda m: m.forms["SAMAIN"][2][2:] != was)
     settle(day.x)
 
 
@@ -53,15 +55,21 @@ def start_layout(day):
     check(start_map.clips[PAGES][1] + start_map.clips[PAGES][3] == win.rect[1] + h,
           "at start the pages do not reach the window's bottom")
     banner = day.x.grab(start_map.clips[BANNER])
-    for width, height, what in ((900, 600, "smaller"), (w + 40, h + 60, "larger"), (w, h, "restored")):
-        resize_to(day, win, width, height)
-        day.shot(f"main-{what}")
+    def laid_out(what, width, height):
         m, now = layout_of(day)
         check_strip_and_pages(day, m, f"{what} ({width}x{height})")
-    # Restored: every control where it stood at start, the strip as it was drawn then.
-    moved = sorted(n for n in set(start) | set(now) if start.get(n) != now.get(n))
-    check(not moved, f"with its size restored the window differs from the start in {moved[:6]}: "
-          f"{[(start.get(n), now.get(n)) for n in moved[:3]]}")
+        if what == "restored":
+            # Every control where it stood at start.
+            moved = sorted(n for n in set(start) | set(now) if start.get(n) != now.get(n))
+            check(not moved, f"with its size restored the window differs from the start in {moved[:6]}: "
+                  f"{[(start.get(n), now.get(n)) for n in moved[:3]]}")
+        return m
+
+    for width, height, what in ((900, 600, "smaller"), (w + 40, h + 60, "larger"), (w, h, "restored")):
+        resize_to(day, win, width, height)
+        m = eventually(lambda: laid_out(what, width, height))
+        day.shot(f"main-{what}")
+    # Restored: the strip as it was drawn at start.
     drawn = read_until(lambda: day.x.grab(m.clips[BANNER]).tobytes(), lambda b: b == banner.tobytes())
     check(drawn == banner.tobytes(),
           "with its size restored the picture strip looks other than at start")
