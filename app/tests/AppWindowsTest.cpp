@@ -980,6 +980,7 @@ TEST_F(AppScreen, MainStepsOnTheXServer) {
   fs::create_directories(Out);
   auto Shot = [&](const char* Name) {
     Pump(300);
+    xinput::WaitPainted();   // the picture read back is what the program drew
     const fs::path File = Out / Name;
     SaveScreenToPng(Utf8ToString(File.string()));
     auto Picture = std::make_unique<TBitmap>();

@@ -121,10 +121,11 @@ TEST_F(DBGridDetailScreen, TheEditorOverARowWithAnOpenPanelLeavesThePanelShown) 
   const TRect E = G->InplaceEditor()->BoundsRect();
   const TRect Panel = G->RowDetailPanelControl()->BoundsRect();
   EXPECT_LE(E.Bottom, Panel.Top) << "the editor covers the panel";
-  EXPECT_TRUE(PanelShownOnScreen()) << "the panel is not seen under the editor";
+  EXPECT_TRUE(xinput::WaitFor([&] { return PanelShownOnScreen(); })) << "the panel is not seen under the editor";
   // Right under the editor the screen shows the panel, not the editor.
-  EXPECT_EQ(xinput::ScreenPixel(ScreenOf({(E.Left + E.Right) / 2, Panel.Top + 12})),
-            ColorToRGB(PanelColor));
+  const TPoint UnderEditor = ScreenOf({(E.Left + E.Right) / 2, Panel.Top + 12});
+  EXPECT_TRUE(xinput::WaitFor([&] { return xinput::ScreenPixel(UnderEditor) == ColorToRGB(PanelColor); }))
+      << std::hex << xinput::ScreenPixel(UnderEditor);
   Shot("dbgrid-detail-x-editor.png");
   xinput::Key("Return");
   ASSERT_TRUE(xinput::WaitFor([&] { return F->Set->FieldByName(u"QTY")->AsInteger() == 75; }, 3000));

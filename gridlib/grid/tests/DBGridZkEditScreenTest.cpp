@@ -177,6 +177,7 @@ TEST(DBGridEditScreen, TypedKeysRepaintOnlyWhatTheyChange) {
   }
   SimulateKeyPress(VK_DOWN);   // leaves the cell: the row above and the editor's place change
   Pump();
+  xinput::WaitPainted();
   TDBGridInplaceEdit* Edit = G->DBInplaceEdit();
   ASSERT_TRUE(Edit);
   EXPECT_EQ(F.Set->RecNo(), 2) << "moved on to record 2";
@@ -229,7 +230,7 @@ TEST(DBGridEditScreen, TypedTextShowsInTheCellEditorOnTheScreen) {
     return G->DBInplaceEdit() && G->DBInplaceEdit()->Text() == u"123456";
   }));
   TDBGridInplaceEdit* Edit = G->DBInplaceEdit();
-  Pump(5);
+  xinput::WaitPainted();
   TBitmap Own;
   RenderControl(Edit, Own);
   const TPoint Origin = Edit->ClientToScreen({0, 0});

@@ -100,7 +100,7 @@ TEST(DBGridRightToLeftScreen, GridHintEditorAndFilterListUnderAWindowManager) {
     EXPECT_EQ(Shown.Right, G->ClientToScreen({Cut.Right + 1, 0}).X);
     EXPECT_EQ(Shown.Top, G->ClientToScreen({0, Cut.Top - 1}).Y);
     EXPECT_TRUE(Hint->UseRightToLeftReading());
-    xinput::WaitFor([] { return false; }, 200);   // the X server paints the window
+    xinput::WaitPainted();   // the X server paints the window
     Shoot("dbgrid-rtl-hint.png");
 
     // The editor of the second row's name: its button at the left end, the list under it hung
@@ -120,7 +120,7 @@ TEST(DBGridRightToLeftScreen, GridHintEditorAndFilterListUnderAWindowManager) {
     GetWindowRect(Edit->PickListBox(), List);
     GetWindowRect(Edit, Editor);
     EXPECT_EQ(List.Right, Editor.Right);
-    xinput::WaitFor([] { return false; }, 200);
+    xinput::WaitPainted();
     Shoot("dbgrid-rtl-picklist.png");
     xinput::Key("Escape");
     ASSERT_TRUE(xinput::WaitFor([&] { return !Edit->ListVisible(); }));
@@ -132,7 +132,7 @@ TEST(DBGridRightToLeftScreen, GridHintEditorAndFilterListUnderAWindowManager) {
     xinput::Click(G->ClientToScreen({Title.Left + 6, (Title.Top + Title.Bottom) / 2}));
     ASSERT_TRUE(xinput::WaitFor([&] { return InTitleFilterListVisible(G); }));
     TPopupListboxZk* Values = G->STFilter()->InTitleListbox;
-    xinput::WaitFor([] { return false; }, 200);
+    xinput::WaitPainted();
     Shoot("dbgrid-rtl-filterlist.png");
     TRect ListRect;
     GetWindowRect(Values, ListRect);
@@ -252,7 +252,7 @@ void WalkAHebrewCell(bool Mirrored) {
   EXPECT_GE(EditorRect.Left, PriceLeftTop.X);
   EXPECT_LE(EditorRect.Right, PriceLeftTop.X + PriceCell.Width());
   EXPECT_EQ(Edit->Text(), G->FindFieldColumn(u"PRICE")->Field()->Text());
-  xinput::WaitFor([] { return false; }, 300);   // the X server shows the editor's new place
+  xinput::WaitPainted();   // the X server shows the editor's new place
   Shoot(Mirrored ? "dbgrid-rtl-caret-price.png" : "dbgrid-ltr-caret-price.png");
   std::cout << "  " << Away << " at the far end: column " << G->Col() << " (price " << PriceCol
             << ")\n";

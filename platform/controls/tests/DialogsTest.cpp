@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -235,8 +236,11 @@ void WhenShown(std::function<void(D*)> Step) {
   Timer->start(10);
 }
 
-bool WaitUntil(const std::function<bool()>& Done) {
-  for (int I = 0; I < 300 && !Done(); ++I) {
+// Runs the loop until Done() holds, up to a bound that holds on a machine loaded by other work
+// (or for Bound, to watch what the dialog does meanwhile).
+bool WaitUntil(const std::function<bool()>& Done, std::chrono::seconds Bound = std::chrono::seconds(20)) {
+  const auto End = std::chrono::steady_clock::now() + Bound;
+  while (!Done() && std::chrono::steady_clock::now() < End) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(5);
   }
@@ -404,7 +408,8 @@ TEST(QtDialogs, FileDialogOpensNoFileItLists) {
     }
     WaitUntil([&] { return Listed(D).size() == 2; });
     Shown = Listed(D);
-    WaitUntil([] { return false; });   // the types and icons of what is listed come meanwhile
+    // Watched as long as before: the types and icons of what is listed come meanwhile.
+    WaitUntil([] { return false; }, std::chrono::seconds(4));
     D->reject();
   });
   EXPECT_FALSE(Dialog.Execute());

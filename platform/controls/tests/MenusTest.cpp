@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -239,26 +240,30 @@ TEST_F(MainMenuTest, InMenuModeMenusOpenAndLeadOnAlongTheBar) {
 }
 
 // Acts on the Qt menus as they open: the first action on the first menu, the next one on the
-// menu opened after that one is gone, and so on. A menu still open after three seconds is
-// closed, so that a test cannot hang.
+// menu opened after that one is gone, and so on. A menu of these actions still open after
+// twenty seconds (far past what a loaded machine takes) is closed, so that a test cannot hang;
+// a menu of a later test is left alone.
 using TMenuAction = std::function<void(QWidget* Menu)>;
 void ActOnMenus(std::vector<TMenuAction> Actions) {
   auto* Timer = new QTimer(qApp);
   auto Pending = std::make_shared<std::vector<TMenuAction>>(std::move(Actions));
   auto Acted = std::make_shared<bool>(false);   // on the menu open now
-  QObject::connect(Timer, &QTimer::timeout, [Timer, Pending, Acted] {
+  auto Last = std::make_shared<QPointer<QWidget>>();   // the menu acted on last
+  QObject::connect(Timer, &QTimer::timeout, [Timer, Pending, Acted, Last] {
     QWidget* Menu = QApplication::activePopupWidget();
     if (!Menu || *Acted) return;
     const TMenuAction Act = Pending->front();
     Pending->erase(Pending->begin());
     *Acted = true;
+    *Last = Menu;
     QObject::connect(Menu, &QObject::destroyed, [Acted] { *Acted = false; });
     if (Pending->empty()) Timer->deleteLater();
     Act(Menu);
   });
   Timer->start(1);
-  QTimer::singleShot(3000, [] {
-    if (QWidget* Menu = QApplication::activePopupWidget()) Menu->close();
+  QTimer::singleShot(20000, [Pending, Last] {
+    QWidget* Menu = QApplication::activePopupWidget();
+    if (Menu && (!Pending->empty() || Menu == *Last)) Menu->close();
   });
 }
 

@@ -191,7 +191,7 @@ TEST(RightToLeftUnderX, HebrewFormReadsAndMovesRightToLeft) {
   // control well over 10%.
   Rtl.Edit->SetSelStart(0);
   Ltr.Edit->SetSelStart(0);
-  xinput::WaitFor([] { return false; }, 500);   // both forms painted
+  xinput::WaitPainted();   // both forms painted
   const TRect LtrRect = xinput::WindowScreenRect(Ltr.Form), RtlRect = xinput::WindowScreenRect(Rtl.Form);
   ASSERT_EQ(LtrRect.Width(), RtlRect.Width());
   const QImage LtrShot = ScreenArea(LtrRect), RtlShot = ScreenArea(RtlRect);

@@ -27,14 +27,33 @@ bool Available() {
   return Platform && std::string(Platform) == "xcb" && XTestAvailable();
 }
 
+int Bound(int Ms) {
+  static const double Room = [] {
+    const char* Set = std::getenv("VORENTA_TEST_TIME_ROOM");
+    const double Value = Set ? std::atof(Set) : 0;
+    return Value > 0 ? Value : 4.0;
+  }();
+  return static_cast<int>(Ms * Room);
+}
+
 bool WaitFor(const std::function<bool()>& Done, int TimeoutMs) {
-  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Bound(TimeoutMs));
   while (!Done()) {
     if (std::chrono::steady_clock::now() > End) return false;
     Application->ProcessMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+void WaitPainted() {
+  // Each round paints what is pending and waits for the server to have done it; the server's
+  // answers to that (exposures of a window just mapped) are painted by the next round.
+  for (int Round = 0; Round < 3; ++Round) {
+    Application->ProcessMessages();
+    QGuiApplication::sync();
+  }
+  Application->ProcessMessages();
 }
 
 void Type(const std::string& Text) {

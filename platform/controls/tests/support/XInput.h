@@ -15,8 +15,16 @@ namespace xinput {
 
 // Whether the tests can send X input: the xcb platform on a display with XTest.
 bool Available();
-// Runs the message loop until Done() holds or TimeoutMs passed; returns Done().
+// A wait's bound: Ms, what an idle machine needs with room, stretched by the time room (4, or
+// the environment's VORENTA_TEST_TIME_ROOM), so that the tests hold on a machine that many
+// times slower. A test that passes pays nothing for it; only a failing wait waits it out.
+int Bound(int Ms);
+// Runs the message loop until Done() holds or the bound of TimeoutMs passed; returns Done().
 bool WaitFor(const std::function<bool()>& Done, int TimeoutMs = 5000);
+// Runs the message loop until what the program has painted is on the X server: no paint left
+// pending, and a round trip to the server behind the last one (the exposures a new window gets
+// painted too). What the screen shows then is what the program drew; no pause is guessed.
+void WaitPainted();
 // Gives the X input focus to the top-level window of Form (its platform window).
 void FocusWindowOf(TWinControl* Form);
 // Waits until Form's window is mapped and has the X input focus (a window manager placed it
