@@ -324,6 +324,8 @@ private:
   void ReplayInactiveEvent();
   void RebuildBuffers();
   int FetchFromDriver(int Count);
+  bool RowsFollowReadOrder() const;
+  void FetchRestIfRowsOrdered();
   bool FilterMemRecord(TMemoryRecordZk* Rec);
   void ParseFilter();
   int FindRec(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options);

@@ -212,10 +212,34 @@ int TCustomMemTableZk::FetchRecords(int Count) {
   return Result;
 }
 
+// A fetched record comes after every row only while the rows follow the reading order. A tree
+// or a sort order may place it before rows a walk has passed (a child under a parent read long
+// ago), and any record still unread may land so: the rows are known only once the reader is
+// exhausted. There a fetch reads the rest, so a walk, a copy or a search meets every record
+// once, in the order the view shows.
+bool TCustomMemTableZk::RowsFollowReadOrder() const {
+  return !FRecordsView->ViewAsTreeList() && FRecordsView->SortOrder().empty();
+}
+
+// Called when the rows stop following the reading order on an open table: what was read so
+// far is placed anew, and the rest is read before anyone walks the rows.
+void TCustomMemTableZk::FetchRestIfRowsOrdered() {
+  if (!Active() || !FDataDriver || FDataDriver->ProviderEOF() || RowsFollowReadOrder()) return;
+  LockViewResync();
+  try {
+    FetchFromDriver(-1);
+  } catch (...) {
+    UnlockViewResync(false);
+    throw;
+  }
+  UnlockViewResync(false);
+}
+
 // Reading every record into a tree with no nodes yet builds the tree once at the end, in
 // linear time, instead of each record adopting the children that came before it.
 int TCustomMemTableZk::FetchFromDriver(int Count) {
   if (!FDataDriver || !FActive) return 0;
+  if (Count > 0 && !RowsFollowReadOrder()) Count = -1;
   if (Count < 0) {
     FRecordsView->BeginTreeBatch();
     int Result = 0;

@@ -350,6 +350,7 @@ bool TCustomMemTableZk::TreeViewActive() const { return FRecordsView->ViewAsTree
 void TCustomMemTableZk::SetTreeViewActive(bool Value) {
   if (Active()) CheckBrowseMode();
   FRecordsView->SetViewAsTreeList(Value);
+  FetchRestIfRowsOrdered();
   if (Active()) {
     First();
     Resync({});

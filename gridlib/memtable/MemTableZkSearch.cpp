@@ -210,7 +210,8 @@ int TCustomMemTableZk::FindRec(const String& KeyFields, const Variant& KeyValues
       throw;
     }
     UnlockViewResync(false);
-    for (int Row = Before; Row < ViewCount() && Result < 0; ++Row)
+    // Rows placed by a tree or an order may have landed before those already tested.
+    for (int Row = RowsFollowReadOrder() ? Before : 0; Row < ViewCount() && Result < 0; ++Row)
       if (Test(Row)) Result = Row;
   }
   return Result;
