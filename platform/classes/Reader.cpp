@@ -123,7 +123,10 @@ TComponent* TReader::ReadRootComponent(TComponent* ARoot) {
   }
   const std::vector<TComponent*> Loaded = TakeLoaded();
   for (TComponent* C : Loaded) C->SetReading(false);
-  for (TComponent* C : Loaded) C->Loaded();
+  // A component another one needed while they were loaded in turn (a dataset opened by a
+  // driver) may have finished loading already.
+  for (TComponent* C : Loaded)
+    if (C->ComponentState().Contains(csLoading)) C->Loaded();
   GlobalFixupReferences();
   return ARoot;
 }

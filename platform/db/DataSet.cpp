@@ -5,6 +5,7 @@
 #include "platform/db/DataSet.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/db/BlobStream.h"
 #include "platform/db/DataSource.h"
@@ -43,15 +44,33 @@ TDataSet::~TDataSet() {
 
 bool TDataSet::Active() const { return FState != dsInactive && FState != dsOpening; }
 
+namespace {
+// Datasets whose Loaded runs ahead of the form's turn (UI thread only). One that opens itself
+// from its own Loaded before the base has cleared csLoading opens there and then.
+std::vector<const TDataSet*> LoadingAhead;
+}  // namespace
+
 // While its own properties are read, the dataset only notes the wish and its Loaded acts on it.
-// Once they are read, a component loaded before it may need it (a driver reading it): it opens
-// or closes at once then, and its Loaded has nothing left to do.
+// Once they are read, a component loaded before it may need it (a driver opening its
+// provider): the dataset then finishes loading first, with the wish, so what its Loaded applies
+// (a tree mode, say) holds before anyone reads it; the reader does not call Loaded again.
 void TDataSet::SetActive(bool Value) {
   if (ComponentState().Contains(csReading)) {
     FStreamedActive = Value;
     return;
   }
-  if (ComponentState().Contains(csLoading)) FStreamedActive = false;
+  const bool Ahead = std::find(LoadingAhead.begin(), LoadingAhead.end(), this) != LoadingAhead.end();
+  if (ComponentState().Contains(csLoading) && !Ahead) {
+    FStreamedActive = Value;
+    LoadingAhead.push_back(this);
+    try {
+      Loaded();
+    } catch (...) {
+      std::erase(LoadingAhead, this);
+      throw;
+    }
+    std::erase(LoadingAhead, this);
+  }
   if (Active() == Value) return;
   SetActiveValue(Value);
 }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "gridlib/memtable/DataDriverZk.h"
@@ -230,6 +232,89 @@ TEST(MemTableForm, DrivenTableReadsItsSourceInAnyOrder) {
     for (D->First(); !D->Eof(); D->Next()) Ids += D->FieldByName(u"ID")->AsString() + u" ";
     EXPECT_EQ(Ids, u"7 8 9 ");
   } while (std::next_permutation(Parts.begin(), Parts.end()));
+}
+
+// The form text of one component, as its form writes it.
+String ComponentText(const std::function<void(TComponent* Root)>& Make) {
+  TStoreTestRoot Root(nullptr);
+  Root.SetName(u"DM");
+  Make(&Root);
+  const String Text = ComponentToText(&Root);
+  const std::size_t From = Text.find(u'\n') + 1;
+  return Text.substr(From, Text.rfind(u"end") - From);
+}
+
+// Tree settings on a table, with its records (ID, PID) 1 -, 2 -, 3 1, 4 2.
+void SetTree(TMemTableZk* T) {
+  T->TreeList()->SetKeyFieldName(u"ID");
+  T->TreeList()->SetRefParentFieldName(u"PID");
+  T->TreeList()->SetDefaultNodeExpanded(true);
+  T->TreeList()->SetActive(true);
+}
+
+TMemTableZk* MakeIdPidTable(TComponent* Owner, const char16_t* Name) {
+  auto* T = new TMemTableZk(Owner);
+  T->SetName(Name);
+  T->FieldDefs()->Add(u"ID", ftInteger);
+  T->FieldDefs()->Add(u"PID", ftInteger);
+  T->CreateDataSet();
+  for (const auto& [Id, Pid] : {std::pair{1, 0}, {2, 0}, {3, 1}, {4, 2}})
+    T->AppendRecord({Id, Pid ? Variant(Pid) : Variant::MakeNull()});
+  return T;
+}
+
+// A form reads alike in every order of its components: a table read by a driver while the
+// form loads has its tree switched on first, whether it holds its records (SRC) or reads them
+// through a driver of its own (MID), and the table on top meets each record once, in tree order.
+TEST(MemTableForm, TreeModeHoldsBeforeADriverReadsTheTableInAnyOrder) {
+  RegisterDataDriverClasses();
+  const String StoredTree = ComponentText([](TComponent* Root) {
+    TMemTableZk* T = MakeIdPidTable(Root, u"SRC");
+    SetTree(T);
+  });
+  const String Stored = ComponentText([](TComponent* Root) { MakeIdPidTable(Root, u"SRC")->Close(); });
+  const String DrivenTree =
+      u"  object MID: TMemTableZk\n"
+      u"    Active = True\n"
+      u"    DataDriver = DRV1\n"
+      u"    TreeList.Active = True\n"
+      u"    TreeList.DefaultNodeExpanded = True\n"
+      u"    TreeList.KeyFieldName = 'ID'\n"
+      u"    TreeList.RefParentFieldName = 'PID'\n"
+      u"  end\n";
+  const String TopOn = u"  object TOP: TMemTableZk\n    Active = True\n    DataDriver = ";
+  const struct {
+    const char* Name;
+    std::vector<String> Parts;
+  } Forms[] = {
+      {"stored tree source",
+       {StoredTree, u"  object DRV: TDataSetDriverZk\n    ProviderDataSet = SRC\n  end\n", TopOn + u"DRV\n  end\n"}},
+      {"driven tree in the middle",
+       {Stored, u"  object DRV1: TDataSetDriverZk\n    ProviderDataSet = SRC\n  end\n",
+        DrivenTree,
+        u"  object DRV2: TDataSetDriverZk\n    ProviderDataSet = MID\n  end\n", TopOn + u"DRV2\n  end\n"}},
+  };
+  for (const auto& F : Forms) {
+    std::vector<String> Parts = F.Parts;
+    std::sort(Parts.begin(), Parts.end());
+    int Orders = 0;
+    do {
+      String Text = u"object DM: TStoreTestRoot\n";
+      for (const String& P : Parts) Text += P;
+      Text += u"end\n";
+      SCOPED_TRACE(F.Name + std::string("\n") + StringToUtf8(Text));
+      ++Orders;
+      TStoreTestRoot Back(nullptr);
+      TextToComponent(Text, &Back);
+      auto* Top = dynamic_cast<TMemTableZk*>(Back.FindComponent(u"TOP"));
+      ASSERT_TRUE(Top && Top->Active());
+      String Ids;
+      for (Top->First(); !Top->Eof(); Top->Next()) Ids += Top->FieldByName(u"ID")->AsString() + u" ";
+      EXPECT_EQ(Ids, u"1 3 2 4 ");
+      EXPECT_EQ(Top->MemTableData()->RecordsList()->Count(), 4);
+    } while (std::next_permutation(Parts.begin(), Parts.end()));
+    EXPECT_EQ(Orders, F.Parts.size() == 3 ? 6 : 120);
+  }
 }
 
 // A stored child cut short, or holding a record with a value too many: the form does not
