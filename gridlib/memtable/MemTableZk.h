@@ -325,7 +325,7 @@ private:
   void RebuildBuffers();
   int FetchFromDriver(int Count);
   bool RowsFollowReadOrder() const;
-  void FetchRestIfRowsOrdered();
+  void FetchRest();
   bool FilterMemRecord(TMemoryRecordZk* Rec);
   void ParseFilter();
   int FindRec(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options);

@@ -221,10 +221,10 @@ bool TCustomMemTableZk::RowsFollowReadOrder() const {
   return !FRecordsView->ViewAsTreeList() && FRecordsView->SortOrder().empty();
 }
 
-// Called when the rows stop following the reading order on an open table: what was read so
-// far is placed anew, and the rest is read before anyone walks the rows.
-void TCustomMemTableZk::FetchRestIfRowsOrdered() {
-  if (!Active() || !FDataDriver || FDataDriver->ProviderEOF() || RowsFollowReadOrder()) return;
+// Called when the rows of an open table stop following the reading order: the rest is read
+// before anyone walks the rows.
+void TCustomMemTableZk::FetchRest() {
+  if (!Active() || !FDataDriver || FDataDriver->ProviderEOF()) return;
   LockViewResync();
   try {
     FetchFromDriver(-1);

@@ -349,8 +349,10 @@ bool TCustomMemTableZk::TreeViewActive() const { return FRecordsView->ViewAsTree
 
 void TCustomMemTableZk::SetTreeViewActive(bool Value) {
   if (Active()) CheckBrowseMode();
+  // A tree's rows are known only with every record read (FetchFromDriver); read before the
+  // tree goes on, the records are placed in one build.
+  if (Value) FetchRest();
   FRecordsView->SetViewAsTreeList(Value);
-  FetchRestIfRowsOrdered();
   if (Active()) {
     First();
     Resync({});

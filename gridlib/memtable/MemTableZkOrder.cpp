@@ -40,7 +40,7 @@ void TCustomMemTableZk::SetSortOrder(const String& Value) {
   if (InstantReadMode()) throw Exception(MemTableText::SortInInstantRead);
   InstallSortOrder(Value);  // a bad text raises with the old order kept
   FSortOrder = Value;
-  FetchRestIfRowsOrdered();
+  if (!Value.empty()) FetchRest();  // an order's rows are known only with every record read
   SortOrderChanged();
 }
 
