@@ -64,13 +64,6 @@ const TConst kConstants[] = {
     {u"VK_F10", VK_F10}, {u"VK_F11", VK_F11}, {u"VK_F12", VK_F12}, {u"VK_NUMLOCK", VK_NUMLOCK},
     {u"VK_SCROLL", VK_SCROLL}};
 
-// Index, checked against the list box's items.
-int ListBoxIndex(const TCustomListBox& L, int Index) {
-  if (Index < 0 || Index >= L.ItemCount())
-    throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
-  return Index;
-}
-
 class TFunctions : public TksBindingModule {
 public:
   explicit TFunctions(TksScript* S) : TksBindingModule(S) {
@@ -147,23 +140,15 @@ private:
     Prop(
         u"ItemIndex", u"Integer", [](TObject* I) { return Variant(ksSelf<TCustomListBox>(I).ItemIndex()); },
         [](TObject* I, const Variant& V) { ksSelf<TCustomListBox>(I).SetItemIndex(V.AsInteger()); });
-    // The list box selects one item at a time: Selected[i] is whether i is the item index,
-    // and SelCount, which counts the selection of a multi-selecting list, is -1.
-    Prop(u"SelCount", u"Integer", [](TObject* I) {
-      ksSelf<TCustomListBox>(I);
-      return Variant(-1);
-    });
+    // The list box's own selection: with MultiSelect each item is selected on its own and
+    // SelCount counts them; without it Selected[i] is whether i is the item index and
+    // SelCount is -1. An index outside the items raises the list's index error.
+    Prop(u"SelCount", u"Integer", [](TObject* I) { return Variant(ksSelf<TCustomListBox>(I).SelCount()); });
     Indexed(
         u"Selected", u"Integer", u"Boolean", false,
-        [](TObject* I, auto* H) {
-          TCustomListBox& L = ksSelf<TCustomListBox>(I);
-          return Variant(L.ItemIndex() == ListBoxIndex(L, ksIntArg(H, 0)));
-        },
+        [](TObject* I, auto* H) { return Variant(ksSelf<TCustomListBox>(I).Selected(ksIntArg(H, 0))); },
         [](TObject* I, auto* H, const Variant& V) {
-          TCustomListBox& L = ksSelf<TCustomListBox>(I);
-          const int Index = ListBoxIndex(L, ksIntArg(H, 0));
-          if (V.AsBoolean()) L.SetItemIndex(Index);
-          else if (L.ItemIndex() == Index) L.SetItemIndex(-1);
+          ksSelf<TCustomListBox>(I).SetSelected(ksIntArg(H, 0), V.AsBoolean());
         });
     Class(TListBox::ClassInfo(), u"TCustomListBox");
     Class(TControlScrollBar::ClassInfo(), u"TPersistent");

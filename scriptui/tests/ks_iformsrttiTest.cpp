@@ -255,6 +255,50 @@ TEST_F(FormsScript, ListBoxSelectionComboBoxDropDownAndProgramFile) {
   EXPECT_TRUE(Program.is_absolute());
 }
 
+// A multi-selecting list box: each item's selection is read and set on its own, and SelCount
+// counts them, in every language; the host sees what the script selected.
+TEST_F(FormsScript, AMultiSelectListBoxSelectsEachItemOnItsOwn) {
+  struct TCase {
+    const char16_t* Language;
+    const char16_t* Program;
+  };
+  const TCase Cases[] = {
+      {u"PascalScript",
+       u"begin with ScriptForm1.ListBox1 do begin Out(Selected[0]); Out(Selected[1]); Out(Selected[2]);\r\n"
+       u"  Out(Selected[3]); Out(SelCount); Selected[0] := True; Selected[3] := False; Selected[2] := True;\r\n"
+       u"  Out(SelCount); try Selected[4] := True except Out(ExceptionMessage) end end end."},
+      {u"D++Ividaz",
+       u"{ TListBox l = ScriptForm1.ListBox1; Out(l.Selected[0]); Out(l.Selected[1]); Out(l.Selected[2]);\r\n"
+       u"  Out(l.Selected[3]); Out(l.SelCount); l.Selected[0] = true; l.Selected[3] = false; l.Selected[2] = true;\r\n"
+       u"  Out(l.SelCount); try { l.Selected[4] = true; } except { Out(ExceptionMessage); } }"},
+      {u"JScript",
+       u"var l = ScriptForm1.ListBox1; Out(l.Selected[0]); Out(l.Selected[1]); Out(l.Selected[2]);\r\n"
+       u"Out(l.Selected[3]); Out(l.SelCount); l.Selected[0] = true; l.Selected[3] = false; l.Selected[2] = true;\r\n"
+       u"Out(l.SelCount); try { l.Selected[4] = true; } except { Out(ExceptionMessage); }"},
+      {u"BasicScript",
+       u"l = ScriptForm1.ListBox1\r\nOut(l.Selected[0])\r\nOut(l.Selected[1])\r\nOut(l.Selected[2])\r\n"
+       u"Out(l.Selected[3])\r\nOut(l.SelCount)\r\nl.Selected[0] = True\r\nl.Selected[3] = False\r\n"
+       u"l.Selected[2] = True\r\nOut(l.SelCount)\r\nTry\r\n  l.Selected[4] = True\r\nCatch\r\n"
+       u"  Out(ExceptionMessage)\r\nEnd Try"},
+  };
+  auto* List = new TListBox(&Form);
+  List->SetName(u"ListBox1");
+  List->SetParent(&Form);
+  List->Items()->SetText(u"a\r\nb\r\nc\r\nd");
+  List->SetMultiSelect(true);
+  Script.AddForm(&Form);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(StringToUtf8(C.Language));
+    List->ClearSelection();
+    List->SetSelected(1, true);
+    List->SetSelected(3, true);
+    Output.clear();
+    EXPECT_EQ(Run(C.Program, C.Language), "False True False True 2 3 List index out of bounds (4)");
+    EXPECT_EQ(List->SelCount(), 3);
+    for (int I = 0; I < 4; ++I) EXPECT_EQ(List->Selected(I), I != 3) << I;
+  }
+}
+
 // A form's OnDestroy handler that raises while the script frees the form: the exception goes
 // to the application's handler (it cannot leave the destructor), the form is gone and the
 // script goes on; its own try/except does not see it.
