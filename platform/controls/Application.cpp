@@ -5,6 +5,7 @@
 #include <climits>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include <QAbstractEventDispatcher>
@@ -288,13 +289,19 @@ void TApplication::FireUnthrowing(const TNotifyEvent& Event, TObject* Sender) {
   if (Event) RunUnthrowing(Sender, [&] { Event(Sender); });
 }
 
+// What the handler meets in turn (memory still too short for its box) stays here as well.
 void TApplication::RunUnthrowing(TObject* Sender, const std::function<void()>& Step) {
   try {
-    Step();
-  } catch (const Exception& E) {
-    if (Application) Application->HandleException(Sender, E);
-  } catch (const std::exception& E) {
-    if (Application) Application->HandleException(Sender, Exception(Utf8ToString(E.what())));
+    try {
+      Step();
+    } catch (const Exception& E) {
+      if (Application) Application->HandleException(Sender, E);
+    } catch (const std::bad_alloc&) {
+      if (Application) Application->HandleException(Sender, EOutOfMemory(u"Out of memory"));
+    } catch (const std::exception& E) {
+      if (Application) Application->HandleException(Sender, Exception(Utf8ToString(E.what())));
+    }
+  } catch (...) {
   }
 }
 

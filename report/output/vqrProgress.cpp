@@ -2,6 +2,7 @@
 #include "report/output/vqrProgress.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/ExtCtrls.h"
@@ -61,7 +62,13 @@ TvqrProgress::TvqrProgress(TComponent* AOwner) : TForm(AOwner) {
 
 TvqrProgress::~TvqrProgress() {
   if (FDragging && GetCapture() == this) ReleaseCapture();
-  EnableActiveForm();
+  // Nothing leaves a destructor. The window has its input back before its repaint is asked
+  // for, and only the repaint can fail (memory running out after a run that used it up); the
+  // window is painted again the next time anything on it changes.
+  try {
+    EnableActiveForm();
+  } catch (...) {
+  }
   // The body outlives this part of the box while the form's destructor frees its children:
   // messages sent then must not reach the box any more.
   for (auto& [Body, Default] : FBodies) Body->SetWindowProc(std::move(Default));
@@ -120,10 +127,10 @@ void TvqrProgress::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TvqrProgress::EnableActiveForm() {
-  if (!FActiveForm) return;
-  FActiveForm->RemoveFreeNotification(this);
-  FActiveForm->SetEnabled(true);
-  FActiveForm = nullptr;
+  TCustomForm* Form = std::exchange(FActiveForm, nullptr);
+  if (!Form) return;
+  Form->RemoveFreeNotification(this);
+  Form->SetEnabled(true);
 }
 
 void TvqrProgress::Execute(int MaxValue, const String& Msg, bool Canceled, bool Progress) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <optional>
 
 #include <QCoreApplication>
@@ -151,6 +152,28 @@ TEST_F(FormsTest, ExceptionInAnEventFromThePlatformIsShownAndTheLoopGoesOn) {
   EXPECT_NO_THROW(QCoreApplication::sendEvent(&Receiver, &Event));
   ASSERT_EQ(Answers->Messages.size(), 1u);
   EXPECT_EQ(Answers->Messages[0].Text, u"'x' is not a valid integer value.");
+}
+
+// A form freed while memory has run out: its OnDestroy's failure reaches the application's
+// handler as EOutOfMemory, and a handler that fails in turn (no memory for its box either)
+// does not leave the destructor: the form goes and the program goes on. In a child process,
+// as the program ended before.
+TEST(FormDestructor, AHandlerFailingInTurnDoesNotEndTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto FreeTheForm = [] {
+    InitControls();
+    std::string Told;
+    Application->SetOnException([&Told](TObject*, const Exception& E) {
+      Told = std::string(E.ClassName()) + ": " + StringToUtf8(E.Message());
+      throw std::bad_alloc();
+    });
+    const int Forms = Screen->FormCount();
+    auto* Form = new TForm(nullptr);
+    Form->SetOnDestroy([](TObject*) { throw std::bad_alloc(); });
+    delete Form;
+    std::_Exit(Told == "EOutOfMemory: Out of memory" && Screen->FormCount() == Forms ? 0 : 1);
+  };
+  EXPECT_EXIT(FreeTheForm(), ::testing::ExitedWithCode(0), "");
 }
 
 // A window the window system moves tells its form; a form that then places itself elsewhere

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
+
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Messages.h"
 #include "platform/controls/ProgressBar.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/WinApi.h"
 #include "report/core/vqrEngine.h"
 #include "report/output/vqrOutputModule.h"
 
@@ -61,6 +66,34 @@ TEST_F(ProgressTest, CancelEndsTheBoxAndGivesTheWindowItsInputBack) {
   EXPECT_TRUE(Owner->Enabled());
   delete Box;
   EXPECT_TRUE(Owner->Enabled());
+}
+
+// A window whose repaint fails for want of memory, as the window system's update region does
+// once a report's script has used memory up: it takes the new state, then cannot be repainted.
+class TStarvedForm : public TForm {
+public:
+  using TForm::TForm;
+  void Dispatch(TMessage& Message) override {
+    TForm::Dispatch(Message);
+    if (Message.Msg == CM_ENABLEDCHANGED && Enabled()) throw std::bad_alloc();
+  }
+};
+
+// The box freed then gives the window its input back and the program goes on: nothing leaves
+// the box's destructor. In a child process, as the program ended before.
+TEST_F(ProgressTest, TheBoxFreedWhenTheWindowCannotBeRepaintedGivesItBackAndTheProgramGoesOn) {
+  auto FreeTheBox = [] {
+    auto* Window = new TStarvedForm(Application);
+    Window->SetBounds(100, 100, 500, 400);
+    Window->Show();
+    Window->SetFocus();
+    auto* Box = new TvqrProgress(nullptr);
+    Box->Execute(0, String(), true, false);
+    if (Window->Enabled()) std::_Exit(2);
+    delete Box;
+    std::_Exit(Window->Enabled() && IsWindowEnabled(Window) ? 0 : 1);
+  };
+  EXPECT_EXIT(FreeTheBox(), ::testing::ExitedWithCode(0), "");
 }
 
 // The box has no caption bar: a press anywhere on its body (the panel, the bar) drags it with
