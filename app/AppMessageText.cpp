@@ -87,6 +87,7 @@ String RussianLine(const String& Raw) {
         std::u16string_view(Line).substr(Line.size() - Tail.size()) == Tail)
       return u"\"" + Line.substr(1, Line.size() - Tail.size() - 1) + N.Russian;
   }
+  if (StartsWith(Line, u"Out of memory")) return u"Недостаточно памяти";
   if (StartsWith(Line, u"Field '") && Between(Line, Pos, u"Field '", u"' must have a value", Field))
     return u"Поле \"" + Field + u"\" должно быть заполнено";
   return Line;

@@ -169,32 +169,32 @@ void TAppReports::PrepareReport(const String& Name, bool ClearLastReport) {
   FUnreadable.clear();   // every command reads an unreadable template again
   TvqrReport* R = Report(Name);
   if (!R) return;
-  R->PrepareReport(ClearLastReport);
-  FCancelled = R->Terminated() ? R : nullptr;
+  FNotBuilt = R->PrepareReport(ClearLastReport) ? nullptr : R;
 }
 
-bool TAppReports::TakeCancelled(TvqrReport* R) {
-  const bool Cancelled = R && R == FCancelled;
-  FCancelled = nullptr;
-  return Cancelled;
+bool TAppReports::TakeNotBuilt(TvqrReport* R) {
+  const bool NotBuilt = R && R == FNotBuilt;
+  FNotBuilt = nullptr;
+  return NotBuilt;
 }
 
 void TAppReports::ShowReport(const String& Name, bool ClearLastReport) {
   TvqrReport* R = Report(Name);
-  if (R && !TakeCancelled(R)) R->ShowReport(ClearLastReport);
+  if (R && !TakeNotBuilt(R)) R->ShowReport(ClearLastReport);
 }
 
 void TAppReports::Print(const String& Name) {
   TvqrReport* R = Report(Name);
-  if (R && !TakeCancelled(R)) R->Print();
+  if (R && !TakeNotBuilt(R)) R->Print();
 }
 
 TPdfExportResult TAppReports::ExportPdf(const String& Name, const String& DefaultPath,
                                         const String& FileName) {
   TPdfExportResult Result;
   TvqrReport* R = Report(Name);
-  // A cancelled run, or a template that could not be read (told already): no file, no box.
-  if (TakeCancelled(R) || (!R && !FUnreadable.empty())) {
+  // A run cancelled or failed, or a template that could not be read (told already): no file,
+  // no box.
+  if (TakeNotBuilt(R) || (!R && !FUnreadable.empty())) {
     Result.Status = TPdfExportResult::psCancelled;
     return Result;
   }

@@ -74,11 +74,12 @@ private:
   std::vector<TvqrReport*> FReports;
   std::vector<TvqrDBDataset*> FAdapters;
   TvqrCustomExportFilter* FPdfFilter = nullptr;
-  // The report whose last preparation the user cancelled: the show, print or export that
-  // follows it does not start it again.
-  TvqrReport* FCancelled = nullptr;
+  // The report whose last preparation built nothing to show (the user cancelled it, or it
+  // failed and its box told why): the show, print or export that follows does nothing, so
+  // the run is not started again and its box does not come twice.
+  TvqrReport* FNotBuilt = nullptr;
   // The report whose template could not be read by the command running: told once, then the
   // command's show, print or export does nothing.
   String FUnreadable;
-  bool TakeCancelled(TvqrReport* R);
+  bool TakeNotBuilt(TvqrReport* R);
 };

@@ -20,27 +20,31 @@ from scenario import Case, run  # noqa: E402
 CUT_TEMPLATE = '<?xml version="1.0" encoding="utf-8"?>\n<TvqrReport Version="4.9.38"><TvqrReportPage'
 
 
-def nothing_after_the_box(day, what):
-    """One box, in Russian, naming the template; answered, and then for two seconds no other
-    window opens."""
-    text = read_box(day, what)
-    check_russian(text, what)
-    check("vqrRepColorPrice.xml" in text and "шаблон" in text,
-          f"the box of the {what} does not name the template: {text!r}")
-    day.shot(f"after-{what}")
-
-
-def unreadable_template(day):
+def each_command_tells_one_box(day, check_text):
+    """The colour price list's preview, then its PDF, chosen from the menu through X input:
+    each shows one box, in Russian, whose text check_text(text, what) judges; answered, and
+    then for two seconds no other window opens. No file is written."""
     day.start_program()
     open_tab(day, "TabSheetCatalog")
-    price_menu(day, 0, "SAMAIN.BtnPriceReports1")
-    nothing_after_the_box(day, "preview")
-    price_menu(day, 1, "SAMAIN.BtnPriceReports1")
-    nothing_after_the_box(day, "pdf")
+    for index, what in enumerate(("preview", "pdf")):
+        price_menu(day, index, "SAMAIN.BtnPriceReports1")
+        text = read_box(day, what)
+        check_russian(text, what)
+        check_text(text, what)
+        day.shot(f"after-{what}")
     written = os.listdir(os.path.join(day.workdir, "Report"))
     check(not written, f"the folder Report holds {written}")
     settle(day.x)
     close_program(day)
+
+
+def names_the_template(text, what):
+    check("vqrRepColorPrice.xml" in text and "шаблон" in text,
+          f"the box of the {what} does not name the template: {text!r}")
+
+
+def unreadable_template(day):
+    each_command_tells_one_box(day, names_the_template)
 
 
 if __name__ == "__main__":

@@ -28,6 +28,8 @@ TEST(AppMessageText, EnglishTextsOfTheLibrariesInRussian) {
       {u"Cannot open file \"/home/u/a.xml\". " + NoEntry,
        u"Не удалось открыть файл \"/home/u/a.xml\": файл не найден"},
       {u"Field 'Цена' must have a value", u"Поле \"Цена\" должно быть заполнено"},
+      {u"Out of memory", u"Недостаточно памяти"},
+      {u"Out of memory while expanding memory stream", u"Недостаточно памяти"},
       // The dataset's inner name goes; a Russian text stays as it is.
       {u"Ord: Не удается найти строку", u"Не удается найти строку"},
       {u"База данных занята другой программой", u"База данных занята другой программой"},

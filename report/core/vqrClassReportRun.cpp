@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "platform/classes/Streams.h"
 #include "platform/controls/Forms.h"
@@ -103,8 +104,13 @@ class TTempFileGuard {
 public:
   TTempFileGuard() = default;
   void SetName(const String& Name) { FName = Name; }
+  // Nothing leaves a destructor: a file that cannot be removed now (memory running out) is
+  // left in the temporary folder.
   ~TTempFileGuard() {
-    if (!FName.empty()) DeleteFile(FName);
+    try {
+      if (!FName.empty()) DeleteFile(FName);
+    } catch (...) {
+    }
   }
   TTempFileGuard(const TTempFileGuard&) = delete;
   TTempFileGuard& operator=(const TTempFileGuard&) = delete;
@@ -148,7 +154,8 @@ bool TvqrReport::PrepareScript() {
 }
 
 // Step 5 of a run: the document events, the script and the engine. Exceptions of the
-// platform's class become error lines; the result says whether the engine built the report.
+// platform's class become error lines, running out of memory the table's line for it; the
+// result says whether the engine built the report.
 bool TvqrReport::RunGuarded() {
   bool Result = false;
   bool EngineDone = false;
@@ -179,6 +186,10 @@ bool TvqrReport::RunGuarded() {
         Result = true;
       }
     }
+  } catch (const EOutOfMemory&) {
+    FErrors->Add(ResText(u"clOutOfMemory"));
+  } catch (const std::bad_alloc&) {
+    FErrors->Add(ResText(u"clOutOfMemory"));
   } catch (const Exception& E) {
     FErrors->Add(E.Message());
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 
 #include "platform/classes/IniFiles.h"
 #include "platform/classes/Registry.h"
@@ -21,6 +22,7 @@
 #include "report/core/vqrClassAbstract.h"
 #include "report/core/vqrRes.h"
 #include "report/core/vqrUtils.h"
+#include "script/ks_iinterpreter.h"
 
 namespace fs = std::filesystem;
 
@@ -177,6 +179,39 @@ TEST(vqrPrepareReport, AScriptThatDoesNotCompileStopsTheRunWithItsMessage) {
   EXPECT_EQ(Lines(F.Log), u"");
   ASSERT_EQ(F.Report.Errors()->Count(), 1);
   EXPECT_TRUE(F.Report.Errors()->Strings(0).starts_with(u"Ошибка в скрипте "));
+}
+
+// Memory running out in a run, in the engine or in a host call of the script (where it is the
+// script's run-time error), ends the run with the table's line for it: one box, in Russian.
+TEST(vqrPrepareReport, MemoryRunningOutEndsTheRunWithOneRussianLine) {
+  struct THookReset {
+    ~THookReset() { TvqrReport::SetPrepareScriptHook(nullptr); }
+  } HookReset;
+  TvqrReport::SetPrepareScriptHook([](TvqrReport* R) {
+    R->Script()->AddMethod(u"procedure Hog", TksCallMethodEvent([](TObject*, TksClassRef, const String&, Variant&) -> Variant {
+                             throw std::bad_alloc();
+                           }));
+  });
+  const struct {
+    const char* Name;
+    const char16_t* Script;
+    bool EngineRunsOut;
+  } Cases[] = {{"the engine", u"begin\r\nend.", true}, {"the script", u"begin\r\n  Hog\r\nend.", false}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TReportFixture F;
+    F.Report.EngineOptions()->SetNewSilentMode(simMessageBoxes);
+    std::vector<String> Boxes;
+    SetErrorBoxHandler([&Boxes](const String&, const String& Text) { Boxes.push_back(Text); });
+    F.Report.ScriptText()->SetText(C.Script);
+    if (C.EngineRunsOut) F.Engine->OnRun = []() -> bool { throw std::bad_alloc(); };
+    bool Built = true;
+    EXPECT_NO_THROW(Built = F.Report.PrepareReport(false));
+    SetErrorBoxHandler(nullptr);
+    EXPECT_FALSE(Built);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], u"Были обнаружены следующие ошибки:\r\nНедостаточно памяти\r\n");
+  }
 }
 
 // The temporary copy of the template is removed even when reading it back fails.
