@@ -8,11 +8,20 @@
 //            INSERT a row into a table indexed on PARENT_ID
 //   delete   the last row deleted (Last, Delete) until none is left; SQLite: one DELETE by ID a
 //            row, the last inserted first
+//   random   append as above, then a row at a random place deleted (SetRecNo, Delete) until none
+//            is left, the same places on both sides; this and the next three without SQLite
+//   chain    as random, the rows in chains of a hundred, each under the one before
+//   cfirst   as random, the rows in reverse order: children before their parents, adopted by
+//            each parent as it comes (FullBuildCheck)
+//   cchain   the chains in reverse order, adopted as cfirst
+//   Each of these is also timed in tree mode at a quarter of the rows: the time a row may grow
+//   as a cache holds less of the tree, not with the rows (a quadratic step makes it four times).
+//   Before timing, the tree's rows are checked to be every row, each under its parent's.
 //   sorted   SortOrder "NM", the rows read through a driver under one parent record (one record
 //            on open, the rest by Last); SQLite: one INSERT a row into a table indexed on
 //            (PARENT_ID, NM)
-//   wide     append and delete as above with every row but the first under the first: one parent
-//            with all the others as its children
+//   wide     append and delete as the first with every row but the first under the first: one
+//            parent with all the others as its children
 //   kept     appends and deletes in tree mode at a tenth of the rows (20,000 at most) with the
 //            rows kept through each change against rebuilt after it (TMemoryTreeListZk::KeepRows
 //            off): both checked to give the same rows in the same order
@@ -20,10 +29,15 @@
 //   MemTableTreeEditBench [rows] [runs] [case]
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
+#include <unordered_set>
 
 #include "bench/MemTableBenchRows.h"
 #include "gridlib/memtable/DataDriverZk.h"
@@ -118,12 +132,24 @@ struct TFigures {
   double Tree, Plain, Sql;
 };
 
+// Sql 0: not timed.
 void Print(const char* Case, const TFigures& F) {
-  std::printf("%-7s tree %8.3f s   plain %8.3f s   sqlite %8.3f s   tree/plain %6.2f   tree/sqlite %6.2f\n",
-              Case, F.Tree, F.Plain, F.Sql, F.Tree / F.Plain, F.Tree / F.Sql);
+  std::printf("%-7s tree %8.3f s   plain %8.3f s   tree/plain %6.2f", Case, F.Tree, F.Plain, F.Tree / F.Plain);
+  if (F.Sql > 0) std::printf("   sqlite %8.3f s   tree/sqlite %6.2f", F.Sql, F.Tree / F.Sql);
+  std::printf("\n");
 }
 
 // --- append and delete ------------------------------------------------------------------------------
+
+// An order of the rows and a way to delete them.
+struct TPattern {
+  const char* Append;
+  const char* Delete;
+  std::function<std::vector<TRow>(int)> MakeRows;  // the rows of the pattern for a count
+  bool ChildrenFirst;  // the tree adopts children that came before their parents (FullBuildCheck)
+  bool RandomDelete;   // rows deleted at random places, not the last one (always a leaf) each time
+  bool Sql = false;    // SQLite timed too
+};
 
 void AppendAll(TMemTableZk& T, const std::vector<TRow>& Rows) {
   TField* Id = T.FieldByName(u"ID");
@@ -141,39 +167,97 @@ void AppendAll(TMemTableZk& T, const std::vector<TRow>& Rows) {
   }
 }
 
-void DeleteAll(TMemTableZk& T) {
-  while (!T.IsEmpty()) {
-    T.Last();
+// The rows at which the deletes happen, one a row left: the same for both sides.
+std::vector<int> DeleteRows(std::size_t Count, bool Random) {
+  std::vector<int> At;
+  std::mt19937 R(7);
+  for (std::size_t Left = Count; Left > 0; --Left)
+    At.push_back(Random ? 1 + static_cast<int>(R() % Left) : static_cast<int>(Left));
+  return At;
+}
+
+void DeleteAll(TMemTableZk& T, const std::vector<int>& At) {
+  for (int RecNo : At) {
+    if (RecNo == T.RecordCount())
+      T.Last();
+    else
+      T.SetRecNo(RecNo);
     T.Delete();
   }
 }
 
+// Every record in the tree under the record its parent key names (one there: the rows' IDs are
+// unique and make no loop), every other at the top.
+void CheckTreeShape(TMemTableZk& T, const std::vector<TRow>& Rows) {
+  std::unordered_set<int> Ids;
+  for (const TRow& R : Rows) Ids.insert(R.Id);
+  TMemoryTreeListZk* Tree = T.RecordsView()->MemoryTreeList();
+  if (Tree->VisibleCount() != static_cast<int>(Rows.size())) Fail("tree rows");
+  for (int I = 0; I < Tree->VisibleCount(); ++I) {
+    TMemRecViewZk* Node = Tree->GetVisibleNode(I);
+    const Variant Ref = Node->Rec()->GetDataValue(2, dvvValueZk);
+    const bool Top = Ref.IsNull() || !Ids.count(Ref.AsInteger());
+    TMemRecViewZk* Parent = Node->NodeParent();
+    if (Top ? Parent->Rec() != nullptr
+            : !Parent->Rec() || Parent->Rec()->GetDataValue(0, dvvValueZk).AsInteger() != Ref.AsInteger())
+      Fail("tree shape");
+  }
+}
+
 // Appends then deletes on one table; the append's rows checked against the rows themselves.
-void EditSide(bool Tree, const std::vector<TRow>& Rows, double& Append, double& Delete) {
+void EditSide(bool Tree, const TPattern& P, const std::vector<TRow>& Rows, double& Append, double& Delete) {
   TMemTableZk T(nullptr);
   AddFields(T);
   T.CreateDataSet();
-  if (Tree) MakeTree(T);
+  if (Tree) {
+    T.TreeList()->SetFullBuildCheck(P.ChildrenFirst);
+    MakeTree(T);
+  }
   Append = CpuSeconds([&] { AppendAll(T, Rows); });
   const std::vector<int> Ids = RowIds(T);
   std::int64_t Expected = 0;
   for (const TRow& R : Rows) Expected += R.Id;
   if (Ids.size() != Rows.size() || IdSum(Ids) != Expected) Fail(Tree ? "tree append" : "plain append");
-  Delete = CpuSeconds([&] { DeleteAll(T); });
+  if (Tree) CheckTreeShape(T, Rows);
+  const std::vector<int> At = DeleteRows(Rows.size(), P.RandomDelete);
+  Delete = CpuSeconds([&] { DeleteAll(T, At); });
   if (T.RecordsView()->Count() != 0 || T.MemTableData()->RecordsList()->Count() != 0)
     Fail(Tree ? "tree delete" : "plain delete");
 }
 
-void EditCase(const std::vector<TRow>& Rows, int Runs, const char* AppendName, const char* DeleteName) {
+// The tree's time at a quarter of the rows against all of them: a linear append or delete takes
+// four times as long, a quadratic one sixteen.
+// A cache holds less of the larger tree: a row may take somewhat longer (as it does in the plain
+// table, shown beside), not four times.
+void CheckGrowth(const TPattern& P, int N, int Runs, const TFigures& Append, const TFigures& Delete) {
+  if (N < 4000) return;
+  const std::vector<TRow> Quarter = P.MakeRows(N / 4);
+  std::vector<double> QA[2], QD[2];
+  for (int Run = 0; Run < Runs; ++Run)
+    for (int Tree = 0; Tree < 2; ++Tree) {
+      double A = 0, D = 0;
+      EditSide(Tree == 1, P, Quarter, A, D);
+      QA[Tree].push_back(A);
+      QD[Tree].push_back(D);
+    }
+  const double GrowA = Append.Tree / Median(QA[1]) / 4, GrowD = Delete.Tree / Median(QD[1]) / 4;
+  std::printf("%-8s time a row at %d rows against %d: append tree %5.2f plain %5.2f, delete tree %5.2f plain %5.2f\n",
+              P.Append, N, N / 4, GrowA, Append.Plain / Median(QA[0]) / 4, GrowD, Delete.Plain / Median(QD[0]) / 4);
+  if (GrowA > 2.5 || GrowD > 2.5) Fail("tree time grows faster than the rows");
+}
+
+void EditCase(const TPattern& P, int N, int Runs) {
+  const std::vector<TRow> Rows = P.MakeRows(N);
   std::vector<double> TA, TD, PA, PD, SA, SD;
   for (int Run = 0; Run < Runs; ++Run) {
     double A = 0, D = 0;
-    EditSide(true, Rows, A, D);
+    EditSide(true, P, Rows, A, D);
     TA.push_back(A);
     TD.push_back(D);
-    EditSide(false, Rows, A, D);
+    EditSide(false, P, Rows, A, D);
     PA.push_back(A);
     PD.push_back(D);
+    if (!P.Sql) continue;
     TSql S;
     SqlExec(S.Db, "CREATE TABLE T (ID INTEGER PRIMARY KEY, NM TEXT, PARENT_ID INTEGER);"
                   "CREATE INDEX T_PARENT ON T (PARENT_ID)");
@@ -190,8 +274,11 @@ void EditCase(const std::vector<TRow>& Rows, int Runs, const char* AppendName, c
     }));
     if (S.Scalar("SELECT COUNT(*) FROM T") != 0) Fail("sqlite delete");
   }
-  Print(AppendName, {Median(TA), Median(PA), Median(SA)});
-  Print(DeleteName, {Median(TD), Median(PD), Median(SD)});
+  const TFigures Append{Median(TA), Median(PA), P.Sql ? Median(SA) : 0};
+  const TFigures Delete{Median(TD), Median(PD), P.Sql ? Median(SD) : 0};
+  Print(P.Append, Append);
+  Print(P.Delete, Delete);
+  CheckGrowth(P, N, Runs, Append, Delete);
 }
 
 // The rows with every one but the first under the first.
@@ -200,6 +287,20 @@ std::vector<TRow> UnderOneParent(std::vector<TRow> Rows) {
     Rows[I].ParentNull = false;
     Rows[I].Parent = Rows.front().Id;
   }
+  return Rows;
+}
+
+// The rows in chains of a hundred, each under the one before.
+std::vector<TRow> Chains(std::vector<TRow> Rows) {
+  for (std::size_t I = 0; I < Rows.size(); ++I) {
+    Rows[I].ParentNull = I % 100 == 0;
+    Rows[I].Parent = Rows[I].ParentNull ? 0 : Rows[I - 1].Id;
+  }
+  return Rows;
+}
+
+std::vector<TRow> Reversed(std::vector<TRow> Rows) {
+  std::reverse(Rows.begin(), Rows.end());
   return Rows;
 }
 
@@ -295,8 +396,21 @@ int main(int Argc, char** Argv) {
   auto Wanted = [&](const char* Case) { return Only.empty() || Only == Case; };
   std::printf("rows %d, runs %d (median, CPU seconds)\n", N, Runs);
   const std::vector<TRow> Rows = MakeRows(N);
-  if (Wanted("append") || Wanted("delete")) EditCase(Rows, Runs, "append", "delete");
-  if (Wanted("wide")) EditCase(UnderOneParent(Rows), Runs, "wide+", "wide-");
+  // Random parents listed first (MakeRows), in chains, children before parents, all under one.
+  const auto Forest = [](int Count) { return MakeRows(Count); };
+  const auto Chained = [](int Count) { return Chains(MakeRows(Count)); };
+  const TPattern Patterns[] = {
+      {"append", "delete", Forest, false, false, true},
+      {"random+", "random-", Forest, false, true},
+      {"chain+", "chain-", Chained, false, true},
+      {"cfirst+", "cfirst-", [](int Count) { return Reversed(MakeRows(Count)); }, true, true},
+      {"cchain+", "cchain-", [&](int Count) { return Reversed(Chained(Count)); }, true, true},
+      {"wide+", "wide-", [](int Count) { return UnderOneParent(MakeRows(Count)); }, false, false, true},
+  };
+  for (const TPattern& P : Patterns) {
+    const std::string Name(P.Append, std::strlen(P.Append) - (P.Append[std::strlen(P.Append) - 1] == '+'));
+    if (Wanted(Name.c_str()) || (Name == "append" && Wanted("delete"))) EditCase(P, N, Runs);
+  }
   if (Wanted("sorted")) SortedCase(Rows, Runs);
   if (Wanted("kept")) KeptCase(Rows);
   return 0;

@@ -559,7 +559,7 @@ void TMemoryTreeListZk::AdoptWaitingNodes(TMemRecViewZk* Node) {
   std::vector<TMemRecViewZk*> Waiting;
   auto Consider = [&](TMemRecViewZk* C) {
     if (C->Parent() == Node || C->IsSelfOrAncestorOf(Node)) return;
-    if (Node->Level() + 1 + C->SubtreeDepth() > MaxLevel()) return;
+    if (!FitsUnder(C, Node)) return;
     Waiting.push_back(C);
   };
   for (TMemRecViewZk* C = FirstFiled; C; C = FByParentKey.Next(C)) Consider(C);
@@ -573,7 +573,19 @@ void TMemoryTreeListZk::AdoptWaitingNodes(TMemRecViewZk* Node) {
   std::sort(Waiting.begin(), Waiting.end(), [](TMemRecViewZk* A, TMemRecViewZk* B) {
     return A->Rec()->Index() < B->Rec()->Index();
   });
-  for (TMemRecViewZk* C : Waiting) PlaceUnder(C, Node);
+  std::vector<TBaseTreeNodeZk*> Left;  // the parents they leave, but the root
+  for (TMemRecViewZk* C : Waiting) {
+    if (C->Parent() != Root()) Left.push_back(C->Parent());
+    // Their rows come back under Node's, which AddRecordNode inserts with its subtree.
+    if (FAdoptedTakeRows) RemoveRows(C);
+    PlaceUnder(C, Node);
+  }
+  // A parent left may have shown only for the children it lost.
+  for (TBaseTreeNodeZk* P : Left) {
+    const bool Was = P->Visible();
+    UpdateNodeState(static_cast<TMemRecViewZk*>(P), true);
+    if (P->Visible() != Was) ++FPathFlips;
+  }
 }
 
 bool TMemoryTreeListZk::WholeBuild = true;
@@ -679,9 +691,11 @@ bool TMemoryTreeListZk::BuildWhole(const std::vector<TMemoryRecordZk*>& Recs) {
   return true;
 }
 
-// A parent no deeper than the child's own needs no depth worked out.
+// A parent no deeper than the child's own needs no depth worked out, nor does one where the
+// deepest level the tree has reached would fit: no walk over the subtree of each node adopted.
 bool TMemoryTreeListZk::FitsUnder(const TMemRecViewZk* Child, const TBaseTreeNodeZk* Parent) const {
   if (Parent->Level() <= Child->Parent()->Level()) return true;
+  if (Parent->Level() + 1 + DeepestLevel() - Child->Level() <= MaxLevel()) return true;
   return Parent->Level() + 1 + Child->SubtreeDepth() <= MaxLevel();
 }
 
@@ -880,17 +894,20 @@ TMemRecViewZk* TMemoryTreeListZk::AddRecordNode(TMemoryRecordZk* MemRecord) {
   const bool Keep = KeepRows && !FVisibleItemsObsolete;
   if (FAdding.Rec == MemRecord) FetchPlacing();
   TMemRecViewZk* Node = nullptr;
+  const unsigned Flips = FPathFlips;
+  FAdoptedTakeRows = Keep;
   if (FAdding.Rec == MemRecord && FAdding.HandOver)
     Node = AddChildAtKey(String(), MemRecord, std::move(FAdding.Key), std::move(FAdding.ParentKey));
   else
     Node = AddChildAtKey(String(), MemRecord);
+  FAdoptedTakeRows = false;
   FAdding = TAddingKeys();
-  const bool Placed = FPlaced.Node == Node;
+  // The row found before the node while it was placed may be one it has adopted since.
+  const bool Placed = FPlaced.Node == Node && Node->Count() == 0;
   FPlaced.Node = nullptr;
-  const unsigned Flips = FPathFlips;
   UpdateNodeState(Node, true);
-  // Taking in waiting children, or a parent shown or hidden by the new node, changes more rows.
-  if (Keep && Node->Count() == 0 && FPathFlips == Flips && InsertRows(Node, Placed ? &FPlaced.RowBefore : nullptr))
+  // A parent shown or hidden by the new node (or by a node it adopted leaving) changes more rows.
+  if (Keep && FPathFlips == Flips && InsertRows(Node, Placed ? &FPlaced.RowBefore : nullptr))
     FVisibleItemsObsolete = false;
   return Node;
 }

@@ -364,6 +364,8 @@ private:
   // Counts the ancestors UpdateNodeState has shown or hidden: a change that moved it showed
   // or hid more rows than its node's own.
   unsigned FPathFlips = 0;
+  // Set while an added node is given its rows: the nodes it adopts take theirs out first.
+  bool FAdoptedTakeRows = false;
   String FSortOrder;
   TMemoryTreeListOrderByList FOrderByList{this};
   // The stamp of valid node sort keys and the field they were made from.
