@@ -31,6 +31,7 @@
 #include <QRawFont>
 
 #include "platform/graphics/Bitmap_p.h"
+#include "platform/graphics/ComposedCluster.h"
 #include "platform/graphics/GlyphCache.h"
 #include "platform/graphics/GlyphRaster.h"
 #include "platform/graphics/LineLayout.h"
@@ -505,7 +506,8 @@ void WriteHiddenText(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
   const double Em = std::max(Face.Em, 1.0);
   const double From = Visible.left() - Face.Box.Right - Em, To = Visible.right() - Face.Box.Left + Em;
   P.setPen(QColor(0, 0, 0, 0));
-  // The characters [Start, Start + Length) over the cluster [Left, Right).
+  // The characters [Start, Start + Length) over the cluster [Left, Right); a letter and its
+  // accent that compose to one character are written as that character.
   const auto WriteCluster = [&](int Start, int Length, int Left, int Right, bool Reversed) {
     if (Right <= Left || Right <= From || Left >= To) return;
     struct TChar {
@@ -515,8 +517,9 @@ void WriteHiddenText(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
     };
     std::vector<TChar> Chars;
     double Sum = 0;
-    for (int I = Start; I < Start + Length; ++I) {
-      const auto Code = CodeAt(T.Text, std::size_t(I));
+    const String Cluster = ComposedCluster(std::u16string_view(T.Text).substr(std::size_t(Start), std::size_t(Length)));
+    for (std::size_t I = 0; I < Cluster.size(); ++I) {
+      const auto Code = CodeAt(Cluster, I);
       if (!Code) continue;
       std::uint32_t Glyph = Service.GlyphIndex(Face.Request, *Code);
       const TTextFace* Draw = &Face;
@@ -529,12 +532,15 @@ void WriteHiddenText(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
       Sum += Chars.back().Advance;
     }
     if (Chars.empty() || Sum <= 0) return;
+    // Written from the left in the order they show, a cluster read right to left last
+    // character first: a reader turns the run round, and a mark (which does not advance)
+    // written after its letter but to its left would stand apart as a word of its own.
+    if (Reversed) std::reverse(Chars.begin(), Chars.end());
     TPdfGlyphRuns Runs;
-    double X = Reversed ? Sum : 0;
+    double X = 0;
     for (const TChar& C : Chars) {
-      if (Reversed) X -= C.Advance;
       Runs.Add(*C.Face, C.Glyph, QPointF(X, 0));
-      if (!Reversed) X += C.Advance;
+      X += C.Advance;
     }
     P.save();
     P.translate(Left, 0);

@@ -309,11 +309,13 @@ namespace {
 // in their fallback fonts (each change of font inside the text object), ending in the memo's
 // font again. A line given a Width (points) is justified to it: what its glyphs (each with the
 // character spacing CS) leave of it is shared out over its blanks in the memo's font; a line
-// without blanks keeps its own width.
+// without blanks keeps its own width. A cluster whose glyphs the text map does not read back
+// as its characters is marked with them as its actual text.
 std::string TextShowing(TvqrPDFFont* Font, const String& Line, bool RTL, int FontSize,
                         Extended Width = 0, Extended CS = 0) {
   std::vector<TvqrPDFFont::TFontChange> Changes;
-  const std::vector<std::uint16_t>& Glyphs = Font->RemapString(Line, RTL, nullptr, &Changes);
+  std::vector<TvqrPDFFont::TActualText> Texts;
+  const std::vector<std::uint16_t>& Glyphs = Font->RemapString(Line, RTL, nullptr, &Changes, &Texts);
   const std::u16string_view Ids(reinterpret_cast<const char16_t*>(Glyphs.data()), Glyphs.size());
   // The blanks the screen widens (a space and a no-break space), where the memo's font shows,
   // and the glyphs' own width.
@@ -359,16 +361,30 @@ std::string TextShowing(TvqrPDFFont* Font, const String& Line, bool RTL, int Fon
     }
     Out += "] TJ\r\n";
   };
+  // Up to To, each marked cluster inside its own marked-content sequence.
+  std::size_t NextText = 0;
+  const auto ShowTo = [&](std::size_t To) {
+    for (; NextText < Texts.size() && Texts[NextText].First < To; ++NextText) {
+      const TvqrPDFFont::TActualText& T = Texts[NextText];
+      Show(T.First);
+      Out += "/Span <</ActualText <FEFF";
+      AppendHexOfUnicodeText(Out, T.Text);
+      Out += ">>> BDC\r\n";
+      Show(T.First + T.Count);
+      Out += "EMC\r\n";
+    }
+    Show(To);
+  };
   if (Changes.empty()) {
-    Show(Ids.size());
+    ShowTo(Ids.size());
     return Out;
   }
   const auto Select = [&](const TvqrPDFFont* F) { Out += F->Name + " " + Dec(FontSize) + " Tf\r\n"; };
   for (const auto& C : Changes) {
-    Show(C.At);
+    ShowTo(C.At);
     Select(C.Font);
   }
-  Show(Glyphs.size());
+  ShowTo(Glyphs.size());
   if (Changes.back().Font != Font) Select(Font);
   return Out;
 }

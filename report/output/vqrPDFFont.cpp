@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/graphics/ComposedCluster.h"
 #include "platform/graphics/Graphics.h"
 #include "report/core/vqrExpression.h"
 #include "report/output/vqrPDFFontProgram.h"
@@ -60,7 +61,8 @@ void TvqrPDFFont::Record(std::uint16_t Glyph, double Advance, std::u16string_vie
 
 const std::vector<std::uint16_t>& TvqrPDFFont::RemapString(std::u16string_view Str, bool RTL,
                                                            std::vector<double>* Advances,
-                                                           std::vector<TFontChange>* Changes) {
+                                                           std::vector<TFontChange>* Changes,
+                                                           std::vector<TActualText>* Texts) {
   static const std::vector<std::uint16_t> None;
   if (Str.empty()) return None;
   FKey.assign(1, RTL ? u'R' : u'L');
@@ -82,6 +84,7 @@ const std::vector<std::uint16_t>& TvqrPDFFont::RemapString(std::u16string_view S
   const TShaped& Found = It->second;
   if (Advances) Advances->insert(Advances->end(), Found.Advances.begin(), Found.Advances.end());
   if (Changes) *Changes = Found.Changes;
+  if (Texts) *Texts = Found.Texts;
   return Found.Glyphs;
 }
 
@@ -121,6 +124,7 @@ void TvqrPDFFont::ShapeItem(std::u16string_view Run, bool RTL, bool Nominal, TSh
   // font that has its characters (the one the screen draws them with), in visual order.
   Out.Glyphs.resize(Before);
   Out.Advances.resize(Before);
+  std::erase_if(Out.Texts, [Before](const TActualText& T) { return T.First >= Before; });
   std::vector<TFontService::TFontSpan> Spans = TFontService::Instance().FallbackSpans(FRequest, Run);
   if (RTL) std::reverse(Spans.begin(), Spans.end());
   for (const auto& Span : Spans) {
@@ -138,8 +142,47 @@ void TvqrPDFFont::NoteFont(TShaped& Out, std::size_t At, TvqrPDFFont* Font) {
   if (Font != Current) Out.Changes.push_back({At, Font});
 }
 
+namespace {
+
+std::uint16_t GlyphOf(const TShapedGlyph& G) {
+  return std::uint16_t(std::min<std::uint32_t>(G.GlyphId, 0xFFFF));
+}
+
+// Text read right to left in the order its glyphs stand: readers take a glyph's characters
+// in the order the glyph gives them and turn the whole run round, so a cluster's characters
+// are given last first (a surrogate pair stays as it is).
+std::u16string InGlyphOrder(std::u16string_view Text, bool RTL) {
+  std::u16string Out(Text);
+  if (!RTL) return Out;
+  std::reverse(Out.begin(), Out.end());
+  for (std::size_t I = 0; I + 1 < Out.size(); ++I)
+    if (Out[I] >= 0xDC00 && Out[I] < 0xE000 && Out[I + 1] >= 0xD800 && Out[I + 1] < 0xDC00) {
+      std::swap(Out[I], Out[I + 1]);
+      ++I;
+    }
+  return Out;
+}
+
+// The characters of Text, each as its place and length (a surrogate pair as one).
+std::vector<std::pair<std::size_t, std::size_t>> CharactersOf(std::u16string_view Text) {
+  std::vector<std::pair<std::size_t, std::size_t>> Out;
+  for (std::size_t C = 0; C < Text.size();) {
+    const bool Pair = Text[C] >= 0xD800 && Text[C] < 0xDC00 && C + 1 < Text.size() &&
+                      Text[C + 1] >= 0xDC00 && Text[C + 1] < 0xE000;
+    Out.emplace_back(C, Pair ? 2 : 1);
+    C += Pair ? 2 : 1;
+  }
+  return Out;
+}
+
+char32_t CodeOf(std::u16string_view Char) {
+  return Char.size() == 2 ? 0x10000 + ((char32_t(Char[0]) - 0xD800) << 10) + (Char[1] - 0xDC00)
+                          : Char[0];
+}
+
+}  // namespace
+
 void TvqrPDFFont::ShapeRun(std::u16string_view Run, bool RTL, bool Nominal, TShaped& Out) {
-  const char16_t Default[] = {char16_t(FMetrics.otmTextMetrics.tmDefaultChar)};
   auto& Service = TFontService::Instance();
   const std::vector<TShapedGlyph>& Glyphs = FRunGlyphs;
   if (Nominal && !RTL && Service.NominalGlyphs(FRequest, Run, FRunGlyphs)) {
@@ -174,31 +217,81 @@ void TvqrPDFFont::ShapeRun(std::u16string_view Run, bool RTL, bool Nominal, TSha
   }
   Out.Glyphs.reserve(Out.Glyphs.size() + Glyphs.size());
   Out.Advances.reserve(Out.Advances.size() + Glyphs.size());
-  for (const auto& G : Glyphs) {
-    const std::size_t Cluster = std::size_t(G.Cluster);
-    const std::uint16_t Id = std::uint16_t(std::min<std::uint32_t>(G.GlyphId, 0xFFFF));
-    // An invisible character (a zero-width space, a joiner) is shaped as an empty glyph that
-    // does not advance; written, it would move the text on by that glyph's width in the font's
-    // list (a space's), so it is left out.
-    if (G.XAdvance == 0 && IsBlank(Id)) continue;
-    // A cluster start holds its end, turned negative (~End) once its first glyph is met.
-    int& Mark = FNextStart[Cluster];
-    const bool First = Mark >= 0;
-    if (First) Mark = ~Mark;
-    const std::u16string_view ClusterText = Run.substr(Cluster, std::size_t(~Mark) - Cluster);
-    const double Width =
-        IsUsed(Id) ? G.XAdvance : OwnAdvance(Id, ClusterText, RTL, G.XAdvance);
-    if (First) {
-      // The first glyph met of its cluster carries the cluster's text.
-      Record(Id, Width, ClusterText, false);
-    } else {
-      // A further glyph of a cluster (a decomposed character): its text is carried by the
-      // first one, so it only gets the default character until a real use maps it.
-      Record(Id, Width, std::u16string_view(Default, 1), true);
+  // A cluster's glyphs follow one another (shaping keeps clusters whole and in order).
+  std::vector<const TShapedGlyph*> Cluster;
+  for (std::size_t I = 0; I < Glyphs.size();) {
+    const std::size_t Start = std::size_t(Glyphs[I].Cluster);
+    Cluster.clear();
+    for (; I < Glyphs.size() && std::size_t(Glyphs[I].Cluster) == Start; ++I) {
+      const TShapedGlyph& G = Glyphs[I];
+      // An invisible character (a zero-width space, a joiner) is shaped as an empty glyph that
+      // does not advance; written, it would move the text on by that glyph's width in the
+      // font's list (a space's), so it is left out.
+      if (G.XAdvance == 0 && IsBlank(GlyphOf(G))) continue;
+      Cluster.push_back(&G);
     }
-    Out.Glyphs.push_back(Id);
-    Out.Advances.push_back(G.XAdvance);
+    if (!Cluster.empty())
+      RecordCluster(Cluster, Run.substr(Start, std::size_t(FNextStart[Start]) - Start), RTL, Out);
   }
+}
+
+void TvqrPDFFont::RecordCluster(const std::vector<const TShapedGlyph*>& Glyphs,
+                                std::u16string_view ClusterText, bool RTL, TShaped& Out) {
+  const std::size_t First = Out.Glyphs.size();
+  // A letter and its accent drawn as one glyph read back as the one character they make.
+  const std::u16string Text = InGlyphOrder(ComposedCluster(ClusterText), RTL);
+  const auto Width = [&](const TShapedGlyph& G) {
+    const std::uint16_t Id = GlyphOf(G);
+    return IsUsed(Id) ? G.XAdvance : OwnAdvance(Id, ClusterText, RTL, G.XAdvance);
+  };
+  if (Glyphs.size() == 1) {
+    // The cluster's only glyph carries its text.
+    Record(GlyphOf(*Glyphs[0]), Width(*Glyphs[0]), Text, false);
+  } else {
+    // Several glyphs (a letter and its marks): a glyph that is a character's own glyph carries
+    // that character; the first other one in reading order carries the characters left,
+    // until a use of its own maps it, and the rest the default character.
+    const auto Chars = CharactersOf(ClusterText);
+    std::vector<bool> Claimed(Chars.size(), false);
+    std::vector<std::u16string_view> Own(Glyphs.size());
+    for (std::size_t K = 0; K < Glyphs.size(); ++K)
+      for (std::size_t C = 0; C < Chars.size(); ++C) {
+        const std::u16string_view Char = ClusterText.substr(Chars[C].first, Chars[C].second);
+        if (!Claimed[C] && NominalGlyph(CodeOf(Char)) == GlyphOf(*Glyphs[K])) {
+          Claimed[C] = true;
+          Own[K] = Char;
+          break;
+        }
+      }
+    std::u16string Left;
+    for (std::size_t C = 0; C < Chars.size(); ++C)
+      if (!Claimed[C]) Left += ClusterText.substr(Chars[C].first, Chars[C].second);
+    Left = InGlyphOrder(Left, RTL);
+    const char16_t Default[] = {char16_t(FMetrics.otmTextMetrics.tmDefaultChar)};
+    bool Carried = false;
+    for (std::size_t N = 0; N < Glyphs.size(); ++N) {
+      const std::size_t K = RTL ? Glyphs.size() - 1 - N : N;
+      const std::uint16_t Id = GlyphOf(*Glyphs[K]);
+      if (!Own[K].empty()) {
+        Record(Id, Width(*Glyphs[K]), Own[K], false);
+      } else if (!Carried && !Left.empty()) {
+        Record(Id, Width(*Glyphs[K]), Left, true);
+        Carried = true;
+      } else {
+        Record(Id, Width(*Glyphs[K]), std::u16string_view(Default, 1), true);
+      }
+    }
+  }
+  for (const TShapedGlyph* G : Glyphs) {
+    Out.Glyphs.push_back(GlyphOf(*G));
+    Out.Advances.push_back(G->XAdvance);
+  }
+  // The text map gives the cluster's text only through a single glyph mapped to exactly that
+  // text.
+  const TUsedGlyph& Used = FUsed[FIndex[Out.Glyphs[First]]];
+  const bool Mapped = Glyphs.size() == 1 && !Used.Fallback && Used.Text == Text;
+  if (!Mapped && !(Glyphs.size() == 1 && Out.Glyphs[First] == 0))
+    Out.Texts.push_back({First, Glyphs.size(), Text});
 }
 
 std::uint16_t TvqrPDFFont::NominalGlyph(char32_t Code) const {

@@ -40,14 +40,25 @@ public:
   using TFallbackSource = std::function<TvqrPDFFont*(const String& Family)>;
   void SetFallbackSource(TFallbackSource Source) { FFallbackSource = std::move(Source); }
 
+  // Glyphs [First, First + Count) of a text, one cluster, whose text map does not give the
+  // cluster's characters (a letter with its marks, a ligature read right to left, a glyph the
+  // map gives another text): the page writes Text for them as their actual text.
+  struct TActualText {
+    std::size_t First = 0, Count = 0;
+    std::u16string Text;
+    friend bool operator==(const TActualText&, const TActualText&) = default;
+  };
+
   // The glyph ids of Str in visual order (one 16-bit id each), recording new glyphs in the font
-  // that draws them; Advances receives each glyph's advance in 1/1000 em and Changes the changes
-  // of font (none when this font draws every glyph) when not null. A text shaped before is not
-  // shaped again: recording the same glyphs a second time changes nothing. The list stays
-  // valid until the next call.
+  // that draws them; Advances receives each glyph's advance in 1/1000 em, Changes the changes
+  // of font (none when this font draws every glyph) and Texts the clusters needing their
+  // actual text, in glyph order, when not null. A text shaped before is not shaped again:
+  // recording the same glyphs a second time changes nothing. The list stays valid until the
+  // next call.
   const std::vector<std::uint16_t>& RemapString(std::u16string_view Str, bool RTL,
                                                 std::vector<double>* Advances = nullptr,
-                                                std::vector<TFontChange>* Changes = nullptr);
+                                                std::vector<TFontChange>* Changes = nullptr,
+                                                std::vector<TActualText>* Texts = nullptr);
 
   // The PDF name of the family actually resolved, with ",Bold", ",Italic" or ",BoldItalic";
   // "#", blanks and delimiters and every byte outside 0x21-0x7E written as "#" and two hex digits.
@@ -96,6 +107,7 @@ private:
     std::vector<std::uint16_t> Glyphs;
     std::vector<double> Advances;
     std::vector<TFontChange> Changes;
+    std::vector<TActualText> Texts;
     bool Nominal = false;   // some advances are nominal, kerning left out
   };
   // Nominal: a run no substitution reaches may take its nominal glyphs without shaping (the
@@ -107,6 +119,10 @@ private:
   // One run of one bidi level shaped in this font, its glyphs recorded here and appended to Out.
   void ShapeRun(std::u16string_view Run, bool RTL, bool Nominal, TShaped& Out);
   std::vector<TShapedGlyph> FRunGlyphs;   // ShapeRun's nominal glyphs, reused
+  // Records the glyphs of one cluster, appends them to Out and notes the cluster's actual text
+  // when the text map will not give it back.
+  void RecordCluster(const std::vector<const TShapedGlyph*>& Glyphs, std::u16string_view ClusterText,
+                     bool RTL, TShaped& Out);
   // Notes that Font draws Out's glyphs from At on.
   void NoteFont(TShaped& Out, std::size_t At, TvqrPDFFont* Font);
   TFallbackSource FFallbackSource;

@@ -261,7 +261,9 @@ std::u16string TextOfGlyphs(const TvqrPDFFont& Pdf, const std::vector<std::uint1
 }  // namespace
 
 // In a left-to-right text a right-to-left run (Hebrew, Arabic with its lam-alef, Hebrew with a
-// point) comes out reversed, as it is shaped alone: its letters read from last to first.
+// point) comes out reversed, as it is shaped alone: its characters read from last to first,
+// also those of one glyph (the lam-alef) or of one cluster (a letter and its point), as a
+// reader turning the run round expects them.
 TEST(PdfContent, RightToLeftRunsOfALeftToRightTextAreReversed) {
   TFont Font;
   Font.SetName(u"DejaVu Sans");
@@ -270,8 +272,8 @@ TEST(PdfContent, RightToLeftRunsOfALeftToRightTextAreReversed) {
     std::u16string Run, OnPage;
   } Cases[] = {
       {u"שלום", u"םולש"},
-      {u"\u0633\u0644\u0627\u0645", u"\u0645\u0644\u0627\u0633"},   // lam-alef is one glyph
-      {u"\u05D0\u05B8\u05D1", u"\u05D1\u05D0\u05B8"},
+      {u"\u0633\u0644\u0627\u0645", u"\u0645\u0627\u0644\u0633"},   // lam-alef is one glyph
+      {u"\u05D0\u05B8\u05D1", u"\u05D1\u05B8\u05D0"},
   };
   for (const auto& C : Cases) {
     const std::vector<std::uint16_t> Alone = Pdf.RemapString(C.Run, true);
