@@ -46,8 +46,27 @@ String FileText(const String& Line, std::u16string_view Head, const char16_t* Ru
   const String System = Trim(Line.substr(std::min(Line.size(), Pos + 1)));
   const String Cause = Opening && System == Utf8ToString(std::strerror(ENOENT))
                            ? String(u"файл не найден")
-                           : FileFailureCause(System);
+                           : FileFailureCause(System, Path);
   return Russian + Path + u"\": " + Cause;
+}
+
+// A value of the file that its field cannot read as its kind (a text in a number column).
+String MismatchText(const String& Field, const String& Expected) {
+  static const struct {
+    const char16_t* Kinds;
+    const char16_t* Russian;
+  } Kinds[] = {
+      {u" Integer Smallint Largeint Word AutoInc LongWord Shortint Byte ", u"целого числа"},
+      {u" Float Currency BCD FMTBcd Extended Single ", u"числа"},
+      {u" DateTime TimeStamp ", u"даты и времени"},
+      {u" Date ", u"даты"},
+      {u" Time ", u"времени"},
+      {u" Boolean ", u"логического значения"},
+  };
+  String Kind = u"значения другого типа";
+  for (const auto& K : Kinds)
+    if (String(K.Kinds).find(u" " + Expected + u" ") != String::npos) Kind = K.Russian;
+  return u"В поле \"" + Field + u"\" хранится текст вместо " + Kind;
 }
 
 String RussianLine(const String& Raw) {
@@ -88,6 +107,11 @@ String RussianLine(const String& Raw) {
       return u"\"" + Line.substr(1, Line.size() - Tail.size() - 1) + N.Russian;
   }
   if (StartsWith(Line, u"Out of memory")) return u"Недостаточно памяти";
+  if (StartsWith(Line, u"Type mismatch for field '") &&
+      Between(Line, Pos, u"Type mismatch for field '", u"', expecting: ", Field)) {
+    const std::size_t Actual = Line.find(u" actual: ", Pos);
+    if (Actual != String::npos) return MismatchText(Field, Line.substr(Pos, Actual - Pos));
+  }
   if (StartsWith(Line, u"Field '") && Between(Line, Pos, u"Field '", u"' must have a value", Field))
     return u"Поле \"" + Field + u"\" должно быть заполнено";
   return Line;

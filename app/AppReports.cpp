@@ -222,7 +222,7 @@ TPdfExportResult TAppReports::ExportPdf(const String& Name, const String& Defaul
       Result.Status = TPdfExportResult::psCancelled;
     } else {
       Result.Path = Pdf ? Pdf->TargetFileName() : FPdfFilter->FileName();
-      Result.Cause = FileFailureCause(Error);
+      Result.Cause = FileFailureCause(Error, Result.Path);
     }
     return Result;
   }

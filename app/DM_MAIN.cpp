@@ -11,6 +11,7 @@
 
 #include "app/AppDialogs.h"
 #include "app/AppForms.h"
+#include "app/AppMessageText.h"
 #include "app/DM_MAIN_p.h"
 #include "app/Uf_data.h"
 #include "gridlib/memtable/DataDriverZk.h"
@@ -303,11 +304,13 @@ void TDM::RefreshAllData() {
   // Each tab's data is reopened on its own: a part of the file that cannot be read (a damaged
   // table) fails its tab while the others open; the first error is raised at the end.
   std::exception_ptr First;
-  auto Step = [&First](const std::function<void()>& Reopen) {
+  auto Step = [this, &First](const std::function<void()>& Reopen) {
     try {
       Reopen();
-    } catch (const Exception&) {
-      if (!First) First = std::current_exception();
+    } catch (const Exception& E) {
+      if (First) return;
+      const String Text = ReadFailureText(E.Message());
+      First = Text == E.Message() ? std::current_exception() : std::make_exception_ptr(Exception(Text));
     }
   };
   Step([&] {
@@ -325,6 +328,14 @@ void TDM::RefreshAllData() {
 }
 
 void TDM::ReopenCatalogue() { ReopenKeepKey(Color); }
+
+// A value of the file that its field cannot read (a text where a number belongs: the file was
+// changed by another program) is told in Russian with the file; other failures name it already.
+String TDM::ReadFailureText(const String& Message) const {
+  if (Message.find(u"Type mismatch for field '") == String::npos) return Message;
+  return u"Не удалось прочитать файл базы данных \"" + Connection->DatabaseFileName() + u"\". " +
+         RussianMessage(Message);
+}
 
 // ===== base choice ============================================================================
 

@@ -111,6 +111,8 @@ public:
   void RefreshAllData();
   // Reopens the catalogue keeping the current colour.
   void ReopenCatalogue();
+  // Message, or for a value of the file its field cannot read, a Russian text naming the file.
+  String ReadFailureText(const String& Message) const;
   // After the error of a post or delete whose row another copy of the program had deleted
   // (the error names the record and what of the edit was not saved) has been shown: drops
   // that edit and reopens the data, so the next action works on what the file holds. Nothing

@@ -3,11 +3,51 @@
 #include "app/FileFailureCause.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
+#include <filesystem>
+
+#include <locale.h>
 
 #include "platform/rtl/SysUtils.h"
 
-String FileFailureCause(const String& Message) {
+namespace {
+
+// The error whose system sentence, in whatever language the system speaks now, Message holds;
+// 0 for none.
+int ErrorCodeIn(const String& Message) {
+  int Found = 0;
+  std::size_t Longest = 0;
+  for (int Code = 1; Code < 134; ++Code) {
+    const String Sentence = Utf8ToString(std::strerror(Code));
+    // The longest match wins: one sentence may hold another.
+    if (Sentence.size() > Longest && Message.find(Sentence) != String::npos) {
+      Found = Code;
+      Longest = Sentence.size();
+    }
+  }
+  return Found;
+}
+
+// The system's sentence for Code in Russian, or empty where the system has none.
+String RussianSystemSentence(int Code) {
+  static const locale_t Russian = newlocale(LC_MESSAGES_MASK, "ru_RU.UTF-8", locale_t(nullptr));
+  if (!Russian) return String();
+  const String Sentence = Utf8ToString(strerror_l(Code, Russian));
+  for (Char C : Sentence)
+    if (C >= u'\u0400' && C <= u'\u04FF') return Sentence;
+  return String();
+}
+
+bool FolderExists(const String& Path) {
+  if (Path.empty()) return false;
+  std::error_code Error;
+  return std::filesystem::is_directory(std::filesystem::path(StringToUtf8(Path)).parent_path(), Error);
+}
+
+}  // namespace
+
+String FileFailureCause(const String& Message, const String& Path) {
   static const struct {
     int Code;
     const char16_t* Cause;
@@ -24,8 +64,17 @@ String FileFailureCause(const String& Message) {
       {EBUSY, u"файл занят другой программой"},
       {ETXTBSY, u"файл занят другой программой"},
   };
-  // The sentence is compared as the system gives it now, in whatever language it speaks.
+  const int Code = ErrorCodeIn(Message);
+  if (Code == 0) return u"ошибка записи";
+  if (Code == ENOENT && FolderExists(Path)) {
+    // The folder is there and refuses the file: a folder of the system, not one for files.
+    const String System = RussianSystemSentence(Code);
+    return u"в этой папке нельзя создать файл" + (System.empty() ? String() : u" (" + System + u")");
+  }
   for (const auto& C : Causes)
-    if (Message.find(Utf8ToString(std::strerror(C.Code))) != String::npos) return C.Cause;
-  return u"ошибка записи";
+    if (C.Code == Code) return C.Cause;
+  const String System = RussianSystemSentence(Code);
+  if (System.empty()) return u"ошибка записи";
+  return String(1, Char(System[0] >= u'\u0410' && System[0] <= u'\u042F' ? System[0] + 0x20 : System[0])) +
+         System.substr(1);
 }

@@ -5,5 +5,8 @@
 
 // The cause named in Message (a failure text that ends with the system's sentence for the
 // error, as "Cannot create file "…". Permission denied"), in Russian: "нет места на диске",
-// "нет прав на запись в папку" and the like; a generic "ошибка записи" for any other.
-String FileFailureCause(const String& Message);
+// "нет прав на запись в папку" and the like. Path, when given, is the file: a "not found" for
+// a file whose folder exists is the folder refusing new files (as a system folder does). Any
+// other error is told in the system's own Russian sentence where it has one, else as a generic
+// "ошибка записи".
+String FileFailureCause(const String& Message, const String& Path = String());

@@ -30,6 +30,12 @@ TEST(AppMessageText, EnglishTextsOfTheLibrariesInRussian) {
       {u"Field 'Цена' must have a value", u"Поле \"Цена\" должно быть заполнено"},
       {u"Out of memory", u"Недостаточно памяти"},
       {u"Out of memory while expanding memory stream", u"Недостаточно памяти"},
+      {u"Color: Type mismatch for field 'IND', expecting: Integer actual: WideString",
+       u"В поле \"IND\" хранится текст вместо целого числа"},
+      {u"Type mismatch for field 'DT', expecting: DateTime actual: WideString",
+       u"В поле \"DT\" хранится текст вместо даты и времени"},
+      {u"Type mismatch for field 'P', expecting: Float actual: WideString",
+       u"В поле \"P\" хранится текст вместо числа"},
       // The dataset's inner name goes; a Russian text stays as it is.
       {u"Ord: Не удается найти строку", u"Не удается найти строку"},
       {u"База данных занята другой программой", u"База данных занята другой программой"},

@@ -152,10 +152,17 @@ TEST_F(AppPdfExport, AFailedWriteIsOneRussianBoxNamingTheFileAndTheCause) {
   const struct {
     const char* Name;
     std::function<void()> Block;
-    const char16_t* Cause;
+    const char16_t* Cause;   // the system's own sentence may follow it
   } Cases[] = {
       {"disk full", [&] { fs::create_symlink("/dev/full", Target); }, u"нет места на диске"},
       {"a folder of that name", [&] { fs::create_directory(Target); }, u"под этим именем уже есть папка"},
+      // The folder is there (a folder of the system) and takes no new file: never "not found".
+      {"a folder that takes no file",
+       [&] {
+         fs::remove_all(Target.parent_path());
+         fs::create_directory_symlink("/proc", Target.parent_path());
+       },
+       u"в этой папке нельзя создать файл"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -168,10 +175,11 @@ TEST_F(AppPdfExport, AFailedWriteIsOneRussianBoxNamingTheFileAndTheCause) {
     EXPECT_TRUE(Answerer->Messages.empty());
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Kind, TAppBoxKind::Error);
-    EXPECT_EQ(Boxes[0].Text, u"Не удалось сохранить файл \"" + Utf8ToString(Target.string()) + u"\": " +
-                                 String(C.Cause));
+    const String Told = u"Не удалось сохранить файл \"" + Utf8ToString(Target.string()) + u"\": " + C.Cause;
+    EXPECT_EQ(Boxes[0].Text.substr(0, Told.size()), Told);
     fs::remove(Target);
   }
+  fs::remove(Target.parent_path());
 }
 
 // The order's page turned to landscape in the preview ("apply to the current page") keeps every

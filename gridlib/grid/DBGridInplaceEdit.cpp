@@ -9,6 +9,7 @@
 #include "gridlib/toolkit/CalculatorZk.h"
 #include "gridlib/toolkit/DBCtrlsZk.h"
 #include "gridlib/toolkit/EditButtonControlZk.h"
+#include "gridlib/toolkit/LongTextRefusal.h"
 #include "gridlib/toolkit/DropDownZk.h"
 #include "gridlib/toolkit/MRUListZk.h"
 #include "gridlib/toolkit/MRUListboxZk.h"
@@ -603,6 +604,8 @@ void TDBGridInplaceEdit::Dispatch(TMessage& Message) {
         PasteIntoListCell(Clipboard()->AsText());
       return;
     }
+    // A text the cell's field cannot take whole is refused, the cell's text kept.
+    if (G && G->EditorMayModify()) RefusePasteBeyondLimit(this, G->SelectedField(), true, !MultiLine());
   }
   if (Message.Msg == WM_KILLFOCUS && FListVisible) {
     const HWND To = reinterpret_cast<HWND>(Message.WParam);

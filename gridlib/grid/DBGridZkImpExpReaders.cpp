@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gridlib/toolkit/GridLibraryStrings.h"
+#include "gridlib/toolkit/LongTextRefusal.h"
 #include "gridlib/toolkit/ToolCtrlsZk.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/Strings.h"
@@ -18,9 +19,9 @@ namespace {
 
 constexpr char16_t Tab = 9, Lf = 10, Cr = 13;
 
-// The longest cell kept for a field: what a string field holds (it keeps no more), a long text
-// for memos and pictures, and a short one for every other field (a number or a date). A
-// longer cell is refused with a message, never held whole in memory.
+// The longest cell kept for a field: what a string field holds, a long text for memos and
+// pictures, and a short one for every other field (a number or a date). A longer cell is
+// refused with a message, never held whole in memory nor stored cut: the field keeps its value.
 constexpr std::size_t LongCell = std::size_t(16) << 20;
 constexpr std::size_t ShortCell = 4096;
 
@@ -180,9 +181,7 @@ void TDBGridZkImportAsText::ImportCell(TColumnZk* Column) {
   if (Field->Lookup() && Field->KeyFields().empty()) return;
   const String Text = CellString();
   AssignImportedValue(Field, [&] {
-    // A string field keeps no more than its size anyway; any other cut cell is refused.
-    if (FCellCut && !(IsStringType(Field->DataType()) && !Field->Lookup()))
-      throw Exception(u"Текст ячейки длиннее, чем принимает поле \"" + Field->DisplayName() + u"\"");
+    if (FCellCut) RefuseLongText(Field, true);
     if (Field->Lookup()) {
       TDataSet* List = Field->LookupDataSet();
       if (!List || !List->Locate(Field->LookupResultField(), Text,
@@ -393,9 +392,7 @@ void TDBGridZkImportAsVCLDBIF::ImportCell(TColumnZk* Column) {
       }
     } else {
       AssignImportedValue(Field, [&] {
-        // A string field keeps no more than its size anyway; any other cut value is refused.
-        if (FLastCut && !IsStringType(Field->DataType()))
-          throw Exception(u"Текст ячейки длиннее, чем принимает поле \"" + Field->DisplayName() + u"\"");
+        if (FLastCut) RefuseLongText(Field, true);
         auto* Blob = dynamic_cast<TBlobField*>(Field);
         if (FLastBinary && Blob) Blob->SetAsBytes(FLastBytes);
         else Field->SetValue(LastValue);

@@ -7,6 +7,7 @@
 
 #include "gridlib/grid/GridMarkersZk.h"
 #include "gridlib/grid/GridsZk_p.h"
+#include "platform/controls/FocusView.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/WinApi.h"
@@ -30,6 +31,11 @@ void TCustomGridZk::SetCurrentCell(int ACol, int ARow, bool MoveAnchor, bool Scr
   InvalidateSelectionChange(OldSelection);
   InvalidateOneCell(OldCurrent.X, OldCurrent.Y);
   InvalidateOneCell(FCurrent.X, FCurrent.Y);
+  // The cell the user works in stays where they see it, also when the window around the grid
+  // is scrolled and shows only a part of it (CM_FOCUSVIEWRECT names the cell).
+  const HWND Focus = GetFocus();
+  if (!(OldCurrent == FCurrent) && Focus && (Focus == this || Focus == FInplaceEdit))
+    ScrollFocusIntoView(this);
 }
 
 void TCustomGridZk::ExtendSelectionTo(TGridCoord Cell, bool Scroll) {
@@ -621,6 +627,13 @@ void TCustomGridZk::Dispatch(TMessage& Message) {
       CancelMode();
       return;
     case CM_CANCELMODE: CMCancelMode(Message); return;
+    case CM_FOCUSVIEWRECT:
+      // A scrolled window around the grid shows its current cell.
+      if (HandleAllocated()) {
+        const TRect Cell = CellScreenRect(FCurrent.X, FCurrent.Y);
+        if (Cell.Right > Cell.Left && Cell.Bottom > Cell.Top) *reinterpret_cast<TRect*>(Message.LParam) = Cell;
+      }
+      return;
     case CM_FONTCHANGED: CMFontChanged(Message); return;
     case CM_WANTSPECIALKEY: CMWantSpecialKey(Message); return;
     case CM_MOUSELEAVE: CMMouseLeave(Message); return;

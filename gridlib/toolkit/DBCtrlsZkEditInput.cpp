@@ -5,6 +5,7 @@
 
 #include "gridlib/toolkit/ButtonPaintZk.h"
 #include "gridlib/toolkit/EditButtonControlZk.h"
+#include "gridlib/toolkit/LongTextRefusal.h"
 #include "gridlib/toolkit/MRUListZk.h"
 #include "gridlib/toolkit/MRUListboxZk.h"
 #include "platform/controls/Forms.h"
@@ -103,6 +104,8 @@ void TCustomDBEditZk::Dispatch(TMessage& Message) {
     case WM_CUT:
     case WM_PASTE:
     case WM_UNDO:
+      // A text the field cannot take whole is refused before the record is put into edit.
+      if (Message.Msg == WM_PASTE && !FReadOnly) RefusePasteBeyondLimit(this, Field(), false, !MultiLine());
       if (!FReadOnly) FDataLink->Edit();
       TCustomMaskEdit::Dispatch(Message);
       return;

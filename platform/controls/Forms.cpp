@@ -10,6 +10,7 @@
 #include "platform/controls/ActnList.h"
 #include "platform/controls/CaptionBar.h"
 #include "platform/controls/Controls_p.h"
+#include "platform/controls/FocusView.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/WinApi.h"
 
@@ -442,6 +443,9 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
     if (GetFocus() != FocusHandle) return false;
   }
   Perform(CM_FOCUSCHANGED, 0, LPARAM(Control));
+  // What the user types goes where they see it: a control focused in a scrolled part of the
+  // window (by Tab, by a program) is scrolled into view.
+  if (Control != this && !Control->ComponentState().Contains(csDestroying)) ScrollFocusIntoView(Control);
   return true;
 }
 

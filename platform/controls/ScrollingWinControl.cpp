@@ -4,6 +4,7 @@
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/Controls_p.h"
+#include "platform/controls/FocusView.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/WinApi.h"
 
@@ -111,13 +112,10 @@ void TScrollingWinControl::ScrollBy(int DeltaX, int DeltaY) {
 }
 
 void TScrollingWinControl::ScrollInView(TControl* AControl) {
-  if (!AControl || !ContainsControl(AControl)) return;
-  const TRect R = AControl->BoundsRect();
-  const TRect C = ClientRect();
-  if (R.Left < 0) FHorz->SetPosition(FHorz->Position() + R.Left);
-  else if (R.Right > C.Width()) FHorz->SetPosition(FHorz->Position() + std::min(R.Right - C.Width(), R.Left));
-  if (R.Top < 0) FVert->SetPosition(FVert->Position() + R.Top);
-  else if (R.Bottom > C.Height()) FVert->SetPosition(FVert->Position() + std::min(R.Bottom - C.Height(), R.Top));
+  if (!AControl || !AControl->Parent()) return;
+  const TPoint At =
+      AControl->ScreenToClient(AControl->Parent()->ClientToScreen(TPoint{AControl->Left(), AControl->Top()}));
+  ScrollRectInView(this, AControl, Bounds(At.X, At.Y, AControl->Width(), AControl->Height()));
 }
 
 void TScrollingWinControl::CalcAutoRange() {

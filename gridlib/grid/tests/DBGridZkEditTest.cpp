@@ -14,6 +14,7 @@
 #include "gridlib/toolkit/MRUListboxZk.h"
 #include "gridlib/toolkit/PopupListboxZk.h"
 #include "platform/classes/Strings.h"
+#include "platform/controls/Clipboard.h"
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/DateUtils.h"
@@ -120,6 +121,44 @@ TEST(DBGridZkEdit, TextBeyondAWideStringFieldsSizeIsNotTaken) {
   EXPECT_EQ(Edit->Text(), Expected);
   SimulateKeyPress(VK_DOWN);
   EXPECT_EQ(S.ReadBack(1, u"NAME"), Expected);
+}
+
+// A pasted text is taken whole or not at all: one the field takes goes to the file; one longer
+// than the VARCHAR(30) field is refused with a sentence naming the field, and the editor keeps
+// the text it had (never the pasted text cut to the field's size).
+TEST(DBGridZkEdit, PastedTextIsTakenWholeOrRefused) {
+  const struct {
+    const char* Name;
+    String Pasted;
+    bool Taken;
+  } Cases[] = {
+      {"fills the field", String(24, u'ж'), true},
+      {"one character too long", String(25, u'ж'), false},
+      {"a long text", String(1 << 20, u'ж'), false},
+  };
+  SetClipboardForTests(true);
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TSqliteGrid S;
+    TDBGridZk* G = S.Grid();
+    G->MoveCol(1, 0, false);
+    SimulateKeyPress(VK_F2);
+    SimulateKeyPress(VK_END);
+    auto* Edit = G->DBInplaceEdit();
+    ASSERT_TRUE(Edit && Edit->EditorVisible());
+    Clipboard()->SetAsText(C.Pasted);
+    String Refusal;
+    try {
+      Edit->Perform(WM_PASTE, 0, 0);
+    } catch (const Exception& E) {
+      Refusal = E.Message();
+    }
+    EXPECT_EQ(Refusal, C.Taken ? String() : u"Текст ячейки длиннее, чем принимает поле \"NAME\"");
+    EXPECT_EQ(Edit->Text(), C.Taken ? u"Краска" + C.Pasted : String(u"Краска"));
+    SimulateKeyPress(VK_DOWN);
+    EXPECT_EQ(S.ReadBack(1, u"NAME"), C.Taken ? u"Краска" + C.Pasted : String(u"Краска"));
+  }
+  SetClipboardForTests(false);
 }
 
 // Behind a hidden column (a grid column without width) the editor shows and writes the current

@@ -155,9 +155,9 @@ TEST_F(DBGridZkImpExpReaders, PastedNumbersAreTakenWholeOrRefused) {
 }
 
 // The text is read in pieces, however long: a CR LF split between two pieces and a memo cell
-// over several pieces come through whole. A cell keeps what its field takes: a string field's
-// size (the rest was never kept), a memo all of it; a number longer than any number is refused
-// with a message instead of being held whole.
+// over several pieces come through whole. A cell is kept up to what its field takes (the rest
+// is never held): a memo all of it; a name longer than its string field, like a number longer
+// than any number, is refused with a message and the field keeps its value, never cut.
 TEST_F(DBGridZkImpExpReaders, LongInputIsReadInPiecesAndCellsKeepWhatTheirFieldTakes) {
   F.Columns({u"ID", u"NAME", u"NOTE", u"QTY"});
   const String Name40(40, u'н');
@@ -176,24 +176,28 @@ TEST_F(DBGridZkImpExpReaders, LongInputIsReadInPiecesAndCellsKeepWhatTheirFieldT
     EXPECT_EQ(Cells[0], (TRows::value_type{u"1", Name40.substr(0, 30), Note1, u"5"}));
     EXPECT_EQ(Cells[1][2], Note2);
     EXPECT_EQ(Cells[1][3], String(4096, u'7'));  // kept up to the limit, then refused below
+    F.Set->First();
+    const String NameBefore = F.Set->FieldByName(u"NAME")->AsString();
     Answerer->Messages.clear();
-    Answerer->MessageAnswers = {mrYes};
+    Answerer->MessageAnswers = {mrYes, mrYes};
     if (Wide)
       F.Import(NewGridImporter<TDBGridZkImportAsUnicodeText>, Bytes, true);
     else
       F.Import(NewGridImporter<TDBGridZkImportAsText>, Bytes, true);
     F.Set->First();
-    EXPECT_EQ(F.Set->FieldByName(u"NAME")->AsString(), Name40.substr(0, 30));
+    EXPECT_EQ(F.Set->FieldByName(u"NAME")->AsString(), NameBefore);
     EXPECT_EQ(F.Set->FieldByName(u"QTY")->AsInteger(), 5);
-    ASSERT_EQ(Answerer->Messages.size(), 1u);
-    EXPECT_NE(Answerer->Messages[0].Text.find(u"Текст ячейки длиннее, чем принимает поле \"QTY\""),
+    ASSERT_EQ(Answerer->Messages.size(), 2u);
+    EXPECT_NE(Answerer->Messages[0].Text.find(u"Текст ячейки длиннее, чем принимает поле \"NAME\""),
+              String::npos);
+    EXPECT_NE(Answerer->Messages[1].Text.find(u"Текст ячейки длиннее, чем принимает поле \"QTY\""),
               String::npos);
   }
 }
 
 // The binary block is read as it goes: a memo value longer than the reader's window reaches
-// its cell whole while the window stays smaller than it; a name is cut to its field's 30
-// characters, and a number's value longer than any number is refused with a message.
+// its cell whole while the window stays smaller than it; a name longer than its field's 30
+// characters and a number's value longer than any number are each refused with a message.
 template <class TReader> class TWindowWatch : public TReader {
 public:
   std::size_t Widest = 0;
@@ -220,7 +224,9 @@ TEST_F(DBGridZkImpExpReaders, VclDbifIsReadInPiecesAndValuesKeepWhatTheirFieldTa
   for (const char* Name : {"ID", "NAME", "NOTE", "QTY"}) Block += std::string(1, char(vtWideString)) + Name + '\0';
   Block += char(vtInteger) + Int32(1) + Wide(Name40) + Wide(Note) + char(vtAnsiString) + Int32(5000) +
            std::string(5000, '7') + char(vtEnd);
-  Answerer->MessageAnswers = {mrYes};
+  Answerer->MessageAnswers = {mrYes, mrYes};
+  F.Set->First();
+  const String NameBefore = F.Set->FieldByName(u"NAME")->AsString();
   TWindowWatch<TDBGridZkImportAsVCLDBIF> Reader;
   Reader.SetDBGridZk(F.Grid);
   TMemoryStream S;
@@ -230,12 +236,14 @@ TEST_F(DBGridZkImpExpReaders, VclDbifIsReadInPiecesAndValuesKeepWhatTheirFieldTa
   Reader.ImportFromStream(&S, true);
   F.Set->First();
   EXPECT_EQ(F.Set->FieldByName(u"ID")->AsInteger(), 1);
-  EXPECT_EQ(F.Set->FieldByName(u"NAME")->AsString(), Name40.substr(0, 30));
+  EXPECT_EQ(F.Set->FieldByName(u"NAME")->AsString(), NameBefore);
   ASSERT_EQ(Reader.Values.size(), 4u);
   EXPECT_EQ(Reader.Values[2], Note);
   EXPECT_LT(Reader.Widest, 2 * Note.size()) << "the window held the memo's value whole";
-  ASSERT_EQ(Answerer->Messages.size(), 1u);
-  EXPECT_NE(Answerer->Messages[0].Text.find(u"Текст ячейки длиннее, чем принимает поле \"QTY\""),
+  ASSERT_EQ(Answerer->Messages.size(), 2u);
+  EXPECT_NE(Answerer->Messages[0].Text.find(u"Текст ячейки длиннее, чем принимает поле \"NAME\""),
+            String::npos);
+  EXPECT_NE(Answerer->Messages[1].Text.find(u"Текст ячейки длиннее, чем принимает поле \"QTY\""),
             String::npos);
 }
 

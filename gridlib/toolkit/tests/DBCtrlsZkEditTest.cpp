@@ -9,6 +9,7 @@
 #include "gridlib/toolkit/EditButtonControlZk.h"
 #include "gridlib/toolkit/MRUListZk.h"
 #include "gridlib/toolkit/MRUListboxZk.h"
+#include "platform/controls/Clipboard.h"
 #include "platform/db/DataSet.h"
 
 namespace {
@@ -174,6 +175,44 @@ TEST_F(DBEditTest, MaxLengthFollowsTheBoundStringField) {
   Name->SetMaxLength(5);   // set by the program: kept
   Name->SetDataField(u"NAME");
   EXPECT_EQ(Name->MaxLength(), 5);
+}
+
+// A pasted text is taken whole or refused with a sentence naming the field, the editor's text
+// left as it was: never cut to the field's 20 characters. What the selection frees counts.
+TEST_F(DBEditTest, PastedTextIsTakenWholeOrRefused) {
+  const struct {
+    const char* Name;
+    bool SelectAll;
+    String Pasted;
+    String Result;   // empty: refused
+  } Cases[] = {
+      {"fills the field", false, String(16, u'ж'), u"Охра" + String(16, u'ж')},
+      {"one too many", false, String(17, u'ж'), {}},
+      {"replaces the selection", true, String(20, u'ж'), String(20, u'ж')},
+      {"longer than the field", true, String(21, u'ж'), {}},
+  };
+  SetClipboardForTests(true);
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Data->First();
+    Data->Edit();
+    Data->FieldByName(u"NAME")->SetAsString(u"Охра");
+    Data->Post();
+    Name->SetFocus();
+    if (C.SelectAll) Name->SelectAll();
+    else SimulateKeyPress(VK_END);
+    Clipboard()->SetAsText(C.Pasted);
+    String Refusal;
+    try {
+      Name->PasteFromClipboard();
+    } catch (const Exception& E) {
+      Refusal = E.Message();
+    }
+    EXPECT_EQ(Refusal, C.Result.empty() ? String(u"Текст длиннее, чем принимает поле \"NAME\"") : String());
+    Other->SetFocus();
+    EXPECT_EQ(Data->FieldByName(u"NAME")->AsString(), C.Result.empty() ? String(u"Охра") : C.Result);
+  }
+  SetClipboardForTests(false);
 }
 
 TEST_F(DBEditTest, TextFromCodePostsAndBadInputResetsIt) {

@@ -960,6 +960,35 @@ TEST_F(StdCtrlsTest, PageControlReadFromAFormHasItsSheets) {
   EXPECT_EQ(static_cast<TTabSheet*>(Read.FindComponent(u"Two"))->PageIndex(), 1);
 }
 
+// A control that gets the focus where the scrolled form does not show it (Tab, a program) is
+// scrolled into view, inside a panel too; a control in view leaves the form where it is.
+TEST_F(StdCtrlsTest, FocusedControlOfAScrolledFormComesIntoView) {
+  const int Width = Form->ClientWidth(), Height = Form->ClientHeight();
+  auto* Big = new TPanel(Form);
+  Big->SetParent(Form);
+  Big->SetBounds(0, 100, Width + 300, Height + 200);
+  auto* Far = new TEdit(Form);
+  Far->SetParent(Big);
+  Far->SetBounds(Width + 200, Height + 150, 60, 21);
+  Form->SetAutoScroll(true);
+  Form->Realign();
+  auto InView = [&](TControl* C) {
+    const TPoint P = Form->ScreenToClient(C->ClientToScreen(TPoint{0, 0}));
+    return P.X >= 0 && P.Y >= 0 && P.X + C->ClientWidth() <= Form->ClientWidth() &&
+           P.Y + C->ClientHeight() <= Form->ClientHeight();
+  };
+  ASSERT_FALSE(InView(Far));
+  Cancel->SetFocus();
+  EXPECT_EQ(Form->HorzScrollBar()->Position(), 0) << "a control in view scrolls nothing";
+  SimulateKeyPress(VK_TAB);   // Cancel, then the panel's edit
+  ASSERT_TRUE(Far->Focused());
+  EXPECT_TRUE(InView(Far));
+  EXPECT_GT(Form->VertScrollBar()->Position(), 0);
+  SimulateKeyPress(VK_TAB, {ssShift});
+  ASSERT_TRUE(Cancel->Focused());
+  EXPECT_TRUE(InView(Cancel)) << "back to the top left";
+}
+
 // A form smaller than its controls shows scroll bars beside its client area, and a press on a
 // bar's track scrolls the controls by a page.
 TEST_F(StdCtrlsTest, AutoScrollFormScrollsItsControls) {
