@@ -210,6 +210,7 @@ void TSAMAIN::FormActivate() {
   } catch (const Exception& E) {
     Application->HandleException(this, E);
   }
+  FitDateColumn(DBGridZkOrd, u"DT");
 }
 
 void TSAMAIN::SetupMainWindow() {

@@ -140,6 +140,7 @@ private:
   void KeepPagesReachable();
   void LayOutPages();
   void SetupGrids();
+  void FitDateColumn(TDBGridZk* Grid, const char16_t* FieldName);
   void ShowOrderRecipe();
   void FormActivate();
   void SetColourType(int Type);

@@ -3,6 +3,8 @@
 // colour's recipe lines shown under it while "+Р" is down.
 #include "app/SA_Main.h"
 
+#include <algorithm>
+
 #include "app/DM_MAIN.h"
 #include "app/Uf_data.h"
 #include "gridlib/grid/DBGridZk.h"
@@ -10,6 +12,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/sqlite/ADODB.h"
 
 namespace {
@@ -81,6 +84,24 @@ void TSAMAIN::LeaveGridsByCtrlTab() {
     Key = 0;
     SelectNext(Grid, !Shift.Contains(ssShift), true);
   });
+}
+
+// A date column as wide as a whole date with the calendar button beside it in the cell editor,
+// in the font the grid shows it in: its designed width cuts the first digit on many screens.
+// Its field must be open (the button belongs to a date field).
+void TSAMAIN::FitDateColumn(TDBGridZk* Grid, const char16_t* FieldName) {
+  for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+    TColumnZk* Column = Grid->Columns()->Items(I);
+    if (Column->FieldName() != FieldName) continue;
+    TCanvas* Canvas = Grid->Canvas();
+    Canvas->Font()->Assign(Column->Font());
+    int Digit = 0;
+    for (Char D = u'0'; D <= u'9'; ++D) Digit = std::max(Digit, Canvas->TextWidth(String(1, D)));
+    // "14.12.2026": eight digits and two separators, the editor's frame and caret on both sides.
+    const int Text = 8 * Digit + 2 * Canvas->TextWidth(String(1, FormatSettings.DateSeparator));
+    const int Need = Text + Column->EditButtonsWidth() + 8;
+    if (Column->Width() < Need) Column->SetWidth(Need);
+  }
 }
 
 // The order colour's recipe lines open under it while "+Р" is down, also after every move.

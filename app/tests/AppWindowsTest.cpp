@@ -31,6 +31,7 @@
 #include "app/SD_LKMRec.h"
 #include "app/SD_NewMat.h"
 #include "app/SampleDatabase.h"
+#include "gridlib/grid/DBGridInplaceEdit.h"
 #include "gridlib/grid/DBGridZk.h"
 #include "gridlib/grid/DBGridZkFindDlgs.h"
 #include "gridlib/grid/DBLookupZk.h"
@@ -648,6 +649,27 @@ TEST_F(AppWindows, GridCellTakesPointAndCommaAndRefusesLetters) {
     DM->OrdRec3->First();
     EXPECT_DOUBLE_EQ(DM->OrdRec3->FieldByName(u"AM")->AsFloat(), 2.5) << StringToUtf8(Typed);
   }
+}
+
+// The order list's date cell editor shows a whole date beside its calendar button, in the
+// grid's font: its text fits the editor's text area, so no digit scrolls out of view.
+TEST_F(AppWindows, OrderDateEditorShowsTheWholeDate) {
+  SAMAIN->PageControl1->SetActivePage(SAMAIN->TabSheetOrders);
+  TDBGridZk* G = SAMAIN->DBGridZkOrd;
+  G->SetFocus();
+  G->SetSelectedField(DM->Ord->FieldByName(u"DT"));
+  DM->Ord->Edit();
+  DM->Ord->FieldByName(u"DT")->SetAsDateTime(EncodeDate(2026, 12, 14));
+  SimulateKeyPress(VK_F2);
+  TDBGridInplaceEdit* Edit = G->DBInplaceEdit();
+  ASSERT_TRUE(Edit && Edit->EditorVisible());
+  ASSERT_EQ(Edit->Text(), u"14.12.2026");
+  ASSERT_GT(Edit->ButtonsWidth(), 0) << "the calendar button";
+  TCanvas* Canvas = G->Canvas();
+  Canvas->Font()->Assign(Edit->Font());
+  EXPECT_GE(Edit->EditTextRect().Width(), Canvas->TextWidth(Edit->Text()) + 2);
+  SimulateKeyPress(VK_ESCAPE);
+  DM->Ord->Cancel();
 }
 
 // ===== database files that are missing, no database or locked ================================
