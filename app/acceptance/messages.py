@@ -7,7 +7,9 @@
 #     columns (the recipe's too) titled in Russian, no box when the tabs are changed, and the
 #     same box once more for "Обновить";
 #   - an order deleted by another copy of the program (sqlite3 on the file) while a remark is
-#     typed into it: the click onto another order tells it once, the next click tells nothing.
+#     typed into it: the click onto another order tells it once, the next click tells nothing;
+#   - a text another program wrote into a number column: one box naming the file and the field,
+#     the other tabs working, the file left as it was.
 #
 #   messages.py --vorenta EXE --makedb EXE --out DIR
 import os
@@ -19,9 +21,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from boxes import check_russian, no_window_for, read_box  # noqa: E402
 from day import check, text_width  # noqa: E402
-from day_steps import CAT, ORDERS, open_tab, select_order, window_ids  # noqa: E402
+from day_steps import CAT, ORDERS, PRICES, open_tab, select_order, window_ids  # noqa: E402
 from program import MAIN_TITLE, settle  # noqa: E402
-from scenario import Case, run  # noqa: E402
+from scenario import Case, arguments, run  # noqa: E402
 from xsession import eventually  # noqa: E402
 
 def too_large_order_number(day):
@@ -117,6 +119,29 @@ def order_deleted_elsewhere(day):
     check(rows == [(1, "Иванов"), (7, "Склад")], f"the orders in the file are {rows}")
 
 
+def text_in_a_number_column_file(path):
+    """The sample database with a text written by another program into one colour's IND."""
+    subprocess.run([arguments().makedb, path], check=True, stdout=subprocess.DEVNULL)
+    with sqlite3.connect(path) as db:
+        db.execute("UPDATE DS_COLOR SET IND = 'первый' WHERE ID = 1")
+
+
+def text_in_a_number_column(day):
+    day.program.start()
+    text = read_box(day, "the text in a number column", then=(MAIN_TITLE,))
+    check_russian(text, "the text in a number column")
+    check("DATA/vorenta.data" in text and "\"IND\"" in text and "текст" in text,
+          f"the box does not name the file, the field and what is wrong: {text!r}")
+    day.x.wait_window(MAIN_TITLE, 15)
+    # The other tabs work: the price list lists its products.
+    open_tab(day, "TabSheetPrice")
+    day.wait("the price list's products", lambda m: len(m.rows.get(PRICES, [])) == 7)
+    day.shot("price-list")
+    with sqlite3.connect(day.db_path) as db:
+        kept = db.execute("SELECT IND FROM DS_COLOR WHERE ID = 1").fetchall()
+    check(kept == [("первый",)], f"the file holds {kept} where the text was")
+
+
 if __name__ == "__main__":
     sys.exit(run([
         Case("a too large order number", too_large_order_number, "one Russian box naming the value"),
@@ -125,4 +150,7 @@ if __name__ == "__main__":
              database=empty_database_file),
         Case("an order deleted by another copy", order_deleted_elsewhere,
              "one box naming the order, the next click none"),
+        Case("a text in a number column of the file", text_in_a_number_column,
+             "one Russian box naming the file and the field, the other tabs work, nothing written",
+             database=text_in_a_number_column_file),
     ]))
