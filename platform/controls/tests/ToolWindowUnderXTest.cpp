@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
@@ -57,6 +58,11 @@ protected:
     xinput::ButtonUp();
     Pause(100);
   }
+  // A rectangle as a failure tells it.
+  static std::string Where(const TRect& R) {
+    return std::to_string(R.Left) + "," + std::to_string(R.Top) + " " + std::to_string(R.Width()) + "x" +
+           std::to_string(R.Height());
+  }
   // The screen point of a window point of Form (0, 0 its bar's top left corner).
   static TPoint At(TForm* Form, int X, int Y) { return {Form->Left() + X, Form->Top() + Y}; }
   // How many pixels of a row of the bar, from X0 to X1, have the colour.
@@ -87,7 +93,9 @@ TEST_F(ToolWindowUnderX, DrawsItsOwnCaptionBarOverAnUnchangedClientArea) {
   EXPECT_EQ(Form->Width(), 262);
   EXPECT_EQ(Form->Height(), 96 + Bar + 2);
   EXPECT_EQ(Form->ClientOrigin(), (TPoint{Form->Left() + 1, Form->Top() + Bar + 1}));
-  EXPECT_TRUE(xinput::WaitFor([&] { return xinput::WindowScreenRect(Form) == Form->BoundsRect(); }));
+  EXPECT_TRUE(xinput::WaitFor([&] { return xinput::WindowScreenRect(Form) == Form->BoundsRect(); }))
+      << "the X window at " << Where(xinput::WindowScreenRect(Form)) << ", the form at " << Where(Form->BoundsRect())
+      << (xinput::ActiveWindow() == xinput::WindowOf(Form) ? ", active" : ", not active");
 
   const int Middle = 1 + Bar / 2;
   ASSERT_TRUE(xinput::WaitFor([&] { return Count(Form, Middle, 200, 260, clActiveCaption) == 60; }))
