@@ -15,7 +15,7 @@ from day import check, dark_pixels, inset  # noqa: E402
 from day_steps import PRICES, open_tab  # noqa: E402
 from program import settle  # noqa: E402
 from scenario import Case, run  # noqa: E402
-from xsession import wait_until  # noqa: E402
+from xsession import read_until, wait_until  # noqa: E402
 
 # "Паста красная 1 л" (500) in the price list, sorted by type and name.
 RED_PASTE_ROW = 4
@@ -116,14 +116,19 @@ def tab_stops_in_view(day):
         last = day.map().focus
         day.x.key("Tab")
         day.wait(f"Tab {len(seen) + 1} to move the focus", lambda m: m.focus != last)
-        settle(day.x)
-        m = day.map()
-        name, in_view = focused_in_view(m)
+
+        def shown(m):
+            name, in_view = focused_in_view(m)
+            if name == "SAMAIN.DBGridZkColorRec":
+                # A grid larger than the view shows its current cell.
+                in_view = current_cell_in_view(m, name)
+            return name, in_view
+        # The view scrolls after the focus has moved: read until it shows the control.
+        m = read_until(day.map, lambda m: shown(m)[1] is not False)
+        name, in_view = shown(m)
         seen.append(name)
+        settle(day.x)
         day.shot(f"tab-{len(seen)}")
-        if name == "SAMAIN.DBGridZkColorRec":
-            # A grid larger than the view shows its current cell.
-            in_view = current_cell_in_view(m, name)
         check(in_view is not False, f"Tab {len(seen)} focused {name}, which lies outside the view "
                                     f"(at {m.controls.get(name, (0, 0, 0, None))[3]}, shown {m.clips.get(name)})")
     check("SAMAIN.DBLookupComboboxZkBase" in seen,
