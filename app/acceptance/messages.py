@@ -8,6 +8,8 @@
 #     same box once more for "Обновить";
 #   - an order deleted by another copy of the program (sqlite3 on the file) while a remark is
 #     typed into it: the click onto another order tells it once, the next click tells nothing;
+#   - a remark longer than its field pasted onto a price-list cell and into its editor: refused,
+#     the remark kept;
 #   - a text another program wrote into a number column: one box naming the file and the field,
 #     the other tabs working, the file left as it was.
 #
@@ -21,7 +23,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from boxes import check_russian, no_window_for, read_box  # noqa: E402
 from day import check, text_width  # noqa: E402
-from day_steps import CAT, ORDERS, PRICES, open_tab, select_order, window_ids  # noqa: E402
+from day_paste import to_clipboard  # noqa: E402
+from day_steps import CAT, ORDERS, PRICES, new_window, open_tab, select_order, window_ids  # noqa: E402
 from program import MAIN_TITLE, settle  # noqa: E402
 from scenario import Case, arguments, run  # noqa: E402
 from xsession import eventually  # noqa: E402
@@ -119,6 +122,30 @@ def order_deleted_elsewhere(day):
     check(rows == [(1, "Иванов"), (7, "Склад")], f"the orders in the file are {rows}")
 
 
+def long_remark_pasted(day):
+    """A remark longer than its field, pasted onto the price list's cell and into its editor."""
+    day.start_program()
+    open_tab(day, "TabSheetPrice")
+    day.wait("the price list", lambda m: m.showing(PRICES))
+    for where, keys in (("the cell", ()), ("the cell's editor", ("F2",))):
+        day.click_cell(PRICES, "COMMENT", 4)
+        settle(day.x)
+        if keys:
+            day.x.key(*keys)
+        to_clipboard("Ж" * 300)
+        before = window_ids(day)
+        day.x.key("ctrl+v")
+        box = new_window(day, before, f"the box of the remark pasted onto {where}", 20)
+        text = read_box(day, f"the remark pasted onto {where}", title=box.title)
+        check_russian(text, f"the remark pasted onto {where}")
+        check("длиннее" in text and "\"Примечание\"" in text, f"the box does not say the text is too long for the remark: {text!r}")
+        day.x.key("Escape")
+        settle(day.x)
+    with sqlite3.connect(day.db_path) as db:
+        kept = db.execute("SELECT COMMENT FROM DS_LKM_REC WHERE ID = 5").fetchall()
+    check(kept == [(None,)], f"the file holds the remark {kept}, not the one it had")
+
+
 def text_in_a_number_column_file(path):
     """The sample database with a text written by another program into one colour's IND."""
     subprocess.run([arguments().makedb, path], check=True, stdout=subprocess.DEVNULL)
@@ -150,6 +177,8 @@ if __name__ == "__main__":
              database=empty_database_file),
         Case("an order deleted by another copy", order_deleted_elsewhere,
              "one box naming the order, the next click none"),
+        Case("a remark longer than its field pasted", long_remark_pasted,
+             "refused with a Russian box on the cell and in its editor, the remark kept"),
         Case("a text in a number column of the file", text_in_a_number_column,
              "one Russian box naming the file and the field, the other tabs work, nothing written",
              database=text_in_a_number_column_file),
