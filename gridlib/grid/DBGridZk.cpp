@@ -436,6 +436,8 @@ void TCustomDBGridZk::CreateWnd() {
 
 void TCustomDBGridZk::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomGridZk::Notification(AComponent, Operation);
+  if (Operation == opRemove && FRowDetailPanel && AComponent == FRowDetailPanel->ActiveControl())
+    FRowDetailPanel->SetActiveControl(nullptr);
   if (Operation != opRemove || !FDataLink) return;
   // Compared by address: a component destroyed other than by delete is no longer of its class.
   ListSourceFreed(AComponent);

@@ -1081,8 +1081,10 @@ public:
   void SetWidth(int Value);
   int Height() const { return FHeight; }
   void SetHeight(int Value);
+  // The control the keyboard enters the panel at (Down, Ctrl+Down); the grid forgets it when
+  // it is freed.
   TWinControl* ActiveControl() const { return FActiveControl; }
-  void SetActiveControl(TWinControl* Value) { FActiveControl = Value; }
+  void SetActiveControl(TWinControl* Value);
   // The frame the panel's control gets (PlaceRowDetailControl hands each one on).
   TBevelEdges BevelEdges() const { return FBevelEdges; }
   void SetBevelEdges(TBevelEdges Value);
@@ -2265,6 +2267,10 @@ protected:
   void KeyDownCtrl(Word& Key, TShiftState Shift);
   void KeyDownPlain(Word& Key, TShiftState Shift);
   bool KeyDownShortcut(Word Key, TShiftState Shift);
+  // Numpad *, + and - on the row detail panel: toggled, shown or hidden, when the record has one.
+  bool DetailPanelKeyDown(Word Key);
+  // The keyboard enters the open detail panel: its ActiveControl, else the first tab stop in it.
+  void FocusDetailPanel();
   void RestartSearchTimer();
   void StopSearchTimer();
   void DeleteSelectionOrRecord();

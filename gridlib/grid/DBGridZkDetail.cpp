@@ -52,6 +52,12 @@ void TRowDetailPanelZk::SetVisible(bool Value) {
   }
 }
 
+void TRowDetailPanelZk::SetActiveControl(TWinControl* Value) {
+  if (Value == FActiveControl) return;
+  FActiveControl = Value;
+  if (Value && FGrid) Value->FreeNotification(FGrid);
+}
+
 void TRowDetailPanelZk::SetWidth(int Value) {
   if (Value == FWidth) return;
   FWidth = Value;

@@ -300,7 +300,16 @@ void TCustomDBGridZk::KeyDownCtrl(Word& Key, TShiftState Shift) {
       if (ShiftMulti) MoveWithSelection(true, -Active, false, false);
       else MoveBy(-Active);
       break;
-    case VK_NEXT: case VK_DOWN: {
+    case VK_DOWN:
+      // With the detail panel switched on, Ctrl+Down opens the record's panel and enters it.
+      if (FRowDetailPanel->Active()) {
+        if (!RowHasDetailPanel()) break;
+        FRowDetailPanel->SetVisible(true);
+        if (FRowDetailPanel->Visible()) FocusDetailPanel();
+        break;
+      }
+      [[fallthrough]];
+    case VK_NEXT: {
       const int Distance = LastVisibleDataRow() - CurrentDataRow();
       if (ShiftMulti) MoveWithSelection(true, Distance, false, false);
       else MoveBy(Distance);
@@ -404,7 +413,9 @@ void TCustomDBGridZk::KeyDownPlain(Word& Key, TShiftState Shift) {
       break;
     }
     case VK_UP: case VK_DOWN:
-      if (InRowCellToCellNavigation() && ColumnAt(this, SelectedIndex()))
+      if (Key == VK_DOWN && RowDetailPanelShown())
+        FocusDetailPanel();
+      else if (InRowCellToCellNavigation() && ColumnAt(this, SelectedIndex()))
         MoveInRowPanelVertically(Key == VK_DOWN);
       else if (Key == VK_UP)
         PriorRow(true);
@@ -432,9 +443,34 @@ void TCustomDBGridZk::KeyDownPlain(Word& Key, TShiftState Shift) {
       ShowCellEditor();
       if (InplaceEditor()) InplaceEditor()->Deselect();
       break;
+    case VK_MULTIPLY: case VK_ADD: case VK_SUBTRACT:
+      if (!DetailPanelKeyDown(Key)) return;
+      break;
     default: return;
   }
   Key = 0;
+}
+
+bool TCustomDBGridZk::DetailPanelKeyDown(Word Key) {
+  if (!FRowDetailPanel->Active() || !RowHasDetailPanel()) return false;
+  const bool Show = Key == VK_MULTIPLY ? !FRowDetailPanel->Visible() : Key == VK_ADD;
+  FRowDetailPanel->SetVisible(Show);
+  return true;
+}
+
+void TCustomDBGridZk::FocusDetailPanel() {
+  if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDesigning)) return;
+  TWinControl* Panel = FRowDetailControl;
+  if (!Panel || !Panel->Visible()) return;
+  TWinControl* Target = FRowDetailPanel->ActiveControl();
+  if (!Target || !Target->CanFocus()) {
+    std::vector<TWinControl*> Order;
+    Panel->GetTabOrderList(Order);
+    const auto It = std::find_if(Order.begin(), Order.end(),
+                                 [](TWinControl* C) { return C->TabStop() && C->CanFocus(); });
+    Target = It == Order.end() ? nullptr : *It;
+  }
+  if (Target) Target->SetFocus();
 }
 
 namespace {
@@ -563,8 +599,9 @@ void TCustomDBGridZk::WMCharZk(TMessage& Message) {
       return;
     }
   }
-  // Over a tree the numpad's signs expand and collapse nodes; they open no editor.
-  if (MemTableTreeShown() && (Ch == u'*' || Ch == u'+' || Ch == u'-')) {
+  // Over a tree the numpad's signs expand and collapse nodes, over rows with a detail panel
+  // they open and close it; they open no editor.
+  if ((MemTableTreeShown() || FRowDetailPanel->Active()) && (Ch == u'*' || Ch == u'+' || Ch == u'-')) {
     Char K = Ch;
     if (OnKeyPress()) OnKeyPress()(this, K);
     if (K != 0) KeyPress(K);

@@ -28,19 +28,27 @@ protected:
   TDBGridZk* G = F.Grid;
 };
 
+// (Down enters an open panel; Up leaves the record.)
 TEST_F(DBGridZkDetailPanel, MovesCloseThePanelAndGiveTheRowItsHeightBack) {
   ASSERT_EQ(G->RowHeight(GridRowOf(0)), Std() + 60);
   G->SetFocus();
-  SimulateKeyPress(VK_DOWN, {}, 0, G);
-  EXPECT_EQ(F.Set->RecNo(), 2);
+  SimulateKeyPress(VK_NEXT, {}, 0, G);
+  EXPECT_GT(F.Set->RecNo(), 1);
   EXPECT_FALSE(G->RowDetailPanel()->Visible());
   EXPECT_FALSE(G->RowDetailPanelControl()->Visible());
   for (int R = 0; R < 3; ++R) EXPECT_EQ(G->RowHeight(GridRowOf(R)), Std()) << "row " << R;
   // A move of the dataset itself closes it as well.
+  F.Set->SetRecNo(2);
   G->RowDetailPanel()->SetVisible(true);
   F.Set->Next();
   EXPECT_FALSE(G->RowDetailPanel()->Visible());
   EXPECT_EQ(G->RowHeight(GridRowOf(1)), Std());
+  // Up from an open panel's record.
+  G->RowDetailPanel()->SetVisible(true);
+  SimulateKeyPress(VK_UP, {}, 0, G);
+  EXPECT_EQ(F.Set->RecNo(), 2);
+  EXPECT_FALSE(G->RowDetailPanel()->Visible());
+  EXPECT_EQ(G->RowHeight(GridRowOf(2)), Std());
 }
 
 TEST_F(DBGridZkDetailPanel, RefusedCloseKeepsTheRecordAndThePanelOffTheNextRows) {
@@ -130,6 +138,29 @@ TEST_F(DBGridZkDetailPanel, RowsThatTheProgramSaysHaveNoPanelShowNoBox) {
   const TRect Title = G->CellScreenRect(G->IndicatorOffset(), 0);
   EXPECT_FALSE(G->RowDetailExpanderAtMouse(Title.Left + 9, Title.Top + 3));
   EXPECT_FALSE(G->RowDetailExpanderAtMouse(3, BoxOf(G, GridRowOf(0)).Y));
+}
+
+// Down enters the open panel at its ActiveControl, else at the first tab stop; a freed
+// ActiveControl is forgotten, and Ctrl+Up brings the focus back for the next Down.
+TEST_F(DBGridZkDetailPanel, DownEntersAtTheActiveControlWhileItLives) {
+  TWinControl* Control = G->RowDetailPanelControl();
+  auto* First = new TEdit(F.Form);
+  First->SetParent(Control);
+  First->SetBounds(8, 8, 60, 21);
+  auto* Second = new TEdit(F.Form);
+  Second->SetParent(Control);
+  Second->SetBounds(80, 8, 60, 21);
+  G->RowDetailPanel()->SetActiveControl(Second);
+  G->SetFocus();
+  SimulateKeyPress(VK_DOWN);
+  EXPECT_TRUE(Second->Focused());
+  SimulateKeyPress(VK_UP, {ssCtrl});
+  ASSERT_TRUE(G->Focused());
+  delete Second;
+  EXPECT_EQ(G->RowDetailPanel()->ActiveControl(), nullptr);
+  SimulateKeyPress(VK_DOWN);
+  EXPECT_TRUE(First->Focused());
+  EXPECT_EQ(F.Set->RecNo(), 1);
 }
 
 TEST(DBGridZkDetailPanelLow, APanelOpenedOnTheLastRowInViewScrollsIntoView) {

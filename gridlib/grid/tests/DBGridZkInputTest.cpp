@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "gridlib/grid/DBGridZkDraw.h"
@@ -13,6 +16,8 @@
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Snapshot.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/controls/Clipboard.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/Bitmap.h"
 
@@ -115,34 +120,148 @@ TEST_F(DBGridZkInput, TabSkipsColumnsThatCannotBeWritten) {
   EXPECT_EQ(G->Columns()->GetLastTabColumn(), G->Columns()->Items(5));
 }
 
+// Every key of the grid's two tables, plain and with Ctrl: where the record and the column are
+// afterwards, and what else the key did (the detail panel, the editor, the clipboard routines).
+// A row's arrangement is undone before the next row: options, the panel, the selection.
 TEST_F(DBGridZkInput, KeyTable) {
+  // The detail panel holds the recipe lines' stand-in: an edit the keyboard enters.
+  G->RowDetailPanel()->SetHeight(60);
+  auto* Lines = new TEdit(F.Form);
+  Lines->SetParent(G->RowDetailPanelControl());
+  Lines->SetBounds(30, 8, 120, 21);
+  std::vector<std::string> Routines;
+  TDBGridZkRoutines& R = DBGridZkRoutines();
+  const TDBGridZkRoutines Saved = R;
+  R.CopyGridSelectionToClipboard = [&](TCustomDBGridZk*, bool) { Routines.push_back("copy"); };
+  R.PasteClipboardIntoGrid = [&](TCustomDBGridZk*, bool) { Routines.push_back("paste"); };
+  R.CutGridSelection = [&](TCustomDBGridZk*, bool) { Routines.push_back("cut"); };
+  SetClipboardForTests(true);
+  Clipboard()->SetAsText(u"1");
+  G->SetEditActions({geaCopyZk, geaCutZk, geaPasteZk, geaDeleteZk, geaSelectAllZk});
+  const TDBGridOptions Options = G->Options();
+  const TDBGridZkOptions OptionsZk = G->OptionsZk();
+  auto Panel = [&](bool Open) {
+    G->RowDetailPanel()->SetActive(true);
+    if (Open) G->RowDetailPanel()->SetVisible(true);
+  };
+  auto RefuseOddPanels = [&] {
+    G->SetOnCheckRowHaveDetailPanel(
+        [&](TCustomDBGridZk*, bool& Has) { Has = F.Set->RecNo() % 2 == 0; });
+  };
+  auto Editing = [&] { G->SetOptions(G->Options() + TDBGridOptions{dgEditing}); };
+  auto EditorShown = [&] { return G->InplaceEditor() && G->InplaceEditor()->EditorVisible(); };
+  auto PanelOpen = [&] { return G->RowDetailPanel()->Visible(); };
+  constexpr int Bottom = -100;   // the last record in view
   struct TCase {
     const char* Name;
     Word Key;
     TShiftState Shift;
     int StartRecNo, StartCol;
     int RecNo, Col;
+    std::function<void()> Arrange = nullptr;
+    std::function<bool()> Check = nullptr;
+    Char Ch = 0;
   };
   const TCase Cases[] = {
-      {"Down", VK_DOWN, {}, 3, 1, 4, 1},
-      {"PgDn stops at the end", VK_NEXT, {}, 18, 1, 20, 1},
+      // The Ctrl table.
+      {"Ctrl+PgUp to the top row", VK_PRIOR, {ssCtrl}, 5, 1, 1, 1},
+      {"Ctrl+Up to the top row", VK_UP, {ssCtrl}, 5, 1, 1, 1},
+      {"Ctrl+PgDn to the bottom row", VK_NEXT, {ssCtrl}, 2, 1, Bottom, 1},
+      {"Ctrl+Down without the detail panel as Ctrl+PgDn", VK_DOWN, {ssCtrl}, 2, 1, Bottom, 1},
+      {"Ctrl+Down opens the record's panel and enters it", VK_DOWN, {ssCtrl}, 2, 1, 2, 1,
+       [&] { Panel(false); }, [&] { return PanelOpen() && Lines->Focused(); }},
+      {"Ctrl+Down enters the open panel", VK_DOWN, {ssCtrl}, 2, 1, 2, 1,
+       [&] { Panel(true); }, [&] { return PanelOpen() && Lines->Focused(); }},
+      {"Ctrl+Down on a record without a panel does nothing", VK_DOWN, {ssCtrl}, 3, 1, 3, 1,
+       [&] { Panel(false); RefuseOddPanels(); }, [&] { return !PanelOpen() && G->Focused(); }},
       {"Ctrl+Home", VK_HOME, {ssCtrl}, 9, 2, 1, 2},
       {"Ctrl+End", VK_END, {ssCtrl}, 9, 2, 20, 2},
-      {"Home goes to the first column", VK_HOME, {}, 5, 3, 5, 0},
-      {"End goes to the last column", VK_END, {}, 5, 1, 5, 5},
-      {"Right", VK_RIGHT, {}, 5, 1, 5, 2},
       {"Ctrl+Left", VK_LEFT, {ssCtrl}, 5, 3, 5, 0},
+      {"Ctrl+Right to the last column", VK_RIGHT, {ssCtrl}, 5, 1, 5, 5},
+      {"Ctrl+Insert copies", VK_INSERT, {ssCtrl}, 5, 1, 5, 1, nullptr,
+       [&] { return Routines == std::vector<std::string>{"copy"}; }},
+      {"Ctrl+C copies", u'C', {ssCtrl}, 5, 1, 5, 1, nullptr,
+       [&] { return Routines == std::vector<std::string>{"copy"}; }},
+      {"Ctrl+A selects all", u'A', {ssCtrl}, 5, 1, 5, 1, nullptr,
+       [&] { return G->Selection()->SelectionType() == gstAll; }},
+      {"Ctrl+V pastes", u'V', {ssCtrl}, 5, 1, 5, 1, nullptr,
+       [&] { return Routines == std::vector<std::string>{"paste"}; }},
+      {"Ctrl+X cuts the selection", u'X', {ssCtrl}, 5, 1, 5, 1,
+       [&] { G->Selection()->SelectAll(); },
+       [&] { return Routines == std::vector<std::string>{"cut"}; }},
+      // The plain table.
       {"Tab without editing", VK_TAB, {}, 5, 5, 6, 0},
       {"Shift+Tab wraps back", VK_TAB, {ssShift}, 5, 0, 4, 5},
+      {"Enter as Tab", VK_RETURN, {}, 5, 1, 5, 2,
+       [&] { G->SetOptionsZk(G->OptionsZk() + TDBGridZkOptions{dghEnterAsTab}); }},
+      {"Esc closes the editor", VK_ESCAPE, {}, 5, 1, 5, 1,
+       [&] { Editing(); G->ShowCellEditor(); }, [&] { return !EditorShown(); }},
+      {"Down with the panel closed moves", VK_DOWN, {}, 3, 1, 4, 1, [&] { Panel(false); },
+       [&] { return !PanelOpen() && G->Focused(); }},
+      {"Down enters the open panel and keeps the record", VK_DOWN, {}, 3, 1, 3, 1,
+       [&] { Panel(true); }, [&] { return PanelOpen() && Lines->Focused(); }},
+      {"PgUp stops at the first record", VK_PRIOR, {}, 5, 1, 1, 1},
+      {"PgDn stops at the end", VK_NEXT, {}, 18, 1, 20, 1},
+      {"Home goes to the first column", VK_HOME, {}, 5, 3, 5, 0},
+      {"End goes to the last column", VK_END, {}, 5, 1, 5, 5},
+      {"Left", VK_LEFT, {}, 5, 3, 5, 2},
+      {"Right", VK_RIGHT, {}, 5, 1, 5, 2},
+      {"Up", VK_UP, {}, 5, 1, 4, 1},
+      {"Down", VK_DOWN, {}, 3, 1, 4, 1},
+      {"Insert inserts", VK_INSERT, {}, 5, 1, -1, 1, Editing,
+       [&] { return F.Set->State() == dsInsert; }},
+      {"Shift+Insert pastes", VK_INSERT, {ssShift}, 5, 1, 5, 1, nullptr,
+       [&] { return Routines == std::vector<std::string>{"paste"}; }},
+      {"Shift+Delete cuts the selection", VK_DELETE, {ssShift}, 5, 1, 5, 1,
+       [&] { G->Selection()->SelectAll(); },
+       [&] { return Routines == std::vector<std::string>{"cut"}; }},
+      {"numpad * opens the panel", VK_MULTIPLY, {}, 4, 1, 4, 1, [&] { Panel(false); }, PanelOpen,
+       u'*'},
+      {"numpad * closes the open panel", VK_MULTIPLY, {}, 4, 1, 4, 1, [&] { Panel(true); },
+       [&] { return !PanelOpen(); }, u'*'},
+      {"numpad + opens the panel", VK_ADD, {}, 4, 1, 4, 1, [&] { Panel(false); }, PanelOpen, u'+'},
+      {"numpad + keeps the open panel", VK_ADD, {}, 4, 1, 4, 1, [&] { Panel(true); }, PanelOpen,
+       u'+'},
+      {"numpad - closes the panel and opens no editor", VK_SUBTRACT, {}, 4, 1, 4, 1,
+       [&] { Editing(); Panel(true); }, [&] { return !PanelOpen() && !EditorShown(); }, u'-'},
+      {"numpad + on a record without a panel", VK_ADD, {}, 3, 1, 3, 1,
+       [&] { Panel(false); RefuseOddPanels(); }, [&] { return !PanelOpen(); }, u'+'},
+      {"F2 opens the editor", VK_F2, {}, 5, 1, 5, 1, Editing, EditorShown},
+      {"End with row select to the last record", VK_END, {}, 5, 0, 20, 0,
+       [&] { G->SetOptions(G->Options() + TDBGridOptions{dgRowSelect}); }},
+      {"Home with row select to the first record", VK_HOME, {}, 5, 0, 1, 0,
+       [&] { G->SetOptions(G->Options() + TDBGridOptions{dgRowSelect}); }},
+      // Last, as it leaves a record fewer.
+      {"Ctrl+Delete deletes the record", VK_DELETE, {ssCtrl}, 5, 1, 5, 1,
+       [&] { G->SetOptions(G->Options() - TDBGridOptions{dgConfirmDelete}); },
+       [&] { return F.Set->RecordCount() == 19 && F.Set->FieldByName(u"ID")->AsInteger() == 6; }},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
+    G->SetFocus();
+    F.Set->First();
     F.Set->SetRecNo(C.StartRecNo);
+    G->MoveCol(0, 0, false);   // scrolled back to the first column
     G->MoveCol(C.StartCol, 0, false);
-    SimulateKeyPress(C.Key, C.Shift);
-    EXPECT_EQ(F.Set->RecNo(), C.RecNo);
+    Routines.clear();
+    if (C.Arrange) C.Arrange();
+    Application->ProcessMessages();   // the grid's deferred layout, as between two presses
+    SimulateKeyPress(C.Key, C.Shift, C.Ch);
+    EXPECT_EQ(F.Set->RecNo(), C.RecNo == Bottom ? G->VisibleDataRowCount() : C.RecNo);
     EXPECT_EQ(G->SelectedIndex(), C.Col);
+    if (C.Check) {
+      EXPECT_TRUE(C.Check());
+    }
+    // Back to the grid as it was.
+    if (F.Set->State() != dsBrowse) F.Set->Cancel();
+    G->SetOnCheckRowHaveDetailPanel(nullptr);
+    G->RowDetailPanel()->SetActive(false);
+    G->SetOptions(Options);
+    G->SetOptionsZk(OptionsZk);
+    G->ClearSelection();
   }
+  R = Saved;
+  SetClipboardForTests(false);
 }
 
 TEST_F(DBGridZkInput, KeysWithAnInactiveLinkOnlyFireOnKeyDown) {
