@@ -59,7 +59,11 @@ TRect TDBGridInplaceEdit::EditTextRect() const {
   return R;
 }
 
+// By the column's alignment, as the cell paints its buttons: a column that keeps left-to-right
+// alignment in a mirrored grid (a number, a column set bdLeftToRight) is edited as in a plain
+// grid, its buttons at the right; the text keeps its column's alignment either way.
 bool TDBGridInplaceEdit::MirroredLayout() const {
+  if (TColumnZk* C = CurrentColumn()) return C->UseRightToLeftAlignment();
   TCustomDBGridZk* G = DBGrid();
   return G && G->UseRightToLeftAlignment();
 }

@@ -47,12 +47,31 @@ bool TCustomDBGridZk::EditButtonsVisibleInCell(TColumnZk* Column, bool CurrentRo
   return true;
 }
 
+namespace {
+
+// The strip stands at the side of the column's alignment, as its cell editor puts its buttons:
+// at the layout's left end when the column's alignment differs from the grid's (a number in a
+// mirrored grid shows it at the right on the screen).
+bool StripAtLayoutLeft(const TCustomDBGridZk& G, const TColumnZk* Column) {
+  return G.UseRightToLeftAlignment() != Column->UseRightToLeftAlignment();
+}
+
+// The layout x of a button Offset pixels from the text's side of the strip [Left, Left + Total).
+int ButtonLeft(bool AtLeft, int Left, int Total, int Offset, int Width) {
+  return AtLeft ? Left + Total - Offset - Width : Left + Offset;
+}
+
+}  // namespace
+
 void TCustomDBGridZk::PaintCellEditButtons(TColumnZk* Column, TRect& R, TGridDrawState State,
                                            bool CurrentRow) {
   const int Total = Column->EditButtonsWidth();
   if (Total <= 0) return;
   const TRect Content = R;
-  R.Right -= Total;
+  const bool AtLeft = StripAtLayoutLeft(*this, Column);
+  const int StripLeft = AtLeft ? R.Left : R.Right - Total;
+  if (AtLeft) R.Left += Total;
+  else R.Right -= Total;
   TCanvas* C = Canvas();
   const bool IsFlat = Flat();
   const int FlatExtra = IsFlat && !ThemesActive() ? 1 : 0;
@@ -65,24 +84,24 @@ void TCustomDBGridZk::PaintCellEditButtons(TColumnZk* Column, TRect& R, TGridDra
   const bool Enabled = FDataLink->Active();
   // The button under the mouse in the hot cell is drawn hot.
   const int HotButton = State.Contains(gdHotTrack) ? FHotTrackEditButton : -1;
-  int X = R.Right;
+  int Offset = 0;
+  auto Draw = [&](TEditButtonStyleZk Style, int BW, bool Hot, bool On, TBitmap* Glyph) {
+    const int X = ButtonLeft(AtLeft, StripLeft, Total, Offset, BW);
+    DrawCellButton(Column, C, Style, Rect(X, R.Top, X + BW, R.Top + H), Content, false, Hot,
+                   IsFlat, On, Back, Glyph, T);
+    Offset += BW;
+  };
   const TEditStyle Main = ColumnEditStyle(Column);
-  if (Main != esSimple) {
-    DrawCellButton(Column, C, MainEditButtonStyle(Main), Rect(X, R.Top, X + W + FlatExtra, R.Top + H),
-                   Content, false, HotButton == 0, IsFlat, Enabled, Back, nullptr, T);
-    X += W + FlatExtra;
-  }
+  if (Main != esSimple) Draw(MainEditButtonStyle(Main), W + FlatExtra, HotButton == 0, Enabled, nullptr);
   for (int I = 0; I < Column->EditButtons()->Count(); ++I) {
     TEditButtonZk* B = Column->EditButtons()->Items(I);
     if (!B->Visible()) continue;
-    const int BW = (B->Width() > 0 ? B->Width() : W) + FlatExtra;
-    DrawCellButton(Column, C, B->Style(), Rect(X, R.Top, X + BW, R.Top + H), Content, false,
-                   HotButton == I + 1, IsFlat, Enabled && B->Enabled(), Back, B->Glyph(), T);
-    X += BW;
+    Draw(B->Style(), (B->Width() > 0 ? B->Width() : W) + FlatExtra, HotButton == I + 1,
+         Enabled && B->Enabled(), B->Glyph());
   }
   if (H < R.Height()) {
     C->Brush()->SetColor(Back);
-    C->FillRect(Rect(R.Right, R.Top + H, Content.Right, Content.Bottom));
+    C->FillRect(Rect(StripLeft, R.Top + H, StripLeft + Total, Content.Bottom));
   }
 }
 
@@ -91,6 +110,7 @@ bool TCustomDBGridZk::OnCellEditButtons(TColumnZk* Column, const TRect& Cell, in
   if (Strip <= 0) return false;
   const TRect R = GridLayoutRect(*this, Cell);
   X = GridLayoutPixel(*this, X);
+  if (StripAtLayoutLeft(*this, Column)) return X >= R.Left && X < R.Left + Strip;
   return X >= R.Right - Strip && X < R.Right;
 }
 
@@ -98,21 +118,24 @@ int TCustomDBGridZk::EditButtonAtPos(TColumnZk* Column, TRect Cell, TPoint P) co
   Cell = GridLayoutRect(*this, Cell);
   P.X = GridLayoutPixel(*this, P.X);
   const int Total = Column ? Column->EditButtonsWidth() : 0;
-  if (Total <= 0 || P.Y < Cell.Top || P.Y >= Cell.Top + InplaceEditorButtonHeight() ||
-      P.X < Cell.Right - Total || P.X >= Cell.Right)
-    return -1;
+  if (Total <= 0 || P.Y < Cell.Top || P.Y >= Cell.Top + InplaceEditorButtonHeight()) return -1;
+  const bool AtLeft = StripAtLayoutLeft(*this, Column);
+  const int StripLeft = AtLeft ? Cell.Left : Cell.Right - Total;
+  if (P.X < StripLeft || P.X >= StripLeft + Total) return -1;
+  // How far into the strip from the text's side.
+  const int Into = AtLeft ? StripLeft + Total - 1 - P.X : P.X - StripLeft;
   const int FlatExtra = Flat() ? 1 : 0;
   const int W = InplaceEditorButtonWidth();
-  int X = Cell.Right - Total;
+  int End = 0;
   if (ColumnEditStyle(Column) != esSimple) {
-    X += W + FlatExtra;
-    if (P.X < X) return 0;
+    End += W + FlatExtra;
+    if (Into < End) return 0;
   }
   for (int I = 0; I < Column->EditButtons()->Count(); ++I) {
     TEditButtonZk* B = Column->EditButtons()->Items(I);
     if (!B->Visible()) continue;
-    X += (B->Width() > 0 ? B->Width() : W) + FlatExtra;
-    if (P.X < X) return I + 1;
+    End += (B->Width() > 0 ? B->Width() : W) + FlatExtra;
+    if (Into < End) return I + 1;
   }
   return -1;
 }

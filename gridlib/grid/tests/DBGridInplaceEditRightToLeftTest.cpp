@@ -88,6 +88,66 @@ TEST(DBGridInplaceEditRightToLeft, ButtonsImageAndTextChangeSides) {
   }
 }
 
+// The button strip stands by the column's alignment, not the grid's: in a mirrored grid a text
+// column has it at the left, a number (which keeps its alignment) and a column set
+// bdLeftToRight at the right, as every column of a plain grid.
+TEST(DBGridInplaceEditRightToLeft, ButtonsStandOnTheSideOfTheColumnsAlignment) {
+  TMirrorScope Scope;
+  struct TCase {
+    const char* Name;
+    bool MirroredGrid;
+    const char16_t* Field;
+    bool LeftToRightColumn;
+    bool ButtonsLeft;
+  };
+  const TCase Cases[] = {
+      {"mirrored grid, text", true, u"NAME", false, true},
+      {"mirrored grid, number", true, u"PRICE", false, false},
+      {"mirrored grid, text set left to right", true, u"NAME", true, false},
+      {"plain grid, text", false, u"NAME", false, false},
+      {"plain grid, number", false, u"PRICE", false, false},
+      {"plain grid, text set left to right", false, u"NAME", true, false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TDBGridOnForm F(5, 520, 200);
+    TDBGridZk* G = F.Grid;
+    if (C.MirroredGrid) G->SetBiDiMode(bdRightToLeft);
+    TColumnZk* Column = G->FindFieldColumn(C.Field);
+    Column->SetButtonStyle(cbsEllipsis);
+    Column->SetAlwaysShowEditButton(true);
+    if (C.LeftToRightColumn) Column->SetBiDiMode(bdLeftToRight);
+    G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
+    G->SetFocus();
+    G->SetSelectedField(Column->Field());
+    G->ShowCellEditor();
+    TDBGridInplaceEdit* Edit = G->DBInplaceEdit();
+    ASSERT_TRUE(Edit && Edit->EditorVisible());
+    TEditButtonControlZk* Main = Edit->MainButton();
+    const int W = Edit->ClientWidth(), B = Main->Width();
+    ASSERT_GT(B, 0);
+    const TRect Text = Edit->EditTextRect();
+    if (C.ButtonsLeft) {
+      EXPECT_EQ(Main->Left(), 0);
+      EXPECT_EQ(Text.Left, 2 + B);
+      EXPECT_EQ(Text.Right, W - 2);
+    } else {
+      EXPECT_EQ(Main->Left() + B, W);
+      EXPECT_EQ(Text.Left, 2);
+      EXPECT_EQ(Text.Right, W - 2 - B);
+    }
+    // The cell paints its buttons, and takes presses on them, where the editor has them.
+    const TPoint OnMain(Edit->Left() + Main->Left() + B / 2, Edit->Top() + Main->Height() / 2);
+    const TRect Cell = G->CellRect(G->Col(), G->Row());
+    EXPECT_EQ(G->EditButtonAtPos(Column, Cell, OnMain), 0);
+    EXPECT_TRUE(G->OnCellEditButtons(Column, Cell, OnMain.X));
+    const TPoint OtherEnd(C.ButtonsLeft ? Cell.Right - 3 : Cell.Left + 3, OnMain.Y);
+    EXPECT_FALSE(G->OnCellEditButtons(Column, Cell, OtherEnd.X));
+    if (C.MirroredGrid && !C.ButtonsLeft && !C.LeftToRightColumn)
+      SaveShot(F.Form, "dbgrid-editor-rtl-number.png");
+  }
+}
+
 // The in-row panel leaves 18 pixels of the first column's data cell for the detail expander:
 // on the right when mirrored. The whole placement is the left-to-right one's mirror image.
 TEST(DBGridInplaceEditRightToLeft, InRowPanelKeepsTheExpanderRoomOnTheReadingSide) {
