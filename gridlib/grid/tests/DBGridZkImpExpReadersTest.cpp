@@ -134,6 +134,7 @@ TEST_F(DBGridZkImpExpReaders, PastedNumbersAreTakenWholeOrRefused) {
       {"a blank before the decimal comma", "12 ,5", "10,5", true},
       {"blanks around, as a copied cell", " 250 ", "250", false},
       {"digits grouped by a blank and a no-break space", "1 250\u00A0000", "1250000", false},
+      {"digits grouped by narrow no-break spaces", "1\u202F250\u202F000", "1250000", false},
       {"a decimal comma", "12,5", "12,5", false},
   };
   for (const TCase& C : Cases) {

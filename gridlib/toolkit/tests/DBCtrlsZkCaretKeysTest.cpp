@@ -72,6 +72,7 @@ struct TKeyStroke {
 TEST_F(DBEditCaretKeysTest, ArrowsHomeAndEndFollowTheScreen) {
   const TKeyStroke Home{VK_HOME, {}}, End{VK_END, {}}, Left{VK_LEFT, {}}, Right{VK_RIGHT, {}};
   const TKeyStroke ShiftLeft{VK_LEFT, {ssShift}}, CtrlRight{VK_RIGHT, {ssCtrl}};
+  const TKeyStroke CtrlShiftRight{VK_RIGHT, {ssCtrl, ssShift}};
   struct Case {
     const char* Name;
     const char16_t* Text;
@@ -89,6 +90,8 @@ TEST_F(DBEditCaretKeysTest, ArrowsHomeAndEndFollowTheScreen) {
       {"mixed: Right past ab to the text's end, mid-line", Mixed, bdLeftToRight, u"", {Home, Right, Right, Right}, 7, 0},
       {"mixed: Right at the right end, the run's start", Mixed, bdLeftToRight, u"", {End}, 3, 0},
       {"mixed: Ctrl+Right to the Hebrew word", Mixed, bdLeftToRight, u"", {Home, CtrlRight}, 3, 0},
+      {"Latin: Ctrl+Right in the last word to the text's end", u"ab cd", bdLeftToRight, u"", {End, Left, CtrlRight}, 5, 0},
+      {"Latin: Ctrl+Shift+Right in the only word selects to the end", u"abcd", bdLeftToRight, u"", {Home, CtrlShiftRight}, 0, 4},
       {"mask LTR: Home goes to the left end", Shalom, bdLeftToRight, u"LLLL;1;_", {Home}, 4, 0},
       {"mask LTR: Right from the left end", Shalom, bdLeftToRight, u"LLLL;1;_", {Home, Right}, 3, 1},
       {"mask LTR: End, then Left", Shalom, bdLeftToRight, u"LLLL;1;_", {End, Left, Left}, 2, 1},
