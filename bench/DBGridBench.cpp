@@ -13,7 +13,9 @@
 //       QTableView::sortByColumn on QSqlTableModel (its sort selects again), every row fetched
 //   (6) the PageDown key from the first to the last row, each step repainted
 //   (7) one character typed into a cell editor to its repaint, median and p95 of 2,000 keys,
-//       against QTableView's line-edit delegate
+//       against QTableView's line-edit delegate: 40 keys into NM (VARCHAR(40)) of each of 50
+//       records, its text selected first, so every key is taken on both sides; a side whose
+//       cells do not hold the 40 typed characters each did other work, and no ratio is shown
 // Each side runs in a child process of its own, on a copy of the table of its own, so the peak
 // resident size after step (1) (VmHWM) is that side's alone and every edit of (3) changes a
 // stored value. The sides run in turn, runs=N rounds (3 by default), the first side of a round
@@ -78,7 +80,9 @@
 namespace {
 
 int Rows = 100000;
-constexpr int RowHeight = 24, Edits = 1000, Keys = 2000;
+constexpr int RowHeight = 24, Edits = 1000;
+// (7): KeysPerCell fill NM (VARCHAR(40)) of one record, typed over its selected text.
+constexpr int KeysPerCell = 40, KeyCells = 50, Keys = KeysPerCell * KeyCells;
 constexpr int ViewWidth = 1200, ViewHeight = 800;
 const char* const FontName = "Liberation Sans";
 // The statement both sides open ("untyped" adds a computed column).
@@ -97,6 +101,8 @@ struct TFigures {
   double Open = 0, Paging = 0, Edits = 0, Recalc = 0, LazyOpen = 0;
   double Sort = 0, PageKeys = 0, KeyMedian = 0, KeyP95 = 0;
   int Pages = 0, PageKeyCount = 0;
+  // (7): the typed keys the cells hold afterwards (Keys when each took all of its own).
+  int KeysTaken = 0;
   long PeakKb = 0, LazyPeakKb = 0;
   // What the open showed: the row count (-1 where not known) and the first and last rows.
   int Count = -1, FirstId = 0, LastId = 0;
@@ -292,25 +298,29 @@ TFigures RunOurs(const std::string& File) {
         ++F.PageKeyCount;
       }
     });
-    // (7) keys typed into the cell editor, each to its repaint.
+    // (7) keys typed into the cell editor, each to its repaint: a cell's worth per record.
     Q->First();
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
     Grid->MoveCol(Grid->ColumnByFieldName(u"NM")->Index(), 0, false);
-    Grid->ShowCellEditor();
-    if (Grid->InplaceEditor()) {
-      std::vector<double> Times;
-      for (int I = 0; I < Keys; ++I)
+    std::vector<double> Times;
+    const String Full(KeysPerCell, u'a');
+    for (int Cell = 0; Cell < KeyCells; ++Cell) {
+      Grid->ShowCellEditor();
+      TInplaceEdit* Editor = Grid->InplaceEditor();
+      if (!Editor) break;
+      Editor->SelectAll();
+      for (int I = 0; I < KeysPerCell; ++I)
         Times.push_back(Ms([&] {
           SimulateKeyPress(u'A', {}, u'a');
-          const TRect R = Grid->InplaceEditor()->BoundsRect();
+          const TRect R = Editor->BoundsRect();
           Widget->repaint(R.Left, R.Top, R.Width(), R.Height());
         }));
-      KeyFigures(Times, F);
-      if (static_cast<int>(Grid->InplaceEditor()->Text().size()) < Keys)
-        std::fprintf(stderr, "ours: the editor holds %d of %d keys\n",
-                     static_cast<int>(Grid->InplaceEditor()->Text().size()), Keys);
+      if (Editor->Text() == Full) F.KeysTaken += KeysPerCell;
       Q->Cancel();
+      Grid->HideCellEditor();
+      Q->Next();
     }
+    KeyFigures(Times, F);
     delete Form;
   }
   DBGridZkModuleFinalize();
@@ -432,19 +442,30 @@ TFigures RunQt(const std::string& File, bool Lazy, int Argc, char** Argv) {
       ++F.PageKeyCount;
     }
   });
-  // (7) keys typed into the line-edit delegate.
-  View->setCurrentIndex(Table->index(0, Nm));
-  View->edit(Table->index(0, Nm));
-  if (auto* Editor = View->findChild<QLineEdit*>()) {
-    std::vector<double> Times;
-    for (int I = 0; I < Keys; ++I)
+  // (7) keys typed into the line-edit delegate, a cell's worth per record, each edit reverted.
+  std::vector<double> Times;
+  const QString Full(KeysPerCell, QChar(u'a'));
+  for (int Cell = 0; Cell < KeyCells; ++Cell) {
+    const QModelIndex Index = Table->index(Cell, Nm);
+    View->setCurrentIndex(Index);
+    View->edit(Index);
+    QLineEdit* Editor = nullptr;
+    for (QLineEdit* E : View->findChildren<QLineEdit*>())
+      if (E->isVisible()) Editor = E;
+    if (!Editor) break;
+    Editor->selectAll();
+    for (int I = 0; I < KeysPerCell; ++I)
       Times.push_back(Ms([&] {
         QKeyEvent Key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
         QApplication::sendEvent(Editor, &Key);
         Editor->repaint();
       }));
-    KeyFigures(Times, F);
+    if (Editor->text() == Full) F.KeysTaken += KeysPerCell;
+    QKeyEvent Escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(Editor, &Escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+  KeyFigures(Times, F);
   return F;
 }
 
@@ -577,6 +598,35 @@ void Line(const char* Step, const std::vector<TRound>& Rounds, double TFigures::
               Ratios.empty() ? 0.0 : Ratios.back());
 }
 
+// (7) per key, in ms with three decimals; a ratio only where both sides' cells held every key.
+void KeyLines(const std::vector<TRound>& Rounds) {
+  bool Alike = true;
+  for (const TRound& R : Rounds)
+    if (R.Ours.KeysTaken != Keys || R.Qt.KeysTaken != Keys) {
+      std::fprintf(stderr, "(7) the cells held %d (ours) and %d (Qt) of the %d typed keys\n",
+                   R.Ours.KeysTaken, R.Qt.KeysTaken, Keys);
+      Alike = false;
+    }
+  for (const auto& [Step, Figure] : {std::pair{"(7) typed key to repaint, median", &TFigures::KeyMedian},
+                                     std::pair{"(7) typed key to repaint, p95", &TFigures::KeyP95}}) {
+    std::vector<double> Ours, Theirs, Ratios;
+    for (const TRound& R : Rounds) {
+      Ours.push_back(R.Ours.*Figure);
+      Theirs.push_back(R.Qt.*Figure);
+      if (R.Qt.*Figure > 0) Ratios.push_back(R.Ours.*Figure / R.Qt.*Figure);
+    }
+    std::sort(Ratios.begin(), Ratios.end());
+    if (!Alike || Ratios.empty()) {
+      std::printf("%-40s %10.3f %10.3f  no ratio: unlike work\n", Step, Median(Ours), Median(Theirs));
+      continue;
+    }
+    std::printf("%-40s %10.3f %10.3f %7.2f  %.2f-%.2f\n", Step, Median(Ours), Median(Theirs),
+                Median(Ratios), Ratios.front(), Ratios.back());
+  }
+  std::printf("    keys taken: ours %d, Qt %d of %d\n", Rounds.back().Ours.KeysTaken,
+              Rounds.back().Qt.KeysTaken, Keys);
+}
+
 }  // namespace
 
 int main(int Argc, char** Argv) {
@@ -598,8 +648,9 @@ int main(int Argc, char** Argv) {
   if (Argc > 1 && std::strcmp(Argv[1], "ours") == 0) {  // our side alone, for a profiler
     const TFigures F = RunOurs(File);
     std::printf("open %.1f, paging %.1f, edits %.1f, sorts %.1f, PageDown keys %.1f ms, "
-                "typed key median %.3f p95 %.3f ms\n",
-                F.Open, F.Paging, F.Edits, F.Sort, F.PageKeys, F.KeyMedian, F.KeyP95);
+                "typed key median %.3f p95 %.3f ms (%d of %d keys taken)\n",
+                F.Open, F.Paging, F.Edits, F.Sort, F.PageKeys, F.KeyMedian, F.KeyP95, F.KeysTaken,
+                Keys);
     std::filesystem::remove_all(Dir);
     return 0;
   }
@@ -613,8 +664,7 @@ int main(int Argc, char** Argv) {
   std::printf("DBGridBench, %d rows x 8 fields, %d rounds, medians\n", Rows, Runs);
   std::printf("%-40s %10s %10s %7s  %s\n", "step", "ours ms", "Qt ms", "ratio", "range");
   if (KeysOnly) {
-    Line("(7) typed key to repaint, median", Rounds, &TFigures::KeyMedian);
-    Line("(7) typed key to repaint, p95", Rounds, &TFigures::KeyP95);
+    KeyLines(Rounds);
     return 0;
   }
   Line("(1) open + first paint (Qt fetches all)", Rounds, &TFigures::Open);
@@ -630,8 +680,7 @@ int main(int Argc, char** Argv) {
     Line("(5) four title-click sorts, all rows", Rounds, &TFigures::Sort);
     Line("(6) PageDown key, first to last row", Rounds, &TFigures::PageKeys);
     std::printf("    keys: ours %d, Qt %d\n", Last.Ours.PageKeyCount, Last.Qt.PageKeyCount);
-    Line("(7) typed key to repaint, median", Rounds, &TFigures::KeyMedian);
-    Line("(7) typed key to repaint, p95", Rounds, &TFigures::KeyP95);
+    KeyLines(Rounds);
   }
   std::printf("peak RSS after (1), last round: ours %ld kB, Qt %ld kB (ratio %.2f), Qt lazy %ld kB\n",
               Last.Ours.PeakKb, Last.Qt.PeakKb,
