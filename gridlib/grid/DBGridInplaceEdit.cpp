@@ -558,7 +558,7 @@ void TDBGridInplaceEdit::WndProc(TMessage& Message) {
   // mirrored outline runs from the right edge.
   if (Message.Msg == WM_LBUTTONDOWN && DBGrid()) {
     const int Tree = TreeAreaWidth(), X = GET_X_LPARAM(Message.LParam);
-    const int Pos = MirroredLayout() ? ClientWidth() - 1 - X : X;
+    const int Pos = (MirroredLayout() ? ClientWidth() - 1 - X : X) - LeadShift();
     if (Tree > 0 && Pos >= Tree - 18 && Pos < Tree)
       DBGrid()->CellTreeElementClick(Left() + X, Top() + GET_Y_LPARAM(Message.LParam), false);
   }
@@ -635,17 +635,18 @@ void TDBGridInplaceEdit::PaintWindow(HDC DC) {
   // The tree outline of the current node, on the grid's colour as in the cells; mirrored, it
   // runs from the right edge.
   const bool Mirrored = MirroredLayout();
+  const int Shift = LeadShift();
   if (const int Tree = TreeAreaWidth()) {
     DC->Brush()->SetColor(DBGrid()->Color());
     if (Mirrored) MapRightToLeft(DC, {ClientWidth(), ClientHeight()}, true);
-    DBGrid()->DrawTreeLines(DC, Rect(0, 0, Tree, ClientHeight()), false, false);
+    DBGrid()->DrawTreeLines(DC, Rect(Shift, 0, Shift + Tree, ClientHeight()), false, false);
     if (Mirrored) MapRightToLeft(DC, {}, false);
   }
   DrawRequiredMark(DC);
   // The image stands before the text rectangle, centred in its strip; it is not mirrored itself.
   TCustomImageList* Images = CellImages();
   if (Images && FImageIndex >= 0 && EditorVisible()) {
-    const int Lead = 2 + TreeAreaWidth();
+    const int Lead = 2 + TreeAreaWidth() + Shift;
     const int X = Mirrored ? ClientWidth() - Lead - Images->Width() : Lead;
     Images->Draw(DC, X, (ClientHeight() - Images->Height()) / 2, FImageIndex);
   }

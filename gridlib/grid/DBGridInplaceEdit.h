@@ -79,9 +79,14 @@ public:
   // The text's rectangle: the client area less the button strip, the image and the tree
   // outline; mirrored, the buttons stand on the left and the others on the right.
   TRect EditTextRect() const;
-  // The editor is laid out as the cell under it is painted: mirrored in a right-to-left grid
-  // (buttons, image and tree outline change sides; the text keeps its column's alignment).
+  // The editor is laid out as the cell under it is painted: the image and the tree outline
+  // stand at the right in a right-to-left grid; the text keeps its column's alignment.
   bool MirroredLayout() const;
+  // The button strip stands by the column's alignment: at the left for a column that uses
+  // right-to-left alignment (not for a number or a column set bdLeftToRight in a mirrored grid).
+  bool ButtonsAtLeft() const;
+  // How far the image and the outline stand from their edge: past the buttons on the same side.
+  int LeadShift() const;
   void LayoutEditButtons();
   // The main button was pressed: the up/down styles step, the others drop their list down.
   void MainButtonPressed(bool LowerHalf);

@@ -48,24 +48,28 @@ TRect TDBGridInplaceEdit::EditTextRect() const {
   int Lead = 0;
   if (TCustomImageList* Images = CellImages()) Lead += Images->Width() + 5;
   if (const int Tree = TreeAreaWidth()) Lead += Tree + 1;
-  if (MirroredLayout()) {
-    R.Left += FButtonsWidth;
-    R.Right -= Lead;
-  } else {
-    R.Right -= FButtonsWidth;
-    R.Left += Lead;
-  }
+  if (ButtonsAtLeft()) R.Left += FButtonsWidth;
+  else R.Right -= FButtonsWidth;
+  if (MirroredLayout()) R.Right -= Lead;
+  else R.Left += Lead;
   if (R.Right < R.Left) R.Right = R.Left;
   return R;
 }
 
-// By the column's alignment, as the cell paints its buttons: a column that keeps left-to-right
-// alignment in a mirrored grid (a number, a column set bdLeftToRight) is edited as in a plain
-// grid, its buttons at the right; the text keeps its column's alignment either way.
 bool TDBGridInplaceEdit::MirroredLayout() const {
-  if (TColumnZk* C = CurrentColumn()) return C->UseRightToLeftAlignment();
   TCustomDBGridZk* G = DBGrid();
   return G && G->UseRightToLeftAlignment();
+}
+
+// By the column's alignment, as the cell paints its buttons: a column that keeps left-to-right
+// alignment in a mirrored grid (a number, a column set bdLeftToRight) has them at the right.
+bool TDBGridInplaceEdit::ButtonsAtLeft() const {
+  if (TColumnZk* C = CurrentColumn()) return C->UseRightToLeftAlignment();
+  return MirroredLayout();
+}
+
+int TDBGridInplaceEdit::LeadShift() const {
+  return MirroredLayout() != ButtonsAtLeft() ? FButtonsWidth : 0;
 }
 
 void TDBGridInplaceEdit::EditorBoundsChanged() {
@@ -149,7 +153,7 @@ void TDBGridInplaceEdit::LayoutEditButtons() {
     });
     B->SetTag(0);
   }
-  const bool Mirrored = MirroredLayout();
+  const bool Mirrored = ButtonsAtLeft();
   int X = Mirrored ? 0 : ClientWidth();
   for (std::size_t I = FEditButtonControlList.size(); I-- > 0;) {
     TEditButtonControlLineRec& Rec = FEditButtonControlList[I];

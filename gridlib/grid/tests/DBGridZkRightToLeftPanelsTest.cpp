@@ -133,9 +133,9 @@ TEST(InRowPanelRightToLeft, TitleDraggedLandsAfterTheMirroredColumn) {
   });
 }
 
-// The button strip of a mirrored column is at its left end: a name's and a number's alike (the
-// number keeps its text's side, not its cell's).
-TEST(InRowPanelRightToLeft, EditButtonPressesAtTheMirroredEnd) {
+// The button strip of a mirrored name is at its left end; a number keeps its left-to-right
+// alignment and its strip at the right end, as its editor has it.
+TEST(InRowPanelRightToLeft, EditButtonPressesAtTheColumnsEnd) {
   for (const Char* Field : {u"NAME", u"PRICE"}) InBothModes([&](PanelInMode& M) {
     SCOPED_TRACE(StringToUtf8(Field));
     TDBGridZk* G = M.G;
@@ -153,8 +153,16 @@ TEST(InRowPanelRightToLeft, EditButtonPressesAtTheMirroredEnd) {
       const auto& P = Name->RowPlacement();
       return TPoint(Cell.Left + P.DataCellLeft + P.DataCellWidth - FromRight, Cell.Top + P.Top + 5);
     };
-    const TPoint Beside = Point(3, Strip + 10), OnButton = Point(2, Strip / 2);
+    TPoint Beside = Point(3, Strip + 10), OnButton = Point(2, Strip / 2);
+    // A number's strip stays at the right: at the left end of the points about to be mirrored.
+    const bool KeptSide = String(Field) == u"PRICE";
+    const int Width = Name->RowPlacement().DataCellWidth;
+    const TPoint KeptBeside = Point(3, Width - Strip - 10), KeptOnButton = Point(2, Width - Strip / 2);
     M.Mirror();
+    if (KeptSide && G->UseRightToLeftAlignment()) {
+      Beside = KeptBeside;
+      OnButton = KeptOnButton;
+    }
     M.Click(Beside);
     EXPECT_EQ(M.F.Set->RecNo(), 3);
     EXPECT_FALSE(G->InplaceEditor() && G->InplaceEditor()->EditorVisible()) << "beside the button";

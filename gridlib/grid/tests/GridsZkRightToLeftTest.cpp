@@ -557,13 +557,15 @@ TEST(DBGridRightToLeft, CellButtonFaceKeepsItsLightFromTheLeft) {
   SetMiddleEastLocaleForTests(std::nullopt);
 }
 
-// A mirrored grid paints a cell's button strip at the cell's left end, for a name and for a
-// number that keeps its right alignment: a press there reaches the button, the mouse over it
-// lights it up, and a press at the right end is a press on the text.
-TEST(DBGridRightToLeft, CellButtonStripPressedAndLitAtTheLeftEnd) {
+// A mirrored grid paints a name's button strip at the cell's left end, and a number's, which
+// keeps its left-to-right alignment, at its right end, where their editors have them: a press
+// there reaches the button, the mouse over it lights it up, and a press at the other end is a
+// press on the text.
+TEST(DBGridRightToLeft, CellButtonStripPressedAndLitAtTheColumnsEnd) {
   SetMiddleEastLocaleForTests(true);
   for (const Char* Field : {u"NAME", u"PRICE"}) {
     SCOPED_TRACE(StringToUtf8(Field));
+    const bool StripLeft = String(Field) == u"NAME";
     TDBGridOnForm G(6, 520, 200);
     G.Grid->SetBiDiMode(bdRightToLeft);
     G.Grid->SetOptions(G.Grid->Options() + TDBGridOptions{dgEditing});
@@ -576,10 +578,11 @@ TEST(DBGridRightToLeft, CellButtonStripPressedAndLitAtTheLeftEnd) {
     const int GridCol = G.Grid->ColumnIndexToGridCol(C->Index());
     const int Strip = C->EditButtonsWidth();
     ASSERT_GT(Strip, 0);
-    const auto Press = [&](int Row, bool LeftEnd) {
+    const auto Press = [&](int Row, bool OnStrip) {
       const TRect R = G.Grid->CellScreenRect(GridCol, G.Grid->TopDataOffset() + Row);
+      const bool LeftEnd = OnStrip == StripLeft;
       const int X = LeftEnd ? R.Left + Strip / 2 : R.Right - Strip / 2;
-      EXPECT_EQ(G.Grid->EditButtonAtPos(C, R, {X, R.Top + 5}), LeftEnd ? 0 : -1);
+      EXPECT_EQ(G.Grid->EditButtonAtPos(C, R, {X, R.Top + 5}), OnStrip ? 0 : -1);
       const TPoint P = G.Grid->ClientToScreen({X, R.Top + 5});
       SimulateMouseDown(mbLeft, P);
       SimulateMouseUp(mbLeft, P);
