@@ -3,11 +3,15 @@
 # is open under it, then a quantity typed into a recipe line inside the panel. The row's cell
 # editor must stay on the row and leave the panel (and its lines) to be seen and typed into.
 # Order 2's first colour is used: a later step deletes it whole, so nothing typed here reaches
-# another step's checks; what was typed is read back from the screen.
+# another step's checks; what was typed is read back from the screen. A second step does the
+# same by the keyboard alone: the panel opened by the numpad's plus, entered by Down and
+# Ctrl+Down, a quantity typed into a recipe line, read back from the database file.
+import sqlite3
+
 from day import STEPS, check, step
 from day_steps import LINES, TOPS, select_order, typed_visible
 from program import settle
-from xsession import eventually
+from xsession import eventually, wait_until
 
 AFTER = "typing into order lines"
 BOX = 18          # the width of the strip holding the panel's box, left of the first column
@@ -63,5 +67,72 @@ def recipe_panel_typing(day):
     check(day.map().showing(TOPS), "the colours' grid is gone")
 
 
-# The step runs right after the day's first typing into order lines.
-STEPS.insert(next(i for i, s in enumerate(STEPS) if s.name == AFTER) + 1, STEPS.pop())
+def order_line_amounts(day, num):
+    """Each recipe line of order num: its id and amount, as the file holds them."""
+    with sqlite3.connect(f"file:{day.db_path}?mode=ro", uri=True, timeout=2) as db:
+        return dict(db.execute("SELECT r.RID, r.AM FROM DR_ORD_REC r JOIN DR_ORD o ON o.ID=r.ORD_ID "
+                               f"WHERE o.NUM={num}").fetchall())
+
+
+def focus_is(day, name, what):
+    day.wait(what, lambda m: m.focus == name)
+
+
+@step("recipe panel by the keyboard", faults=[16])
+def recipe_panel_keys(day):
+    select_order(day, 2)
+    day.click_cell(TOPS, "COLOR", 0)
+    focus_is(day, TOPS, "the colours' grid focused")
+    if day.map().showing(LINES):   # the panel of an earlier step still open: closed by the numpad
+        day.x.key("KP_Subtract")
+        day.wait("the recipe panel closed by numpad minus", lambda m: not m.showing(LINES))
+    day.x.key("KP_Add")
+    day.wait("the recipe panel opened by numpad plus", lambda m: m.showing(LINES))
+    check(day.map().focus == TOPS, "numpad plus took the focus from the colours")
+    day.x.key("Down")
+    focus_is(day, LINES, "Down entering the recipe lines")
+    check(day.current_row(TOPS) == 0, "Down moved off the colour instead of entering its panel")
+    day.shot("recipe-panel-entered-by-down")
+    # The amount column of the first line, reached by Home and Right.
+    cols = day.map().columns[LINES]
+    order = sorted(cols, key=lambda f: cols[f][0])
+    check("AM" in order, f"the recipe lines show no amount column ({order})")
+    before = order_line_amounts(day, 2)
+    day.x.key("Home", *(["Right"] * order.index("AM")))
+    settle(day.x)
+    day.x.type("42")
+    day.x.key("Return")
+
+    def one_line_typed():
+        after = order_line_amounts(day, 2)
+        changed = {rid: am for rid, am in after.items() if before.get(rid) != am}
+        return changed if list(changed.values()) == [42.0] else None
+    try:
+        wait_until("the typed amount in the file", one_line_typed, 20)
+    except Exception:
+        after = order_line_amounts(day, 2)
+        check(False, f"42 typed into a recipe line: the file went from {before} to {after}")
+    settle(day.x)
+    day.shot("recipe-line-typed-by-keys")
+    # Ctrl+Up leaves the panel for the colours; Ctrl+Down opens it (saving may have closed it)
+    # and enters it again, where Down walks the lines.
+    day.x.key("ctrl+Up")
+    focus_is(day, TOPS, "Ctrl+Up back to the colours")
+    day.x.key("ctrl+Down")
+    day.wait("Ctrl+Down opening the recipe panel", lambda m: m.showing(LINES))
+    focus_is(day, LINES, "Ctrl+Down entering the recipe lines")
+    check(day.current_row(TOPS) == 0, "Ctrl+Down moved off the colour")
+    if day.grid_rows(LINES) > 1:
+        first = day.current_row(LINES)
+        day.x.key("Down")
+        day.wait("Down to the next recipe line", lambda m: m.current_row(LINES) == first + 1)
+    day.x.key("ctrl+Up")
+    focus_is(day, TOPS, "Ctrl+Up back to the colours again")
+    day.x.key("KP_Subtract")
+    day.wait("the recipe panel closed by numpad minus", lambda m: not m.showing(LINES))
+    day.shot("recipe-panel-closed-by-keys")
+
+
+# The steps run right after the day's first typing into order lines, the mouse's first.
+for _ in range(2):
+    STEPS.insert(next(i for i, s in enumerate(STEPS) if s.name == AFTER) + 1, STEPS.pop())

@@ -37,7 +37,18 @@ TShiftState ShiftOf(Qt::KeyboardModifiers M) {
   return S;
 }
 
-Word VirtualKey(int Key) {
+// The numeric keypad's signs are keys of their own (a grid opens and closes tree nodes and
+// detail panels with them); its Enter is Return.
+Word VirtualKey(int Key, Qt::KeyboardModifiers M) {
+  if (M & Qt::KeypadModifier) {
+    switch (Key) {
+      case Qt::Key_Plus: return VK_ADD;
+      case Qt::Key_Minus: return VK_SUBTRACT;
+      case Qt::Key_Asterisk: return VK_MULTIPLY;
+      case Qt::Key_Slash: return VK_DIVIDE;
+      default: break;
+    }
+  }
   if (Key >= Qt::Key_A && Key <= Qt::Key_Z) return Word('A' + (Key - Qt::Key_A));
   if (Key >= Qt::Key_0 && Key <= Qt::Key_9) return Word('0' + (Key - Qt::Key_0));
   if (Key >= Qt::Key_F1 && Key <= Qt::Key_F12) return Word(VK_F1 + (Key - Qt::Key_F1));
@@ -328,7 +339,7 @@ protected:
   }
   void keyPressEvent(QKeyEvent* E) override {
     if (!PostedMessagesDelivered()) return;
-    const Word Key = VirtualKey(E->key());
+    const Word Key = VirtualKey(E->key(), E->modifiers());
     TShiftState Shift = ShiftOf(E->modifiers());
     if (E->key() == Qt::Key_Backtab) Shift << ssShift;
     // Another key's press carries the true modifiers: a modifier whose release went to a
@@ -344,7 +355,7 @@ protected:
   }
   void keyReleaseEvent(QKeyEvent* E) override {
     if (!PostedMessagesDelivered()) return;
-    if (Word Key = VirtualKey(E->key())) SimulateKeyUp(Key, ShiftOf(E->modifiers()));
+    if (Word Key = VirtualKey(E->key(), E->modifiers())) SimulateKeyUp(Key, ShiftOf(E->modifiers()));
   }
   void mousePressEvent(QMouseEvent* E) override {
     const QPoint G = E->globalPosition().toPoint();
