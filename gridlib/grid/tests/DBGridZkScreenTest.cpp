@@ -86,7 +86,7 @@ TEST(DBGridScreen, FootersAndTheDetailPanelAfterAMoveOnTheXServer) {
   G->RowDetailPanel()->SetVisible(true);
   G->SetFocus();
   Pump();
-  SimulateKeyPress(VK_DOWN, {}, 0, G);
+  G->MoveBy(1);   // (Down would enter the open panel)
   EXPECT_FALSE(G->RowDetailPanel()->Visible()) << "the move closes the panel";
   G->RowDetailPanel()->SetVisible(true);
   Pump();
