@@ -43,6 +43,9 @@ TksScript::~TksScript() {
   FStatement.reset();
   for (size_t i = FItems.size(); i-- > 0;) delete FItems[i].Item;
   FItems.clear();
+  // Last: every event bound to a routine of this script is unbound by now, so freeing runs
+  // none of them.
+  FreeMadeObjects(0);
 }
 
 // ---- Symbol table ---------------------------------------------------------------------------
@@ -131,6 +134,47 @@ void TksScript::KeepBoundEvent(const std::shared_ptr<TksCustomEvent>& Adapter) {
     std::erase_if(FBoundEvents, [](const std::weak_ptr<TksCustomEvent>& W) { return W.expired(); });
   FBoundEvents.push_back(Adapter);
 }
+
+void TksScript::KeepMadeObject(TObject* Obj) {
+  TksScript* Root = this;
+  while (Root->FParent) Root = Root->FParent;
+  std::vector<TMadeObject>& Made = Root->FMadeObjects;
+  if (Made.size() >= Root->FMadeObjectsTrimAt) {
+    // A script that makes and frees objects in a loop keeps the list short.
+    std::erase_if(Made, [](const TMadeObject& M) { return !DefaultHandleRegistry().Find(M.Handle); });
+    Root->FMadeObjectsTrimAt = std::max<size_t>(64, 2 * Made.size());
+  }
+  Made.push_back({ksObjectToVariant(Obj).AsHandle(), FRunsBegun});
+}
+
+void TksScript::FreeMadeObjects(std::uint64_t Run) {
+  // The newest first: a later object may hold an earlier one, never the other way round.
+  std::vector<TMadeObject> Made;
+  for (const TMadeObject& M : FMadeObjects)
+    if (M.Run >= Run) Made.push_back(M);
+  std::erase_if(FMadeObjects, [Run](const TMadeObject& M) { return M.Run >= Run; });
+  for (size_t i = Made.size(); i-- > 0;)
+    if (auto* Obj = static_cast<TObject*>(DefaultHandleRegistry().Find(Made[i].Handle)))
+      if (!ksFreeUnowned(Obj)) FMadeObjects.push_back(Made[i]);  // owned now: its owner frees it
+}
+
+class TksScript::TRunMark {
+public:
+  explicit TRunMark(TksScript* S) : FScript(S), FRun(++FRunsBegun) {}
+  // A stopped run frees what it made and nobody owns: nothing of it runs again.
+  ~TRunMark() {
+    if (!FScript->FTerminated) return;
+    TksScript* Root = FScript;
+    while (Root->FParent) Root = Root->FParent;
+    Root->FreeMadeObjects(FRun);
+  }
+  TRunMark(const TRunMark&) = delete;
+  TRunMark& operator=(const TRunMark&) = delete;
+
+private:
+  TksScript* FScript;
+  std::uint64_t FRun;
+};
 
 void TksScript::UnbindEvents() {
   std::vector<std::weak_ptr<TksCustomEvent>> Bound;
@@ -469,6 +513,7 @@ void TksScript::Execute() {
     FIsRunning = false;
   };
   try {
+    const TRunMark Run(this);
     ksHostCall([this] { FStatement->Execute(); });
   } catch (...) {
     Leave();
@@ -493,7 +538,23 @@ void TksScript::TerminateAll() {
 void TksScript::Terminate() { TerminateAll(); }
 
 Variant TksScript::CallFunction2(TksProcVariable* Func, const Variant& Params) {
+  return CallRoutine(Func, Params, nullptr);
+}
+
+Variant TksScript::CallRoutine(TksProcVariable* Func, const Variant& Params, Variant* Back) {
   if (!Func) return Variant::MakeNull();
+  const TRunMark Run(this);
+  // Called again while it runs (a host function it called calls it back): the running call's
+  // parameters and locals wait aside until this one returns.
+  const bool Again = Func->Executing();
+  if (Again) Func->SaveLocals();
+  struct TPutBack {
+    TksProcVariable* Func;
+    bool Again;
+    ~TPutBack() {
+      if (Again) Func->RestoreLocals();
+    }
+  } const PutBack{Func, Again};
   if (Params.IsArray()) {
     int Lo = Params.ArrayLowBound(), Hi = Params.ArrayHighBound();
     for (int i = 0; i <= Hi - Lo; ++i) {
@@ -501,7 +562,12 @@ Variant TksScript::CallFunction2(TksProcVariable* Func, const Variant& Params) {
       Func->ParamAt(i)->SetValue(Params[Lo + i]);
     }
   }
-  return ksHostCall([Func] { return Func->GetValue(); });
+  Variant R = ksHostCall([Func] { return Func->GetValue(); });
+  if (Back && Back->IsArray()) {
+    int Lo = Back->ArrayLowBound(), Hi = Back->ArrayHighBound();
+    for (int i = 0; i <= Hi - Lo && i < Func->Count(); ++i) (*Back)[Lo + i] = Func->ParamAt(i)->GetValue();
+  }
+  return R;
 }
 
 Variant TksScript::CallFunction(const String& Name, const Variant& Params) {
@@ -509,13 +575,7 @@ Variant TksScript::CallFunction(const String& Name, const Variant& Params) {
 }
 
 Variant TksScript::CallFunction1(const String& Name, Variant& Params) {
-  auto* F = dynamic_cast<TksProcVariable*>(FindLocal(Name));
-  Variant R = CallFunction2(F, Params);
-  if (F && Params.IsArray()) {
-    int Lo = Params.ArrayLowBound(), Hi = Params.ArrayHighBound();
-    for (int i = 0; i <= Hi - Lo && i < F->Count(); ++i) Params[Lo + i] = F->ParamAt(i)->GetValue();
-  }
-  return R;
+  return CallRoutine(dynamic_cast<TksProcVariable*>(FindLocal(Name)), Params, &Params);
 }
 
 Variant TksScript::Evaluate(const String& Expression) {

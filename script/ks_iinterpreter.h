@@ -157,6 +157,10 @@ public:
   // An event adapter bound by a statement of this scope: unbound when the scope is cleared or
   // dies (TksCustomEvent::Unbind).
   void KeepBoundEvent(const std::shared_ptr<TksCustomEvent>& Adapter);
+  // An object a constructor of this scope made: the outermost script (up the Parent chain)
+  // frees it when it dies, and a run of it that is stopped (Terminate) frees what the run
+  // made, in both cases unless something owns it by then (ksFreeUnowned).
+  void KeepMadeObject(TObject* Obj);
 
   // --- Properties ---
   const void* AddedBy() const { return FAddedBy; }
@@ -240,6 +244,15 @@ private:
   };
   void TerminateAll();
   void UnbindEvents();
+  // Frees the objects made since the run numbered Run began that nothing owns (0: all).
+  void FreeMadeObjects(std::uint64_t Run);
+  // Numbers the runs of every script: an object made is tagged with the latest.
+  static inline std::uint64_t FRunsBegun = 0;
+  // A run begins (Execute, CallFunction): its number. When it ends stopped, what it made goes.
+  class TRunMark;
+  // CallFunction2, handing the parameters' values back into Back (a Variant array) before a
+  // re-entered routine's own locals are put back.
+  Variant CallRoutine(TksProcVariable* Func, const Variant& Params, Variant* Back);
   // Scope lookups are cached per script and found again only after any script's parent,
   // main-program flag or run-line handler changed (each change moves a process-wide count).
   // The count moves by two from one, so that it is never 0 (see FQuietGeneration).
@@ -295,6 +308,12 @@ private:
   // Registry names of classes added under another script name, with that name.
   std::vector<std::pair<String, String>> FClassAliases;
   std::vector<std::weak_ptr<TksCustomEvent>> FBoundEvents;
+  struct TMadeObject {
+    TObjectHandle Handle;
+    std::uint64_t Run;  // FRunsBegun when it was made
+  };
+  std::vector<TMadeObject> FMadeObjects;
+  size_t FMadeObjectsTrimAt = 64;  // the list drops the freed objects once it is this long
   bool FUseClassLateBinding = false;
   bool FEvaluteRiseError = false;
   unsigned FScopeGeneration = 0;

@@ -298,6 +298,11 @@ private:
 Variant TksMethodHelper::CallHandler(TObject* Obj, TksClassRef Class, const String& Name) {
   // The arguments are the parameters here, not those of a stored-argument call still running.
   TStoredArgsScope Own{FStoredArgs, nullptr};
+  // The host works on the object until the handler returns (ShowModal turns a loop meanwhile):
+  // a script's free of it waits. A constructor's object is not the script's yet.
+  const TksObjectBusy Busy(Obj && !FFreesInstance && FTyp != fvtConstructor && FParentValue.IsHandle()
+                               ? FParentValue.AsHandle()
+                               : TObjectHandle::Nil);
   if (!FOnCall && FOnCallNew) {
     // The new-style handler reads its arguments from the helper: nothing to copy around.
     Variant R;
@@ -383,7 +388,7 @@ Variant TksMethodHelper::Create() {
     Variant Built = CallHandler(nullptr, Class, FUppercaseName);
     TObject* Made = ksVariantToObject(Built, Class);
     if (!Made) throw EInvalidOperation(u"Cannot create an instance of " + Class->Name());
-    ksMarkScriptCreated(Made);
+    ksMarkScriptCreated(Made, FProgram);
     return Built;
   }
   TObject* Obj = Construct(Class);
@@ -400,7 +405,7 @@ Variant TksMethodHelper::Create() {
     delete Obj;
     throw;
   }
-  ksMarkScriptCreated(Obj);
+  ksMarkScriptCreated(Obj, FProgram);
   return ksObjectToVariant(Obj);
 }
 

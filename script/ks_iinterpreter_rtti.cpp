@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/classes/Collection.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/Handles.h"
@@ -157,17 +158,25 @@ TksFreeHooks& FreeHooks() {
   static TksFreeHooks Hooks;
   return Hooks;
 }
-// The objects whose event handler runs now, innermost last.
-std::vector<TObject*>& ObjectsInEvents() {
-  static std::vector<TObject*> List;
+// The busy objects, by handle (a host call may see its object freed by the host), innermost
+// last: those whose event handler runs now, and those a host method works on.
+std::vector<TObjectHandle>& BusyObjects() {
+  static std::vector<TObjectHandle> List;
   return List;
 }
-
 // The objects the host works through as a whole now (a running report), innermost last.
 std::vector<TObject*>& ObjectsInUse() {
   static std::vector<TObject*> List;
   return List;
 }
+// Frees put off until their objects are no longer busy, by handle, oldest first.
+std::vector<TObjectHandle>& Deferred() {
+  static std::vector<TObjectHandle> List;
+  return List;
+}
+bool SweepAsked = false;
+
+TObject* Alive(TObjectHandle H) { return static_cast<TObject*>(DefaultHandleRegistry().Find(H)); }
 
 // What a script built is its own to free, whoever came to hold it since (the script's report,
 // marked as the host's once it ran). Of what the host built, a script may free a component an
@@ -197,11 +206,11 @@ bool Holds(TObject* Outer, TObject* Inner) {
   return false;
 }
 
-// An event of Obj, or of something Obj holds, is running: freeing Obj now would free the
-// sender under the code that fired the event.
-bool InRunningEvent(TObject* Obj) {
-  for (TObject* R : ObjectsInEvents())
-    if (Holds(Obj, R)) return true;
+// An event of Obj, or of something Obj holds, is running, or a host method works on one of
+// them: freeing Obj now would free it under the code that goes on with it.
+bool Busy(TObject* Obj) {
+  for (TObjectHandle H : BusyObjects())
+    if (TObject* B = Alive(H); B && Holds(Obj, B)) return true;
   return false;
 }
 
@@ -211,9 +220,43 @@ bool InUse(TObject* Obj) {
     if (Holds(Obj, U) || Holds(U, Obj)) return true;
   return false;
 }
+
+bool BeingDestroyed(TObject* Obj) {
+  auto* C = dynamic_cast<TComponent*>(Obj);
+  return C && C->ComponentState().Contains(csDestroying);
+}
+
+void DeleteNow(TObject* Obj) {
+  const std::uint64_t H = HandleNumber(Obj);
+  ScriptCreated().erase(H);
+  Kept().erase(H);
+  std::erase(Deferred(), static_cast<TObjectHandle>(H));
+  delete Obj;  // its destructor releases the handle
+}
+
+// Puts the free of a busy object off; false when there is no loop to free it later.
+bool Defer(TObject* Obj) {
+  if (!FreeHooks().FreeSoon) return false;
+  const auto H = static_cast<TObjectHandle>(HandleNumber(Obj));
+  if (std::find(Deferred().begin(), Deferred().end(), H) == Deferred().end()) Deferred().push_back(H);
+  return true;
+}
+
+// Something stopped being busy: the loop frees what waited for it on its next round.
+void AskSweep() {
+  if (SweepAsked || Deferred().empty() || !FreeHooks().FreeSoon) return;
+  for (TObjectHandle H : Deferred())
+    if (TObject* Obj = Alive(H); Obj && !Busy(Obj) && !InUse(Obj)) {
+      SweepAsked = FreeHooks().FreeSoon();
+      return;
+    }
+}
 }  // namespace
 
-void ksMarkScriptCreated(TObject* Obj) { ScriptCreated().insert(HandleNumber(Obj)); }
+void ksMarkScriptCreated(TObject* Obj, TksScript* Script) {
+  ScriptCreated().insert(HandleNumber(Obj));
+  if (Script) Script->KeepMadeObject(Obj);
+}
 
 void ksKeepObject(TObject* Obj) { Kept().insert(HandleNumber(Obj)); }
 
@@ -221,22 +264,53 @@ void ksSetFreeHooks(const TksFreeHooks& Hooks) { FreeHooks() = Hooks; }
 
 TksObjectInUse::TksObjectInUse(TObject* Obj) { ObjectsInUse().push_back(Obj); }
 
-TksObjectInUse::~TksObjectInUse() { ObjectsInUse().pop_back(); }
+TksObjectInUse::~TksObjectInUse() {
+  ObjectsInUse().pop_back();
+  AskSweep();
+}
+
+TksObjectBusy::TksObjectBusy(TObjectHandle Handle) : FMarked(Handle != TObjectHandle::Nil) {
+  if (FMarked) BusyObjects().push_back(Handle);
+}
+
+TksObjectBusy::~TksObjectBusy() {
+  if (!FMarked) return;
+  BusyObjects().pop_back();
+  if (!Deferred().empty()) AskSweep();
+}
 
 void ksFreeObject(TObject* Obj) {
   if (!Obj) return;
   if (!ScriptMayFree(Obj)) throw EInvalidOperation(u"Cannot free an object the host owns");
   // Not put off: the work goes on pumping messages, and the loop would free it meanwhile.
   if (InUse(Obj)) throw EInvalidOperation(u"Cannot free an object while it is in use");
-  if (InRunningEvent(Obj)) {
-    if (!FreeHooks().FreeLater) throw EInvalidOperation(u"Cannot free an object while its event runs");
-    FreeHooks().FreeLater(Obj);
+  if (Busy(Obj)) {
+    if (!Defer(Obj)) throw EInvalidOperation(u"Cannot free an object while its event runs");
     return;
   }
-  const std::uint64_t H = HandleNumber(Obj);
-  ScriptCreated().erase(H);
-  Kept().erase(H);
-  delete Obj;  // its destructor releases the handle
+  DeleteNow(Obj);
+}
+
+void ksFreeDeferred() {
+  SweepAsked = false;
+  std::vector<TObjectHandle> Now;
+  Now.swap(Deferred());
+  for (TObjectHandle H : Now) {
+    TObject* Obj = Alive(H);
+    if (!Obj || BeingDestroyed(Obj)) continue;  // gone, or going, another way
+    // Still busy (an event began again since it was asked): the end of that event asks again.
+    if (Busy(Obj) || InUse(Obj)) Deferred().push_back(H);
+    else DeleteNow(Obj);
+  }
+}
+
+bool ksFreeUnowned(TObject* Obj) {
+  if (auto* C = dynamic_cast<TComponent*>(Obj); C && C->Owner()) return false;
+  if (auto* I = dynamic_cast<TCollectionItem*>(Obj); I && I->Collection()) return false;
+  if (InUse(Obj) || BeingDestroyed(Obj)) return false;
+  if (Busy(Obj)) return Defer(Obj);
+  DeleteNow(Obj);
+  return true;
 }
 
 // ---- Published properties and events --------------------------------------------------------
@@ -362,23 +436,15 @@ bool TksCustomEvent::CallHandler(std::vector<Variant>& Args) {
                 : static_cast<TksProcVariable*>(DefaultHandleRegistry().Find(FProc));
   if (!P) return false;
   const int N = std::min(static_cast<int>(Args.size()), P->Count());
-  if (FRunning) {
+  // Running already, for this event or another one it serves, or called by the script: its
+  // parameters and locals belong to that run.
+  if (P->Executing()) {
     for (int i = 0; i < N; ++i) Args[i] = P->ParamAt(i)->GetValue();
     return true;
   }
   for (int i = 0; i < N; ++i) P->ParamAt(i)->SetValue(Args[i]);
   // The caller holds this adapter for the call (the event may let go of it meanwhile).
-  struct TRunning {
-    bool& Flag;
-    TRunning(bool& F, TObject* Obj) : Flag(F) {
-      Flag = true;
-      ObjectsInEvents().push_back(Obj);
-    }
-    ~TRunning() {
-      ObjectsInEvents().pop_back();
-      Flag = false;
-    }
-  } Running(FRunning, FObject);
+  const TksObjectBusy Busy(FObjectHandle);
   ksHostCall([P] { return P->GetValue(); });
   for (int i = 0; i < N; ++i) Args[i] = P->ParamAt(i)->GetValue();
   return true;
@@ -452,7 +518,7 @@ void TksClassVariable::AddFactoryMembers() {
     AddMethod(u"procedure Free", [](TObject* Obj, TksClassRef, const String&, TksMethodHelper*) {
       ksFreeObject(Obj);
       return Variant(0);
-    });
+    })->SetFreesInstance(true);
 }
 
 TObject* TksMethodHelper::Construct(TksClassRef Class) {

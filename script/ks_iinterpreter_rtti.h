@@ -26,18 +26,24 @@ TObject* ksVariantToObject(const Variant& Value, TClass Expected = nullptr);
 // added) with ksKeepObject, what such an object owns, and a component the host made with no
 // owner (the host frees it). An object the host works through now (TksObjectInUse), anything
 // in it and anything holding it raise "Cannot free an object while it is in use". An object
-// whose event, or an event of something it holds, is running is freed later through
-// TksFreeHooks::FreeLater (without it the free raises EInvalidOperation), so that the code
-// that fired the event goes on with a live sender.
+// that is busy (an event of it, or of something it holds, is running, or a host method runs
+// on it, as ShowModal does) is freed later: once the last of those has returned, the loop's
+// next round frees it (TksFreeHooks::FreeSoon; without it the free raises EInvalidOperation).
+// Until then the code that fired the event, and any loop a handler turns, go on with a live
+// object; a free put off so is dropped when the object goes another way first.
 void ksFreeObject(TObject* Obj);
 void ksKeepObject(TObject* Obj);
 // Set by a binding library with windows: what holds an object besides its owner (a control's
-// parent), and how a free is put off until the event running has returned to the loop.
+// parent), and how ksFreeDeferred is run on the message loop's next round (false when there is
+// no loop to ask).
 struct TksFreeHooks {
   TObject* (*Container)(TObject* Obj) = nullptr;
-  void (*FreeLater)(TObject* Obj) = nullptr;
+  bool (*FreeSoon)() = nullptr;
 };
 void ksSetFreeHooks(const TksFreeHooks& Hooks);
+// Frees the objects whose free was put off and that are no longer busy; the others wait for
+// their events to return. The message loop runs it when FreeSoon asked.
+void ksFreeDeferred();
 // While it lasts, the host works through Obj and all it holds (a report reads its pages, bands
 // and views while it runs, prints or exports): a script's free of any of them is refused.
 class TksObjectInUse {
@@ -47,8 +53,25 @@ public:
   TksObjectInUse(const TksObjectInUse&) = delete;
   TksObjectInUse& operator=(const TksObjectInUse&) = delete;
 };
-// Marks Obj as built by a script constructor.
-void ksMarkScriptCreated(TObject* Obj);
+// While it lasts, the object of Handle (Nil: none) is busy: an event of it runs, or a host
+// method works on it. A free of it, or of what holds it, waits until it ends.
+class TksObjectBusy {
+public:
+  explicit TksObjectBusy(TObjectHandle Handle);
+  ~TksObjectBusy();
+  TksObjectBusy(const TksObjectBusy&) = delete;
+  TksObjectBusy& operator=(const TksObjectBusy&) = delete;
+
+private:
+  bool FMarked;
+};
+// Marks Obj as built by a script constructor, and as Script's to free when it ends (see
+// TksScript::KeepMadeObject).
+void ksMarkScriptCreated(TObject* Obj, TksScript* Script = nullptr);
+// Frees Obj at the end of a script or of a stopped run, when nothing owns it (no owner, no
+// collection): false when something does, or when it is in use by the host. A busy object is
+// put off as ksFreeObject does.
+bool ksFreeUnowned(TObject* Obj);
 
 // The safety net of host calls: a standard exception (not one of the Exception classes) that
 // leaves a binding is raised again as a run-time error of the statement that made the call,
@@ -82,7 +105,7 @@ using TksSetValueNewEvent =
 // procedure's parameters and copies var arguments back afterwards. The scope that bound the
 // adapter unbinds it when it is cleared or dies; the procedure is reached through a handle,
 // so an event that fires after it is gone (say from the destructor of a form the script no
-// longer knows) does nothing. A handler that is already running is not entered again.
+// longer knows) does nothing. A procedure that is already running is not entered again.
 class TksCustomEvent : public std::enable_shared_from_this<TksCustomEvent> {
 public:
   TksCustomEvent(TObject* AObject, TksProcVariable* AProc);
@@ -101,8 +124,9 @@ public:
 
 protected:
   // Runs the procedure with Args as its parameters (only as many as it declares) and gives
-  // back the parameters' values afterwards. While the procedure is running it is not run
-  // again: Args then takes the parameters' current values. False when nothing could be
+  // back the parameters' values afterwards. While the procedure is running (called from any
+  // event, or from the script) it is not run again: Args then takes the parameters' current
+  // values. False when nothing could be
   // called (the procedure is gone): Args stays as it was.
   bool CallHandler(std::vector<Variant>& Args);
   const String& ProcName() const { return FProcName; }
@@ -113,7 +137,6 @@ private:
   const TPropInfo* FProperty = nullptr;
   TObjectHandle FProc;
   String FProcName;
-  bool FRunning = false;
 };
 
 // An adapter kind: its name, how many arguments its event passes and how it is made.
@@ -161,6 +184,8 @@ public:
   // whose bit is set in Kept hold a constant's value, which they keep after the call (the
   // next call from there finds it in place), while the others let go of theirs as usual.
   Variant CallFunction(std::uint32_t Kept);
+  // The member frees its instance (TObject's Free): its call does not mark the object busy.
+  void SetFreesInstance(bool Value) { FFreesInstance = Value; }
 
   const String& Category() const { return FCategory; }
   void SetCategory(const String& Value) { FCategory = Value; }
@@ -210,6 +235,7 @@ private:
   const Variant* const* FStoredArgs = nullptr;  // CallStored's, for the call running
   Variant* FOwnArgs = nullptr;  // the handler's own arguments, for the call running (TOwnArguments)
   int FCallDepth = 0;           // old-style handler calls running
+  bool FFreesInstance = false;
   class TOwnArguments;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/classes/Component.h"
+#include "platform/rtl/Handles.h"
 #include "platform/rtl/FormatSettings.h"
 #include "script/ks_itools.h"
 #include "script/ks_xml.h"
@@ -110,6 +111,94 @@ TEST(ScriptLanguages, EvaluateInEachLanguage) {
     TLanguageHost H(Lang);
     EXPECT_EQ(VarToStr(H.Script->Evaluate(u"1 + 2 * 3")), u"7") << StringToUtf8(Lang);
     EXPECT_EQ(VarToStr(H.Script->Evaluate(u"Copy(<Total>, 5, 5)")), u"Total") << StringToUtf8(Lang);
+  }
+}
+
+namespace {
+
+// CB keeps a local and calls Host, which calls CB back through CallFunction: each call keeps
+// its own parameter, local and result while the others run.
+const char16_t* const kCalledBack[] = {
+    u"function CB(n: Integer): Integer; var mine: Integer;\r\n"
+    u"begin mine := n * 10; if n > 1 then Out('inner ' + IntToStr(Host(n - 1))); Out('mine ' + IntToStr(mine) + ' n ' + IntToStr(n)); Result := mine end;\r\n"
+    u"begin Out(CB(3)) end.",
+    u"int CB(int n) { int mine = n * 10; if (n > 1) Out(\"inner \" + IntToStr(Host(n - 1)));\r\n"
+    u"  Out(\"mine \" + IntToStr(mine) + \" n \" + IntToStr(n)); return mine; }\r\n{ Out(CB(3)); }",
+    u"function CB(n) { var mine = n * 10; if (n > 1) Out(\"inner \" + IntToStr(Host(n - 1)));\r\n"
+    u"  Out(\"mine \" + IntToStr(mine) + \" n \" + IntToStr(n)); return mine; }\r\nOut(CB(3));",
+    u"Function CB(n)\r\n  Dim mine\r\n  mine = n * 10\r\n  If n > 1 Then Out(\"inner \" & IntToStr(Host(n - 1)))\r\n"
+    u"  Out(\"mine \" & IntToStr(mine) & \" n \" & IntToStr(n))\r\n  Return mine\r\nEnd Function\r\nOut(CB(3))",
+};
+
+}  // namespace
+
+TEST(ScriptLanguages, ARoutineCalledBackThroughTheHostKeepsItsLocals) {
+  for (int L = 0; L < 4; ++L) {
+    TLanguageHost H(kLanguages[L]);
+    TksScript* S = H.Script.get();
+    H.Script->AddMethod(u"function Host(n: Integer): Integer",
+                        [S](TObject*, TksClassRef, const String&, TksMethodHelper* M) {
+                          Variant Args = VarArrayOf({M->GetParam(0)});
+                          return S->CallFunction(u"CB", Args);
+                        });
+    EXPECT_EQ(H.Run(kCalledBack[L]), "mine 10 n 1 inner 10 mine 20 n 2 inner 20 mine 30 n 3 30")
+        << StringToUtf8(kLanguages[L]);
+  }
+}
+
+namespace {
+
+// A run the host stops (as Cancel stops a report) inside a loop that fills a list: the finally
+// part that frees it never runs. Keep hands the host the objects; Stop terminates the run.
+struct TStoppedRunCase {
+  const char16_t* Before;  // makes a list nobody owns and a component Shop owns
+  const char16_t* Stopped;
+};
+const TStoppedRunCase kStoppedRun[] = {
+    {u"begin Keep(TStringList.Create); Keep(TComponent.Create(Shop)) end.",
+     u"var L: TStringList; begin L := TStringList.Create; Keep(L);\r\n"
+     u"  try while True do begin L.Add('a'); Stop(L.Count) end finally L.Free end end."},
+    {u"{ Keep(TStringList.Create()); Keep(TComponent.Create(Shop)); }",
+     u"{ TStringList L = TStringList.Create(); Keep(L);\r\n"
+     u"  try { while (true) { L.Add(\"a\"); Stop(L.Count); } } finally { L.Free(); } }"},
+    {u"Keep(TStringList.Create()); Keep(TComponent.Create(Shop));",
+     u"var L = TStringList.Create(); Keep(L); try { while (true) { L.Add(\"a\"); Stop(L.Count); } } finally { L.Free(); }"},
+    {u"Keep(TStringList.Create)\r\nKeep(TComponent.Create(Shop))",
+     u"L = TStringList.Create\r\nKeep(L)\r\nTry\r\n  While True\r\n    L.Add(\"a\")\r\n    Stop(L.Count)\r\n  Wend\r\n"
+     u"Finally\r\n  L.Free\r\nEnd Try"},
+};
+
+}  // namespace
+
+// What a stopped run made and nobody owns is freed when the run ends; what the script made
+// before it and nobody owns, when the script goes; an object with an owner stays its owner's.
+TEST(ScriptLanguages, AStoppedRunAndAScriptThatGoesFreeWhatNobodyOwns) {
+  for (int L = 0; L < 4; ++L) {
+    SCOPED_TRACE(StringToUtf8(kLanguages[L]));
+    auto H = std::make_unique<TLanguageHost>(kLanguages[L]);
+    TksScript* S = H->Script.get();
+    std::vector<TObjectHandle> Kept;
+    H->Script->AddMethod(u"procedure Keep(Obj: TObject)", [&](TObject*, TksClassRef, const String&, TksMethodHelper* M) {
+      Kept.push_back(M->GetParam(0).AsHandle());
+      return Variant(0);
+    });
+    H->Script->AddMethod(u"procedure Stop(Count: Integer)", [S](TObject*, TksClassRef, const String&, TksMethodHelper* M) {
+      if (M->GetParam(0).AsInteger() == 1000) S->Terminate();
+      return Variant(0);
+    });
+    EXPECT_EQ(H->Run(kStoppedRun[L].Before), "");
+    // The stopped run's list goes at once; the first list was made in another run, before.
+    H->Run(kStoppedRun[L].Stopped);
+    ASSERT_EQ(Kept.size(), 3u);
+    auto Alive = [](TObjectHandle Handle) { return DefaultHandleRegistry().Find(Handle) != nullptr; };
+    EXPECT_TRUE(Alive(Kept[0]));
+    EXPECT_TRUE(Alive(Kept[1]));
+    EXPECT_FALSE(Alive(Kept[2]));
+    auto* Owned = static_cast<TComponent*>(DefaultHandleRegistry().Find(Kept[1]));
+    H->Script.reset();
+    EXPECT_FALSE(Alive(Kept[0]));
+    ASSERT_TRUE(Alive(Kept[1]));
+    EXPECT_EQ(Owned->Owner(), &H->Shop);
   }
 }
 
