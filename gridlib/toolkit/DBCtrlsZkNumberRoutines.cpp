@@ -45,6 +45,10 @@ String NormalizeNumberText(const String& Text) {
   const Char Decimal = FormatSettings.DecimalSeparator;
   const Char Thousand = FormatSettings.ThousandSeparator;
   if (Decimal != Thousand) std::erase(S, Thousand);
+  // Other programs group digits by a space, a no-break space or a narrow no-break space.
+  std::erase_if(S, [Decimal](Char C) {
+    return C != Decimal && (C == u' ' || C == u'\u00A0' || C == u'\u202F');
+  });
   for (Char& C : S) {
     if (C == u'.' && Decimal != u'.' && Thousand != u'.') C = Decimal;
     if (C == u',' && Decimal != u',' && Thousand != u',') C = Decimal;

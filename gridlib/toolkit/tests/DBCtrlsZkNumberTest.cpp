@@ -125,6 +125,32 @@ TEST_F(NumberEditTest, PasteOfANonNumberRollsBackSilently) {
   SetClipboardForTests(false);
 }
 
+// A number copied from another program keeps its digit groups: every blank is taken as one.
+TEST_F(NumberEditTest, PastedNumberGroupedByAnyBlankIsTaken) {
+  struct Row {
+    const char* Case;
+    const char16_t* Pasted;
+    double Value;
+  } Rows[] = {
+      {"no-break space", u"1\u00A0250\u00A0000", 1250000},
+      {"narrow no-break space", u"1\u202F250\u202F000", 1250000},
+      {"plain space, decimal comma", u"12 345,5", 12345.5},
+      {"not a number: kept", u"12 abc", 42},
+  };
+  SetClipboardForTests(true);
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Case);
+    Qty->SetFocus();
+    Qty->SelectAll();
+    SimulateTyping(u"42");
+    Clipboard()->SetAsText(R.Pasted);
+    Qty->SelectAll();
+    Qty->PasteFromClipboard();
+    EXPECT_EQ(Qty->Value().AsDouble(), R.Value);
+  }
+  SetClipboardForTests(false);
+}
+
 TEST_F(NumberEditTest, BoundValuePostsAndBadTextRaises) {
   EXPECT_EQ(Price->Value().AsDouble(), 12.5);
   Price->SetFocus();

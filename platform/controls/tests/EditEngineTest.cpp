@@ -98,6 +98,33 @@ TEST(EditEngine, KeysAndWords) {
   EXPECT_EQ(ToUtf8(E.Text()), "three");
 }
 
+// Ctrl+Right goes to the start of the next word, and to the end from the last or only word;
+// with Shift it selects what it passes over.
+TEST(EditEngine, CtrlRightStepsToTheNextWordOrTheEnd) {
+  struct Row {
+    const char* Case;
+    const char16_t* Text;
+    int From;
+    bool Shift;
+    int Caret, SelLength;
+  } Rows[] = {
+      {"inside the first word", u"one two", 1, false, 4, 0},
+      {"inside the last word", u"one two", 5, false, 7, 0},
+      {"inside the only word", u"three", 2, false, 5, 0},
+      {"at the end already", u"three", 5, false, 5, 0},
+      {"selecting from inside the only word", u"three", 1, true, 5, 4},
+      {"selecting from the last word's start", u"one two", 4, true, 7, 3},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Case);
+    TEditEngine E = With(R.Text);
+    E.SetSel(R.From, R.From);
+    E.KeyRight(R.Shift, true);
+    EXPECT_EQ(E.Caret(), R.Caret);
+    EXPECT_EQ(E.SelLength(), R.SelLength);
+  }
+}
+
 TEST(EditEngine, CharCaseConvertsTypedAndProgramText) {
   TEditEngine E;
   E.SetCharCase(ecUpperCase);
