@@ -101,6 +101,9 @@ void SetCaptureControl(TControl* Control);
 [[noreturn]] void CannotFocus();
 // Whether a window system is there (a Qt application object exists).
 bool HasPlatform();
+// The screen position of the X window Window (its top left corner) as the X server has it
+// now; nothing when the platform is not X or the window is gone (ScreenPosition.cpp).
+std::optional<TPoint> XScreenPosition(unsigned long long Window);
 // Delivers due timers and queued messages; true when anything was delivered (Application.cpp).
 bool DeliverQueuedMessages();
 // Delivers the posted messages only (no timers); true when any was delivered.

@@ -251,6 +251,8 @@ protected:
   void showEvent(QShowEvent* E) override {
     QWidget::showEvent(E);
     FPaintOwed = true;
+    // The native window is made anew when the window's kind changes (SetModalOwner).
+    if (isWindow() && windowHandle()) windowHandle()->installEventFilter(this);
   }
   void PayOwedPaints() {
     std::vector<QPointer<TControlWidget>> Owed;
@@ -414,11 +416,30 @@ protected:
   }
   // The window's own place, not its frame's: pos() of a framed window is the corner of the
   // frame the window manager put around it, above and left of the bounds the form gave.
+  // Until the window is mapped its place is the form's: a window manager that frames windows
+  // puts the window into its frame before it moves the frame where the window asked to be, and
+  // a move Qt tells in between carries the frame's first place (0, 0 under openbox on a busy
+  // machine), after which no event comes, as the window ends up where it was.
   void moveEvent(QMoveEvent*) override {
-    if (!isWindow() || FFollowing) return;
+    if (!isWindow() || FFollowing || !testAttribute(Qt::WA_Mapped)) return;
     const QPoint P = geometry().topLeft();
     if (P.x() != FControl->Left() || P.y() != FControl->Top())
       Follow(P.x(), P.y(), FControl->Width(), FControl->Height());
+  }
+  // Once mapped the window is where the window manager put it: the form, and Qt, take the
+  // place the X server holds (Qt may still hold the one of the frame's first place).
+  bool eventFilter(QObject* Watched, QEvent* E) override {
+    if (E->type() == QEvent::Expose && Watched == windowHandle() && windowHandle()->isExposed() &&
+        !testAttribute(Qt::WA_Mapped))
+      TakeMappedPlace();
+    return false;
+  }
+  void TakeMappedPlace() {
+    const QPoint Held = geometry().topLeft();
+    const std::optional<TPoint> X = XScreenPosition(winId());
+    const TPoint P = X.value_or(TPoint{Held.x(), Held.y()});
+    if (P.X != Held.x() || P.Y != Held.y() || P.X != FControl->Left() || P.Y != FControl->Top())
+      Follow(P.X, P.Y, FControl->Width(), FControl->Height());
   }
   // A form the window manager activates becomes the active form, and its active control gets
   // the keys (the window manager activates the form again when a window over it goes away).

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QWidget>
 #include <sstream>
@@ -299,6 +300,10 @@ TEST_F(FormsTest, AFormPlacingItselfElsewhereWhenMovedDoesNotChaseItsWindow) {
   Form.Show();
   auto* Window = static_cast<QWidget*>(Form.Surface());
   ASSERT_NE(Window, nullptr);
+  // The system moves a window once it is mapped; before that the form's place holds.
+  for (QDeadlineTimer Bound(10000); !Window->testAttribute(Qt::WA_Mapped) && !Bound.hasExpired();)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(Window->testAttribute(Qt::WA_Mapped));
   Form.Calls = 0;
   // move() places the frame; the form follows its window's own place, inside the frame.
   const int FrameLeft = Window->geometry().x() - Window->frameGeometry().x();

@@ -294,9 +294,9 @@ TEST_F(InputUnderX, AWindowsPressHandlerThatRaisesLeavesNoHoldOnTheWindow) {
   delete Form;
 }
 
-// A window shown modally under a window manager stands over the active window (transient for
-// it, in the modal state); a click on the window behind does nothing there and leaves the
-// modal window active, and the modal window still takes keys and clicks.
+// A window shown modally under a window manager stands where its form is, over the active
+// window (transient for it, in the modal state); a click on the window behind does nothing
+// there and leaves the modal window active, and the modal window still takes keys and clicks.
 TEST_F(InputUnderX, AModalWindowKeepsTheOthersOffAndStaysUsable) {
   if (!StartWindowManager()) GTEST_SKIP() << "openbox did not start";
   TForm* Main = NewForm(20, 40, 600, 400);
@@ -325,6 +325,9 @@ TEST_F(InputUnderX, AModalWindowKeepsTheOthersOffAndStaysUsable) {
     } End{Dialog};
     ASSERT_TRUE(xinput::WaitForWindowFocus(Dialog));
     ASSERT_TRUE(Edit->Focused());
+    EXPECT_TRUE(xinput::WaitFor([&] { return xinput::WindowScreenRect(Dialog) == Dialog->BoundsRect(); }))
+        << xinput::WindowScreenRect(Dialog).Left << "," << xinput::WindowScreenRect(Dialog).Top << " "
+        << Dialog->Left() << "," << Dialog->Top();
     EXPECT_EQ(xinput::TransientFor(Dialog), xinput::WindowOf(Main));
     EXPECT_TRUE(xinput::HasWindowState(Dialog, "_NET_WM_STATE_MODAL"));
     EXPECT_FALSE(IsWindowEnabled(Main));
