@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
-#include <QPushButton>
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
@@ -24,6 +23,7 @@
 #include "platform/controls/tests/support/XInput.h"
 #include "platform/rtl/Variants.h"
 #include "script/ks_iinterpreter.h"
+#include "script/tests/ks_TestHost.h"
 #include "scriptui/ks_ievents.h"
 #include "scriptui/ks_iformsrtti.h"
 
@@ -36,37 +36,18 @@ struct FreeScript : ::testing::Test {
     InitControls();
     ksRegisterUIModules();
   }
-  // A script in Language with Out(v) and the forms and dialogs modules.
-  void NewScript(const String& Language) {
-    Script = std::make_unique<TksScript>();
-    Script->SetSyntaxType(Language);
-    Script->AddRTTI();
-    Script->AddMethod(u"procedure Out(v: Variant)", [this](TObject*, TksClassRef, const String&, TksMethodHelper* H) {
-      if (!Output.empty()) Output += u' ';
-      Output += VarToStr(H->GetParam(0));
-      return Variant(0);
-    });
-    Output.clear();
-  }
+  // Runs Text in Language in a new script with Out(v) and the forms and dialogs modules.
   std::string Run(const String& Language, const String& Text) {
-    NewScript(Language);
-    Script->SetText(Text);
-    if (!Script->Compile()) return "error " + StringToUtf8(Script->ErrorPos() + u" " + Script->ErrorMsg());
-    try {
-      Script->Execute();
-    } catch (const Exception& E) {
-      return StringToUtf8(Output) + " raised " + StringToUtf8(E.Message());
-    }
-    return StringToUtf8(Output);
+    Host = std::make_unique<TksTestHost>(Language);
+    return Host->Run(Text);
   }
   std::string Call(const String& Name) {
-    Output.clear();
-    Script->CallFunction(Name);
-    return StringToUtf8(Output);
+    Host->Output.clear();
+    Host->Script->CallFunction(Name);
+    return StringToUtf8(Host->Output);
   }
 
-  std::unique_ptr<TksScript> Script;
-  String Output;
+  std::unique_ptr<TksTestHost> Host;
 };
 
 // Kill frees the edit's form and turns the loop inside the edit's OnChange; Queue frees a form
@@ -163,13 +144,13 @@ const THostileCase kHostile[] = {
       AdvanceTestClock(100);
       Application->ProcessMessages();
     }
-    Check(std::string(C.Name) + " pumped", StringToUtf8(T.Output), C.AfterPumping);
+    Check(std::string(C.Name) + " pumped", StringToUtf8(T.Host->Output), C.AfterPumping);
     Check(std::string(C.Name) + " then", T.Call(u"Gone"), "gone");
     Check(std::string(C.Name) + " forms", std::to_string(Screen->FormCount()), std::to_string(Forms));
   }
   TCustomForm::SetModalHookForTests(nullptr);
   UseTestClock(false);
-  T.Script.reset();
+  T.Host.reset();
   std::fflush(stderr);
   std::_Exit(Failed);
 }
