@@ -75,10 +75,17 @@ void TvqrDictionary::Add(const String& Name, const String& SourceName, TvqrCompo
   FPositions[Name] = static_cast<int>(FSourceNames.size()) - 1;
 }
 
+// Counting up starts where the last count for the base ended when that count covered the
+// start: a page of many objects of one kind otherwise counts past all earlier ones for each.
 String TvqrDictionary::CreateUniqueName(const String& Base) const {
   int I = 10000;
   while (I > 1 && !FPositions.count(Base + IntToStr(I))) I /= 2;
+  const int Start = I;
+  TTakenRange* Taken = vqrFastPaths() ? &FTaken[Base] : nullptr;
+  const bool Known = Taken && Taken->From <= Start && Start < Taken->To;
+  if (Known) I = Taken->To;
   while (FPositions.count(Base + IntToStr(I))) ++I;
+  if (Taken) *Taken = {Known ? Taken->From : Start, I};
   return Base + IntToStr(I);
 }
 

@@ -49,6 +49,7 @@ public:
     FNames.clear();
     FPositions.clear();
     FSourceNames.clear();
+    FTaken.clear();
   }
   void Add(const String& Name, const String& SourceName, TvqrComponent* Obj);
   // Base + the first free number, found by halving from 10000 and counting up.
@@ -78,6 +79,12 @@ private:
   // FNames hashed, for the lookups of every object of every rebuilt page.
   TTextMap<int> FPositions;
   std::vector<TEntry> FSourceNames;
+  // By base: numbers [From, To) known taken (aliases are never removed, so they stay taken),
+  // where counting up from a number inside the range goes on at To.
+  struct TTakenRange {
+    int From = 0, To = 0;
+  };
+  mutable TTextMap<TTakenRange> FTaken;
 };
 
 class TvqrOutline : public TvqrCustomOutline {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
 
 #include "platform/classes/Streams.h"
 #include "platform/rtl/FormatSettings.h"
@@ -88,6 +89,32 @@ TEST_F(PreviewPagesTest, UniqueNamesHalveThenCountUp) {
   EXPECT_EQ(D.CreateUniqueName(u"m"), u"m1");
   for (int I = 1; I <= 100; ++I) D.Add(u"m" + IntToStr(I), u"", nullptr);
   EXPECT_EQ(D.CreateUniqueName(u"m"), u"m101");
+}
+
+// Counting up from where the last count ended gives the names counting from the start gives,
+// also with aliases of the base added by name in between, in another case and near 10000.
+TEST_F(PreviewPagesTest, UniqueNamesAreTheSameWithoutShortcuts) {
+  const auto Names = [](bool Fast) {
+    vqrSetFastPaths(Fast);
+    TvqrDictionary D;
+    std::vector<String> Out;
+    for (int I = 1; I <= 600; ++I) {
+      if (I % 97 == 0) D.Add(u"M" + IntToStr(I + 5), u"", nullptr);
+      if (I == 301) D.Add(u"m" + IntToStr(2 * I), u"", nullptr);
+      Out.push_back(D.AddUnique(u"m", u"", nullptr));
+    }
+    for (int I = 620; I <= 9995; ++I) D.Add(u"m" + IntToStr(I), u"", nullptr);
+    for (int I = 1; I <= 40; ++I) {
+      if (I == 20) D.Add(u"m10010", u"", nullptr);
+      Out.push_back(D.AddUnique(u"m", u"", nullptr));
+    }
+    vqrSetFastPaths(true);
+    return Out;
+  };
+  const std::vector<String> Fast = Names(true);
+  EXPECT_EQ(Fast, Names(false));
+  EXPECT_EQ(Fast[599], u"m607");
+  EXPECT_EQ(Fast.back(), u"m10035");   // 608..619 stay free: counting starts at 5000
 }
 
 TEST_F(PreviewPagesTest, PagesHoldTheDifferencesOfPrintedObjects) {
