@@ -171,7 +171,10 @@ constexpr int ElmBoxExpanded = 3, ElmBoxCollapsed = 7;
 
 // The panel's area is part of its row's height, so the records below move down instead of
 // being covered; the row that carried the panel before gets its own height back. The control
-// starts right of the box strip of the first scrolled column.
+// starts right of the box strip of the first scrolled column: scrolled sideways by pixels, the
+// strip goes out of view with that column's pixels and the control follows it up to the fixed
+// columns, which it never covers. Whether the first column still shows does not matter: once
+// its pixels are all scrolled out the panel still lies under the row.
 void TCustomDBGridZk::PlaceRowDetailControl() {
   if (!FRowDetailControl || ComponentState().Contains(csDestroying)) return;
   const int DataRow = RowDetailDataRow();
@@ -185,23 +188,26 @@ void TCustomDBGridZk::PlaceRowDetailControl() {
     return;
   }
   UpdateDataRowHeight(DataRow);
-  const int FirstCol = FrozenCols() > 0 ? FIndicatorOffset : LeftCol();
-  const TRect Cell = CellScreenRect(FirstCol, GridRow);
   const TRect Cells = CellsBoxRect(FIndicatorOffset, GridRow, FullColCount() - 1, GridRow);
-  if (Cell.IsEmpty() || Cells.IsEmpty()) {
+  if (Cells.IsEmpty()) {
     FRowDetailControl->SetVisible(false);
     return;
   }
-  const int ClientW = GridClientSize().cx;
+  // X and the widths run from the grid's left edge as laid out; a right-to-left grid shows them
+  // mirrored on the window.
+  const TGridAxisMetrics Horz = CalcMetrics().Horz;
+  const int FirstCol = FrozenCols() > 0 ? FIndicatorOffset : LeftCol();
   const int Offset = GetCellTreeElmentsAreaWidth() + FExtraFirstColumnWidth + DetailBoxWidth;
+  const int X = std::max(CellLinePos(Horz, FirstCol) + Offset,
+                         FirstCol >= Horz.FixedCount ? Horz.FixedEnd : 0);
+  const int ClientW = GridClientSize().cx;
   const bool Rtl = UseRightToLeftAlignment();
-  const int X = Rtl ? ClientW - Cell.Right + Offset : Cell.Left + Offset;
   const int Asked = FRowDetailPanel->Width();
   int Width;
   if (Asked != 0) Width = ClientW - X >= Asked ? Asked : ClientW - X;
   else Width = (Rtl ? ClientW - Cells.Left : Cells.Right) - X - GridLineWidth();
   Width = std::max(0, Width);
-  const int Top = Cell.Top + DataRowHeight(DataRow);
+  const int Top = Cells.Top + DataRowHeight(DataRow);
   const int Room = std::max(0, GridClientSize().cy - Top);
   const int Height = FRowDetailPanel->Height() > 0 && FRowDetailPanel->Height() <= Room
                          ? FRowDetailPanel->Height() : Room;

@@ -1,7 +1,8 @@
 // DBGridZkDetailPanelScreenTest.cpp - the row detail panel driven by a user's pointer and keys
 // through the X server (XTest) under a window manager: the box clicked on the current row and
-// on another row, the cell editor typed into over a row with an open panel, and a panel opened
-// on the last row in view. What the panel shows is read back from the X server's screen.
+// on another row, the cell editor typed into over a row with an open panel, a panel opened on
+// the last row in view, and the grid scrolled sideways under an open panel. What the panel
+// shows is read back from the X server's screen.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -152,6 +153,31 @@ TEST_F(DBGridDetailScreen, APanelOpenedOnTheLastRowInViewComesIntoViewWhole) {
   EXPECT_EQ(G->RowDetailPanelControl()->BoundsRect().Height(), 80) << "squashed by the refresh";
   EXPECT_TRUE(PanelShownOnScreen());
   Shot("dbgrid-detail-x-last-row-refreshed.png");
+}
+
+// Ctrl+Right scrolls the first column's pixels out of view: the open panel stays on the screen
+// under its row, reaching left to the indicator, and Ctrl+Left brings the box strip back.
+TEST_F(DBGridDetailScreen, ThePanelStaysOnTheScreenWhenTheGridScrollsSideways) {
+  Click(BoxOf(0));
+  ASSERT_TRUE(xinput::WaitFor([&] { return PanelShownOnScreen(); }, 3000));
+  const int Row = G->TopDataOffset();
+  const int DataLeft = G->CellScreenRect(0, Row).Right + G->GridLineWidth();
+  xinput::Key("ctrl+Right");
+  ASSERT_TRUE(xinput::WaitFor([&] { return G->SelectedIndex() == G->Columns()->Count() - 1; }, 3000));
+  EXPECT_TRUE(xinput::WaitFor([&] { return PanelShownOnScreen(); }, 3000)) << "no panel on the screen";
+  const TRect Panel = G->RowDetailPanelControl()->BoundsRect();
+  EXPECT_EQ(Panel.Left, DataLeft);
+  const TPoint LeftEnd = ScreenOf({DataLeft + 4, Panel.Bottom - 6});
+  EXPECT_TRUE(xinput::WaitFor([&] { return xinput::ScreenPixel(LeftEnd) == ColorToRGB(PanelColor); }))
+      << std::hex << xinput::ScreenPixel(LeftEnd);
+  Shot("dbgrid-detail-x-scrolled.png");
+  xinput::Key("ctrl+Left");
+  ASSERT_TRUE(xinput::WaitFor([&] { return G->SelectedIndex() == 0; }, 3000));
+  EXPECT_TRUE(xinput::WaitFor([&] { return PanelShownOnScreen(); }, 3000));
+  EXPECT_EQ(G->RowDetailPanelControl()->BoundsRect().Left, DataLeft + 18);
+  EXPECT_TRUE(xinput::WaitFor([&] { return xinput::ScreenPixel(LeftEnd) != ColorToRGB(PanelColor); }))
+      << "the box strip is not seen left of the panel";
+  Shot("dbgrid-detail-x-scrolled-back.png");
 }
 
 // Typing into an edit on the open panel, then Ctrl+Up: the focus goes back to the grid.

@@ -6,6 +6,8 @@
 // scrolls into view.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
@@ -96,6 +98,46 @@ TEST_F(DBGridZkDetailPanel, TheRowsCellsAndTheEditorEndAboveThePanelAndRightOfTh
   EXPECT_LE(E.Bottom, Panel.Top) << "the editor covers the panel";
   EXPECT_GE(E.Left, Whole.Left + 18) << "the editor covers the box";
   SaveShot(F.Form, "dbgrid-detail-editor.png");
+}
+
+// Scrolled sideways, by columns or by pixels, the panel stays under its row: it starts right of
+// the box strip of the first scrolled column, goes left with the strip as that column's pixels
+// scroll out, stops at the fixed columns and ends where the cells end. Ctrl+Right scrolls the
+// first column's pixels out of view entirely, leaving only its grid line.
+TEST_F(DBGridZkDetailPanel, TheControlStaysUnderItsRowWhenTheGridScrollsSideways) {
+  G->SetFocus();
+  const int Row = GridRowOf(0), Line = G->GridLineWidth();
+  const int DataLeft = G->CellScreenRect(0, Row).Right + Line;   // right of the indicator
+  auto Thumb = [&](int Pixels) { G->Perform(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, Pixels), 0); };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Scroll;
+    int Left;
+  };
+  const TCase Cases[] = {
+      {"by a column", [&] { G->SetLeftCol(G->IndicatorOffset() + 1); }, DataLeft + 18},
+      {"by pixels within the box strip", [&] { Thumb(5); }, DataLeft + 13},
+      {"by pixels past the box strip", [&] { Thumb(40); }, DataLeft},
+      {"Ctrl+Right to the last column", [&] { SimulateKeyPress(VK_RIGHT, {ssCtrl}, 0, G); }, DataLeft},
+      {"Ctrl+Left back to the first column", [&] { SimulateKeyPress(VK_LEFT, {ssCtrl}, 0, G); },
+       DataLeft + 18},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    C.Scroll();
+    ASSERT_TRUE(G->RowDetailPanel()->Visible());
+    TWinControl* Control = G->RowDetailPanelControl();
+    EXPECT_TRUE(Control->Visible());
+    const TRect P = Control->BoundsRect();
+    const TRect Cells = G->CellsBoxRect(0, Row, G->ColCount() - 1, Row);
+    EXPECT_EQ(P.Left, C.Left);
+    EXPECT_EQ(P.Top, Cells.Top + Std());
+    EXPECT_EQ(P.Height(), 60);
+    EXPECT_LE(P.Right, Cells.Right);
+    EXPECT_GE(P.Right, Cells.Right - 2 * Line);
+  }
+  SimulateKeyPress(VK_RIGHT, {ssCtrl}, 0, G);
+  SaveShot(F.Form, "dbgrid-detail-scrolled.png");
 }
 
 TEST_F(DBGridZkDetailPanel, TheBoxOnAnyRowOpensOrClosesThePanelWithoutAnEditor) {

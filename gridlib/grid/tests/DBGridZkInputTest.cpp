@@ -241,7 +241,6 @@ TEST_F(DBGridZkInput, KeyTable) {
     G->SetFocus();
     F.Set->First();
     F.Set->SetRecNo(C.StartRecNo);
-    G->MoveCol(0, 0, false);   // scrolled back to the first column
     G->MoveCol(C.StartCol, 0, false);
     Routines.clear();
     if (C.Arrange) C.Arrange();
