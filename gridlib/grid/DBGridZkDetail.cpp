@@ -313,6 +313,11 @@ bool TCustomDBGridZk::InRowDetailExpander(int ACol, int ARow, int X, int Y) {
     const TRect Data = RowPanelDataClientRect(FVisibleColumns.front(), ARow);
     Cell.Left = Data.Left;
     Cell.Right = Data.Right;
+  } else {
+    // Scrolled by pixels, the column and its box start left of the part in view.
+    const int Start = CellLinePos(CalcMetrics().Horz, ACol);
+    if (UseRightToLeftAlignment()) Cell.Right = GridClientSize().cx - Start;
+    else Cell.Left = Start;
   }
   if (Y < Cell.Top || Y >= Cell.Bottom) return false;
   const int DataRow = ARow - FTitleOffset;

@@ -140,6 +140,25 @@ TEST_F(DBGridZkDetailPanel, TheControlStaysUnderItsRowWhenTheGridScrollsSideways
   SaveShot(F.Form, "dbgrid-detail-scrolled.png");
 }
 
+// The box is hit where it is painted: scrolled by pixels, it goes out of view with its column,
+// and the pixels right of it are the cell's.
+TEST_F(DBGridZkDetailPanel, TheBoxScrolledByPixelsIsHitWhereItShows) {
+  const int Row = GridRowOf(1);
+  const int DataLeft = G->CellScreenRect(0, Row).Right + G->GridLineWidth();
+  const int Y = G->CellScreenRect(0, Row).Top + Std() / 2;
+  struct TCase {
+    int Scrolled, X;
+    bool Box;
+  };
+  const TCase Cases[] = {{0, 2, true},   {0, 17, true},  {0, 19, false}, {5, 2, true},
+                         {5, 12, true},  {5, 14, false}, {30, 2, false}};
+  for (const TCase& C : Cases) {
+    G->Perform(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, C.Scrolled), 0);
+    EXPECT_EQ(G->RowDetailExpanderAtMouse(DataLeft + C.X, Y), C.Box)
+        << "scrolled by " << C.Scrolled << ", " << C.X << " pixels right of the indicator";
+  }
+}
+
 TEST_F(DBGridZkDetailPanel, TheBoxOnAnyRowOpensOrClosesThePanelWithoutAnEditor) {
   G->SetFocus();
   // The minus box of the open row closes the panel and the record stays.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "gridlib/grid/DBGridZkFilterRow.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
@@ -335,4 +336,39 @@ TEST(FilterRowRightToLeft, InTitleButtonAndListCheckColumnMirrored) {
   ASSERT_FALSE(BoxInk[1].empty());
   EXPECT_EQ(BoxInk[0].size(), BoxInk[1].size());
   EXPECT_NEAR(*BoxInk[0].begin(), *BoxInk[1].begin(), 1);
+}
+
+// Scrolled sideways by pixels, the open detail panel and the hit box of a right-to-left grid
+// are the mirror of the left-to-right ones.
+TEST(DetailPanelRightToLeft, ScrolledByPixelsThePanelAndTheBoxAreMirrored) {
+  SetMiddleEastLocaleForTests(true);
+  std::vector<TRect> Bounds[2];
+  std::vector<int> Boxes[2];
+  for (bool Rtl : {false, true}) {
+    TDBGridOnForm F(8, 520, 320);
+    TDBGridZk* G = F.Grid;
+    if (Rtl) G->SetBiDiMode(bdRightToLeft);
+    G->RowDetailPanel()->SetHeight(60);
+    G->RowDetailPanel()->SetActive(true);
+    G->RowDetailPanel()->SetVisible(true);
+    ASSERT_TRUE(G->RowDetailPanel()->Visible());
+    const int W = G->ClientWidth();
+    const TRect Indicator = G->CellScreenRect(0, G->TopDataOffset() + 1);
+    const int Y = Indicator.Top + G->StdDefaultRowHeight() / 2;
+    // Past the indicator's line (the base grid's mirrored hit test gives that line to the
+    // first column).
+    const int DataLeft = (Rtl ? W - Indicator.Left : Indicator.Right) + G->GridLineWidth();
+    for (int Pixels : {0, 5, 30, 200}) {
+      G->ScrollPixelsBy(Pixels - G->SmoothPos().X, 0);
+      TRect R = G->RowDetailPanelControl()->BoundsRect();
+      if (Rtl) R = Rect(W - R.Right, R.Top, W - R.Left, R.Bottom);
+      Bounds[Rtl].push_back(R);
+      for (int X = DataLeft; X < 60; ++X)
+        if (G->RowDetailExpanderAtMouse(Rtl ? W - 1 - X : X, Y)) Boxes[Rtl].push_back(Pixels * 100 + X);
+    }
+  }
+  SetMiddleEastLocaleForTests(std::nullopt);
+  EXPECT_EQ(Bounds[0], Bounds[1]);
+  EXPECT_EQ(Boxes[0], Boxes[1]);
+  EXPECT_FALSE(Boxes[0].empty());
 }
