@@ -26,7 +26,7 @@
 //            rows kept through each change against rebuilt after it (TMemoryTreeListZk::KeepRows
 //            off): both checked to give the same rows in the same order
 //
-//   MemTableTreeEditBench [rows] [runs] [case]
+//   MemTableTreeEditBench [rows] [runs] [case] [nosql]     (nosql: SQLite timed in no case)
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -393,6 +393,7 @@ int main(int Argc, char** Argv) {
   const int N = Argc > 1 ? std::atoi(Argv[1]) : 1000000;
   const int Runs = Argc > 2 ? std::atoi(Argv[2]) : 3;
   const std::string Only = Argc > 3 ? Argv[3] : "";
+  const bool NoSql = Argc > 4 && std::string(Argv[4]) == "nosql";
   auto Wanted = [&](const char* Case) { return Only.empty() || Only == Case; };
   std::printf("rows %d, runs %d (median, CPU seconds)\n", N, Runs);
   const std::vector<TRow> Rows = MakeRows(N);
@@ -409,7 +410,9 @@ int main(int Argc, char** Argv) {
   };
   for (const TPattern& P : Patterns) {
     const std::string Name(P.Append, std::strlen(P.Append) - (P.Append[std::strlen(P.Append) - 1] == '+'));
-    if (Wanted(Name.c_str()) || (Name == "append" && Wanted("delete"))) EditCase(P, N, Runs);
+    TPattern Timed = P;
+    Timed.Sql = P.Sql && !NoSql;
+    if (Wanted(Name.c_str()) || (Name == "append" && Wanted("delete"))) EditCase(Timed, N, Runs);
   }
   if (Wanted("sorted")) SortedCase(Rows, Runs);
   if (Wanted("kept")) KeptCase(Rows);

@@ -192,16 +192,6 @@ public:
   int IndexOf(const TItem* Item, std::uint32_t& Place) const;
   // The slot of the last item in its block (0 when the list is empty).
   std::uint32_t LastPlace() const { return FTail ? static_cast<std::uint32_t>(FTail->Items.size() - 1) : 0; }
-  // The fetches below only load and prefetch: a compiler that does not inline them first may
-  // take them for calls without effect and drop them, so they are always inlined.
-  //
-  // Starts loading the line of Item's block where Place says it stands (see IndexOf).
-  [[gnu::always_inline]] void FetchPlace(const TItem* Item, std::uint32_t Place) const {
-    const TBlock* B = Item ? FLinks.Get(Item) : nullptr;
-    if (!B) return;
-    if (Place >= B->Items.size() && Place >= BlockSize) Place -= BlockSize;
-    if (Place < B->Items.size()) __builtin_prefetch(B->Items.data() + Place);
-  }
   // Whether an item taken out of the middle of a block leaves a hole there (closed up when the
   // block takes an item, or once most of its slots are holes) instead of the items after it
   // moving up. Only for lists without keys whose items may keep holes (kBlockHolesZk).
@@ -209,21 +199,6 @@ public:
   bool Contains(const TItem* Item) const { return FLinks.Get(Item) != nullptr; }
   // The block holding Item, or nullptr when it is not in this list.
   const TBlock* BlockOf(const TItem* Item) const { return FLinks.Get(Item); }
-  // Starts loading Item's place in its block, where the search for it starts: the place it last
-  // stood when the links keep one, else the block's end.
-  [[gnu::always_inline]] void FetchPlaceOf(const TItem* Item) const {
-    const TBlock* B = Item ? FLinks.Get(Item) : nullptr;
-    if (!B || B->Items.empty()) return;
-    std::size_t At = B->Items.size() - 1;
-    if constexpr (requires { FLinks.Hint(Item); }) At = std::min<std::size_t>(FLinks.Hint(Item), At);
-    __builtin_prefetch(B->Items.data() + At);
-  }
-  // Starts loading the block vector's entry for Item's block, which taking out the block's last
-  // item reads (the vector lies on its own, far from the list in a large tree).
-  [[gnu::always_inline]] void FetchBlockEntryOf(const TItem* Item) const {
-    const TBlock* B = Item ? FLinks.Get(Item) : nullptr;
-    if (B && !FBlocks.empty()) __builtin_prefetch(FBlocks.data() + std::min(B->Pos, FBlocks.size() - 1));
-  }
   // The item after (before) Item, nullptr at the end or when Item is not in this list.
   TItem* Next(const TItem* Item) const;
   TItem* Prev(const TItem* Item) const;

@@ -116,9 +116,6 @@ public:
   // tree and the tree's generation (TMemoryTreeListZk::NodeOf checks it).
   std::uint32_t FTreeNodeNo = 0;
   std::uint32_t FTreeGeneration = 0;
-  // Starts loading the record's place past its first line into the cache: what freeing the
-  // record reads (the room behind it, where its values lie, when one of them may be boxed).
-  void FetchRoom() const;
 
   // A record and the room for its values are one place in its list's arena (PackedValuesZk.h,
   // RecordArenaZk.h): the record is made with room for its values and frees both at once.

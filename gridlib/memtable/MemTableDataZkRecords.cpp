@@ -30,17 +30,6 @@ void TMemoryRecordZk::operator delete(TMemoryRecordZk* P, std::destroying_delete
   TRecordArenaZk::Free(P, SizeClass);
 }
 
-void TMemoryRecordZk::FetchRoom() const {
-  const auto Start = reinterpret_cast<std::uintptr_t>(this);
-  std::size_t Bytes = FSizeClass ? FSizeClass * TRecordArenaZk::kGranule : sizeof(TMemoryRecordZk);
-  // Values without boxes are not read: only the record, and the address of values on the heap.
-  if (NotesBoxes && !FMayHoldBoxes) Bytes = sizeof(TMemoryRecordZk) + (FValuesOnHeap ? sizeof(void*) : 0);
-  // A few lines at most: a wide record's later values are read last anyway.
-  const std::uintptr_t End = Start + std::min<std::size_t>(Bytes, 256);
-  for (std::uintptr_t Line = (Start | 63) + 1; Line < End; Line += 64)
-    __builtin_prefetch(reinterpret_cast<const void*>(Line));
-}
-
 // The record's current values as a TPackedValuesZk for the length of one use: made over the
 // block where the record keeps it, and the block's place kept again afterwards (a change may
 // have moved it to the heap). Reading through it leaves the record as it was. A write through

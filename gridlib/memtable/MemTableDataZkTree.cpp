@@ -75,7 +75,7 @@ TMemoryTreeListZk::TMemoryTreeListZk(TRecordsViewZk* AView, TTreeNodePoolZk* Poo
     : TTreeListZk([Pool](TTreeListZk* Owner) { return new (Pool) TMemRecViewZk(Owner); }),
       FRecordsViewZk(AView), FNodePool(Pool), FPoolNumbers(PoolNumbers), FGeneration(NewTreeGeneration()),
       FWaitingOnly(WaitingParentKeys),
-      FDirectAppend(DirectAppend), FStaleNewest(StaleNewestChild) {}
+      FDirectAppend(DirectAppend) {}
 
 // The root, freed by the base tree afterwards, takes the pool with it.
 TMemoryTreeListZk::~TMemoryTreeListZk() {
@@ -91,8 +91,6 @@ void TMemoryTreeListZk::ClearTree() {
   FGeneration = NewTreeGeneration();
   FByKey.Clear();
   FByParentKey.Clear();
-  FNewestChild = TZeroedArrayZk<TMemRecViewZk*>();
-  FNewestChildWrites = 0;
   FInListOrder = true;
   FClearing = true;
   Clear();
@@ -112,23 +110,6 @@ Variant TMemoryTreeListZk::ParentValues(const TMemoryRecordZk* Rec) const {
   return Fields.empty() ? Variant::MakeNull() : Rec->CurrentValues(Fields);
 }
 
-namespace {
-
-void FetchNode(const TBaseTreeNodeZk* Node) {
-  const auto* P = reinterpret_cast<const char*>(Node);
-  for (std::size_t Offset = 0; Offset < sizeof(TMemRecViewZk); Offset += 64) __builtin_prefetch(P + Offset);
-}
-
-// What a child's edit reads of its parent, at the node's start (MemTreeZk.h): removing a child
-// reads the first line (child list, flags, record, parent), placing one the second as well (its
-// key chain and its links).
-void FetchNodeHead(const TBaseTreeNodeZk* Node, int Lines = 1) {
-  const auto* P = reinterpret_cast<const char*>(Node);
-  for (int Line = 0; Line < Lines; ++Line) __builtin_prefetch(P + 64 * Line);
-}
-
-}  // namespace
-
 // A slot of this generation may name a number given since to another record's node.
 TMemRecViewZk* TMemoryTreeListZk::NodeOf(const TMemoryRecordZk* Rec) const {
   if (FNodeSlots) {
@@ -147,69 +128,7 @@ TMemRecViewZk* TMemoryTreeListZk::NodeOf(const TMemoryRecordZk* Rec) const {
   return It == FNodeOfRec.end() ? nullptr : It->second;
 }
 
-void TMemoryTreeListZk::NoteLeavingNode(TMemRecViewZk* Node) {
-  FLeavingNode = Node;
-  if (!Node) return;
-  FByKey.PrefetchRemoval(Node->FKey);
-  if (FByParentKey.Holds(Node)) FByParentKey.Prefetch(Node->FParentKey);
-  if (TMemRecViewZk** Place = FStaleNewest ? nullptr : NewestChildPlace(Node->FParentKey)) __builtin_prefetch(Place);
-  if (TBaseTreeNodeZk* Parent = Node->Parent()) FetchNodeHead(Parent);
-  if (Node->FLink.Block) __builtin_prefetch(Node->FLink.Block);
-}
-
-
-// Each stage reads only what an earlier delete's stage has fetched: the node six rows on was
-// fetched by none, the one four rows on by the delete two before, and so on. The node's slot and
-// what its fields name are fetched two deletes before they are read (a miss takes longer than a
-// delete on a loaded machine), the rest one. Links are read through their lists, never trusted
-// as they stand: a stale one names a freed block.
-void TMemoryTreeListZk::FetchAheadOfDelete(int Row) {
-  if (FVisibleItemsObsolete) return;
-  const int Count = FRows.Count();
-  const int Step = Row == Count - 1 ? -1 : 1;
-  // Rows deleted from the end lie in the last block, which the rows list reads without a search
-  // (TBlockListZk::ShortEnds).
-  auto NodeAt = [&](int Ahead) -> TMemRecViewZk* {
-    const int At = Row + Step * Ahead;
-    return At >= 0 && At < Count ? static_cast<TMemRecViewZk*>(FRows.Peek(At)) : nullptr;
-  };
-  // The whole slot: freeing the node reads the pool's header before it.
-  if (TMemRecViewZk* Node = NodeAt(6)) TTreeNodePoolZk::Fetch(Node, sizeof(TMemRecViewZk));
-  if (TMemRecViewZk* Node = NodeAt(4)) {
-    __builtin_prefetch(Node->Rec());
-    if (TBaseTreeNodeZk* Parent = Node->Parent(); Parent && Parent != Root()) FetchNodeHead(Parent);
-    FByKey.PrefetchRemoval(Node->FKey);
-    if (FByParentKey.Holds(Node)) FByParentKey.Prefetch(Node->FParentKey);
-    if (TMemRecViewZk** Place = FStaleNewest ? nullptr : NewestChildPlace(Node->FParentKey)) __builtin_prefetch(Place);
-    if (Node->FLink.Block) __builtin_prefetch(Node->FLink.Block);
-    if (FNodeSlots && !FPoolNumbers) FNodeByNo.Prefetch(Node->FNo);
-  }
-  if (TMemRecViewZk* Node = NodeAt(2)) {
-    if (const TMemoryRecordZk* Rec = Node->Rec()) {
-      // The records list's block: its header and the map of its holes.
-      if (const auto* Block = reinterpret_cast<const char*>(Rec->FListLink))
-        for (std::size_t Offset = 0; Offset < sizeof(*Rec->FListLink); Offset += 64) __builtin_prefetch(Block + Offset);
-      Rec->FetchRoom();
-    }
-    if (TBaseTreeNodeZk* Parent = Node->Parent()) {
-      if (Parent->FData) __builtin_prefetch(Parent->FData);
-      FetchChildren(Parent);
-    }
-    // Its neighbours in the key map's chain: taking the node out writes their links.
-    for (const TMemRecViewZk* Beside : {Node->FKeyLink.Prev, Node->FKeyLink.Next})
-      if (Beside) __builtin_prefetch(&Beside->FKeyLink);
-  }
-  if (TMemRecViewZk* Node = NodeAt(1)) {
-    // The record's slot in the records list.
-    if (const TMemoryRecordZk* Rec = Node->Rec(); Rec && Rec->RecordsList())
-      Rec->RecordsList()->ActiveList().FetchPlace(Rec, Node->FRecPlace);
-    // Where the search for the node among its siblings starts.
-    if (const TNodeBlockListZk* Siblings = Node->Parent() ? Node->Parent()->ChildList() : nullptr) {
-      Siblings->FetchPlaceOf(Node);
-      Siblings->FetchBlockEntryOf(Node);
-    }
-  }
-}
+void TMemoryTreeListZk::NoteLeavingNode(TMemRecViewZk* Node) { FLeavingNode = Node; }
 
 TMemRecViewZk* TMemoryTreeListZk::NodeOfLeaving(const TMemoryRecordZk* Rec) {
   TMemRecViewZk* Node = FLeavingNode;
@@ -284,11 +203,9 @@ void TMemoryTreeListZk::FileNode(TMemRecViewZk* Node, Variant&& Key, Variant&& P
 void TMemoryTreeListZk::UnfileNode(TMemRecViewZk* Node) {
   FByKey.Remove(Node->FKey, Node);
   SetWaiting(Node, false);
-  if (!FStaleNewest) ForgetNewestChild(Node);
 }
 
 bool TMemoryTreeListZk::WaitingParentKeys = true;
-bool TMemoryTreeListZk::StaleNewestChild = true;
 
 void TMemoryTreeListZk::SetWaiting(TMemRecViewZk* Node, bool Waiting) {
   if (Waiting == FByParentKey.Holds(Node)) return;
@@ -300,28 +217,6 @@ void TMemoryTreeListZk::SetWaiting(TMemRecViewZk* Node, bool Waiting) {
 
 void TMemoryTreeListZk::SettleWaiting(TMemRecViewZk* Node, bool InPlace) {
   SetWaiting(Node, !Node->FParentKey.IsNull() && !(FWaitingOnly && InPlace));
-}
-
-TMemRecViewZk** TMemoryTreeListZk::NewestChildPlace(const Variant& ParentKey) {
-  if (FNewestChild.empty() || ParentKey.IsNull()) return nullptr;
-  const std::size_t Hash = ParentKey.VType() == varInteger
-                               ? static_cast<std::size_t>(static_cast<std::uint64_t>(ParentKey.Data().Int) * 0x9E3779B97F4A7C15ull >> 20)
-                               : TVariantKeyHashZk()(ParentKey);
-  return &FNewestChild[Hash & (FNewestChild.size() - 1)];
-}
-
-// The table grows with the nodes placed, so that parent keys seldom share a place.
-void TMemoryTreeListZk::NoteNewestChild(TMemRecViewZk* Node) {
-  if (!FWaitingOnly || Node->FParentKey.IsNull()) return;
-  if (++FNewestChildWrites > FNewestChild.size()) {
-    FNewestChild = TZeroedArrayZk<TMemRecViewZk*>(FNewestChild.empty() ? 1024 : FNewestChild.size() * 4);
-    FNewestChildWrites = 1;
-  }
-  *NewestChildPlace(Node->FParentKey) = Node;
-}
-
-void TMemoryTreeListZk::ForgetNewestChild(const TMemRecViewZk* Node) {
-  if (TMemRecViewZk** Place = NewestChildPlace(Node->FParentKey); Place && *Place == Node) *Place = nullptr;
 }
 
 void TMemoryTreeListZk::SettleWaiting(TMemRecViewZk* Node) {
@@ -508,7 +403,6 @@ TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecor
   const bool Made = FDirectAppend && Name.empty();
   // Made first, while the parent's children are on their way.
   auto* Node = Made ? new (FNodePool) TMemRecViewZk(this) : static_cast<TMemRecViewZk*>(CreateNodeApart(Name, MemRecord));
-  FetchGuessedRowPlace();
   Node->SetData(MemRecord);
   InitNodeState(Node, FDefaultNodeExpanded, FDefaultNodeHasChildren);
   // A record just added stands last in the records list, its slot known without a search.
@@ -520,17 +414,13 @@ TMemRecViewZk* TMemoryTreeListZk::AddChildAtKey(const String& Name, TMemoryRecor
   // Kept rows, no order: the node goes last under Parent (as records come, mostly) and its
   // row after the last of Parent's subtree (RowBefore).
   if (Made && Last && Unsorted && Parent->Level() < MaxLevel()) {
-    // The last record of the list goes last under its parent (PlaceUnder's first case), filed
-    // first: the parent's children, which placing reads, have that much longer to come.
+    // The last record of the list goes last under its parent (PlaceUnder's first case).
     RegisterNewNode(Node, std::move(Key), std::move(ParentKey), Parent != Root());
-    const TBaseTreeNodeZk* RowBefore = Keep ? FetchPlaceAhead(Parent) : nullptr;
+    const TBaseTreeNodeZk* RowBefore = Keep ? LastRowUnder(Parent) : nullptr;
     AttachNewLastChild(Node, Parent);
-    FRows.FetchPlaceOf(RowBefore);
     if (Keep) FPlaced = {Node, RowBefore};
   } else {
-    const TBaseTreeNodeZk* RowBefore = Keep ? FetchPlaceAhead(Parent) : nullptr;
     PlaceUnder(Node, Parent);
-    FRows.FetchPlaceOf(RowBefore);
     RegisterNewNode(Node, std::move(Key), std::move(ParentKey), Parent != Root());
   }
   if (FFullBuildCheck) AdoptWaitingNodes(Node);
@@ -542,7 +432,6 @@ void TMemoryTreeListZk::RegisterNewNode(TMemRecViewZk* Node, Variant&& Key, Vari
   SetNodeOf(Node->Rec(), Node);
   FileNode(Node, std::move(Key), std::move(ParentKey));
   SettleWaiting(Node, InPlace);
-  if (InPlace) NoteNewestChild(Node);
 }
 
 // The nodes whose parent key is Node's key, not yet under it, move under it (in records-list
@@ -892,7 +781,6 @@ bool TMemoryTreeListZk::InsertRows(TBaseTreeNodeZk* Node, const TBaseTreeNodeZk*
 
 TMemRecViewZk* TMemoryTreeListZk::AddRecordNode(TMemoryRecordZk* MemRecord) {
   const bool Keep = KeepRows && !FVisibleItemsObsolete;
-  if (FAdding.Rec == MemRecord) FetchPlacing();
   TMemRecViewZk* Node = nullptr;
   const unsigned Flips = FPathFlips;
   FAdoptedTakeRows = Keep;
@@ -1045,94 +933,22 @@ bool TMemoryTreeListZk::KeysSetOnAdding(const TMemoryRecordZk* Rec) const {
   return std::any_of(Keys.begin(), Keys.end(), SetOnAdding) || std::any_of(Parents.begin(), Parents.end(), SetOnAdding);
 }
 
-void TMemoryTreeListZk::PrefetchFiling(const TMemoryRecordZk* MemRecord) {
+void TMemoryTreeListZk::TakeAddingKeys(const TMemoryRecordZk* MemRecord) {
   FAdding.Rec = MemRecord;
   FAdding.Key = KeyValues(MemRecord);
   FAdding.ParentKey = ParentValues(MemRecord);
-  const Variant& Key = FAdding.Key;
-  const Variant& Ref = FAdding.ParentKey;
-  FByKey.Prefetch(Ref);
-  FByKey.Prefetch(Key);
-  TMemRecViewZk** Newest = NewestChildPlace(Ref);
-  if (Newest) __builtin_prefetch(Newest);
-  if (!FWaitingOnly) FByParentKey.Prefetch(Ref);
-  if (FFullBuildCheck) FByParentKey.Prefetch(Key);
   FAdding.HandOver = !KeysSetOnAdding(MemRecord);
-  FAdding.Parent = FAdding.Sibling = nullptr;
 }
 
-// The parent's node, which the placing and the filing read at several places (its level, key
-// link and children), and the sibling placing follows (the newest child under the parent key,
-// or, while every node is filed under its parent key, the one the filing chains the node to).
-void TMemoryTreeListZk::FetchFilingNodes() {
-  if (!FAdding.Rec) return;
-  const Variant& Ref = FAdding.ParentKey;
-  FAdding.Parent = FByKey.FirstToFetch(Ref);
-  TMemRecViewZk** Newest = FWaitingOnly ? NewestChildPlace(Ref) : nullptr;
-  FAdding.Sibling = !FWaitingOnly ? FByParentKey.First(Ref) : Newest ? *Newest : nullptr;
-  if (FAdding.Parent) FetchNodeHead(FAdding.Parent, 2);
-  if (FAdding.Sibling) {
-    FetchNode(FAdding.Sibling);
-    if (FStaleNewest) TTreeNodePoolZk::FetchHeader(FAdding.Sibling);
-  }
-}
-
-// Reads the parent's and the sibling's nodes, which the checks and the records list have given
-// time to come.
-void TMemoryTreeListZk::FetchPlacing() {
-  FAdding.RowBefore = nullptr;
-  if (!KeepRows || FVisibleItemsObsolete || !FAdding.Rec) return;
-  const TMemRecViewZk* Parent = FAdding.Parent;
-  const TMemRecViewZk* Sibling = FAdding.Sibling;
-  // The key map may name a node gone since (TTreeKeyMapZk::FirstToFetch).
-  if (Parent && !FByKey.StillFirst(FAdding.ParentKey, Parent)) Parent = nullptr;
-  // The newest-child table may name a node gone since (StaleNewestChild).
-  if (Sibling && FStaleNewest && !TTreeNodePoolZk::Live(Sibling)) Sibling = nullptr;
-  if (Parent) FetchChildren(Parent);
-  // The sibling mostly stands in the parent's last block, where the new child goes: its link
-  // names that block without the parent's child list, which is still on its way. A stale link
-  // is only fetched, never read.
-  if (Sibling && Sibling->FLink.Block) __builtin_prefetch(Sibling->FLink.Block);
-  // The walk down the last children goes on from the sibling: through its child list, or to
-  // the only child it keeps in itself.
-  if (Sibling && Sibling->ChildList())
-    FetchChildren(Sibling);
-  else if (const TBaseTreeNodeZk* Only = Sibling ? Sibling->FChildren.Only() : nullptr)
-    FetchNodeHead(Only, 2);
-  auto ShowsNoChildren = [](const TBaseTreeNodeZk* Node) { return Node->FChildren.Empty() || !Node->Expanded(); };
-  if (Parent && ShowsNoChildren(Parent))
-    FAdding.RowBefore = Parent;
-  else if (Parent && Sibling && Sibling->Parent() == Parent && ShowsNoChildren(Sibling))
-    FAdding.RowBefore = Sibling;
-  if (const auto* Block = FAdding.RowBefore ? FRows.BlockOf(FAdding.RowBefore) : nullptr) __builtin_prefetch(Block);
-}
-
-void TMemoryTreeListZk::FetchGuessedRowPlace() {
-  FRows.FetchPlaceOf(FAdding.RowBefore);
-  FAdding.RowBefore = nullptr;
-}
-
-void TMemoryTreeListZk::FetchChildren(const TBaseTreeNodeZk* Node) {
-  const auto* P = reinterpret_cast<const char*>(Node->FChildren.get());
-  if (!P) return;
-  for (std::size_t Offset = 0; Offset < sizeof(TBaseTreeNodeZk::TChildren); Offset += 64) __builtin_prefetch(P + Offset);
-}
-
-TBaseTreeNodeZk* TMemoryTreeListZk::FetchPlaceAhead(TBaseTreeNodeZk* Parent) const {
-  const TNodeBlockListZk* Children = Parent->ChildList();
-  if (Children) __builtin_prefetch(Children->Tail());
+// The last row of Parent's subtree: down its last visible children while they are expanded.
+TBaseTreeNodeZk* TMemoryTreeListZk::LastRowUnder(TBaseTreeNodeZk* Parent) const {
   TBaseTreeNodeZk* Last = Parent;
   while (Last == Root() || Last->Expanded()) {
     TBaseTreeNodeZk* Child = Last->LastVisibleChild();
     if (!Child) break;
-    FetchNodeHead(Child, 2);  // its flags and child list, its row link
     Last = Child;
   }
-  // The child list's last block has come meanwhile: the place after its last item.
-  if (const auto* Tail = Children ? Children->Tail() : nullptr) __builtin_prefetch(Tail->Items.data() + Tail->Items.size());
-  if (Last == Root()) return nullptr;
-  if (const auto* Block = FRows.BlockOf(Last)) __builtin_prefetch(Block);
-  return Last;
+  return Last == Root() ? nullptr : Last;
 }
 
 int TMemoryTreeListZk::CompareTreeNodes(TBaseTreeNodeZk* Node1, TBaseTreeNodeZk* Node2, void* ParamSort) {

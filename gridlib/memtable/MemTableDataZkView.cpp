@@ -78,7 +78,6 @@ void TRecordsViewZk::DeleteRecord(int Index) {
   if (!FViewAsTreeList) return List->DeleteRecord(List->IndexOf(ViewItems(Index)));
   TMemRecViewZk* Node = FMemoryTreeList->GetVisibleNode(Index);
   FMemoryTreeList->NoteLeavingNode(Node);
-  FMemoryTreeList->FetchAheadOfDelete(Index);
   try {
     List->DeleteRecord(Node ? List->IndexOf(Node->Rec(), Node->RecPlace()) : -1);
   } catch (...) {
@@ -575,9 +574,8 @@ void TRecordsViewZk::TreeDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotifica
   if (Action != rlnRecAddingZk && Action != rlnRecAddedZk) Tree->ForgetAddingKeys();
   switch (Action) {
     case rlnRecAddingZk:
-      Tree->PrefetchFiling(MemRec);
+      Tree->TakeAddingKeys(MemRec);
       CheckTreeChange(MemRec);
-      Tree->FetchFilingNodes();
       return;
     case rlnRecChangingZk:
       CheckTreeChange(MemRec);

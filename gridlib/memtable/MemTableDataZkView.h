@@ -127,18 +127,10 @@ public:
   // The node of a record, or nullptr.
   TMemRecViewZk* NodeOf(const TMemoryRecordZk* Rec) const;
   // The node of a row whose record is about to be deleted, known from the row: the deletion
-  // takes it from here (NodeOfLeaving) rather than from the record's slot, whose table lies
-  // anywhere in memory. Forgotten when it is freed or read. Noting it starts loading into the
-  // cache what removing it will read (the key maps' places of its key and parent key, its
-  // parent, its place among the parent's children), so that those reads wait for memory side
-  // by side while the records list finds the record.
+  // takes it from here (NodeOfLeaving) rather than from the record's slot. Forgotten when it
+  // is freed or read.
   void NoteLeavingNode(TMemRecViewZk* Node);
   TMemRecViewZk* NodeOfLeaving(const TMemoryRecordZk* Rec);
-  // Starts loading into the cache, a step at a time, what deleting the next few rows will
-  // read, as deleting row after row does (the cursor lands on the row after the deleted one,
-  // on the one before at the end): their nodes, records, parents, key maps' places, and the
-  // records list's blocks. Row is the row about to be deleted.
-  void FetchAheadOfDelete(int Row);
   // Whether the tree finds a record's node through a slot in the record (the tree of the view
   // that holds the records' view links: one per container) or through a map of its own. Set
   // while the tree is empty.
@@ -170,36 +162,14 @@ public:
   // or a chain deeper than the tree allows.
   bool CheckReferenceLoop(const TMemoryRecordZk* MemRecord, const Variant& NewRefValue) const;
   bool CheckLevelLimit(const TMemoryRecordZk* MemRecord, const Variant& NewRefValue) const;
-  // Starts loading into the cache the key maps' places a new record's node is about to be
-  // looked up and filed at, so that the checks and the filing that follow do not each wait
-  // for memory in turn.
-  // The record's key and parent key are made here, kept for its "added" (AddRecordNode).
-  void PrefetchFiling(const TMemoryRecordZk* MemRecord);
-  // Then, once the checks have given the places time to come, starts loading the nodes found
-  // there.
-  void FetchFilingNodes();
-  // Forgets the keys PrefetchFiling kept: any tree event but the record's "added" comes
+  // At "adding": the record's key and parent key, made for the checks and kept for its
+  // "added" (AddRecordNode).
+  void TakeAddingKeys(const TMemoryRecordZk* MemRecord);
+  // Forgets the keys TakeAddingKeys kept: any tree event but the record's "added" comes
   // between.
   void ForgetAddingKeys() { FAdding.Rec = nullptr; }
-  // At "added", once the nodes FetchFilingNodes fetched have come (the checks and the records
-  // list's insert went on meanwhile), the next step of placing the node and its row starts
-  // loading while the node is made: the parent's child list, the block of it the sibling (the
-  // newest child of the parent, mostly its last) stands in, and the sibling's own child list
-  // or, for a sibling without children, the block of the rows its row lies in, which the new
-  // row joins.
-  void FetchPlacing();
-  // Then, while the node is made, starts loading the guessed row's place in its block of the
-  // rows (the block's header has come meanwhile): the new row goes in beside it.
-  void FetchGuessedRowPlace();
-  // Placing a new last child of Parent and its row reads, each known only from the one before,
-  // the parent's child list and its last block, then the last row of the parent's subtree
-  // (down the last visible children), which the new row follows, and that row's block of the
-  // rows. This walks the chain as it comes and starts loading the blocks on the side, so that
-  // their misses overlap the walk and the making of the node; it answers the row found
-  // (nullptr when none), for its place among the rows to be fetched once its block has come.
-  TBaseTreeNodeZk* FetchPlaceAhead(TBaseTreeNodeZk* Parent) const;
-  // Starts loading a node's child list (nothing for a node without children).
-  static void FetchChildren(const TBaseTreeNodeZk* Node);
+  // The last row of Parent's subtree (nullptr when none), which a new last child's row follows.
+  TBaseTreeNodeZk* LastRowUnder(TBaseTreeNodeZk* Parent) const;
   // Records of a node's children, each followed (ARecurse) by its own descendants.
   void GetRecordsList(std::vector<TMemoryRecordZk*>& List, TBaseTreeNodeZk* Node, bool ARecurse) const;
   void ClearTree();
@@ -223,12 +193,6 @@ public:
   // Off, every node goes the general way (the path the tests compare with). A tree takes the
   // setting when it is made.
   static bool DirectAppend;
-  // On by default: a node leaving keeps its place in the newest-child table (a random line of a
-  // table as large as the tree for every delete), and placing checks that the node the table
-  // names still lives (TTreeNodePoolZk::Live) before reading it. Off, the place is cleared as
-  // its node goes (the general path the tests compare with). A tree takes the setting when it
-  // is made.
-  static bool StaleNewestChild;
   // On by default; off, a node is placed among sorted siblings by comparing whole records
   // (the general path the tests compare the keyed search with).
   static bool SortKeys;
@@ -283,14 +247,10 @@ private:
   // caller, or worked out from Node's parent.
   void SettleWaiting(TMemRecViewZk* Node, bool InPlace);
   void SettleWaiting(TMemRecViewZk* Node);
-  // A new node noted as its record's, filed under its keys, and (InPlace: under a node of its
-  // parent key) noted as the newest child under its parent key.
+  // A new node noted as its record's and filed under its keys (InPlace: it hangs under a node of
+  // its parent key).
   void RegisterNewNode(TMemRecViewZk* Node, Variant&& Key, Variant&& ParentKey, bool InPlace);
   void AdoptWaitingNodes(TMemRecViewZk* Node);
-  // The place in FNewestChild of the children of ParentKey (nullptr while there is no table).
-  TMemRecViewZk** NewestChildPlace(const Variant& ParentKey);
-  void NoteNewestChild(TMemRecViewZk* Node);
-  void ForgetNewestChild(const TMemRecViewZk* Node);
   void NodeFreed(TMemRecViewZk* Node);
   // Notes Node as Rec's node, and forgets Node as its record's.
   void SetNodeOf(TMemoryRecordZk* Rec, TMemRecViewZk* Node);
@@ -331,18 +291,10 @@ private:
     bool HandOver = false;
     Variant Key;
     Variant ParentKey;
-    // The nodes of the parent key and, while every node is filed under its parent key, of the
-    // newest child under it, as the maps give them (either may be gone since: FetchPlacing
-    // checks them once they have come).
-    const TMemRecViewZk* Parent = nullptr;
-    const TMemRecViewZk* Sibling = nullptr;
-    // The row the new row mostly follows, guessed at "added" (FetchPlacing) from those two: the
-    // parent's own while it shows no children, else the sibling's while it shows none.
-    const TBaseTreeNodeZk* RowBefore = nullptr;
   };
   TAddingKeys FAdding;
   // The node AddChildAtKey last attached directly with the rows kept, and the last row of its
-  // parent's subtree before it came, found on the way (FetchPlaceAhead): the row the node's own
+  // parent's subtree before it came (LastRowUnder): the row the node's own
   // follows, for its "added" (AddRecordNode).
   struct TPlacedNode {
     const TBaseTreeNodeZk* Node = nullptr;
@@ -396,15 +348,7 @@ private:
   // of the nodes as a rule, so the map keeps their links.
   const bool FWaitingOnly;
   const bool FDirectAppend;
-  const bool FStaleNewest;
   TTreeKeyMapZk FByParentKey{nullptr, &TMemRecViewZk::FParentKey};
-  // With only the waiting nodes filed under their parent keys, the node last placed in place
-  // under each parent key, for the fetch hint of placing the next: one place a parent key's
-  // hash picks, where keys of the same hash overwrite each other, forgotten when its node goes
-  // (without StaleNewestChild). A node it names may have moved since, or gone: it is only
-  // fetched, and read once known to live. Grown (and emptied) as nodes are placed.
-  TZeroedArrayZk<TMemRecViewZk*> FNewestChild;
-  std::size_t FNewestChildWrites = 0;
 };
 
 // --- aggregates -----------------------------------------------------------------------------

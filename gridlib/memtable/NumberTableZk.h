@@ -37,9 +37,6 @@ public:
     FEntries[No] = static_cast<std::uintptr_t>(FFree) << 1 | 1;
     FFree = No;
   }
-  void Prefetch(std::uint32_t No) const {
-    if (No < FEntries.size()) __builtin_prefetch(&FEntries[No], 1);
-  }
   // Forgets every number and gives the table's memory back.
   void clear() {
     FEntries.clear();

@@ -168,24 +168,6 @@ TMemRecViewZk* TTreeKeyMapZk::First(const Variant& Value) const {
   return *First;
 }
 
-void TTreeKeyMapZk::Prefetch(const Variant& Value) const {
-  if (FKind == kInteger && KindOf(Value) == kInteger) FIntegers.Prefetch(Value.Data().Int);
-}
-
-TMemRecViewZk* TTreeKeyMapZk::FirstToFetch(const Variant& Value) const {
-  if (!FLeave || Value.IsNull() || FKind != kInteger || KindOf(Value) != kInteger) return First(Value);
-  TMemRecViewZk** First = FIntegers.Find(Value.Data().Int);
-  return First ? *First : nullptr;
-}
-
-bool TTreeKeyMapZk::StillFirst(const Variant& Value, const TMemRecViewZk* Node) const {
-  return !FLeave || KindOf(Value) != kInteger || Filed(Value.Data().Int, Node);
-}
-
-void TTreeKeyMapZk::PrefetchEntryRemoval(const Variant& Value) const {
-  if (FKind == kInteger && KindOf(Value) == kInteger) FIntegers.PrefetchRemoval(Value.Data().Int);
-}
-
 bool TTreeKeyMapZk::SameKey(const Variant& A, const Variant& B) {
   if (KindOf(A) == kInteger && KindOf(B) == kInteger) return A.Data().Int == B.Data().Int;
   return TVariantKeyEqualZk()(A, B) && TVariantKeyHashZk()(A) == TVariantKeyHashZk()(B);

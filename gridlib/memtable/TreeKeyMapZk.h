@@ -64,23 +64,11 @@ public:
   void Remove(const Variant& Value, TMemRecViewZk* Node);
   // The nodes filed under Value: the first, then each one's next (nullptr at the end).
   TMemRecViewZk* First(const Variant& Value) const;
-  // The node Value's entry names, not read (First reads it in a map that leaves entries): for
-  // fetching it while other work goes on. It may be gone; StillFirst tells once it has come.
-  TMemRecViewZk* FirstToFetch(const Variant& Value) const;
-  bool StillFirst(const Variant& Value, const TMemRecViewZk* Node) const;
   TMemRecViewZk* Next(const TMemRecViewZk* Node) const;
   // Whether Node, filed, is the only node filed under its value: read from its links, no lookup.
   bool Alone(const TMemRecViewZk* Node) const;
   // Whether Node is filed, for a map that keeps the links itself (made without a link slot).
   bool Holds(const TMemRecViewZk* Node) const { return !FLinks.empty() && FLinks.count(Node) > 0; }
-  // Starts loading the place where Value is (or would be) filed into the cache, so that several
-  // lookups about to come wait for memory side by side rather than one after another.
-  void Prefetch(const Variant& Value) const;
-  // The same for taking Value out, which reads the place after Value's too (where the entries
-  // after it may have to move back). Nothing in a map that leaves entries.
-  void PrefetchRemoval(const Variant& Value) const {
-    if (!FLeave) PrefetchEntryRemoval(Value);
-  }
   // Forgets every value; the links in the nodes are left as they are.
   void Clear();
   // Whether A and B are one value to the maps: equal and hashed alike.
@@ -112,19 +100,6 @@ private:
     void NoteRefilled() { --FGone; }
     // Takes out the entry whose first node First points at (as Find gave it): no second search.
     void RemoveAt(TMemRecViewZk** First);
-    // (Inlined at once: the compiler takes a function that only fetches for one without
-    // effects and drops calls to it before inlining them.)
-    [[gnu::always_inline]] void Prefetch(Int64 Key) const {
-      if (FCount > 0) __builtin_prefetch(&FEntries[Home(Key)]);
-    }
-    // Also the entry after Key's home (mostly in the same line: a second fetch of a line on its
-    // way costs no more memory).
-    [[gnu::always_inline]] void PrefetchRemoval(Int64 Key) const {
-      if (FCount == 0) return;
-      const std::size_t I = Home(Key);
-      __builtin_prefetch(&FEntries[I]);
-      __builtin_prefetch(&FEntries[(I + 1) & FMask]);
-    }
     // Each entry's key and first node, gone ones too.
     template <class F>
     void ForEach(F&& Proc) const {
@@ -160,7 +135,6 @@ private:
   TMemRecViewZk** FindTyped(TKind Kind, const Variant& Value) const;
   // Takes out Value's chain, whose first node First points at.
   void RemoveTyped(TKind Kind, const Variant& Value, TMemRecViewZk** First);
-  void PrefetchEntryRemoval(const Variant& Value) const;
   // Whether the entry of integer Key with first node First counts (see Leave above).
   bool Filed(Int64 Key, const TMemRecViewZk* First) const;
 

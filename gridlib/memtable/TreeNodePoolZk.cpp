@@ -66,8 +66,6 @@ void* TTreeNodePoolZk::Take(std::size_t Bytes) {
     if (FNext == FEnd) NewSlab();
     Slot = FNext;
     FNext += FSlotBytes;
-    if (FNext != FEnd)
-      for (std::size_t At = 0; At < FSlotBytes; At += 64) __builtin_prefetch(FNext + At, 1);
     const auto Place = static_cast<std::size_t>(Slot - FSlabs.back().Start) / FSlotBytes;
     new (Slot) THeader{this, static_cast<std::uint32_t>((FSlabs.size() - 1) << FSlotBits | Place)};
   }

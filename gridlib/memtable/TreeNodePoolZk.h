@@ -8,8 +8,7 @@
 //
 // The first 2 MB of slots come in heap slabs of 512; the slabs after them are 2 MB, mapped on
 // their own and asked to be huge pages, so a tree of a million nodes takes one page fault (and
-// one TLB entry) per 2 MB rather than per 4 KB. The slot after the one handed out is
-// fetched into the cache meanwhile: the next node is made there.
+// one TLB entry) per 2 MB rather than per 4 KB.
 #pragma once
 
 #include <cstddef>
@@ -53,19 +52,6 @@ public:
     unsigned char* Slot = S.Start + Place * FSlotBytes;
     if (Slab + 1 == FSlabs.size() ? Slot >= FNext : Place >= S.Bytes / FSlotBytes) return nullptr;
     return Slot + sizeof(THeader);
-  }
-  // Starts loading the header of P's slot, which Live reads (in a line before P's for some
-  // slots).
-  static void FetchHeader(const void* P) { __builtin_prefetch(HeaderOf(P)); }
-  // Starts loading into the cache the whole slot of P, an object of Bytes that Take handed out:
-  // its header, which Give reads, lies in a line of its own where the slot starts near a line's
-  // end, and the object's last bytes in one more line than a fetch from P by whole lines reaches.
-  // (Inlined at once, as the compiler may drop calls to a function that only fetches.)
-  [[gnu::always_inline]] static void Fetch(const void* P, std::size_t Bytes) {
-    const auto* Slot = static_cast<const char*>(P) - sizeof(THeader);
-    const auto* End = static_cast<const char*>(P) + Bytes;
-    for (const char* Line = Slot; Line < End; Line += 64) __builtin_prefetch(Line);
-    __builtin_prefetch(End - 1);
   }
 
 private:

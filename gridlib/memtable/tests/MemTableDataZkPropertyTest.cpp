@@ -212,17 +212,17 @@ struct TModel {
 // the child lists' first blocks taken from the pool, with the tree filing every node under
 // its parent key (not only the waiting ones), with appended records placed the general way,
 // with the records list selecting each position over its holes, with the tree reading its
-// keys as any value is read, with the newest-child hints cleared as their nodes go, and with a
-// list made for a node's only child: the same records in the same places after every step.
+// keys as any value is read, and with a list made for a node's only child: the same records in
+// the same places after every step.
 TEST(MemTableProperty, IncrementalStructuresMatchANaiveRebuild) {
   for (unsigned Seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("seed " + std::to_string(Seed));
-    constexpr int kModes = 9;
+    constexpr int kModes = 8;
     std::vector<std::vector<int>> Lists[kModes];
     for (int Mode = 0; Mode < kModes; ++Mode) {
       const char* Modes[] = {"closed up",       "holes",          "no block inside",      "every parent key filed",
                              "general append",  "found slots selected", "keys read in general",
-                             "newest children cleared", "lists for one child"};
+                             "lists for one child"};
       SCOPED_TRACE(Modes[Mode]);
       TRecBlockListZk::RecordsListHoles = Mode != 0;
       TNodeBlockListZk::BlockInside = Mode != 2;
@@ -230,11 +230,9 @@ TEST(MemTableProperty, IncrementalStructuresMatchANaiveRebuild) {
       TMemoryTreeListZk::DirectAppend = Mode != 4;
       TRecBlockListZk::SlotOfFound = Mode != 5;
       TMemoryRecordZk::DirectValueReads = Mode != 6;
-      TMemoryTreeListZk::StaleNewestChild = Mode != 7;
-      TBaseTreeNodeZk::OnlyChildInNode = Mode != 8;
+      TBaseTreeNodeZk::OnlyChildInNode = Mode != 7;
       TModel M(Seed);
-      TRecBlockListZk::RecordsListHoles = TMemoryTreeListZk::WaitingParentKeys = TMemoryTreeListZk::DirectAppend =
-          TMemoryTreeListZk::StaleNewestChild = true;
+      TRecBlockListZk::RecordsListHoles = TMemoryTreeListZk::WaitingParentKeys = TMemoryTreeListZk::DirectAppend = true;
       for (int Step = 0; Step < 400; ++Step) {
         SCOPED_TRACE("step " + std::to_string(Step));
         M.Step();
