@@ -41,7 +41,7 @@ TksScript::~TksScript() {
   ScopeChanged();
   NamesChanged();
   FStatement.reset();
-  for (size_t i = FItems.size(); i-- > 0;) delete FItems[i].Item;
+  for (auto It = FItems.rbegin(); It != FItems.rend(); ++It) delete It->second;
   FItems.clear();
   // Last: every event bound to a routine of this script is unbound by now, so freeing runs
   // none of them.
@@ -50,31 +50,35 @@ TksScript::~TksScript() {
 
 // ---- Symbol table ---------------------------------------------------------------------------
 
-namespace {
-struct TKeyLess {
-  bool operator()(const String& A, const String& B) const { return A < B; }
-};
-}  // namespace
-
 void TksScript::Add(const String& Name, TksCustomVariable* Item) {
   // An item added under its own name knows that name in upper case already.
   String Key = Name == Item->Name() ? Item->UppercaseName() : ksUpperCase(Name);
-  // A name added again goes before the older ones, so that it is the one found.
-  if (FItems.empty() || FItems.back().Key < Key) {
-    FItems.push_back(TEntry{std::move(Key), Item});  // after all others: nothing to move
-  } else {
-    auto It = std::lower_bound(FItems.begin(), FItems.end(), Key,
-                               [](const TEntry& E, const String& K) { return E.Key < K; });
-    FItems.insert(It, TEntry{std::move(Key), Item});
-  }
+  // Inserted just before the hint, that is before the older entries of the name.
+  const auto Older = FItems.lower_bound(Key);
+  FItems.emplace_hint(Older, std::move(Key), Item);
   Item->SetAddedBy(FAddedBy);
   NamesChanged();
 }
 
 void TksScript::Remove(TksCustomVariable* Item) {
-  auto It = std::find_if(FItems.begin(), FItems.end(), [&](const TEntry& E) { return E.Item == Item; });
+  // Most items are under their own name; any other is looked for through the whole table.
+  auto IsItem = [Item](const TTable::value_type& E) { return E.second == Item; };
+  auto [First, Last] = FItems.equal_range(Item->UppercaseName());
+  auto It = std::find_if(First, Last, IsItem);
+  if (It == Last) It = std::find_if(FItems.begin(), FItems.end(), IsItem);
   if (It != FItems.end()) FItems.erase(It);
   NamesChanged();
+}
+
+TksCustomVariable* TksScript::SymbolAt(int i) const {
+  if (FCursorGeneration != NamesGeneration() || i < FCursorIndex) {
+    FCursor = FItems.begin();
+    FCursorIndex = 0;
+    FCursorGeneration = NamesGeneration();
+  }
+  FCursor = std::next(FCursor, i - FCursorIndex);
+  FCursorIndex = i;
+  return FCursor->second;
 }
 
 TksCustomVariable* TksScript::FindLocal(std::u16string_view Name) const {
@@ -92,15 +96,9 @@ TksCustomVariable* TksScript::FindLocal(std::u16string_view Name) const {
     Long = ksUpperCase(Name);
     Key = Long;
   }
-  if (FItems.size() <= kScannedTable) {
-    // A routine's or a program's own few names: the first equal key, as the search finds.
-    for (const TEntry& E : FItems)
-      if (E.Key.size() == Key.size() && std::u16string_view(E.Key) == Key) return E.Item;
-    return nullptr;
-  }
-  auto It = std::lower_bound(FItems.begin(), FItems.end(), Key,
-                             [](const TEntry& E, std::u16string_view K) { return std::u16string_view(E.Key) < K; });
-  if (It != FItems.end() && It->Key == Key) return It->Item;
+  // The first entry of the name is the newest.
+  auto It = FItems.lower_bound(Key);
+  if (It != FItems.end() && It->first == Key) return It->second;
   return nullptr;
 }
 
@@ -119,11 +117,15 @@ TksClassVariable* TksScript::FindClass(const String& Name) const {
   return nullptr;
 }
 
-void TksScript::FreeEntry(size_t Index) {
-  TksCustomVariable* V = FItems[Index].Item;
-  FItems.erase(FItems.begin() + Index);
-  NamesChanged();
-  delete V;
+void TksScript::FreeEntries(const std::function<bool(const TksCustomVariable*)>& Doomed) {
+  for (auto It = FItems.end(); It != FItems.begin();) {
+    --It;
+    if (!Doomed(It->second)) continue;
+    TksCustomVariable* V = It->second;
+    It = FItems.erase(It);  // the entry after it: the walk goes on before that
+    NamesChanged();
+    delete V;
+  }
 }
 
 void TksScript::ResetStatement() { FStatement = std::make_unique<TksStatement>(this, String(), String()); }
@@ -186,8 +188,7 @@ void TksScript::UnbindEvents() {
 void TksScript::Clear() {
   UnbindEvents();
   ResetStatement();
-  for (size_t i = FItems.size(); i-- > 0;)
-    if (FItems[i].Item->AddedBy() != ksRTTIMarker) FreeEntry(i);
+  FreeEntries([](const TksCustomVariable* V) { return V->AddedBy() != ksRTTIMarker; });
   FUnitLines.clear();
   FErrorPos.clear();
   FErrorMsg.clear();
@@ -195,8 +196,7 @@ void TksScript::Clear() {
 }
 
 void TksScript::RemoveItems(const void* Owner) {
-  for (size_t i = FItems.size(); i-- > 0;)
-    if (FItems[i].Item->AddedBy() == Owner) FreeEntry(i);
+  FreeEntries([Owner](const TksCustomVariable* V) { return V->AddedBy() == Owner; });
 }
 
 void TksScript::ClearItems(const void* Owner) {
@@ -531,8 +531,8 @@ bool TksScript::Run() {
 void TksScript::TerminateAll() {
   FExitCalled = FTerminated = true;
   FQuietGeneration = 0;
-  for (auto& E : FItems)
-    if (auto* P = dynamic_cast<TksProcVariable*>(E.Item)) P->Prog()->TerminateAll();
+  for (TksCustomVariable* V : Symbols())
+    if (auto* P = dynamic_cast<TksProcVariable*>(V)) P->Prog()->TerminateAll();
 }
 
 void TksScript::Terminate() { TerminateAll(); }

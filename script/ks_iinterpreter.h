@@ -18,6 +18,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <ranges>
 
 #include "script/ks_iinterpreter_objects.h"
 #include "script/ks_iinterpreter_rtti.h"
@@ -61,8 +64,6 @@ public:
   // A count that moves whenever what Find gives may change, in any script: a name added or
   // removed, a parent set, a script freed.
   static std::uint64_t NamesGeneration() { return FNamesGenerationNow.load(std::memory_order_relaxed); }
-  // Tables of up to this many names are looked through in order rather than searched.
-  static constexpr size_t kScannedTable = 8;
   TksClassVariable* FindClass(const String& Name) const;
   void Clear();
   void ClearItems(const void* Owner);
@@ -71,8 +72,11 @@ public:
   int Count() const { return static_cast<int>(FItems.size()); }
   // Count() as bytes of the table: it changes exactly when Count() does and is compared
   // without a division (routine calls check it on every recursive entry).
-  size_t CountBytes() const { return FItems.size() * sizeof(TEntry); }
-  TksCustomVariable* SymbolAt(int i) const { return FItems[i].Item; }
+  size_t CountBytes() const { return FItems.size() * sizeof(TTable::value_type); }
+  // The items in table order: by name, ignoring case; of equal names the newest first.
+  auto Symbols() const { return FItems | std::views::values; }
+  // Entry i in table order. A loop asking for 0, 1, 2, ... takes one step per entry.
+  TksCustomVariable* SymbolAt(int i) const;
 
   // --- Registration ---
   // Makes AClass known with its published properties, under ScriptName when given (the class
@@ -238,10 +242,10 @@ public:
   };
 
 private:
-  struct TEntry {
-    String Key;  // upper-cased name
-    TksCustomVariable* Item;
-  };
+  // The symbol table, keyed by the upper-cased name. A name added again goes in front of the
+  // entries of that name, so that it is the one found; the ordered tree keeps adding, finding
+  // and removing at log n however many names a report brings.
+  using TTable = std::multimap<String, TksCustomVariable*, std::less<>>;
   void TerminateAll();
   void UnbindEvents();
   // Frees the objects made since the run numbered Run began that nothing owns (0: all).
@@ -267,7 +271,9 @@ private:
   void AddPropertyTypes(TksClassRef AClass);
   void AddEnumValues(const String& Typ, const String& Names, bool IsSet);
   void AddEnumMember(const String& Name, const String& Typ, int Ordinal, bool IsSet);
-  void FreeEntry(size_t Index);
+  // Frees the items Doomed picks and takes their entries out, walking from the last entry
+  // to the first.
+  void FreeEntries(const std::function<bool(const TksCustomVariable*)>& Doomed);
   void ResetStatement();
   bool CompileTree(bool Save, std::string* Out);
   // The source lines, each ended with CR LF, as they are compiled (from FLines).
@@ -285,7 +291,12 @@ private:
   String FErrorPos;
   String FErrorUnit;
   bool FExtendedCharset = false;
-  std::vector<TEntry> FItems;
+  TTable FItems;
+  // Where SymbolAt stopped: the entry at FCursorIndex, while NamesGeneration() is still
+  // FCursorGeneration (every change of the table moves it).
+  mutable TTable::const_iterator FCursor;
+  mutable int FCursorIndex = 0;
+  mutable std::uint64_t FCursorGeneration = 0;
   std::vector<std::unique_ptr<TksRTTIModule>> FModules;
   bool FIsRunning = false;
   std::vector<String> FLines;
