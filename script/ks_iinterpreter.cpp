@@ -531,7 +531,7 @@ bool TksScript::Run() {
 void TksScript::TerminateAll() {
   FExitCalled = FTerminated = true;
   FQuietGeneration = 0;
-  for (TksCustomVariable* V : Symbols())
+  for (const auto& [Name, V] : Symbols())
     if (auto* P = dynamic_cast<TksProcVariable*>(V)) P->Prog()->TerminateAll();
 }
 

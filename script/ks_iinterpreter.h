@@ -74,7 +74,7 @@ public:
   // without a division (routine calls check it on every recursive entry).
   size_t CountBytes() const { return FItems.size() * sizeof(TTable::value_type); }
   // The items in table order: by name, ignoring case; of equal names the newest first.
-  auto Symbols() const { return FItems | std::views::values; }
+  const auto& Symbols() const { return FItems; }
   // Entry i in table order. A loop asking for 0, 1, 2, ... takes one step per entry.
   TksCustomVariable* SymbolAt(int i) const;
 

@@ -134,7 +134,7 @@ TksProcVariable::~TksProcVariable() {
 void TksProcVariable::FindLocals() {
   FSlots.clear();
   FStrings.clear();
-  for (TksCustomVariable* V : FProgram->Symbols()) {
+  for (const auto& [Name, V] : FProgram->Symbols()) {
     if (auto* S = dynamic_cast<TksStringVariable*>(V)) FStrings.push_back(S);
     else if (dynamic_cast<TksVariable*>(V) || dynamic_cast<TksParamItem*>(V)) FSlots.push_back(V->PValue());
   }

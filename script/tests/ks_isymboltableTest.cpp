@@ -51,7 +51,7 @@ std::vector<TksCustomVariable*> TableOrder(std::vector<std::pair<String, TksCust
 
 std::vector<TksCustomVariable*> Listed(const TksScript& S) {
   std::vector<TksCustomVariable*> All;
-  for (TksCustomVariable* V : S.Symbols()) All.push_back(V);
+  for (const auto& [Name, V] : S.Symbols()) All.push_back(V);
   return All;
 }
 
