@@ -6,11 +6,12 @@ import os
 import sqlite3
 import subprocess
 import time
+import zipfile
 
 from PIL import ImageFont
 
 from program import MAIN_TITLE, Program, settle
-from xsession import StepFailure, bound, wait_until
+from xsession import StepFailure, bound, read_until, wait_until
 
 APP_TITLE = "V o r e n t a"        # the caption of the application's boxes
 
@@ -269,6 +270,7 @@ class Day:
 
     # --- files ----------------------------------------------------------------------------------
     def pdf_text(self, path):
+        read_until(lambda: os.path.exists(path), bool, 30)
         check(os.path.exists(path), f"no file {path} (the folder holds {os.listdir(os.path.dirname(path))})")
         # The program may still be writing it once its dialogs closed (a slow build): a whole
         # PDF ends with its end-of-file marker.
@@ -289,12 +291,16 @@ class Day:
     def report_file(self, prefix):
         """The one PDF in the folder Report whose name starts with prefix."""
         folder = os.path.join(self.workdir, "Report")
-        found = [f for f in os.listdir(folder) if f.startswith(prefix) and f.endswith(".pdf")]
+        found = read_until(lambda: [f for f in os.listdir(folder) if f.startswith(prefix) and f.endswith(".pdf")]
+                           if os.path.isdir(folder) else [], lambda f: len(f) == 1, 30)
         check(len(found) == 1, f"no single PDF named {prefix}... in Report (it holds {os.listdir(folder)})")
         return os.path.join(folder, found[0])
 
     def xlsx_rows(self, path):
         """The first sheet's rows as openpyxl reads them: numbers as numbers, texts as str."""
+        # A workbook is whole once its archive reads to the end: the program may still be
+        # writing it after its dialogs closed.
+        read_until(lambda: os.path.exists(path) and zipfile.is_zipfile(path), bool, 30)
         check(os.path.exists(path), f"no file {path}")
         import openpyxl
         try:

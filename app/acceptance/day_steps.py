@@ -189,7 +189,9 @@ def open_preview(day, open_it, name):
 def exported(day, name):
     """The file the save dialog wrote under the name typed: in the folder it opened in, the
     working folder or, once a PDF went there, Report."""
-    found = [p for p in (f"{day.workdir}/{name}", f"{day.workdir}/Report/{name}") if os.path.exists(p)]
+    # The program writes the file once its dialogs have closed: on a loaded machine later.
+    found = read_until(lambda: [p for p in (f"{day.workdir}/{name}", f"{day.workdir}/Report/{name}")
+                                if os.path.exists(p)], lambda f: len(f) == 1, 30)
     check(len(found) == 1, f"not one file {name} in the working folder or Report: {found}")
     return found[0]
 
