@@ -36,6 +36,8 @@ TWinControl::~TWinControl() {
   if (FParent)
     if (TCustomForm* Form = ::GetParentForm(this); Form && Form != this)
       TApplication::RunUnthrowing(this, [Form, this] { Form->DefocusControl(this, true); });
+  // Nor can it tell the parent's tab order to let go of it: that is done here.
+  if (FParent) std::erase(FParent->FTabList, this);
   // Children owned elsewhere lose their parent; the owner frees them later.
   while (!FControls.empty()) {
     TControl* Child = FControls.back();
