@@ -434,7 +434,11 @@ protected:
       TakeMappedPlace();
     return false;
   }
+  // A maximised form's place is the screen's, set by the form itself: what the server holds at
+  // the first expose may still be a frame's place the window manager is about to take away
+  // (a preview going full screen without its border).
   void TakeMappedPlace() {
+    if (auto* Form = dynamic_cast<TCustomForm*>(FControl); Form && Form->WindowState() == wsMaximized) return;
     const QPoint Held = geometry().topLeft();
     const std::optional<TPoint> X = XScreenPosition(winId());
     const TPoint P = X.value_or(TPoint{Held.x(), Held.y()});
