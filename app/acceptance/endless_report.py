@@ -12,19 +12,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from day_steps import close_program, open_tab, price_menu  # noqa: E402
 from program import settle  # noqa: E402
-from scenario import Case, run  # noqa: E402
+from scenario import Case, run, title_template_running  # noqa: E402
 from xsession import StepFailure, eventually  # noqa: E402
 
-LOOPING_TEMPLATE = """<?xml version="1.0" encoding="utf-8" standalone="no"?>
-<TvqrReport Version="4.9.38" ScriptLanguage="PascalScript" \
-ScriptText.Text="begin&#13;&#10;  while True do ;&#13;&#10;end.">
-  <TvqrReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9">
-    <TvqrReportTitle Name="ReportTitle1" Height="40" Left="0" Top="20" Width="718">
-      <TvqrMemoView Name="Memo1" Left="0" Top="0" Width="300" Height="20" Text="Прайс"/>
-    </TvqrReportTitle>
-  </TvqrReportPage>
-</TvqrReport>
-"""
+LOOPING_TEMPLATE = title_template_running(["while True do ;"])
 
 PROGRESS = "TvqrProgress"   # the progress box in the control map (it has no name of its own)
 

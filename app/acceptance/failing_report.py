@@ -12,20 +12,11 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from day import check  # noqa: E402
-from scenario import Case, run  # noqa: E402
+from scenario import Case, run, title_template_running  # noqa: E402
 from unreadable_template import each_command_tells_one_box  # noqa: E402
 
 ERROR = "Нет цен для прайс-листа"
-FAILING_TEMPLATE = f"""<?xml version="1.0" encoding="utf-8" standalone="no"?>
-<TvqrReport Version="4.9.38" ScriptLanguage="PascalScript" \
-ScriptText.Text="begin&#13;&#10;  RaiseException('{ERROR}');&#13;&#10;end.">
-  <TvqrReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9">
-    <TvqrReportTitle Name="ReportTitle1" Height="40" Left="0" Top="20" Width="718">
-      <TvqrMemoView Name="Memo1" Left="0" Top="0" Width="300" Height="20" Text="Прайс"/>
-    </TvqrReportTitle>
-  </TvqrReportPage>
-</TvqrReport>
-"""
+FAILING_TEMPLATE = title_template_running([f"RaiseException('{ERROR}');"])
 
 
 def tells_the_scripts_error(text, what):

@@ -32,6 +32,21 @@ class Case:
         self.templates, self.database, self.env = templates or {}, database, env or {}
 
 
+def title_template_running(script):
+    """A report template of one title band whose script is the Pascal text script (its lines
+    joined by CR LF), put in place of one of the program's reports."""
+    body = "&#13;&#10;".join(["begin", *("  " + line for line in script), "end."])
+    return f"""<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TvqrReport Version="4.9.38" ScriptLanguage="PascalScript" ScriptText.Text="{body}">
+  <TvqrReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9">
+    <TvqrReportTitle Name="ReportTitle1" Height="40" Left="0" Top="20" Width="718">
+      <TvqrMemoView Name="Memo1" Left="0" Top="0" Width="300" Height="20" Text="Прайс"/>
+    </TvqrReportTitle>
+  </TvqrReportPage>
+</TvqrReport>
+"""
+
+
 def arguments():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vorenta", required=True)
