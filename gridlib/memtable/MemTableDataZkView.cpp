@@ -168,9 +168,12 @@ void TRecordsViewZk::RefreshFilteredRecsList() {
     ViewDataEvent(nullptr, -1, rlnListChangedZk);
 }
 
+// The key fields are found again first: named while a form was read, before its stored
+// structure, they were found in none.
 void TRecordsViewZk::RebuildMemoryTreeList() {
   FMemoryTreeList->ClearTree();
   if (!FViewAsTreeList || !MemTableData()) return;
+  UpdateFields();
   // Records marked for deletion have no node, as when they are marked one by one.
   std::vector<TMemoryRecordZk*> Recs;
   MemTableData()->RecordsList()->ActiveList().ForEach([&Recs](TMemoryRecordZk* R) {

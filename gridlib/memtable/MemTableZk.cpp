@@ -543,6 +543,12 @@ void TCustomMemTableZk::SetDataDriver(TDataDriverZk* Value) {
   }
 }
 
+void TCustomMemTableZk::GetReadSources(std::vector<TDataSet*>& Sources) const {
+  TDataSet::GetReadSources(Sources);
+  if (FDataDriver && FDataDriver->ProviderDataSet()) Sources.push_back(FDataDriver->ProviderDataSet());
+  if (FExternalMemData) Sources.push_back(FExternalMemData);
+}
+
 void TCustomMemTableZk::DriverStructChanged() { DataEvent(dePropertyChange, 0); }
 
 void TCustomMemTableZk::SetExternalMemData(TCustomMemTableZk* Value) {

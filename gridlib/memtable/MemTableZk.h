@@ -254,6 +254,8 @@ protected:
   void SetRecNoValue(int Value) override;
   bool GetCanModify() const override { return !FReadOnly; }
   TDataSource* GetDataSource() const override { return MasterSource(); }
+  // Adds the driver's provider and the table whose data this one shows.
+  void GetReadSources(std::vector<TDataSet*>& Sources) const override;
 
   // --- the stored data and the form
   void ReadState(TReader* Reader) override;

@@ -48,31 +48,62 @@ namespace {
 // Datasets whose Loaded runs ahead of the form's turn (UI thread only). One that opens itself
 // from its own Loaded before the base has cleared csLoading opens there and then.
 std::vector<const TDataSet*> LoadingAhead;
+
+bool IsLoadingAhead(const TDataSet* DataSet) {
+  return std::find(LoadingAhead.begin(), LoadingAhead.end(), DataSet) != LoadingAhead.end();
+}
 }  // namespace
 
 // While its own properties are read, the dataset only notes the wish and its Loaded acts on it.
 // Once they are read, a component loaded before it may need it (a driver opening its
 // provider): the dataset then finishes loading first, with the wish, so what its Loaded applies
 // (a tree mode, say) holds before anyone reads it; the reader does not call Loaded again.
+// Before it opens, what it reads from finishes loading too, whatever the form's order: a
+// detail opened ahead of its master's turn would read unrestricted and then be cut down under
+// whoever reads it.
 void TDataSet::SetActive(bool Value) {
   if (ComponentState().Contains(csReading)) {
     FStreamedActive = Value;
     return;
   }
-  const bool Ahead = std::find(LoadingAhead.begin(), LoadingAhead.end(), this) != LoadingAhead.end();
-  if (ComponentState().Contains(csLoading) && !Ahead) {
+  if (ComponentState().Contains(csLoading) && !IsLoadingAhead(this)) {
     FStreamedActive = Value;
-    LoadingAhead.push_back(this);
-    try {
-      Loaded();
-    } catch (...) {
-      std::erase(LoadingAhead, this);
-      throw;
-    }
-    std::erase(LoadingAhead, this);
+    LoadAhead();
   }
   if (Active() == Value) return;
+  if (Value) LoadReadSources();
   SetActiveValue(Value);
+}
+
+void TDataSet::LoadAhead() {
+  LoadingAhead.push_back(this);
+  try {
+    Loaded();
+  } catch (...) {
+    std::erase(LoadingAhead, this);
+    throw;
+  }
+  std::erase(LoadingAhead, this);
+}
+
+// A source whose loading is already under way (a loop of sources) is left as it stands.
+void TDataSet::LoadReadSources() {
+  std::vector<TDataSet*> Sources;
+  GetReadSources(Sources);
+  for (TDataSet* Source : Sources) {
+    const TComponentState State = Source->ComponentState();
+    if (Source != this && State.Contains(csLoading) && !State.Contains(csReading) &&
+        !IsLoadingAhead(Source))
+      Source->LoadAhead();
+  }
+}
+
+void TDataSet::GetReadSources(std::vector<TDataSet*>& Sources) const {
+  if (TDataSource* Master = GetDataSource())
+    if (Master->DataSet()) Sources.push_back(Master->DataSet());
+  for (TField* Field : *FFields)
+    if (Field->FieldKind() == fkLookup && Field->LookupDataSet())
+      Sources.push_back(Field->LookupDataSet());
 }
 
 // Opening follows the class library: OpenCursor runs DoInternalOpen (unless an asynchronous

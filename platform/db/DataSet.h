@@ -256,6 +256,9 @@ protected:
   virtual void SetRecNoValue(int Value);
   virtual bool GetCanModify() const { return true; }
   virtual TDataSource* GetDataSource() const { return nullptr; }
+  // The datasets this one reads while it opens and is read: its master source's dataset and
+  // its lookup fields' datasets; a descendant adds the ones it reads its own records from.
+  virtual void GetReadSources(std::vector<TDataSet*>& Sources) const;
   virtual TFieldClass GetFieldClass(TFieldType FieldType) const;
 
   // ===== open and close
@@ -360,6 +363,8 @@ private:
   friend class TIndexDefs;
 
   void SetActiveValue(bool Value);
+  void LoadAhead();
+  void LoadReadSources();
   void CloseFailedOpen();
   void BeginInsertAppend();
   void EndInsertAppend();
