@@ -13,6 +13,15 @@
 
 set(VORENTA_WARNINGS -Wall -Wextra)
 
+# The standard headers most sources include, parsed once per library instead of once per
+# source. Only the compile check (scripts/clang-check.sh) turns it on: there the parsing is
+# nearly all of the time, while the test build must keep proving each file's own includes.
+option(VORENTA_PRECOMPILED_STD "Precompile the common standard headers per library" OFF)
+set(VORENTA_PRECOMPILED_STD_HEADERS
+    <algorithm> <array> <chrono> <cmath> <cstdint> <cstdlib> <cstring> <filesystem>
+    <fstream> <functional> <limits> <map> <memory> <optional> <set> <sstream> <string>
+    <string_view> <unordered_map> <utility> <vector>)
+
 # The locale (LC_ALL) every test program runs under. The suite passes under C.UTF-8 and under
 # the users' ru_RU.UTF-8 (decimal comma, Russian month names); scripts/test.sh runs it in both.
 set(VORENTA_TEST_LOCALE "C.UTF-8" CACHE STRING "Locale the tests run under (LC_ALL)")
@@ -39,6 +48,9 @@ function(vorenta_library name)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${VORENTA_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(VORENTA_PRECOMPILED_STD)
+    target_precompile_headers(${target} PRIVATE ${VORENTA_PRECOMPILED_STD_HEADERS})
+  endif()
   if(ARG_AUTOMOC)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
   endif()
