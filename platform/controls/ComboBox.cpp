@@ -7,6 +7,7 @@
 #include "platform/controls/DropDownWindow.h"
 #include "platform/controls/PublishedMembers.h"
 #include "platform/controls/StdCtrls_p.h"
+#include "platform/controls/TrackedItems.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/WinDraw.h"
 #include "platform/rtl/SysUtils.h"
@@ -99,7 +100,8 @@ constexpr int ButtonWidth = 17;
 }  // namespace
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner)
-    : TCustomEdit(AOwner), FItems(std::make_unique<TStringList>()) {
+    : TCustomEdit(AOwner),
+      FItems(std::make_unique<TTrackedItems>([this](const TItemMoves& Moves) { FItemIndex = Moves.Follow(FItemIndex); })) {
   SetMultiLine(true);   // for the formatting rectangle that leaves the button out
   FList = new TComboListBox(this);
   FItems->SetOnChange([this](TObject*) {

@@ -7,6 +7,7 @@
 #include "platform/controls/PublishedMembers.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/StdCtrls_p.h"
+#include "platform/controls/TrackedItems.h"
 #include "platform/graphics/WinDraw.h"
 
 REGISTER_CLASS(TCustomPanel) {
@@ -352,7 +353,8 @@ void TSplitter::MoveTo(int Delta) {
 // --- TCustomRadioGroup ----------------------------------------------------------------------------
 
 TCustomRadioGroup::TCustomRadioGroup(TComponent* AOwner)
-    : TCustomControl(AOwner), FItems(std::make_unique<TStringList>()) {
+    : TCustomControl(AOwner),
+      FItems(std::make_unique<TTrackedItems>([this](const TItemMoves& Moves) { FItemIndex = Moves.Follow(FItemIndex); })) {
   SetControlStyle({csSetCaption, csDoubleClicks, csReplicatable, csCaptureMouse});
   SetBounds(0, 0, 185, 105);
   FItems->SetOnChange([this](TObject*) { UpdateButtons(); });
@@ -376,7 +378,9 @@ void TCustomRadioGroup::UpdateButtons() {
     FButtons.push_back(B);
   }
   for (size_t I = 0; I < FButtons.size(); ++I) FButtons[I]->SetCaption(FItems->Get(int(I)));
-  if (FItemIndex >= FItems->Count()) FItemIndex = -1;
+  // The buttons stay in their places and take the items' captions: the check goes to the
+  // button of the chosen item.
+  SetItemIndex(FItemIndex);
   ArrangeButtons();
 }
 

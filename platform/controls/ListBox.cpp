@@ -7,6 +7,7 @@
 #include "platform/controls/PublishedMembers.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/StdCtrls_p.h"
+#include "platform/controls/TrackedItems.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/WinDraw.h"
 #include "platform/rtl/SysUtils.h"
@@ -42,7 +43,7 @@ constexpr unsigned TypeAheadResetMs = 2000;
 TCustomListBox::TCustomListBox(TComponent* AOwner)
     : TWinControl(AOwner),
       FCanvas(std::make_unique<TControlCanvas>()),
-      FItems(std::make_unique<TStringList>()) {
+      FItems(std::make_unique<TTrackedItems>([this](const TItemMoves& Moves) { ItemsMoved(Moves); })) {
   FCanvas->SetControl(this);
   FItems->SetOnChange([this](TObject*) { ItemsChanged(); });
   SetControlStyle({csSetCaption, csDoubleClicks, csOpaque});
@@ -72,6 +73,18 @@ void TCustomListBox::ItemsChanged() {
   SetTopIndex(FTopIndex);
   UpdateScrollBar();
   Invalidate();
+}
+
+// The selection, the focused item, the Shift anchor and the first item shown stay with their
+// items; the first shown only through inserts and deletes, and not at the start of the list (a
+// reordering keeps the view where it is, and a list shown from its start shows what comes
+// first); when it went, the one that came up takes its place.
+void TCustomListBox::ItemsMoved(const TItemMoves& Moves) {
+  FItemIndex = Moves.Follow(FItemIndex);
+  FAnchor = Moves.Follow(FAnchor);
+  if (!Moves.Reordered && FTopIndex > 0)
+    if (const int Top = Moves.Follow(FTopIndex); Top >= 0) FTopIndex = Top;
+  if (FMultiSelect) Moves.Follow(FSelected, FItems->Count());
 }
 
 int TCustomListBox::ItemCount() const { return IsVirtual() ? FCount : FItems->Count(); }

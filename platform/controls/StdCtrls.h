@@ -478,6 +478,8 @@ using TLBGetDataEvent = std::function<void(TWinControl* Control, int Index, Stri
 using TLBGetDataObjectEvent =
     std::function<void(TWinControl* Control, int Index, TObject*& DataObject)>;
 
+struct TItemMoves;  // TrackedItems.h
+
 class TCustomListBox : public TWinControl {
   VORENTA_CLASS(TCustomListBox, TWinControl)
 public:
@@ -562,6 +564,7 @@ protected:
 
 private:
   void ItemsChanged();
+  void ItemsMoved(const TItemMoves& Moves);
   // The user's choice of Index with the keys or a click, in the multi-select styles.
   void MultiSelectByUser(int Index, TShiftState Shift, bool Toggle);
   void SelectRange(int From, int To);

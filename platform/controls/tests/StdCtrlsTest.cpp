@@ -561,6 +561,104 @@ TEST_F(StdCtrlsTest, ListBoxMultiSelectByClicksAndKeys) {
   EXPECT_EQ(List->SelCount(), -1);
 }
 
+namespace {
+
+// A change of the items of a list control, and what follows it: the selected items (by text,
+// in list order), the focused one and, for a list box, the index of the first one shown. The
+// list starts as E B H A G C F D with E, B and A selected, A focused and H shown first.
+struct TItemsChange {
+  const char* Name;
+  void (*Change)(TStrings* Items, TCustomListBox* List);
+  const char* Selected;
+  const char* Focused;
+  int Top;
+};
+const TItemsChange kItemsChanges[] = {
+    {"insert first", [](TStrings* I, TCustomListBox*) { I->Insert(0, u"X"); }, "EBA", "A", 3},
+    {"insert below", [](TStrings* I, TCustomListBox*) { I->Insert(5, u"X"); }, "EBA", "A", 2},
+    {"add", [](TStrings* I, TCustomListBox*) { I->Add(u"X"); }, "EBA", "A", 2},
+    {"delete first", [](TStrings* I, TCustomListBox*) { I->Delete(0); }, "BA", "A", 1},
+    {"delete the focused", [](TStrings* I, TCustomListBox*) { I->Delete(3); }, "EB", "", 2},
+    {"delete the first shown", [](TStrings* I, TCustomListBox*) { I->Delete(2); }, "EBA", "A", 2},
+    {"move down", [](TStrings* I, TCustomListBox*) { I->Move(0, 5); }, "BAE", "A", 2},
+    {"move up", [](TStrings* I, TCustomListBox*) { I->Move(6, 1); }, "EBA", "A", 2},
+    {"exchange", [](TStrings* I, TCustomListBox*) { I->Exchange(1, 6); }, "EAB", "A", 2},
+    {"sort", [](TStrings* I, TCustomListBox*) { static_cast<TStringList*>(I)->Sort(); }, "ABE", "A", 2},
+    {"sorted, then added", [](TStrings* I, TCustomListBox* L) {
+       if (L) L->SetSorted(true);
+       else static_cast<TStringList*>(I)->SetSorted(true);
+       I->Add(u"AA");
+     }, "ABE", "A", 3},
+    {"clear", [](TStrings* I, TCustomListBox*) { I->Clear(); }, "", "", 0},
+    {"text set again", [](TStrings* I, TCustomListBox*) { I->SetText(u"E\nB\nH"); }, "", "", 0},
+};
+
+const char16_t* const kStartItems[] = {u"E", u"B", u"H", u"A", u"G", u"C", u"F", u"D"};
+
+}  // namespace
+
+// The selection, the focused item and the first item shown follow their items, with several
+// items selected and with one.
+TEST_F(StdCtrlsTest, ListBoxSelectionFollowsItsItems) {
+  for (bool Multi : {true, false}) {
+    for (const TItemsChange& C : kItemsChanges) {
+      SCOPED_TRACE(std::string(C.Name) + (Multi ? ", several" : ", one"));
+      auto* List = new TListBox(Form);
+      List->SetParent(Form);
+      List->SetBounds(200, 20, 120, 100);
+      List->SetHeight(4 * List->ItemHeight() + List->Height() - List->ClientHeight());
+      ASSERT_EQ(List->VisibleRows(), 4);
+      for (const char16_t* S : kStartItems) List->Items()->Add(S);
+      List->SetMultiSelect(Multi);
+      if (Multi)
+        for (int I : {0, 1, 3}) List->SetSelected(I, true);
+      List->SetItemIndex(3);
+      List->SetTopIndex(2);
+      C.Change(List->Items(), List);
+      std::string Selected, Focused;
+      for (int I = 0; I < List->ItemCount(); ++I)
+        if (List->Selected(I)) Selected += ToUtf8(List->Items()->Get(I));
+      if (List->ItemIndex() >= 0) Focused = ToUtf8(List->Items()->Get(List->ItemIndex()));
+      EXPECT_EQ(Selected, Multi ? C.Selected : C.Focused);
+      EXPECT_EQ(Focused, C.Focused);
+      EXPECT_EQ(List->TopIndex(), C.Top);
+      if (Multi) {
+        EXPECT_EQ(List->SelCount(), int(std::string(C.Selected).size()));
+      }
+      delete List;
+    }
+  }
+}
+
+// A combo box's and a radio group's chosen item stays the one chosen; the radio group checks
+// its button.
+TEST_F(StdCtrlsTest, ComboBoxAndRadioGroupChoiceFollowsItsItem) {
+  for (const TItemsChange& C : kItemsChanges) {
+    SCOPED_TRACE(C.Name);
+    auto* Combo = new TComboBox(Form);
+    Combo->SetParent(Form);
+    auto* Group = new TRadioGroup(Form);
+    Group->SetParent(Form);
+    for (const char16_t* S : kStartItems) {
+      Combo->Items()->Add(S);
+      Group->Items()->Add(S);
+    }
+    Combo->SetItemIndex(3);
+    Group->SetItemIndex(3);
+    C.Change(Combo->Items(), nullptr);
+    C.Change(Group->Items(), nullptr);
+    auto Chosen = [](TStrings* Items, int Index) { return Index >= 0 ? ToUtf8(Items->Get(Index)) : std::string(); };
+    EXPECT_EQ(Chosen(Combo->Items(), Combo->ItemIndex()), C.Focused);
+    EXPECT_EQ(Chosen(Group->Items(), Group->ItemIndex()), C.Focused);
+    std::string Checked;
+    for (int I = 0; I < Group->Items()->Count(); ++I)
+      if (static_cast<TRadioButton*>(Group->Controls(I))->Checked()) Checked += ToUtf8(Group->Items()->Get(I));
+    EXPECT_EQ(Checked, C.Focused);
+    delete Group;
+    delete Combo;
+  }
+}
+
 // Items in columns: laid out top to bottom, drawn and clicked where they lie, scrolled a
 // column at a time; the properties go through a form text.
 TEST_F(StdCtrlsTest, ListBoxColumnsLayOutDrawAndScroll) {
