@@ -437,11 +437,9 @@ bool TksCustomEvent::CallHandler(std::vector<Variant>& Args) {
   if (!P) return false;
   const int N = std::min(static_cast<int>(Args.size()), P->Count());
   // Running already, for this event or another one it serves, or called by the script: its
-  // parameters and locals belong to that run.
-  if (P->Executing()) {
-    for (int i = 0; i < N; ++i) Args[i] = P->ParamAt(i)->GetValue();
-    return true;
-  }
+  // parameters and locals belong to that run, and its var values are that run's answers, not
+  // this event's. The host's values stay as it passed them.
+  if (P->Executing()) return true;
   for (int i = 0; i < N; ++i) P->ParamAt(i)->SetValue(Args[i]);
   // The caller holds this adapter for the call (the event may let go of it meanwhile).
   const TksObjectBusy Busy(FObjectHandle);

@@ -125,9 +125,8 @@ public:
 protected:
   // Runs the procedure with Args as its parameters (only as many as it declares) and gives
   // back the parameters' values afterwards. While the procedure is running (called from any
-  // event, or from the script) it is not run again: Args then takes the parameters' current
-  // values. False when nothing could be
-  // called (the procedure is gone): Args stays as it was.
+  // event, or from the script) it is not run again and Args stays as the host passed it. False
+  // when nothing could be called (the procedure is gone): Args stays as it was too.
   bool CallHandler(std::vector<Variant>& Args);
   const String& ProcName() const { return FProcName; }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 
 #include "platform/classes/TypeRegistry.h"
@@ -188,22 +189,107 @@ TEST_F(FormsScript, EventsOfAScriptThatIsGoneDoNothing) {
   EXPECT_TRUE(Answers->Messages.empty());
 }
 
-// The handler fires again while it runs: the nested event is not run, and its var argument
-// takes the value the parameter holds at that moment.
-TEST_F(FormsScript, ARefusedNestedEventStillCopiesVarArgumentsBack) {
-  Char Nested = u'q';
-  Script.AddMethod(u"procedure Refire", [&](TObject*, TksClassRef, const String&, TksMethodHelper*) {
-    Form.Edit1->OnKeyPress()(Form.Edit1, Nested);
-    return Variant(0);
-  });
-  ASSERT_EQ(Run(u"procedure KeyPress(Sender: TObject; var Key: Char); begin Key := 'z'; Refire; Out(Key) end;\r\n"
-                u"begin ScriptForm1.Edit1.OnKeyPress := 'KeyPress' end."),
+namespace {
+
+// One procedure serves an event with var arguments; while it runs, the event fires again
+// (Refire) and is refused. The refused event keeps the values its host passed; the running
+// one gets the procedure's. Fire passes the host's values and reads them back.
+struct TRefusedCase {
+  const char* Event;
+  const char16_t* Handler;  // procedure P, which sets its var arguments and calls Refire
+  const char16_t* Bind;
+  std::string (*Fire)(TScriptForm& Form, TOpenDialog& Dialog);
+  const char* Ran;
+};
+const TRefusedCase kRefused[] = {
+    {"OnKeyDown", u"procedure P(Sender: TObject; var Key: Word; Shift: Integer); begin Key := 9; Refire end;",
+     u"ScriptForm1.Edit1.OnKeyDown := 'P'",
+     [](TScriptForm& F, TOpenDialog&) {
+       Word Key = 65;
+       F.Edit1->OnKeyDown()(F.Edit1, Key, {});
+       return std::to_string(Key);
+     },
+     "9"},
+    {"OnKeyPress", u"procedure P(Sender: TObject; var Key: Char); begin Key := 'z'; Refire end;",
+     u"ScriptForm1.Edit1.OnKeyPress := 'P'",
+     [](TScriptForm& F, TOpenDialog&) {
+       Char Key = u'a';
+       F.Edit1->OnKeyPress()(F.Edit1, Key);
+       return StringToUtf8(String(1, Key));
+     },
+     "z"},
+    {"OnClose", u"procedure P(Sender: TObject; var Action: Integer); begin Action := caMinimize; Refire end;",
+     u"ScriptForm1.OnClose := 'P'",
+     [](TScriptForm& F, TOpenDialog&) {
+       TCloseAction Action = caHide;
+       F.OnClose()(&F, Action);
+       return std::to_string(int(Action));
+     },
+     "3"},
+    {"OnCloseQuery", u"procedure P(Sender: TObject; var CanClose: Boolean); begin CanClose := False; Refire end;",
+     u"ScriptForm1.OnCloseQuery := 'P'",
+     [](TScriptForm& F, TOpenDialog&) {
+       bool CanClose = true;
+       F.OnCloseQuery()(&F, CanClose);
+       return std::string(CanClose ? "true" : "false");
+     },
+     "false"},
+    {"OnCanResize",
+     u"procedure P(Sender: TObject; var W, H: Integer; var Resize: Boolean); begin W := 1; H := 2; Resize := False; Refire end;",
+     u"ScriptForm1.Edit1.OnCanResize := 'P'",
+     [](TScriptForm& F, TOpenDialog&) {
+       int W = 50, H = 60;
+       bool Resize = true;
+       F.Edit1->OnCanResize()(F.Edit1, W, H, Resize);
+       return std::to_string(W) + "," + std::to_string(H) + (Resize ? ",true" : ",false");
+     },
+     "1,2,false"},
+    {"OnIncludeItem", u"procedure P(Path: String; var Include: Boolean); begin Include := False; Refire end;",
+     u"Dlg.OnIncludeItem := 'P'",
+     [](TScriptForm&, TOpenDialog& D) {
+       bool Include = true;
+       D.OnIncludeItem()(TOFNotifyEx{&D, u"/tmp/a.txt"}, Include);
+       return std::string(Include ? "true" : "false");
+     },
+     "false"},
+};
+
+}  // namespace
+
+// The refused event is another object's or the same one's: either way it keeps what its host
+// passed (a second form's close is not decided by the first form's handler).
+TEST_F(FormsScript, ARefusedEventKeepsTheValuesItsHostPassed) {
+  TOpenDialog Dialog(nullptr);
+  Script.AddObject(u"Dlg", &Dialog);
+  for (const TRefusedCase& C : kRefused) {
+    SCOPED_TRACE(C.Event);
+    std::string Nested = "not fired";
+    Script.AddMethod(u"procedure Refire", [&](TObject*, TksClassRef, const String&, TksMethodHelper*) {
+      Nested = C.Fire(Form, Dialog);
+      return Variant(0);
+    });
+    ASSERT_EQ(Run(String(C.Handler) + u"\r\nbegin " + C.Bind + u" end."), "");
+    const std::string Passed = C.Fire(Form, Dialog);
+    EXPECT_EQ(Passed, C.Ran);
+    EXPECT_NE(Nested, C.Ran);
+    EXPECT_NE(Nested, "not fired");
+  }
+}
+
+// One procedure on two forms' OnClose: the first form's run frees it, and closes the second
+// form, whose refused event keeps its default: hidden, not freed.
+TEST_F(FormsScript, OneCloseHandlerOnTwoFormsDecidesOnlyForTheFormItRunsFor) {
+  ASSERT_EQ(Run(u"var f, g: TForm;\r\n"
+                u"procedure Closing(Sender: TObject; var Action: Integer); begin Action := caFree; if Sender = f then g.Close end;\r\n"
+                u"procedure Check; begin try Out('g ' + g.Name); if g.Visible then Out('shown') else Out('hidden') except Out('g gone') end;\r\n"
+                u"  try Out(f.Name) except Out('f gone') end end;\r\n"
+                u"begin f := TForm.Create(nil); f.Name := 'F'; g := TForm.Create(nil); g.Name := 'G';\r\n"
+                u"  f.OnClose := 'Closing'; g.OnClose := 'Closing'; f.Show; g.Show; f.Close end."),
             "");
-  Char Key = u'a';
-  Form.Edit1->OnKeyPress()(Form.Edit1, Key);
-  EXPECT_EQ(Key, u'z');
-  EXPECT_EQ(Nested, u'z');
-  EXPECT_EQ(Output, u"z");
+  Application->ProcessMessages();
+  Output.clear();
+  Script.CallFunction(u"Check", Variant::MakeNull());
+  EXPECT_EQ(Output, u"g G hidden f gone");
 }
 
 // Added again (a second AddForm), a form's components are appended to its class: a program
