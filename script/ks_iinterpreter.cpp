@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <iterator>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/classes/Component.h"
@@ -33,10 +35,21 @@ void RegisterRTTIModule(TksRTTIModuleFactory Factory) {
   RTTIModuleClasses().push_back(std::move(Factory));
 }
 
+namespace {
+// Every script alive: a script's clean-up leaves what another one's variables hold.
+std::unordered_set<const TksScript*>& LiveScripts() {
+  static std::unordered_set<const TksScript*> Set;
+  return Set;
+}
+}  // namespace
+
 TksScript::TksScript(TksScript* AParent)
-    : FParent(AParent), FStatement(std::make_unique<TksStatement>(this, String(), String())) {}
+    : FParent(AParent), FStatement(std::make_unique<TksStatement>(this, String(), String())) {
+  LiveScripts().insert(this);
+}
 
 TksScript::~TksScript() {
+  LiveScripts().erase(this);
   UnbindEvents();
   ScopeChanged();
   NamesChanged();
@@ -149,33 +162,61 @@ void TksScript::KeepMadeObject(TObject* Obj) {
   Made.push_back({ksObjectToVariant(Obj).AsHandle(), FRunsBegun});
 }
 
+std::unordered_set<std::uint64_t> TksScript::HeldByOtherScripts() const {
+  std::unordered_set<std::uint64_t> Held;
+  auto Collect = [&Held](const Variant& V, auto& Self) -> void {
+    if (V.IsHandle()) Held.insert(static_cast<std::uint64_t>(V.AsHandle()));
+    else if (V.IsArray())
+      for (int i = V.ArrayLowBound(), Hi = V.ArrayHighBound(); i <= Hi; ++i) Self(V[i], Self);
+  };
+  // The main programs' variables: the scopes under one (its routines', its expressions') are
+  // its own, and a parent they name may be gone.
+  for (const TksScript* S : LiveScripts())
+    if (S != this && !S->FParent)
+      for (const auto& Entry : S->FItems) Collect(*Entry.second->PValue(), Collect);
+  return Held;
+}
+
 void TksScript::FreeMadeObjects(std::uint64_t Run) {
   // The newest first: a later object may hold an earlier one, never the other way round.
   std::vector<TMadeObject> Made;
   for (const TMadeObject& M : FMadeObjects)
     if (M.Run >= Run) Made.push_back(M);
   std::erase_if(FMadeObjects, [Run](const TMadeObject& M) { return M.Run >= Run; });
+  if (Made.empty()) return;
+  const std::unordered_set<std::uint64_t> Elsewhere = HeldByOtherScripts();
   for (size_t i = Made.size(); i-- > 0;)
     if (auto* Obj = static_cast<TObject*>(DefaultHandleRegistry().Find(Made[i].Handle)))
-      if (!ksFreeUnowned(Obj)) FMadeObjects.push_back(Made[i]);  // owned now: its owner frees it
+      // Kept while it stays the host's, another script's or its owner's.
+      if (!ksFreeIfNeverLeft(Obj, Elsewhere)) FMadeObjects.push_back(Made[i]);
 }
 
 class TksScript::TRunMark {
 public:
-  explicit TRunMark(TksScript* S) : FScript(S), FRun(++FRunsBegun) {}
-  // A stopped run frees what it made and nobody owns: nothing of it runs again.
+  explicit TRunMark(TksScript* S)
+      : FScript(S), FRoot(RootOf(S)), FRun(++FRunsBegun), FFailing(std::uncaught_exceptions()) {
+    ++FRoot->FRunsOpen;
+  }
+  // A stopped run, and an outermost run that failed, free what they made and what never left
+  // the script: nothing of it runs again. (A run inside another one that failed may be caught
+  // by it, which goes on with what the inner run made.)
   ~TRunMark() {
-    if (!FScript->FTerminated) return;
-    TksScript* Root = FScript;
-    while (Root->FParent) Root = Root->FParent;
-    Root->FreeMadeObjects(FRun);
+    --FRoot->FRunsOpen;
+    const bool Failed = std::uncaught_exceptions() > FFailing && FRoot->FRunsOpen == 0;
+    if (FScript->FTerminated || Failed) FRoot->FreeMadeObjects(FRun);
   }
   TRunMark(const TRunMark&) = delete;
   TRunMark& operator=(const TRunMark&) = delete;
 
 private:
+  static TksScript* RootOf(TksScript* S) {
+    while (S->FParent) S = S->FParent;
+    return S;
+  }
   TksScript* FScript;
+  TksScript* FRoot;
   std::uint64_t FRun;
+  int FFailing;
 };
 
 void TksScript::UnbindEvents() {
@@ -566,7 +607,10 @@ Variant TksScript::CallRoutine(TksProcVariable* Func, const Variant& Params, Var
   if (Back && Back->IsArray()) {
     int Lo = Back->ArrayLowBound(), Hi = Back->ArrayHighBound();
     for (int i = 0; i <= Hi - Lo && i < Func->Count(); ++i) (*Back)[Lo + i] = Func->ParamAt(i)->GetValue();
+    ksHandOver(*Back, nullptr);
   }
+  // What goes back to the host is the host's now, also when the run was stopped.
+  ksHandOver(R, nullptr);
   return R;
 }
 
@@ -612,6 +656,7 @@ Variant TksScript::Evaluate(const String& Expression) {
   if (Temp.Compile()) {
     if (auto* F = dynamic_cast<TksProcVariable*>(Temp.FindLocal(u"ksEvaluateFUNC")))
       Result = ksHostCall([F] { return F->GetValue(); });
+    ksHandOver(Result, nullptr);
   } else {
     Result = Variant(Temp.ErrorMsg());
     FEvaluteRiseError = true;

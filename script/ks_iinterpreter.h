@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <ranges>
+#include <unordered_set>
 
 #include "script/ks_iinterpreter_objects.h"
 #include "script/ks_iinterpreter_rtti.h"
@@ -162,8 +163,8 @@ public:
   // dies (TksCustomEvent::Unbind).
   void KeepBoundEvent(const std::shared_ptr<TksCustomEvent>& Adapter);
   // An object a constructor of this scope made: the outermost script (up the Parent chain)
-  // frees it when it dies, and a run of it that is stopped (Terminate) frees what the run
-  // made, in both cases unless something owns it by then (ksFreeUnowned).
+  // frees it when it dies, and a run of it that is stopped (Terminate) or fails frees what the
+  // run made, in both cases unless it left the script by then (ksFreeIfNeverLeft).
   void KeepMadeObject(TObject* Obj);
 
   // --- Properties ---
@@ -248,11 +249,15 @@ private:
   using TTable = std::multimap<String, TksCustomVariable*, std::less<>>;
   void TerminateAll();
   void UnbindEvents();
-  // Frees the objects made since the run numbered Run began that nothing owns (0: all).
+  // Frees the objects made since the run numbered Run began that never left the script (0:
+  // all; ksFreeIfNeverLeft).
   void FreeMadeObjects(std::uint64_t Run);
+  // The handles the variables of the other main programs hold.
+  std::unordered_set<std::uint64_t> HeldByOtherScripts() const;
   // Numbers the runs of every script: an object made is tagged with the latest.
   static inline std::uint64_t FRunsBegun = 0;
-  // A run begins (Execute, CallFunction): its number. When it ends stopped, what it made goes.
+  // A run begins (Execute, CallFunction): its number. When it ends stopped, or failed and
+  // outermost, what it made goes.
   class TRunMark;
   // CallFunction2, handing the parameters' values back into Back (a Variant array) before a
   // re-entered routine's own locals are put back.
@@ -325,6 +330,7 @@ private:
   };
   std::vector<TMadeObject> FMadeObjects;
   size_t FMadeObjectsTrimAt = 64;  // the list drops the freed objects once it is this long
+  int FRunsOpen = 0;               // on the outermost script: its runs going on now
   bool FUseClassLateBinding = false;
   bool FEvaluteRiseError = false;
   unsigned FScopeGeneration = 0;

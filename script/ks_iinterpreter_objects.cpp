@@ -302,6 +302,10 @@ Variant TksMethodHelper::CallHandler(TObject* Obj, TksClassRef Class, const Stri
   const TksObjectBusy Busy(Obj && !FFreesInstance && FTyp != fvtConstructor && FParentValue.IsHandle()
                                ? FParentValue.AsHandle()
                                : TObjectHandle::Nil);
+  // What the script passes goes to the object (a constructor's: to the object it made, Create).
+  // The system library's functions only read their arguments.
+  if (FTyp != fvtConstructor && !FDirectCall)
+    for (TksParamItem* P : FParams) ksHandOver(*P->PValue(), Obj);
   if (!FOnCall && FOnCallNew) {
     // The new-style handler reads its arguments from the helper: nothing to copy around.
     Variant R;
@@ -384,12 +388,15 @@ Variant TksMethodHelper::Create() {
   if (!Class->CanCreate() && (FOnCall || FOnCallNew)) {
     // No plain factory (the constructor takes arguments, or the class is abstract): the
     // handler builds the object for the token's class.
+    const std::vector<Variant> Given = ObjectArguments();
     Variant Built = CallHandler(nullptr, Class, FUppercaseName);
     TObject* Made = ksVariantToObject(Built, Class);
     if (!Made) throw EInvalidOperation(u"Cannot create an instance of " + Class->Name());
     ksMarkScriptCreated(Made, FProgram);
+    for (const Variant& V : Given) ksHandOver(V, Made);
     return Built;
   }
+  const std::vector<Variant> Given = ObjectArguments();
   TObject* Obj = Construct(Class);
   try {
     // A handler that builds an object of its own (from the constructor's arguments) gives
@@ -405,7 +412,15 @@ Variant TksMethodHelper::Create() {
     throw;
   }
   ksMarkScriptCreated(Obj, FProgram);
+  for (const Variant& V : Given) ksHandOver(V, Obj);
   return ksObjectToVariant(Obj);
+}
+
+std::vector<Variant> TksMethodHelper::ObjectArguments() const {
+  std::vector<Variant> Objects;
+  for (TksParamItem* P : FParams)
+    if (const Variant& V = *P->PValue(); V.IsHandle() || V.IsArray()) Objects.push_back(V);
+  return Objects;
 }
 
 Variant TksMethodHelper::GetValue() {
@@ -416,6 +431,7 @@ Variant TksMethodHelper::GetValue() {
 void TksMethodHelper::SetValue(const Variant& Value) {
   if (!FIndexMethod) return;
   TObject* Obj = ParentObject();
+  ksHandOver(Value, Obj);
   const String& Name = FSetName;
   if (FOnCall) {
     Variant A = VarArrayCreate(0, Count(), varVariant);

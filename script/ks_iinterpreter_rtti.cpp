@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -175,6 +176,18 @@ std::vector<TObjectHandle>& Deferred() {
   return List;
 }
 bool SweepAsked = false;
+// Objects a script made that left it: passed to the host, which may keep them.
+std::unordered_set<std::uint64_t>& HandedOver() {
+  static std::unordered_set<std::uint64_t> Set;
+  return Set;
+}
+// Objects a script made and passed to a member of another object it made: by the object
+// passed, the objects it went to. It leaves the script when one of those does.
+std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>& GivenTo() {
+  static std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> Map;
+  return Map;
+}
+size_t GivenToTrimAt = 256;
 
 TObject* Alive(TObjectHandle H) { return static_cast<TObject*>(DefaultHandleRegistry().Find(H)); }
 
@@ -230,6 +243,8 @@ void DeleteNow(TObject* Obj) {
   const std::uint64_t H = HandleNumber(Obj);
   ScriptCreated().erase(H);
   Kept().erase(H);
+  HandedOver().erase(H);
+  GivenTo().erase(H);
   std::erase(Deferred(), static_cast<TObjectHandle>(H));
   delete Obj;  // its destructor releases the handle
 }
@@ -251,7 +266,59 @@ void AskSweep() {
       return;
     }
 }
+void Give(std::uint64_t H, std::uint64_t Receiver) {
+  if (!ScriptCreated().count(H)) return;  // not the script's to give
+  if (Receiver == 0 || Receiver == H || !ScriptCreated().count(Receiver)) {
+    HandedOver().insert(H);
+    return;
+  }
+  auto& Map = GivenTo();
+  if (Map.size() >= GivenToTrimAt) {
+    // A script that passes objects around in a loop keeps the map short.
+    std::erase_if(Map, [](const auto& Entry) { return !Alive(static_cast<TObjectHandle>(Entry.first)); });
+    GivenToTrimAt = std::max<size_t>(256, 2 * Map.size());
+  }
+  std::vector<std::uint64_t>& To = Map[H];
+  if (std::find(To.begin(), To.end(), Receiver) == To.end()) To.push_back(Receiver);
+}
+
+void GiveAll(const Variant& Value, std::uint64_t Receiver) {
+  if (Value.IsHandle()) {
+    if (Value.AsHandle() != TObjectHandle::Nil) Give(static_cast<std::uint64_t>(Value.AsHandle()), Receiver);
+  } else if (Value.IsArray()) {
+    for (int i = Value.ArrayLowBound(), Hi = Value.ArrayHighBound(); i <= Hi; ++i) GiveAll(Value[i], Receiver);
+  }
+}
+
+// Whether Obj will still be there after the script's clean-up: it is not the script's, left
+// the script, is held by another script, or is held (owned, in a collection, parented, given
+// to) by something that stays. Seen: the objects asked about already (a cycle stays only
+// through a way out of it).
+bool Stays(TObject* Obj, const std::unordered_set<std::uint64_t>& HeldElsewhere,
+           std::unordered_set<std::uint64_t>& Seen) {
+  if (!Obj) return false;
+  const auto H = static_cast<std::uint64_t>(DefaultHandleRegistry().HandleOf(Obj));
+  if (H == 0 || !ScriptCreated().count(H)) return true;
+  if (!Seen.insert(H).second) return false;
+  if (HandedOver().count(H) || HeldElsewhere.count(H)) return true;
+  if (auto* I = dynamic_cast<TCollectionItem*>(Obj); I && I->Collection()) return true;
+  if (auto* C = dynamic_cast<TComponent*>(Obj); C && C->Owner() && Stays(C->Owner(), HeldElsewhere, Seen))
+    return true;
+  if (TObject* Holder = FreeHooks().Container ? FreeHooks().Container(Obj) : nullptr;
+      Holder && Stays(Holder, HeldElsewhere, Seen))
+    return true;
+  if (auto It = GivenTo().find(H); It != GivenTo().end())
+    for (std::uint64_t R : It->second)
+      if (TObject* Receiver = Alive(static_cast<TObjectHandle>(R)); Receiver && Stays(Receiver, HeldElsewhere, Seen))
+        return true;
+  return false;
+}
 }  // namespace
+
+void ksHandOver(const Variant& Value, TObject* Receiver) {
+  if ((!Value.IsHandle() && !Value.IsArray()) || ScriptCreated().empty()) return;
+  GiveAll(Value, Receiver ? static_cast<std::uint64_t>(DefaultHandleRegistry().HandleOf(Receiver)) : 0);
+}
 
 void ksMarkScriptCreated(TObject* Obj, TksScript* Script) {
   ScriptCreated().insert(HandleNumber(Obj));
@@ -304,9 +371,11 @@ void ksFreeDeferred() {
   }
 }
 
-bool ksFreeUnowned(TObject* Obj) {
+bool ksFreeIfNeverLeft(TObject* Obj, const std::unordered_set<std::uint64_t>& HeldElsewhere) {
+  std::unordered_set<std::uint64_t> Seen;
+  if (Stays(Obj, HeldElsewhere, Seen)) return false;
+  // Its owner goes with the script and frees it.
   if (auto* C = dynamic_cast<TComponent*>(Obj); C && C->Owner()) return false;
-  if (auto* I = dynamic_cast<TCollectionItem*>(Obj); I && I->Collection()) return false;
   if (InUse(Obj) || BeingDestroyed(Obj)) return false;
   if (Busy(Obj)) return Defer(Obj);
   DeleteNow(Obj);
@@ -337,6 +406,7 @@ Variant TksPropertyHelper::GetValue() {
 
 void TksPropertyHelper::SetValue(const Variant& Value) {
   if (FIsReadOnly) return;
+  if (Value.IsHandle() || Value.IsArray()) ksHandOver(Value, ParentObject());
   if (FPropInfo) {
     TObject* Obj = WritableObject(ParentObject());
     if (const TPropInfo* P = PropertyOn(Obj, FClassRef, FPropInfo)) WriteProperty(Obj, P, FTyp, Value);

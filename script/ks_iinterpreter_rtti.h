@@ -6,6 +6,7 @@
 #include <any>
 #include <cstdint>
 #include <exception>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/rtl/Exceptions.h"
@@ -68,10 +69,18 @@ private:
 // Marks Obj as built by a script constructor, and as Script's to free when it ends (see
 // TksScript::KeepMadeObject).
 void ksMarkScriptCreated(TObject* Obj, TksScript* Script = nullptr);
-// Frees Obj at the end of a script or of a stopped run, when nothing owns it (no owner, no
-// collection): false when something does, or when it is in use by the host. A busy object is
-// put off as ksFreeObject does.
-bool ksFreeUnowned(TObject* Obj);
+// An object (or an array of them) the script passes to Receiver (none: the host itself): a
+// host function's or method's argument, a property's value, a routine's result or var
+// argument going back to the host. Of the objects the script made, one given to the host or
+// to an object the host made has left the script; one given to another object the script
+// made leaves it when that object does.
+void ksHandOver(const Variant& Value, TObject* Receiver);
+// Frees Obj at the end of a script, or of a run that stopped or failed, when it never left the
+// script: false when it did, when something that stays holds it (an owner, a collection, a
+// parent, an object it was given to), when another script's variable holds it (its handle is
+// in HeldElsewhere), when its owner frees it, or when it is in use by the host. A busy object
+// is put off as ksFreeObject does.
+bool ksFreeIfNeverLeft(TObject* Obj, const std::unordered_set<std::uint64_t>& HeldElsewhere);
 
 // The safety net of host calls: a standard exception (not one of the Exception classes) that
 // leaves a binding is raised again as a run-time error of the statement that made the call,
@@ -220,6 +229,8 @@ private:
   Variant Create();
   // Runs the handler (old or new style) with the parameters as they stand.
   Variant CallHandler(TObject* Obj, TksClassRef Class, const String& Name);
+  // The arguments that hold objects, as they are before the call.
+  std::vector<Variant> ObjectArguments() const;
   void ReleaseArguments();
 
   String FCategory;

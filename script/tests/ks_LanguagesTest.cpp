@@ -149,22 +149,23 @@ TEST(ScriptLanguages, ARoutineCalledBackThroughTheHostKeepsItsLocals) {
 namespace {
 
 // A run the host stops (as Cancel stops a report) inside a loop that fills a list: the finally
-// part that frees it never runs. Keep hands the host the objects; Stop terminates the run.
+// part that frees it never runs. Stop terminates the run. The objects stay in the scripts'
+// variables, where the host reads them (reading them takes nothing from the script).
 struct TStoppedRunCase {
-  const char16_t* Before;  // makes a list nobody owns and a component Shop owns
+  const char16_t* Before;  // makes a list nobody owns (A) and a component Shop owns (C)
   const char16_t* Stopped;
 };
 const TStoppedRunCase kStoppedRun[] = {
-    {u"begin Keep(TStringList.Create); Keep(TComponent.Create(Shop)) end.",
-     u"var L: TStringList; begin L := TStringList.Create; Keep(L);\r\n"
+    {u"var A: TStringList; C: TComponent; begin A := TStringList.Create; C := TComponent.Create(Shop) end.",
+     u"var L: TStringList; begin L := TStringList.Create;\r\n"
      u"  try while True do begin L.Add('a'); Stop(L.Count) end finally L.Free end end."},
-    {u"{ Keep(TStringList.Create()); Keep(TComponent.Create(Shop)); }",
-     u"{ TStringList L = TStringList.Create(); Keep(L);\r\n"
+    {u"TStringList A; TComponent C; { A = TStringList.Create(); C = TComponent.Create(Shop); }",
+     u"TStringList L; { L = TStringList.Create();\r\n"
      u"  try { while (true) { L.Add(\"a\"); Stop(L.Count); } } finally { L.Free(); } }"},
-    {u"Keep(TStringList.Create()); Keep(TComponent.Create(Shop));",
-     u"var L = TStringList.Create(); Keep(L); try { while (true) { L.Add(\"a\"); Stop(L.Count); } } finally { L.Free(); }"},
-    {u"Keep(TStringList.Create)\r\nKeep(TComponent.Create(Shop))",
-     u"L = TStringList.Create\r\nKeep(L)\r\nTry\r\n  While True\r\n    L.Add(\"a\")\r\n    Stop(L.Count)\r\n  Wend\r\n"
+    {u"var A, C; A = TStringList.Create(); C = TComponent.Create(Shop);",
+     u"var L; L = TStringList.Create(); try { while (true) { L.Add(\"a\"); Stop(L.Count); } } finally { L.Free(); }"},
+    {u"Dim A, C\r\nA = TStringList.Create\r\nC = TComponent.Create(Shop)",
+     u"Dim L\r\nL = TStringList.Create\r\nTry\r\n  While True\r\n    L.Add(\"a\")\r\n    Stop(L.Count)\r\n  Wend\r\n"
      u"Finally\r\n  L.Free\r\nEnd Try"},
 };
 
@@ -177,28 +178,25 @@ TEST(ScriptLanguages, AStoppedRunAndAScriptThatGoesFreeWhatNobodyOwns) {
     SCOPED_TRACE(StringToUtf8(kLanguages[L]));
     auto H = std::make_unique<TLanguageHost>(kLanguages[L]);
     TksScript* S = H->Script.get();
-    std::vector<TObjectHandle> Kept;
-    H->Script->AddMethod(u"procedure Keep(Obj: TObject)", [&](TObject*, TksClassRef, const String&, TksMethodHelper* M) {
-      Kept.push_back(M->GetParam(0).AsHandle());
-      return Variant(0);
-    });
     H->Script->AddMethod(u"procedure Stop(Count: Integer)", [S](TObject*, TksClassRef, const String&, TksMethodHelper* M) {
       if (M->GetParam(0).AsInteger() == 1000) S->Terminate();
       return Variant(0);
     });
+    auto Made = [S](const char16_t* Name) { return S->Find(Name)->GetValue().AsHandle(); };
     EXPECT_EQ(H->Run(kStoppedRun[L].Before), "");
+    const TObjectHandle List = Made(u"A"), Owned = Made(u"C");
     // The stopped run's list goes at once; the first list was made in another run, before.
     H->Run(kStoppedRun[L].Stopped);
-    ASSERT_EQ(Kept.size(), 3u);
+    const TObjectHandle Stopped = Made(u"L");
     auto Alive = [](TObjectHandle Handle) { return DefaultHandleRegistry().Find(Handle) != nullptr; };
-    EXPECT_TRUE(Alive(Kept[0]));
-    EXPECT_TRUE(Alive(Kept[1]));
-    EXPECT_FALSE(Alive(Kept[2]));
-    auto* Owned = static_cast<TComponent*>(DefaultHandleRegistry().Find(Kept[1]));
+    EXPECT_TRUE(Alive(List));
+    EXPECT_TRUE(Alive(Owned));
+    EXPECT_FALSE(Alive(Stopped));
+    auto* Component = static_cast<TComponent*>(DefaultHandleRegistry().Find(Owned));
     H->Script.reset();
-    EXPECT_FALSE(Alive(Kept[0]));
-    ASSERT_TRUE(Alive(Kept[1]));
-    EXPECT_EQ(Owned->Owner(), &H->Shop);
+    EXPECT_FALSE(Alive(List));
+    ASSERT_TRUE(Alive(Owned));
+    EXPECT_EQ(Component->Owner(), &H->Shop);
   }
 }
 
