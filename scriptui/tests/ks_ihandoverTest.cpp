@@ -136,3 +136,25 @@ TEST(ScriptHandOver, WhatAScriptPassesToTheHostOutlivesItsCleanUp) {
         delete Given;
       }
 }
+
+// A routine the host calls gives objects back as its result and through a var parameter: they
+// are the host's, also when the host stops the run.
+TEST(ScriptHandOver, WhatARoutineGivesBackToTheHostIsTheHosts) {
+  TksTestHost Host;
+  TksScript* S = Host.Script.get();
+  S->AddMethod(u"procedure Stop", [S](TObject*, TksClassRef, const String&, TksMethodHelper*) {
+    S->Terminate();
+    return Variant(0);
+  });
+  ASSERT_EQ(Host.Run(u"function Make(var o: TObject): TObject; begin o := TStringList.Create; Result := TStringList.Create; Stop end;\r\n"
+                     u"begin end."),
+            "");
+  Variant Params = VarArrayOf({Variant(0)});
+  const Variant Result = S->CallFunction1(u"Make", Params);
+  TObject* Returned = Alive(Result.AsHandle());
+  TObject* Passed = Alive(Params[0].AsHandle());
+  EXPECT_TRUE(Returned);
+  EXPECT_TRUE(Passed);
+  delete Returned;
+  delete Passed;
+}

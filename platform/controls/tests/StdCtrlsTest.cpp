@@ -657,6 +657,14 @@ TEST_F(StdCtrlsTest, ComboBoxAndRadioGroupChoiceFollowsItsItem) {
     delete Group;
     delete Combo;
   }
+  // The first item chosen follows it too.
+  auto* Combo = new TComboBox(Form);
+  Combo->SetParent(Form);
+  Combo->Items()->Add(u"A");
+  Combo->SetItemIndex(0);
+  Combo->Items()->Insert(0, u"X");
+  EXPECT_EQ(Combo->ItemIndex(), 1);
+  delete Combo;
 }
 
 // Items in columns: laid out top to bottom, drawn and clicked where they lie, scrolled a
