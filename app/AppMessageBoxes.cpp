@@ -37,6 +37,12 @@ void UsePlatformMessageBoxes() {
         ShowSystemError(DM->ConnectionFailure(), String());
         return;
       }
+      // A command refused for values of the file not of their kind: told with the values the
+      // action read, in its one box.
+      if (const auto* Stored = dynamic_cast<const EADOStoredValue*>(&E); DM && Stored) {
+        DM->NoteStoredValueFaults(Stored->Faults(), true);
+        return;
+      }
       Application->ShowException(Exception(RussianMessage(E.Message())));
       if (!DM) return;
       try {

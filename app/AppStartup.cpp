@@ -18,6 +18,8 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Mask.h"
+#include "platform/controls/PostedCalls.h"
+#include "platform/controls/WinApi.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/db/DBRegister.h"
@@ -111,6 +113,18 @@ void CreateAppWindows() {
   Application->CreateForm<TSAMAIN>();
   Application->CreateForm<TAboutBox>();
   DM = new TDM(Application);
+  // Values of the file read as empty during an action are told once it has ended: when the
+  // loop has nothing left to do, on its next round (a box's own loop must not run inside the
+  // wait for events). A click whose press read them may not have been released yet: its
+  // capture ends, or every later click would go to the control pressed.
+  DM->RunAfterAction = [](std::function<void()> Tell) {
+    Application->CallWhenIdle([Tell = std::move(Tell)] {
+      PostCall([Tell] {
+        if (GetCapture()) ReleaseCapture();
+        if (DM) Tell();
+      });
+    });
+  };
   Application->CreateForm<TSDNewMat>();
   Application->CreateForm<TSAFind>();
   Application->CreateForm<TSAOrdAdd>();

@@ -11,7 +11,6 @@
 
 #include "app/AppDialogs.h"
 #include "app/AppForms.h"
-#include "app/AppMessageText.h"
 #include "app/DM_MAIN_p.h"
 #include "app/Uf_data.h"
 #include "gridlib/memtable/DataDriverZk.h"
@@ -161,6 +160,8 @@ void TDM::Connect() {
     return;
   }
   FConnectionFailure.clear();
+  Connection->SetOnStoredValueFault(
+      [this](TComponent*, const TStoredValueFault& Fault) { NoteStoredValueFaults({Fault}); });
   if (Connection->ReadOnly())
     ShowNotice(u"Файл базы данных открыт только для чтения: изменения не будут сохранены",
                String());
@@ -307,10 +308,8 @@ void TDM::RefreshAllData() {
   auto Step = [this, &First](const std::function<void()>& Reopen) {
     try {
       Reopen();
-    } catch (const Exception& E) {
-      if (First) return;
-      const String Text = ReadFailureText(E.Message());
-      First = Text == E.Message() ? std::current_exception() : std::make_exception_ptr(Exception(Text));
+    } catch (const Exception&) {
+      if (!First) First = std::current_exception();
     }
   };
   Step([&] {
@@ -329,14 +328,6 @@ void TDM::RefreshAllData() {
 
 void TDM::ReopenCatalogue() { ReopenKeepKey(Color); }
 
-// A value of the file that its field cannot read (a text where a number belongs: the file was
-// changed by another program) is told in Russian with the file; other failures name it already.
-String TDM::ReadFailureText(const String& Message) const {
-  if (Message.find(u"Type mismatch for field '") == String::npos) return Message;
-  return u"Не удалось прочитать файл базы данных \"" + Connection->DatabaseFileName() + u"\". " +
-         RussianMessage(Message);
-}
-
 // ===== base choice ============================================================================
 
 void TDM::OnBaseChange(TADOCommand* Command, TADOQuery* RecA, TADOQuery* RecB, TADOQuery* Price,
@@ -348,5 +339,8 @@ void TDM::OnBaseChange(TADOCommand* Command, TADOQuery* RecA, TADOQuery* RecB, T
   Command->SetPrepared(true);
   Command->Execute();
   dm_detail::Reopen({RecA, RecB, Price});
+  // A recipe with a value read as empty would price the colour as if it were 0: the price
+  // stays as it was (the box names the value).
+  if (!RecipeFaults(RecA == ColorRec1 ? 0 : 1, false).empty()) return;
   Color->FieldByName(PriceField)->SetValue(Price->FieldByName(u"PRICE1")->Value());
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "app/CatalogueFilter.h"
 #include "platform/classes/Component.h"
@@ -28,6 +29,7 @@ class TADOQuery;
 class TDataSet;
 class TDataSource;
 class TField;
+struct TStoredValueFault;
 
 // The calculation mode of the recipe costing.
 enum class TCalcMode { BaseMass = 1, WholeVolume = 2 };
@@ -111,8 +113,18 @@ public:
   void RefreshAllData();
   // Reopens the catalogue keeping the current colour.
   void ReopenCatalogue();
-  // Message, or for a value of the file its field cannot read, a Russian text naming the file.
-  String ReadFailureText(const String& Message) const;
+  // --- values of the file not of their column's kind (text where a number belongs) --------
+  // Runs a call once the action under way has ended (the program: when the message loop is
+  // idle). The values met during one action are told in one box, then; without it they wait
+  // for TellStoredValueFaults.
+  std::function<void(std::function<void()>)> RunAfterAction;
+  // Keeps Faults for the action's box (each once); Refused: the action did nothing for them.
+  void NoteStoredValueFaults(const std::vector<TStoredValueFault>& Faults, bool Refused = false);
+  // Shows the box for the values noted since the last one (none when there are none).
+  void TellStoredValueFaults();
+  // The values of the current colour's recipe of Kind (0 main, 1 alternative) read as empty:
+  // its recipe and cost queries' own, and with Row those of the colour's catalogue row.
+  std::vector<TStoredValueFault> RecipeFaults(int Kind, bool Row) const;
   // After the error of a post or delete whose row another copy of the program had deleted
   // (the error names the record and what of the edit was not saved) has been shown: drops
   // that edit and reopens the data, so the next action works on what the file holds. Nothing
@@ -205,6 +217,9 @@ private:
   void OnBaseChange(TADOCommand* Command, TADOQuery* RecA, TADOQuery* RecB, TADOQuery* Price,
                     const char16_t* PriceField, TField* BaseField);
   void ReopenOrderTotals();
+  // False, the values noted as refusing the action, when the current colour's row or recipe
+  // (RecipeKind) holds a value read as empty.
+  bool RecipeReadable();
   void PrepareOrderReport();
   String ExportPdf(const String& Report, const String& FileName);
 
@@ -215,6 +230,11 @@ private:
   bool FPuttingColour = false;
   // The dataset whose post or delete found its row gone, until DropGoneRow.
   TDataSet* FGoneRow = nullptr;
+  // Values noted for the action's box; whether the action was refused for them; whether the
+  // box is due once the action ends.
+  std::vector<TStoredValueFault> FStoredValueFaults;
+  bool FStoredValueRefused = false;
+  bool FStoredValueBoxDue = false;
 };
 
 extern TDM* DM;

@@ -86,8 +86,20 @@ void TDM::CreateOrder() {
 
 bool TDM::CanPutIntoOrder(const Variant& Quantity) {
   const bool Given = !Quantity.IsNull() && !Quantity.IsEmpty() && Quantity.AsDouble() > 0;
-  if (!Given) ShowNotice(kNoQuantity, String());
-  return Given;
+  if (!Given) {
+    ShowNotice(kNoQuantity, String());
+    return false;
+  }
+  return RecipeReadable();
+}
+
+// A colour whose row or recipe holds a value read as empty is not put into an order: its lines
+// would carry amounts and prices computed as if the value were 0.
+bool TDM::RecipeReadable() {
+  const std::vector<TStoredValueFault> Faults = RecipeFaults(RecipeKind, true);
+  if (Faults.empty()) return true;
+  NoteStoredValueFaults(Faults, true);
+  return false;
 }
 
 TPutOutcome TDM::OrderDialogOk(int Kind, const Variant& OrderKey) {
@@ -102,6 +114,7 @@ TPutOutcome TDM::OrderDialogOk(int Kind, const Variant& OrderKey) {
 bool TDM::AddColourToOrder(int Kind, Integer OrderId) {
   TDataSet* Cost = (RecipeKind == 0 ? DSColorCost : DSColorCostA)->DataSet();
   TDataSet* Lines = (RecipeKind == 0 ? DSColorRec : DSColorRecA)->DataSet();
+  if (!RecipeReadable()) return false;
   if (!Cost->Active() || Cost->IsEmpty()) {
     ShowNotice(kNoCostRow, String());
     return false;
@@ -159,6 +172,11 @@ void TDM::ReopenOrderTotals() { Reopen({OrdTopSums, OrdSums, OrdRecSums}); }
 void TDM::UpdateOrderColourTotals() {
   ReopenOrderTotals();
   if (OrdRecSums->IsEmpty()) return;
+  // A line read as empty counts as 0 in the sums: the order colour keeps its totals.
+  if (!OrdRec->StoredValueFaults().empty()) {
+    NoteStoredValueFaults(OrdRec->StoredValueFaults(), true);
+    return;
+  }
   SetAverage(OrdTop, OrdRecSums);
 }
 

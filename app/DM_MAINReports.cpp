@@ -23,6 +23,9 @@ void TDM::PreviewRecipe(TCalcMode Mode, int Recipe) {
   const bool Base = Mode == TCalcMode::BaseMass;
   TADOQuery* Lines = Recipe == 0 ? (Base ? ColorRec1 : ColorRec2) : (Base ? ColorRecA1 : ColorRecA2);
   if (!Reports) return;
+  // A recipe with a value read as empty is not printed in part.
+  const std::vector<TStoredValueFault> Faults = RecipeFaults(Recipe, false);
+  if (!Faults.empty()) return NoteStoredValueFaults(Faults, true);
   Reports->SetAdapterDataSet(u"vqrDBDSColorRec", Lines);
   Reports->PrepareReport(kRecipeReport, true);
   Reports->ShowReport(kRecipeReport, true);

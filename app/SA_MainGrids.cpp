@@ -35,6 +35,15 @@ void PaintSwatch(TDBGridZk* Grid, const TRect& Rect, TColumnZk* Column) {
   Canvas->FillRect(Rect);
 }
 
+// A cell whose value the file holds as text where a number or date belongs (read as empty)
+// stands out, so the row the box named is found and corrected.
+constexpr TColor ReadAsEmptyColour = TColor(0x00C8C8FF);  // red 255, green 200, blue 200
+
+void MarkReadAsEmpty(TDBGridZk* Grid, TColumnZk* Column, TColor& Background) {
+  auto* Query = Grid->DataSource() ? dynamic_cast<TADOQuery*>(Grid->DataSource()->DataSet()) : nullptr;
+  if (Query && Column && Query->ReadAsEmpty(Column->Field())) Background = ReadAsEmptyColour;
+}
+
 }  // namespace
 
 void TSAMAIN::WireGrids() {
@@ -47,17 +56,21 @@ void TSAMAIN::WireGrids() {
   };
   for (TDBGridZk* Grid : {DBGridZkColor, DBGridZkOrd, DBGridZkOrdTop, DBGridZkOrdRec3,
                           DBGridZkLKMRec})
-    Grid->SetOnGetCellParams([Grid, Stripe](TObject*, TColumnZk*, TFont*, TColor& Background,
-                                            TGridDrawState) { Stripe(Grid, Background); });
+    Grid->SetOnGetCellParams([Grid, Stripe](TObject*, TColumnZk* Column, TFont*, TColor& Background,
+                                            TGridDrawState) {
+      Stripe(Grid, Background);
+      MarkReadAsEmpty(Grid, Column, Background);
+    });
   // Recipe and order lines: the base material's line in bold.
   const std::pair<TDBGridZk*, const char16_t*> BoldBy[] = {
       {DBGridZkColorRec, u"LKM_TP_ID"}, {DBGridZkColorRecA, u"LKM_TP_ID"},
       {DBGridZkOrdRec, u"lvLKM_TP_ID"}};
   for (auto [Grid, Field] : BoldBy)
     Grid->SetOnGetCellParams([Grid = Grid, Field = Field, Stripe](
-                                 TObject*, TColumnZk*, TFont* Font, TColor& Background,
+                                 TObject*, TColumnZk* Column, TFont* Font, TColor& Background,
                                  TGridDrawState) {
       Stripe(Grid, Background);
+      MarkReadAsEmpty(Grid, Column, Background);
       if (FieldIsOne(Grid, Field)) Font->SetStyle(Font->Style() << fsBold);
     });
   for (TDBGridZk* Grid : {DBGridZkColor, DBGridZkOrdTop})

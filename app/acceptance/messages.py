@@ -11,7 +11,11 @@
 #   - a remark longer than its field pasted onto a price-list cell and into its editor: refused,
 #     the remark kept;
 #   - a text another program wrote into a number column: one box naming the file and the field,
-#     the other tabs working, the file left as it was.
+#     the other tabs working, the file left as it was;
+#   - a text price of a product К 10-01's recipe uses: one box at start, one for the click on the
+#     colour, one for the costing, one refusing "Внести в заказ" (no dialog, no order written),
+#     each naming the file, the table, the row and the field; the price corrected in the price
+#     list reaches the file, and the colour then goes into an order without a box.
 #
 #   messages.py --vorenta EXE --makedb EXE --out DIR
 import os
@@ -24,10 +28,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from boxes import check_russian, no_window_for, read_box  # noqa: E402
 from day import check, text_width  # noqa: E402
 from day_paste import to_clipboard  # noqa: E402
-from day_steps import CAT, ORDERS, PRICES, new_window, open_tab, select_order, window_ids  # noqa: E402
+from day_steps import CAT, ORDERS, PRICES, new_window, open_tab, select_order, typed_visible, window_ids  # noqa: E402
 from program import MAIN_TITLE, settle  # noqa: E402
 from scenario import Case, arguments, run  # noqa: E402
-from xsession import eventually  # noqa: E402
+from xsession import eventually, wait_until  # noqa: E402
 
 def too_large_order_number(day):
     day.start_program()
@@ -169,6 +173,95 @@ def text_in_a_number_column(day):
     check(kept == [("первый",)], f"the file holds {kept} where the text was")
 
 
+def text_price_file(path):
+    """The sample database with a text written by another program into the price of product 4
+    (Паста желтая 1 л, used by К 10-01)."""
+    subprocess.run([arguments().makedb, path], check=True, stdout=subprocess.DEVNULL)
+    with sqlite3.connect(path) as db:
+        db.execute("UPDATE DS_LKM_REC SET PRICE1 = 'дорого' WHERE ID = 4")
+
+
+def names_the_price(text, what):
+    check_russian(text, what)
+    check("DATA/vorenta.data" in text and "\"DS_LKM_REC\"" in text and "\"ID = 4\"" in text
+          and "\"PRICE1\"" in text and "текст" in text,
+          f"the box of {what} does not name the file, the table, the row and the field: {text!r}")
+
+
+def text_price(day):
+    day.program.start()
+    names_the_price(read_box(day, "the start", then=(MAIN_TITLE,)), "the start")
+    day.x.wait_window(MAIN_TITLE, 15)
+    day.wait("the catalogue shown", lambda m: m.showing(CAT))
+    settle(day.x)
+    day.select_colour("К 10-01")
+    names_the_price(read_box(day, "the click on К 10-01"), "the click on К 10-01")
+    # The recipe shows its three lines, the price of the yellow paste empty.
+    day.wait("the recipe's three lines", lambda m: len(m.rows.get(RECIPE, [])) == 3)
+    day.shot("recipe-with-empty-price")
+    type_quantity(day, "10")
+    day.click("SAMAIN.bbtnCalc")
+    names_the_price(read_box(day, "the costing"), "the costing")
+    day.click("SAMAIN.bbtnOrd")
+    text = read_box(day, "Внести в заказ")
+    names_the_price(text, "Внести в заказ")
+    check("ничего не записано" in text, f"the box of Внести в заказ does not say nothing was written: {text!r}")
+    with sqlite3.connect(day.db_path) as db:
+        tops = db.execute("SELECT count(*) FROM DR_ORD_TOP").fetchall()
+    check(tops == [(5,)], f"the file holds {tops} order colours after the refused put")
+    # The price corrected where the user finds the product: the price list, Паста желтая 1 л
+    # (products by type and name: three bases, then the yellow paste).
+    open_tab(day, "TabSheetPrice")
+    day.wait("the price list's products", lambda m: len(m.rows.get(PRICES, [])) == 7)
+    day.shot("price-list-empty-price")
+    # The empty price stands out (pale red, 255 200 200), the other prices do not.
+    check(cell_colour(day, 3) == (255, 200, 200) and cell_colour(day, 4) != (255, 200, 200),
+          f"the empty price is painted {cell_colour(day, 3)}, the next {cell_colour(day, 4)}")
+    typed_visible(day, PRICES, "PRICE1", 3, "330")
+    day.x.key("Return")
+    settle(day.x)
+    wait_until("the corrected price in the file", lambda: price_of_4(day) == [(330.0,)], 10)
+    # The colour now goes into a new order without a box.
+    open_tab(day, "TabSheetCatalog")
+    day.select_colour("К 12-05")
+    day.select_colour("К 10-01")
+    before = window_ids(day)
+    type_quantity(day, "10")
+    day.click("SAMAIN.bbtnCalc")
+    no_window_for(day, 2, before, "the costing after the correction")
+    day.click("SAMAIN.bbtnOrd")
+    day.x.wait_window("В заказ")
+    day.click("SAOrdAdd.rbtnCh1")
+    day.click("SAOrdAdd.BtnOk")
+    day.x.wait_no_window("В заказ")
+    wait_until("the order colour in the file", lambda: order_colours(day) == [(6,)], 10)
+
+
+def type_quantity(day, text):
+    """The quantity typed once the editor holds the focus (after a box the window takes it
+    back first)."""
+    day.click("SAMAIN.DBNumberEditZkX")
+    day.wait("the quantity focused", lambda m: m.focus == "SAMAIN.DBNumberEditZkX")
+    day.x.key("End", "shift+Home")
+    day.x.type(text)
+
+
+def cell_colour(day, row):
+    """The background of the price list's price cell of row (a pixel beside its left edge)."""
+    x, y, w, h = day.cell(PRICES, "PRICE1", row)
+    return day.x.grab((x + 3, y + h // 2, 1, 1)).getpixel((0, 0))[:3]
+
+
+def price_of_4(day):
+    with sqlite3.connect(day.db_path) as db:
+        return db.execute("SELECT PRICE1 FROM DS_LKM_REC WHERE ID = 4").fetchall()
+
+
+def order_colours(day):
+    with sqlite3.connect(day.db_path) as db:
+        return db.execute("SELECT count(*) FROM DR_ORD_TOP").fetchall()
+
+
 if __name__ == "__main__":
     sys.exit(run([
         Case("a too large order number", too_large_order_number, "one Russian box naming the value"),
@@ -182,4 +275,7 @@ if __name__ == "__main__":
         Case("a text in a number column of the file", text_in_a_number_column,
              "one Russian box naming the file and the field, the other tabs work, nothing written",
              database=text_in_a_number_column_file),
+        Case("a text price of a product", text_price,
+             "one Russian box per action naming the row, the put refused, the price corrected",
+             database=text_price_file),
     ]))

@@ -96,43 +96,46 @@ TEST_F(Module_, FileThatIsNoDatabaseIsNamedInTheConnectionBox) {
   }
 }
 
-// A text another program wrote into a number column of the file: the refresh tells it once, in
-// Russian, naming the file and the field; the tabs the column does not feed open, and the file
-// keeps what it held.
-TEST_F(Module_, TextInANumberColumnIsToldNamingTheFileAndTheField) {
+// A text another program wrote into a number column of the file: the refresh opens every tab
+// with every row, the value empty, and one box tells it in Russian naming the file, the table,
+// the row and the field; the file keeps what it held.
+TEST_F(Module_, TextInANumberColumnIsToldNamingTheFileTheRowAndTheField) {
   const struct {
     const char* Name;
     const char16_t* Sql;
     const char16_t* Told;
     const char16_t* Kept;   // the text still in the file afterwards
     const char16_t* Restore;
+    int Id;
+    const char16_t* Field;
   } Cases[] = {
       {"the order of the catalogue", u"UPDATE DS_COLOR SET IND = 'первый' WHERE ID = 1",
-       u"В поле \"IND\" хранится текст вместо целого числа",
-       u"SELECT IND FROM DS_COLOR WHERE ID = 1", u"UPDATE DS_COLOR SET IND = 10 WHERE ID = 1"},
+       u"таблица \"DS_COLOR\", строка \"ID = 1\", поле \"IND\": текст вместо целого числа",
+       u"SELECT IND || '' FROM DS_COLOR WHERE ID = 1", u"UPDATE DS_COLOR SET IND = 10 WHERE ID = 1", 1, u"IND"},
       {"a swatch", u"UPDATE DS_COLOR SET COLOR = 'красный' WHERE ID = 2",
-       u"В поле \"COLOR\" хранится текст вместо целого числа",
-       u"SELECT COLOR FROM DS_COLOR WHERE ID = 2", u"UPDATE DS_COLOR SET COLOR = 11184810 WHERE ID = 2"},
+       u"таблица \"DS_COLOR\", строка \"ID = 2\", поле \"COLOR\": текст вместо целого числа",
+       u"SELECT COLOR || '' FROM DS_COLOR WHERE ID = 2", u"UPDATE DS_COLOR SET COLOR = 11184810 WHERE ID = 2", 2,
+       u"COLOR"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     Exec(C.Sql);
-    String Told;
-    try {
-      Module->RefreshAllData();
-    } catch (const Exception& E) {
-      Told = E.Message();
-    }
-    EXPECT_EQ(Told, u"Не удалось прочитать файл базы данных \"" + Module->Connection->DatabaseFileName() +
-                        u"\". " + C.Told);
-    EXPECT_NE(Told.find(u"vorenta.data"), String::npos);
+    Boxes.clear();
+    Module->RefreshAllData();
+    EXPECT_TRUE(Boxes.empty()) << "told once the action has ended";
+    Module->TellStoredValueFaults();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text.find(u"В файле базы данных \"" + Module->Connection->DatabaseFileName() + u"\""), 0u);
+    EXPECT_NE(Boxes[0].Text.find(C.Told), String::npos) << StringToUtf8(Boxes[0].Text);
+    EXPECT_EQ(Module->Color->RecordCount(), 8) << "the catalogue lists every colour";
+    GoToColour(C.Id);
+    EXPECT_TRUE(Module->Color->FieldByName(C.Field)->IsNull());
     EXPECT_TRUE(Module->LKMRec->Active()) << "the price list opens";
     EXPECT_TRUE(Module->Ord->Active()) << "the orders open";
-    EXPECT_TRUE(Boxes.empty());
-    EXPECT_EQ(Scalar(C.Kept).IsNull(), false);
     EXPECT_NE(VarToStr(Scalar(C.Kept)).find(u"ы"), String::npos) << "the file keeps the text";
     Exec(C.Restore);
     Module->RefreshAllData();
+    Module->TellStoredValueFaults();
   }
 }
 

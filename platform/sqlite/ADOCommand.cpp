@@ -15,8 +15,19 @@ using namespace SqliteImpl;
 
 struct TADOCommand::Impl {
   std::vector<std::unique_ptr<TStatement>> Statements;
+  // The amount and price columns the statements read (text there would count as 0).
+  std::vector<TColumnRead> Amounts;
   bool Prepared = false;
 };
+
+namespace {
+
+bool IsAmountKind(TFieldType Kind) {
+  return Kind == ftFloat || Kind == ftCurrency || Kind == ftBCD || Kind == ftFMTBcd ||
+         Kind == ftExtended || Kind == ftSingle;
+}
+
+}  // namespace
 
 REGISTER_CLASS(TADOCommand) {
   Class.Property("Connection", &TADOCommand::Connection, &TADOCommand::SetConnection)
@@ -54,11 +65,19 @@ void TADOCommand::SetPrepared(bool Value) {
   sqlite3* Db = FConnection->Core().Db;
   const std::string Sql = StringToUtf8(FCommandText);
   std::vector<std::unique_ptr<TStatement>> Statements;
-  for (size_t Offset = 0; Offset != std::string::npos;) {
-    auto Stmt = std::make_unique<TStatement>();
-    Offset = Stmt->Prepare(Db, Sql, Offset, true);
-    if (*Stmt) Statements.push_back(std::move(Stmt));
+  std::vector<TColumnRead> Reads;
+  {
+    TReadRecorder Recorder(Db, Reads);
+    for (size_t Offset = 0; Offset != std::string::npos;) {
+      auto Stmt = std::make_unique<TStatement>();
+      Offset = Stmt->Prepare(Db, Sql, Offset, true);
+      if (*Stmt) Statements.push_back(std::move(Stmt));
+    }
   }
+  FImpl->Amounts.clear();
+  for (TColumnRead& Read : Reads)
+    if (IsAmountKind(DeclaredColumnKind(Db, Read.Table, Read.Column)))
+      FImpl->Amounts.push_back(std::move(Read));
   if (Statements.empty()) throw EDatabaseError(Text::EmptyCommand);
   FImpl->Statements = std::move(Statements);
   FImpl->Prepared = true;
@@ -67,6 +86,11 @@ void TADOCommand::SetPrepared(bool Value) {
 int TADOCommand::Execute() {
   SetPrepared(true);
   sqlite3* Db = FConnection->Core().Db;
+  // An amount or price column holding text would count as 0 in what the command computes and
+  // writes: it runs only on values the file holds as numbers. (A key column holding text just
+  // matches no row.)
+  std::vector<TStoredValueFault> Faults = TextValuesRead(Db, FImpl->Amounts, IsAmountKind, 5);
+  if (!Faults.empty()) throw EADOStoredValue(std::move(Faults));
   auto Run = [&] {
     int Changed = 0;
     for (const auto& Stmt : FImpl->Statements) {

@@ -22,8 +22,14 @@
 // as an integer, a float as a float, a date as ISO text "YYYY-MM-DD[ HH:MM:SS]"), whatever
 // type they were declared with, so arithmetic and comparisons work as in the old database.
 // Every failure of the database is an EDatabaseError carrying SQLite's message.
+//
+// Text where a number or a date belongs (another program wrote it into the file) is no value:
+// a query reads it as Null, names it (table, column, row key) in StoredValueFaults and tells
+// the connection; a command that computes with an amount column holding text runs nothing
+// (EADOStoredValue). See TStoredValueFault.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +51,32 @@ VORENTA_DECLARE_EXCEPTION(EADORowNotFound, EDatabaseError);
 // A query, command or transaction was used while its connection is closed (a database that
 // could not be opened at start-up): the program can tell that failure once more instead.
 VORENTA_DECLARE_EXCEPTION(EADONotConnected, EDatabaseError);
+
+// A value of the file that is not of its column's kind: text where a number or a date belongs
+// (written into the file by another program). A query reads it as Null and reports it; a
+// command that would compute with it refuses to run (EADOStoredValue).
+struct TStoredValueFault {
+  String Table;        // the table holding the value; empty when no column of the file is known
+  String Field;        // its column (the result column's name when Table is empty)
+  String Key;          // the row's key as "ID = 4"; empty when it is not known
+  Variant KeyValue;    // the key's value (Null when not known)
+  TFieldType Expected = ftUnknown;  // the kind the column holds
+  bool operator==(const TStoredValueFault& O) const {
+    return Table == O.Table && Field == O.Field && Key == O.Key;
+  }
+};
+
+// A command met values of the file that are not of their column's kind in columns it computes
+// with: it ran nothing. Faults names them.
+class EADOStoredValue : public EDatabaseError {
+public:
+  explicit EADOStoredValue(std::vector<TStoredValueFault> Faults);
+  const char* ClassName() const override { return "EADOStoredValue"; }
+  const std::vector<TStoredValueFault>& Faults() const { return FFaults; }
+
+private:
+  std::vector<TStoredValueFault> FFaults;
+};
 
 // The old provider's parameter collection behaves as the framework's parameters.
 using TParameters = TParams;
@@ -83,6 +115,15 @@ public:
   // Runs one or more statements that return no rows, all or nothing; returns the rows changed.
   int Execute(const String& CommandText);
 
+  // Told each value a query on this connection read as Null because it is not of its column's
+  // kind, with the query (once per value and run of the query).
+  using TStoredValueFaultEvent =
+      std::function<void(TComponent* Source, const TStoredValueFault& Fault)>;
+  void SetOnStoredValueFault(TStoredValueFaultEvent Value) { FOnStoredValueFault = std::move(Value); }
+  void NoteStoredValueFault(TComponent* Source, const TStoredValueFault& Fault) const {
+    if (FOnStoredValueFault) FOnStoredValueFault(Source, Fault);
+  }
+
   // The queries and commands on this connection.
   int DataSetCount() const;
   TDataSet* DataSets(int Index) const;
@@ -109,6 +150,7 @@ private:
   bool FLoginPrompt = true;
   int FTransLevel = 0;
   std::vector<TComponent*> FClients;
+  TStoredValueFaultEvent FOnStoredValueFault;
 };
 
 class TADOCommand : public TComponent {
@@ -185,6 +227,12 @@ public:
   int ExecutionCount() const { return FExecutionCount; }
   // How many rows the statement's last run has handed over so far: for tests.
   int RowsRead() const;
+  // The values of the file the last run read as Null because they are not of their column's
+  // kind (text in a number or date column).
+  const std::vector<TStoredValueFault>& StoredValueFaults() const;
+  // Whether Field's value in the current record is one of those (empty until it is written):
+  // for marking it where it is shown.
+  bool ReadAsEmpty(TField* Field) const;
 
   bool Locate(const String& KeyFields, const Variant& KeyValues,
               TLocateOptions Options) override;
@@ -240,8 +288,10 @@ private:
   void SQLChanged();
   // From the master link: the master's row or state changed.
   void MasterChanged();
-  void Execute();
-  void ReadDatesForDateFields();
+  // Runs the statement and reads its rows; Report tells the values read as Null.
+  void Execute(bool Report = true);
+  void ReadKindsForFields();
+  void ReportStoredValueFaults();
   bool CanReadOnDemand(std::vector<int>& TextChecks, std::vector<int>& KindChecks) const;
   // Filtering (ADOQueryFilter.cpp): the parsed Filter, the view of accepted rows, one row's test.
   void BuildFilter();

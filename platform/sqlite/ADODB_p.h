@@ -109,6 +109,39 @@ void AddPendingRead(TPendingRead* Reader);
 void RemovePendingRead(TPendingRead* Reader);
 void FinishPendingReads();
 
+// One column of a table that a statement reads.
+struct TColumnRead {
+  std::string Table, Column;
+};
+
+// While it lives, records the columns every statement prepared on Db reads (SQLite's
+// authorizer); Db must have no other authorizer.
+class TReadRecorder {
+public:
+  TReadRecorder(sqlite3* Db, std::vector<TColumnRead>& Reads);
+  ~TReadRecorder();
+  TReadRecorder(const TReadRecorder&) = delete;
+  TReadRecorder& operator=(const TReadRecorder&) = delete;
+
+private:
+  sqlite3* FDb;
+};
+
+// The field type a declared column type names (ftUnknown for none).
+TFieldType DeclaredFieldType(const char* Decl);
+bool IsNumberKind(TFieldType Type);
+bool IsDateKind(TFieldType Type);
+// The kind Table.Column of Db is declared with (ftUnknown when it has none or is not found).
+TFieldType DeclaredColumnKind(sqlite3* Db, const std::string& Table, const std::string& Column);
+// Up to Limit rows of Table whose Column holds text that is no value of Kind (no number, or no
+// ISO date for a date kind), named by their key.
+std::vector<TStoredValueFault> TextValuesIn(sqlite3* Db, const std::string& Table,
+                                            const std::string& Column, TFieldType Kind, int Limit);
+// The faults of Reads (the columns of a statement) whose columns pass Wanted (their declared
+// kind): every row holding text in them, up to Limit per column.
+std::vector<TStoredValueFault> TextValuesRead(sqlite3* Db, const std::vector<TColumnRead>& Reads,
+                                              bool (*Wanted)(TFieldType), int Limit);
+
 // Runs Fn inside a savepoint: released on success, rolled back when Fn raises.
 template <typename F>
 auto InSavepoint(sqlite3* Db, F&& Fn) -> decltype(Fn());

@@ -75,6 +75,16 @@ void ReadDeclaredType(const char* Decl, TColumnInfo& Col) {
   if (Has(T, u"BLOB")) return Set(ftBlob, TReadKind::Native);
 }
 
+}  // namespace
+
+TFieldType SqliteImpl::DeclaredFieldType(const char* Decl) {
+  TColumnInfo Col;
+  ReadDeclaredType(Decl, Col);
+  return Col.DataType;
+}
+
+namespace {
+
 Variant IntegerValue(sqlite3_int64 V) {
   if (V >= INT32_MIN && V <= INT32_MAX) return Variant(static_cast<int>(V));
   return Variant(static_cast<long long>(V));
@@ -112,6 +122,11 @@ Variant SqliteImpl::ReadColumnValue(sqlite3_stmt* Stmt, int I, TColumnInfo& Col)
         const auto* Text = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, I));
         if (IsoToDateTime(Text, sqlite3_column_bytes(Stmt, I), D)) return Variant::FromDateTime(D);
       }
+      if (Col.NumberOnly) {
+        // Text another program wrote where a number or date belongs: no value of the field.
+        Col.BadInRow = true;
+        return Variant::MakeNull();
+      }
       // Converted here from the stored UTF-8: one allocation instead of SQLite's UTF-16 copy
       // and ours.
       const auto* Text = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, I));
@@ -144,39 +159,6 @@ void InferType(TColumnInfo& Col) {
     Col.DataType = Col.SawBigInteger ? ftLargeint : ftInteger;
   } else {
     Col.DataType = ftFloat;  // only nulls: aggregates over no rows
-  }
-}
-
-}  // namespace
-
-namespace {
-
-bool IsNumberKind(TFieldType T) {
-  switch (T) {
-    case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat: case ftCurrency:
-    case ftBCD: case ftAutoInc: case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint:
-    case ftByte: case ftExtended: case ftSingle:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsDateKind(TFieldType T) {
-  return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp;
-}
-
-// A persistent number or date field over a column that held text it cannot read as its kind
-// (letters in a number column, a text that is no ISO date under a date field) fails the open
-// with the type mismatch instead of a conversion error on some later read.
-void CheckColumnsFeedFields(TDataSet* Set, const std::vector<TColumnInfo>& Columns) {
-  for (const TColumnInfo& Col : Columns) {
-    if (!Col.SawText) continue;
-    TField* Field = Set->FindField(Col.Name);
-    if (!Field || Field->FieldKind() != fkData) continue;
-    const TFieldType Kind = Field->DataType();
-    if (IsNumberKind(Kind) || IsDateKind(Kind))
-      DatabaseError(FieldTypeMismatchText(Field->FieldName(), Kind, ftWideString), Set);
   }
 }
 
@@ -246,7 +228,11 @@ void TADOQuery::SetPrepared(bool Value) {
   if (!FConnection) DatabaseError(Text::NoConnection, this);
   sqlite3* Db = FConnection->Core().Db;
   const std::string Sql = StringToUtf8(FSQL->Text());
-  const size_t Next = FImpl->Stmt.Prepare(Db, Sql, 0, true);
+  size_t Next = 0;
+  {
+    TReadRecorder Recorder(Db, FImpl->Reads);
+    Next = FImpl->Stmt.Prepare(Db, Sql, 0, true);
+  }
   if (!FImpl->Stmt) DatabaseError(Text::EmptyCommand, this);
   if (Next != std::string::npos && !OnlyBlanks(Sql, Next)) {
     FImpl->Stmt.Finalize();
@@ -290,6 +276,8 @@ void AnalyseOrigins(sqlite3* Db, sqlite3_stmt* Stmt, TADOQuery::Impl& Q) {
     const char* Table = sqlite3_column_table_name(Stmt, I);
     const char* Origin = sqlite3_column_origin_name(Stmt, I);
     if (!Table || !Origin) continue;
+    Col.SourceTable = Table;
+    Col.SourceColumn = Origin;
     if (Q.BaseTable.empty()) Q.BaseTable = Table;
     if (Q.BaseTable != Table) continue;
     // A second column from the same base column (a self-join's other side) is not written.
@@ -333,7 +321,7 @@ void AnalyseOrigins(sqlite3* Db, sqlite3_stmt* Stmt, TADOQuery::Impl& Q) {
 
 }  // namespace
 
-void TADOQuery::Execute() {
+void TADOQuery::Execute(bool Report) {
   SetPrepared(true);
   sqlite3* Db = FConnection->Core().Db;
   sqlite3_stmt* Stmt = FImpl->Stmt.Handle();
@@ -351,7 +339,7 @@ void TADOQuery::Execute() {
     }
     AnalyseOrigins(Db, Stmt, Q);
   }
-  ReadDatesForDateFields();
+  ReadKindsForFields();
   for (TColumnInfo& Col : Q.Columns) {  // what this run's values hold
     Col.SawInteger = Col.SawBigInteger = Col.SawFloat = Col.SawText = false;
     Col.MaxLength = 0;
@@ -360,38 +348,108 @@ void TADOQuery::Execute() {
   const bool Lazy = sqlite3_stmt_readonly(Stmt) && CanReadOnDemand(Checks.Text, Checks.Kinds);
   Q.ReadFirstRows(Lazy, *FParameters, Checks);
   Q.Cursor = -1;
+  Q.Faults.clear();
+  if (Report) ReportStoredValueFaults();
   StampDataVersion();
   ++FExecutionCount;
   if (Q.Open) ApplyFilter();  // on opening, once the fields exist
 }
 
 // Whether the rows may be read on demand: no persistent date field needs every value checked
-// at opening. The columns under persistent number fields go to TextChecks (text in them fails
-// the opening), those whose field type or width is not declared to KindChecks.
+// at opening. The columns that take no text go to TextChecks (text in one of them makes every
+// row read at opening, so all such values are known and told at once), those whose field type
+// or width is not declared to KindChecks.
 bool TADOQuery::CanReadOnDemand(std::vector<int>& TextChecks,
                                 std::vector<int>& KindChecks) const {
   for (int I = 0; I < FImpl->ColCount; ++I) {
     const TColumnInfo& Col = FImpl->Columns[I];
     if (!Col.Declared) KindChecks.push_back(I);
+    if (Col.NumberOnly) TextChecks.push_back(I);
     const TField* Field = DefaultFields() ? nullptr : FindField(Col.Name);
-    if (!Field || Field->FieldKind() != fkData) continue;
-    if (IsDateKind(Field->DataType())) return false;
-    if (IsNumberKind(Field->DataType())) TextChecks.push_back(I);
+    if (Field && Field->FieldKind() == fkData && IsDateKind(Field->DataType())) return false;
   }
   return true;
 }
 
 // Rows are read before the fields bind: a persistent date or time field makes its column read
 // as dates even where the column declares text (dates kept as ISO text), so the field gets a
-// date, not the text.
-void TADOQuery::ReadDatesForDateFields() {
-  if (DefaultFields()) return;
+// date, not the text. A column declared as numbers or dates, or under a persistent number or
+// date field, takes no text: text there is read as Null and told.
+void TADOQuery::ReadKindsForFields() {
   for (TColumnInfo& Col : FImpl->Columns) {
-    const TField* Field = FindField(Col.Name);
+    Col.BadInRow = false;
+    Col.NumberOnly = Col.Read == TReadKind::Integer || Col.Read == TReadKind::Float ||
+                     Col.Read == TReadKind::Boolean || Col.Read == TReadKind::Date;
+    Col.Expected = Col.DataType;
+    const TField* Field = DefaultFields() ? nullptr : FindField(Col.Name);
     if (!Field || Field->FieldKind() != fkData) continue;
     const TFieldType Kind = Field->DataType();
     if (Kind == ftDate || Kind == ftTime || Kind == ftDateTime) Col.Read = TReadKind::Date;
+    if (IsNumberKind(Kind) || IsDateKind(Kind)) {
+      Col.NumberOnly = true;
+      Col.Expected = Kind;
+    } else if (Col.Read == TReadKind::Native || Col.Read == TReadKind::Text) {
+      Col.NumberOnly = false;
+    }
   }
+}
+
+// Names the values the last run read as Null (ReadRows noted them) and tells the connection:
+// a column of the file by the row's key when the result holds it, otherwise by the rows of its
+// table holding text; an expression by the columns the statement reads that hold text.
+void TADOQuery::ReportStoredValueFaults() {
+  Impl& Q = *FImpl;
+  if (Q.BadValues.empty()) return;
+  constexpr int MaxRows = 5;
+  sqlite3* Db = FConnection->Core().Db;
+  auto Add = [&Q](TStoredValueFault F) {
+    if (std::find(Q.Faults.begin(), Q.Faults.end(), F) == Q.Faults.end()) Q.Faults.push_back(std::move(F));
+  };
+  std::vector<int> Looked;  // columns whose rows were looked up in the file
+  for (const auto& [Index, Key] : Q.BadValues) {
+    const TColumnInfo& Col = Q.Columns[Index];
+    const bool Keyed = !Key.IsNull();
+    if (!Keyed && std::find(Looked.begin(), Looked.end(), Index) != Looked.end()) continue;
+    if (Keyed) {
+      const TColumnInfo& KeyCol = Q.Columns[Q.KeyColumns[0]];
+      Add({Utf8ToString(Col.SourceTable), Utf8ToString(Col.SourceColumn),
+           Utf8ToString(KeyCol.SourceColumn) + u" = " + Key.AsString(), Key, Col.Expected});
+      continue;
+    }
+    Looked.push_back(Index);
+    std::vector<TStoredValueFault> Found;
+    if (!Col.SourceTable.empty())
+      Found = TextValuesIn(Db, Col.SourceTable, Col.SourceColumn, Col.Expected, MaxRows);
+    else
+      Found = TextValuesRead(Db, Q.Reads, [](TFieldType K) { return IsNumberKind(K) || IsDateKind(K); },
+                             MaxRows);
+    if (Found.empty())
+      Found.push_back({Utf8ToString(Col.SourceTable),
+                       Col.SourceColumn.empty() ? Col.Name : Utf8ToString(Col.SourceColumn),
+                       String(), Variant::MakeNull(), Col.Expected});
+    for (TStoredValueFault& F : Found) Add(std::move(F));
+  }
+  Q.BadValues.clear();
+  for (const TStoredValueFault& F : Q.Faults) FConnection->NoteStoredValueFault(this, F);
+}
+
+const std::vector<TStoredValueFault>& TADOQuery::StoredValueFaults() const {
+  return FImpl->Faults;
+}
+
+bool TADOQuery::ReadAsEmpty(TField* Field) const {
+  const Impl& Q = *FImpl;
+  if (Q.Faults.empty() || !Field || Field->FieldKind() != fkData || !Field->IsNull() ||
+      Field->FieldNo() < 1 || Field->FieldNo() > Q.ColCount || Q.KeyColumns.size() != 1)
+    return false;
+  const TColumnInfo& Col = Q.Columns[Field->FieldNo() - 1];
+  const TField* Key = FindField(Q.Columns[Q.KeyColumns[0]].Name);
+  if (!Key || Col.SourceTable != Q.BaseTable) return false;
+  const Variant KeyValue = Key->Value();
+  const String Table = Utf8ToString(Col.SourceTable), Column = Utf8ToString(Col.SourceColumn);
+  return std::any_of(Q.Faults.begin(), Q.Faults.end(), [&](const TStoredValueFault& F) {
+    return F.Table == Table && F.Field == Column && !F.KeyValue.IsNull() && F.KeyValue == KeyValue;
+  });
 }
 
 void TADOQuery::InternalOpen() {
@@ -414,7 +472,6 @@ void TADOQuery::InternalOpen() {
     InitFieldDefs();
     if (DefaultFields()) CreateFields();
     BindFields(true);
-    if (!DefaultFields()) CheckColumnsFeedFields(this, FImpl->Columns);
     BuildFilter();
     ApplyFilter();
   } catch (...) {
@@ -443,7 +500,7 @@ void TADOQuery::InternalInitFieldDefs() {
     // Definitions without opening: the declared types; expression columns as floats.
     SetPrepared(true);
     if (FImpl->Columns.empty()) {
-      Execute();
+      Execute(false);
       FImpl->ClearRows();
     }
   }

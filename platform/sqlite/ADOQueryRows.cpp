@@ -14,6 +14,18 @@ using namespace SqliteImpl;
 
 namespace {
 
+// The values of Row read as Null for holding text, with the row's key where the value comes
+// from the result's own base table and the result holds its key.
+void NoteBadValues(TADOQuery::Impl& Q, const Variant* Row) {
+  for (int I = 0; I < Q.ColCount; ++I) {
+    TColumnInfo& Col = Q.Columns[I];
+    if (!Col.BadInRow) continue;
+    Col.BadInRow = false;
+    const bool Keyed = Col.Updatable && Q.KeyColumns.size() == 1;
+    Q.BadValues.emplace_back(I, Keyed ? Row[Q.KeyColumns[0]] : Variant::MakeNull());
+  }
+}
+
 // Reads up to Limit rows (all of them when Limit < 0); the run stops at the statement's end.
 void ReadRows(TADOQuery::Impl& Q, int Limit) {
   sqlite3_stmt* Stmt = Q.Stmt.Handle();
@@ -23,6 +35,7 @@ void ReadRows(TADOQuery::Impl& Q, int Limit) {
     if (Rc != SQLITE_ROW) break;
     Variant* Row = Q.Rows.Append();
     for (int I = 0; I < Q.ColCount; ++I) Row[I] = ReadColumnValue(Stmt, I, Q.Columns[I]);
+    NoteBadValues(Q, Row);
     const int Slot = Q.Rows.Count() - 1;
     // Nothing is inserted or deleted while rows remain unread: the slot is the position.
     if (!Q.PosDirty) Q.PosOfSlot.push_back(Q.RowCount());
@@ -199,6 +212,7 @@ bool CountRows(TADOQuery::Impl& Q, const TParams& Params, const TReadChecks& Che
 void TADOQuery::Impl::ReadFirstRows(bool Lazy, const TParams& Params,
                                     const TReadChecks& Checks) {
   ClearRows();
+  BadValues.clear();
   Reading = true;
   Fetched = Total = 0;
   try {

@@ -46,6 +46,13 @@ struct TColumnInfo {
   int MaxLength = 0;
   // The declared type alone gives the field (not a width or type taken from the values).
   bool Declared = false;
+  // The table and column of the file the values come straight from (empty for expressions).
+  std::string SourceTable, SourceColumn;
+  // Text is no value here (a number or date column, or one under a persistent number or date
+  // field): it is read as Null and BadInRow set; Expected is the kind that belongs here.
+  bool NumberOnly = false;
+  TFieldType Expected = ftUnknown;
+  bool BadInRow = false;
 };
 
 // Columns whose values must be looked at before the rows are read on demand: Text, those under
@@ -153,6 +160,11 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
     std::vector<long long> Kinds;  // VORENTA_VALUE_KINDS of each checked column
   };
   TKeptCount KeptCount;
+  // The tables and columns the statement reads (from its preparation).
+  std::vector<SqliteImpl::TColumnRead> Reads;
+  // Values of the last run read as Null: the column and the row's key when the result holds it.
+  std::vector<std::pair<int, Variant>> BadValues;
+  std::vector<TStoredValueFault> Faults;  // the same, named, as reported
   // Master values the statement last ran with.
   std::vector<Variant> LastMasterValues;
   bool HasMasterValues = false;

@@ -413,10 +413,10 @@ TEST_F(ADODB, ImpossibleDayOfMonthIsNoDate) {
   Conn->Execute(u"INSERT INTO DR_ORD (NUM, DT) VALUES (1, '2024-02-31'), (2, '2024-02-29')");
   auto Q = Query(u"SELECT DT FROM DR_ORD ORDER BY NUM");
   Q->Open();
-  // Text that is no date stays text, as any other text in a date column does.
-  const Variant V = Q->Fields()->Fields(0)->Value();
-  EXPECT_TRUE(V.IsString());
-  EXPECT_EQ(V.AsString(), u"2024-02-31");
+  // Text that is no date is no value of the date column: read as Null and told.
+  EXPECT_TRUE(Q->Fields()->Fields(0)->IsNull());
+  ASSERT_EQ(Q->StoredValueFaults().size(), 1u);
+  EXPECT_EQ(Q->StoredValueFaults()[0].Field, u"DT");
   Q->Next();
   EXPECT_EQ(Q->Fields()->Fields(0)->AsDateTime(), EncodeDate(2024, 2, 29));
 }
@@ -667,45 +667,146 @@ TEST_F(ADODB, PersistentDateFieldReadsIsoTextAsADate) {
   EXPECT_EQ(Dt->AsString(), u"09.12.2026");
 }
 
-// A column holding text its persistent field cannot read as its kind fails the open with the
-// type mismatch; the same column under a text field opens.
-TEST_F(ADODB, ColumnThatCannotFeedItsFieldFailsTheOpen) {
-  Conn->Execute(u"CREATE TABLE T (ID INTEGER PRIMARY KEY, DT TEXT, N INTEGER)");
-  Conn->Execute(u"INSERT INTO T VALUES (1, '2026-12-09', 5), (2, 'завтра', 'пять')");
+// Text another program wrote where a number or a date belongs is read as Null, whether the
+// column declares the kind or a persistent field asks for it; the query opens with every row,
+// tells each such value once with its table, column and row key, and keeps the text in the file
+// when another column of the row is written. A text column under a text field is no fault.
+TEST_F(ADODB, TextWhereANumberOrDateBelongsIsReadAsNullAndTold) {
+  Conn->Execute(u"CREATE TABLE T (ID INTEGER PRIMARY KEY, DT TEXT, N INTEGER, P REAL, NM TEXT)");
+  Conn->Execute(u"INSERT INTO T VALUES (1, '2026-12-09', 5, 1.5, 'a'), (2, 'завтра', 'пять', "
+                u"'дорого', 'b'), (3, NULL, 7, 2.5, 'c')");
+  std::vector<String> Told;
+  Conn->SetOnStoredValueFault([&Told](TComponent*, const TStoredValueFault& F) {
+    Told.push_back(F.Table + u"." + F.Field + u" " + F.Key);
+  });
   const struct {
     const char16_t* Column;
-    TFieldType Kind;
-    const char16_t* Error;   // nullptr: opens
+    TFieldType Kind;    // the persistent field's; ftUnknown: default fields
+    const char16_t* Told;  // nullptr: nothing told
   } Cases[] = {
-      {u"DT", ftDateTime, u"Type mismatch for field 'DT', expecting: DateTime actual: WideString"},
-      {u"N", ftInteger, u"Type mismatch for field 'N', expecting: Integer actual: WideString"},
-      {u"N", ftFloat, u"Type mismatch for field 'N', expecting: Float actual: WideString"},
+      {u"DT", ftDateTime, u"T.DT ID = 2"},
+      {u"N", ftInteger, u"T.N ID = 2"},
+      {u"N", ftUnknown, u"T.N ID = 2"},
+      {u"P", ftFloat, u"T.P ID = 2"},
+      {u"P", ftUnknown, u"T.P ID = 2"},
       {u"DT", ftWideString, nullptr},
+      {u"NM", ftUnknown, nullptr},
   };
   for (const auto& C : Cases) {
-    auto Q = Query(u"SELECT " + String(C.Column) + u" FROM T");
-    TField* F = nullptr;
-    switch (C.Kind) {
-      case ftDateTime: F = new TDateTimeField(Q.get()); break;
-      case ftInteger: F = new TIntegerField(Q.get()); break;
-      case ftFloat: F = new TFloatField(Q.get()); break;
-      default: F = new TWideStringField(Q.get()); break;
+    SCOPED_TRACE(StringToUtf8(String(C.Column)) + " " + std::to_string(C.Kind));
+    Told.clear();
+    auto Q = Query(u"SELECT ID, " + String(C.Column) + u" FROM T ORDER BY ID");
+    if (C.Kind != ftUnknown) {
+      TField* Id = new TAutoIncField(Q.get());
+      Id->SetFieldName(u"ID");
+      Id->SetDataSet(Q.get());
+      TField* F = nullptr;
+      switch (C.Kind) {
+        case ftDateTime: F = new TDateTimeField(Q.get()); break;
+        case ftInteger: F = new TIntegerField(Q.get()); break;
+        case ftFloat: F = new TFloatField(Q.get()); break;
+        default: F = new TWideStringField(Q.get()); break;
+      }
+      F->SetFieldName(C.Column);
+      F->SetDataSet(Q.get());
     }
-    F->SetFieldName(C.Column);
-    F->SetDataSet(Q.get());
-    if (!C.Error) {
-      Q->Open();
-      EXPECT_TRUE(Q->Active());
+    Q->Open();
+    ASSERT_EQ(Q->RecordCount(), 3);
+    Q->Locate(u"ID", Variant(2), TLocateOptions());
+    TField* F = Q->FieldByName(C.Column);
+    if (!C.Told) {
+      EXPECT_TRUE(Told.empty());
+      EXPECT_TRUE(Q->StoredValueFaults().empty());
+      EXPECT_FALSE(F->IsNull());
       continue;
     }
-    try {
-      Q->Open();
-      ADD_FAILURE() << "opened";
-    } catch (const EDatabaseError& E) {
-      EXPECT_EQ(E.Message(), C.Error);
-    }
-    EXPECT_FALSE(Q->Active());
+    EXPECT_TRUE(F->IsNull());
+    EXPECT_EQ(F->AsString(), u"");
+    EXPECT_TRUE(Q->ReadAsEmpty(F));
+    EXPECT_EQ(Told, std::vector<String>{C.Told});
+    ASSERT_EQ(Q->StoredValueFaults().size(), 1u);
+    EXPECT_EQ(Q->StoredValueFaults()[0].KeyValue, Variant(2));
+    Q->Locate(u"ID", Variant(1), TLocateOptions());
+    EXPECT_FALSE(F->IsNull()) << "the other rows keep their values";
+    EXPECT_FALSE(Q->ReadAsEmpty(F));
+    // Reading again tells again; writing another column of the row leaves the text in place.
+    Told.clear();
+    Q->Close();
+    Q->Open();
+    EXPECT_EQ(Told.size(), 1u);
   }
+  auto Q = Query(u"SELECT ID, N, NM FROM T");
+  Q->Open();
+  Q->Locate(u"ID", Variant(2), TLocateOptions());
+  Q->Edit();
+  Q->FieldByName(u"NM")->SetAsString(u"новое");
+  Q->Post();
+  EXPECT_EQ(Scalar(u"SELECT N || '' FROM T WHERE ID = 2"), Variant(String(u"пять")));
+  EXPECT_TRUE(Q->ReadAsEmpty(Q->FieldByName(u"N")));
+  EXPECT_FALSE(Q->ReadAsEmpty(Q->FieldByName(u"NM")));
+  Q->Edit();
+  Q->FieldByName(u"N")->SetAsInteger(5);
+  Q->Post();
+  EXPECT_FALSE(Q->ReadAsEmpty(Q->FieldByName(u"N"))) << "written: no longer marked";
+  EXPECT_EQ(Scalar(u"SELECT N || '' FROM T WHERE ID = 2"), Variant(String(u"5")));
+}
+
+// A value of an expression, or of a joined table whose key the result does not hold, is named
+// by the rows of the file that hold text in the columns the statement reads.
+TEST_F(ADODB, TextThroughAnExpressionOrAJoinIsNamedByTheRowsOfItsTable) {
+  Conn->Execute(u"CREATE TABLE P (ID INTEGER PRIMARY KEY, PRICE REAL)");
+  Conn->Execute(u"CREATE TABLE L (RID INTEGER PRIMARY KEY, P_ID INTEGER, AM REAL)");
+  Conn->Execute(u"INSERT INTO P VALUES (1, 10), (4, 'дорого'), (5, 'дёшево')");
+  Conn->Execute(u"INSERT INTO L VALUES (1, 1, 2), (2, 4, 3)");
+  const struct {
+    const char16_t* Sql;
+    std::vector<String> Told;
+  } Cases[] = {
+      {u"SELECT l.RID, IIF(p.PRICE IS NULL, 0.0, p.PRICE) AS PRICE1 FROM L l JOIN P p ON "
+       u"p.ID = l.P_ID",
+       {u"P.PRICE ID = 4", u"P.PRICE ID = 5"}},
+      {u"SELECT l.RID, p.PRICE FROM L l JOIN P p ON p.ID = l.P_ID",
+       {u"P.PRICE ID = 4", u"P.PRICE ID = 5"}},
+  };
+  for (const auto& C : Cases) {
+    auto Q = Query(C.Sql);
+    TField* Id = new TIntegerField(Q.get());
+    Id->SetFieldName(u"RID");
+    Id->SetDataSet(Q.get());
+    TField* Price = new TFloatField(Q.get());
+    Price->SetFieldName(Q->SQL()->Text().find(u"PRICE1") != String::npos ? u"PRICE1" : u"PRICE");
+    Price->SetDataSet(Q.get());
+    Q->Open();
+    std::vector<String> Told;
+    for (const TStoredValueFault& F : Q->StoredValueFaults())
+      Told.push_back(F.Table + u"." + F.Field + u" " + F.Key);
+    EXPECT_EQ(Told, C.Told);
+    Q->Last();
+    EXPECT_TRUE(Price->IsNull());
+  }
+}
+
+// A command computing with an amount that holds text in the file runs nothing and names the
+// rows; one whose amounts are numbers runs, and text in a key column it only matches on does
+// not stop it.
+TEST_F(ADODB, CommandComputingWithTextInAnAmountRefusesToRun) {
+  Conn->Execute(u"CREATE TABLE L (RID INTEGER PRIMARY KEY, C INTEGER, AM REAL)");
+  Conn->Execute(u"CREATE TABLE S (C INTEGER, TOTAL REAL)");
+  Conn->Execute(u"INSERT INTO L VALUES (1, 1, 2), (2, 1, 'много'), (3, 'два', 4)");
+  TADOCommand Sum(nullptr);
+  Sum.SetConnection(Conn.get());
+  Sum.SetCommandText(u"INSERT INTO S SELECT C, SUM(AM) FROM L GROUP BY C");
+  try {
+    Sum.Execute();
+    ADD_FAILURE() << "ran";
+  } catch (const EADOStoredValue& E) {
+    ASSERT_EQ(E.Faults().size(), 1u);
+    EXPECT_EQ(E.Faults()[0].Table + u"." + E.Faults()[0].Field + u" " + E.Faults()[0].Key,
+              u"L.AM RID = 2");
+  }
+  EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM S"), Variant(0));
+  Conn->Execute(u"UPDATE L SET AM = 3 WHERE RID = 2");
+  EXPECT_EQ(Sum.Execute(), 2);
 }
 
 }  // namespace

@@ -230,9 +230,10 @@ TEST_F(ADOQueryOnDemand, WritesWhileRowsRemainUnread) {
   Exec("DROP TABLE R");
 }
 
-// A persistent number field over a column with text in a row far from the first still fails
-// the opening.
-TEST_F(ADOQueryOnDemand, TextUnderANumberFieldFailsTheOpeningWhereverItIs) {
+// A persistent number field over a column with text in a row far from the first: the opening
+// reads every row, so the value is told at once, read as Null; without the text the rows are
+// read on demand again.
+TEST_F(ADOQueryOnDemand, TextUnderANumberFieldIsToldAtOpeningWhereverItIs) {
   Exec("UPDATE R SET QTY = 'семь' WHERE ID = 990");
   auto Q = std::make_unique<TADOQuery>(nullptr);
   Q->SetConnection(Conn.get());
@@ -243,12 +244,18 @@ TEST_F(ADOQueryOnDemand, TextUnderANumberFieldFailsTheOpeningWhereverItIs) {
   auto* K = new TIntegerField(Q.get());
   K->SetFieldName(u"ID");
   K->SetDataSet(Q.get());
-  EXPECT_THROW(Q->Open(), EDatabaseError);
-  EXPECT_FALSE(Q->Active());
+  Q->Open();
+  EXPECT_EQ(Q->RowsRead(), Rows);
+  ASSERT_EQ(Q->StoredValueFaults().size(), 1u);
+  EXPECT_EQ(Q->StoredValueFaults()[0].Key, u"ID = 990");
+  ASSERT_TRUE(Q->Locate(u"ID", Variant(990), TLocateOptions()));
+  EXPECT_TRUE(F->IsNull());
+  Q->Close();
   Exec("UPDATE R SET QTY = 7 WHERE ID = 990");
   Q->Open();
   EXPECT_LT(Q->RowsRead(), Rows);
   EXPECT_EQ(Q->RecordCount(), Rows);
+  EXPECT_TRUE(Q->StoredValueFaults().empty());
 }
 
 // Columns without a declared type (or text width) take the field every row's values call for,
@@ -290,14 +297,21 @@ TEST_F(ADOQueryOnDemand, UndeclaredColumnsTakeTheFieldOfEveryRowsValues) {
       Walked.back().push_back(Q->FieldByName(u"T")->AsString() + Q->FieldByName(u"MIX")->AsString());
   }
   EXPECT_EQ(Walked[0], Walked[1]);
-  // A persistent number field over a column holding text still fails the opening.
+  // A persistent number field over the column holding text reads that text as Null, told.
   auto Q = std::make_unique<TADOQuery>(nullptr);
   Q->SetConnection(Conn.get());
   Q->SQL()->SetText(u"SELECT ID, WORDS FROM U");
   auto* Words = new TIntegerField(Q.get());
   Words->SetFieldName(u"WORDS");
   Words->SetDataSet(Q.get());
-  EXPECT_THROW(Q->Open(), EDatabaseError);
+  auto* Key = new TIntegerField(Q.get());
+  Key->SetFieldName(u"ID");
+  Key->SetDataSet(Q.get());
+  Q->Open();
+  ASSERT_EQ(Q->StoredValueFaults().size(), 1u);
+  EXPECT_EQ(Q->StoredValueFaults()[0].Key, u"ID = 990");
+  ASSERT_TRUE(Q->Locate(u"ID", Variant(990), TLocateOptions()));
+  EXPECT_TRUE(Words->IsNull());
 }
 
 // A short result takes room for its own rows; rows appended past it (through the first block's

@@ -1,0 +1,47 @@
+// DM_MAINStoredValues.cpp - the data module and values of the file that are not of their
+// column's kind: the queries read them as empty and report them; the module tells them in one
+// box per action and keeps a recipe holding one out of what is computed and written from it.
+#include "app/DM_MAIN.h"
+
+#include <algorithm>
+
+#include "app/AppDialogs.h"
+#include "app/StoredValueText.h"
+#include "platform/db/Fields.h"
+#include "platform/sqlite/ADODB.h"
+
+void TDM::NoteStoredValueFaults(const std::vector<TStoredValueFault>& Faults, bool Refused) {
+  for (const TStoredValueFault& F : Faults)
+    if (std::find(FStoredValueFaults.begin(), FStoredValueFaults.end(), F) ==
+        FStoredValueFaults.end())
+      FStoredValueFaults.push_back(F);
+  FStoredValueRefused = FStoredValueRefused || Refused;
+  if (FStoredValueBoxDue || FStoredValueFaults.empty() || !RunAfterAction) return;
+  FStoredValueBoxDue = true;
+  RunAfterAction([this] { TellStoredValueFaults(); });
+}
+
+void TDM::TellStoredValueFaults() {
+  FStoredValueBoxDue = false;
+  if (FStoredValueFaults.empty()) return;
+  const String Text =
+      StoredValueFaultText(Connection->DatabaseFileName(), FStoredValueFaults, FStoredValueRefused);
+  FStoredValueFaults.clear();
+  FStoredValueRefused = false;
+  ShowAppError(Text);
+}
+
+std::vector<TStoredValueFault> TDM::RecipeFaults(int Kind, bool Row) const {
+  std::vector<TStoredValueFault> Faults;
+  TADOQuery* const Main[] = {ColorRec1, ColorRec2, ColorCost1, ColorCost2};
+  TADOQuery* const Alternative[] = {ColorRecA1, ColorRecA2, ColorCostA1, ColorCostA2};
+  for (TADOQuery* Query : Kind == 0 ? Main : Alternative)
+    if (Query->Active())
+      Faults.insert(Faults.end(), Query->StoredValueFaults().begin(), Query->StoredValueFaults().end());
+  if (Row && Color->Active() && !Color->IsEmpty()) {
+    const Variant Id = Color->FieldByName(u"ID")->Value();
+    for (const TStoredValueFault& F : Color->StoredValueFaults())
+      if (!F.KeyValue.IsNull() && F.KeyValue == Id) Faults.push_back(F);
+  }
+  return Faults;
+}

@@ -1,0 +1,44 @@
+// StoredValueText.cpp - the text of the box for values of the file not of their column's kind.
+#include "app/StoredValueText.h"
+
+#include "platform/rtl/SysUtils.h"
+#include "platform/sqlite/ADODB.h"
+
+namespace {
+
+constexpr size_t MaxLines = 10;
+
+const char16_t* KindText(TFieldType Kind) {
+  switch (Kind) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+    case ftLongWord: case ftShortint: case ftByte:
+      return u"целого числа";
+    case ftDateTime: case ftTimeStamp: return u"даты и времени";
+    case ftDate: return u"даты";
+    case ftTime: return u"времени";
+    case ftBoolean: return u"логического значения";
+    default: return u"числа";
+  }
+}
+
+String FaultLine(const TStoredValueFault& F) {
+  String Place;
+  if (!F.Table.empty()) Place += u"таблица \"" + F.Table + u"\", ";
+  if (!F.Key.empty()) Place += u"строка \"" + F.Key + u"\", ";
+  Place += u"поле \"" + F.Field + u"\"";
+  return Place + u": текст вместо " + KindText(F.Expected);
+}
+
+}  // namespace
+
+String StoredValueFaultText(const String& FileName, const std::vector<TStoredValueFault>& Faults,
+                            bool Refused) {
+  String Text = u"В файле базы данных \"" + FileName + u"\" хранится текст там, где должно быть "
+                u"число или дата:";
+  for (size_t I = 0; I < Faults.size() && I < MaxLines; ++I) Text += u"\n" + FaultLine(Faults[I]);
+  if (Faults.size() > MaxLines)
+    Text += u"\nи ещё " + IntToStr(static_cast<int>(Faults.size() - MaxLines));
+  Text += Refused ? u"\nДействие не выполнено: ничего не записано. Исправьте значение и повторите."
+                  : u"\nЭти значения показаны пустыми; они не изменятся, пока их не исправят.";
+  return Text;
+}

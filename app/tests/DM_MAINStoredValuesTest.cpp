@@ -1,0 +1,263 @@
+// Tests of the data module over a sample database where another program wrote text into a
+// number or date column: each action that meets the value tells it once, naming the file, the
+// table, the row and the field; the rest of the data stays usable and nothing computed from
+// the value is written.
+#include "app/DM_MAIN.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/SampleDatabase.h"
+#include "app/tests/AppFixture.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Fields.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/sqlite/ADODB.h"
+
+namespace {
+
+class StoredValues_ : public AppFixture {
+protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    Hook();
+  }
+  void Hook() {
+    Module->RunAfterAction = [this](std::function<void()> Fn) { Due.push_back(std::move(Fn)); };
+  }
+  // Runs Action as the program's message loop would: a refused command's error goes to the
+  // module as the program's exception display hands it over; then the action ends. Returns
+  // the boxes the action showed.
+  std::vector<TShownBox> Act(const std::function<void()>& Action) {
+    Boxes.clear();
+    try {
+      Action();
+    } catch (const EADOStoredValue& E) {
+      Module->NoteStoredValueFaults(E.Faults(), true);
+    }
+    std::vector<std::function<void()>> Calls;
+    Calls.swap(Due);
+    for (auto& Call : Calls) Call();
+    return Boxes;
+  }
+  // A fresh sample database holding Sql's change, and a module started on it (no dataset open).
+  void Restart(const String& Sql) {
+    Module.reset();
+    std::filesystem::remove(Dir / "DATA/vorenta.data");
+    CreateDatabaseFile(u"DATA/vorenta.data", ReadTextFile(Utf8ToString(VORENTA_SAMPLE_SQL)));
+    {
+      TADOConnection Connection(nullptr);
+      Connection.SetConnectionString(u"Data Source=DATA/vorenta.data");
+      Connection.Open();
+      Connection.Execute(Sql);
+    }
+    Module = std::make_unique<TDM>(nullptr);
+    Module->StartDirectory = Utf8ToString(Dir.string());
+    Module->Reports = &Reports;
+    Hook();
+  }
+
+  std::vector<std::function<void()>> Due;
+};
+
+bool Names(const TShownBox& Box, const String& Table, const String& Key, const String& Field) {
+  return Box.Text.find(u"\"DATA/vorenta.data\"") != String::npos &&
+         Box.Text.find(u"таблица \"" + Table + u"\", строка \"" + Key + u"\", поле \"" + Field +
+                       u"\":") !=
+             String::npos;
+}
+
+// The case of the report: a text price of a product used by К 10-01. Start, a click on the
+// colour, costing: one box each, naming the row; the recipe shows all its lines; "Внести в
+// заказ" is refused with one box and writes nothing; the price list lists the product with an
+// empty price, which the user corrects there; then the colour goes into an order.
+TEST_F(StoredValues_, TextPriceIsToldOncePerActionAndCorrectedInThePriceList) {
+  Restart(u"UPDATE DS_LKM_REC SET PRICE1 = 'дорого' WHERE ID = 4");
+  auto Told = Act([&] { Module->RefreshAllData(); });
+  ASSERT_EQ(Told.size(), 1u);
+  EXPECT_EQ(Told[0].Kind, TAppBoxKind::Error);
+  EXPECT_TRUE(Names(Told[0], u"DS_LKM_REC", u"ID = 4", u"PRICE1")) << StringToUtf8(Told[0].Text);
+  EXPECT_NE(Told[0].Text.find(u"текст вместо числа"), String::npos);
+  EXPECT_EQ(Module->LKMRec->RecordCount(), 7) << "the price list lists every product";
+
+  for (const auto& [Name, Action] : std::vector<std::pair<const char*, std::function<void()>>>{
+           {"a click", [&] { GoToColour(1); }},
+           {"costing", [&] { Module->Calculate(Variant(2.0)); }},
+           {"the recipe report", [&] { Module->PreviewRecipe(TCalcMode::WholeVolume, 0); }}}) {
+    SCOPED_TRACE(Name);
+    Told = Act(Action);
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_TRUE(Names(Told[0], u"DS_LKM_REC", u"ID = 4", u"PRICE1")) << StringToUtf8(Told[0].Text);
+    EXPECT_EQ(Told[0].Text.find(u"convert"), String::npos);
+  }
+  EXPECT_EQ(Module->ColorRec2->RecordCount(), 3) << "the recipe is not shown in part";
+  EXPECT_EQ(Reports.Calls.size(), 0u) << "no report of the recipe in part";
+
+  const Variant Tops = Scalar(u"SELECT COUNT(*) FROM DR_ORD_TOP");
+  bool Put = true;
+  Told = Act([&] { Put = Module->CanPutIntoOrder(Variant(2.0)) &&
+                         Module->OrderDialogOk(1, Variant()) == TPutOutcome::Put; });
+  EXPECT_FALSE(Put);
+  ASSERT_EQ(Told.size(), 1u);
+  EXPECT_TRUE(Names(Told[0], u"DS_LKM_REC", u"ID = 4", u"PRICE1"));
+  EXPECT_NE(Told[0].Text.find(u"ничего не записано"), String::npos);
+  EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM DR_ORD_TOP"), Tops);
+  // The bad line's total is neither counted as 0 nor is the rest refused: a base change keeps
+  // the colour's price instead of pricing it with the text as 0.
+  Told = Act([&] {
+    Module->Color->Edit();
+    Module->Color->FieldByName(u"BASE_ID")->SetAsInteger(2);
+  });
+  EXPECT_EQ(Told.size(), 1u);
+  EXPECT_EQ(Scalar(u"SELECT PRICE1 FROM DS_COLOR WHERE ID = 1"), Variant(154.0));
+
+  // Another field of the row written: the text stays until the price itself is written.
+  ASSERT_TRUE(Module->LKMRec->Locate(u"ID", Variant(4), TLocateOptions()));
+  EXPECT_TRUE(Module->LKMRec->FieldByName(u"PRICE1")->IsNull());
+  EXPECT_TRUE(Module->LKMRec->ReadAsEmpty(Module->LKMRec->FieldByName(u"PRICE1"))) << "marked";
+  Act([&] {
+    Module->LKMRec->Edit();
+    Module->LKMRec->FieldByName(u"COMMENT")->SetAsString(u"уточнить цену");
+    Module->LKMRec->Post();
+  });
+  EXPECT_EQ(Scalar(u"SELECT PRICE1 || '' FROM DS_LKM_REC WHERE ID = 4"), Variant(String(u"дорого")));
+  Act([&] {
+    Module->LKMRec->Edit();
+    Module->LKMRec->FieldByName(u"PRICE1")->SetAsFloat(330);
+    Module->LKMRec->Post();
+  });
+  EXPECT_EQ(Scalar(u"SELECT PRICE1 FROM DS_LKM_REC WHERE ID = 4"), Variant(330.0));
+  Told = Act([&] {
+    GoToColour(2);
+    GoToColour(1);
+    Put = Module->CanPutIntoOrder(Variant(2.0)) &&
+          Module->OrderDialogOk(1, Variant()) == TPutOutcome::Put;
+  });
+  EXPECT_TRUE(Told.empty());
+  EXPECT_TRUE(Put);
+}
+
+// Every number and date column of the file with text in one row, then every screen and action
+// that reads it: never more than one box per action, no English, every box names the file and
+// the value's row; the actions listed for the column tell it; the catalogue, the orders and the
+// price list still open with their rows; what was read is not written back.
+TEST_F(StoredValues_, TextInEachNumberAndDateColumnIsToldByTheActionsThatReadIt) {
+  // The actions before OrderTotals write nothing of the row holding the text; order totals and
+  // the two recalculations write computed totals and prices over it, as a user asks of them.
+  enum TAction { Start, Click, Costing, PriceList, Reports_, PutIntoOrder, OrderTotals, CataloguePrices, OrderPrices, ActionCount };
+  const char* ActionNames[] = {"start", "click", "costing", "price list", "reports",
+                               "put into order", "order totals", "catalogue prices", "order prices"};
+  const std::function<void()> Actions[] = {
+      [&] { Module->RefreshAllData(); },
+      [&] {
+        GoToColour(3);
+        GoToColour(1);
+      },
+      [&] { Module->Calculate(Variant(2.0)); },
+      [&] { ReopenKeepKey(Module->LKMRec); },
+      [&] {
+        Module->PreviewColourPriceList();
+        Module->PreviewMaterialPriceList();
+        Module->PreviewOrder();
+      },
+      [&] {
+        if (Module->CanPutIntoOrder(Variant(2.0))) Module->OrderDialogOk(2, Variant(3));
+      },
+      [&] {
+        GoToOrder(2);
+        GoToOrder(3);
+        Module->UpdateOrderColourTotals();
+      },
+      [&] { Module->RecalculateCatalogPrices(); },
+      [&] { Module->RecalculateOrderPrices(); },
+  };
+  const struct {
+    const char16_t* Table;
+    const char16_t* Field;
+    const char16_t* Key;     // the row holding the text
+    std::vector<TAction> Tell;  // actions that must tell it
+  } Cases[] = {
+      {u"DS_COLOR", u"COLOR", u"ID = 1", {Start, Reports_}},
+      {u"DS_COLOR", u"COLOR_TP_ID", u"ID = 1", {Start, Reports_}},
+      {u"DS_COLOR", u"BASE_ID", u"ID = 1", {Start}},
+      {u"DS_COLOR", u"BASE_ID_A1", u"ID = 3", {Start}},
+      {u"DS_COLOR", u"BASE_ID_A2", u"ID = 3", {Start}},
+      {u"DS_COLOR", u"IND", u"ID = 1", {Start, Reports_}},
+      {u"DS_COLOR", u"PRICE1", u"ID = 1", {Start, Costing, PutIntoOrder, Reports_}},
+      {u"DS_COLOR", u"PRICE1A", u"ID = 3", {Start, Reports_}},
+      {u"DS_COLOR", u"LKM_ID", u"ID = 1", {Reports_}},
+      {u"DS_COLOR", u"PRICE2", u"ID = 1", {Start, Reports_}},
+      {u"DS_COLOR", u"PRICE3", u"ID = 1", {Start, Reports_}},
+      {u"DS_COLOR_REC", u"AM", u"RID = 2", {Click, Costing, PutIntoOrder, CataloguePrices}},
+      {u"DS_COLOR_REC", u"LKM_TP_ID", u"RID = 2", {Click, Costing, PutIntoOrder}},
+      {u"DS_COLOR_REC", u"LKM_ID", u"RID = 2", {Click, Costing, PutIntoOrder}},
+      {u"DS_COLOR_REC", u"LKM_REC_ID", u"RID = 2", {Click, Costing, PutIntoOrder}},
+      {u"DS_COLOR_REC_A", u"AM", u"RID = 1", {CataloguePrices}},
+      {u"DS_COLOR_REC_A", u"LKM_ID", u"RID = 1", {}},
+      {u"DS_LKM_REC", u"PRICE1", u"ID = 4", {Start, Click, Costing, PutIntoOrder, PriceList, CataloguePrices, OrderPrices}},
+      {u"DS_LKM_REC", u"PRICE2", u"ID = 4", {Start, PriceList, CataloguePrices}},
+      {u"DS_LKM_REC", u"PRICE3", u"ID = 4", {Start, PriceList, CataloguePrices}},
+      {u"DS_LKM_REC", u"LKM_ID", u"ID = 4", {Start, PriceList}},
+      {u"DS_LKM_REC", u"LKM_TP_ID", u"ID = 4", {Start, PriceList}},
+      {u"DS_LKM", u"LKM_TP_ID", u"ID = 3", {}},
+      {u"DS_LKM", u"PRICE1", u"ID = 3", {}},
+      {u"DS_LKM", u"DT_EDIT", u"ID = 3", {}},
+      {u"DR_ORD", u"NUM", u"ID = 3", {Start}},
+      {u"DR_ORD", u"DT", u"ID = 3", {Start}},
+      {u"DR_ORD", u"SUM", u"ID = 3", {Start}},
+      {u"DR_ORD_TOP", u"COLOR", u"TID = 1", {Start, OrderTotals}},
+      {u"DR_ORD_TOP", u"AM", u"TID = 1", {Start, OrderTotals}},
+      {u"DR_ORD_TOP", u"PRICE", u"TID = 1", {Start, OrderTotals}},
+      {u"DR_ORD_TOP", u"RECEPT_ID", u"TID = 1", {Start, OrderTotals}},
+      {u"DR_ORD_REC", u"AM", u"RID = 1", {Start, OrderTotals, Reports_, OrderPrices}},
+      {u"DR_ORD_REC", u"AM0", u"RID = 1", {Start, OrderTotals, Reports_, OrderPrices}},
+      {u"DR_ORD_REC", u"PRICE", u"RID = 1", {Start, OrderTotals, Reports_}},
+      {u"DR_ORD_REC", u"LKM_REC_ID", u"RID = 1", {Start, OrderTotals, Reports_}},
+      {u"DR_ORD_REC", u"AM", u"RID = 7", {Start, Reports_}},
+      {u"DR_ORD_REC", u"GRP", u"RID = 7", {Start, Reports_}},
+  };
+  for (const auto& C : Cases) {
+    const String Where = String(C.Key);
+    SCOPED_TRACE(StringToUtf8(String(C.Table) + u"." + C.Field + u" " + Where));
+    const String Value = String(C.Field) == u"DT" ? u"'вчера'" : u"'много'";
+    Restart(u"UPDATE " + String(C.Table) + u" SET " + C.Field + u" = " + Value + u" WHERE " + Where);
+    const String Kept = u"SELECT typeof(" + String(C.Field) + u") FROM " + C.Table + u" WHERE " + Where;
+    for (int A = 0; A < ActionCount; ++A) {
+      SCOPED_TRACE(ActionNames[A]);
+      std::vector<TShownBox> Told;
+      try {
+        Told = Act(Actions[A]);
+      } catch (const Exception& E) {
+        ADD_FAILURE() << StringToUtf8(E.Message());
+        continue;
+      }
+      // The notices an action gives anyway ("Каталог изменен") are not the value's box.
+      Told.erase(std::remove_if(Told.begin(), Told.end(),
+                                [](const TShownBox& B) { return B.Kind == TAppBoxKind::Notice; }),
+                 Told.end());
+      EXPECT_LE(Told.size(), 1u);
+      const bool Must = std::find(C.Tell.begin(), C.Tell.end(), A) != C.Tell.end();
+      if (Must) {
+        EXPECT_EQ(Told.size(), 1u);
+      }
+      if (!Told.empty()) {
+        if (Must) {
+          EXPECT_TRUE(Names(Told[0], C.Table, C.Key, C.Field)) << StringToUtf8(Told[0].Text);
+        }
+        EXPECT_EQ(Told[0].Text.find(u"convert"), String::npos);
+      }
+      if (A == Start) {
+        EXPECT_TRUE(Module->Color->Active() && Module->Color->RecordCount() >= 7);
+        EXPECT_EQ(Module->Ord->RecordCount(), 3);
+        EXPECT_EQ(Module->LKMRec->RecordCount(), 7);
+      }
+      if (A < OrderTotals) {
+        EXPECT_EQ(Scalar(Kept), Variant(String(u"text"))) << "kept in the file";
+      }
+    }
+  }
+}
+
+}  // namespace

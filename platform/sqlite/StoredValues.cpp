@@ -1,0 +1,137 @@
+// StoredValues.cpp - values of the file that are not of their column's kind: finding the rows
+// that hold them, the columns a statement reads, and the error a command raises for them.
+#include <algorithm>
+
+#include "platform/rtl/SysUtils.h"
+#include "platform/sqlite/ADODB_p.h"
+
+using namespace SqliteImpl;
+
+namespace {
+
+String FaultsText(const std::vector<TStoredValueFault>& Faults) {
+  String Text = u"Values of the file are not of their column's kind:";
+  for (const TStoredValueFault& F : Faults)
+    Text += u" " + F.Table + u"." + F.Field + (F.Key.empty() ? String() : u" (" + F.Key + u")");
+  return Text;
+}
+
+int RecordRead(void* Data, int Action, const char* Table, const char* Column, const char*,
+               const char*) {
+  if (Action == SQLITE_READ && Table && Column && *Column) {
+    auto& Reads = *static_cast<std::vector<TColumnRead>*>(Data);
+    const bool Known = std::any_of(Reads.begin(), Reads.end(), [&](const TColumnRead& R) {
+      return R.Table == Table && R.Column == Column;
+    });
+    if (!Known) Reads.push_back({Table, Column});
+  }
+  return SQLITE_OK;
+}
+
+// The key columns of Table (its rowid when it declares none).
+std::vector<std::string> KeyColumns(sqlite3* Db, const std::string& Table) {
+  std::vector<std::string> Keys;
+  sqlite3_stmt* Info = nullptr;
+  if (sqlite3_prepare_v2(Db, "SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", -1,
+                         &Info, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(Info, 1, Table.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(Info) == SQLITE_ROW)
+      Keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(Info, 0)));
+  }
+  sqlite3_finalize(Info);
+  if (Keys.empty()) Keys.emplace_back("rowid");
+  return Keys;
+}
+
+Variant ColumnVariant(sqlite3_stmt* Stmt, int I) {
+  switch (sqlite3_column_type(Stmt, I)) {
+    case SQLITE_INTEGER: {
+      const sqlite3_int64 V = sqlite3_column_int64(Stmt, I);
+      if (V >= INT32_MIN && V <= INT32_MAX) return Variant(static_cast<int>(V));
+      return Variant(static_cast<long long>(V));
+    }
+    case SQLITE_FLOAT: return Variant(sqlite3_column_double(Stmt, I));
+    case SQLITE_NULL: return Variant::MakeNull();
+    default:
+      return Variant(Utf8ToString(reinterpret_cast<const char*>(sqlite3_column_text(Stmt, I))));
+  }
+}
+
+}  // namespace
+
+EADOStoredValue::EADOStoredValue(std::vector<TStoredValueFault> Faults)
+    : EDatabaseError(FaultsText(Faults)), FFaults(std::move(Faults)) {}
+
+TReadRecorder::TReadRecorder(sqlite3* Db, std::vector<TColumnRead>& Reads) : FDb(Db) {
+  Reads.clear();
+  sqlite3_set_authorizer(Db, RecordRead, &Reads);
+}
+
+TReadRecorder::~TReadRecorder() { sqlite3_set_authorizer(FDb, nullptr, nullptr); }
+
+bool SqliteImpl::IsNumberKind(TFieldType T) {
+  switch (T) {
+    case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat: case ftCurrency:
+    case ftBCD: case ftAutoInc: case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint:
+    case ftByte: case ftExtended: case ftSingle:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool SqliteImpl::IsDateKind(TFieldType T) {
+  return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp;
+}
+
+TFieldType SqliteImpl::DeclaredColumnKind(sqlite3* Db, const std::string& Table,
+                                          const std::string& Column) {
+  const char* Decl = nullptr;
+  if (sqlite3_table_column_metadata(Db, nullptr, Table.c_str(), Column.c_str(), &Decl, nullptr,
+                                    nullptr, nullptr, nullptr) != SQLITE_OK)
+    return ftUnknown;
+  return DeclaredFieldType(Decl);
+}
+
+std::vector<TStoredValueFault> SqliteImpl::TextValuesIn(sqlite3* Db, const std::string& Table,
+                                                        const std::string& Column,
+                                                        TFieldType Kind, int Limit) {
+  std::vector<TStoredValueFault> Faults;
+  const std::vector<std::string> Keys = KeyColumns(Db, Table);
+  std::string Sql = "SELECT " + Quoted(Column);
+  for (const std::string& Key : Keys) Sql += ", " + Quoted(Key);
+  Sql += " FROM " + Quoted(Table) + " WHERE typeof(" + Quoted(Column) + ")='text'";
+  // A date column may hold its dates as ISO text: those are read in C++ and passed over.
+  if (!IsDateKind(Kind)) Sql += " LIMIT " + std::to_string(Limit);
+  TStatement Stmt;
+  Stmt.Prepare(Db, Sql, 0, false);
+  while (static_cast<int>(Faults.size()) < Limit && sqlite3_step(Stmt.Handle()) == SQLITE_ROW) {
+    TDateTime Date;
+    if (IsDateKind(Kind) &&
+        IsoToDateTime(reinterpret_cast<const char*>(sqlite3_column_text(Stmt.Handle(), 0)),
+                      sqlite3_column_bytes(Stmt.Handle(), 0), Date))
+      continue;
+    TStoredValueFault F{Utf8ToString(Table), Utf8ToString(Column), String(), Variant::MakeNull(),
+                        Kind};
+    for (size_t K = 0; K < Keys.size(); ++K) {
+      const Variant Value = ColumnVariant(Stmt.Handle(), static_cast<int>(K) + 1);
+      F.Key += (K ? u", " : u"") + Utf8ToString(Keys[K]) + u" = " + Value.AsString();
+      if (Keys.size() == 1) F.KeyValue = Value;
+    }
+    Faults.push_back(std::move(F));
+  }
+  return Faults;
+}
+
+std::vector<TStoredValueFault> SqliteImpl::TextValuesRead(sqlite3* Db,
+                                                          const std::vector<TColumnRead>& Reads,
+                                                          bool (*Wanted)(TFieldType), int Limit) {
+  std::vector<TStoredValueFault> Faults;
+  for (const TColumnRead& Read : Reads) {
+    const TFieldType Kind = DeclaredColumnKind(Db, Read.Table, Read.Column);
+    if (!Wanted(Kind)) continue;
+    for (TStoredValueFault& F : TextValuesIn(Db, Read.Table, Read.Column, Kind, Limit))
+      Faults.push_back(std::move(F));
+  }
+  return Faults;
+}
