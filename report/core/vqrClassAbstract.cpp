@@ -117,6 +117,15 @@ void TvqrCustomPreviewPages::ObjectOver(int, int, int, int, Word, Extended, Exte
   vqrAbstractError();
 }
 void TvqrCustomPreviewPages::AddFrom(TvqrReport*) { vqrAbstractError(); }
+
+TvqrReportPage* TvqrCustomPreviewPages::ShowablePage(int Index) {
+  if (Index < 0 || Index >= Count()) return nullptr;
+  try {
+    return Page(Index);
+  } catch (const Exception&) {
+    return nullptr;
+  }
+}
 void TvqrCustomPreviewPages::LoadFromStream(TStream*, bool) { vqrAbstractError(); }
 void TvqrCustomPreviewPages::SaveToStream(TStream*) { vqrAbstractError(); }
 bool TvqrCustomPreviewPages::LoadFromFile(const String&, bool) { vqrAbstractError(); }

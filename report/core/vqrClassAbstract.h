@@ -157,6 +157,10 @@ public:
   virtual bool Print();
   virtual bool Export(TvqrCustomExportFilter* Filter);
 
+  // Page(Index) for the screen: nullptr where there is no such page or it cannot be rebuilt
+  // (a damaged file), so that painting and the mouse draw nothing there instead of raising.
+  TvqrReportPage* ShowablePage(int Index);
+
   TvqrReport* Report() const { return FReport; }
   TvqrCustomEngine* Engine() const { return FEngine; }
   void SetEngine(TvqrCustomEngine* Value) { FEngine = Value; }

@@ -373,6 +373,8 @@ private:
   bool FStreamLoaded = false;
   TStream* FLoadStream = nullptr;
   String FFileName;
+  // The file LoadFromFile is reading, named in what a failed read adds to the errors.
+  String FReadingFile;
   String FCurObject;
   TvqrXMLSerializer* FXMLSerializer = nullptr;
   TvqrCustomPreview* FPreview = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrCast.h"
+#include "report/core/vqrUtils.h"
 #include "report/core/vqrXML.h"
 #include "report/core/vqrXMLSerializer.h"
 
@@ -136,14 +137,17 @@ void TvqrStyles::LoadFromXMLItem(TvqrXMLItem* Item, bool OldXMLFormat) {
   Apply();
 }
 
+// The sheet is read whole before the styles held are dropped: a damaged one leaves them.
 void TvqrStyles::LoadFromStream(TStream* Stream) {
-  Clear();
   TvqrXMLDocument Doc;
   Doc.LoadFromStream(Stream);
+  Clear();
   if (SameText(Doc.Root()->Name(), u"style")) LoadFromXMLItem(Doc.Root(), Doc.OldVersion());
 }
 
 void TvqrStyles::LoadFromFile(const String& FileName) {
-  TFileStream Stream(FileName, fmOpenRead);
-  LoadFromStream(&Stream);
+  ReadingFile(FileName, [&] {
+    TFileStream Stream(FileName, fmOpenRead);
+    LoadFromStream(&Stream);
+  });
 }

@@ -194,7 +194,7 @@ void TvqrReport::LoadFromStream(TStream* Stream) {
       TvqrComponent::LoadFromStream(Stream);
   } catch (const Exception& E) {
     FStreamLoaded = false;
-    FErrors->Add(E.Message());
+    FErrors->Add(FReadingFile.empty() ? E.Message() : FileReadErrorText(FReadingFile, E));
   } catch (...) {
     Restore();
     throw;
@@ -214,9 +214,14 @@ bool TvqrReport::LoadFromFile(const String& AFileName, bool ExceptionIfNotFound)
   FFileName.clear();
   const bool Exists = FileExists(AFileName);
   if (!Exists && !ExceptionIfNotFound) return false;
-  TFileStream File(AFileName, fmOpenRead | fmShareDenyWrite);
+  std::unique_ptr<TFileStream> File;
+  ReadingFile(AFileName, [&] { File = std::make_unique<TFileStream>(AFileName, fmOpenRead | fmShareDenyWrite); });
   FFileName = AFileName;
-  LoadFromStream(&File);
+  struct TReading {
+    String& Name;
+    ~TReading() { Name.clear(); }
+  } Reading{FReadingFile = AFileName};
+  LoadFromStream(File.get());
   return Exists;
 }
 

@@ -192,6 +192,11 @@ private:
   void UnloadPages();
   TvqrXMLItem* LogicalPageItem(int Index) const;
   TvqrReportPage* RebuildPage(TvqrXMLItem* Item);
+  // Loading a file: read into a fresh store, checked, then taken over.
+  void ReadFile(TStream* Stream, bool AllowPartialLoading);
+  TvqrXMLItem* ExistingChild(const String& Name) const;
+  void CheckPageItems() const;
+  void ReadReportProperties();
   void LoadCachedPicture(TvqrPictureView* Picture);
   void NavigateTo(int PageNo, int Top);
   void ExportPage(TvqrCustomExportFilter* Filter, int Index);

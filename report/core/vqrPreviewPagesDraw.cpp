@@ -70,7 +70,7 @@ bool IsOpenableURL(const String& URL) {
 
 void TvqrPreviewPages::DrawPage(int Index, TCanvas* Canvas, Extended ScaleX, Extended ScaleY,
                                 Extended OffsetX, Extended OffsetY) {
-  TvqrReportPage* APage = Index >= 0 && Index < Count() ? Page(Index) : nullptr;
+  TvqrReportPage* APage = ShowablePage(Index);
   if (!APage || !Canvas) return;
   TMirror Mirror(APage, Index);
   const bool Printer = Canvas->Kind() == ckPrinter;
@@ -113,7 +113,7 @@ void TvqrPreviewPages::ObjectOver(int Index, int X, int Y, int Button, Word Shif
                                   Extended Scale, Extended OffsetX, Extended OffsetY, bool Click,
                                   int& Cursor, bool DBClick) {
   if (Index < 0 || Index >= Count() || (Engine() && Engine()->Running)) return;
-  TvqrReportPage* APage = Page(Index);
+  TvqrReportPage* APage = ShowablePage(Index);
   TvqrReport* R = Report();
   if (!APage) return;
   bool Mirrored = APage->MirrorMargins() && Index % 2 == 1;

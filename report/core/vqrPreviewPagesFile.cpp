@@ -3,8 +3,9 @@
 // prepared-report file (.vt3).
 //
 // A .vt3 file is outside input: every name and number in it is checked before it is used.
-// A bad one raises an Exception ("Invalid file format" or the conversion error) and leaves
-// the store empty or partly loaded, never pointing at objects that do not exist.
+// A bad one raises an Exception ("Invalid file format", the conversion error, or a page
+// naming a source page the file lacks) and leaves the store as it was. A page whose objects
+// turn out unreadable only when it is rebuilt raises from Page; the screen draws it empty.
 #include "report/core/vqrPreviewPages.h"
 
 #include "platform/classes/TypeRegistry.h"
@@ -12,6 +13,7 @@
 #include "report/core/vqrCast.h"
 #include "report/core/vqrExpression.h"
 #include "report/core/vqrPreviewPagesBase.h"
+#include "report/core/vqrRes.h"
 #include "report/core/vqrUtils.h"
 #include "report/core/vqrXMLSerializer.h"
 
@@ -150,7 +152,7 @@ TPoint TvqrPreviewPages::PageSize(int Index) {
   TvqrXMLItem* Item = PagesItem()->Items(Index);
   TvqrReportPage* Source = nullptr;
   if (IsPageElement(Item->Name())) {
-    Source = Page(Index);
+    Source = ShowablePage(Index);
   } else if (Item->Name().size() > 4 && StartsText(u"page", Item->Name())) {
     int SourceIndex = StrToIntDef(Item->Name().substr(4, 5), -1);
     if (SourceIndex >= 0 && SourceIndex < static_cast<int>(FSourcePages.size()))
@@ -273,32 +275,32 @@ void TvqrPreviewPages::SaveToFile(const String& FileName) {
   SaveToStream(&Stream);
 }
 
+// A file is read into a store of its own and taken only when all of it was read: a damaged
+// file leaves this store, and whatever shows it, as they were.
 void TvqrPreviewPages::LoadFromStream(TStream* Stream, bool AllowPartialLoading) {
+  TvqrPreviewPages Loaded(nullptr);
+  if (TvqrReport* R = Report()) {
+    Loaded.FXMLDoc->SetTempDir(R->EngineOptions()->TempDir());
+    Loaded.FPictureCache->SetUseFileCache(R->PreviewOptions()->PictureCacheInFile());
+    Loaded.FPictureCache->SetTempDir(R->EngineOptions()->TempDir());
+  }
+  Loaded.ReadFile(Stream, AllowPartialLoading);
+  Loaded.CheckPageItems();
   Clear();
+  std::swap(FXMLDoc, Loaded.FXMLDoc);
+  std::swap(FSourcePages, Loaded.FSourcePages);
+  std::swap(FDictionary, Loaded.FDictionary);
+  std::swap(FPictureCache, Loaded.FPictureCache);
+  ReadReportProperties();
+}
+
+void TvqrPreviewPages::ReadFile(TStream* Stream, bool AllowPartialLoading) {
   FXMLDoc->LoadFromStream(Stream, AllowPartialLoading);
   TvqrXMLItem* Root = FXMLDoc->Root();
   Root->SetName(u"preparedreport");
   TvqrXMLSerializer Serializer;
   Serializer.SetOldFormat(FXMLDoc->OldVersion());
-  // Children are looked up without adding missing ones, so a loaded file saves unchanged.
-  auto Child = [Root](const String& Name) {
-    int At = Root->Find(Name);
-    return At >= 0 ? Root->Items(At) : nullptr;
-  };
-  TvqrXMLItem* ReportItem = Child(u"report");
-  if (ReportItem && ReportItem->Count() > 0 && Report()) {
-    // Only the four report properties the file carries are read.
-    TvqrReport* R = Report();
-    TvqrXMLItem* Item = ReportItem->Items(0);
-    R->SetDotMatrixReport(Item->Prop(u"DotMatrixReport") == u"1");
-    if (Item->PropExists(u"PreviewOptions.OutlineVisible"))
-      R->PreviewOptions()->SetOutlineVisible(Item->Prop(u"PreviewOptions.OutlineVisible") == u"1");
-    if (Item->PropExists(u"PreviewOptions.OutlineWidth"))
-      R->PreviewOptions()->SetOutlineWidth(StrToInt(Item->Prop(u"PreviewOptions.OutlineWidth")));
-    if (Item->PropExists(u"ReportOptions.Name"))
-      R->ReportOptions()->SetName(Item->Prop(u"ReportOptions.Name"));
-  }
-  if (TvqrXMLItem* SourceItem = Child(u"sourcepages")) {
+  if (TvqrXMLItem* SourceItem = ExistingChild(u"sourcepages")) {
     for (int I = 0; I < SourceItem->Count(); ++I) {
       TvqrXMLItem* Item = SourceItem->Items(I);
       FSourcePages.emplace_back(NewPageOfClass(Item->Name()));
@@ -310,7 +312,7 @@ void TvqrPreviewPages::LoadFromStream(TStream* Stream, bool AllowPartialLoading)
     }
     SourceItem->Clear();
   }
-  TvqrXMLItem* Dictionary = Child(u"dictionary");
+  TvqrXMLItem* Dictionary = ExistingChild(u"dictionary");
   for (int I = 0; Dictionary && I < Dictionary->Count(); ++I) {
     TvqrXMLItem* Entry = Dictionary->Items(I);
     const String& Text = Entry->Text();
@@ -325,7 +327,46 @@ void TvqrPreviewPages::LoadFromStream(TStream* Stream, bool AllowPartialLoading)
     if (!Obj) InvalidFile();
     FDictionary->Add(Entry->Name(), SourceName, Obj);
   }
-  if (TvqrXMLItem* Pictures = Child(u"picturecache")) FPictureCache->LoadFromXML(Pictures);
+  if (TvqrXMLItem* Pictures = ExistingChild(u"picturecache")) FPictureCache->LoadFromXML(Pictures);
+}
+
+// Children are looked up without adding missing ones, so a loaded file saves unchanged.
+TvqrXMLItem* TvqrPreviewPages::ExistingChild(const String& Name) const {
+  TvqrXMLItem* Root = FXMLDoc->Root();
+  int At = Root->Find(Name);
+  return At >= 0 ? Root->Items(At) : nullptr;
+}
+
+// Every page is a whole page element or names a source page the file holds; a page that
+// names none could never be shown.
+void TvqrPreviewPages::CheckPageItems() const {
+  TvqrXMLItem* Pages = ExistingChild(u"previewpages");
+  for (int I = 0; Pages && I < Pages->Count(); ++I) {
+    const String& Name = Pages->Items(I)->Name();
+    if (IsPageElement(Name)) continue;
+    const int Source = Name.size() > 4 && StartsText(u"page", Name)
+                           ? StrToIntDef(Name.substr(4, 5), -1)
+                           : -1;
+    if (Source < 0 || Source >= static_cast<int>(FSourcePages.size()))
+      throw TvqrInconsistentFileException(
+          Format(StringTable()->Get(u"clPageWithoutSource"), {I + 1, Name.substr(std::min<size_t>(4, Name.size()))}));
+  }
+}
+
+// Only the four report properties the file carries are read.
+void TvqrPreviewPages::ReadReportProperties() {
+  TvqrXMLItem* ReportItem = ExistingChild(u"report");
+  TvqrReport* R = Report();
+  if (!ReportItem || ReportItem->Count() == 0 || !R) return;
+  TvqrXMLItem* Item = ReportItem->Items(0);
+  R->SetDotMatrixReport(Item->Prop(u"DotMatrixReport") == u"1");
+  if (Item->PropExists(u"PreviewOptions.OutlineVisible"))
+    R->PreviewOptions()->SetOutlineVisible(Item->Prop(u"PreviewOptions.OutlineVisible") == u"1");
+  if (Item->PropExists(u"PreviewOptions.OutlineWidth"))
+    R->PreviewOptions()->SetOutlineWidth(
+        StrToIntDef(Item->Prop(u"PreviewOptions.OutlineWidth"), R->PreviewOptions()->OutlineWidth()));
+  if (Item->PropExists(u"ReportOptions.Name"))
+    R->ReportOptions()->SetName(Item->Prop(u"ReportOptions.Name"));
 }
 
 bool TvqrPreviewPages::LoadFromFile(const String& FileName, bool ExceptionIfNotFound) {

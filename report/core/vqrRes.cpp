@@ -125,8 +125,10 @@ void TvqrResources::Clear() {
 
 void TvqrResources::LoadFromFile(const String& FileName) {
   if (!FileExists(FileName)) return;
-  TFileStream Stream(FileName, fmOpenRead);
-  LoadFromStream(&Stream);
+  ReadingFile(FileName, [&] {
+    TFileStream Stream(FileName, fmOpenRead);
+    LoadFromStream(&Stream);
+  });
 }
 
 void TvqrResources::LoadFromStream(TStream* Stream) {

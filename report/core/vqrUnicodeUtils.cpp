@@ -11,6 +11,7 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrUtils.h"
 
 REGISTER_CLASS(TvqrWideStrings) {}
 
@@ -180,8 +181,10 @@ void TvqrWideStrings::SaveToStream(TStream* Stream) const {
 }
 
 void TvqrWideStrings::LoadFromFile(const String& FileName) {
-  TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
-  LoadFromStream(&Stream);
+  ReadingFile(FileName, [&] {
+    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(&Stream);
+  });
 }
 
 void TvqrWideStrings::SaveToFile(const String& FileName) const {

@@ -22,6 +22,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrRes.h"
+#include "report/core/vqrXML.h"
 
 // --- Numbers --------------------------------------------------------------------------------
 
@@ -323,6 +324,27 @@ void ShowErrorBox(const String& Text) {
   if (ErrorBoxHandler()) return ErrorBoxHandler()(Caption, Text);
   // Without a window system to ask, the message goes to the error output.
   std::cerr << ToUtf8(Caption) << ": " << ToUtf8(Text) << '\n';
+}
+
+String FileReadErrorText(const String& FileName, const Exception& E) {
+  String Reason;
+  if (dynamic_cast<const TvqrInconsistentFileException*>(&E))
+    Reason = E.Message();
+  else if (dynamic_cast<const EFileStreamError*>(&E))
+    Reason = StringTable()->Get(u"clFileUnreadable");
+  else
+    Reason = StringTable()->Get(u"clFileDamaged");
+  return Format(StringTable()->Get(u"clFileReadError"), {FileName, Reason});
+}
+
+void ReadingFile(const String& FileName, const std::function<void()>& Load) {
+  try {
+    Load();
+  } catch (const EvqrFileReadError&) {
+    throw;
+  } catch (const Exception& E) {
+    throw EvqrFileReadError(FileReadErrorText(FileName, E));
+  }
 }
 
 // --- Files ----------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
 
 class TCollection;
@@ -146,6 +147,14 @@ void StretchBlitBitmap(TCanvas* Canvas, const TRect& Rect, TBitmap* Bitmap);
 void ShowErrorBox(const String& Text);
 // Msg by the report's silent mode: message box, nothing, or an Exception.
 void ReportError(TvqrReport* Report, const String& Msg);
+// The one message told when a file cannot be read: its name and, in the user's language,
+// what is wrong with it (cannot be opened, damaged or cut short, or what the reader said
+// when that is already the user's language).
+String FileReadErrorText(const String& FileName, const Exception& E);
+VORENTA_DECLARE_EXCEPTION(EvqrFileReadError, Exception);
+// Runs Load, which reads FileName; whatever Exception it raises comes out as an
+// EvqrFileReadError with FileReadErrorText.
+void ReadingFile(const String& FileName, const std::function<void()>& Load);
 
 // --- Files ----------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrCast.h"
+#include "report/core/vqrUtils.h"
 #include "report/core/vqrXML.h"
 #include "report/core/vqrXMLSerializer.h"
 
@@ -107,14 +108,17 @@ void TvqrVariables::GetVariablesList(const String& Category, TStrings* List) con
 }
 
 void TvqrVariables::LoadFromFile(const String& FileName) {
-  TFileStream Stream(FileName, fmOpenRead);
-  LoadFromStream(&Stream);
+  ReadingFile(FileName, [&] {
+    TFileStream Stream(FileName, fmOpenRead);
+    LoadFromStream(&Stream);
+  });
 }
 
+// The document is read whole before the variables held are dropped: a damaged one leaves them.
 void TvqrVariables::LoadFromStream(TStream* Stream) {
-  Clear();
   TvqrXMLDocument Doc;
   Doc.LoadFromStream(Stream);
+  Clear();
   if (AnsiSameText(Doc.Root()->Name(), u"variables")) LoadFromXMLItem(Doc.Root(), Doc.OldVersion());
 }
 

@@ -23,6 +23,9 @@ class Variant;
 
 // Raised by the reader, always with "Invalid file format".
 VORENTA_DECLARE_EXCEPTION(TvqrInvalidXMLException, Exception);
+// A document that reads but does not hold together (a prepared page naming a source page the
+// file lacks); its message says what is wrong, in the user's language.
+VORENTA_DECLARE_EXCEPTION(TvqrInconsistentFileException, TvqrInvalidXMLException);
 
 class TvqrXMLItem {
 public:

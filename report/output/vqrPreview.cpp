@@ -22,6 +22,7 @@
 #include "report/core/vqrClassReport.h"
 #include "report/core/vqrPreviewPages.h"
 #include "report/core/vqrRes.h"
+#include "report/core/vqrUtils.h"
 #include "report/output/vqrPreviewForm.h"
 #include "report/output/vqrPreviewPageSettings.h"
 #include "report/output/vqrSearchDialog.h"
@@ -143,7 +144,7 @@ void TvqrPreviewWorkspace::VertPositionChanged() {
 
 void TvqrPreviewWorkspace::SetPosition(int PageN, int Top) {
   if (!PreviewPages || PageN < 1 || PageN > PreviewPages->Count()) return;
-  TvqrReportPage* Page = PreviewPages->Page(PageN - 1);
+  TvqrReportPage* Page = PreviewPages->ShowablePage(PageN - 1);
   if (!Page) return;
   const int Inside = Top == 0 ? 0 : RoundInt((Top + Page->TopMargin() * vq01cm) * Zoom);
   SetVertPosition(FPageList.GetPageBounds(PageN - 1, ClientWidth(), Zoom, RTLLanguage).Top - 10 + Inside);
@@ -152,7 +153,7 @@ void TvqrPreviewWorkspace::SetPosition(int PageN, int Top) {
 int TvqrPreviewWorkspace::GetTopPosition() {
   if (!PreviewPages || !Preview) return 0;
   const int Index = Preview->PageNo() - 1;
-  TvqrReportPage* Page = Index >= 0 && Index < PreviewPages->Count() ? PreviewPages->Page(Index) : nullptr;
+  TvqrReportPage* Page = PreviewPages->ShowablePage(Index);
   if (!Page) return 0;
   const TRect B = FPageList.GetPageBounds(Index, ClientWidth(), Zoom, RTLLanguage);
   return RoundInt((VertPosition() - B.Top + 10) / Zoom - Page->TopMargin() * vq01cm);
@@ -681,19 +682,22 @@ void TvqrPreview::LoadFromFile() {
   LoadFromFile(Dialog.FileName());
 }
 
+// A file that cannot be read is told once, naming it, and the pages shown stay as they were:
+// the store takes a file only when all of it was read.
 void TvqrPreview::LoadFromFile(const String& FileName) {
   if (FRunning || !PreviewPages) return;
   Lock();
   ShowMessage(StringTable()->Get(u"clLoading"));
-  struct TAfter {
-    TvqrPreview* P;
-    ~TAfter() {
-      P->Unlock();
-      P->SetPageNo(1);
-      P->FillOutlineTree();
-    }
-  } After{this};
-  PreviewPages->LoadFromFile(FileName, false);
+  String Error;
+  try {
+    PreviewPages->LoadFromFile(FileName, true);
+  } catch (const Exception& E) {
+    Error = FileReadErrorText(FileName, E);
+  }
+  Unlock();
+  if (!Error.empty()) return ShowErrorBox(Error);
+  SetPageNo(1);
+  FillOutlineTree();
 }
 
 void TvqrPreview::Clear() {
@@ -732,7 +736,7 @@ void TvqrPreview::DeletePage() {
 
 void TvqrPreview::PageSetupDlg() {
   if (FRunning || !PreviewPages || !Report) return;
-  TvqrReportPage* Page = PreviewPages->Page(FPageNo - 1);
+  TvqrReportPage* Page = PreviewPages->ShowablePage(FPageNo - 1);
   if (!Page) return;
   std::unique_ptr<TvqrPageSettingsForm> Dialog(new TvqrPageSettingsForm(Application));
   Dialog->Page = Page;
@@ -760,7 +764,7 @@ void TvqrPreview::PageSetupDlg() {
 
 void TvqrPreview::Edit() {
   // No designer is registered in this program: DesignPreviewPage reports no change.
-  if (!PreviewPages || !Report || !PreviewPages->Page(FPageNo - 1)) return;
+  if (!PreviewPages || !Report || !PreviewPages->ShowablePage(FPageNo - 1)) return;
   try {
     if (Report->DesignPreviewPage()) {
       Lock();

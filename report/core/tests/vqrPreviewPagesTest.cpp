@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/classes/Streams.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrClassAbstract.h"
@@ -410,7 +411,7 @@ TEST_F(PreviewPagesTest, BadFilesRaiseAndLeaveNoDanglingEntries) {
       {"missing object", Replace("Page0.Memo4", "Page0.Nothing"), true},
       {"missing page", Replace("Page0.Memo4", "Page7.Memo4"), true},
       {"bad page number", Replace("Page0.Memo4", "PageX.Memo4"), true},
-      {"page without source", Replace("<page0>", "<page5>"), false},
+      {"page without source", Replace("<page0>", "<page5>"), true},
       {"unknown class", Replace("<m4 ", "<TNoSuchClass "), false},
       {"bad hex", Replace("</preparedreport>", "<picturecache><item stream=\"ZZ\"/></picturecache></preparedreport>"), false},
   };
@@ -436,6 +437,99 @@ TEST_F(PreviewPagesTest, BadFilesRaiseAndLeaveNoDanglingEntries) {
       EXPECT_NE(Loaded.Dictionary()->SourceNames()[static_cast<size_t>(Index)].Obj, nullptr) << C.Name;
     }
   }
+}
+
+// A file that cannot be read whole, wherever it was cut or however it fails to hold together,
+// raises and leaves the store as it was: its pages, source pages, dictionary and pictures.
+TEST_F(PreviewPagesTest, ADamagedFileLeavesTheStoreAsItWas) {
+  Store.AddPage(T.Page.get());
+  T.PrintRow(Store, 40, u"из файла");
+  Store.AddPage(T.Page.get());
+  T.PrintRow(Store, 0, u"вторая");
+  Store.PictureCache()->AddBytes("\x89PNG");
+  TMemoryStream Good;
+  Store.SaveToStream(&Good);
+  const std::string Text = StreamText(Good);
+  const size_t End = Text.rfind('>');
+  std::vector<std::pair<std::string, std::string>> Cases;
+  for (size_t Cut : {size_t(0), size_t(1), size_t(30), Text.find("<sourcepages"), Text.find("<dictionary"),
+                     Text.find("<previewpages") + 20, Text.find("<picturecache") + 30, End - 10, End})
+    Cases.push_back({"cut at " + std::to_string(Cut), Text.substr(0, Cut)});
+  for (size_t Cut = 7; Cut < End; Cut += End / 13) Cases.push_back({"cut at " + std::to_string(Cut), Text.substr(0, Cut)});
+  std::string NoSource = Text;
+  NoSource.replace(NoSource.find("<page0>"), 7, "<page5>");
+  Cases.push_back({"a page without its source page", NoSource});
+  std::string BadNumber = Text;
+  BadNumber.replace(BadNumber.find("<page0>"), 7, "<pageX>");
+  Cases.push_back({"a page numbered in letters", BadNumber});
+
+  TvqrPreviewPages Shown(nullptr);
+  TemplateFixture Other;
+  Other.Cell->SetText(u"показано");
+  Shown.AddSourcePage(Other.Page.get());
+  Shown.AddPageAction = apAdd;
+  Shown.CurPage = -1;
+  Shown.AddPage(Other.Page.get());
+  Shown.AddObject(Other.Data);
+  TMemoryStream Before;
+  Shown.SaveToStream(&Before);
+  for (const auto& [Name, Data] : Cases) {
+    TMemoryStream S;
+    S.WriteBuffer(Data.data(), static_cast<Int64>(Data.size()));
+    S.SetPosition(0);
+    EXPECT_THROW(Shown.LoadFromStream(&S), Exception) << Name;
+    EXPECT_EQ(Shown.Count(), 1) << Name;
+    ASSERT_NE(Shown.Page(0), nullptr) << Name;
+    TMemoryStream After;
+    Shown.SaveToStream(&After);
+    EXPECT_EQ(StreamText(After), StreamText(Before)) << Name;
+  }
+  // The whole file is taken.
+  Good.SetPosition(0);
+  Shown.LoadFromStream(&Good);
+  EXPECT_EQ(Shown.Count(), 2);
+  EXPECT_EQ(Shown.PictureCache()->PictureBytes(1), "\x89PNG");
+}
+
+// A page whose objects cannot be rebuilt draws nothing and answers the mouse with nothing on
+// the screen's paths; asking for the page itself (printing, export) still raises.
+TEST_F(PreviewPagesTest, APageThatCannotBeRebuiltIsEmptyOnTheScreen) {
+  Store.AddPage(T.Page.get());
+  T.PrintRow(Store, 40, u"x");
+  TMemoryStream Good;
+  Store.SaveToStream(&Good);
+  std::string Text = StreamText(Good);
+  Text.replace(Text.find("<m4 "), 4, "<TNoSuchClass ");
+  TMemoryStream S;
+  S.WriteBuffer(Text.data(), static_cast<Int64>(Text.size()));
+  S.SetPosition(0);
+  TvqrPreviewPages Loaded(nullptr);
+  Loaded.LoadFromStream(&S);
+  ASSERT_EQ(Loaded.Count(), 1);
+  TBitmap Bitmap;
+  Bitmap.SetSize(200, 200);
+  int Cursor = 0;
+  EXPECT_NO_THROW(Loaded.DrawPage(0, Bitmap.Canvas(), 1, 1, 0, 0));
+  EXPECT_NO_THROW(Loaded.ObjectOver(0, 10, 50, 0, 0, 1, 0, 0, false, Cursor, false));
+  EXPECT_NO_THROW(Loaded.ObjectOver(0, 10, 50, 0, 0, 1, 0, 0, true, Cursor, false));
+  EXPECT_GT(Loaded.PageSize(0).X, 0);
+  EXPECT_EQ(Loaded.ShowablePage(0), nullptr);
+  EXPECT_THROW(Loaded.Page(0), Exception);
+  // A page written whole (as an edited page is) that cannot be read back: the same.
+  Store.ModifyPage(0, Store.Page(0));
+  TMemoryStream Whole;
+  Store.SaveToStream(&Whole);
+  Text = StreamText(Whole);
+  const size_t Memo = Text.find("<TvqrMemoView", Text.find("<previewpages"));
+  ASSERT_NE(Memo, std::string::npos) << Text;
+  Text.replace(Memo, 13, "<TNoSuchClass");
+  TMemoryStream W;
+  W.WriteBuffer(Text.data(), static_cast<Int64>(Text.size()));
+  W.SetPosition(0);
+  TvqrPreviewPages Edited(nullptr);
+  Edited.LoadFromStream(&W);
+  EXPECT_NO_THROW(Edited.DrawPage(0, Bitmap.Canvas(), 1, 1, 0, 0));
+  EXPECT_NO_THROW(Edited.PageSize(0));
 }
 
 TEST_F(PreviewPagesTest, OnlyWebAndMailLinksOpen) {

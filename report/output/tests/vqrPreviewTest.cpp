@@ -21,6 +21,7 @@
 #include "report/core/vqrDsgnIntf.h"
 #include "report/core/vqrPreviewPages.h"
 #include "report/core/vqrRes.h"
+#include "report/core/vqrUtils.h"
 #include "report/output/vqrCtrls.h"
 #include "report/output/vqrDock.h"
 #include "report/output/vqrOutputModule.h"
@@ -570,18 +571,104 @@ TEST(vqrPreview, ClosingDuringARunIsRefusedAndCancelsTheRun) {
   EXPECT_FALSE(W->Visible());
 }
 
-TEST(vqrPreview, ADamagedFileIsAnErrorWithPageOneAndAnEmptyOutline) {
+std::string FileText(const std::string& Name) {
+  std::string Text;
+  if (FILE* File = fopen(Name.c_str(), "rb")) {
+    char Buffer[4096];
+    for (size_t N; (N = fread(Buffer, 1, sizeof Buffer, File)) > 0;) Text.append(Buffer, N);
+    fclose(File);
+  }
+  return Text;
+}
+
+void WriteFile(const std::string& Name, const std::string& Text) {
+  FILE* File = fopen(Name.c_str(), "wb");
+  fwrite(Text.data(), 1, Text.size(), File);
+  fclose(File);
+}
+
+// A file that cannot be read, cut anywhere or naming a source page it lacks, is told in one
+// box naming it; the preview keeps the pages, page number and outline it showed.
+TEST(vqrPreview, ADamagedFileIsToldOnceAndThePagesShownStay) {
   PreviewFixture F({{u"a"}, {u"b"}});
   TvqrPreview* P = F.Open()->PreviewControl();
+  const std::string Saved = "/tmp/vorenta-preview-saved.vt3", Name = "/tmp/vorenta-damaged.vt3";
+  P->SaveToFile(Utf8ToString(Saved));
+  const std::string Text = FileText(Saved);
+  // The first page's item named for a source page the file does not hold, its tags matching.
+  std::string NoSource = Text;
+  NoSource.replace(NoSource.find("</page0>"), 8, "</page3>");
+  NoSource.replace(NoSource.find("<page0>"), 7, "<page3>");
+  std::vector<std::string> Files{"\x1f\x8b not a prepared report", NoSource};
+  for (size_t Cut = 0; Cut + 1 < Text.size(); Cut += Text.size() / 7) Files.push_back(Text.substr(0, Cut));
   P->SetPageNo(2);
-  const std::string Name = "/tmp/vorenta-damaged.vt3";
-  FILE* File = fopen(Name.c_str(), "wb");
-  fputs("\x1f\x8b not a prepared report", File);
-  fclose(File);
-  EXPECT_THROW(P->LoadFromFile(Utf8ToString(Name)), Exception);
-  EXPECT_LE(P->PageNo(), 1);
-  EXPECT_EQ(P->OutlineTree->Items()->Count(), 0);
-  EXPECT_FALSE(P->Locked());
+  std::vector<String> Boxes;
+  SetErrorBoxHandler([&Boxes](const String&, const String& Box) { Boxes.push_back(Box); });
+  for (const std::string& Data : Files) {
+    WriteFile(Name, Data);
+    Boxes.clear();
+    P->LoadFromFile(Utf8ToString(Name));
+    ASSERT_EQ(Boxes.size(), 1u) << Data.size();
+    EXPECT_NE(Boxes[0].find(u"Не удалось прочитать файл \"/tmp/vorenta-damaged.vt3\""), String::npos)
+        << ToUtf8(Boxes[0]);
+    EXPECT_EQ(P->PageCount(), 2);
+    EXPECT_EQ(P->PageNo(), 2);
+    EXPECT_EQ(P->Workspace->PageList().Count(), 2);
+    EXPECT_FALSE(P->Locked());
+  }
+  EXPECT_NE(Boxes[0].find(u"файл повреждён или обрезан"), String::npos) << ToUtf8(Boxes[0]);
+  Boxes.clear();
+  P->LoadFromFile(u"/tmp/vorenta-no-such-file.vt3");
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_NE(Boxes[0].find(u"файл не удаётся открыть"), String::npos) << ToUtf8(Boxes[0]);
+  WriteFile(Name, NoSource);
+  Boxes.clear();
+  P->LoadFromFile(Utf8ToString(Name));
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_NE(Boxes[0].find(u"страница 1 ссылается на исходную страницу «3», которой в файле нет"), String::npos)
+      << ToUtf8(Boxes[0]);
+  SetErrorBoxHandler(nullptr);
+  remove(Name.c_str());
+  remove(Saved.c_str());
+}
+
+// Painting and the mouse over a page whose objects cannot be rebuilt draw nothing and raise
+// nothing; every other page is shown.
+TEST(vqrPreview, APageThatCannotBeRebuiltIsPaintedEmpty) {
+  PreviewFixture F({{u"a"}, {u"b"}});
+  TvqrPreview* P = F.Open()->PreviewControl();
+  const std::string Name = "/tmp/vorenta-unbuildable.vt3";
+  P->SaveToFile(Utf8ToString(Name));
+  std::string Text = FileText(Name);
+  const size_t Second = Text.find("<page0", Text.find("<page0>") + 1);
+  ASSERT_NE(Second, std::string::npos) << Text;
+  // The page's first text object (an element without children) named for no class.
+  const size_t Object = Text.find("<m", Second);
+  ASSERT_NE(Object, std::string::npos) << Text;
+  Text.replace(Object + 1, Text.find(' ', Object) - Object - 1, "TNoSuchClass");
+  WriteFile(Name, Text);
+  std::vector<String> Boxes;
+  SetErrorBoxHandler([&Boxes](const String&, const String& Box) { Boxes.push_back(Box); });
+  P->LoadFromFile(Utf8ToString(Name));
+  SetErrorBoxHandler(nullptr);
+  EXPECT_TRUE(Boxes.empty());
+  ASSERT_EQ(P->PageCount(), 2);
+  TvqrPreviewWorkspace* W = P->Workspace;
+  TBitmap Face;
+  Face.SetSize(W->Width(), W->Height());
+  for (int Page : {2, 1, 2}) {
+    P->SetPageNo(Page);
+    const TRect B = W->PageList().GetPageBounds(Page - 1, W->ClientWidth(), W->Zoom, false);
+    const int X = B.Left - W->Offset().X + 40, Y = B.Top - W->Offset().Y + 60;
+    EXPECT_NO_THROW(W->PaintTo(Face.Canvas(), 0, 0)) << Page;
+    EXPECT_NO_THROW(W->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(X, Y))) << Page;
+    EXPECT_NO_THROW(W->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, Y))) << Page;
+    EXPECT_NO_THROW(W->Perform(WM_LBUTTONUP, 0, MAKELPARAM(X, Y))) << Page;
+    EXPECT_NO_THROW(P->SetPosition(Page, 10)) << Page;
+    EXPECT_NO_THROW(P->GetTopPosition()) << Page;
+  }
+  EXPECT_NE(F.Store()->ShowablePage(0), nullptr);
+  EXPECT_EQ(F.Store()->ShowablePage(1), nullptr);
   remove(Name.c_str());
 }
 
