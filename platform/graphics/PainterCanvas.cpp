@@ -35,6 +35,7 @@
 #include "platform/graphics/GlyphCache.h"
 #include "platform/graphics/GlyphRaster.h"
 #include "platform/graphics/LineLayout.h"
+#include "platform/graphics/PdfTextMap.h"
 
 namespace {
 
@@ -442,6 +443,10 @@ const QRawFont* PdfTextFont(const TTextFace& Face) {
 // gives it. A joined Arabic form, a ligature or a letter composed with its mark would read back
 // as a presentation form or another letter, so such a run gets its text written apart.
 bool GlyphsReadBack(const TDeviceText& T) {
+  // Qt's writer maps glyphs back only to characters of the basic plane: a run with characters
+  // beyond it gets its text written apart, where the writer's text maps are completed.
+  if (std::any_of(T.Text.begin(), T.Text.end(), [](char16_t C) { return C >= 0xD800 && C < 0xE000; }))
+    return false;
   const bool RightToLeft = (T.Options & ETO_RTLREADING) != 0;
   if (!NeedsLayout(T.Text, RightToLeft)) return true;
   auto& Service = TFontService::Instance();
@@ -456,14 +461,40 @@ bool GlyphsReadBack(const TDeviceText& T) {
   return true;
 }
 
-// Glyphs for a PDF painter, one run per face in the order the faces come.
+std::map<const QPaintDevice*, TPdfTextLog*>& PdfTextLogs() {
+  static std::map<const QPaintDevice*, TPdfTextLog*> Logs;
+  return Logs;
+}
+
+// The PostScript name (name 6) of a face's "name" table, as a PDF writer names the font.
+std::string PostScriptName(const QByteArray& Table) {
+  const auto U16 = [&](int At) {
+    return At + 2 <= Table.size() ? (std::uint8_t(Table[At]) << 8) | std::uint8_t(Table[At + 1]) : 0;
+  };
+  const int Count = U16(2), Strings = U16(4);
+  for (int I = 0; I < Count; ++I) {
+    const int Record = 6 + 12 * I;
+    const int Platform = U16(Record), Id = U16(Record + 6), Length = U16(Record + 8);
+    const int Offset = Strings + U16(Record + 10);
+    if (Id != 6 || Offset + Length > Table.size()) continue;
+    std::string Name;
+    const int Step = Platform == 1 ? 1 : 2;
+    for (int C = Offset + Step - 1; C < Offset + Length; C += Step) Name += Table[C];
+    return Name;
+  }
+  return {};
+}
+
+// Glyphs for a PDF painter, one run per face in the order the faces come; Text: the
+// characters a glyph stands for where the writer cannot map it back (beyond the basic plane).
 class TPdfGlyphRuns {
 public:
-  void Add(const TTextFace& Face, std::uint32_t Glyph, QPointF At) {
+  void Add(const TTextFace& Face, std::uint32_t Glyph, QPointF At, std::u16string Text = {}) {
     auto It = std::find_if(FRuns.begin(), FRuns.end(), [&](const TRun& R) { return R.Face == &Face; });
-    if (It == FRuns.end()) It = FRuns.insert(FRuns.end(), TRun{&Face, {}, {}});
+    if (It == FRuns.end()) It = FRuns.insert(FRuns.end(), TRun{&Face, {}, {}, {}});
     It->Glyphs.append(Glyph);
     It->Positions.append(At);
+    It->Texts.push_back(std::move(Text));
   }
 
   // True when every face has an embeddable match (nothing is drawn otherwise).
@@ -482,6 +513,7 @@ public:
       Run.setGlyphIndexes(R.Glyphs);
       Run.setPositions(R.Positions);
       P.drawGlyphRun(QPointF(0, Ascent), Run);
+      Log(P, R, *Font);
     }
   }
 
@@ -490,7 +522,22 @@ private:
     const TTextFace* Face;
     QList<quint32> Glyphs;
     QList<QPointF> Positions;
+    std::vector<std::u16string> Texts;
   };
+
+  static void Log(const QPainter& P, const TRun& R, const QRawFont& Font) {
+    const auto It = PdfTextLogs().find(P.device());
+    if (It == PdfTextLogs().end()) return;
+    const QByteArray Names = Font.fontTable("name");
+    const std::string Key = R.Face->Path + '#' + std::string(Names.constData(), std::size_t(Names.size()));
+    const auto GlyphOf = [Font](char32_t C) -> std::uint32_t {
+      const QList<quint32> G = Font.glyphIndexesForString(QString::fromUcs4(&C, 1));
+      return G.size() == 1 ? G.front() : 0;
+    };
+    const std::string Name = PostScriptName(Names);
+    for (qsizetype I = 0; I < R.Glyphs.size(); ++I)
+      It->second->Drawn(Key, Name, GlyphOf, R.Glyphs[I], R.Texts[std::size_t(I)]);
+  }
   std::vector<TRun> FRuns;
 };
 
@@ -514,6 +561,7 @@ void WriteHiddenText(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
       const TTextFace* Face;
       std::uint32_t Glyph;
       double Advance;
+      char32_t Code;
     };
     std::vector<TChar> Chars;
     double Sum = 0;
@@ -528,7 +576,7 @@ void WriteHiddenText(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
       const QRawFont* Font = PdfTextFont(*Draw);
       if (Glyph == 0 || !Font) continue;
       const QList<QPointF> Advance = Font->advancesForGlyphIndexes(QList<quint32>{Glyph});
-      Chars.push_back({Draw, Glyph, Advance.isEmpty() ? 0.0 : Advance.front().x()});
+      Chars.push_back({Draw, Glyph, Advance.isEmpty() ? 0.0 : Advance.front().x(), *Code});
       Sum += Chars.back().Advance;
     }
     if (Chars.empty() || Sum <= 0) return;
@@ -539,7 +587,9 @@ void WriteHiddenText(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
     TPdfGlyphRuns Runs;
     double X = 0;
     for (const TChar& C : Chars) {
-      Runs.Add(*C.Face, C.Glyph, QPointF(X, 0));
+      std::u16string Text;
+      if (C.Code > 0xFFFF) Text = {char16_t(0xD800 + ((C.Code - 0x10000) >> 10)), char16_t(0xDC00 + (C.Code & 0x3FF))};
+      Runs.Add(*C.Face, C.Glyph, QPointF(X, 0), std::move(Text));
       X += C.Advance;
     }
     P.save();
@@ -557,11 +607,15 @@ void WriteHiddenText(QPainter& P, const TDeviceText& T, const TTextFace& Face) {
       WriteCluster(C.Start, C.Length, Lefts[I], Right, C.RightToLeft);
     }
   } else {
+    // One cluster per character: a surrogate pair is one character, not two halves.
     int X = 0;
-    for (std::size_t I = 0; I < T.Text.size(); ++I) {
-      const int Advance = I < T.Advances.size() ? T.Advances[I] : 0;
-      WriteCluster(int(I), 1, X, X + Advance, false);
+    for (std::size_t I = 0; I < T.Text.size();) {
+      const std::size_t Units = CodeAt(T.Text, I) > char32_t(0xFFFF) ? 2 : 1;
+      int Advance = 0;
+      for (std::size_t U = I; U < I + Units; ++U) Advance += U < T.Advances.size() ? T.Advances[U] : 0;
+      WriteCluster(int(I), int(Units), X, X + Advance, false);
       X += Advance;
+      I += Units;
     }
   }
 }
@@ -1061,6 +1115,11 @@ void SetThinLineClipping(bool On) { GThinLineClipping = On; }
 
 std::unique_ptr<TCanvasDevice> CreateImageDevice(QImage* Image) {
   return std::make_unique<TPainterDevice>(Image, nullptr, ckBitmap, TSize{}, 96);
+}
+
+void SetPdfTextLog(const QPaintDevice* Device, TPdfTextLog* Log) {
+  if (Log) PdfTextLogs()[Device] = Log;
+  else PdfTextLogs().erase(Device);
 }
 
 std::unique_ptr<TCanvasDevice> CreatePainterDevice(QPainter* Painter, TCanvasKind Kind, TSize Size,

@@ -7,7 +7,9 @@
 #include "platform/graphics/Canvas.h"
 
 class QImage;
+class QPaintDevice;
 class QPainter;
+class TPdfTextLog;
 
 // A device drawing into Image (a painter is opened per call); the image stays the caller's.
 std::unique_ptr<TCanvasDevice> CreateImageDevice(QImage* Image);
@@ -15,6 +17,10 @@ std::unique_ptr<TCanvasDevice> CreateImageDevice(QImage* Image);
 // page) on a surface of Size pixels at PixelsPerInch; the painter's own clip stays in force.
 std::unique_ptr<TCanvasDevice> CreatePainterDevice(QPainter* Painter, TCanvasKind Kind, TSize Size,
                                                    int PixelsPerInch = 96);
+
+// Text drawn on a PDF painter whose device is Device is logged in Log (glyphs in the order the
+// writer numbers them, with the characters it cannot map back); nullptr: no longer.
+void SetPdfTextLog(const QPaintDevice* Device, TPdfTextLog* Log);
 
 // Thin lines leave out, unmade, their horizontal and vertical stretches outside the device (on
 // by default); off, every pixel is made and the painter drops those outside.

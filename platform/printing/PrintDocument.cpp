@@ -1,4 +1,5 @@
-// PrintDocument.cpp - the recorded document: QPainter on QPdfWriter into memory.
+// PrintDocument.cpp - the recorded document: QPainter on QPdfWriter into memory, its fonts'
+// text maps completed with the characters Qt's writer cannot map back (PdfTextMap.h).
 #include "platform/printing/PrintDocument.h"
 
 #include <QBuffer>
@@ -9,6 +10,7 @@
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/PainterCanvas.h"
+#include "platform/graphics/PdfTextMap.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ struct TPrintDocument::Impl {
   QBuffer Buffer{&Data};
   std::unique_ptr<QPdfWriter> Writer;
   QPainter Painter;
+  TPdfTextLog TextLog;
   int Pages = 0;
 };
 
@@ -33,6 +36,7 @@ TPrintDocument::TPrintDocument(int Dpi) : FImpl(std::make_unique<Impl>()) {
 }
 
 TPrintDocument::~TPrintDocument() {
+  if (FImpl->Writer) SetPdfTextLog(FImpl->Writer.get(), nullptr);
   if (FImpl->Painter.isActive()) FImpl->Painter.end();
 }
 
@@ -47,6 +51,7 @@ void TPrintDocument::BeginPage(TCanvas* Canvas, double WidthMm, double HeightMm,
     D.Writer->setResolution(D.Dpi);
     D.Writer->setCreator(QStringLiteral("Vorenta"));
     D.Writer->setPageLayout(Layout);
+    SetPdfTextLog(D.Writer.get(), &D.TextLog);
     D.Painter.begin(D.Writer.get());
   } else {
     D.Writer->setPageLayout(Layout);
@@ -72,7 +77,8 @@ std::string TPrintDocument::Finish() {
   Impl& D = *FImpl;
   if (!D.Writer) return std::string();
   D.Painter.end();
+  SetPdfTextLog(D.Writer.get(), nullptr);
   D.Writer.reset();
   D.Buffer.close();
-  return std::string(D.Data.constData(), static_cast<size_t>(D.Data.size()));
+  return D.TextLog.Complete(std::string(D.Data.constData(), static_cast<size_t>(D.Data.size())));
 }

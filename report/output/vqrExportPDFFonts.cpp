@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/PdfTextMap.h"
 #include "report/output/vqrExportPDF_p.h"
 #include "report/output/vqrPDFFont.h"
 #include "report/output/vqrPDFFontProgram.h"
@@ -14,13 +15,10 @@ using namespace vqrpdf;
 
 namespace {
 
-// A text map's "beginbfchar" block holds at most this many entries.
-constexpr std::size_t kBfCharBlock = 100;
-
 std::string ToUnicodeMap(const TvqrPDFFont& Font, const std::string& Name) {
-  std::vector<const TvqrPDFFont::TUsedGlyph*> Mapped;
+  std::vector<TPdfTextMapEntry> Mapped;
   for (const auto& G : Font.UsedGlyphs())
-    if (!G.Text.empty()) Mapped.push_back(&G);
+    if (!G.Text.empty()) Mapped.push_back({G.Id, G.Text});
   std::string Cmap =
       "/CIDInit /ProcSet findresource begin\r\n12 dict begin\r\nbegincmap\r\n/CIDSystemInfo\r\n"
       "<< /Registry (Adobe)\r\n/Ordering (UCS)\r\n/Supplement 0\r\n>> def\r\n";
@@ -29,17 +27,7 @@ std::string ToUnicodeMap(const TvqrPDFFont& Font, const std::string& Name) {
     if (C == ',') C = '+';
   Cmap += "/CMapName /" + CmapName + " def\r\n/CMapType 2 def\r\n1 begincodespacerange\r\n"
           "<0000> <FFFF>\r\nendcodespacerange\r\n";
-  for (std::size_t From = 0; From < Mapped.size(); From += kBfCharBlock) {
-    const std::size_t To = std::min(Mapped.size(), From + kBfCharBlock);
-    Cmap += Dec(To - From) + " beginbfchar\r\n";
-    for (std::size_t I = From; I < To; ++I)
-      Cmap.append("<")
-          .append(HexOfUnicodeText(std::u16string(1, char16_t(Mapped[I]->Id))))
-          .append("> <")
-          .append(HexOfUnicodeText(Mapped[I]->Text))
-          .append(">\r\n");
-    Cmap += "endbfchar\r\n";
-  }
+  Cmap += PdfBfCharBlocks(Mapped, "\r\n");
   Cmap += "endcmap\r\nCMapName currentdict /CMap defineresource pop\r\nend\r\nend\r\n";
   return Cmap;
 }

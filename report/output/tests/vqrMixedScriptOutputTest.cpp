@@ -297,3 +297,33 @@ TEST(MixedScriptOutput, FacesOfAFontCollectionPrintAndExportAsText) {
   }
   FreePrinterList();
 }
+
+// A character outside the basic plane reads back from the printed job as from the exported
+// file: drawn with a face that has it, and drawn by the fallback face for one that lacks it.
+TEST(MixedScriptOutput, ACharacterBeyondTheBasicPlaneReadsBackPrintedAndExported) {
+  TCupsFixture Cups;
+  const std::string Why = Cups.Start();
+  if (Why == TCupsFixture::Skipped) GTEST_SKIP() << Why;
+  ASSERT_TRUE(Why.empty()) << Why;
+  InitControls();
+  Application->Initialize();
+  PinFontsForTests();
+  TSingleViewReport R;
+  const char* Lines[] = {"Tint \U0001F600 ok", "Mix \U0001F600\U0001F600 \u0416 done"};
+  for (int I = 0; I < 2; ++I) {
+    auto* M = R.Add<TvqrMemoView>();
+    M->SetBounds(20, 20 + 40 * I, 500, 30);
+    M->Font()->SetName(I == 0 ? u"DejaVu Sans" : u"Arial");
+    M->Font()->SetSize(14);
+    M->SetText(Utf8ToString(Lines[I]));
+  }
+  R.Store(1);
+  const std::string Exported = Cups.Folder() + "/export.pdf";
+  ASSERT_NO_FATAL_FAILURE(ExportAndPrint(R, Cups, Exported));
+  for (const std::string& Pdf : {Exported, Cups.Output()}) {
+    SCOPED_TRACE(Pdf);
+    const std::string Text = CommandOutput("pdftotext '" + Pdf + "' - 2>/dev/null");
+    for (const char* Line : Lines) EXPECT_NE(Text.find(Line), std::string::npos) << Line << " in " << Text;
+  }
+  FreePrinterList();
+}
