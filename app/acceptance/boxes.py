@@ -23,14 +23,16 @@ def no_window_for(day, seconds, before, what, allowed=()):
         time.sleep(0.1)
 
 
-def read_box(day, what, title=APP_TITLE, then=()):
+def read_box(day, what, title=APP_TITLE, then=(), alongside=()):
     """Waits for the one box, copies it with Ctrl+C, answers it with Enter; then for two
-    seconds no other window opens (but those titled as in then). Returns the box's text
-    (without caption and buttons)."""
+    seconds no other window opens (but those titled as in then). Windows titled as in
+    alongside may stay open beside the box. Returns the box's text (without caption and
+    buttons)."""
     box = day.x.wait_window(title, 15)
     settle(day.x)
     day.shot(f"box-{what}")
-    others = [w.title for w in day.x.windows() if not w.popup and w.id != box.id and w.title != MAIN_TITLE]
+    others = [w.title for w in day.x.windows()
+              if not w.popup and w.id != box.id and w.title != MAIN_TITLE and w.title not in alongside]
     check(not others, f"with the box of {what} the program shows {others}")
     subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], check=True)
     day.x.key("ctrl+c")

@@ -67,7 +67,7 @@ def damaged_files(day):
         with open(path, "wb") as f:
             f.write(data)
         file_dialog(day, "ctrl+o", path, name)
-        text = read_box(day, name)
+        text = read_box(day, name, alongside=(win.title,))
         check_russian(text, name)
         check(f'"{path}"' in text, f"the box of {name} does not name {path}: {text!r}")
         if name == "pages-without-source":
@@ -92,4 +92,5 @@ def damaged_files(day):
 
 if __name__ == "__main__":
     sys.exit(run([Case("damaged prepared report", damaged_files,
-                       "one Russian box naming each file, the page kept, Escape and Выход work")]))
+                       "one Russian box naming each file, the page kept, Escape and Выход work")],
+                 1024, 768))
