@@ -156,7 +156,15 @@ void TksDesignator::BindLate() {
   if (!FLateBindingXmlSource) return;
   std::unique_ptr<TksXMLItem> Source = std::move(FLateBindingXmlSource);
   TksILParser P(FProgram);
-  std::unique_ptr<TksDesignator> D(P.DoDesignator(Source.get(), FProgram));
+  std::unique_ptr<TksDesignator> D;
+  try {
+    D.reset(P.DoDesignator(Source.get(), FProgram));
+  } catch (...) {
+    // Not bound (the object was gone): the next evaluation binds again and fails alike, instead
+    // of reading what was bound so far.
+    FLateBindingXmlSource = std::move(Source);
+    throw;
+  }
   Borrow(D.get());
 }
 

@@ -92,6 +92,18 @@ const TCrossCase kCross[] = {
     {"report expression",
      {u"begin Out(<Total>) end.", u"{ Out(<Total>); }", u"Out(<Total>);", u"Out(<Total>)"},
      "Get:Total"},
+    // A member of a freed object read from one place twice: an error each time, never the
+    // object's handle (a late-bound member that failed to bind once read its object after).
+    {"a freed object's member read again",
+     {u"var l: TStringList; i: Integer; begin l := TStringList.Create; l.Free;\r\n"
+      u"  for i := 1 to 2 do try Out(l.Count) except Out('gone') end end.",
+      u"{ TStringList l = TStringList.Create(); l.Free();\r\n"
+      u"  for (int i = 1; i <= 2; i++) { try { Out(l.Count); } except { Out(\"gone\"); } } }",
+      u"l = TStringList.Create(); l.Free();\r\n"
+      u"for (i = 1; i <= 2; i++) { try { Out(l.Count); } except { Out(\"gone\"); } }",
+      u"l = TStringList.Create()\r\nl.Free\r\nFor i = 1 To 2\r\n  Try\r\n    Out(l.Count)\r\n  Catch\r\n"
+      u"    Out(\"gone\")\r\n  End Try\r\nNext"},
+     "gone gone"},
 };
 
 }  // namespace
