@@ -159,23 +159,11 @@ TksFreeHooks& FreeHooks() {
   static TksFreeHooks Hooks;
   return Hooks;
 }
-// The busy objects, by handle (a host call may see its object freed by the host), innermost
-// last: those whose event handler runs now, and those a host method works on.
-std::vector<TObjectHandle>& BusyObjects() {
-  static std::vector<TObjectHandle> List;
-  return List;
-}
 // The objects the host works through as a whole now (a running report), innermost last.
 std::vector<TObject*>& ObjectsInUse() {
   static std::vector<TObject*> List;
   return List;
 }
-// Frees put off until their objects are no longer busy, by handle, oldest first.
-std::vector<TObjectHandle>& Deferred() {
-  static std::vector<TObjectHandle> List;
-  return List;
-}
-bool SweepAsked = false;
 // Objects a script made that left it: passed to the host, which may keep them.
 std::unordered_set<std::uint64_t>& HandedOver() {
   static std::unordered_set<std::uint64_t> Set;
@@ -219,14 +207,6 @@ bool Holds(TObject* Outer, TObject* Inner) {
   return false;
 }
 
-// An event of Obj, or of something Obj holds, is running, or a host method works on one of
-// them: freeing Obj now would free it under the code that goes on with it.
-bool Busy(TObject* Obj) {
-  for (TObjectHandle H : BusyObjects())
-    if (TObject* B = Alive(H); B && Holds(Obj, B)) return true;
-  return false;
-}
-
 // Obj is an object the host works through now, is inside one or holds one.
 bool InUse(TObject* Obj) {
   for (TObject* U : ObjectsInUse())
@@ -239,33 +219,19 @@ bool BeingDestroyed(TObject* Obj) {
   return C && C->ComponentState().Contains(csDestroying);
 }
 
+// Frees Obj, or, while it is busy (an event of it or of something it holds runs, or a host
+// method works on one of them), has it freed as the last of those returns (InUse.h). Until
+// then it stays the script's.
 void DeleteNow(TObject* Obj) {
+  if (PutOffFree(Obj)) return;
   const std::uint64_t H = HandleNumber(Obj);
   ScriptCreated().erase(H);
   Kept().erase(H);
   HandedOver().erase(H);
   GivenTo().erase(H);
-  std::erase(Deferred(), static_cast<TObjectHandle>(H));
   delete Obj;  // its destructor releases the handle
 }
 
-// Puts the free of a busy object off; false when there is no loop to free it later.
-bool Defer(TObject* Obj) {
-  if (!FreeHooks().FreeSoon) return false;
-  const auto H = static_cast<TObjectHandle>(HandleNumber(Obj));
-  if (std::find(Deferred().begin(), Deferred().end(), H) == Deferred().end()) Deferred().push_back(H);
-  return true;
-}
-
-// Something stopped being busy: the loop frees what waited for it on its next round.
-void AskSweep() {
-  if (SweepAsked || Deferred().empty() || !FreeHooks().FreeSoon) return;
-  for (TObjectHandle H : Deferred())
-    if (TObject* Obj = Alive(H); Obj && !Busy(Obj) && !InUse(Obj)) {
-      SweepAsked = FreeHooks().FreeSoon();
-      return;
-    }
-}
 void Give(std::uint64_t H, std::uint64_t Receiver) {
   if (!ScriptCreated().count(H)) return;  // not the script's to give
   if (Receiver == 0 || Receiver == H || !ScriptCreated().count(Receiver)) {
@@ -331,44 +297,17 @@ void ksSetFreeHooks(const TksFreeHooks& Hooks) { FreeHooks() = Hooks; }
 
 TksObjectInUse::TksObjectInUse(TObject* Obj) { ObjectsInUse().push_back(Obj); }
 
-TksObjectInUse::~TksObjectInUse() {
-  ObjectsInUse().pop_back();
-  AskSweep();
-}
+TksObjectInUse::~TksObjectInUse() { ObjectsInUse().pop_back(); }
 
-TksObjectBusy::TksObjectBusy(TObjectHandle Handle) : FMarked(Handle != TObjectHandle::Nil) {
-  if (FMarked) BusyObjects().push_back(Handle);
-}
-
-TksObjectBusy::~TksObjectBusy() {
-  if (!FMarked) return;
-  BusyObjects().pop_back();
-  if (!Deferred().empty()) AskSweep();
-}
+TksObjectBusy::TksObjectBusy(TObjectHandle Handle)
+    : FUse(Handle == TObjectHandle::Nil ? nullptr : Alive(Handle)) {}
 
 void ksFreeObject(TObject* Obj) {
   if (!Obj) return;
   if (!ScriptMayFree(Obj)) throw EInvalidOperation(u"Cannot free an object the host owns");
   // Not put off: the work goes on pumping messages, and the loop would free it meanwhile.
   if (InUse(Obj)) throw EInvalidOperation(u"Cannot free an object while it is in use");
-  if (Busy(Obj)) {
-    if (!Defer(Obj)) throw EInvalidOperation(u"Cannot free an object while its event runs");
-    return;
-  }
   DeleteNow(Obj);
-}
-
-void ksFreeDeferred() {
-  SweepAsked = false;
-  std::vector<TObjectHandle> Now;
-  Now.swap(Deferred());
-  for (TObjectHandle H : Now) {
-    TObject* Obj = Alive(H);
-    if (!Obj || BeingDestroyed(Obj)) continue;  // gone, or going, another way
-    // Still busy (an event began again since it was asked): the end of that event asks again.
-    if (Busy(Obj) || InUse(Obj)) Deferred().push_back(H);
-    else DeleteNow(Obj);
-  }
 }
 
 bool ksFreeIfNeverLeft(TObject* Obj, const std::unordered_set<std::uint64_t>& HeldElsewhere) {
@@ -377,7 +316,6 @@ bool ksFreeIfNeverLeft(TObject* Obj, const std::unordered_set<std::uint64_t>& He
   // Its owner goes with the script and frees it.
   if (auto* C = dynamic_cast<TComponent*>(Obj); C && C->Owner()) return false;
   if (InUse(Obj) || BeingDestroyed(Obj)) return false;
-  if (Busy(Obj)) return Defer(Obj);
   DeleteNow(Obj);
   return true;
 }
@@ -393,6 +331,7 @@ TksPropertyHelper::TksPropertyHelper(TksClassRef AClass, const TPropInfo* AProp)
 Variant TksPropertyHelper::GetValue() {
   Variant V = Variant::MakeNull();
   TObject* Obj = ParentObject();
+  const TInUse Use(Obj);  // a getter may fire events, and their handlers free
   if (FPropInfo) {
     if (!Obj) return V;
     const TPropInfo* P = PropertyOn(Obj, FClassRef, FPropInfo);
@@ -406,14 +345,16 @@ Variant TksPropertyHelper::GetValue() {
 
 void TksPropertyHelper::SetValue(const Variant& Value) {
   if (FIsReadOnly) return;
-  if (Value.IsHandle() || Value.IsArray()) ksHandOver(Value, ParentObject());
+  TObject* Parent = ParentObject();
+  if (Value.IsHandle() || Value.IsArray()) ksHandOver(Value, Parent);
+  const TInUse Use(Parent);  // a setter may fire events, and their handlers free
   if (FPropInfo) {
-    TObject* Obj = WritableObject(ParentObject());
+    TObject* Obj = WritableObject(Parent);
     if (const TPropInfo* P = PropertyOn(Obj, FClassRef, FPropInfo)) WriteProperty(Obj, P, FTyp, Value);
     return;
   }
-  if (FOnSetValue) ksHostCall([&] { FOnSetValue(ParentObject(), FClassRef, FUppercaseName, Value); });
-  else if (FOnSetValueNew) ksHostCall([&] { FOnSetValueNew(ParentObject(), FClassRef, FUppercaseName, Value, this); });
+  if (FOnSetValue) ksHostCall([&] { FOnSetValue(Parent, FClassRef, FUppercaseName, Value); });
+  else if (FOnSetValueNew) ksHostCall([&] { FOnSetValueNew(Parent, FClassRef, FUppercaseName, Value, this); });
 }
 
 TksEventHelper::TksEventHelper(TksClassRef AClass, const TPropInfo* AProp)

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/classes/InUse.h"
 #include "platform/rtl/Exceptions.h"
 #include "script/ks_iinterpreter_objects.h"
 
@@ -28,23 +29,18 @@ TObject* ksVariantToObject(const Variant& Value, TClass Expected = nullptr);
 // owner (the host frees it). An object the host works through now (TksObjectInUse), anything
 // in it and anything holding it raise "Cannot free an object while it is in use". An object
 // that is busy (an event of it, or of something it holds, is running, or a host method runs
-// on it, as ShowModal does) is freed later: once the last of those has returned, the loop's
-// next round frees it (TksFreeHooks::FreeSoon; without it the free raises EInvalidOperation).
-// Until then the code that fired the event, and any loop a handler turns, go on with a live
-// object; a free put off so is dropped when the object goes another way first.
+// on it, as ShowModal does: TksObjectBusy) is freed as the last of those returns, by the
+// platform's rule for objects in use (platform/classes/InUse.h). Until then the code that
+// fired the event, and any loop a handler turns, go on with a live object; a free put off so
+// is dropped when the object goes another way first.
 void ksFreeObject(TObject* Obj);
 void ksKeepObject(TObject* Obj);
 // Set by a binding library with windows: what holds an object besides its owner (a control's
-// parent), and how ksFreeDeferred is run on the message loop's next round (false when there is
-// no loop to ask).
+// parent).
 struct TksFreeHooks {
   TObject* (*Container)(TObject* Obj) = nullptr;
-  bool (*FreeSoon)() = nullptr;
 };
 void ksSetFreeHooks(const TksFreeHooks& Hooks);
-// Frees the objects whose free was put off and that are no longer busy; the others wait for
-// their events to return. The message loop runs it when FreeSoon asked.
-void ksFreeDeferred();
 // While it lasts, the host works through Obj and all it holds (a report reads its pages, bands
 // and views while it runs, prints or exports): a script's free of any of them is refused.
 class TksObjectInUse {
@@ -55,16 +51,14 @@ public:
   TksObjectInUse& operator=(const TksObjectInUse&) = delete;
 };
 // While it lasts, the object of Handle (Nil: none) is busy: an event of it runs, or a host
-// method works on it. A free of it, or of what holds it, waits until it ends.
+// method works on it. It is in use for the platform: a free of it, or of what holds it, from
+// the script or the host, waits until it ends.
 class TksObjectBusy {
 public:
   explicit TksObjectBusy(TObjectHandle Handle);
-  ~TksObjectBusy();
-  TksObjectBusy(const TksObjectBusy&) = delete;
-  TksObjectBusy& operator=(const TksObjectBusy&) = delete;
 
 private:
-  bool FMarked;
+  TInUse FUse;
 };
 // Marks Obj as built by a script constructor, and as Script's to free when it ends (see
 // TksScript::KeepMadeObject).

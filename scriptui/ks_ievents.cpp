@@ -7,7 +7,6 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
-#include "platform/controls/PostedCalls.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 
@@ -145,18 +144,11 @@ void ksRegisterEventAdapters() {
   for (TksEventClass E :
        {&kMouse, &kMouseMove, &kKey, &kKeyPress, &kClose, &kCloseQuery, &kCanResize, &kIncludeItem, &kFDApply})
     if (std::find(List.begin(), List.end(), E) == List.end()) List.push_back(E);
-  // A control is held by its parent too; a script that frees an object during one of its
-  // events (or one of a control inside it) has it freed by the loop once the last of them
-  // has returned.
+  // A control is held by its parent too.
   TksFreeHooks Hooks;
   Hooks.Container = [](TObject* Obj) -> TObject* {
     auto* C = dynamic_cast<TControl*>(Obj);
     return C ? C->Parent() : nullptr;
-  };
-  Hooks.FreeSoon = [] {
-    if (!Application) return false;
-    PostCall(ksFreeDeferred);
-    return true;
   };
   ksSetFreeHooks(Hooks);
 }

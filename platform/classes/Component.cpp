@@ -6,6 +6,7 @@
 
 #include "platform/classes/ClassUtils_p.h"
 #include "platform/classes/Filer.h"
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/HashSlots.h"
 #include "platform/rtl/IndexSetAside.h"
@@ -120,7 +121,10 @@ TComponent::~TComponent() {
   if (FOwner) FOwner->RemoveComponent(this);
 }
 
+// A component in use, or holding one that is, goes when the use ends; a free asked for while
+// it waits, or while it is being freed, is that free (InUse.h).
 void TComponent::operator delete(TComponent* Self, std::destroying_delete_t) {
+  if (!StartFree(Self)) return;
   Self->SendRemovalNotices();
   void* Block = dynamic_cast<void*>(Self);
   Self->~TComponent();

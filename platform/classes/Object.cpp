@@ -1,6 +1,7 @@
 // Object.cpp - TObject and TPersistent.
 #include "platform/classes/Object.h"
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/Handles.h"
 #include "platform/rtl/SysUtils.h"
@@ -12,7 +13,10 @@ REGISTER_CLASS(TObject) {}
 TObject::TObject() { DefaultHandleRegistry(); }
 
 // A script or report may still hold a handle of this object: later uses of it fail cleanly.
-TObject::~TObject() { DefaultHandleRegistry().ReleaseObject(this); }
+TObject::~TObject() {
+  DefaultHandleRegistry().ReleaseObject(this);
+  ForgetObjectUse(this);
+}
 
 TClass TObject::ClassType() const { return ClassInfo(); }
 

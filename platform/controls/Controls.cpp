@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Controls_p.h"
@@ -153,7 +154,10 @@ TControl::~TControl() {
 
 // --- messages ------------------------------------------------------------------------------------
 
+// The control is in use while it handles the message: a handler's free of it, or of its form,
+// waits until the message is done (InUse.h).
 LRESULT TControl::Perform(unsigned Msg, WPARAM WParam, LPARAM LParam) {
+  const TInUse Use(this);
   TMessage M{Msg, WParam, LParam, 0};
   WindowProc(M);
   return M.Result;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Controls_p.h"
 #include "platform/controls/Forms.h"
@@ -62,6 +63,7 @@ void DragTo(TPoint Pos) {
   }
   TControl* Target = FindDragTarget(Pos, false);
   TControl* Old = D.Object->DragTarget();
+  const TInUse SourceUse(D.Control), TargetUse(Target);
   // A handler may end the drag (EndDrag) at any of the messages.
   if (Target != Old) {
     if (Old) SendDragMessage(dmDragLeave, Old, Pos);
@@ -82,6 +84,8 @@ void DragDone(bool Drop) {
   // The state is cleared first: the handlers below may start the next drag (or try to end
   // this one again).
   TDragObject* Object = D.Object;
+  // The source and the target stay until the end is told, whatever the drop's handler frees.
+  const TInUse SourceUse(D.Control), TargetUse(Object->DragTarget());
   std::unique_ptr<TDragObject> Owned = std::move(D.Owned);
   const bool Started = D.Started;
   const TCursor ScreenCursor = D.ScreenCursor;

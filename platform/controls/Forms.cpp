@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/classes/Filer.h"
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/CaptionBar.h"
@@ -536,6 +537,9 @@ TModalResult TCustomForm::ShowModal() {
   if (Visible() || !Enabled() || FFormState.Contains(fsModal) || FFormStyle == fsMDIChild)
     throw EInvalidOperation(u"Cannot make a visible window modal");
   ReleaseCapture();
+  // Freed while it runs (its own button, a timer, a Release still pending): it goes once the
+  // loop has ended and the window is put back.
+  const TInUse Use(this);
   FFormState << fsModal;
   TCustomForm* Previous = Screen->ActiveForm();
   // The other windows are switched off while the modal one shows (their Enabled stays); the

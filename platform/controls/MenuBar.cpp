@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/InUse.h"
 #include "platform/controls/Controls_p.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus_p.h"
@@ -94,6 +95,8 @@ TMenuItem* TMainMenu::FindAccelItem(Char C) const {
 
 TBarMenuExit TMainMenu::SelectBarItem(TMenuItem* Item, TPoint ScreenPos, const TBarItemAt& BarItemAt) {
   if (!Item || !Item->Enabled()) return {};
+  // The menu stays while its loop runs, whatever the items' handlers or a timer free.
+  const TInUse Use(this);
   // The item's OnClick comes first, so it can prepare the sub-items about to show.
   Item->Click();
   if (Item->Count() == 0) return {};

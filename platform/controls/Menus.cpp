@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPoint>
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Controls_p.h"
@@ -381,7 +382,10 @@ TPopupMenu::~TPopupMenu() = default;
 
 void TPopupMenu::SetChooser(TChooser Value) { Chooser() = std::move(Value); }
 
+// The menu, and whatever holds it, stays while its loop runs and the chosen item is clicked:
+// OnPopup or a timer may free the form meanwhile.
 void TPopupMenu::Popup(int X, int Y) {
+  const TInUse Use(this);
   FPopupPoint = {X, Y};
   if (FOnPopup) FOnPopup(this);
   TMenuItem* Chosen = nullptr;

@@ -1,6 +1,7 @@
 // Timer.cpp - TTimer over a hidden window's timer 1.
 #include "platform/controls/Timer.h"
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/WinApi.h"
 
@@ -51,5 +52,6 @@ void TTimer::UpdateTimer() {
 }
 
 void TTimer::Timer() {
+  const TInUse Use(this);  // the handler may free the timer or its owner
   if (FOnTimer) FOnTimer(this);
 }

@@ -3,6 +3,7 @@
 // WinApi.h that turn key presses and mouse actions into messages.
 #include "platform/controls/Controls.h"
 
+#include "platform/classes/InUse.h"
 #include "platform/controls/Controls_p.h"
 #include "platform/controls/DragDrop.h"
 #include "platform/controls/Forms.h"
@@ -467,6 +468,8 @@ void SimulateMouseDown(TMouseButton Button, TPoint ScreenPos, TShiftState Shift)
   }
   HWND Wnd = MouseTarget(ScreenPos);
   if (!Wnd) return;
+  // The press goes on to the window after its activation, which may free the form.
+  const TInUse Use(Wnd);
   // A press outside an open drop-down closes it and is swallowed with its release
   // (DropDownWindow.cpp).
   if (Application && Application->FilterOutsideClick(Wnd, ScreenPos)) {

@@ -433,23 +433,23 @@ TEST_F(FormsScript, ARaisingEventFiredWhileFreeingGoesToTheApplication) {
 }
 
 // A handler that frees its sender, or the form its sender is on: the free waits until the
-// event is done and the loop runs again; meanwhile the handler and the control that fired
-// the event go on with live objects.
+// event is done and the statement that fired it has returned; meanwhile the handler and the
+// control that fired the event go on with live objects.
 TEST_F(FormsScript, AHandlerFreeingItsSenderOrItsFormFreesItAfterTheEvent) {
   ASSERT_EQ(Run(u"var f: TForm; e: TEdit; c: TCheckBox;\r\n"
                 u"procedure Clicked(Sender: TObject); begin c.Free; Out('clicked ' + c.Name) end;\r\n"
                 u"procedure Changed(Sender: TObject); begin f.Free; e.Text := 'boom'; Out('changed') end;\r\n"
                 u"procedure Count; begin try Out(c.Name) except Out('gone') end end;\r\n"
-                u"procedure EditIt; begin e.OnChange := 'Changed'; e.Text := 'x'; Out(e.Text) end;\r\n"
+                u"procedure EditIt; begin e.OnChange := 'Changed'; e.Text := 'x'; try Out(e.Text) except Out('edit gone') end end;\r\n"
                 u"begin f := TForm.Create(nil); e := TEdit.Create(f); e.Parent := f; c := TCheckBox.Create(f);\r\n"
                 u"  c.Name := 'Box'; c.Parent := f; c.OnClick := 'Clicked'; c.Checked := True; Count end."),
-            "clicked Box Box");
+            "clicked Box gone");
   const int Forms = Screen->FormCount();
   Application->ProcessMessages();
   Script.CallFunction(u"Count");
   Script.CallFunction(u"EditIt");
-  EXPECT_EQ(StringToUtf8(Output), "clicked Box Box gone changed boom");
-  EXPECT_EQ(Screen->FormCount(), Forms);
+  EXPECT_EQ(StringToUtf8(Output), "clicked Box gone gone changed edit gone");
+  EXPECT_EQ(Screen->FormCount(), Forms - 1);
   Application->ProcessMessages();
   EXPECT_EQ(Screen->FormCount(), Forms - 1);
 }

@@ -18,6 +18,7 @@
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/Snapshot.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
@@ -51,45 +52,45 @@ struct FreeScript : ::testing::Test {
   std::unique_ptr<TksTestHost> Host;
 };
 
-// Kill frees the edit's form and turns the loop inside the edit's OnChange; Queue frees a form
-// whose OnDestroy turns the loop, and the main block frees that form first.
+// Kill frees the edit's form and turns the loop inside the edit's OnChange: the form stays until
+// the text is set; Queue frees a form whose OnDestroy turns the loop twice: one free.
 const char16_t* const kPumpingHandlers[] = {
     u"var f, g: TForm; e, d: TEdit;\r\n"
     u"procedure Kill(Sender: TObject); begin f.Free; Application.ProcessMessages; Out('pumped ' + e.Name) end;\r\n"
-    u"procedure Queue(Sender: TObject); begin g.Free; Out('queued') end;\r\n"
+    u"procedure Queue(Sender: TObject); begin g.Free; g.Free; Out('queued') end;\r\n"
     u"procedure Dying(Sender: TObject); begin Application.ProcessMessages; Out('dying') end;\r\n"
     u"procedure Gone; begin try Out(f.Name) except Out('gone') end end;\r\n"
     u"begin f := TForm.Create(nil); e := TEdit.Create(f); e.Name := 'E'; e.Parent := f; e.OnChange := 'Kill';\r\n"
-    u"  e.Text := 'x'; Out('after ' + e.Text);\r\n"
+    u"  e.Text := 'x'; Gone;\r\n"
     u"  g := TForm.Create(nil); d := TEdit.Create(g); d.Parent := g; g.OnDestroy := 'Dying'; d.OnChange := 'Queue';\r\n"
-    u"  d.Text := 'y'; g.Free; Out('freed') end.",
+    u"  d.Text := 'y'; Out('freed') end.",
     u"TForm f, g; TEdit e, d;\r\n"
     u"void Kill(TObject Sender) { f.Free(); Application.ProcessMessages(); Out(\"pumped \" + e.Name); }\r\n"
-    u"void Queue(TObject Sender) { g.Free(); Out(\"queued\"); }\r\n"
+    u"void Queue(TObject Sender) { g.Free(); g.Free(); Out(\"queued\"); }\r\n"
     u"void Dying(TObject Sender) { Application.ProcessMessages(); Out(\"dying\"); }\r\n"
     u"void Gone() { try { Out(f.Name); } except { Out(\"gone\"); } }\r\n"
     u"{ f = TForm.Create(nil); e = TEdit.Create(f); e.Name = \"E\"; e.Parent = f; e.OnChange = \"Kill\";\r\n"
-    u"  e.Text = \"x\"; Out(\"after \" + e.Text);\r\n"
+    u"  e.Text = \"x\"; Gone();\r\n"
     u"  g = TForm.Create(nil); d = TEdit.Create(g); d.Parent = g; g.OnDestroy = \"Dying\"; d.OnChange = \"Queue\";\r\n"
-    u"  d.Text = \"y\"; g.Free(); Out(\"freed\"); }",
+    u"  d.Text = \"y\"; Out(\"freed\"); }",
     u"var f, g, e, d;\r\n"
     u"function Kill(Sender) { f.Free(); Application.ProcessMessages(); Out(\"pumped \" + e.Name); }\r\n"
-    u"function Queue(Sender) { g.Free(); Out(\"queued\"); }\r\n"
+    u"function Queue(Sender) { g.Free(); g.Free(); Out(\"queued\"); }\r\n"
     u"function Dying(Sender) { Application.ProcessMessages(); Out(\"dying\"); }\r\n"
     u"function Gone() { try { Out(f.Name); } except { Out(\"gone\"); } }\r\n"
     u"f = TForm.Create(nil); e = TEdit.Create(f); e.Name = \"E\"; e.Parent = f; e.OnChange = \"Kill\";\r\n"
-    u"e.Text = \"x\"; Out(\"after \" + e.Text);\r\n"
+    u"e.Text = \"x\"; Gone();\r\n"
     u"g = TForm.Create(nil); d = TEdit.Create(g); d.Parent = g; g.OnDestroy = \"Dying\"; d.OnChange = \"Queue\";\r\n"
-    u"d.Text = \"y\"; g.Free(); Out(\"freed\");",
+    u"d.Text = \"y\"; Out(\"freed\");",
     u"Dim f, g, e, d\r\n"
     u"Sub Kill(Sender)\r\n  f.Free\r\n  Application.ProcessMessages\r\n  Out(\"pumped \" & e.Name)\r\nEnd Sub\r\n"
-    u"Sub Queue(Sender)\r\n  g.Free\r\n  Out(\"queued\")\r\nEnd Sub\r\n"
+    u"Sub Queue(Sender)\r\n  g.Free\r\n  g.Free\r\n  Out(\"queued\")\r\nEnd Sub\r\n"
     u"Sub Dying(Sender)\r\n  Application.ProcessMessages\r\n  Out(\"dying\")\r\nEnd Sub\r\n"
     u"Sub Gone\r\n  Try\r\n    Out(f.Name)\r\n  Catch\r\n    Out(\"gone\")\r\n  End Try\r\nEnd Sub\r\n"
     u"f = TForm.Create(nil)\r\ne = TEdit.Create(f)\r\ne.Name = \"E\"\r\ne.Parent = f\r\ne.OnChange = \"Kill\"\r\n"
-    u"e.Text = \"x\"\r\nOut(\"after \" & e.Text)\r\n"
+    u"e.Text = \"x\"\r\nGone\r\n"
     u"g = TForm.Create(nil)\r\nd = TEdit.Create(g)\r\nd.Parent = g\r\ng.OnDestroy = \"Dying\"\r\nd.OnChange = \"Queue\"\r\n"
-    u"d.Text = \"y\"\r\ng.Free\r\nOut(\"freed\")",
+    u"d.Text = \"y\"\r\nOut(\"freed\")",
 };
 
 // Hostile frees: the form running ShowModal freed by its own button, a form freed from the tick
@@ -106,8 +107,8 @@ const THostileCase kHostile[] = {
      u"procedure Kill(Sender: TObject); begin f.Free; Application.ProcessMessages; Out('pumped ' + b.Name); f.ModalResult := mrOk end;\r\n"
      u"procedure Gone; begin try Out(f.Name) except Out('gone') end end;\r\n"
      u"begin f := TForm.Create(nil); b := TButton.Create(f); b.Name := 'B'; b.Parent := f; b.OnClick := 'Kill';\r\n"
-     u"  Out(f.ShowModal); Out('shown ' + b.Name) end.",
-     "pumped B 1 shown B", "pumped B 1 shown B"},
+     u"  Out(f.ShowModal); Gone end.",
+     "pumped B 1 gone", "pumped B 1 gone"},
     {"inside a timer's tick",
      u"var f: TForm; t: TTimer;\r\n"
      u"procedure Tick(Sender: TObject); begin t.Enabled := False; f.Free; Application.ProcessMessages; Out('ticked ' + t.Name) end;\r\n"
@@ -128,7 +129,7 @@ const THostileCase kHostile[] = {
   for (int L = 0; L < 4; ++L) {
     const std::string Name = StringToUtf8(kLanguages[L]);
     const int Forms = Screen->FormCount();
-    Check(Name, T.Run(kLanguages[L], kPumpingHandlers[L]), "pumped E after x queued dying freed");
+    Check(Name, T.Run(kLanguages[L], kPumpingHandlers[L]), "pumped E gone queued dying freed");
     Application->ProcessMessages();
     Check(Name + " then", T.Call(u"Gone"), "gone");
     Check(Name + " forms", std::to_string(Screen->FormCount()), std::to_string(Forms));
@@ -254,4 +255,234 @@ TEST_F(FreeScript, UnderXAFormFreedBeforeAMessageBoxStaysUntilTheHandlerReturns)
   EXPECT_TRUE(FormWhileBox);
   EXPECT_TRUE(xinput::WaitFor([&] { return Screen->FormCount() == Forms - 1; }));
   EXPECT_EQ(Call(u"Gone"), "gone");
+}
+
+namespace {
+
+// A form g owns the form f with a button, a popup menu with one item and a timer. FreeIt frees
+// f (how 0), closes it with caFree (how 1) or frees its owner g (how 2), then turns the loop;
+// the Arm... procedures bind the handler that calls it to the button's click, the menu's
+// OnPopup or the timer's tick.
+const char16_t* const kFormUnderUse[] = {
+    u"var g, f: TForm; b: TButton; p: TPopupMenu; i: TMenuItem; t: TTimer; how: Integer;\r\n"
+    u"procedure Make(AHow: Integer); begin how := AHow; g := TForm.Create(nil); f := TForm.Create(g);\r\n"
+    u"  f.Name := 'ScriptForm'; f.OnClose := 'Closing'; f.SetBounds(100, 100, 300, 200);\r\n"
+    u"  b := TButton.Create(f); b.Name := 'B'; b.Parent := f; b.SetBounds(10, 10, 80, 25);\r\n"
+    u"  p := TPopupMenu.Create(f); p.Name := 'P'; f.PopupMenu := p; i := TMenuItem.Create(f); i.Name := 'I';\r\n"
+    u"  i.Caption := 'Пункт'; i.OnClick := 'Chosen'; t := TTimer.Create(f); t.Name := 'T'; t.Enabled := False;\r\n"
+    u"  t.Interval := 10 end;\r\n"
+    u"procedure FreeIt; begin if how = 0 then f.Free; if how = 1 then f.Close; if how = 2 then g.Free;\r\n"
+    u"  Application.ProcessMessages end;\r\n"
+    u"procedure Closing(Sender: TObject; var Action: Integer); begin Action := caFree end;\r\n"
+    u"procedure Clicked(Sender: TObject); begin FreeIt; Out('clicked ' + b.Name); f.ModalResult := mrOk end;\r\n"
+    u"procedure Popped(Sender: TObject); begin FreeIt; Out('popped ' + p.Name) end;\r\n"
+    u"procedure Ticked(Sender: TObject); begin t.Enabled := False; FreeIt; Out('ticked ' + t.Name) end;\r\n"
+    u"procedure Chosen(Sender: TObject); begin Out('chosen ' + i.Name) end;\r\n"
+    u"procedure ArmClick; begin b.OnClick := 'Clicked' end;\r\n"
+    u"procedure ArmPopup; begin p.OnPopup := 'Popped' end;\r\n"
+    u"procedure ArmTimer; begin t.OnTimer := 'Ticked'; t.Enabled := True end;\r\n"
+    u"procedure ShowIt; begin f.Show end;\r\n"
+    u"procedure ShowModally; begin Out(f.ShowModal) end;\r\n"
+    u"procedure Gone; begin try Out(f.Name) except Out('gone') end end;\r\n"
+    u"begin end.",
+    u"TForm g, f; TButton b; TPopupMenu p; TMenuItem i; TTimer t; int how;\r\n"
+    u"void Make(int AHow) { how = AHow; g = TForm.Create(nil); f = TForm.Create(g);\r\n"
+    u"  f.Name = \"ScriptForm\"; f.OnClose = \"Closing\"; f.SetBounds(100, 100, 300, 200);\r\n"
+    u"  b = TButton.Create(f); b.Name = \"B\"; b.Parent = f; b.SetBounds(10, 10, 80, 25);\r\n"
+    u"  p = TPopupMenu.Create(f); p.Name = \"P\"; f.PopupMenu = p; i = TMenuItem.Create(f); i.Name = \"I\";\r\n"
+    u"  i.Caption = \"Пункт\"; i.OnClick = \"Chosen\"; t = TTimer.Create(f); t.Name = \"T\"; t.Enabled = false;\r\n"
+    u"  t.Interval = 10; }\r\n"
+    u"void FreeIt() { if (how == 0) f.Free(); if (how == 1) f.Close(); if (how == 2) g.Free();\r\n"
+    u"  Application.ProcessMessages(); }\r\n"
+    u"void Closing(TObject Sender, int &Action) { Action = caFree; }\r\n"
+    u"void Clicked(TObject Sender) { FreeIt(); Out(\"clicked \" + b.Name); f.ModalResult = mrOk; }\r\n"
+    u"void Popped(TObject Sender) { FreeIt(); Out(\"popped \" + p.Name); }\r\n"
+    u"void Ticked(TObject Sender) { t.Enabled = false; FreeIt(); Out(\"ticked \" + t.Name); }\r\n"
+    u"void Chosen(TObject Sender) { Out(\"chosen \" + i.Name); }\r\n"
+    u"void ArmClick() { b.OnClick = \"Clicked\"; }\r\n"
+    u"void ArmPopup() { p.OnPopup = \"Popped\"; }\r\n"
+    u"void ArmTimer() { t.OnTimer = \"Ticked\"; t.Enabled = true; }\r\n"
+    u"void ShowIt() { f.Show(); }\r\n"
+    u"void ShowModally() { Out(f.ShowModal()); }\r\n"
+    u"void Gone() { try { Out(f.Name); } except { Out(\"gone\"); } }\r\n"
+    u"{ }",
+    u"var g, f, b, p, i, t, how;\r\n"
+    u"function Make(AHow) { how = AHow; g = TForm.Create(nil); f = TForm.Create(g);\r\n"
+    u"  f.Name = \"ScriptForm\"; f.OnClose = \"Closing\"; f.SetBounds(100, 100, 300, 200);\r\n"
+    u"  b = TButton.Create(f); b.Name = \"B\"; b.Parent = f; b.SetBounds(10, 10, 80, 25);\r\n"
+    u"  p = TPopupMenu.Create(f); p.Name = \"P\"; f.PopupMenu = p; i = TMenuItem.Create(f); i.Name = \"I\";\r\n"
+    u"  i.Caption = \"Пункт\"; i.OnClick = \"Chosen\"; t = TTimer.Create(f); t.Name = \"T\"; t.Enabled = false;\r\n"
+    u"  t.Interval = 10; }\r\n"
+    u"function FreeIt() { if (how == 0) f.Free(); if (how == 1) f.Close(); if (how == 2) g.Free();\r\n"
+    u"  Application.ProcessMessages(); }\r\n"
+    u"function Closing(Sender, &Action) { Action = caFree; }\r\n"
+    u"function Clicked(Sender) { FreeIt(); Out(\"clicked \" + b.Name); f.ModalResult = mrOk; }\r\n"
+    u"function Popped(Sender) { FreeIt(); Out(\"popped \" + p.Name); }\r\n"
+    u"function Ticked(Sender) { t.Enabled = false; FreeIt(); Out(\"ticked \" + t.Name); }\r\n"
+    u"function Chosen(Sender) { Out(\"chosen \" + i.Name); }\r\n"
+    u"function ArmClick() { b.OnClick = \"Clicked\"; }\r\n"
+    u"function ArmPopup() { p.OnPopup = \"Popped\"; }\r\n"
+    u"function ArmTimer() { t.OnTimer = \"Ticked\"; t.Enabled = true; }\r\n"
+    u"function ShowIt() { f.Show(); }\r\n"
+    u"function ShowModally() { Out(f.ShowModal()); }\r\n"
+    u"function Gone() { try { Out(f.Name); } except { Out(\"gone\"); } }\r\n",
+    u"Dim g, f, b, p, i, t, how\r\n"
+    u"Sub Make(AHow)\r\n  how = AHow\r\n  g = TForm.Create(nil)\r\n  f = TForm.Create(g)\r\n"
+    u"  f.Name = \"ScriptForm\"\r\n  f.OnClose = \"Closing\"\r\n  f.SetBounds(100, 100, 300, 200)\r\n"
+    u"  b = TButton.Create(f)\r\n  b.Name = \"B\"\r\n  b.Parent = f\r\n  b.SetBounds(10, 10, 80, 25)\r\n"
+    u"  p = TPopupMenu.Create(f)\r\n  p.Name = \"P\"\r\n  f.PopupMenu = p\r\n  i = TMenuItem.Create(f)\r\n"
+    u"  i.Name = \"I\"\r\n  i.Caption = \"Пункт\"\r\n  i.OnClick = \"Chosen\"\r\n  t = TTimer.Create(f)\r\n"
+    u"  t.Name = \"T\"\r\n  t.Enabled = False\r\n  t.Interval = 10\r\nEnd Sub\r\n"
+    u"Sub FreeIt\r\n  If how = 0 Then f.Free\r\n  If how = 1 Then f.Close\r\n  If how = 2 Then g.Free\r\n"
+    u"  Application.ProcessMessages\r\nEnd Sub\r\n"
+    u"Sub Closing(Sender, ByRef Action)\r\n  Action = caFree\r\nEnd Sub\r\n"
+    u"Sub Clicked(Sender)\r\n  FreeIt\r\n  Out(\"clicked \" & b.Name)\r\n  f.ModalResult = mrOk\r\nEnd Sub\r\n"
+    u"Sub Popped(Sender)\r\n  FreeIt\r\n  Out(\"popped \" & p.Name)\r\nEnd Sub\r\n"
+    u"Sub Ticked(Sender)\r\n  t.Enabled = False\r\n  FreeIt\r\n  Out(\"ticked \" & t.Name)\r\nEnd Sub\r\n"
+    u"Sub Chosen(Sender)\r\n  Out(\"chosen \" & i.Name)\r\nEnd Sub\r\n"
+    u"Sub ArmClick\r\n  b.OnClick = \"Clicked\"\r\nEnd Sub\r\n"
+    u"Sub ArmPopup\r\n  p.OnPopup = \"Popped\"\r\nEnd Sub\r\n"
+    u"Sub ArmTimer\r\n  t.OnTimer = \"Ticked\"\r\n  t.Enabled = True\r\nEnd Sub\r\n"
+    u"Sub ShowIt\r\n  f.Show\r\nEnd Sub\r\n"
+    u"Sub ShowModally\r\n  Out(f.ShowModal)\r\nEnd Sub\r\n"
+    u"Sub Gone\r\n  Try\r\n    Out(f.Name)\r\n  Catch\r\n    Out(\"gone\")\r\n  End Try\r\nEnd Sub\r\n",
+};
+const char* const kFreeKinds[] = {"Free", "Close with caFree", "the owner's Free"};
+
+TCustomForm* ScriptForm() {
+  for (int I = 0; I < Screen->FormCount(); ++I)
+    if (Screen->Forms(I)->Name() == u"ScriptForm") return Screen->Forms(I);
+  return nullptr;
+}
+template <class T>
+T* Part(const char16_t* Name) {
+  return dynamic_cast<T*>(ScriptForm()->FindComponent(Name));
+}
+
+// The loops a handler of the form runs in: the button clicked, the form's popup menu opened by
+// a right click (its OnPopup frees, or the timer's tick while the menu is open) and its item
+// chosen, the form's modal loop with the button clicked in it.
+struct TLoopCase {
+  const char* Name;
+  const char16_t* Arm;
+  void (*Drive)(FreeScript& T);
+  const char* Expected;
+};
+void RightClickTheForm(FreeScript& T) {
+  T.Call(u"ShowIt");
+  SimulateClick(ScriptForm(), {200, 150}, mbRight);
+}
+const TLoopCase kLoops[] = {
+    {"a click that pumps", u"ArmClick",
+     [](FreeScript& T) {
+       T.Call(u"ShowIt");
+       SimulateClick(Part<TButton>(u"B"), {5, 5});
+     },
+     "clicked B"},
+    {"the popup menu's OnPopup", u"ArmPopup", RightClickTheForm, "popped P chosen I"},
+    {"a timer while the popup menu is open", u"ArmTimer", RightClickTheForm, "ticked T chosen I"},
+    {"the modal loop", u"ArmClick", [](FreeScript& T) { T.Call(u"ShowModally"); }, "clicked B 1"},
+};
+
+[[noreturn]] void RunLoopsAndFrees(FreeScript& T) {
+  int Failed = 0;
+  UseTestClock(true);
+  // The menu shown is answered as a user would: the timer's tick may come while it is open,
+  // then its item is chosen.
+  TPopupMenu::SetChooser([](TPopupMenu* Menu, TPoint) {
+    AdvanceTestClock(20);
+    Application->ProcessMessages();
+    return Menu->Items()->Count() > 0 ? Menu->Items()->Items(0) : nullptr;
+  });
+  TCustomForm::SetModalHookForTests([](TCustomForm* Form) {
+    SimulateClick(dynamic_cast<TControl*>(Form->FindComponent(u"B")), {5, 5});
+  });
+  for (int L = 0; L < 4; ++L)
+    for (const TLoopCase& Loop : kLoops)
+      for (int How = 0; How < 3; ++How) {
+        const std::string Name = StringToUtf8(kLanguages[L]) + ", " + Loop.Name + ", " + kFreeKinds[How];
+        std::string Got = T.Run(kLanguages[L], kFormUnderUse[L]);
+        const int Forms = Screen->FormCount();
+        T.Host->Script->CallFunction(u"Make", VarArrayOf({Variant(How)}));
+        Part<TPopupMenu>(u"P")->Items()->Add(Part<TMenuItem>(u"I"));
+        T.Host->Script->CallFunction(Loop.Arm, Variant::MakeNull());
+        T.Host->Output.clear();
+        Loop.Drive(T);
+        Got += StringToUtf8(T.Host->Output);
+        Application->ProcessMessages();
+        Got += " " + T.Call(u"Gone");
+        const std::string Want = std::string(Loop.Expected) + " gone";
+        const int FormsLeft = Forms + (How == 2 ? 0 : 1);  // the owner g stays unless it was freed
+        if (Got != Want || Screen->FormCount() != FormsLeft) {
+          std::fprintf(stderr, "%s: got \"%s\", expected \"%s\"; %d forms, expected %d\n", Name.c_str(),
+                       Got.c_str(), Want.c_str(), Screen->FormCount(), FormsLeft);
+          ++Failed;
+        }
+      }
+  TCustomForm::SetModalHookForTests(nullptr);
+  TPopupMenu::SetChooser(nullptr);
+  UseTestClock(false);
+  T.Host.reset();
+  std::fflush(stderr);
+  std::_Exit(Failed);
+}
+
+}  // namespace
+
+// A form freed, closed with caFree or freed with its owner from a handler running in any loop
+// the platform runs for it stays until that loop is over, then goes: in a child process, where
+// a free under the running loop ends the process.
+TEST_F(FreeScript, AFormFreedInAnyLoopOfItsOwnGoesOnceTheLoopIsOver) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunLoopsAndFrees(*this), ::testing::ExitedWithCode(0), "");
+}
+
+// Under X with real input: the form's popup menu opened by a right click, the form freed (by
+// the menu's OnPopup, or by a timer's tick while the menu is open; freed, closed with caFree or
+// with its owner), and the item then chosen by a click: the item's handler runs on a live form,
+// which goes once the menu is done. A screenshot of the open menu goes to
+// $VORENTA_SCREENSHOT_DIR.
+TEST_F(FreeScript, UnderXAFormFreedWhileItsPopupMenuIsOpenGoesOnceTheItemIsChosen) {
+  const char* Platform = std::getenv("QT_QPA_PLATFORM");
+  if (!Platform || std::string(Platform) != "xcb" || !xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb";
+  UseTestClock(false);
+  Application->Initialize();
+  for (int L = 0; L < 4; ++L)
+    for (const bool ByTimer : {false, true})
+      for (int How = 0; How < 3; ++How) {
+        SCOPED_TRACE(StringToUtf8(kLanguages[L]) + (ByTimer ? ", a timer" : ", OnPopup") + ", " + kFreeKinds[How]);
+        ASSERT_EQ(Run(kLanguages[L], kFormUnderUse[L]), "");
+        const int Forms = Screen->FormCount();
+        Host->Script->CallFunction(u"Make", VarArrayOf({Variant(How)}));
+        Part<TPopupMenu>(u"P")->Items()->Add(Part<TMenuItem>(u"I"));
+        if (!ByTimer) Call(u"ArmPopup");
+        Call(u"ShowIt");
+        TCustomForm* Form = ScriptForm();
+        xinput::WaitPainted();
+        bool FormWhileOpen = false;
+        xinput::TWhenReady Choose([] { return xinput::ShownMenu() != nullptr; },
+                                  [&] {
+                                    if (ByTimer) {
+                                      Host->Script->CallFunction(u"ArmTimer", Variant::MakeNull());
+                                      xinput::WaitFor([&] { return Host->Output.find(u"ticked") != String::npos; });
+                                    }
+                                    FormWhileOpen = Screen->FormCount() == Forms + 2;
+                                    const char* Dir = std::getenv("VORENTA_SCREENSHOT_DIR");
+                                    const std::filesystem::path Shot =
+                                        (Dir ? std::filesystem::path(Dir) : std::filesystem::temp_directory_path()) /
+                                        "script-free-popup-menu.png";
+                                    SaveScreenToPng(Utf8ToString(Shot.string()));
+                                    TPoint At;
+                                    if (xinput::MenuItemPoint(xinput::ShownMenu(), "Пункт", At)) xinput::Click(At);
+                                  });
+        Host->Output.clear();
+        xinput::Click(Form->ClientToScreen({200, 150}), 3);
+        const int FormsLeft = Forms + (How == 2 ? 0 : 1);  // the owner g stays unless it was freed
+        EXPECT_TRUE(xinput::WaitFor([&] { return Screen->FormCount() == FormsLeft; }, 10000));
+        EXPECT_TRUE(Choose.Ran());
+        EXPECT_TRUE(FormWhileOpen);
+        EXPECT_EQ(StringToUtf8(Host->Output), ByTimer ? "ticked T chosen I" : "popped P chosen I");
+        EXPECT_EQ(Call(u"Gone"), "gone");
+        if (QWidget* Open = static_cast<QWidget*>(xinput::ShownMenu())) Open->close();
+      }
 }

@@ -1,0 +1,45 @@
+// InUse.h - an object in use is not destroyed until its use ends.
+//
+// Code that works on an object across calls that may free it marks it in use for that time
+// (TInUse): a control handling a message, a form running modally, a popup menu's loop, a timer's
+// tick, a drag ending, a script's event handler or a host method a script called. A free of an
+// object that is in use, or that holds one that is (owns it or is its parent component, at any
+// depth), is put off until no use holds it: the object is deleted as the outermost use ends, or
+// on a turn of the message loop that finds nothing it holds in use (a handler may turn the loop
+// itself: what the handler works on stays). Frees asked for while one waits are that free.
+//
+// TComponent's delete asks PutOffFree itself, so `delete` is safe for components; other
+// objects are freed through FreeObject. Like the messages, all of it runs on the user-interface
+// thread.
+#pragma once
+
+class TObject;
+
+class TInUse {
+public:
+  // Marks Obj in use until this ends; nullptr marks nothing.
+  explicit TInUse(TObject* Obj);
+  ~TInUse();
+  TInUse(const TInUse&) = delete;
+  TInUse& operator=(const TInUse&) = delete;
+
+private:
+  bool FMarked;
+};
+
+// Whether Obj, or an object it holds, is in use now.
+bool InUseOrHolding(TObject* Obj);
+// Puts the free of Obj off when Obj is in use or holds an object that is: true then, and Obj
+// stays until the use ends; true as well while its free runs already (StartFree). False when
+// Obj may go now: the caller deletes it (a free that waited for it is dropped).
+bool PutOffFree(TObject* Obj);
+// PutOffFree's opposite answer, for the code that destroys Obj when it may go: from then on,
+// until ~TObject, a free of Obj is the one running.
+bool StartFree(TObject* Obj);
+// Deletes Obj, now or when its use ends.
+void FreeObject(TObject* Obj);
+// Deletes the objects whose free waited and that no use holds now; each turn of the message
+// loop calls it.
+void FreeWhatNoLongerWaits();
+// Obj is being destroyed: it is in use no longer and no free waits for it. ~TObject calls it.
+void ForgetObjectUse(const TObject* Obj);
