@@ -25,6 +25,7 @@
 #include "platform/controls/GuardedSlot.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/PostedCalls.h"
 #include "platform/controls/Timer.h"
 #include "platform/rtl/CNumericLocale.h"
 #include "platform/rtl/SysLocale.h"
@@ -215,6 +216,7 @@ bool DeliverPostedMessages() {
     }
     if (!M.hwnd && M.message == CM_RELEASE) {
       Application->FreeReleased();
+      RunPostedCalls();
       continue;
     }
     try {
@@ -318,6 +320,25 @@ void TApplication::FreeReleased() {
   Now.swap(FReleased);
   for (TObjectHandle H : Now)
     if (auto* Obj = static_cast<TObject*>(DefaultHandleRegistry().Find(H))) RunUnthrowing(this, [Obj] { delete Obj; });
+}
+
+namespace {
+std::vector<std::function<void()>>& PostedCalls() {
+  static std::vector<std::function<void()>> Calls;
+  return Calls;
+}
+}  // namespace
+
+void PostCall(std::function<void()> Fn) {
+  PostedCalls().push_back(std::move(Fn));
+  // The thread's CM_RELEASE (no window) carries them, as it carries ReleaseLater's objects.
+  PostMessage(nullptr, CM_RELEASE, 0, 0);
+}
+
+void RunPostedCalls() {
+  std::vector<std::function<void()>> Now;
+  Now.swap(PostedCalls());
+  for (const std::function<void()>& Fn : Now) TApplication::RunUnthrowing(Application, Fn);
 }
 
 void TApplication::HandleException(TObject* Sender, const Exception& E) {
