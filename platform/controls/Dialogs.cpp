@@ -20,8 +20,11 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QPushButton>
+#include <QScreen>
+#include <QLabel>
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/BoxTextWrap.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/GuardedSlot.h"
 
@@ -111,12 +114,21 @@ namespace {
 QString Q(const String& S) { return QString::fromUtf16(S.data(), qsizetype(S.size())); }
 String S(const QString& Q) { return String(reinterpret_cast<const char16_t*>(Q.utf16()), size_t(Q.size())); }
 
+// The widest a box's text may be: half the screen the box shows on, so that the box with its
+// icon, margins and frame stays on the screen.
+int BoxTextLimit(const QWidget& Box) {
+  const QScreen* Screen = Box.screen() ? Box.screen() : QGuiApplication::primaryScreen();
+  return Screen ? Screen->availableGeometry().width() / 2 : 512;
+}
+
 // A box as wide as its caption: the window manager cuts a title wider than the title bar, which
 // also holds the window's buttons (a short question cut "V o r e n t a" to "V...t a"). The
-// caption's font is the window manager's; the margin allows for a larger, bold one.
+// caption's font is the window manager's; the margin allows for a larger, bold one. A caption
+// too long for the screen is cut by the title bar: the box stays on the screen.
 void KeepCaptionWhole(QMessageBox& Box, const String& Caption) {
   constexpr int TitleBarButtons = 96;
-  const int Width = QFontMetrics(Box.font()).horizontalAdvance(Q(Caption)) * 5 / 4 + TitleBarButtons;
+  const int Width = std::min(QFontMetrics(Box.font()).horizontalAdvance(Q(Caption)) * 5 / 4 + TitleBarButtons,
+                             BoxTextLimit(Box) * 3 / 2);
   if (auto* Grid = qobject_cast<QGridLayout*>(Box.layout()))
     Grid->addItem(new QSpacerItem(Width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
                   Grid->rowCount(), 0, 1, Grid->columnCount());
@@ -124,8 +136,18 @@ void KeepCaptionWhole(QMessageBox& Box, const String& Caption) {
 
 // Ctrl+C puts the box on the clipboard, its caption, text and buttons between lines of dashes,
 // as the message boxes of the system the program's users came from do: a box's text can be
-// pasted into a mail or a note as it stands.
+// pasted into a mail or a note as it stands. The text is shown plain and wrapped to fit the
+// screen (WrappedBoxText); the copy holds it as it was given.
 class TCopyableMessageBox : public QMessageBox {
+public:
+  void SetBoxText(const QString& Text) {
+    FText = Text;
+    setTextFormat(Qt::PlainText);
+    setText(Text);
+    if (auto* Label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+      setText(WrappedBoxText(Text, QFontMetrics(Label->font()), BoxTextLimit(*this)));
+  }
+
 protected:
   void keyPressEvent(QKeyEvent* E) override {
     if (!E->matches(QKeySequence::Copy)) return QMessageBox::keyPressEvent(E);
@@ -135,9 +157,12 @@ protected:
     // A box without a caption is titled with the application's name, as its title bar shows.
     const QString Title =
         windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : windowTitle();
-    QGuiApplication::clipboard()->setText(Line + Title + u'\n' + Line + text() + u'\n' + Line +
+    QGuiApplication::clipboard()->setText(Line + Title + u'\n' + Line + FText + u'\n' + Line +
                                           Buttons + u'\n' + Line);
   }
+
+private:
+  QString FText;
 };
 
 // Lists only the entries the request's IncludeItem keeps.
@@ -222,7 +247,7 @@ public:
     RequireApplication();
     TCopyableMessageBox Box;
     Box.setWindowTitle(Q(R.Caption));
-    Box.setText(Q(R.Text));
+    Box.SetBoxText(Q(R.Text));
     switch (R.Type) {
       case mtWarning: Box.setIcon(QMessageBox::Warning); break;
       case mtError: Box.setIcon(QMessageBox::Critical); break;

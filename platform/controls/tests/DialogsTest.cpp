@@ -33,6 +33,7 @@
 
 #include "platform/classes/Filer.h"
 #include "platform/classes/TypeRegistry.h"
+#include "platform/controls/BoxTextWrap.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/DataModule.h"
 #include "platform/controls/Forms.h"
@@ -490,4 +491,28 @@ TEST(QtDialogs, MessageBoxCopiesItselfOnCtrlC) {
             "---------------------------\nОшибка\n---------------------------\n"
             "Файл не найден:\nDATA/vorenta.data\n---------------------------\nОК   \n"
             "---------------------------\n");
+}
+
+// A box's text breaks inside a word only where the word is wider than the box may be, and
+// only between whole characters: a letter keeps its accent, a character beyond the basic plane
+// both its halves; spaces, line ends and short words stay.
+TEST(QtDialogs, BoxTextBreaksOnlyTooWideWordsBetweenWholeCharacters) {
+  InitControls();
+  Application->Initialize();
+  const QFontMetrics Metrics(QApplication::font());
+  const QChar Break(0x200B);
+  const QString Short = QStringLiteral("Заказ № 12\nне найден");
+  EXPECT_EQ(WrappedBoxText(Short, Metrics, 400), Short);
+  const QString Accented = QStringLiteral("е\u0301");
+  const QString Emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const QString Long = QStringLiteral("Файл ") + Accented.repeated(60) + Emoji.repeated(60) + QStringLiteral(" 7");
+  const QString Wrapped = WrappedBoxText(Long, Metrics, 100);
+  EXPECT_TRUE(Wrapped.startsWith(QStringLiteral("Файл ")));
+  EXPECT_TRUE(Wrapped.endsWith(QStringLiteral(" 7")));
+  QString Kept = Wrapped;
+  EXPECT_EQ(Kept.remove(Break), Long);
+  EXPECT_TRUE(Wrapped.contains(Accented + Break + Accented));
+  EXPECT_TRUE(Wrapped.contains(Emoji + Break + Emoji));
+  EXPECT_FALSE(Wrapped.contains(QStringLiteral("е") + Break + QChar(0x301)));
+  EXPECT_EQ(Wrapped.count(Break), 119);
 }
