@@ -4,6 +4,7 @@
 
 #include "app/AppDialogs.h"
 #include "app/DM_MAIN_p.h"
+#include "gridlib/toolkit/LongTextRefusal.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
@@ -25,11 +26,23 @@ TPriceItemView TDM::PriceItemDialogView() const {
   return View;
 }
 
+namespace {
+
+// A name or remark longer than its field is refused whole, before the price list changes:
+// the field would keep only its first characters.
+void RefuseTextBeyondFields(TDataSet* PriceList, const TPriceItemInput& Input) {
+  RefuseTextBeyondField(PriceList->FieldByName(u"NM"), Trim(Input.Name));
+  RefuseTextBeyondField(PriceList->FieldByName(u"COMMENT"), Input.Remark);
+}
+
+}  // namespace
+
 bool TDM::ApplyPriceItemDialog(const TPriceItemInput& Input) {
   // The price is read before anything changes, so a bad text leaves the price list untouched;
   // a new product's missing name and group are told first.
   if (MaterialDialogMode == 1) {
     const double Price = StrToFloat(Input.PriceText);
+    RefuseTextBeyondFields(LKMRec, Input);
     LKMRec->Edit();
     LKMRec->FieldByName(u"NM")->SetAsString(Trim(Input.Name));
     LKMRec->FieldByName(u"LKM_ID")->SetAsInteger(KeyOrZero(Input.GroupKey));
@@ -48,6 +61,7 @@ bool TDM::ApplyPriceItemDialog(const TPriceItemInput& Input) {
   }
   if (!Complete) return false;
   const double Price = StrToFloat(Input.PriceText);
+  RefuseTextBeyondFields(LKMRec, Input);
   LKMRec->Append();
   LKMRec->FieldByName(u"NM")->SetAsString(Trim(Input.Name));
   LKMRec->FieldByName(u"LKM_TP_ID")->SetAsInteger(1);

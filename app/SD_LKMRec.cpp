@@ -3,10 +3,12 @@
 
 #include "app/AppForms.h"
 #include "app/DM_MAIN.h"
+#include "app/FieldTextLimit.h"
 #include "gridlib/grid/DBLookupZk.h"
 #include "gridlib/toolkit/DBCtrlsZk.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Variants.h"
+#include "platform/sqlite/ADODB.h"
 
 TSDLKMREC* SDLKMREC = nullptr;
 
@@ -32,6 +34,9 @@ TSDLKMREC::TSDLKMREC(TComponent* AOwner) : TForm(AOwner) {
   for (TWinControl* Control : std::initializer_list<TWinControl*>{
            EditLKMRecNM, DBLookupComboBoxLKMRec, DBNumberEditP1, EditLKMRecComment})
     FocusNextOnEnter(Control);
+  // The name and the remark are written into the price list's fields of those names.
+  for (auto [Edit, Name] : {std::pair{EditLKMRecNM, u"NM"}, std::pair{EditLKMRecComment, u"COMMENT"}})
+    LimitEditToField(Edit, [Name] { return DM ? static_cast<const TField*>(DM->LKMRec->FindField(Name)) : nullptr; });
 }
 
 TSDLKMREC::~TSDLKMREC() {

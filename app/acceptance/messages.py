@@ -10,6 +10,8 @@
 #     typed into it: the click onto another order tells it once, the next click tells nothing;
 #   - a remark longer than its field pasted onto a price-list cell and into its editor: refused,
 #     the remark kept;
+#   - a remark and a name longer than their fields pasted into the product dialog "Материал",
+#     editing and adding: refused each time, the product kept and none added;
 #   - a text another program wrote into a number column: one box naming the file and the field,
 #     the other tabs working, the file left as it was;
 #   - a text price of a product К 10-01's recipe uses: one box at start, one for the click on the
@@ -150,6 +152,48 @@ def long_remark_pasted(day):
     check(kept == [(None,)], f"the file holds the remark {kept}, not the one it had")
 
 
+def paste_refused(day, entry, what, field):
+    """300 characters pasted into the dialog's entry over its text: one Russian box saying the
+    text is longer than the field takes; the entry keeps its text."""
+    day.focus_text(entry)
+    to_clipboard("Ж" * 300)
+    before = window_ids(day)
+    day.x.key("ctrl+v")
+    box = new_window(day, before, f"the box of {what}", 20)
+    text = read_box(day, what, title=box.title, alongside=("Материал",))
+    check_russian(text, what)
+    check("длиннее" in text and f"\"{field}\"" in text, f"the box does not say the text is too long for {field}: {text!r}")
+
+
+def long_texts_in_the_product_dialog(day):
+    """The product dialog "Материал": a remark and a name longer than their fields pasted."""
+    day.start_program()
+    open_tab(day, "TabSheetPrice")
+    day.wait("the price list", lambda m: m.showing(PRICES))
+    day.click_cell(PRICES, "NM", 1)   # Эмаль ПФ база A 2,7 кг, of the type whose name is edited
+    day.wait("its row current", lambda m: m.current_row(PRICES) == 1)
+    day.click("SAMAIN.ToolButtonLKMEdit")
+    dialog = day.x.wait_window("Материал")
+    day.wait("the dialog", lambda m: m.forms.get("SDLKMREC", (0, 0))[1])
+    paste_refused(day, "SDLKMREC.EditLKMRecComment", "the remark pasted", "Примечание")
+    paste_refused(day, "SDLKMREC.EditLKMRecNM", "the name pasted", "Наименование")
+    day.shot("edited-after-pastes")
+    day.click("SDLKMREC.BtnApply")
+    day.x.wait_no_window(dialog.title)
+    day.click("SAMAIN.ToolButtonLKMAdd")
+    dialog = day.x.wait_window("Материал")
+    day.wait("the dialog", lambda m: m.forms.get("SDLKMREC", (0, 0))[1])
+    paste_refused(day, "SDLKMREC.EditLKMRecNM", "a new product's name pasted", "Наименование")
+    day.click("SDLKMREC.BtnCancel")
+    day.x.wait_no_window(dialog.title)
+    settle(day.x)
+    with sqlite3.connect(day.db_path) as db:
+        kept = db.execute("SELECT NM, COMMENT FROM DS_LKM_REC WHERE ID = 2").fetchall()
+        count = db.execute("SELECT COUNT(*) FROM DS_LKM_REC").fetchone()[0]
+    check(kept == [("Эмаль ПФ база A 2,7 кг", "не используется")], f"the product holds {kept}, not what it had")
+    check(count == 7, f"the price list holds {count} products, not its 7")
+
+
 def text_in_a_number_column_file(path):
     """The sample database with a text written by another program into one colour's IND."""
     subprocess.run([arguments().makedb, path], check=True, stdout=subprocess.DEVNULL)
@@ -272,6 +316,9 @@ if __name__ == "__main__":
              "one box naming the order, the next click none"),
         Case("a remark longer than its field pasted", long_remark_pasted,
              "refused with a Russian box on the cell and in its editor, the remark kept"),
+        Case("a name and a remark longer than their fields pasted in the product dialog",
+             long_texts_in_the_product_dialog,
+             "refused with a Russian box naming the field, the product kept, nothing added"),
         Case("a text in a number column of the file", text_in_a_number_column,
              "one Russian box naming the file and the field, the other tabs work, nothing written",
              database=text_in_a_number_column_file),

@@ -4,7 +4,7 @@
 
 #include "platform/rtl/Types.h"
 
-class TCustomMaskEdit;
+class TCustomEdit;
 class TField;
 
 // "Текст ячейки длиннее, чем принимает поле "NAME"" for a grid cell, "Текст длиннее, …" for
@@ -14,4 +14,7 @@ String LongTextMessage(const TField* Field, bool Cell);
 // Before a paste into Edit (bound to Field): raises the refusal when the clipboard's text (its
 // first line for a single-line edit) does not fit beside the text the selection leaves. An
 // edit without a length limit, or with a mask (which places what it takes), takes any paste.
-void RefusePasteBeyondLimit(const TCustomMaskEdit* Edit, const TField* Field, bool Cell, bool SingleLine);
+void RefusePasteBeyondLimit(const TCustomEdit* Edit, const TField* Field, bool Cell, bool SingleLine);
+// Before Text is written into the string field Field: raises the editor's refusal when the
+// field would keep only a part of it.
+void RefuseTextBeyondField(const TField* Field, const String& Text);
