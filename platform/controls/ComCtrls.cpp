@@ -5,6 +5,7 @@
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/ActnList.h"
+#include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/PublishedMembers.h"
 #include "platform/controls/WinApi.h"
@@ -142,6 +143,24 @@ void TTabSheet::Dispatch(TMessage& Message) {
   TWinControl::Dispatch(Message);
 }
 
+void TTabSheet::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FLastActive) FLastActive = nullptr;
+}
+
+void TTabSheet::KeepActiveControl(TWinControl* Control) {
+  if (FLastActive == Control) return;
+  if (FLastActive) FLastActive->RemoveFreeNotification(this);
+  FLastActive = Control;
+  if (Control) Control->FreeNotification(this);
+}
+
+TWinControl* TTabSheet::ControlToFocus() {
+  if (FLastActive && FLastActive != this && ContainsControl(FLastActive) && FLastActive->CanFocus())
+    return FLastActive;
+  return FindNextControl(nullptr, true, true, false);
+}
+
 void TTabSheet::PaintWindow(HDC DC) {
   DC->Brush()->SetColor(Color());
   DC->Brush()->SetStyle(bsSolid);
@@ -184,10 +203,22 @@ void TPageControl::ShowPage(TTabSheet* Page) {
   }
 }
 
+// The keys follow the pages: when the form's active control is on the page being left, the
+// page shown takes the focus (the control it had there before, else its first tab stop), so a
+// key typed next goes to a control the user sees. The focus leaves the old page first; when a
+// control's exit handler keeps it there, the page stays.
 void TPageControl::SetActivePage(TTabSheet* Value) {
   if (Value && Value->FPageControl != this) return;
   if (FActivePage == Value) return;
   TTabSheet* Old = FActivePage;
+  TCustomForm* Form = ::GetParentForm(this);
+  TWinControl* Leaving = Form && Old ? Form->ActiveControl() : nullptr;
+  const bool FocusMoves = Leaving && Leaving != Old && Old->ContainsControl(Leaving);
+  if (FocusMoves) {
+    Old->KeepActiveControl(Leaving);
+    Form->SetActiveControl(Old);
+    if (Form->ActiveControl() != Old) return;
+  }
   FActivePage = Value;
   ShowPage(Value);
   if (Old) {
@@ -196,6 +227,11 @@ void TPageControl::SetActivePage(TTabSheet* Value) {
   }
   if (Value && Value->FOnShow) Value->FOnShow(Value);
   Invalidate();
+  if (FocusMoves && FActivePage == Value) {
+    TWinControl* Target = Value ? Value->ControlToFocus() : nullptr;
+    if (!Target && CanFocus()) Target = this;
+    if (Target) Form->SetActiveControl(Target);
+  }
 }
 
 int TPageControl::ActivePageIndex() const { return FActivePage ? FActivePage->PageIndex() : -1; }
@@ -225,6 +261,7 @@ bool TPageControl::ChangeByUser(TTabSheet* Page) {
   if (FOnChanging) FOnChanging(this, Allow);
   if (!Allow) return false;
   SetActivePage(Page);
+  if (FActivePage != Page) return false;
   if (FOnChange) FOnChange(this);
   return true;
 }

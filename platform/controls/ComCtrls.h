@@ -37,9 +37,16 @@ public:
 
 protected:
   void PaintWindow(HDC DC) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
   friend class TPageControl;
+  // The control the form's focus was on when the page was last left.
+  void KeepActiveControl(TWinControl* Control);
+  // Where the focus goes when the page is shown: the control kept while it can still take it,
+  // else the page's first tab stop; nullptr when the page has none.
+  TWinControl* ControlToFocus();
+  TWinControl* FLastActive = nullptr;
   TPageControl* FPageControl = nullptr;
   bool FTabVisible = true;
   int FImageIndex = -1;
