@@ -5,6 +5,20 @@
 
 #include "platform/controls/Controls.h"
 
+namespace {
+
+// How far one axis scrolls to show the span From..To of a view Size long: none when it shows
+// already; a span that fits, just into view; a longer one from its start, and not at all
+// while its start shows (a grid taller than the window keeps the window where it is).
+int ScrollToShow(int From, int To, int Size) {
+  if (From < 0) return From;
+  if (To <= Size) return 0;
+  if (To - From > Size && From < Size) return 0;
+  return std::min(To - Size, From);
+}
+
+}  // namespace
+
 void ScrollRectInView(TScrollingWinControl* Scrolled, const TControl* Control, const TRect& Rect) {
   if (!Scrolled || !Control || Control == Scrolled || !Scrolled->ContainsControl(const_cast<TControl*>(Control)))
     return;
@@ -13,10 +27,8 @@ void ScrollRectInView(TScrollingWinControl* Scrolled, const TControl* Control, c
   const TRect C = Scrolled->ClientRect();
   TControlScrollBar* Horz = Scrolled->HorzScrollBar();
   TControlScrollBar* Vert = Scrolled->VertScrollBar();
-  if (R.Left < 0) Horz->SetPosition(Horz->Position() + R.Left);
-  else if (R.Right > C.Width()) Horz->SetPosition(Horz->Position() + std::min(R.Right - C.Width(), R.Left));
-  if (R.Top < 0) Vert->SetPosition(Vert->Position() + R.Top);
-  else if (R.Bottom > C.Height()) Vert->SetPosition(Vert->Position() + std::min(R.Bottom - C.Height(), R.Top));
+  if (const int By = ScrollToShow(R.Left, R.Right, C.Width())) Horz->SetPosition(Horz->Position() + By);
+  if (const int By = ScrollToShow(R.Top, R.Bottom, C.Height())) Vert->SetPosition(Vert->Position() + By);
 }
 
 void ScrollFocusIntoView(TWinControl* Control) {

@@ -14,7 +14,8 @@ class TScrollingWinControl;
 constexpr unsigned CM_FOCUSVIEWRECT = 0xB200;
 
 // Scrolls Scrolled so Rect (in Control's client coordinates, Control a child at any depth)
-// shows in its client area; what does not fit shows from its top left.
+// shows in its client area; what does not fit shows from its top left, and stays where it is
+// while its top (its left) shows.
 void ScrollRectInView(TScrollingWinControl* Scrolled, const TControl* Control, const TRect& Rect);
 // Brings Control's working part into view in every auto-scrolling parent, the innermost first.
 void ScrollFocusIntoView(TWinControl* Control);

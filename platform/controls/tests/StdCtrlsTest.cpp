@@ -1,6 +1,7 @@
 // StdCtrlsTest.cpp - the standard controls driven through the input routines and messages,
 // headless: the masked edit on a form, the edit's selection, undo, limits and clipboard, the
 // dialog buttons, check and radio buttons, list box, menus, and a picture of a small form.
+#include "platform/controls/FocusView.h"
 #include "platform/controls/StdCtrls.h"
 
 #include <gtest/gtest.h>
@@ -1093,6 +1094,65 @@ TEST_F(StdCtrlsTest, FocusedControlOfAScrolledFormComesIntoView) {
   SimulateKeyPress(VK_TAB, {ssShift});
   ASSERT_TRUE(Cancel->Focused());
   EXPECT_TRUE(InView(Cancel)) << "back to the top left";
+}
+
+namespace {
+// A focusable control that names a working part of itself (as a grid names its current cell).
+class TWithWorkingPart : public TCustomControl {
+public:
+  using TCustomControl::TCustomControl;
+  TRect Part;   // empty: the control names none
+  void Dispatch(TMessage& Message) override {
+    if (Message.Msg == CM_FOCUSVIEWRECT) {
+      if (!Part.IsEmpty()) *reinterpret_cast<TRect*>(Message.LParam) = Part;
+      return;
+    }
+    TCustomControl::Dispatch(Message);
+  }
+};
+}  // namespace
+
+// A control taller than the scrolled form keeps the form where it is while its top, or the
+// working part it names, shows (the form's picture strip above it stays in view); one that
+// shows nothing of itself, or whose working part is out of view, is scrolled to.
+TEST_F(StdCtrlsTest, AControlTallerThanTheViewKeepsTheFormWhereItIs) {
+  const int Height = Form->ClientHeight();
+  const struct {
+    const char* What;
+    int Top;       // the control's top in the form
+    TRect Part;    // its working part, empty for none
+    bool Scrolls;
+  } Cases[] = {
+      {"its top shows", 64, TRect(), false},
+      {"its top and its working part show", 64, Rect(0, 20, 100, 40), false},
+      {"its working part is below the view", 64, Rect(0, Height + 20, 100, Height + 40), true},
+      {"it lies below the view", Height + 40, TRect(), true},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    auto* Tall = new TWithWorkingPart(Form);
+    Tall->SetParent(Form);
+    Tall->SetTabStop(true);
+    Tall->SetBounds(0, C.Top, 200, Height + 200);
+    Tall->Part = C.Part;
+    Form->SetAutoScroll(true);
+    Form->Realign();
+    Cancel->SetFocus();
+    ASSERT_EQ(Form->VertScrollBar()->Position(), 0);
+    Tall->SetFocus();
+    ASSERT_TRUE(Tall->Focused());
+    EXPECT_EQ(Form->VertScrollBar()->Position() > 0, C.Scrolls) << Form->VertScrollBar()->Position();
+    const int TopNow = Form->ScreenToClient(Tall->ClientToScreen(TPoint{0, 0})).Y;
+    if (!C.Part.IsEmpty()) {
+      EXPECT_GE(TopNow + C.Part.Top, 0);
+      EXPECT_LE(TopNow + C.Part.Bottom, Height);
+    } else {
+      EXPECT_GE(TopNow, 0);
+      EXPECT_LT(TopNow, Height);
+    }
+    Form->VertScrollBar()->SetPosition(0);
+    delete Tall;
+  }
 }
 
 // A form smaller than its controls shows scroll bars beside its client area, and a press on a
