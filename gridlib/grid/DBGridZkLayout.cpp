@@ -220,6 +220,11 @@ void TCustomDBGridZk::Scroll(int Distance) {
   SyncCurrentRow();
   PlaceRowDetailControl();
   if (Distance != 0) ScrollDataPixels(Distance, OldRow);
+  else if (Row() != OldRow && IndicatorShown()) {
+    // The indicator's glyph leaves the old row for the new one.
+    InvalidateRow(OldRow);
+    InvalidateRow(Row());
+  }
   InvalidateFooter();
   if (FUpdateLock == 0) Update();
 }
@@ -248,11 +253,11 @@ void TCustomDBGridZk::ScrollDataPixels(int Distance, int OldRow) {
   TRect Data = CellsBoxRect(0, FTitleOffset, ColCount() - 1, RowCount() - 1);
   Data.Left = 0;
   Data.Right = GridClientSize().cx;
+  // The old row is invalidated where it stood before the move: the part to paint moves with
+  // the pixels, to where the old current record shows now.
+  if (IndicatorShown()) InvalidateRow(OldRow);
   ScrollWindowEx(this, 0, -H * Distance, &Data, &Data, nullptr, nullptr, SW_INVALIDATE);
-  if (IndicatorShown()) {
-    InvalidateRow(OldRow);
-    InvalidateRow(Row());
-  }
+  if (IndicatorShown()) InvalidateRow(Row());
   for (TColumnZk* C : FVisibleColumns)
     if (C->HideDuplicates()) {
       InvalidateRow(FTitleOffset);

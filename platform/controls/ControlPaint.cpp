@@ -107,6 +107,10 @@ std::unique_ptr<TCanvas> CreateSubCanvas(TCanvas* Target, TPoint Offset, const T
   if (Allowed.IsEmpty()) Allowed = {DeviceOffset.X, DeviceOffset.Y, DeviceOffset.X, DeviceOffset.Y};
   auto Canvas = std::make_unique<TCanvas>(
       std::make_unique<TShiftedDevice>(Target->Device(), DeviceOffset, Allowed));
+  // The canvas's clip box is the part it may draw on (a window painting a part of itself),
+  // not the box from its origin to that part's far corner: painters skip what lies outside.
+  OffsetRect(Allowed, -DeviceOffset.X, -DeviceOffset.Y);
+  Canvas->SelectClipRegion({true, {Allowed}});
   Canvas->Font()->Assign(Target->Font());
   return Canvas;
 }
@@ -114,9 +118,13 @@ std::unique_ptr<TCanvas> CreateSubCanvas(TCanvas* Target, TPoint Offset, const T
 void AttachCanvas(TCanvas* Canvas, TCanvas* DC) {
   TRect Clip = DeviceClipBounds(DC);
   Canvas->SetDevice(std::make_unique<TShiftedDevice>(DC->Device(), TPoint{0, 0}, Clip));
+  Canvas->SelectClipRegion({true, {Clip}});
 }
 
-void DetachCanvas(TCanvas* Canvas) { Canvas->SetDevice(nullptr); }
+void DetachCanvas(TCanvas* Canvas) {
+  Canvas->SelectClipRegion({});
+  Canvas->SetDevice(nullptr);
+}
 
 TCanvasPaintScope::TCanvasPaintScope(TCanvas* Canvas, HDC DC, TFont* Font, TColor Color,
                                      TPaintReset Reset)

@@ -2,11 +2,15 @@
 // ScrollWindowEx.
 #include "platform/controls/ScrollBars.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "platform/controls/Controls_p.h"
+#include "platform/controls/ScrollCopy.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/WinDraw.h"
 
@@ -54,10 +58,13 @@ void SetShown(HWND Wnd, int Bar, bool Show) {
   unsigned& Style = TWindowInternals::Style(Wnd);
   const unsigned Old = Style;
   Style = Show ? (Style | StyleBit(Bar)) : (Style & ~StyleBit(Bar));
-  if (Style != Old) Wnd->UpdateNonClient();
+  if (Style == Old) return;
+  Wnd->UpdateNonClient();
+  Wnd->InvalidateRect(nullptr, false);
 }
 
-void Repaint(HWND Wnd) { Wnd->InvalidateRect(nullptr, false); }
+// Paints the bar again, and nothing else of the window.
+void RepaintBar(HWND Wnd, int Bar);
 
 }  // namespace
 
@@ -92,7 +99,7 @@ int SetScrollInfo(HWND Wnd, int Bar, const SCROLLINFO& Info, bool Redraw) {
       SetShown(Wnd, Bar, false);
     }
   }
-  if (Redraw) Repaint(Wnd);
+  if (Redraw) RepaintBar(Wnd, Bar);
   return I.nPos;
 }
 
@@ -158,9 +165,9 @@ bool EnableScrollBar(HWND Wnd, unsigned Bar, unsigned Arrows) {
     if (D != Arrows) {
       D = Arrows;
       Changed = true;
+      RepaintBar(Wnd, B);
     }
   }
-  if (Changed) Repaint(Wnd);
   return Changed;
 }
 
@@ -209,7 +216,7 @@ void ScrollBarTrack(HWND Wnd, int Bar, int Pos) {
   B.State.Tracking = true;
   I.nTrackPos = std::clamp(Pos, I.nMin, MaxPos(I));
   SendScroll(Wnd, Bar, SB_THUMBTRACK, I.nTrackPos);
-  Repaint(Wnd);
+  RepaintBar(Wnd, Bar);
 }
 
 void ScrollBarEndTrack(HWND Wnd, int Bar) {
@@ -220,7 +227,7 @@ void ScrollBarEndTrack(HWND Wnd, int Bar) {
   B.State.Tracking = false;
   B.State.Info.nTrackPos = B.State.Info.nPos;
   SendScroll(Wnd, Bar, SB_ENDSCROLL, 0);
-  Repaint(Wnd);
+  RepaintBar(Wnd, Bar);
 }
 
 // --- geometry, painting and the mouse ------------------------------------------------------------
@@ -301,6 +308,23 @@ void PaintBar(TCanvas* DC, HWND Wnd, int Bar, const TRect& Inner) {
     TRect T = G.Thumb;
     DrawEdge(DC, T, EDGE_RAISED, BF_RECT | BF_MIDDLE);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A scroll-bar control is its bar; a window's bar is a part of its frame.
+void RepaintBar(HWND Wnd, int Bar) {
+  if (Bar == SB_CTL) {
+    Wnd->InvalidateRect(nullptr, false);
+    return;
+  }
+  if (!(Wnd->WindowStyle() & StyleBit(Bar))) return;
+  TRect R = Geometry(Wnd, Bar, InnerRect(Wnd)).Whole;
+  const TRect In = Wnd->NonClientInsets();
+  OffsetRect(R, -In.Left, -In.Top);
+  Wnd->InvalidateRect(&R, false);
 }
 
 }  // namespace
@@ -463,6 +487,48 @@ bool ScrollBarMouseUp(HWND Wnd, TPoint) {
 
 // --- ScrollWindowEx ------------------------------------------------------------------------------
 
+namespace {
+
+bool CopyWhenScrolling = true;
+
+// The parts of Area left without a picture when its pixels move by DX, DY: a band along one
+// edge per moving axis.
+std::vector<TRect> UncoveredParts(const TRect& Area, int DX, int DY) {
+  std::vector<TRect> Parts;
+  if (DX > 0) Parts.push_back({Area.Left, Area.Top, std::min(Area.Right, Area.Left + DX), Area.Bottom});
+  if (DX < 0) Parts.push_back({std::max(Area.Left, Area.Right + DX), Area.Top, Area.Right, Area.Bottom});
+  if (DY > 0) Parts.push_back({Area.Left, Area.Top, Area.Right, std::min(Area.Bottom, Area.Top + DY)});
+  if (DY < 0) Parts.push_back({Area.Left, std::max(Area.Top, Area.Bottom + DY), Area.Right, Area.Bottom});
+  return Parts;
+}
+
+// Moves the pixels on the screen; false when they cannot move (no window shown, a child window
+// or the caret over the area, copying switched off) and the whole area must paint again.
+bool CopyPixels(HWND Wnd, int DX, int DY, const TRect& Area) {
+  TWindowSurface* Surface = TWindowInternals::Surface(Wnd);
+  if (!CopyWhenScrolling || !Surface || (DX == 0 && DY == 0)) return false;
+  TRect Common;
+  for (int I = 0; I < Wnd->ControlCount(); ++I) {
+    auto* Child = dynamic_cast<TWinControl*>(Wnd->Controls(I));
+    if (Child && Child->Visible() && IntersectRect(Common, Child->BoundsRect(), Area)) return false;
+  }
+  const TCaretState Caret = GetCaretState();
+  if (Caret.Owner == Wnd && Caret.HideCount == 0 && IntersectRect(Common, Caret.Rect, Area)) return false;
+  TRect OnWindow = Area;
+  const TRect In = Wnd->NonClientInsets();
+  OffsetRect(OnWindow, In.Left, In.Top);
+  auto* Widget = static_cast<QWidget*>(Surface->Widget());
+  if (!Widget->isVisible()) return false;
+  Widget->scroll(DX, DY, QRect(OnWindow.Left, OnWindow.Top, OnWindow.Width(), OnWindow.Height()));
+  return true;
+}
+
+}  // namespace
+
+void SetScrollWindowCopies(bool On) { CopyWhenScrolling = On; }
+
+bool ScrollWindowCopies() { return CopyWhenScrolling; }
+
 int ScrollWindowEx(HWND Wnd, int DX, int DY, const TRect* Scroll, const TRect* Clip, void*,
                    TRect* Update, unsigned Flags) {
   if (!Wnd) return ERROR_REGION;
@@ -475,16 +541,17 @@ int ScrollWindowEx(HWND Wnd, int DX, int DY, const TRect* Scroll, const TRect* C
       C->SetBounds(C->Left() + DX, C->Top() + DY, C->Width(), C->Height());
     }
   }
-  // The band the move uncovers.
-  TRect Uncovered = Area;
-  if (DX > 0) Uncovered.Right = std::min(Area.Right, Area.Left + DX);
-  else if (DX < 0) Uncovered.Left = std::max(Area.Left, Area.Right + DX);
-  if (DY > 0) Uncovered.Bottom = std::min(Area.Bottom, Area.Top + DY);
-  else if (DY < 0) Uncovered.Top = std::max(Area.Top, Area.Bottom + DY);
-  if (DX != 0 && DY != 0) Uncovered = Area;   // two bands: report their bounds
-  if (DX == 0 && DY == 0) Uncovered = {};
+  const std::vector<TRect> Parts = UncoveredParts(Area, DX, DY);
+  // The band the move uncovers; the bounds of two bands.
+  TRect Uncovered;
+  for (const TRect& R : Parts) UnionRect(Uncovered, Uncovered, R);
   if (Update) *Update = Uncovered;
-  if (Flags & SW_INVALIDATE) Wnd->InvalidateRect(&Area, (Flags & SW_ERASE) != 0);
+  const bool Copied = !Area.IsEmpty() && CopyPixels(Wnd, DX, DY, Area);
+  if (Flags & SW_INVALIDATE) {
+    if (!Copied) Wnd->InvalidateRect(&Area, (Flags & SW_ERASE) != 0);
+    else
+      for (const TRect& R : Parts) Wnd->InvalidateRect(&R, (Flags & SW_ERASE) != 0);
+  }
   return Uncovered.IsEmpty() ? NULLREGION : SIMPLEREGION;
 }
 

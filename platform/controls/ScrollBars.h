@@ -69,9 +69,11 @@ int ScrollBarHitTest(HWND Wnd, TPoint WindowPos);
 bool ScrollBarMouseMove(HWND Wnd, TPoint WindowPos);
 bool ScrollBarMouseUp(HWND Wnd, TPoint WindowPos);
 
-// Scrolls the client area (or Scroll) by DX, DY: with SW_SCROLLCHILDREN the child windows
-// move; with SW_INVALIDATE the uncovered part is invalidated (the whole scrolled rectangle is
-// repainted, since our controls paint from their model). Update receives the uncovered part.
+// Scrolls the client area (or Scroll) by DX, DY: the pixels on the screen move, with
+// SW_SCROLLCHILDREN the child windows too; with SW_INVALIDATE the uncovered part is
+// invalidated. Where the pixels cannot move (no window on the screen, a child window or the
+// caret over the area, copying switched off: ScrollCopy.h) the whole area is invalidated
+// instead. Update receives the uncovered part.
 int ScrollWindowEx(HWND Wnd, int DX, int DY, const TRect* Scroll, const TRect* Clip,
                    void* UpdateRegion, TRect* Update, unsigned Flags);
 bool ScrollWindow(HWND Wnd, int DX, int DY, const TRect* Scroll, const TRect* Clip);

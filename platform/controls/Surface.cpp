@@ -291,9 +291,26 @@ protected:
       return;
     }
     QPainter Painter(this);
-    const QRect R = E->rect();
-    PaintOn(Painter, ckWindow, Bounds(R.x(), R.y(), R.width(), R.height()));
+    // Parts far apart (a row scrolled in and a scroll bar) are painted one by one, each with
+    // its own clip, so that what lies between them is not drawn again; parts close together
+    // (the band around a child window), or many, are painted as their bounds at once.
+    const QRegion& Region = E->region();
+    if (PaintPartByPart(Region))
+      for (const QRect& R : Region) PaintOn(Painter, ckWindow, BoundsOf(R));
+    else
+      PaintOn(Painter, ckWindow, BoundsOf(Region.boundingRect()));
   }
+  static bool PaintPartByPart(const QRegion& Region) {
+    constexpr int MostParts = 8;
+    constexpr long long SmallBounds = 64 * 64;
+    if (Region.rectCount() < 2 || Region.rectCount() > MostParts) return false;
+    long long Parts = 0;
+    for (const QRect& R : Region) Parts += (long long)R.width() * R.height();
+    const QRect B = Region.boundingRect();
+    const long long Bounds = (long long)B.width() * B.height();
+    return Bounds > SmallBounds && Bounds > 4 * Parts;
+  }
+  static TRect BoundsOf(const QRect& R) { return Bounds(R.x(), R.y(), R.width(), R.height()); }
   // The picture drawn off screen first, so that the pixels of the key colour give the shape.
   void PaintKeyed() {
     QImage Image(size(), QImage::Format_RGB32);
@@ -310,17 +327,22 @@ protected:
   }
   // Update is the part of the window to paint (window coordinates); the client canvas's clip
   // box shows it, so that a control may skip what lies outside.
+  // The frame and scroll bars are painted only when Update reaches outside the client area.
   void PaintOn(QPainter& Painter, TCanvasKind Kind, std::optional<TRect> Update = {}) {
-    {
+    TRect InClient;
+    if (!Update || !IntersectRect(InClient, *Update, ClientRectOnWindow()) || !(InClient == *Update)) {
       TCanvas Whole(CreatePainterDevice(&Painter, Kind, {width(), height()}));
       FControl->Perform(WM_NCPAINT, WPARAM(&Whole), 0);
     }
     PaintClient(Painter, Kind, Update);
   }
+  TRect ClientRectOnWindow() const {
+    const TRect In = FControl->NonClientInsets();
+    return Bounds(In.Left, In.Top, FControl->ClientWidth(), FControl->ClientHeight());
+  }
   void PaintClient(QPainter& Painter, TCanvasKind Kind, std::optional<TRect> Update) {
     TCanvas Whole(CreatePainterDevice(&Painter, Kind, {width(), height()}));
-    const TRect In = FControl->NonClientInsets();
-    const TRect Client = Bounds(In.Left, In.Top, FControl->ClientWidth(), FControl->ClientHeight());
+    const TRect Client = ClientRectOnWindow();
     TRect Clip = Client;
     if (Update) IntersectRect(Clip, Client, *Update);
     auto DC = CreateSubCanvas(&Whole, Client.TopLeft(), Clip);
