@@ -2,6 +2,7 @@
 #include "platform/classes/Component.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string_view>
 
 #include "platform/classes/ClassUtils_p.h"
@@ -27,7 +28,14 @@ namespace {
 
 // Lists shorter than this are searched one by one.
 constexpr std::size_t IndexedListSize = 16;
+
+// Counted for tests; components of other threads (a report's run) count too.
+std::atomic<std::uint64_t> GListSteps{0};
+
+void CountSteps(std::uint64_t Steps) { GListSteps.fetch_add(Steps, std::memory_order_relaxed); }
 }  // namespace
+
+std::uint64_t TComponent::ListSteps() { return GListSteps.load(std::memory_order_relaxed); }
 
 // Each name keeps the first component in the owner's list that carries it and how many do:
 // two share a name only when a stream set it without the owner's check. An entry holds no
@@ -51,7 +59,7 @@ public:
 
   // C has joined at the end of the list.
   void Appended(TComponent* C) {
-    if (C->FName.empty()) return;
+    if (!C || C->FName.empty()) return;
     const std::size_t Pos = Lookup(C->FName, C->FNameHash);
     if (Pos == FSlots.npos)
       FSlots.Add(C->FNameHash, TEntry{C, 1});
@@ -98,7 +106,7 @@ private:
   static TComponent* FirstNamed(std::u16string_view Name, const std::vector<TComponent*>& List,
                                 const TComponent* Except) {
     for (TComponent* C : List)
-      if (C != Except && SameText(C->FName, Name)) return C;
+      if (C && C != Except && SameText(C->FName, Name)) return C;
     return nullptr;
   }
 
@@ -152,8 +160,8 @@ TComponent* TComponent::Components(int Index) const {
 
 int TComponent::ComponentIndex() const {
   if (!FOwner) return -1;
-  auto& List = FOwner->FComponents;
-  return static_cast<int>(std::find(List.begin(), List.end(), this) - List.begin());
+  FOwner->CloseGaps();
+  return static_cast<int>(FOwnerSlot);
 }
 
 void TComponent::SetComponentIndex(int Value) {
@@ -164,6 +172,7 @@ void TComponent::SetComponentIndex(int Value) {
   if (Value == Current) return;
   List.erase(List.begin() + Current);
   List.insert(List.begin() + Value, this);
+  FOwner->Renumber(static_cast<std::size_t>(std::min(Value, Current)));
   FOwner->FNameIndex.reset();  // which of two same-named components comes first may change
 }
 
@@ -183,17 +192,30 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 }
 
 void TComponent::Insert(TComponent* AComponent) {
+  AComponent->FOwnerSlot = FComponents.size();
   FComponents.push_back(AComponent);
   AComponent->FOwner = this;
   if (FNameIndex) FNameIndex->Appended(AComponent);
 }
 
-// Searched from the end: an owner frees its components the last first.
+// The component's place is known. While many are freed it is left empty (and the empty places
+// at the end dropped); otherwise the ones behind it move up.
 void TComponent::Remove(TComponent* AComponent) {
   AComponent->FOwner = nullptr;
-  auto It = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
-  if (It == FComponents.rend()) return;
-  FComponents.erase(std::next(It).base());
+  const std::size_t Slot = AComponent->FOwnerSlot;
+  if (Slot >= FComponents.size() || FComponents[Slot] != AComponent) return;
+  if (FFreeingMany > 0) {
+    FComponents[Slot] = nullptr;
+    ++FGaps;
+    while (!FComponents.empty() && !FComponents.back()) {
+      FComponents.pop_back();
+      --FGaps;
+      CountSteps(1);
+    }
+  } else {
+    FComponents.erase(FComponents.begin() + static_cast<std::ptrdiff_t>(Slot));
+    Renumber(Slot);
+  }
   if (FNameIndex)
     FNameIndex->Dropped(AComponent, AComponent->FName, AComponent->FNameHash, FComponents);
 }
@@ -201,6 +223,7 @@ void TComponent::Remove(TComponent* AComponent) {
 // A component others asked to be told of leaves through RemoveComponent: siblings are not on its
 // free-notify list (see FreeNotification) and hear of it only through the owner's Notification.
 void TComponent::DestroyComponents() {
+  CloseGaps();
   while (!FComponents.empty()) {
     TComponent* Last = FComponents.back();
     if (Last->FComponentState.Contains(csFreeNotification))
@@ -217,6 +240,7 @@ TComponent* TComponent::FindComponent(const String& AName) const {
 
 TComponent* TComponent::FindComponent(const String& AName, std::size_t AHash) const {
   if (AName.empty()) return nullptr;
+  CloseGaps();
   if (!FNameIndex && FComponents.size() >= IndexedListSize)
     FNameIndex = std::make_unique<TNameIndex>(FComponents);
   if (FNameIndex) return FNameIndex->Find(AName, AHash);
@@ -226,7 +250,32 @@ TComponent* TComponent::FindComponent(const String& AName, std::size_t AHash) co
 }
 
 void TComponent::FreeingMany(const std::function<void()>& Work) {
-  WithIndexSetAside(FNameIndex, Work, [this](TNameIndex& Index) { Index.Refill(FComponents); });
+  struct TClosing {
+    TComponent* Self;
+    ~TClosing() {
+      if (--Self->FFreeingMany == 0) Self->CloseGaps();
+    }
+  };
+  WithIndexSetAside(
+      FNameIndex,
+      [this, &Work] {
+        ++FFreeingMany;
+        TClosing Closing{this};
+        Work();
+      },
+      [this](TNameIndex& Index) { Index.Refill(FComponents); });
+}
+
+void TComponent::CloseGaps() const {
+  if (FGaps == 0) return;
+  std::erase(FComponents, nullptr);
+  FGaps = 0;
+  Renumber(0);
+}
+
+void TComponent::Renumber(std::size_t From) const {
+  for (std::size_t I = From; I < FComponents.size(); ++I) FComponents[I]->FOwnerSlot = I;
+  CountSteps(FComponents.size() - std::min(From, FComponents.size()));
 }
 
 // --- Name -----------------------------------------------------------------------------------------
@@ -276,6 +325,7 @@ void TComponent::SetSubComponent(bool IsSubComponent) {
 void TComponent::Destroying() {
   if (FComponentState.Contains(csDestroying)) return;
   FComponentState.Include(csDestroying);
+  CloseGaps();
   for (TComponent* Item : FComponents) Item->Destroying();
 }
 
@@ -290,6 +340,7 @@ void SetFlag(TComponentState& State, TComponentStateItem Item, bool Value) {
 
 void TComponent::SetDesigning(bool Value, bool SetChildren) {
   SetFlag(FComponentState, csDesigning, Value);
+  CloseGaps();
   if (SetChildren)
     for (TComponent* Item : FComponents) Item->SetDesigning(Value, true);
 }
@@ -297,6 +348,7 @@ void TComponent::SetDesigning(bool Value, bool SetChildren) {
 void TComponent::SetInline(bool Value) { SetFlag(FComponentState, csInline, Value); }
 void TComponent::SetAncestor(bool Value) {
   SetFlag(FComponentState, csAncestor, Value);
+  CloseGaps();
   for (TComponent* Item : FComponents) Item->SetAncestor(Value);
 }
 void TComponent::SetLoading(bool Value) { SetFlag(FComponentState, csLoading, Value); }
@@ -319,20 +371,30 @@ void TComponent::FreeNotification(TComponent* AComponent) {
   AComponent->FreeNotification(this);
 }
 
+namespace {
+// Takes C out of a free-notification list, searched from the end: a component going tells its
+// list from the last, and components that asked to be told of one go the last first.
+bool DropFreeNotify(std::vector<TComponent*>& List, const TComponent* C) {
+  auto It = std::find(List.rbegin(), List.rend(), C);
+  if (It == List.rend()) return false;
+  CountSteps(static_cast<std::uint64_t>(It - List.rbegin()));
+  List.erase(std::next(It).base());
+  return true;
+}
+}  // namespace
+
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
-  auto It = std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent);
-  if (It == FFreeNotifies.end()) return;
-  FFreeNotifies.erase(It);
-  AComponent->RemoveFreeNotification(this);
+  if (DropFreeNotify(FFreeNotifies, AComponent)) DropFreeNotify(AComponent->FFreeNotifies, this);
 }
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
-  // Walk from the end; a handler may free components, so re-check the bound each step.
-  for (int I = ComponentCount() - 1; I >= 0; --I) {
-    if (I >= ComponentCount()) I = ComponentCount() - 1;
-    if (I < 0) break;
-    FComponents[I]->Notification(AComponent, Operation);
+  // Walk from the end; a handler may free components, so re-check the bound each step. The
+  // places of components freed while freeing many stay empty here.
+  for (std::size_t I = FComponents.size(); I > 0;) {
+    I = std::min(I, FComponents.size());
+    if (I == 0) break;
+    if (TComponent* C = FComponents[--I]) C->Notification(AComponent, Operation);
   }
 }
 

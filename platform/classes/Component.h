@@ -14,6 +14,7 @@
 // time ~TComponent runs, the descendant's part of the object is gone.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -58,7 +59,10 @@ public:
 
   // --- Ownership ----------------------------------------------------------------------------
   TComponent* Owner() const { return FOwner; }
-  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  int ComponentCount() const {
+    if (FGaps) CloseGaps();
+    return static_cast<int>(FComponents.size());
+  }
   // The Index-th owned component; EListError "List index out of bounds (%d)" when outside.
   TComponent* Components(int Index) const;
   // The position in the owner's list, or -1 without an owner.
@@ -67,6 +71,9 @@ public:
   // Takes AComponent from its present owner (if any); its name must be free here.
   void InsertComponent(TComponent* AComponent);
   void RemoveComponent(TComponent* AComponent);
+  // Owner-list entries moved or renumbered, and free-notification entries passed before the
+  // one a removal looks for, since the process started: what freeing costs, for tests.
+  static std::uint64_t ListSteps();
   // Frees every owned component, the last first.
   void DestroyComponents();
   // The owned component of that name (case ignored; the first in the list when a stream
@@ -139,6 +146,9 @@ protected:
   void ChangeName(const String& NewName);
   // Runs Work, which frees many owned components, without keeping the index of their names up
   // one by one: the index is set aside and afterwards filled again with the components left.
+  // Meanwhile a freed component leaves an empty place in the list, closed up when the list is
+  // next read, so freeing n components in any order moves each of the rest once, not once for
+  // every component freed before it.
   void FreeingMany(const std::function<void()>& Work);
 
   TComponentState FComponentState;
@@ -148,11 +158,19 @@ private:
 
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
+  // Closes up the places freed while freeing many, renumbering what moved.
+  void CloseGaps() const;
+  void Renumber(std::size_t From) const;
   // Tells the free-notification list and the owner (so the siblings) that this one goes.
   void SendRemovalNotices();
 
   TComponent* FOwner = nullptr;
-  std::vector<TComponent*> FComponents;
+  // Empty places (nullptr) only while freeing many, never at the end; FGaps counts them.
+  mutable std::vector<TComponent*> FComponents;
+  mutable std::size_t FGaps = 0;
+  int FFreeingMany = 0;
+  // This component's place in its owner's list.
+  mutable std::size_t FOwnerSlot = 0;
   std::vector<TComponent*> FFreeNotifies;
   // The owned components by name, built by the first search of a long list and kept by
   // Insert, Remove and ChangeName; a reordering of the list drops it.

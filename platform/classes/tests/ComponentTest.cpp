@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/classes/Collection.h"
 #include "platform/classes/List.h"
@@ -213,6 +215,86 @@ TEST(ComponentTest, LongListFindsTheFirstOfTwoSameNamedComponents) {
   EXPECT_EQ(Owner.FindComponent(u"Seventh"), nullptr);
   Owner.InsertComponent(Items[7]);
   EXPECT_EQ(Owner.FindComponent(u"Seventh"), Items[7]);
+}
+
+class TManyOwner : public TComponent {
+public:
+  TManyOwner() : TComponent(nullptr) {}
+  using TComponent::FreeingMany;
+};
+
+// Freeing many of an owner's components in any order costs steps in proportion to the list:
+// each freed place is left empty and the list closed up once. What is left keeps its order,
+// its places (ComponentIndex) and its names; a search while freeing sees only the living.
+TEST(ComponentTest, FreeingManyInAnyOrderMovesEachComponentOnce) {
+  constexpr int N = 2000;
+  const struct {
+    const char* Order;
+    std::function<bool(int)> Frees;       // which of the N go
+    std::function<int(int, int)> Nth;     // the I-th of them to go (of Count)
+  } Orders[] = {
+      {"last first", [](int) { return true; }, [](int I, int Count) { return Count - 1 - I; }},
+      {"first first", [](int) { return true; }, [](int I, int) { return I; }},
+      {"every third, last first", [](int K) { return K % 3 != 0; },
+       [](int I, int Count) { return Count - 1 - I; }},
+      {"the first half, first first", [](int K) { return K < N / 2; }, [](int I, int) { return I; }},
+  };
+  for (const auto& O : Orders) {
+    SCOPED_TRACE(O.Order);
+    TManyOwner Owner;
+    std::vector<TComponent*> Going, Staying;
+    for (int K = 0; K < N; ++K) {
+      auto* C = new TComponent(&Owner);
+      C->SetName(u"C" + IntToStr(K));
+      (O.Frees(K) ? Going : Staying).push_back(C);
+    }
+    ASSERT_EQ(Owner.FindComponent(u"C0"), Owner.Components(0));  // the index is built
+    const std::uint64_t Before = TComponent::ListSteps();
+    Owner.FreeingMany([&] {
+      const int Count = static_cast<int>(Going.size());
+      for (int I = 0; I < Count; ++I) {
+        delete Going[static_cast<std::size_t>(O.Nth(I, Count))];
+        if (I == Count / 2 && !Staying.empty()) {
+          EXPECT_EQ(Owner.FindComponent(Staying.back()->Name()), Staying.back());
+        }
+      }
+    });
+    EXPECT_LE(TComponent::ListSteps() - Before, std::uint64_t{4} * N);
+    ASSERT_EQ(Owner.ComponentCount(), static_cast<int>(Staying.size()));
+    for (std::size_t I = 0; I < Staying.size(); ++I) {
+      EXPECT_EQ(Owner.Components(static_cast<int>(I)), Staying[I]);
+      EXPECT_EQ(Staying[I]->ComponentIndex(), static_cast<int>(I));
+      EXPECT_EQ(Owner.FindComponent(Staying[I]->Name()), Staying[I]);
+    }
+    EXPECT_EQ(Owner.FindComponent(Going.front()->Name()), nullptr);
+  }
+}
+
+// A component many others asked to be told of: whichever goes, the last first, each side
+// finds the other at the end of its list.
+TEST(ComponentTest, FreeNotificationsOfManyAreDroppedInLinearSteps) {
+  constexpr int N = 2000;
+  for (const bool TargetGoesFirst : {true, false}) {
+    SCOPED_TRACE(TargetGoesFirst ? "the one they watch goes first" : "the watchers go first");
+    std::vector<String> Log;
+    auto* Target = new TProbe(nullptr, &Log);
+    auto* Owner = new TComponent(nullptr);
+    for (int K = 0; K < N; ++K) {
+      auto* P = new TProbe(Owner, &Log);
+      P->Link = Target;
+      Target->FreeNotification(P);
+    }
+    const std::uint64_t Before = TComponent::ListSteps();
+    if (TargetGoesFirst) {
+      delete Target;
+      for (int K = 0; K < N; ++K) EXPECT_EQ(static_cast<TProbe*>(Owner->Components(K))->Link, nullptr);
+      delete Owner;
+    } else {
+      delete Owner;
+      delete Target;
+    }
+    EXPECT_LE(TComponent::ListSteps() - Before, std::uint64_t{2} * N);
+  }
 }
 
 TEST(ComponentTest, DestroyingMarksTheWholeTree) {

@@ -3,6 +3,7 @@
 // fit nowhere, and the objects vertical bands take over from horizontal ones.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -83,6 +84,12 @@ public:
     Prepare();
   }
   void Prepare() { Report->PrepareReport(true); }
+  // Frees the report; the owner-list and free-notification steps it took.
+  std::uint64_t FreeSteps() {
+    const std::uint64_t Before = TComponent::ListSteps();
+    Report.reset();
+    return TComponent::ListSteps() - Before;
+  }
 
   // The tree as text: each direction's top-level bands with what hangs on them, the group
   // headers' runs, the errors, and for every band the objects it holds with their lefts
@@ -226,4 +233,26 @@ TEST_F(BandTreeTest, VerticalBandsTakeTheObjectsWithinTheirExtent) {
   // still have vertical bands.
   T.Prepare();
   EXPECT_EQ(T.Tree(), Built);
+}
+
+// A prepared report whose vertical band took every third text object frees them out of the
+// order they were made in; each freed object costs a few list steps, however many there are.
+TEST_F(BandTreeTest, APreparedReportFreesInStepsInProportionToItsObjects) {
+  constexpr int Bands = 3000;
+  std::vector<String> Names;
+  for (int B = 0; B < Bands; ++B) {
+    Names.push_back(u"Band" + IntToStr(B));
+    Names.push_back(u"Memo" + IntToStr(B));
+  }
+  std::vector<TBandSpec> BandSpecs{Of<TvqrMasterData>(u"Across", 600, false, 100)};
+  std::vector<TMemoSpec> MemoSpecs;
+  for (int B = 0; B < Bands; ++B) {
+    const auto K = static_cast<std::size_t>(2 * B);
+    BandSpecs.push_back(B % 2 ? Of<TvqrMasterData>(Names[K].c_str(), B * 20)
+                              : Of<TvqrHeader>(Names[K].c_str(), B * 20));
+    MemoSpecs.push_back({Names[K].c_str(), Names[K + 1].c_str(), B % 3 == 0 ? 620.0 : 10.0, 60});
+  }
+  TTemplate T;
+  T.Build(BandSpecs, MemoSpecs);
+  EXPECT_LE(T.FreeSteps(), std::uint64_t{4} * 2 * Bands);
 }
