@@ -2271,6 +2271,10 @@ protected:
   bool DetailPanelKeyDown(Word Key);
   // The keyboard enters the open detail panel: its ActiveControl, else the first tab stop in it.
   void FocusDetailPanel();
+  // The current row is a group row of the grouping view: no record's cell is shown there.
+  bool CurrentRowIsGroupRow() const;
+  // The class library's key-press step alone: OnKeyPress, then KeyPress; what is left of Ch.
+  Char KeyPressStep(Char Ch);
   void RestartSearchTimer();
   void StopSearchTimer();
   void DeleteSelectionOrRecord();

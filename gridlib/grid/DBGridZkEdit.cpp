@@ -103,7 +103,9 @@ bool TCustomDBGridZk::EditorMayShow() {
   const bool Blocked = FSelection->SelectionType() != gstNon &&
                        FOptionsZk.Contains(dghClearSelection) &&
                        SelectionTypeAllowed(gstRectangle);
-  const bool Result = C && C->CellTextEditing() && !Blocked && !FInplaceSearching;
+  // A group row hides the record under it: no editor over it.
+  const bool Result =
+      C && C->CellTextEditing() && !Blocked && !FInplaceSearching && !CurrentRowIsGroupRow();
   if (!Result && InplaceEditor()) InplaceEditor()->Hide();
   return Result;
 }

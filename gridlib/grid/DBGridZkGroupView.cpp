@@ -835,6 +835,10 @@ int TCustomDBGridZk::MoveByGroupRows(int Distance) {
   return To - From;
 }
 
+bool TCustomDBGridZk::CurrentRowIsGroupRow() const {
+  return GroupingWorks() && FCurGroupDataNode && FCurGroupDataNode->NodeType() == dntDataGroupZk;
+}
+
 void TCustomDBGridZk::GroupRowKeyDown(Word& Key, TShiftState Shift) {
   TGroupDataTreeNodeZk* Node = FCurGroupDataNode;
   if (!Node || Node->NodeType() != dntDataGroupZk) return;

@@ -507,9 +507,11 @@ void TCustomDBGridZk::KeyDown(Word& Key, TShiftState Shift) {
   // A right-to-left grid shows the next column on the left: the arrows exchange their roles
   // here, and a key nothing takes goes back as it was pressed.
   TArrowsExchange Exchange(Key, UseRightToLeftAlignment());
-  if (GroupingWorks() && FCurGroupDataNode && FCurGroupDataNode->NodeType() == dntDataGroupZk) {
+  // A group row shows no record: the keys that would edit, delete, paste into or step the
+  // record under it (its group's first) do nothing there.
+  if (CurrentRowIsGroupRow()) {
     GroupRowKeyDown(Key, Shift);
-    if (Key == 0) return;
+    return;
   }
   if (!Shift.Contains(ssCtrl) && TreeNodeKeyDown(Key)) {
     Key = 0;
@@ -567,6 +569,12 @@ void TCustomDBGridZk::KeyUp(Word& Key, TShiftState Shift) {
   TCustomGridZk::KeyUp(Key, Shift);
 }
 
+Char TCustomDBGridZk::KeyPressStep(Char Ch) {
+  if (OnKeyPress()) OnKeyPress()(this, Ch);
+  if (Ch != 0) KeyPress(Ch);
+  return Ch;
+}
+
 void TCustomDBGridZk::WMCharZk(TMessage& Message) {
   const Char Ch = Char(Message.WParam);
   FCompleteKeyPress = String(1, Ch);
@@ -574,14 +582,17 @@ void TCustomDBGridZk::WMCharZk(TMessage& Message) {
     String& S;
     ~TClear() { S.clear(); }
   } Clear{FCompleteKeyPress};
+  // No character typed on a group row may open an editor on, or step, the record under it
+  // that the row hides (the numpad's signs fold and unfold the group as keys).
+  if (CurrentRowIsGroupRow()) {
+    KeyPressStep(Ch);
+    return;
+  }
   TColumnZk* C = ColumnAt(this, SelectedIndex());
   const TColumnZkType Type = C ? C->GetColumnType() : ctCommon;
   if (Ch == u' ' && (Type == ctCheckboxes || Type == ctKeyImageList) && C->Visible() &&
       !FOptions.Contains(dgRowSelect)) {
-    Char K = Ch;
-    if (OnKeyPress()) OnKeyPress()(this, K);
-    if (K != 0) KeyPress(K);
-    if (K == u' ') C->StepFieldValue(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+    if (KeyPressStep(Ch) == u' ') C->StepFieldValue(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
     return;
   }
   const bool Editable = ColumnEditable(SelectedIndex());
@@ -593,18 +604,14 @@ void TCustomDBGridZk::WMCharZk(TMessage& Message) {
   if (ToSearch && (Ch >= 32 || Ch == 8) && FDataLink->Active()) {
     const TDataSetState S = DataSet()->State();
     if (S != dsEdit && S != dsInsert && S != dsSetKey) {
-      Char K = Ch;
-      if (OnKeyPress()) OnKeyPress()(this, K);
-      if (K != 0) KeyPress(K);
+      KeyPressStep(Ch);
       return;
     }
   }
   // Over a tree the numpad's signs expand and collapse nodes, over rows with a detail panel
   // they open and close it; they open no editor.
   if ((MemTableTreeShown() || FRowDetailPanel->Active()) && (Ch == u'*' || Ch == u'+' || Ch == u'-')) {
-    Char K = Ch;
-    if (OnKeyPress()) OnKeyPress()(this, K);
-    if (K != 0) KeyPress(K);
+    KeyPressStep(Ch);
     return;
   }
   TCustomGridZk::Dispatch(Message);

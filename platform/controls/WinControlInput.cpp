@@ -331,6 +331,11 @@ Char DefaultChar(Word Key, TShiftState Shift) {
     case VK_TAB: return u'\t';
     case VK_BACK: return 0x08;
     case VK_SPACE: return u' ';
+    // The numeric keypad's signs type their sign, as the system's keyboard translation does.
+    case VK_MULTIPLY: return u'*';
+    case VK_ADD: return u'+';
+    case VK_SUBTRACT: return u'-';
+    case VK_DIVIDE: return u'/';
     default: break;
   }
   if (Key >= '0' && Key <= '9') return Char(Key);

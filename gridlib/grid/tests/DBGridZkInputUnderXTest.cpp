@@ -1,16 +1,20 @@
 // DBGridZkInputUnderXTest.cpp - the data grid driven by the pointer and the keys through the X
 // server (XTest), as a user drives it: a held press on a title's column-select band, a column
 // selection dragged past the grid's edge, Ctrl+click on a group row's box, selected records
-// dragged into another grid. Runs only on the xcb
+// dragged into another grid, the numeric keypad's signs on every kind of row. Runs only on the xcb
 // platform (CTest runs it under its own Xvfb); elsewhere it skips.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "gridlib/grid/DBGridZkFilterList.h"
 #include "gridlib/grid/DBGridZkFilterRow.h"
 #include "gridlib/grid/DBGridZkGroupView.h"
+#include "gridlib/grid/tests/DBGridZkPigmentGrid.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
 #include "gridlib/memtable/MemTableZk.h"
 #include "gridlib/toolkit/PopupListboxZk.h"
@@ -308,6 +312,52 @@ TEST_F(DBGridInputUnderX, SelectedRecordsDraggedIntoAnotherGridArriveThere) {
   Hold(200);
   EXPECT_EQ(EndTarget, nullptr);
   EXPECT_EQ(Order->RecordCount(), 2);
+}
+
+// The numeric keypad's signs from the X server's keyboard: on a group row, a tree node and a
+// record with its detail panel they fold, unfold, open or close and type nothing; on a record
+// row the sign is typed into the cell. The user's next Down stores what was typed, nothing else.
+TEST_F(DBGridInputUnderX, KeypadSignsFoldRowsAndTypeOnlyIntoRecordCells) {
+  struct TCase {
+    const char* Name;
+    TRowKind Kind;
+    const char* Key;
+    std::function<bool(TPigmentGrid&)> Done;
+    const char* Name3;   // pigment 3's name afterwards
+  };
+  auto Lviv = [](TPigmentGrid& P) { return P.G->GroupNodeOfDataRow(1); };
+  const TCase Cases[] = {
+      {"* unfolds a folded group", rkGroupFolded, "KP_Multiply",
+       [&](TPigmentGrid& P) { return Lviv(P)->Expanded(); }, "Сиена"},
+      {"* folds an unfolded group", rkGroupUnfolded, "KP_Multiply",
+       [&](TPigmentGrid& P) { return !Lviv(P)->Expanded(); }, "Сиена"},
+      {"+ unfolds a group", rkGroupFolded, "KP_Add",
+       [&](TPigmentGrid& P) { return Lviv(P)->Expanded(); }, "Сиена"},
+      {"- folds a group", rkGroupUnfolded, "KP_Subtract",
+       [&](TPigmentGrid& P) { return !Lviv(P)->Expanded(); }, "Сиена"},
+      {"* folds a tree node", rkTreeNode, "KP_Multiply",
+       [](TPigmentGrid& P) { return P.G->RowCount() == P.G->TopDataOffset() + 4; }, "Сиена"},
+      {"* closes the detail panel", rkDetailPanel, "KP_Multiply",
+       [](TPigmentGrid& P) { return !P.G->RowDetailPanel()->Visible(); }, "Сиена"},
+      {"* is typed into a record's cell", rkRecord, "KP_Multiply",
+       [](TPigmentGrid& P) { return P.G->InplaceEditor() && P.G->InplaceEditor()->EditorVisible(); },
+       "*"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TPigmentGrid P;
+    P.Arrange(C.Kind);
+    xinput::FocusWindowOf(P.F.Form);
+    P.G->SetFocus();
+    xinput::Key(C.Key);
+    EXPECT_TRUE(xinput::WaitFor([&] { return C.Done(P); }));
+    xinput::Key("Down");
+    std::vector<std::string> Expected{"1:Охра", "2:Умбра", std::string("3:") + C.Name3, "4:Сажа",
+                                      "5:Белила"};
+    EXPECT_TRUE(xinput::WaitFor([&] {
+      return P.Table->State() == dsBrowse && P.Records() == Expected;
+    })) << (P.Table->State() == dsBrowse ? P.Records()[2] : "editing");
+  }
 }
 
 }  // namespace
