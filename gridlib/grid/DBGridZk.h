@@ -2271,6 +2271,11 @@ protected:
   bool DetailPanelKeyDown(Word Key);
   // The keyboard enters the open detail panel: its ActiveControl, else the first tab stop in it.
   void FocusDetailPanel();
+  // Up at the first record (or Ctrl+Up) opens the filter row under the titles; Key becomes 0.
+  bool UpToFilterRow(Word& Key, TShiftState Shift);
+  // The filter cell Up enters from a row-select grid: the one edited last (or the next one
+  // after it), unless it is scrolled out of view; then the first one in view.
+  int FilterColumnForUpKey() const;
   // The current row is a group row of the grouping view: no record's cell is shown there.
   bool CurrentRowIsGroupRow() const;
   // The class library's key-press step alone: OnKeyPress, then KeyPress; what is left of Ch.

@@ -318,6 +318,34 @@ void TCustomDBGridZk::EnterFilterCell(int Index) {
   PlaceFilterEditor(true);
 }
 
+bool TCustomDBGridZk::UpToFilterRow(Word& Key, TShiftState Shift) {
+  TSTDBGridZkFilter* F = STFilter();
+  if (Key != VK_UP || !F->Visible() || F->Location() != stflUnderTitleFilterZk ||
+      !FDataLink->Active())
+    return false;
+  if (!Shift.Contains(ssCtrl) && !DataSet()->Bof()) return false;
+  Key = 0;
+  EnterFilterCell(FOptions.Contains(dgRowSelect) ? FilterColumnForUpKey() : SelectedIndex());
+  return true;
+}
+
+int TCustomDBGridZk::FilterColumnForUpKey() const {
+  const int Count = FColumns->Count();
+  auto FirstFilterCellFrom = [&](int From) {
+    for (int I = std::max(From, 0); I < Count; ++I)
+      if (ColumnHasFilterCell(I)) return I;
+    return -1;
+  };
+  auto ScrolledOut = [&](int Index) {
+    const int GridCol = ColumnIndexToGridCol(Index);
+    const bool Scrollable = GridCol >= FixedCols() && GridCol < ColCount() - ContraColCount();
+    return Scrollable && (GridCol < LeftCol() || GridCol > LeftCol() + VisibleColCount() - 1);
+  };
+  const int Edited = FirstFilterCellFrom(STFilter()->FilterCol);
+  if (Edited >= 0 && !ScrolledOut(Edited)) return Edited;
+  return FirstFilterCellFrom(GridColToColumnIndex(LeftCol()));
+}
+
 void TCustomDBGridZk::PlaceFilterEditor(bool Refresh) {
   TSTDBGridZkFilter* F = STFilter();
   if (F->UpdateCount() > 0) return;

@@ -503,6 +503,7 @@ private:
 void TCustomDBGridZk::KeyDown(Word& Key, TShiftState Shift) {
   FAntiSelection = Shift.Contains(ssCtrl) || !FOptionsZk.Contains(dghClearSelection);
   if (OnKeyDown()) OnKeyDown()(this, Key, Shift);
+  UpToFilterRow(Key, Shift);
   if (Key == 0 || !FDataLink->Active() || !GridAcceptsKey(Key, Shift)) return;
   // A right-to-left grid shows the next column on the left: the arrows exchange their roles
   // here, and a key nothing takes goes back as it was pressed.

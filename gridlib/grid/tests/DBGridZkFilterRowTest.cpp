@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <unistd.h>
 
@@ -507,6 +508,87 @@ TEST(DBGridZkFilterRow, DownGoesToTheTopRecordCtrlDownKeepsTheCurrent) {
     if (Ctrl) EXPECT_EQ(F.Set->RecNo(), Current);
     else EXPECT_EQ(F.Set->RecNo(), Top) << "the record shown in the top data row";
   }
+}
+
+// Up on the first record, or Ctrl+Up on any, goes up into the filter row: at the current column,
+// or in a row-select grid at the cell edited last unless it is out of view. The key is spent
+// even where the column has no filter cell.
+TEST(DBGridZkFilterRow, UpFromTheRecordsEntersTheFilterRow) {
+  struct TCase {
+    const char* Name;
+    int RecNo, Col;
+    TShiftState Shift;
+    std::function<void(TDBGridZk*)> Arrange;
+    int FilterCol;   // -1: the records keep the input
+    int RecNoAfter;
+  };
+  auto RowSelect = [](int LastEdited, int LeftColumn = 0) {
+    return [=](TDBGridZk* G) {
+      G->SetOptions(G->Options() + TDBGridOptions{dgRowSelect});
+      for (int I = 0; I < G->Columns()->Count(); ++I) G->Columns()->Items(I)->SetWidth(150);
+      G->STFilter()->FilterCol = LastEdited;
+      G->SetLeftCol(G->FixedCols() + LeftColumn);
+    };
+  };
+  auto NoFilterOnFlag = [](TDBGridZk* G) { G->Columns()->Items(4)->STFilter()->SetVisible(false); };
+  const TCase Cases[] = {
+      {"Up on the first record", 1, 2, {}, nullptr, 2, 1},
+      {"Ctrl+Up on any record", 5, 3, {ssCtrl}, nullptr, 3, 5},
+      {"Up inside the records moves up", 5, 3, {}, nullptr, -1, 4},
+      {"no filter row", 1, 2, {}, [](TDBGridZk* G) { G->STFilter()->SetVisible(false); }, -1, 1},
+      {"the filter in the titles", 1, 2, {},
+       [](TDBGridZk* G) { G->STFilter()->SetLocation(stflInTitleFilterZk); }, -1, 1},
+      {"a column without a filter cell spends the key", 5, 4, {ssCtrl}, NoFilterOnFlag, -1, 5},
+      {"row select: the cell edited last", 1, 0, {}, RowSelect(3, 1), 3, 1},
+      {"row select: the next filter cell after it", 1, 0, {},
+       [&](TDBGridZk* G) { NoFilterOnFlag(G); RowSelect(4, 3)(G); }, 5, 1},
+      {"row select: nothing edited yet", 1, 0, {}, RowSelect(-1), 0, 1},
+      {"row select: scrolled out on the left", 1, 0, {}, RowSelect(0, 2), 2, 1},
+      {"row select: scrolled out on the right", 1, 0, {}, RowSelect(5), 0, 1},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TDBGridOnForm F(10);
+    TDBGridZk* G = F.Grid;
+    G->STFilter()->SetVisible(true);
+    G->SetFocus();
+    F.Set->First();
+    if (C.RecNo > 1) F.Set->MoveBy(C.RecNo - 1);
+    G->SetCol(G->ColumnIndexToGridCol(C.Col));
+    if (C.Arrange) C.Arrange(G);
+    SimulateKeyPress(VK_UP, C.Shift);
+    EXPECT_EQ(F.Set->RecNo(), C.RecNoAfter);
+    if (C.FilterCol < 0) {
+      EXPECT_FALSE(G->STFilter()->FilterEditMode);
+      continue;
+    }
+    EXPECT_TRUE(G->STFilter()->FilterEditMode);
+    EXPECT_EQ(G->STFilter()->FilterCol, C.FilterCol);
+    ASSERT_TRUE(G->STFilter()->FilterEdit->Focused());
+  }
+}
+
+// What is typed after going up lands in the filter cell; the record's name stays as it was when
+// Down goes back to the records.
+TEST(DBGridZkFilterRow, TypingAfterUpFillsTheFilterCellNotTheRecord) {
+  TDBGridOnForm F(10);
+  TDBGridZk* G = F.Grid;
+  G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
+  G->STFilter()->SetVisible(true);
+  G->SetFocus();
+  F.Set->First();
+  G->SetSelectedField(F.Set->FieldByName(u"NAME"));
+  SimulateKeyPress(VK_UP);
+  SimulateKeyPress(u'K', {ssShift});
+  Application->ProcessMessages();
+  EXPECT_EQ(G->STFilter()->FilterEdit->Text(), u"K");
+  SimulateKeyPress(VK_DOWN);
+  Application->ProcessMessages();
+  EXPECT_FALSE(G->STFilter()->FilterEditMode);
+  EXPECT_EQ(F.Set->State(), dsBrowse);
+  EXPECT_EQ(F.Set->RecNo(), 1);
+  EXPECT_EQ(F.Set->FieldByName(u"NAME")->AsString(), u"Краска");
+  EXPECT_EQ(G->Columns()->Items(1)->STFilter()->ExpressionStr(), u"K");
 }
 
 // The filter editor stays over its cell while the grid scrolls sideways.
