@@ -212,4 +212,50 @@ TEST(DBGridInplaceEditRightToLeft, DroppedListAlignsWithTheEditorsReadingEnd) {
   }
 }
 
+// Two buttons in a cell that always shows them: the mouse over each, where the open editor
+// has it, lights that one, in either reading order and with the strip on either side.
+TEST(DBGridInplaceEditRightToLeft, TheButtonUnderTheMouseLightsWhereTheEditorHasIt) {
+  TMirrorScope Scope;
+  struct TCase {
+    const char* Name;
+    bool MirroredGrid;
+    const char16_t* Field;
+  };
+  const TCase Cases[] = {
+      {"mirrored grid, text", true, u"NAME"},
+      {"mirrored grid, number", true, u"PRICE"},
+      {"plain grid, number", false, u"PRICE"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TDBGridOnForm F(5, 520, 200);
+    TDBGridZk* G = F.Grid;
+    if (C.MirroredGrid) G->SetBiDiMode(bdRightToLeft);
+    TColumnZk* Column = G->FindFieldColumn(C.Field);
+    Column->SetButtonStyle(cbsEllipsis);
+    Column->EditButtons()->Add()->SetStyle(ebsPlusZk);
+    Column->SetAlwaysShowEditButton(true);
+    G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
+    G->SetOptionsZk(G->OptionsZk() + TDBGridZkOptions{dghHotTrack});
+    G->SetFocus();
+    G->SetSelectedField(Column->Field());
+    G->ShowCellEditor();
+    TDBGridInplaceEdit* Edit = G->DBInplaceEdit();
+    ASSERT_TRUE(Edit && Edit->EditorVisible());
+    ASSERT_EQ(Edit->EditButtonControls().size(), 2u);
+    TPoint Centres[2];
+    for (int I = 0; I < 2; ++I) {
+      TEditButtonControlZk* B = Edit->EditButtonControls()[std::size_t(I)].EditButtonControl;
+      Centres[I] = TPoint(Edit->Left() + B->Left() + B->Width() / 2, Edit->Top() + B->Height() / 2);
+    }
+    // The editor closed, the cell paints the buttons itself and lights the one under the mouse.
+    SimulateKeyPress(VK_ESCAPE);
+    ASSERT_FALSE(Edit->EditorVisible());
+    for (int I = 0; I < 2; ++I) {
+      SimulateMouseMove(G->ClientToScreen(Centres[I]));
+      EXPECT_EQ(G->HotTrackEditButton(), I) << "button " << I;
+    }
+  }
+}
+
 }  // namespace

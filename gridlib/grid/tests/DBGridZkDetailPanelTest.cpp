@@ -224,6 +224,45 @@ TEST_F(DBGridZkDetailPanel, DownEntersAtTheActiveControlWhileItLives) {
   EXPECT_EQ(F.Set->RecNo(), 1);
 }
 
+// Down goes where the user can type: an ActiveControl that is switched off or hidden gives way
+// to the first tab stop, and a control that is no tab stop is passed over.
+TEST_F(DBGridZkDetailPanel, DownEntersAControlThatCanTakeTheKeys) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TEdit* Marked, TEdit* Skipped)> Arrange;
+    int Focused;   // 0 Marked, 1 Skipped, 2 Last
+  };
+  const TCase Cases[] = {
+      {"the ActiveControl", [](TEdit*, TEdit*) {}, 0},
+      {"the ActiveControl switched off", [](TEdit* M, TEdit*) { M->SetEnabled(false); }, 1},
+      {"the ActiveControl hidden", [](TEdit* M, TEdit*) { M->SetVisible(false); }, 1},
+      {"no tab stop passed over",
+       [](TEdit* M, TEdit* S) { M->SetEnabled(false); S->SetTabStop(false); }, 2},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TDBGridOnForm Form(8, 520, 320);
+    TDBGridZk* Grid = Form.Grid;
+    Grid->RowDetailPanel()->SetHeight(60);
+    Grid->RowDetailPanel()->SetActive(true);
+    Grid->RowDetailPanel()->SetVisible(true);
+    TEdit* Edits[3];
+    for (int I = 0; I < 3; ++I) {
+      Edits[I] = new TEdit(Form.Form);
+      Edits[I]->SetParent(Grid->RowDetailPanelControl());
+      Edits[I]->SetBounds(8 + 70 * I, 8, 60, 21);
+    }
+    // Tab order: Skipped, Last, Marked; the program marks the last one.
+    Edits[0]->SetTabOrder(2);
+    Grid->RowDetailPanel()->SetActiveControl(Edits[0]);
+    C.Arrange(Edits[0], Edits[1]);
+    Grid->SetFocus();
+    SimulateKeyPress(VK_DOWN);
+    EXPECT_TRUE(Edits[C.Focused]->Focused());
+    EXPECT_EQ(Form.Set->RecNo(), 1);
+  }
+}
+
 TEST(DBGridZkDetailPanelLow, APanelOpenedOnTheLastRowInViewScrollsIntoView) {
   TDBGridOnForm F(30, 520, 320);
   TDBGridZk* G = F.Grid;
