@@ -1,9 +1,14 @@
 // BandTreeBench.cpp - a report run's preparation on a template of 1,000 to 100,000 bands (its
 // band tree: groups, headers, footers, master/detail levels and the objects a vertical band
 // takes over), against saving the same template to a stream, work that grows with the
-// template's size. Both should grow linearly: the fitted complexity is printed as "BigO".
+// template's size. Beside them what a user also waits for: the first preparation in a fresh
+// process, loading the template from a stream, and freeing a prepared report. Each should grow
+// linearly: the fitted complexity is printed as "BigO".
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <memory>
 
 #include "platform/classes/Streams.h"
@@ -70,6 +75,67 @@ void BM_PrepareManyBands(benchmark::State& State) {
   State.SetComplexityN(State.range(0));
 }
 
+// The first run of a process: the process is forked before the template is made, so every
+// cache the run fills (script engine, resources, object blocks) starts empty as a user's would.
+// The child sends its time through a pipe.
+void BM_FirstPrepareManyBands(benchmark::State& State) {
+  EnsureModule();
+  for (auto _ : State) {
+    int Pipe[2];
+    if (pipe(Pipe) != 0) return State.SkipWithError("no pipe");
+    const pid_t Child = fork();
+    if (Child == 0) {
+      close(Pipe[0]);
+      auto Report = TemplateOf(int(State.range(0)));
+      const auto Start = std::chrono::steady_clock::now();
+      Report->PrepareReport(true);
+      double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+      if (Report->Errors()->Count() != 0) Seconds = -1;
+      const bool Sent = write(Pipe[1], &Seconds, sizeof Seconds) == sizeof Seconds;
+      _exit(Sent ? 0 : 1);
+    }
+    close(Pipe[1]);
+    double Seconds = -1;
+    const bool Read = read(Pipe[0], &Seconds, sizeof Seconds) == sizeof Seconds;
+    close(Pipe[0]);
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    if (!Read || Seconds < 0 || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
+      return State.SkipWithError("the first run in a fresh process failed");
+    State.SetIterationTime(Seconds);
+  }
+  State.SetComplexityN(State.range(0));
+}
+
+void BM_LoadManyBands(benchmark::State& State) {
+  EnsureModule();
+  TMemoryStream Saved;
+  TemplateOf(int(State.range(0)))->SaveToStream(&Saved);
+  auto Report = std::make_unique<TvqrReport>(nullptr);
+  for (auto _ : State) {
+    Saved.SetPosition(0);
+    Report->LoadFromStream(&Saved);
+  }
+  if (Report->FindObject(u"Band" + IntToStr(int(State.range(0)))) == nullptr)
+    State.SkipWithError("the template did not load whole");
+  State.SetComplexityN(State.range(0));
+}
+
+// Freeing a report after a run (the objects the vertical band took go out of the order they
+// were made in).
+void BM_FreePreparedManyBands(benchmark::State& State) {
+  EnsureModule();
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto Report = TemplateOf(int(State.range(0)));
+    Report->PrepareReport(true);
+    if (Report->Errors()->Count() != 0) return State.SkipWithError("the template has band errors");
+    State.ResumeTiming();
+    Report.reset();
+  }
+  State.SetComplexityN(State.range(0));
+}
+
 void BM_SaveManyBands(benchmark::State& State) {
   EnsureModule();
   auto Report = TemplateOf(int(State.range(0)));
@@ -85,6 +151,12 @@ void BM_SaveManyBands(benchmark::State& State) {
 
 BENCHMARK(BM_PrepareManyBands)->RangeMultiplier(10)->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_FirstPrepareManyBands)->RangeMultiplier(10)->Range(1000, 100000)
+    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_LoadManyBands)->RangeMultiplier(10)->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_FreePreparedManyBands)->RangeMultiplier(10)->Range(1000, 100000)
+    ->Iterations(3)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_SaveManyBands)->RangeMultiplier(10)->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK_MAIN();
