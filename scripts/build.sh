@@ -15,8 +15,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+source "$top/scripts/ccache-env.sh"
 
 if [ "${1:-}" != --release ]; then
   [ -f build/build.ninja ] || cmake -S . -B build -G Ninja "$@" >/dev/null

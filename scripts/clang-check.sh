@@ -11,7 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 out=${CLANG_CHECK_BUILD:-build-clang}
 cxx=${CLANGXX:-$(command -v clang++-14 || command -v clang++)}
-export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+source "$top/scripts/ccache-env.sh"
 # A folder configured the older way (compiled objects, no precompiled headers) is made anew.
 if [ ! -f "$out/build.ninja" ] || ! grep -qx 'VORENTA_PRECOMPILED_STD:BOOL=ON' "$out/CMakeCache.txt"; then
   rm -rf "$out"

@@ -16,7 +16,7 @@ seconds=${1:-600}
 jobs=${JOBS:-2}
 out=${FUZZ_BUILD:-build-fuzz}
 
-export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+source "$top/scripts/ccache-env.sh"
 [ -f "$out/build.ninja" ] || cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORENTA_FUZZ=ON -DVORENTA_TESTS=OFF >/dev/null
 

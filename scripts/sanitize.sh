@@ -8,7 +8,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 out=${SANITIZE_BUILD:-build-sanitize}
-export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+source "$top/scripts/ccache-env.sh"
 [ -f "$out/build.ninja" ] || cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=CI -DVORENTA_SANITIZE=ON >/dev/null
 cmake --build "$out" -j "${JOBS:-4}"
 
