@@ -570,7 +570,8 @@ TModalResult TCustomForm::ShowModal() {
       Form->Hide();
       if (TWindowSurface* Own = TWindowInternals::Surface(Form)) Own->SetModalOwner(nullptr);
       Form->FFormState >> fsModal;
-      if (Previous && Previous->Showing()) Previous->Perform(CM_ACTIVATE, 0, 0);
+      // The window active before may have been freed meanwhile (a timer of its own).
+      if (Previous && IsWindow(Previous) && Previous->Showing()) Previous->Perform(CM_ACTIVATE, 0, 0);
     }
   } Restore{this, Previous, Disabled};
   Show();

@@ -253,3 +253,50 @@ TEST(InUse, AnObjectFreedTwiceWhileInUseGoesOnceWhenTheUseEnds) {
   }
   EXPECT_EQ(DefaultHandleRegistry().Find(OwnerHandle), nullptr);
 }
+
+// A free put off while its object was in use waits for that use only: a timer's tick freeing
+// its form while another form runs modally goes at a later loop turn, inside the modal loop.
+TEST(InUse, AFreePutOffGoesAtALaterLoopTurnInsideAnUnrelatedModalLoop) {
+  InitControls();
+  TFormUnderUse F(TFreeKind::Delete);
+  F.Form->Show();
+  bool AliveInTick = false;
+  F.Timer->SetOnTimer([&](TObject*) {
+    F.Timer->SetEnabled(false);
+    delete F.Form;
+    AliveInTick = F.Alive();
+  });
+  TForm Dialog(nullptr);
+  Dialog.SetBounds(600, 100, 200, 100);
+  bool AliveInModalLoop = true;
+  TCustomForm::SetModalHookForTests([&](TCustomForm* Modal) {
+    UseTestClock(true);
+    F.Timer->SetEnabled(true);
+    AdvanceTestClock(20);
+    Application->ProcessMessages();
+    UseTestClock(false);
+    Application->ProcessMessages();
+    AliveInModalLoop = F.Alive();
+    Modal->SetModalResult(mrOk);
+  });
+  Dialog.ShowModal();
+  TCustomForm::SetModalHookForTests(nullptr);
+  EXPECT_TRUE(AliveInTick) << "freed under its timer's tick";
+  EXPECT_FALSE(AliveInModalLoop) << "kept until the other form's modal loop ended";
+  EXPECT_EQ(F.Destroyed, 1);
+}
+
+// A free asked for while the object is being destroyed (its OnDestroy frees it again) is the
+// free that runs: one destructor, one delete.
+TEST(InUse, AFreeAskedForDuringTheObjectsOwnDestructionIsThatFree) {
+  InitControls();
+  TFormUnderUse F(TFreeKind::Delete);
+  F.Form->SetOnDestroy([&F](TObject*) {
+    ++F.Destroyed;
+    delete F.Form;
+  });
+  delete F.Form;
+  Application->ProcessMessages();
+  EXPECT_FALSE(F.Alive());
+  EXPECT_EQ(F.Destroyed, 1);
+}
