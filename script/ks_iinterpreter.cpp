@@ -3,6 +3,7 @@
 #include "script/ks_iinterpreter.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -19,6 +20,7 @@
 #include "script/ks_iclassesrtti.h"
 #include "script/ks_iilparser.h"
 #include "script/ks_iinirtti.h"
+#include "script/ks_imemoryreserve.h"
 #include "script/ks_isysrtti.h"
 #include "script/ks_itools.h"
 
@@ -58,7 +60,7 @@ TksScript::~TksScript() {
   FItems.clear();
   // Last: every event bound to a routine of this script is unbound by now, so freeing runs
   // none of them.
-  FreeMadeObjects(0);
+  FreeMadeObjectsWithReserve(0);
 }
 
 // ---- Symbol table ---------------------------------------------------------------------------
@@ -182,42 +184,54 @@ void TksScript::FreeMadeObjects(std::uint64_t Run) {
   std::vector<TMadeObject> Made;
   for (const TMadeObject& M : FMadeObjects)
     if (M.Run >= Run) Made.push_back(M);
+  // The list keeps its room: putting entries back below takes no memory.
   std::erase_if(FMadeObjects, [Run](const TMadeObject& M) { return M.Run >= Run; });
   if (Made.empty()) return;
-  const std::unordered_set<std::uint64_t> Elsewhere = HeldByOtherScripts();
-  for (size_t i = Made.size(); i-- > 0;)
-    if (auto* Obj = static_cast<TObject*>(DefaultHandleRegistry().Find(Made[i].Handle)))
-      // Kept while it stays the host's, another script's or its owner's.
-      if (!ksFreeIfNeverLeft(Obj, Elsewhere)) FMadeObjects.push_back(Made[i]);
+  size_t Left = Made.size();
+  try {
+    const std::unordered_set<std::uint64_t> Elsewhere = HeldByOtherScripts();
+    for (; Left > 0; --Left)
+      if (auto* Obj = static_cast<TObject*>(DefaultHandleRegistry().Find(Made[Left - 1].Handle)))
+        // Kept while it stays the host's, another script's or its owner's.
+        if (!ksFreeIfNeverLeft(Obj, Elsewhere)) FMadeObjects.push_back(Made[Left - 1]);
+  } catch (...) {
+    // Those not looked at yet stay the script's.
+    FMadeObjects.insert(FMadeObjects.end(), Made.begin(), Made.begin() + std::ptrdiff_t(Left));
+    throw;
+  }
 }
 
-class TksScript::TRunMark {
-public:
-  explicit TRunMark(TksScript* S)
-      : FScript(S), FRoot(RootOf(S)), FRun(++FRunsBegun), FFailing(std::uncaught_exceptions()) {
-    ++FRoot->FRunsOpen;
-  }
-  // A stopped run, and an outermost run that failed, free what they made and what never left
-  // the script: nothing of it runs again. (A run inside another one that failed may be caught
-  // by it, which goes on with what the inner run made.)
-  ~TRunMark() {
-    --FRoot->FRunsOpen;
-    const bool Failed = std::uncaught_exceptions() > FFailing && FRoot->FRunsOpen == 0;
-    if (FScript->FTerminated || Failed) FRoot->FreeMadeObjects(FRun);
-  }
-  TRunMark(const TRunMark&) = delete;
-  TRunMark& operator=(const TRunMark&) = delete;
+TksScript::TRunMark::TRunMark(TksScript* S)
+    : FScript(S), FRoot(RootOf(S)), FRun(++FRunsBegun), FFailing(std::uncaught_exceptions()) {
+  if (FRoot->FRunsOpen++ == 0) ksTakeMemoryReserve();
+}
 
-private:
-  static TksScript* RootOf(TksScript* S) {
-    while (S->FParent) S = S->FParent;
-    return S;
+// A stopped run, and an outermost run that failed, free what they made and what never left
+// the script: nothing of it runs again. (A run inside another one that failed may be caught
+// by it, which goes on with what the inner run made.)
+TksScript::TRunMark::~TRunMark() {
+  --FRoot->FRunsOpen;
+  const bool Failed = (FFailed || std::uncaught_exceptions() > FFailing) && FRoot->FRunsOpen == 0;
+  if (FScript->FTerminated || Failed) FRoot->FreeMadeObjectsWithReserve(FRun);
+}
+
+TksScript* TksScript::TRunMark::RootOf(TksScript* S) {
+  while (S->FParent) S = S->FParent;
+  return S;
+}
+
+// The run may have failed for want of memory, and finding out what holds each object takes
+// some: the reserve makes room for that, and is taken again once the run's objects are gone.
+// Should even that fail, the objects not looked at stay the script's.
+void TksScript::FreeMadeObjectsWithReserve(std::uint64_t Run) noexcept {
+  if (FMadeObjects.empty()) return;
+  ksReleaseMemoryReserve();
+  try {
+    FreeMadeObjects(Run);
+  } catch (...) {
   }
-  TksScript* FScript;
-  TksScript* FRoot;
-  std::uint64_t FRun;
-  int FFailing;
-};
+  ksTakeMemoryReserve();
+}
 
 void TksScript::UnbindEvents() {
   std::vector<std::weak_ptr<TksCustomEvent>> Bound;

@@ -166,6 +166,28 @@ public:
   // frees it when it dies, and a run of it that is stopped (Terminate) or fails frees what the
   // run made, in both cases unless it left the script by then (ksFreeIfNeverLeft).
   void KeepMadeObject(TObject* Obj);
+  // A run of this script's code. Execute and CallFunction mark theirs; a host marks its own
+  // work that runs the code many times as one (a report's run: its program, its objects'
+  // events, its expressions), and the runs inside it are not outermost then. When a run ends
+  // stopped, or outermost and failed (an exception leaves it, or Fail was called), what was
+  // made in it and never left the script goes before the run's caller goes on: a run that
+  // used memory up gives it back before anything tells of it.
+  class TRunMark {
+  public:
+    explicit TRunMark(TksScript* S);
+    ~TRunMark();
+    TRunMark(const TRunMark&) = delete;
+    TRunMark& operator=(const TRunMark&) = delete;
+    void Fail() { FFailed = true; }
+
+  private:
+    static TksScript* RootOf(TksScript* S);
+    TksScript* FScript;
+    TksScript* FRoot;
+    std::uint64_t FRun;
+    int FFailing;
+    bool FFailed = false;
+  };
 
   // --- Properties ---
   const void* AddedBy() const { return FAddedBy; }
@@ -256,9 +278,9 @@ private:
   std::unordered_set<std::uint64_t> HeldByOtherScripts() const;
   // Numbers the runs of every script: an object made is tagged with the latest.
   static inline std::uint64_t FRunsBegun = 0;
-  // A run begins (Execute, CallFunction): its number. When it ends stopped, or failed and
-  // outermost, what it made goes.
-  class TRunMark;
+  // FreeMadeObjects at the end of a stopped or failed run, and as the script goes: with the
+  // memory reserve given back for its own lists (ks_imemoryreserve.h); nothing leaves it.
+  void FreeMadeObjectsWithReserve(std::uint64_t Run) noexcept;
   // CallFunction2, handing the parameters' values back into Back (a Variant array) before a
   // re-entered routine's own locals are put back.
   Variant CallRoutine(TksProcVariable* Func, const Variant& Params, Variant* Back);

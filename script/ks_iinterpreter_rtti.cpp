@@ -19,6 +19,7 @@
 #include "platform/rtl/Handles.h"
 #include "platform/rtl/Variants.h"
 #include "script/ks_iinterpreter.h"
+#include "script/ks_imemoryreserve.h"
 #include "script/ks_imessages.h"
 #include "script/ks_itools.h"
 
@@ -134,7 +135,11 @@ TObject* ksVariantToObject(const Variant& Value, TClass Expected) {
 }
 
 void ksRaiseHostFailure(const std::exception& E) {
-  if (dynamic_cast<const std::bad_alloc*>(&E)) throw EOutOfMemory(u"Out of memory");
+  if (dynamic_cast<const std::bad_alloc*>(&E)) {
+    // The error takes memory too, and the run's clean-up after it: the reserve makes room.
+    ksReleaseMemoryReserve();
+    throw EOutOfMemory(u"Out of memory");
+  }
   if (dynamic_cast<const std::out_of_range*>(&E) || dynamic_cast<const std::length_error*>(&E))
     throw ERangeError(u"Range check error");
   throw EExternalException(u"Host call failed: " + Utf8ToString(E.what()));

@@ -32,10 +32,11 @@ class Case:
         self.templates, self.database, self.env = templates or {}, database, env or {}
 
 
-def title_template_running(script):
+def title_template_running(script, declarations=()):
     """A report template of one title band whose script is the Pascal text script (its lines
-    joined by CR LF), put in place of one of the program's reports."""
-    body = "&#13;&#10;".join(["begin", *("  " + line for line in script), "end."])
+    joined by CR LF) after the lines of declarations, put in place of one of the program's
+    reports."""
+    body = "&#13;&#10;".join([*declarations, "begin", *("  " + line for line in script), "end."])
     return f"""<?xml version="1.0" encoding="utf-8" standalone="no"?>
 <TvqrReport Version="4.9.38" ScriptLanguage="PascalScript" ScriptText.Text="{body}">
   <TvqrReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9">

@@ -20,14 +20,19 @@ from scenario import Case, run  # noqa: E402
 CUT_TEMPLATE = '<?xml version="1.0" encoding="utf-8"?>\n<TvqrReport Version="4.9.38"><TvqrReportPage'
 
 
-def each_command_tells_one_box(day, check_text):
+def each_command_tells_one_box(day, check_text, started=None, box_comes=None):
     """The colour price list's preview, then its PDF, chosen from the menu through X input:
     each shows one box, in Russian, whose text check_text(text, what) judges; answered, and
-    then for two seconds no other window opens. No file is written."""
+    then for two seconds no other window opens. No file is written. started(day) runs once the
+    program has started, box_comes(day, what) waits for the box where it takes a while."""
     day.start_program()
+    if started:
+        started(day)
     open_tab(day, "TabSheetCatalog")
     for index, what in enumerate(("preview", "pdf")):
         price_menu(day, index, "SAMAIN.BtnPriceReports1")
+        if box_comes:
+            box_comes(day, what)
         text = read_box(day, what)
         check_russian(text, what)
         check_text(text, what)

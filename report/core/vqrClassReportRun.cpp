@@ -175,6 +175,10 @@ bool TvqrReport::RunGuarded() {
       },
       [this] { return FTerminated || (Application && Application->Terminated()); });
   try {
+    // The script's program, its objects' events and its expressions run as one: what a run
+    // that fails or is stopped made and kept to itself goes before anything tells of it (a
+    // script that used memory up leaves the room for the box).
+    TksScript::TRunMark ScriptRun(Script());
     if (FOnBeginDoc) FOnBeginDoc(this);
     if (PrepareScript()) {
       if (FOnAfterScriptCompile) FOnAfterScriptCompile(this);
@@ -186,6 +190,7 @@ bool TvqrReport::RunGuarded() {
         Result = true;
       }
     }
+    if (!Result || FErrors->Count() > 0) ScriptRun.Fail();
   } catch (const EOutOfMemory&) {
     FErrors->Add(ResText(u"clOutOfMemory"));
   } catch (const std::bad_alloc&) {

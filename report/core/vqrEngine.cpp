@@ -249,6 +249,9 @@ bool TvqrEngine::Run() {
     ~TStop() {
       try {
         vqrDoNotifyEvent(E->Report(), E->Report(), E->Report()->OnStopReport, true);
+      } catch (const EOutOfMemory&) {
+        // Told as PrepareReport tells memory used up elsewhere in the run.
+        E->Report()->Errors()->Add(Res(u"clOutOfMemory"));
       } catch (const Exception&) {
         // The run's own result and errors stand; the stop event's failure adds nothing.
       }

@@ -157,6 +157,10 @@ Variant TvqrExpressionCache::Calc(const String& Expression, String& ErrorMsg,
   if (Main) Main->SetMainProg(false);
   try {
     Result = Func->GetValue();
+  } catch (const EOutOfMemory&) {
+    // Not an error of the expression: memory used up ends the run (PrepareReport).
+    if (Main) Main->SetMainProg(true);
+    throw;
   } catch (const Exception& E) {
     ErrorMsg = E.Message();
   }
@@ -374,6 +378,8 @@ Variant MacroHandler(TvqrReport* Report, const String& Method, Variant& Params) 
       Variant Cond = vqrCalc(Report, VarToStr(Param(0)), S);
       Result = VarSameValue(Cond, Variant(true)) ? vqrCalc(Report, VarToStr(Param(1)), S)
                                                  : vqrCalc(Report, VarToStr(Param(2)), S);
+    } catch (const EOutOfMemory&) {
+      throw;
     } catch (const Exception&) {
       // Errors inside IIF arguments do not propagate; Calc has listed them in Errors.
     }

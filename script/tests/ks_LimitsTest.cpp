@@ -12,8 +12,12 @@
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
+#include "script/tests/ks_MemoryLimit.h"
 #include "script/tests/ks_TestHost.h"
 
 namespace {
@@ -284,20 +288,62 @@ TEST(ksLimits, OutOfMemoryInTheEnginesOwnOperationsIsARunTimeError) {
        u"s = \"x\"\r\nFor i = 1 To 40\r\n  s = s + s\r\nNext"},
   };
   auto RunAll = [&] {
-    long Pages = 0;
-    if (FILE* F = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(F, "%ld", &Pages) != 1) Pages = 0;
-      std::fclose(F);
-    }
-    const rlim_t Limit = static_cast<rlim_t>(Pages) * sysconf(_SC_PAGESIZE) + (rlim_t(64) << 20);
-    const rlimit L{Limit, Limit};
-    if (Pages == 0 || setrlimit(RLIMIT_AS, &L) != 0) std::_Exit(2);
+    if (!LimitAddressSpace(size_t(64) << 20)) std::_Exit(2);
     bool Ok = true;
     for (const TCase& C : Cases) {
       TksTestHost H(C.Language);
       const std::string Caught = H.Run(C.Caught), Uncaught = H.Run(C.Uncaught);
       if (Caught != "EOutOfMemory True" || Uncaught != " raised EOutOfMemory: Out of memory") {
         std::fprintf(stderr, "%s: [%s] [%s]\n", StringToUtf8(C.Language).c_str(), Caught.c_str(), Uncaught.c_str());
+        Ok = false;
+      }
+    }
+    std::fflush(stderr);
+    std::_Exit(Ok ? 0 : 1);
+  };
+  EXPECT_EXIT(RunAll(), ::testing::ExitedWithCode(0), "");
+}
+
+// The last memory taken while a run goes on (the address space held to 96 MB more than the
+// process has; Exhaust, a host call, takes what is left down to the smallest block and then
+// fails as new does): the run fails with EOutOfMemory, its clean-up (which needs memory to look at
+// what the run made) frees the list the run filled and kept to itself, and the caller has that
+// room back as it hears of the failure.
+TEST(ksLimits, ARunThatUsesMemoryUpGivesItBackBeforeItsCallerHearsOfIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's new ends the process when memory runs out";
+#endif
+  const String Text(200, u'x');
+  const char16_t* const Languages[] = {u"PascalScript", u"D++Ividaz", u"JScript", u"BasicScript"};
+  const String Fills[] = {
+      u"var l: TStringList; i: Integer;\r\nbegin l := TStringList.Create; for i := 1 to 80000 do l.Add('" + Text +
+          u"'); Exhaust end.",
+      u"TStringList l;\r\n{ l = TStringList.Create(); for (int i = 1; i <= 80000; i++) l.Add(\"" + Text +
+          u"\"); Exhaust(); }",
+      u"var l = TStringList.Create();\r\nfor (i = 1; i <= 80000; i++) l.Add(\"" + Text + u"\");\r\nExhaust();",
+      u"Dim l\r\nl = TStringList.Create\r\nFor i = 1 To 80000\r\n  l.Add(\"" + Text + u"\")\r\nNext\r\nExhaust",
+  };
+  auto RunAll = [&] {
+    std::vector<std::unique_ptr<char[]>> Taken;
+    Taken.reserve(size_t(4) << 20);
+    if (!LimitAddressSpace(size_t(96) << 20)) std::_Exit(2);
+    bool Ok = true;
+    for (int L = 0; L < 4; ++L) {
+      TksTestHost H(Languages[L]);
+      H.Script->AddMethod(u"procedure Exhaust", [&](TObject*, TksClassRef, const String&, TksMethodHelper*) -> Variant {
+        // Every small size as well: the allocator keeps freed blocks by size.
+        for (size_t Block = size_t(1) << 20; Block > 256; Block /= 2)
+          while (char* P = new (std::nothrow) char[Block]) Taken.emplace_back(P);
+        for (size_t Block = 256; Block > 0; --Block)
+          while (char* P = new (std::nothrow) char[Block]) Taken.emplace_back(P);
+        throw std::bad_alloc();
+      });
+      const std::string Out = H.Run(Fills[L]);
+      // The list held some 30 MB.
+      const bool Room = RoomFor(size_t(16) << 20);
+      Taken.clear();
+      if (Out != " raised EOutOfMemory: Out of memory" || !Room) {
+        std::fprintf(stderr, "%s: [%s], room %d\n", StringToUtf8(Languages[L]).c_str(), Out.c_str(), Room);
         Ok = false;
       }
     }

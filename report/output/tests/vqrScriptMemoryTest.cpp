@@ -1,0 +1,146 @@
+// vqrScriptMemoryTest.cpp - a report whose script uses memory up in small steps (an endless
+// list of texts), under a limit on the address space: the run ends with one Russian box, what
+// the failed run held is given back before the box is made, and the report runs again. Each
+// case in a child process, whose limit goes with it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/controls/Forms.h"
+#include "platform/rtl/SysUtils.h"
+#include "report/core/vqrClassBands.h"
+#include "report/core/vqrClassMemo.h"
+#include "report/core/vqrClassPages.h"
+#include "report/core/vqrEngine.h"
+#include "report/core/vqrUtils.h"
+#include "report/output/vqrOutputModule.h"
+#include "script/tests/ks_MemoryLimit.h"
+
+namespace {
+
+// Room the address space gets over what the process has when the case starts, and the room
+// the box must still find: far more than is left while the failed run's list is held.
+constexpr size_t kRoom = size_t(128) << 20;
+constexpr size_t kRoomAtTheBox = size_t(64) << 20;
+
+// Hog, a routine of the report's script in each language, fills a list it made with texts
+// (each a copy of {X}, 200 characters) for ever; {RUN} is where the program calls it.
+struct THogLanguage {
+  const char* Name;
+  const char16_t* Language;
+  const char16_t* Script;
+  const char16_t* Call;
+};
+const THogLanguage kLanguages[] = {
+    {"Pascal", u"PascalScript",
+     u"function Hog(x: Variant): Integer;\r\nvar l: TStringList;\r\nbegin\r\n  l := TStringList.Create;\r\n"
+     u"  while True do l.Add('{X}');\r\nend;\r\n\r\nbegin\r\n{RUN}end.",
+     u"  Hog(0);\r\n"},
+    {"D++", u"D++Ividaz",
+     u"int Hog(Variant x) { TStringList l = TStringList.Create(); while (true) l.Add(\"{X}\"); return 0; }\r\n{ {RUN} }",
+     u"Hog(0);"},
+    {"JScript", u"JScript",
+     u"function Hog(x) { var l = TStringList.Create(); while (true) l.Add(\"{X}\"); return 0; }\r\n{RUN}", u"Hog(0);"},
+    {"Basic", u"BasicScript",
+     u"Function Hog(x)\r\n  Dim l\r\n  l = TStringList.Create\r\n  While True\r\n    l.Add(\"{X}\")\r\n  Wend\r\n"
+     u"  Return 0\r\nEnd Function\r\n{RUN}",
+     u"Hog(0)\r\n"},
+};
+
+// Where the report runs Hog: every way a report's run runs script code.
+enum class TPlace { Program, BandEvent, Expression, StopEvent };
+const struct {
+  const char* Name;
+  TPlace Place;
+} kPlaces[] = {{"its program", TPlace::Program},
+               {"a band's event", TPlace::BandEvent},
+               {"a text's expression", TPlace::Expression},
+               {"the report's stop event", TPlace::StopEvent}};
+
+String HogScript(const THogLanguage& L, TPlace Place) {
+  String S = L.Script;
+  S.replace(S.find(u"{X}"), 3, String(200, u'x'));
+  S.replace(S.find(u"{RUN}"), 5, Place == TPlace::Program ? String(L.Call) : String());
+  return S;
+}
+
+// A one-page report of a title band, shown in the old progress style so that the progress box
+// is up while the script runs.
+std::unique_ptr<TvqrReport> HogReport(const THogLanguage& L, TPlace Place) {
+  auto R = std::make_unique<TvqrReport>(nullptr);
+  R->EngineOptions()->SetDestroyForms(false);
+  R->EngineOptions()->SetNewSilentMode(simMessageBoxes);
+  R->SetOldStyleProgress(true);
+  R->SetShowProgress(true);
+  auto* Page = new TvqrReportPage(R.get());
+  Page->SetName(u"Page1");
+  auto* Title = new TvqrReportTitle(Page);
+  Title->SetName(u"ReportTitle1");
+  Title->SetBounds(0, 20, 700, 40);
+  auto* Memo = new TvqrMemoView(Title);
+  Memo->SetName(u"Memo1");
+  Memo->SetBounds(0, 0, 300, 20);
+  Memo->SetText(Place == TPlace::Expression ? u"[Hog(0)]" : u"Прайс");
+  if (Place == TPlace::BandEvent) Title->SetOnBeforePrint(u"Hog");
+  if (Place == TPlace::StopEvent) R->OnStopReport = u"Hog";
+  R->SetScriptLanguage(L.Language);
+  R->ScriptText()->SetText(HogScript(L, Place));
+  return R;
+}
+
+// Runs the case twice under the limit; exits 0 when each run ended in one box telling the lack
+// of memory, with room for the block at the box, and 1 (after a line on the error output)
+// otherwise; 2 when the limit cannot be set.
+[[noreturn]] void RunUnderTheLimit(const THogLanguage& L, TPlace Place) {
+  if (!LimitAddressSpace(kRoom)) std::_Exit(2);
+  std::vector<std::string> Boxes;
+  bool RoomAtEveryBox = true;
+  SetErrorBoxHandler([&](const String&, const String& Text) {
+    RoomAtEveryBox = RoomAtEveryBox && RoomFor(kRoomAtTheBox);
+    Boxes.push_back(StringToUtf8(Text));
+  });
+  auto Report = HogReport(L, Place);
+  bool Built = false;
+  for (int Run = 0; Run < 2; ++Run) Built = Built || Report->PrepareReport(true);
+  Report.reset();
+  SetErrorBoxHandler(nullptr);
+  const std::string Told = "Были обнаружены следующие ошибки:\r\nНедостаточно памяти\r\n";
+  const bool Ok = !Built && RoomAtEveryBox && Boxes == std::vector<std::string>{Told, Told};
+  if (!Ok) {
+    std::fprintf(stderr, "built %d, room at every box %d, %zu boxes:", Built, RoomAtEveryBox, Boxes.size());
+    for (const std::string& B : Boxes) std::fprintf(stderr, " [%s]", B.c_str());
+    std::fprintf(stderr, "\n");
+  }
+  std::fflush(stderr);
+  std::_Exit(Ok ? 0 : 1);
+}
+
+class ReportScriptMemory : public ::testing::Test {
+protected:
+  void SetUp() override {
+    InitControls();
+    vqrOutputModuleInitialize();
+    vqrEngineModuleInitialize();
+  }
+  void TearDown() override { vqrOutputModuleFinalize(); }
+};
+
+}  // namespace
+
+// Not under the address sanitizer: its allocator ends the process where new would throw
+// std::bad_alloc.
+TEST_F(ReportScriptMemory, AScriptThatUsesMemoryUpEndsItsRunInOneBoxAndTheReportRunsAgain) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's new ends the process when memory runs out";
+#endif
+  for (const auto& P : kPlaces)
+    for (const THogLanguage& L : kLanguages) {
+      SCOPED_TRACE(std::string(L.Name) + ", " + P.Name);
+      EXPECT_EXIT(RunUnderTheLimit(L, P.Place), ::testing::ExitedWithCode(0), "");
+    }
+}
