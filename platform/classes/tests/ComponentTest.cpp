@@ -249,6 +249,7 @@ TEST(ComponentTest, FreeingManyInAnyOrderMovesEachComponentOnce) {
       (O.Frees(K) ? Going : Staying).push_back(C);
     }
     ASSERT_EQ(Owner.FindComponent(u"C0"), Owner.Components(0));  // the index is built
+    const String GoneName = Going.front()->Name();
     const std::uint64_t Before = TComponent::ListSteps();
     Owner.FreeingMany([&] {
       const int Count = static_cast<int>(Going.size());
@@ -266,7 +267,7 @@ TEST(ComponentTest, FreeingManyInAnyOrderMovesEachComponentOnce) {
       EXPECT_EQ(Staying[I]->ComponentIndex(), static_cast<int>(I));
       EXPECT_EQ(Owner.FindComponent(Staying[I]->Name()), Staying[I]);
     }
-    EXPECT_EQ(Owner.FindComponent(Going.front()->Name()), nullptr);
+    EXPECT_EQ(Owner.FindComponent(GoneName), nullptr);
   }
 }
 
