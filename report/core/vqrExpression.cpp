@@ -153,18 +153,20 @@ Variant TvqrExpressionCache::Calc(const String& Expression, String& ErrorMsg,
     FExpressions.emplace(Expression, Func);
   }
   Variant Result;
-  TksScript* Main = FMainScript;
-  if (Main) Main->SetMainProg(false);
+  struct TMainProgBack {
+    TksScript* Main;
+    ~TMainProgBack() {
+      if (Main) Main->SetMainProg(true);
+    }
+  } const MainProgBack{FMainScript};
+  if (FMainScript) FMainScript->SetMainProg(false);
   try {
     Result = Func->GetValue();
   } catch (const EOutOfMemory&) {
-    // Not an error of the expression: memory used up ends the run (PrepareReport).
-    if (Main) Main->SetMainProg(true);
-    throw;
+    throw;  // not an error of the expression: memory used up ends the run (PrepareReport)
   } catch (const Exception& E) {
     ErrorMsg = E.Message();
   }
-  if (Main) Main->SetMainProg(true);
   return Result;
 }
 
