@@ -17,6 +17,9 @@ struct TADOCommand::Impl {
   std::vector<std::unique_ptr<TStatement>> Statements;
   // The amount and price columns the statements read (text there would count as 0).
   std::vector<TColumnRead> Amounts;
+  // The number and date columns they read, and those compared with a parameter.
+  std::vector<TColumnRead> Typed;
+  std::vector<TParamLink> Links;
   bool Prepared = false;
 };
 
@@ -74,6 +77,8 @@ void TADOCommand::SetPrepared(bool Value) {
       if (*Stmt) Statements.push_back(std::move(Stmt));
     }
   }
+  FImpl->Typed = TypedColumns(Db, Reads);
+  FImpl->Links = ParamLinks(Sql);
   FImpl->Amounts.clear();
   for (TColumnRead& Read : Reads)
     if (IsAmountKind(DeclaredColumnKind(Db, Read.Table, Read.Column)))
@@ -87,10 +92,15 @@ int TADOCommand::Execute() {
   SetPrepared(true);
   sqlite3* Db = FConnection->Core().Db;
   // An amount or price column holding text would count as 0 in what the command computes and
-  // writes: it runs only on values the file holds as numbers. (A key column holding text just
-  // matches no row.)
+  // writes: it runs only on values the file holds as numbers.
   std::vector<TStoredValueFault> Faults = TextValuesRead(Db, FImpl->Amounts, IsAmountKind, 5);
   if (!Faults.empty()) throw EADOStoredValue(std::move(Faults));
+  // Text in a column it only matches on leaves that row out of what it changes: told.
+  std::vector<TStoredValueFault> Once;
+  for (const TStoredValueFault& F :
+       MatchedTextValues(FConnection->Core(), FImpl->Typed, FImpl->Links, *FParameters, Once))
+    FConnection->NoteStoredValueFault(this, F);
+  for (const TStoredValueFault& F : Once) FConnection->NoteStoredValueFault(this, F);
   auto Run = [&] {
     int Changed = 0;
     for (const auto& Stmt : FImpl->Statements) {

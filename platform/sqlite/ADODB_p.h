@@ -4,14 +4,30 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/db/Params.h"
 #include "platform/rtl/Variant.h"
 #include "platform/sqlite/ADODB.h"
 
+namespace SqliteImpl {
+// The rows of one column holding text, with the file's version when they were looked up.
+struct TKeptTexts {
+  std::vector<std::int64_t> Version;
+  std::vector<TStoredValueFault> Faults;
+};
+}  // namespace SqliteImpl
+
 struct TADOConnection::Impl {
   sqlite3* Db = nullptr;
+  // By "table.column": the rows holding text in a number or date column (MatchedTextValues).
+  std::map<std::string, SqliteImpl::TKeptTexts> Texts;
+  // The rows of those no statement touched that were told already (each is told once).
+  std::vector<TStoredValueFault> ToldOnce;
 };
 
 namespace SqliteImpl {
@@ -109,10 +125,23 @@ void AddPendingRead(TPendingRead* Reader);
 void RemovePendingRead(TPendingRead* Reader);
 void FinishPendingReads();
 
-// One column of a table that a statement reads.
+// One column of a table that a statement reads, with its declared kind once looked up.
 struct TColumnRead {
   std::string Table, Column;
+  TFieldType Kind = ftUnknown;
 };
+
+// A column a statement compares with a parameter ("COL = :NAME" or ":NAME = COL", COL perhaps
+// after a table name or alias).
+struct TParamLink {
+  std::string Column, Param;
+};
+std::vector<TParamLink> ParamLinks(const std::string& Sql);
+
+// What changes whenever the rows of Db may have: its own changes and the data version of
+// every file attached (which moves on any connection's commit); empty when a version cannot
+// be read.
+std::vector<std::int64_t> FileVersion(sqlite3* Db);
 
 // While it lives, records the columns every statement prepared on Db reads (SQLite's
 // authorizer); Db must have no other authorizer.
@@ -134,13 +163,31 @@ bool IsDateKind(TFieldType Type);
 // The kind Table.Column of Db is declared with (ftUnknown when it has none or is not found).
 TFieldType DeclaredColumnKind(sqlite3* Db, const std::string& Table, const std::string& Column);
 // Up to Limit rows of Table whose Column holds text that is no value of Kind (no number, or no
-// ISO date for a date kind), named by their key.
-std::vector<TStoredValueFault> TextValuesIn(sqlite3* Db, const std::string& Table,
-                                            const std::string& Column, TFieldType Kind, int Limit);
+// ISO date for a date kind), named by their key; with Linked, only rows where one of those
+// columns holds its value.
+std::vector<TStoredValueFault> TextValuesIn(
+    sqlite3* Db, const std::string& Table, const std::string& Column, TFieldType Kind, int Limit,
+    const std::vector<std::pair<std::string, Variant>>& Linked = {});
 // The faults of Reads (the columns of a statement) whose columns pass Wanted (their declared
 // kind): every row holding text in them, up to Limit per column.
 std::vector<TStoredValueFault> TextValuesRead(sqlite3* Db, const std::vector<TColumnRead>& Reads,
                                               bool (*Wanted)(TFieldType), int Limit);
+
+// The number and date columns of Reads, with their kinds: those SQL compares, joins, groups
+// and sums on as numbers.
+std::vector<TColumnRead> TypedColumns(sqlite3* Db, const std::vector<TColumnRead>& Reads);
+
+// Text in a number or date column a statement reads (Typed) silently drops the row where SQL
+// compares or joins on it, and counts as 0 in a sum. Returns the rows holding such text that
+// the statement touches: every one for a statement without parameters, otherwise those whose
+// columns linked to a parameter (Links) hold its value. The other rows go to Once when no
+// statement on the connection told them yet: a row no parameter reaches (text in its link
+// column) is told once, not by every statement reading its table.
+std::vector<TStoredValueFault> MatchedTextValues(TADOConnection::Impl& Core,
+                                                 const std::vector<TColumnRead>& Typed,
+                                                 const std::vector<TParamLink>& Links,
+                                                 const TParams& Params,
+                                                 std::vector<TStoredValueFault>& Once);
 
 // Runs Fn inside a savepoint: released on success, rolled back when Fn raises.
 template <typename F>

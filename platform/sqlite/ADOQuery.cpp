@@ -242,6 +242,8 @@ void TADOQuery::SetPrepared(bool Value) {
     FImpl->Stmt.Finalize();
     DatabaseError(Text::NoResultSet, this);
   }
+  FImpl->Typed = TypedColumns(Db, FImpl->Reads);
+  FImpl->Links = ParamLinks(Sql);
   FImpl->Prepared = true;
 }
 
@@ -396,10 +398,11 @@ void TADOQuery::ReadKindsForFields() {
 
 // Names the values the last run read as Null (ReadRows noted them) and tells the connection:
 // a column of the file by the row's key when the result holds it, otherwise by the rows of its
-// table holding text; an expression by the columns the statement reads that hold text.
+// table holding text; an expression by the columns the statement reads that hold text. Then
+// the rows the statement touches holding text where SQL compares, joins or sums, which no value
+// read shows (MatchedTextValues).
 void TADOQuery::ReportStoredValueFaults() {
   Impl& Q = *FImpl;
-  if (Q.BadValues.empty()) return;
   constexpr int MaxRows = 5;
   sqlite3* Db = FConnection->Core().Db;
   auto Add = [&Q](TStoredValueFault F) {
@@ -430,7 +433,12 @@ void TADOQuery::ReportStoredValueFaults() {
     for (TStoredValueFault& F : Found) Add(std::move(F));
   }
   Q.BadValues.clear();
+  std::vector<TStoredValueFault> Once;
+  for (TStoredValueFault& F :
+       MatchedTextValues(FConnection->Core(), Q.Typed, Q.Links, *FParameters, Once))
+    Add(std::move(F));
   for (const TStoredValueFault& F : Q.Faults) FConnection->NoteStoredValueFault(this, F);
+  for (const TStoredValueFault& F : Once) FConnection->NoteStoredValueFault(this, F);
 }
 
 const std::vector<TStoredValueFault>& TADOQuery::StoredValueFaults() const {

@@ -131,11 +131,15 @@ std::string StatementText(sqlite3_stmt* Stmt) {
 bool GCountReuse = true;
 bool GKindsCounted = true;
 
-// What changes whenever the database's rows or tables may have: this connection's changes and
-// the data version of every database attached to it (which moves on any connection's commit).
-// Empty, to be matched by nothing, inside a transaction or when a version cannot be read.
+// FileVersion, empty (to be matched by nothing) inside a transaction.
 std::vector<std::int64_t> DatabaseVersion(sqlite3* Db) {
   if (!sqlite3_get_autocommit(Db)) return {};
+  return FileVersion(Db);
+}
+
+}  // namespace
+
+std::vector<std::int64_t> SqliteImpl::FileVersion(sqlite3* Db) {
   std::vector<std::int64_t> Version{sqlite3_total_changes64(Db)};
   for (int I = 0; const char* Name = sqlite3_db_name(Db, I); ++I) {
     unsigned int Data = 0;
@@ -146,6 +150,8 @@ std::vector<std::int64_t> DatabaseVersion(sqlite3* Db) {
   }
   return Version;
 }
+
+namespace {
 
 // The value kinds VORENTA_VALUE_KINDS found in a column, as if every row had been read.
 void TakeValueKinds(TColumnInfo& Col, long long Kinds) {

@@ -162,6 +162,9 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
   TKeptCount KeptCount;
   // The tables and columns the statement reads (from its preparation).
   std::vector<SqliteImpl::TColumnRead> Reads;
+  // Of those, the number and date columns; and the columns compared with a parameter.
+  std::vector<SqliteImpl::TColumnRead> Typed;
+  std::vector<SqliteImpl::TParamLink> Links;
   // Values of the last run read as Null: the column and the row's key when the result holds it.
   std::vector<std::pair<int, Variant>> BadValues;
   std::vector<TStoredValueFault> Faults;  // the same, named, as reported

@@ -1,6 +1,8 @@
 // StoredValues.cpp - values of the file that are not of their column's kind: finding the rows
 // that hold them, the columns a statement reads, and the error a command raises for them.
 #include <algorithm>
+#include <cctype>
+#include <regex>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/sqlite/ADODB_p.h"
@@ -93,18 +95,24 @@ TFieldType SqliteImpl::DeclaredColumnKind(sqlite3* Db, const std::string& Table,
   return DeclaredFieldType(Decl);
 }
 
-std::vector<TStoredValueFault> SqliteImpl::TextValuesIn(sqlite3* Db, const std::string& Table,
-                                                        const std::string& Column,
-                                                        TFieldType Kind, int Limit) {
+std::vector<TStoredValueFault> SqliteImpl::TextValuesIn(
+    sqlite3* Db, const std::string& Table, const std::string& Column, TFieldType Kind, int Limit,
+    const std::vector<std::pair<std::string, Variant>>& Linked) {
   std::vector<TStoredValueFault> Faults;
   const std::vector<std::string> Keys = KeyColumns(Db, Table);
   std::string Sql = "SELECT " + Quoted(Column);
   for (const std::string& Key : Keys) Sql += ", " + Quoted(Key);
   Sql += " FROM " + Quoted(Table) + " WHERE typeof(" + Quoted(Column) + ")='text'";
+  for (size_t I = 0; I < Linked.size(); ++I)
+    Sql += (I ? " OR " : " AND (") + Quoted(Linked[I].first) + " = ?" +
+           (I + 1 == Linked.size() ? ")" : "");
   // A date column may hold its dates as ISO text: those are read in C++ and passed over.
   if (!IsDateKind(Kind)) Sql += " LIMIT " + std::to_string(Limit);
   TStatement Stmt;
   Stmt.Prepare(Db, Sql, 0, false);
+  for (size_t I = 0; I < Linked.size(); ++I)
+    BindVariant(Stmt.Handle(), static_cast<int>(I) + 1, Linked[I].second,
+                Utf8ToString(Linked[I].first));
   while (static_cast<int>(Faults.size()) < Limit && sqlite3_step(Stmt.Handle()) == SQLITE_ROW) {
     TDateTime Date;
     if (IsDateKind(Kind) &&
@@ -134,4 +142,97 @@ std::vector<TStoredValueFault> SqliteImpl::TextValuesRead(sqlite3* Db,
       Faults.push_back(std::move(F));
   }
   return Faults;
+}
+
+std::vector<TColumnRead> SqliteImpl::TypedColumns(sqlite3* Db, const std::vector<TColumnRead>& Reads) {
+  std::vector<TColumnRead> Typed;
+  for (const TColumnRead& Read : Reads) {
+    const TFieldType Kind = DeclaredColumnKind(Db, Read.Table, Read.Column);
+    if (IsNumberKind(Kind) || IsDateKind(Kind)) Typed.push_back({Read.Table, Read.Column, Kind});
+  }
+  return Typed;
+}
+
+std::vector<TParamLink> SqliteImpl::ParamLinks(const std::string& Sql) {
+  static const std::regex ColumnFirst(R"((?:^|[^\w.:])(?:\w+\.)?(\w+)\s*=\s*:(\w+))");
+  static const std::regex ParamFirst(R"(:(\w+)\s*=\s*(?:\w+\.)?(\w+))");
+  std::vector<TParamLink> Links;
+  for (std::sregex_iterator M(Sql.begin(), Sql.end(), ColumnFirst), End; M != End; ++M)
+    Links.push_back({(*M)[1], (*M)[2]});
+  for (std::sregex_iterator M(Sql.begin(), Sql.end(), ParamFirst), End; M != End; ++M)
+    Links.push_back({(*M)[2], (*M)[1]});
+  return Links;
+}
+
+namespace {
+
+constexpr int MaxRowsPerColumn = 5;
+
+bool SameName(const std::string& A, const std::string& B) {
+  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
+           return std::tolower(static_cast<unsigned char>(X)) ==
+                  std::tolower(static_cast<unsigned char>(Y));
+         });
+}
+
+bool Holds(const std::vector<TStoredValueFault>& Faults, const TStoredValueFault& F) {
+  return std::find(Faults.begin(), Faults.end(), F) != Faults.end();
+}
+
+// The rows of Read's column holding text, looked up in the file again only when it changed.
+const std::vector<TStoredValueFault>& KeptTextValues(TADOConnection::Impl& Core,
+                                                     const TColumnRead& Read,
+                                                     const std::vector<std::int64_t>& Version) {
+  TKeptTexts& Kept = Core.Texts[Read.Table + '.' + Read.Column];
+  if (Version.empty() || Kept.Version != Version) {
+    Kept.Faults = TextValuesIn(Core.Db, Read.Table, Read.Column, Read.Kind, MaxRowsPerColumn);
+    Kept.Version = Version;
+  }
+  return Kept.Faults;
+}
+
+// The columns of Table the statement reads and compares with a parameter, with its value.
+std::vector<std::pair<std::string, Variant>> LinkedValues(const std::vector<TColumnRead>& Typed,
+                                                          const std::string& Table,
+                                                          const std::vector<TParamLink>& Links,
+                                                          const TParams& Params) {
+  std::vector<std::pair<std::string, Variant>> Values;
+  for (const TParamLink& Link : Links) {
+    const bool Read = std::any_of(Typed.begin(), Typed.end(), [&](const TColumnRead& R) {
+      return R.Table == Table && SameName(R.Column, Link.Column);
+    });
+    const TParam* Param = Params.FindParam(Utf8ToString(Link.Param));
+    if (Read && Param) Values.emplace_back(Link.Column, Param->Value());
+  }
+  return Values;
+}
+
+}  // namespace
+
+std::vector<TStoredValueFault> SqliteImpl::MatchedTextValues(TADOConnection::Impl& Core,
+                                                             const std::vector<TColumnRead>& Typed,
+                                                             const std::vector<TParamLink>& Links,
+                                                             const TParams& Params,
+                                                             std::vector<TStoredValueFault>& Once) {
+  std::vector<TStoredValueFault> Touched;
+  if (Typed.empty()) return Touched;
+  const std::vector<std::int64_t> Version = FileVersion(Core.Db);
+  for (const TColumnRead& Read : Typed) {
+    const std::vector<TStoredValueFault>& Found = KeptTextValues(Core, Read, Version);
+    if (Found.empty()) continue;
+    std::vector<TStoredValueFault> Rows;
+    if (Params.Count() == 0) {
+      Rows = Found;
+    } else if (const auto Linked = LinkedValues(Typed, Read.Table, Links, Params); !Linked.empty()) {
+      Rows = TextValuesIn(Core.Db, Read.Table, Read.Column, Read.Kind, MaxRowsPerColumn, Linked);
+    }
+    for (TStoredValueFault& F : Rows)
+      if (!Holds(Touched, F)) Touched.push_back(std::move(F));
+    for (const TStoredValueFault& F : Found)
+      if (!Holds(Touched, F) && !Holds(Core.ToldOnce, F)) Once.push_back(F);
+  }
+  for (const std::vector<TStoredValueFault>* Told : {&Touched, &Once})
+    for (const TStoredValueFault& F : *Told)
+      if (!Holds(Core.ToldOnce, F)) Core.ToldOnce.push_back(F);
+  return Touched;
 }

@@ -809,6 +809,108 @@ TEST_F(ADODB, CommandComputingWithTextInAnAmountRefusesToRun) {
   EXPECT_EQ(Sum.Execute(), 2);
 }
 
+
+// Text in a number column that SQL matches on (a WHERE, a join, a sum) drops its row or counts
+// as 0 without an error: it is told. A statement without parameters tells every such row of
+// the columns it reads, on every run; one with parameters the rows its linked columns hold
+// its values in; a row no parameter reaches (text in the link column itself) is told once.
+TEST_F(ADODB, TextInAColumnSQLMatchesOnIsToldWithTheRowsTheStatementTouches) {
+  Conn->Execute(u"CREATE TABLE C (ID INTEGER PRIMARY KEY, AM REAL, NM TEXT)");
+  Conn->Execute(u"CREATE TABLE L (RID INTEGER PRIMARY KEY, C_ID INTEGER, TP INTEGER, AM REAL)");
+  Conn->Execute(u"INSERT INTO C VALUES (1, 100, 'a'), (2, 'сто', 'b'), (3, 100, 'c')");
+  Conn->Execute(u"INSERT INTO L VALUES (1, 1, 1, 10), (2, 1, 'база', 20), (3, 'один', 1, 30), "
+                u"(4, 3, 1, 'много'), (5, 3, 1, 5)");
+  std::vector<String> Told;
+  Conn->SetOnStoredValueFault([&Told](TComponent*, const TStoredValueFault& F) {
+    Told.push_back(F.Table + u"." + F.Field + u" " + F.Key);
+  });
+  const struct {
+    const char16_t* Sql;
+    int Id;  // the parameter's value; 0: none
+    int Rows;
+    std::vector<String> Faults;  // the statement's own: the rows it touches
+    std::vector<String> Told;    // told on this run
+  } Cases[] = {
+      {u"SELECT NM FROM C WHERE ROUND(AM, 2) = 100", 0, 2, {u"C.AM ID = 2"}, {u"C.AM ID = 2"}},
+      {u"SELECT NM FROM C WHERE ROUND(AM, 2) = 100", 0, 2, {u"C.AM ID = 2"}, {u"C.AM ID = 2"}},
+      {u"SELECT RID FROM L WHERE C_ID = :ID AND TP = 1", 1, 1, {u"L.TP RID = 2"},
+       {u"L.TP RID = 2", u"L.C_ID RID = 3"}},
+      {u"SELECT RID FROM L WHERE C_ID = :ID AND TP = 1", 1, 1, {u"L.TP RID = 2"}, {u"L.TP RID = 2"}},
+      {u"SELECT RID FROM L l WHERE :ID = l.C_ID AND TP = 1", 3, 2, {}, {}},
+      {u"SELECT C_ID, SUM(AM) AS S FROM L l WHERE l.C_ID=:ID GROUP BY C_ID", 3, 1,
+       {u"L.AM RID = 4"}, {u"L.AM RID = 4"}},
+      {u"SELECT C_ID, SUM(AM) AS S FROM L WHERE C_ID=:ID GROUP BY C_ID", 1, 1, {}, {}},
+      // The parameter reaches L only (C has no TP): C's row is not among those it touches.
+      {u"SELECT l.RID FROM L l JOIN C c ON c.ID = l.C_ID WHERE c.AM > 0 AND l.TP = :ID", 1, 3,
+       {u"L.C_ID RID = 3"}, {u"L.C_ID RID = 3"}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(StringToUtf8(C.Sql) + " " + std::to_string(C.Id));
+    Told.clear();
+    auto Q = Query(C.Sql);
+    if (C.Id) Q->Parameters()->ParamByName(u"ID")->SetValue(Variant(C.Id));
+    Q->Open();
+    EXPECT_EQ(Q->RecordCount(), C.Rows);
+    std::vector<String> Faults;
+    for (const TStoredValueFault& F : Q->StoredValueFaults())
+      Faults.push_back(F.Table + u"." + F.Field + u" " + F.Key);
+    EXPECT_EQ(Faults, C.Faults);
+    EXPECT_EQ(Told, C.Told);
+  }
+  // A command tells the rows it matches on, and runs.
+  TADOCommand Set(nullptr);
+  Set.SetConnection(Conn.get());
+  Set.SetCommandText(u"UPDATE L SET TP = TP WHERE C_ID = :ID AND TP = 1");
+  Set.Parameters()->ParamByName(u"ID")->SetValue(Variant(1));
+  Told.clear();
+  EXPECT_EQ(Set.Execute(), 1);
+  EXPECT_EQ(Told, std::vector<String>{u"L.TP RID = 2"});
+  // Corrected in the file: no longer told. A connection opened again tells what it meets again.
+  Conn->Execute(u"UPDATE L SET TP = 1 WHERE RID = 2");
+  for (const bool Reopened : {false, true}) {
+    SCOPED_TRACE(Reopened);
+    if (Reopened) {
+      Conn->Close();
+      Conn->Open();
+    }
+    Told.clear();
+    auto Q = Query(u"SELECT RID FROM L WHERE C_ID = :ID AND TP = 1");
+    Q->Parameters()->ParamByName(u"ID")->SetValue(Variant(1));
+    Q->Open();
+    EXPECT_EQ(Q->RecordCount(), 2);
+    EXPECT_EQ(Told, Reopened ? std::vector<String>{u"L.C_ID RID = 3"} : std::vector<String>{});
+    EXPECT_TRUE(Q->StoredValueFaults().empty());
+  }
+}
+
+// A row is named by its table's key: the declared key's columns in key order, whatever order
+// the table lists them in, or the rowid of a table that declares none.
+TEST_F(ADODB, ARowHoldingTextIsNamedByItsTablesKey) {
+  Conn->Execute(u"CREATE TABLE K (B INTEGER, N REAL, A INTEGER, PRIMARY KEY (A, B))");
+  Conn->Execute(u"CREATE TABLE R (N REAL, M INTEGER)");
+  Conn->Execute(u"INSERT INTO K VALUES (2, 'x', 1), (1, 5, 2)");
+  Conn->Execute(u"INSERT INTO R VALUES (1, 1), ('y', 2)");
+  const struct {
+    const char16_t* Sql;
+    const char16_t* Key;
+    Variant KeyValue;
+  } Cases[] = {
+      {u"SELECT N FROM K", u"A = 1, B = 2", Variant::MakeNull()},
+      {u"SELECT N FROM R", u"rowid = 2", Variant(2)},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(StringToUtf8(C.Sql));
+    auto Q = Query(C.Sql);
+    Q->Open();
+    ASSERT_EQ(Q->StoredValueFaults().size(), 1u);
+    EXPECT_EQ(Q->StoredValueFaults()[0].Key, String(C.Key));
+    EXPECT_EQ(Q->StoredValueFaults()[0].KeyValue.IsNull(), C.KeyValue.IsNull());
+    if (!C.KeyValue.IsNull()) {
+      EXPECT_EQ(Q->StoredValueFaults()[0].KeyValue, C.KeyValue);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
