@@ -230,6 +230,9 @@ private:
   bool FPuttingColour = false;
   // The dataset whose post or delete found its row gone, until DropGoneRow.
   TDataSet* FGoneRow = nullptr;
+  // Whether the current order colour's sums count every line (none read as empty or summed as
+  // 0); otherwise notes those lines (Refused: the action does nothing for them).
+  bool ColourSumsWhole(bool Refused);
   // Values noted for the action's box; whether the action was refused for them; whether the
   // box is due once the action ends.
   std::vector<TStoredValueFault> FStoredValueFaults;

@@ -4,6 +4,7 @@
 
 #include "app/AppDialogs.h"
 #include "app/DM_MAIN_p.h"
+#include "platform/classes/Strings.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/DateUtils.h"
@@ -32,10 +33,18 @@ private:
   bool FSaved;
 };
 
-Integer NextOrderNumber(TDataSet* QOrd) {
+// One above the highest number of an order. SQL's MAX takes a number written over as text
+// for the highest (the query tells it and reads it as empty): the numbers count then.
+Integer NextOrderNumber(TADOQuery* QOrd) {
   Reopen({QOrd});
   if (QOrd->IsEmpty()) return 1;
-  return QOrd->FieldByName(u"MaxNum")->AsInteger() + 1;  // Null counts as 0
+  if (QOrd->StoredValueFaults().empty())
+    return QOrd->FieldByName(u"MaxNum")->AsInteger() + 1;  // Null counts as 0
+  TADOQuery Numbers(nullptr);
+  Numbers.SetConnection(QOrd->Connection());
+  Numbers.SQL()->SetText(u"SELECT MAX(NUM) FROM DR_ORD WHERE typeof(NUM) <> 'text'");
+  Numbers.Open();
+  return Numbers.Fields()->Fields(0)->AsInteger() + 1;
 }
 
 void SetAverage(TDataSet* OrdTop, TDataSet* Sums) {
@@ -169,15 +178,21 @@ bool TDM::AddColourToOrder(int Kind, Integer OrderId) {
 
 void TDM::ReopenOrderTotals() { Reopen({OrdTopSums, OrdSums, OrdRecSums}); }
 
+// A line read as empty, or holding text SQL sums as 0, makes the order colour's sums those of
+// its other lines: the colour keeps its totals then, and the lines are told.
+bool TDM::ColourSumsWhole(bool Refused) {
+  std::vector<TStoredValueFault> Faults = OrdRec->StoredValueFaults();
+  Faults.insert(Faults.end(), OrdRecSums->StoredValueFaults().begin(),
+                OrdRecSums->StoredValueFaults().end());
+  if (Faults.empty()) return true;
+  NoteStoredValueFaults(Faults, Refused);
+  return false;
+}
+
 void TDM::UpdateOrderColourTotals() {
   ReopenOrderTotals();
   if (OrdRecSums->IsEmpty()) return;
-  // A line read as empty counts as 0 in the sums: the order colour keeps its totals.
-  if (!OrdRec->StoredValueFaults().empty()) {
-    NoteStoredValueFaults(OrdRec->StoredValueFaults(), true);
-    return;
-  }
-  SetAverage(OrdTop, OrdRecSums);
+  if (ColourSumsWhole(true)) SetAverage(OrdTop, OrdRecSums);
 }
 
 void TDM::RecalculateOrderPrices() {
@@ -191,7 +206,7 @@ void TDM::RecalculateOrderPrices() {
       ReopenOrderTotals();
       Reopen({OrdRec});
       for (OrdTop->First(); !OrdTop->Eof(); OrdTop->Next())
-        if (!OrdRecSums->IsEmpty()) SetAverage(OrdTop, OrdRecSums);
+        if (!OrdRecSums->IsEmpty() && ColourSumsWhole(false)) SetAverage(OrdTop, OrdRecSums);
     });
   } catch (...) {
     Reopen({OrdTop, OrdRec, OrdTopSums, OrdSums, OrdRecSums});

@@ -39,6 +39,7 @@ String StoredValueFaultText(const String& FileName, const std::vector<TStoredVal
   if (Faults.size() > MaxLines)
     Text += u"\nи ещё " + IntToStr(static_cast<int>(Faults.size() - MaxLines));
   Text += Refused ? u"\nДействие не выполнено: ничего не записано. Исправьте значение и повторите."
-                  : u"\nЭти значения показаны пустыми; они не изменятся, пока их не исправят.";
+                  : u"\nЭти значения прочитаны как пустые: строки с ними могут быть не показаны "
+                    u"или не учтены в итогах. Они не изменятся, пока их не исправят.";
   return Text;
 }

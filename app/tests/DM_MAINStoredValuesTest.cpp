@@ -10,7 +10,9 @@
 #include <filesystem>
 
 #include "app/SampleDatabase.h"
+#include "app/StoredValueText.h"
 #include "app/tests/AppFixture.h"
+#include "platform/classes/Strings.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/SysUtils.h"
@@ -217,6 +219,18 @@ TEST_F(StoredValues_, TextInEachNumberAndDateColumnIsToldByTheActionsThatReadIt)
       {u"DR_ORD_REC", u"LKM_REC_ID", u"RID = 1", {Start, OrderTotals, Reports_}},
       {u"DR_ORD_REC", u"AM", u"RID = 7", {Start, Reports_}},
       {u"DR_ORD_REC", u"GRP", u"RID = 7", {Start, Reports_}},
+      // Columns SQL compares, joins or groups on: the row drops out of what the statement
+      // gives. A row its parameters reach is told by every action touching it; one no
+      // parameter reaches (text in the link column itself) once, by the first that reads it.
+      {u"DS_COLOR", u"AM", u"ID = 2", {Start, Reports_}},
+      {u"DS_COLOR_REC", u"COLOR_ID", u"RID = 2", {Start}},
+      {u"DS_COLOR_REC", u"LKM_TP_ID", u"RID = 1", {Start, Click, Costing, PutIntoOrder}},
+      {u"DS_COLOR_REC_A", u"COLOR_ID", u"RID = 1", {}},
+      {u"DS_LKM_REC", u"LKM_TP_ID", u"ID = 1", {Start, PriceList}},
+      {u"DR_ORD_TOP", u"ORD_ID", u"TID = 1", {Start}},
+      {u"DR_ORD_REC", u"ORD_ID", u"RID = 1", {Start}},
+      {u"DR_ORD_REC", u"ORD_TOP_ID", u"RID = 1", {Start}},
+      {u"DR_ORD_REC", u"COLOR_ID", u"RID = 1", {Start, OrderTotals, Reports_}},
   };
   for (const auto& C : Cases) {
     const String Where = String(C.Key);
@@ -257,6 +271,97 @@ TEST_F(StoredValues_, TextInEachNumberAndDateColumnIsToldByTheActionsThatReadIt)
         EXPECT_EQ(Scalar(Kept), Variant(String(u"text"))) << "kept in the file";
       }
     }
+  }
+}
+
+// A line whose amount the file holds as text counts as 0 in the totals SQL sums. Each action
+// showing or using them names the line; the totals shown are those of the readable lines and
+// no order colour's amount or price is written from them; another order's totals are whole.
+TEST_F(StoredValues_, OrderTotalsOverALineHoldingTextNameItAndWriteNothingFromIt) {
+  Restart(u"UPDATE DR_ORD_REC SET AM = 'много' WHERE RID = 2");  // order 3, its colour TID 1
+  auto Total = [&](const String& Where) {
+    return Scalar(u"SELECT SUM(PRICE * AM) FROM DR_ORD_REC WHERE typeof(AM) <> 'text' AND " + Where)
+        .AsDouble();
+  };
+  const String Colour = u"SELECT AM || ' ' || PRICE FROM DR_ORD_TOP WHERE TID = 1";
+  const Variant Kept = Scalar(Colour);
+  auto Told = Act([&] { Module->RefreshAllData(); });
+  ASSERT_EQ(Told.size(), 1u);
+  EXPECT_TRUE(Names(Told[0], u"DR_ORD_REC", u"RID = 2", u"AM")) << StringToUtf8(Told[0].Text);
+  ASSERT_EQ(Module->Ord->FieldByName(u"ID")->AsInteger(), 3);
+  ASSERT_EQ(Module->OrdTop->FieldByName(u"TID")->AsInteger(), 1);
+  const struct {
+    TADOQuery* Sums;
+    const char16_t* Where;
+  } Totals[] = {{Module->OrdSums, u"ORD_ID = 3"},
+                {Module->OrdTopSums, u"ORD_ID = 3 AND COLOR_ID <> 0"},
+                {Module->OrdRecSums, u"ORD_TOP_ID = 1 AND COLOR_ID <> 0"}};
+  for (const auto& T : Totals) {
+    SCOPED_TRACE(StringToUtf8(T.Sums->Name()));
+    EXPECT_DOUBLE_EQ(T.Sums->FieldByName(u"SCOST")->AsFloat(), Total(T.Where));
+    EXPECT_FALSE(T.Sums->StoredValueFaults().empty()) << "the total is known to be partial";
+  }
+  const struct {
+    const char* Name;
+    std::function<void()> Action;
+    bool Refused;  // the box says nothing was written
+  } Actions[] = {
+      {"the order shown again", [&] { GoToOrder(2); GoToOrder(3); }, false},
+      {"the colour's totals", [&] { Module->UpdateOrderColourTotals(); }, true},
+      {"the order repriced", [&] { Module->RecalculateOrderPrices(); }, false}};
+  for (const auto& [Name, Action, Refused] : Actions) {
+    SCOPED_TRACE(Name);
+    Told = Act(Action);
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_TRUE(Names(Told[0], u"DR_ORD_REC", u"RID = 2", u"AM")) << StringToUtf8(Told[0].Text);
+    EXPECT_EQ(Told[0].Text.find(u"ничего не записано") != String::npos, Refused);
+    EXPECT_EQ(Scalar(Colour), Kept) << "not written from the readable lines alone";
+  }
+  // Order 2's colours take the averages of their repriced lines.
+  const String Averaged =
+      u"SELECT COUNT(*) FROM DR_ORD_TOP t WHERE ORD_ID = 2 AND abs(t.PRICE - (SELECT SUM(PRICE * "
+      u"AM) / SUM(AM) FROM DR_ORD_REC r WHERE r.ORD_TOP_ID = t.TID)) < 1e-9";
+  ASSERT_EQ(Scalar(Averaged), Variant(0));
+  Act([] {});  // the check's own reading of the lines told the one holding text
+  Told = Act([&] {
+    GoToOrder(2);
+    Module->RecalculateOrderPrices();
+  });
+  EXPECT_TRUE(Told.empty()) << (Told.empty() ? "" : StringToUtf8(Told[0].Text));
+  EXPECT_DOUBLE_EQ(Module->OrdSums->FieldByName(u"SCOST")->AsFloat(), Total(u"ORD_ID = 2"));
+  EXPECT_TRUE(Module->OrdSums->StoredValueFaults().empty());
+  EXPECT_EQ(Scalar(Averaged), Variant(3));
+}
+
+// The highest order number written over as text is no number: a new order takes the one after
+// the highest number, and the box names the row.
+TEST_F(StoredValues_, ANewOrderIsNumberedAfterTheHighestNumberTheFileHolds) {
+  Restart(u"UPDATE DR_ORD SET NUM = 'семь' WHERE ID = 3");
+  Act([&] { Module->RefreshAllData(); });
+  const auto Told = Act([&] { Module->CreateOrder(); });
+  ASSERT_EQ(Told.size(), 1u);
+  EXPECT_TRUE(Names(Told[0], u"DR_ORD", u"ID = 3", u"NUM")) << StringToUtf8(Told[0].Text);
+  EXPECT_EQ(Scalar(u"SELECT MAX(NUM) FROM DR_ORD WHERE typeof(NUM) = 'integer'"), Variant(3));
+  EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM DR_ORD WHERE NUM = 3"), Variant(1));
+}
+
+// The box names a row by its table's key: the declared key's columns in key order, or the
+// rowid of a table that declares none.
+TEST_F(StoredValues_, TheBoxNamesARowByItsTablesKey) {
+  Restart(u"CREATE TABLE K (B INTEGER, N REAL, A INTEGER, PRIMARY KEY (A, B));"
+          u"CREATE TABLE R (N REAL, M INTEGER);"
+          u"INSERT INTO K VALUES (2, 'x', 1); INSERT INTO R VALUES (1, 1), ('y', 2)");
+  Module->Connection->Open();
+  for (const auto& [Table, Key] : {std::pair<String, String>{u"K", u"A = 1, B = 2"},
+                                   std::pair<String, String>{u"R", u"rowid = 2"}}) {
+    TADOQuery Q(nullptr);
+    Q.SetConnection(Module->Connection);
+    Q.SQL()->SetText(u"SELECT N FROM " + Table);
+    Q.Open();
+    const String Text = StoredValueFaultText(u"DATA/vorenta.data", Q.StoredValueFaults(), false);
+    EXPECT_NE(Text.find(u"таблица \"" + Table + u"\", строка \"" + Key + u"\", поле \"N\": текст вместо числа"),
+              String::npos)
+        << StringToUtf8(Text);
   }
 }
 
