@@ -11,6 +11,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/core/vqrClass.h"
 #include "report/core/vqrClassAbstract.h"
 #include "report/core/vqrExpression.h"
 #include "report/core/vqrUtils.h"
@@ -489,6 +490,43 @@ TEST_F(PreviewPagesTest, ADamagedFileLeavesTheStoreAsItWas) {
   Shown.LoadFromStream(&Good);
   EXPECT_EQ(Shown.Count(), 2);
   EXPECT_EQ(Shown.PictureCache()->PictureBytes(1), "\x89PNG");
+}
+
+// A file read whole sets the report properties it carries, whatever the report held before:
+// the outline shown or hidden, its width, the name and the dot-matrix flag.
+TEST_F(PreviewPagesTest, AFileReadSetsTheReportPropertiesItCarries) {
+  const struct {
+    bool Outline;
+    int Width;
+    const char16_t* Name;
+    bool DotMatrix;
+  } Cases[] = {{true, 210, u"Заказ 7", true}, {false, 90, u"", false}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Outline);
+    TvqrReport Saved(nullptr), Shown(nullptr);
+    Saved.PreviewOptions()->SetOutlineVisible(C.Outline);
+    Saved.PreviewOptions()->SetOutlineWidth(C.Width);
+    Saved.ReportOptions()->SetName(C.Name);
+    Saved.SetDotMatrixReport(C.DotMatrix);
+    Shown.PreviewOptions()->SetOutlineVisible(!C.Outline);
+    Shown.PreviewOptions()->SetOutlineWidth(150);
+    Shown.ReportOptions()->SetName(u"Прайс");
+    Shown.SetDotMatrixReport(!C.DotMatrix);
+    TvqrPreviewPages From(&Saved), Into(&Shown);
+    From.AddSourcePage(T.Page.get());
+    From.AddPageAction = apAdd;
+    From.CurPage = -1;
+    From.AddPage(T.Page.get());
+    T.PrintRow(From, 40, u"x");
+    TMemoryStream File;
+    From.SaveToStream(&File);
+    File.SetPosition(0);
+    Into.LoadFromStream(&File);
+    EXPECT_EQ(Shown.PreviewOptions()->OutlineVisible(), C.Outline);
+    EXPECT_EQ(Shown.PreviewOptions()->OutlineWidth(), C.Width);
+    EXPECT_EQ(Shown.ReportOptions()->Name(), String(C.Name));
+    EXPECT_EQ(Shown.DotMatrixReport(), C.DotMatrix);
+  }
 }
 
 // A page whose objects cannot be rebuilt draws nothing and answers the mouse with nothing on

@@ -632,6 +632,34 @@ TEST(vqrPreview, ADamagedFileIsToldOnceAndThePagesShownStay) {
   remove(Saved.c_str());
 }
 
+// A file read whole is shown from its first page, with its own outline and pages, whatever
+// page was shown before.
+TEST(vqrPreview, AFileOpenedIsShownFromItsFirstPageWithItsOutline) {
+  PreviewFixture F({{u"a"}, {u"b"}, {u"c"}, {u"d"}});
+  TvqrPreview* P = F.Open()->PreviewControl();
+  const std::string Name = "/tmp/vorenta-opened.vt3";
+  // The file holds an outline entry the tree shown does not (it was filled before).
+  F.Store()->Outline()->LevelRoot();
+  F.Store()->Outline()->AddItem(u"Итоги", 2);
+  P->SaveToFile(Utf8ToString(Name));
+  P->SetPageNo(3);
+  ASSERT_EQ(P->PageNo(), 3);
+  ASSERT_EQ(P->OutlineTree->Items()->Count(), 0);
+  std::vector<String> Boxes;
+  SetErrorBoxHandler([&Boxes](const String&, const String& Box) { Boxes.push_back(Box); });
+  P->LoadFromFile(Utf8ToString(Name));
+  SetErrorBoxHandler(nullptr);
+  EXPECT_TRUE(Boxes.empty());
+  EXPECT_EQ(P->PageCount(), 4);
+  EXPECT_EQ(P->PageNo(), 1);
+  EXPECT_EQ(P->Workspace->PageNo, 1);
+  EXPECT_EQ(P->Workspace->PageList().Count(), 4);
+  ASSERT_EQ(P->OutlineTree->Items()->Count(), 1);
+  EXPECT_EQ(P->OutlineTree->Items()->GetFirstNode()->Text(), u"Итоги");
+  EXPECT_FALSE(P->Locked());
+  remove(Name.c_str());
+}
+
 // Painting and the mouse over a page whose objects cannot be rebuilt draw nothing and raise
 // nothing; every other page is shown.
 TEST(vqrPreview, APageThatCannotBeRebuiltIsPaintedEmpty) {
