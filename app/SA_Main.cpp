@@ -19,6 +19,7 @@
 #include "platform/controls/Mask.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Fields.h"
 #include "platform/dbctrls/DBCtrls.h"
 #include "platform/rtl/SysUtils.h"
@@ -92,6 +93,8 @@ TSAMAIN::~TSAMAIN() {
   if (DM && SAMAIN == this) {
     DM->OnColourSwatch = nullptr;
     DM->OrdTop->SetAfterScroll(nullptr);
+    DM->DSOrdTopSums->SetOnDataChange(nullptr);
+    DM->DSOrdSums->SetOnDataChange(nullptr);
   }
   if (SAMAIN == this) SAMAIN = nullptr;
 }
@@ -219,6 +222,7 @@ void TSAMAIN::SetupMainWindow() {
   FindNameCondition.clear();
   PageControl1->SetActivePage(TabSheetCatalog);
   DM->OnColourSwatch = [this](const Variant& Colour) { ShowSwatch(Colour); };
+  MarkPartialTotals();
   SetupGrids();
 }
 

@@ -41,6 +41,10 @@ class TDBGridZk;
 class TDBLookupComboboxZk;
 class TColumnZk;
 
+// A value the file holds as text where a number or date belongs (read as empty), or a total
+// SQL summed over one, stands out in this colour, so the row the box named is found.
+inline constexpr TColor ReadAsEmptyColour = TColor(0x00C8C8FF);  // red 255, green 200, blue 200
+
 class TSAMAIN : public TForm {
   VORENTA_CLASS(TSAMAIN, TForm)
 public:
@@ -133,6 +137,8 @@ private:
   void WireCatalogue();
   void WireSearchPanel();
   void WireOrders();
+  // The order panel's totals stand out while SQL summed them over a line holding text.
+  void MarkPartialTotals();
   void WirePriceList();
   void WireActions();
   void WireGrids();

@@ -37,8 +37,6 @@ void PaintSwatch(TDBGridZk* Grid, const TRect& Rect, TColumnZk* Column) {
 
 // A cell whose value the file holds as text where a number or date belongs (read as empty)
 // stands out, so the row the box named is found and corrected.
-constexpr TColor ReadAsEmptyColour = TColor(0x00C8C8FF);  // red 255, green 200, blue 200
-
 void MarkReadAsEmpty(TDBGridZk* Grid, TColumnZk* Column, TColor& Background) {
   auto* Query = Grid->DataSource() ? dynamic_cast<TADOQuery*>(Grid->DataSource()->DataSet()) : nullptr;
   if (Query && Column && Query->ReadAsEmpty(Column->Field())) Background = ReadAsEmptyColour;

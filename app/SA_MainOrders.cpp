@@ -5,6 +5,7 @@
 #include "app/SD_LKMRec.h"
 #include "gridlib/toolkit/DBCtrlsZk.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
 #include "platform/sqlite/ADODB.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Menus.h"
@@ -37,6 +38,18 @@ void TSAMAIN::WireOrders() {
         DM->Ord->Edit();
       }
       SelectNext(Editor, true, true);
+    });
+}
+
+void TSAMAIN::MarkPartialTotals() {
+  const std::pair<TDataSource*, std::vector<TControl*>> Totals[] = {
+      {DM->DSOrdTopSums, {DBNumberEditZkOrdSAM, DBNumberEditZkOrdSCOST}},
+      {DM->DSOrdSums, {DBNumberEditZkOrdTotal}}};
+  for (const auto& [Source, Editors] : Totals)
+    Source->SetOnDataChange([Source = Source, Editors = Editors](TObject*, TField*) {
+      const auto* Sums = dynamic_cast<TADOQuery*>(Source->DataSet());
+      const bool Partial = Sums && Sums->Active() && !Sums->StoredValueFaults().empty();
+      for (TControl* Editor : Editors) Editor->SetColor(Partial ? ReadAsEmptyColour : clWindow);
     });
 }
 

@@ -17,10 +17,15 @@
 #   - a text price of a product К 10-01's recipe uses: one box at start, one for the click on the
 #     colour, one for the costing, one refusing "Внести в заказ" (no dialog, no order written),
 #     each naming the file, the table, the row and the field; the price corrected in the price
-#     list reaches the file, and the colour then goes into an order without a box.
+#     list reaches the file, and the colour then goes into an order without a box;
+#   - a text amount in a line of order № 7: one box at start, none for order № 2, one for order
+#     № 7 shown again and one for its repricing, each naming the line; the order's cost is that
+#     of its readable lines, its totals stand out (pale red) and the repricing leaves the line's
+#     colour's totals as they were.
 #
 #   messages.py --vorenta EXE --makedb EXE --out DIR
 import os
+import re
 import sqlite3
 import subprocess
 import sys
@@ -30,7 +35,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from boxes import check_russian, no_window_for, read_box  # noqa: E402
 from day import check, text_width  # noqa: E402
 from day_paste import to_clipboard  # noqa: E402
-from day_steps import CAT, ORDERS, PRICES, new_window, open_tab, select_order, typed_visible, window_ids  # noqa: E402
+from day_steps import CAT, ORDERS, PRICES, box_text, new_window, open_tab, select_order, typed_visible, window_ids  # noqa: E402
 from program import MAIN_TITLE, settle  # noqa: E402
 from scenario import Case, arguments, run  # noqa: E402
 from xsession import eventually, wait_until  # noqa: E402
@@ -281,6 +286,64 @@ def text_price(day):
     wait_until("the order colour in the file", lambda: order_colours(day) == [(6,)], 10)
 
 
+def text_amount_file(path):
+    """The sample database with a text written by another program into the amount of a line of
+    order № 7 (RID 2: the yellow paste of its first colour)."""
+    subprocess.run([arguments().makedb, path], check=True, stdout=subprocess.DEVNULL)
+    with sqlite3.connect(path) as db:
+        db.execute("UPDATE DR_ORD_REC SET AM = 'много' WHERE RID = 2")
+
+
+def names_the_line(text, what):
+    check_russian(text, what)
+    check("DATA/vorenta.data" in text and "\"DR_ORD_REC\"" in text and "\"RID = 2\"" in text
+          and "\"AM\"" in text and "итогах" in text,
+          f"the box of {what} does not name the file, the table, the row and the field: {text!r}")
+
+
+def order_colour_totals(day):
+    with sqlite3.connect(day.db_path) as db:
+        return db.execute("SELECT AM, PRICE FROM DR_ORD_TOP WHERE TID = 1").fetchall()
+
+
+TOTAL = "SAMAIN.DBNumberEditZkOrdTotal"
+PALE_RED = (255, 200, 200)
+
+
+def editor_colour(day, name):
+    """The background of an editor (a pixel inside its left edge; numbers stand at the right)."""
+    x, y, w, h = day.map().rect(name)
+    return day.x.grab((x + 4, y + h // 2, 1, 1)).getpixel((0, 0))[:3]
+
+
+def text_amount(day):
+    day.program.start()
+    names_the_line(read_box(day, "the start", then=(MAIN_TITLE,)), "the start")
+    day.x.wait_window(MAIN_TITLE, 15)
+    before = window_ids(day)
+    select_order(day, 2)
+    no_window_for(day, 2, before, "order № 2, whose lines are all numbers")
+    check(editor_colour(day, TOTAL) != PALE_RED, "order № 2's whole cost stands out")
+    select_order(day, 7)
+    names_the_line(read_box(day, "order № 7 shown"), "order № 7 shown")
+    day.shot("order-with-text-amount")
+    # Its totals stand out as partial (pale red, as a value read as empty).
+    def partial_totals_stand_out():
+        colours = [editor_colour(day, name) for name in (TOTAL, "SAMAIN.DBNumberEditZkOrdSCOST")]
+        check(colours == [PALE_RED] * 2, f"the order's totals are painted {colours}")
+    eventually(partial_totals_stand_out, 10)
+    # The order's cost is that of its readable lines (SQL sums the text as 0).
+    def cost_of_readable_lines():
+        cost = re.sub(r"\D", "", box_text(day, TOTAL))
+        check(cost == "3060", f"the order's cost reads {cost!r}, not the 3 060 of its readable lines")
+    eventually(cost_of_readable_lines, 10)
+    kept = order_colour_totals(day)
+    day.click("SAMAIN.ToolButtonOrdReprice")
+    names_the_line(read_box(day, "the repricing"), "the repricing")
+    check(order_colour_totals(day) == kept,
+          f"the order colour holds {order_colour_totals(day)} after the repricing, not its {kept}")
+
+
 def type_quantity(day, text):
     """The quantity typed once the editor holds the focus (after a box the window takes it
     back first)."""
@@ -325,4 +388,8 @@ if __name__ == "__main__":
         Case("a text price of a product", text_price,
              "one Russian box per action naming the row, the put refused, the price corrected",
              database=text_price_file),
+        Case("a text amount in an order line", text_amount,
+             "one Russian box per action showing or using the order's totals, naming the row; "
+             "the cost that of the readable lines, the colour's totals kept",
+             database=text_amount_file),
     ]))
