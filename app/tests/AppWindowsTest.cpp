@@ -749,6 +749,32 @@ TEST_F(AppWindows, MissingOrForeignDatabaseFileLeavesAnEmptyWorkingWindow) {
 
 // A damaged catalogue table: the file is told as damaged, the orders and the price list still
 // open and work.
+// An order whose totals SQL summed over a line holding text (the other lines' total) shows
+// them pale red, as a value read as empty; another order's whole totals are not marked.
+TEST_F(AppWindows, OrderTotalsOverALineHoldingTextStandOut) {
+  DestroyAppWindows();
+  {
+    TADOConnection Connection(nullptr);
+    Connection.SetConnectionString(u"Data Source=DATA/vorenta.data");
+    Connection.Open();
+    Connection.Execute(u"UPDATE DR_ORD_REC SET AM = 'много' WHERE RID = 2");  // order 3
+  }
+  Answerer->MessageAnswers = {mrOk, mrOk, mrOk, mrOk};
+  CreateAppWindows();
+  SAMAIN->Show();
+  Application->ProcessMessages();
+  SAMAIN->PageControl1->SetActivePage(SAMAIN->TabSheetOrders);
+  TControl* const Totals[] = {SAMAIN->DBNumberEditZkOrdSAM, SAMAIN->DBNumberEditZkOrdSCOST,
+                              SAMAIN->DBNumberEditZkOrdTotal};
+  for (const int Order : {3, 2, 3}) {
+    SCOPED_TRACE(Order);
+    ASSERT_TRUE(DM->Ord->Locate(u"ID", Variant(Order), TLocateOptions()));
+    Application->ProcessMessages();
+    for (TControl* Total : Totals)
+      EXPECT_EQ(Total->Color(), Order == 3 ? ReadAsEmptyColour : clWindow) << StringToUtf8(Total->Name());
+  }
+}
+
 TEST_F(AppWindows, DamagedCatalogueLeavesTheOtherTabsWorking) {
   const int Root = Scalar(u"SELECT rootpage FROM sqlite_master WHERE name='DS_COLOR'").AsInteger();
   const int PageSize = Scalar(u"PRAGMA page_size").AsInteger();
