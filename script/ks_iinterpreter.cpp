@@ -220,9 +220,9 @@ TksScript* TksScript::TRunMark::RootOf(TksScript* S) {
   return S;
 }
 
-// The run may have failed for want of memory, and finding out what holds each object takes
-// some: the reserve makes room for that, and is taken again once the run's objects are gone.
-// Should even that fail, the objects not looked at stay the script's.
+// The run may have failed, or been stopped, for want of memory, and finding out what holds
+// each object takes some: the reserve makes room for that (the next outermost run takes it
+// again). Should even that fail, the objects not looked at stay the script's.
 void TksScript::FreeMadeObjectsWithReserve(std::uint64_t Run) noexcept {
   if (FMadeObjects.empty()) return;
   ksReleaseMemoryReserve();
@@ -230,7 +230,6 @@ void TksScript::FreeMadeObjectsWithReserve(std::uint64_t Run) noexcept {
     FreeMadeObjects(Run);
   } catch (...) {
   }
-  ksTakeMemoryReserve();
 }
 
 void TksScript::UnbindEvents() {

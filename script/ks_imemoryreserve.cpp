@@ -25,5 +25,3 @@ void ksReleaseMemoryReserve() noexcept {
   delete[] Reserve();
   Reserve() = nullptr;
 }
-
-bool ksMemoryReserveHeld() noexcept { return Reserve() != nullptr; }

@@ -2,13 +2,11 @@
 //
 // A script that uses memory up fails with EOutOfMemory, and the run's clean-up then has to
 // find out what holds each object the run made before it frees it: that takes memory too. The
-// reserve, taken as a run begins, is given back to the allocator for that clean-up and taken
-// again once the run's objects are gone. Like the scripts, used from one thread.
+// reserve, taken as an outermost run begins, is given back to the allocator for that clean-up
+// (and for the error that tells of it). Like the scripts, used from one thread.
 #pragma once
 
 // Takes the reserve when it is not held; without memory for it, goes on without.
 void ksTakeMemoryReserve() noexcept;
 // Gives the reserve back to the allocator.
 void ksReleaseMemoryReserve() noexcept;
-// Whether the reserve is held.
-bool ksMemoryReserveHeld() noexcept;

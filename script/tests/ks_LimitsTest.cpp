@@ -305,10 +305,10 @@ TEST(ksLimits, OutOfMemoryInTheEnginesOwnOperationsIsARunTimeError) {
 }
 
 // The last memory taken while a run goes on (the address space held to 96 MB more than the
-// process has; Exhaust, a host call, takes what is left down to the smallest block and then
-// fails as new does): the run fails with EOutOfMemory, its clean-up (which needs memory to look at
-// what the run made) frees the list the run filled and kept to itself, and the caller has that
-// room back as it hears of the failure.
+// process has; Exhaust, a host call, takes what is left down to the smallest block, then fails
+// as new does, or stops the run as a Cancel does): the run fails with EOutOfMemory, or ends,
+// its clean-up (which needs memory to look at what the run made) frees the list the run filled
+// and kept to itself, and the caller has that room back as it hears of the end.
 TEST(ksLimits, ARunThatUsesMemoryUpGivesItBackBeforeItsCallerHearsOfIt) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer's new ends the process when memory runs out";
@@ -328,25 +328,30 @@ TEST(ksLimits, ARunThatUsesMemoryUpGivesItBackBeforeItsCallerHearsOfIt) {
     Taken.reserve(size_t(4) << 20);
     if (!LimitAddressSpace(size_t(96) << 20)) std::_Exit(2);
     bool Ok = true;
-    for (int L = 0; L < 4; ++L) {
-      TksTestHost H(Languages[L]);
-      H.Script->AddMethod(u"procedure Exhaust", [&](TObject*, TksClassRef, const String&, TksMethodHelper*) -> Variant {
-        // Every small size as well: the allocator keeps freed blocks by size.
-        for (size_t Block = size_t(1) << 20; Block > 256; Block /= 2)
-          while (char* P = new (std::nothrow) char[Block]) Taken.emplace_back(P);
-        for (size_t Block = 256; Block > 0; --Block)
-          while (char* P = new (std::nothrow) char[Block]) Taken.emplace_back(P);
-        throw std::bad_alloc();
-      });
-      const std::string Out = H.Run(Fills[L]);
-      // The list held some 30 MB.
-      const bool Room = RoomFor(size_t(16) << 20);
-      Taken.clear();
-      if (Out != " raised EOutOfMemory: Out of memory" || !Room) {
-        std::fprintf(stderr, "%s: [%s], room %d\n", StringToUtf8(Languages[L]).c_str(), Out.c_str(), Room);
-        Ok = false;
+    for (const bool Stops : {false, true})
+      for (int L = 0; L < 4; ++L) {
+        TksTestHost H(Languages[L]);
+        TksScript* S = H.Script.get();
+        S->AddMethod(u"procedure Exhaust", [&](TObject*, TksClassRef, const String&, TksMethodHelper*) -> Variant {
+          // Every small size as well: the allocator keeps freed blocks by size.
+          for (size_t Block = size_t(1) << 20; Block > 256; Block /= 2)
+            while (char* P = new (std::nothrow) char[Block]) Taken.emplace_back(P);
+          for (size_t Block = 256; Block > 0; --Block)
+            while (char* P = new (std::nothrow) char[Block]) Taken.emplace_back(P);
+          if (!Stops) throw std::bad_alloc();
+          S->Terminate();
+          return Variant(0);
+        });
+        const std::string Out = H.Run(Fills[L]);
+        // The list held some 30 MB.
+        const bool Room = RoomFor(size_t(16) << 20);
+        Taken.clear();
+        if (Out != (Stops ? "" : " raised EOutOfMemory: Out of memory") || !Room) {
+          std::fprintf(stderr, "%s, %s: [%s], room %d\n", StringToUtf8(Languages[L]).c_str(),
+                       Stops ? "stopped" : "failed", Out.c_str(), Room);
+          Ok = false;
+        }
       }
-    }
     std::fflush(stderr);
     std::_Exit(Ok ? 0 : 1);
   };

@@ -291,9 +291,9 @@ TEST(InUse, AFreePutOffGoesAtALaterLoopTurnInsideAnUnrelatedModalLoop) {
 TEST(InUse, AFreeAskedForDuringTheObjectsOwnDestructionIsThatFree) {
   InitControls();
   TFormUnderUse F(TFreeKind::Delete);
-  F.Form->SetOnDestroy([&F](TObject*) {
+  F.Form->SetOnDestroy([&F](TObject* Sender) {
     ++F.Destroyed;
-    delete F.Form;
+    delete static_cast<TComponent*>(Sender);  // no longer a TForm: its destructor has run
   });
   delete F.Form;
   Application->ProcessMessages();
