@@ -5,7 +5,9 @@
 # Order 2's first colour is used: a later step deletes it whole, so nothing typed here reaches
 # another step's checks; what was typed is read back from the screen. A second step does the
 # same by the keyboard alone: the panel opened by the numpad's plus, entered by Down and
-# Ctrl+Down, a quantity typed into a recipe line, read back from the database file.
+# Ctrl+Down, a quantity typed into a recipe line, read back from the database file; then the
+# numpad's star, as X sends it (the key and the "*" it types), opens and closes the panel over
+# the colour's remark and types nothing there: the file keeps the colour as it was.
 import sqlite3
 
 from day import STEPS, check, step
@@ -131,6 +133,32 @@ def recipe_panel_keys(day):
     day.x.key("KP_Subtract")
     day.wait("the recipe panel closed by numpad minus", lambda m: not m.showing(LINES))
     day.shot("recipe-panel-closed-by-keys")
+    star_on_the_remark(day)
+
+
+def order_colours(day, num):
+    """Each colour of order num with its remark, as the file holds them."""
+    with sqlite3.connect(f"file:{day.db_path}?mode=ro", uri=True, timeout=2) as db:
+        return db.execute("SELECT t.TID, t.COMMENT FROM DR_ORD_TOP t JOIN DR_ORD o ON o.ID=t.ORD_ID "
+                          f"WHERE o.NUM={num} ORDER BY t.TID").fetchall()
+
+
+def star_on_the_remark(day):
+    before = order_colours(day, 2)
+    day.click_cell(TOPS, "COMMENT", 0)
+    focus_is(day, TOPS, "the colour's remark focused")
+    day.x.key("KP_Multiply")
+    day.wait("the recipe panel opened by numpad star", lambda m: m.showing(LINES))
+    check(day.map().focus == TOPS, "numpad star took the focus from the colours")
+    day.shot("recipe-panel-opened-by-star")
+    day.x.key("KP_Multiply")
+    day.wait("the recipe panel closed by numpad star", lambda m: not m.showing(LINES))
+    check(day.map().focus == TOPS, "numpad star left the colours")
+    # Another order: a cell editor the star had opened would be stored now.
+    select_order(day, 8)
+    settle(day.x)
+    after = order_colours(day, 2)
+    check(after == before, f"numpad star on the remark wrote to the colours: {before} became {after}")
 
 
 # The steps run right after the day's first typing into order lines, the mouse's first.

@@ -1,8 +1,9 @@
 // DBGridZkInputUnderXTest.cpp - the data grid driven by the pointer and the keys through the X
 // server (XTest), as a user drives it: a held press on a title's column-select band, a column
 // selection dragged past the grid's edge, Ctrl+click on a group row's box, selected records
-// dragged into another grid, the numeric keypad's signs on every kind of row. Runs only on the xcb
-// platform (CTest runs it under its own Xvfb); elsewhere it skips.
+// dragged into another grid, the numeric keypad's signs on every kind of row, Up into the filter
+// row and a letter typed there. Runs only on the xcb platform (CTest runs it under its own Xvfb);
+// elsewhere it skips.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -357,6 +358,45 @@ TEST_F(DBGridInputUnderX, KeypadSignsFoldRowsAndTypeOnlyIntoRecordCells) {
     EXPECT_TRUE(xinput::WaitFor([&] {
       return P.Table->State() == dsBrowse && P.Records() == Expected;
     })) << (P.Table->State() == dsBrowse ? P.Records()[2] : "editing");
+  }
+}
+
+// Up at the start of the records, or Ctrl+Up on any, from the X server's keyboard goes up into
+// the filter row: the letter typed next is the filter's, and Down back into the records writes
+// no record.
+TEST_F(DBGridInputUnderX, UpEntersTheFilterRowAndALetterTypedThereWritesNoRecord) {
+  struct TCase {
+    const char* Name;
+    int From;   // the pigment current before the key
+    const char* Key;
+  };
+  const TCase Cases[] = {{"Up on the first pigment", 1, "Up"}, {"Ctrl+Up on pigment 3", 3, "ctrl+Up"}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TPigmentGrid P;
+    const std::vector<std::string> Before = P.Records();
+    TColumnZk* Name = P.G->FindFieldColumn(u"NAME");
+    P.G->STFilter()->SetVisible(true);
+    Name->STFilter()->SetVisible(true);
+    P.GoTo(C.From);
+    if (C.From == 1) P.Table->First();
+    xinput::FocusWindowOf(P.F.Form);
+    P.G->SetFocus();
+    xinput::Key(C.Key);
+    ASSERT_TRUE(xinput::WaitFor([&] {
+      return P.G->STFilter()->FilterEditMode && P.G->STFilter()->FilterEdit->Focused();
+    }));
+    EXPECT_EQ(P.G->STFilter()->FilterCol, Name->Index());
+    xinput::Key("k");
+    EXPECT_TRUE(xinput::WaitFor([&] { return P.G->STFilter()->FilterEdit->Text() == u"k"; }));
+    SaveShot(P.F.Form, "dbgrid-x-filter-row-by-up.png");
+    xinput::Key("Down");
+    ASSERT_TRUE(xinput::WaitFor([&] { return !P.G->STFilter()->FilterEditMode; }));
+    Hold(200);
+    EXPECT_FALSE(P.G->EditorMode()) << "the letter opened the cell editor";
+    EXPECT_EQ(P.Table->State(), dsBrowse);
+    EXPECT_EQ(P.Records(), Before);
+    EXPECT_EQ(Name->STFilter()->ExpressionStr(), u"k");
   }
 }
 

@@ -1,6 +1,7 @@
 // DBGridZkPigmentGrid.h - a grid over five pigments in the memory table, arranged as each kind
-// of row the grid shows (a record, a group row folded or unfolded, a tree node, a record with
-// its detail panel, the filter row, the record above the footer), for the tests of keys.
+// of row the grid shows (a record, a group row folded or unfolded, a record inside a group, a
+// tree node, a record with its detail panel or inside it, a record laid out in an in-row panel,
+// the filter row entered directly or by Up, the record above the footer), for the tests of keys.
 #pragma once
 
 #include <string>
@@ -13,9 +14,11 @@
 #include "gridlib/memtable/MemTableDataZkView.h"
 #include "gridlib/memtable/MemTableZk.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/WinApi.h"
 
 enum TRowKind {
-  rkRecord, rkGroupFolded, rkGroupUnfolded, rkTreeNode, rkDetailPanel, rkFilterRow, rkAboveFooter
+  rkRecord, rkGroupFolded, rkGroupUnfolded, rkGroupRecord, rkTreeNode, rkDetailPanel,
+  rkInsideDetailPanel, rkInRowPanel, rkFilterRow, rkFilterRowByUp, rkAboveFooter
 };
 
 // The paint shop's pigments: two of Kiev, two of Lviv, one of Odesa; 2 and 4 hang under 1 and
@@ -63,13 +66,18 @@ struct TPigmentGrid {
       case rkRecord: GoTo(3); break;
       case rkGroupFolded: GroupByCity(); break;
       case rkGroupUnfolded: GroupByCity()->SetExpanded(true); break;
+      case rkGroupRecord:
+        GroupByCity()->SetExpanded(true);
+        G->SelectGroupNode(G->GroupNodeOfDataRow(2), false);   // Kiev, Lviv, pigment 3
+        G->SetSelectedField(Table->FieldByName(u"NAME"));
+        break;
       case rkTreeNode:
         Table->SetTreeKeyFields(u"ID", u"PARENT_ID");
         Table->RecordsView()->MemoryTreeList()->SetDefaultNodeExpanded(true);
         Table->SetTreeViewActive(true);
         GoTo(3);
         break;
-      case rkDetailPanel:
+      case rkDetailPanel: case rkInsideDetailPanel:
         G->RowDetailPanel()->SetHeight(60);
         PanelEdit = new TEdit(F.Form);
         PanelEdit->SetParent(G->RowDetailPanelControl());
@@ -77,13 +85,24 @@ struct TPigmentGrid {
         G->RowDetailPanel()->SetActive(true);
         GoTo(3);
         G->RowDetailPanel()->SetVisible(true);
+        if (Kind == rkInsideDetailPanel) PanelEdit->SetFocus();
         break;
-      case rkFilterRow: {
+      case rkInRowPanel:
+        G->RowPanel()->SetActive(true);
+        G->RowPanel()->SetNavKeysNavigationType(rpntCellToCellZk);
+        GoTo(3);
+        break;
+      case rkFilterRow: case rkFilterRowByUp: {
         G->STFilter()->SetVisible(true);
         TColumnZk* Name = G->FindFieldColumn(u"NAME");
         Name->STFilter()->SetVisible(true);
         GoTo(3);
-        G->EnterFilterCell(Name->Index());
+        if (Kind == rkFilterRow) {
+          G->EnterFilterCell(Name->Index());
+        } else {
+          Table->First();   // Up goes up into the filter row from the start of the data
+          SimulateKeyPress(VK_UP);
+        }
         break;
       }
       case rkAboveFooter:

@@ -1,8 +1,10 @@
 // DBGridZkRowKindKeysTest.cpp - the keys of the grid's key tables, each with the character the
 // keyboard makes for it, on every kind of row the grid shows: a record row, a group row folded
-// and unfolded, a tree node, a record with its detail panel open, the filter row, the record
-// above the footer. After the key and the user's next Down, which stores whatever the key
-// started, the records hold what they held unless the key is one that writes the record shown.
+// and unfolded, a record inside a group, a tree node, a record with its detail panel open and
+// an edit inside that panel, a record in an in-row panel, the filter row (entered directly and
+// by Up), the record above the footer. After the key and the user's next Down, which stores
+// whatever the key started, the records hold what they held unless the key is one that writes
+// the record shown.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,52 +19,87 @@ namespace {
 // What a key does to the record a row shows.
 enum TChange { chNone, chName, chPriorName, chDelete };
 
+// A key as the X server sends it: the key and the character it makes (Ch; 0 for none). With
+// Ctrl a letter makes its control character, Ctrl+Enter a line feed; a letter of another
+// alphabet comes as its character alone (Key 0).
 struct TKeyCase {
   const char* Name;
   Word Key;
   TShiftState Shift;
+  Char Ch;
   TChange Change;            // on a row that shows a record
   const char* NewName = "";  // chName: the record's NAME afterwards
   bool Sign = false;         // a numpad sign: folds a group or a tree node, shows a panel
 };
 
+constexpr Char Ctl(char Letter) { return Char(Letter - 'A' + 1); }
+
+// The grid's key tables: the plain and the Ctrl tables, the shortcuts, the group row's, the
+// filter row's and the in-row panel's keys, Shift with a multi-select grid, and the characters.
 const TKeyCase Keys[] = {
-    {"Tab", VK_TAB, {}, chNone},
-    {"Shift+Tab", VK_TAB, {ssShift}, chNone},
-    {"Enter", VK_RETURN, {}, chNone},
-    {"Esc", VK_ESCAPE, {}, chNone},
-    {"PgUp", VK_PRIOR, {}, chNone},
-    {"PgDn", VK_NEXT, {}, chNone},
-    {"Home", VK_HOME, {}, chNone},
-    {"End", VK_END, {}, chNone},
-    {"Left", VK_LEFT, {}, chNone},
-    {"Right", VK_RIGHT, {}, chNone},
-    {"Up", VK_UP, {}, chNone},
-    {"Down", VK_DOWN, {}, chNone},
-    {"Insert", VK_INSERT, {}, chNone},
-    {"Delete", VK_DELETE, {}, chNone},
-    {"F2", VK_F2, {}, chNone},
-    {"Space", VK_SPACE, {}, chName, " "},
-    {"Backspace", VK_BACK, {}, chName, ""},
-    {"letter", u'X', {}, chName, "x"},
-    {"numpad *", VK_MULTIPLY, {}, chName, "*", true},
-    {"numpad +", VK_ADD, {}, chName, "+", true},
-    {"numpad -", VK_SUBTRACT, {}, chName, "-", true},
-    {"numpad /", VK_DIVIDE, {}, chName, "/"},
-    {"Ctrl+Home", VK_HOME, {ssCtrl}, chNone},
-    {"Ctrl+End", VK_END, {ssCtrl}, chNone},
-    {"Ctrl+Up", VK_UP, {ssCtrl}, chNone},
-    {"Ctrl+Down", VK_DOWN, {ssCtrl}, chNone},
-    {"Ctrl+'", 222, {ssCtrl}, chPriorName},
-    {"Ctrl+V", u'V', {ssCtrl}, chName, "Лазурь"},
-    {"Shift+Insert", VK_INSERT, {ssShift}, chName, "Лазурь"},
-    {"Ctrl+Delete", VK_DELETE, {ssCtrl}, chDelete},
+    {"Tab", VK_TAB, {}, u'\t', chNone},
+    {"Shift+Tab", VK_TAB, {ssShift}, u'\t', chNone},
+    {"Enter", VK_RETURN, {}, u'\r', chNone},
+    {"Esc", VK_ESCAPE, {}, 0x1B, chNone},
+    {"PgUp", VK_PRIOR, {}, 0, chNone},
+    {"PgDn", VK_NEXT, {}, 0, chNone},
+    {"Home", VK_HOME, {}, 0, chNone},
+    {"End", VK_END, {}, 0, chNone},
+    {"Left", VK_LEFT, {}, 0, chNone},
+    {"Right", VK_RIGHT, {}, 0, chNone},
+    {"Up", VK_UP, {}, 0, chNone},
+    {"Down", VK_DOWN, {}, 0, chNone},
+    {"Insert", VK_INSERT, {}, 0, chNone},
+    {"Delete", VK_DELETE, {}, 0, chNone},
+    {"F2", VK_F2, {}, 0, chNone},
+    {"Shift+PgUp", VK_PRIOR, {ssShift}, 0, chNone},
+    {"Shift+PgDn", VK_NEXT, {ssShift}, 0, chNone},
+    {"Shift+Home", VK_HOME, {ssShift}, 0, chNone},
+    {"Shift+End", VK_END, {ssShift}, 0, chNone},
+    {"Shift+Left", VK_LEFT, {ssShift}, 0, chNone},
+    {"Shift+Right", VK_RIGHT, {ssShift}, 0, chNone},
+    {"Shift+Up", VK_UP, {ssShift}, 0, chNone},
+    {"Shift+Down", VK_DOWN, {ssShift}, 0, chNone},
+    {"Shift+Delete", VK_DELETE, {ssShift}, 0, chNone},
+    {"Space", VK_SPACE, {}, u' ', chName, " "},
+    {"Backspace", VK_BACK, {}, 0x08, chName, ""},
+    {"letter", u'X', {}, u'x', chName, "x"},
+    {"Shift+letter", u'X', {ssShift}, u'X', chName, "X"},
+    {"digit", u'5', {}, u'5', chName, "5"},
+    {"Cyrillic letter", 0, {}, u'ж', chName, "ж"},
+    {"numpad *", VK_MULTIPLY, {}, u'*', chName, "*", true},
+    {"numpad +", VK_ADD, {}, u'+', chName, "+", true},
+    {"numpad -", VK_SUBTRACT, {}, u'-', chName, "-", true},
+    {"numpad /", VK_DIVIDE, {}, u'/', chName, "/"},
+    {"Ctrl+Space", VK_SPACE, {ssCtrl}, u' ', chName, " "},
+    {"Ctrl+PgUp", VK_PRIOR, {ssCtrl}, 0, chNone},
+    {"Ctrl+PgDn", VK_NEXT, {ssCtrl}, 0, chNone},
+    {"Ctrl+Home", VK_HOME, {ssCtrl}, 0, chNone},
+    {"Ctrl+End", VK_END, {ssCtrl}, 0, chNone},
+    {"Ctrl+Shift+Home", VK_HOME, {ssCtrl, ssShift}, 0, chNone},
+    {"Ctrl+Shift+End", VK_END, {ssCtrl, ssShift}, 0, chNone},
+    {"Ctrl+Left", VK_LEFT, {ssCtrl}, 0, chNone},
+    {"Ctrl+Right", VK_RIGHT, {ssCtrl}, 0, chNone},
+    {"Ctrl+Up", VK_UP, {ssCtrl}, 0, chNone},
+    {"Ctrl+Down", VK_DOWN, {ssCtrl}, 0, chNone},
+    {"Ctrl+Enter", VK_RETURN, {ssCtrl}, u'\n', chNone},
+    {"Ctrl+Shift+Enter", VK_RETURN, {ssCtrl, ssShift}, u'\n', chNone},
+    {"Ctrl+F", u'F', {ssCtrl}, Ctl('F'), chNone},
+    {"Ctrl+T", u'T', {ssCtrl}, Ctl('T'), chNone},
+    {"Ctrl+'", 222, {ssCtrl}, 0, chPriorName},
+    {"Ctrl+Insert", VK_INSERT, {ssCtrl}, 0, chNone},
+    {"Ctrl+C", u'C', {ssCtrl}, Ctl('C'), chNone},
+    {"Ctrl+A", u'A', {ssCtrl}, Ctl('A'), chNone},
+    {"Ctrl+X", u'X', {ssCtrl}, Ctl('X'), chNone},
+    {"Ctrl+V", u'V', {ssCtrl}, Ctl('V'), chName, "Лазурь"},
+    {"Shift+Insert", VK_INSERT, {ssShift}, 0, chName, "Лазурь"},
+    {"Ctrl+Delete", VK_DELETE, {ssCtrl}, 0, chDelete},
 };
 
 struct TKindCase {
   const char* Name;
   TRowKind Kind;
-  int ShownId;       // the record the row shows, 0 for none
+  int ShownId;       // the record the row shows and the keys reach, 0 for none
   bool SignsFold;    // the numpad's signs act on the row and type nothing
 };
 
@@ -70,9 +107,13 @@ const TKindCase Kinds[] = {
     {"record row", rkRecord, 3, false},
     {"folded group row", rkGroupFolded, 0, true},
     {"unfolded group row", rkGroupUnfolded, 0, true},
+    {"record inside a group", rkGroupRecord, 3, false},
     {"tree node", rkTreeNode, 3, true},
     {"record with its detail panel", rkDetailPanel, 3, true},
+    {"edit inside the detail panel", rkInsideDetailPanel, 0, false},
+    {"record in an in-row panel", rkInRowPanel, 3, false},
     {"filter row", rkFilterRow, 0, false},
+    {"filter row entered by Up", rkFilterRowByUp, 0, false},
     {"record above the footer", rkAboveFooter, 5, false},
 };
 
@@ -90,12 +131,24 @@ std::vector<std::string> Expected(std::vector<std::string> Records, const TKindC
   return Records;
 }
 
+std::string Join(const std::vector<std::string>& Records) {
+  std::string Out;
+  for (const std::string& R : Records) Out += R + " ";
+  return Out;
+}
+
+void Press(const TKeyCase& Key) {
+  if (Key.Key == 0) {
+    SimulateTyping(String(1, Key.Ch));
+    return;
+  }
+  SimulateKeyDown(Key.Key, Key.Shift, Key.Ch);
+  SimulateKeyUp(Key.Key, Key.Shift);
+}
+
 class DBGridZkRowKindKeys : public ::testing::Test {
 protected:
-  void SetUp() override {
-    SetClipboardForTests(true);
-    Clipboard()->SetAsText(u"Лазурь");
-  }
+  void SetUp() override { SetClipboardForTests(true); }
   void TearDown() override { SetClipboardForTests(false); }
 };
 
@@ -105,20 +158,23 @@ TEST_F(DBGridZkRowKindKeys, NoKeyWritesARecordItsRowDoesNotShow) {
   for (const TKindCase& K : Kinds) {
     for (const TKeyCase& Key : Keys) {
       SCOPED_TRACE(std::string(K.Name) + ", " + Key.Name);
+      Clipboard()->SetAsText(u"Лазурь");   // the copying keys put a pigment's name there
       TPigmentGrid P;
+      P.G->SetOptions(P.G->Options() + TDBGridOptions{dgMultiSelect});
+      P.G->SetOptionsZk(P.G->OptionsZk() + TDBGridZkOptions{dghIncSearch});
       const std::vector<std::string> Before = P.Records();
       P.Arrange(K.Kind);
       // A value the field refuses (a sign typed over a number) fails here, as it would for
       // the user: it too shows that the key reached a record.
       EXPECT_NO_THROW({
-        SimulateKeyPress(Key.Key, Key.Shift);
+        Press(Key);
         Application->ProcessMessages();
         SimulateKeyPress(VK_DOWN);
         Application->ProcessMessages();
         P.Table->CheckBrowseMode();
       });
       if (P.Table->State() != dsBrowse) P.Table->Cancel();
-      EXPECT_EQ(P.Records(), Expected(Before, K, Key));
+      EXPECT_EQ(P.Records(), Expected(Before, K, Key)) << Join(P.Records());
     }
   }
 }
