@@ -2278,8 +2278,9 @@ protected:
   int FilterColumnForUpKey() const;
   // The current row is a group row of the grouping view: no record's cell is shown there.
   bool CurrentRowIsGroupRow() const;
-  // The class library's key-press step alone: OnKeyPress, then KeyPress; what is left of Ch.
-  Char KeyPressStep(Char Ch);
+  // The class library's key-press step alone (the form's key preview, then KeyPress, where
+  // OnKeyPress fires once); the character left of the message, 0 when it was taken.
+  Char KeyPressStep(TMessage& Message);
   void RestartSearchTimer();
   void StopSearchTimer();
   void DeleteSelectionOrRecord();

@@ -570,10 +570,9 @@ void TCustomDBGridZk::KeyUp(Word& Key, TShiftState Shift) {
   TCustomGridZk::KeyUp(Key, Shift);
 }
 
-Char TCustomDBGridZk::KeyPressStep(Char Ch) {
-  if (OnKeyPress()) OnKeyPress()(this, Ch);
-  if (Ch != 0) KeyPress(Ch);
-  return Ch;
+Char TCustomDBGridZk::KeyPressStep(TMessage& Message) {
+  DoKeyPress(Message);
+  return Char(Message.WParam);
 }
 
 void TCustomDBGridZk::WMCharZk(TMessage& Message) {
@@ -586,14 +585,14 @@ void TCustomDBGridZk::WMCharZk(TMessage& Message) {
   // No character typed on a group row may open an editor on, or step, the record under it
   // that the row hides (the numpad's signs fold and unfold the group as keys).
   if (CurrentRowIsGroupRow()) {
-    KeyPressStep(Ch);
+    KeyPressStep(Message);
     return;
   }
   TColumnZk* C = ColumnAt(this, SelectedIndex());
   const TColumnZkType Type = C ? C->GetColumnType() : ctCommon;
   if (Ch == u' ' && (Type == ctCheckboxes || Type == ctKeyImageList) && C->Visible() &&
       !FOptions.Contains(dgRowSelect)) {
-    if (KeyPressStep(Ch) == u' ') C->StepFieldValue(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+    if (KeyPressStep(Message) == u' ') C->StepFieldValue(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
     return;
   }
   const bool Editable = ColumnEditable(SelectedIndex());
@@ -605,14 +604,14 @@ void TCustomDBGridZk::WMCharZk(TMessage& Message) {
   if (ToSearch && (Ch >= 32 || Ch == 8) && FDataLink->Active()) {
     const TDataSetState S = DataSet()->State();
     if (S != dsEdit && S != dsInsert && S != dsSetKey) {
-      KeyPressStep(Ch);
+      KeyPressStep(Message);
       return;
     }
   }
   // Over a tree the numpad's signs expand and collapse nodes, over rows with a detail panel
   // they open and close it; they open no editor.
   if ((MemTableTreeShown() || FRowDetailPanel->Active()) && (Ch == u'*' || Ch == u'+' || Ch == u'-')) {
-    KeyPressStep(Ch);
+    KeyPressStep(Message);
     return;
   }
   TCustomGridZk::Dispatch(Message);

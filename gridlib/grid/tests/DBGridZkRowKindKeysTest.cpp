@@ -179,4 +179,52 @@ TEST_F(DBGridZkRowKindKeys, NoKeyWritesARecordItsRowDoesNotShow) {
   }
 }
 
+// A character the grid keeps from the cell editor (typed on a group row, a numpad sign over a
+// tree or a detail panel, a letter for the incremental search, Space on a check box) goes
+// through the key-press step once, as every other character does: the form's key preview hears
+// it first, then the grid's OnKeyPress, each once.
+TEST_F(DBGridZkRowKindKeys, ACharacterTheGridKeepsIsHeardOnceByTheFormAndTheGrid) {
+  auto Heard = [](TForm* Form, TDBGridZk* G, Word Key, Char Ch) {
+    String Log;
+    Form->SetKeyPreview(true);
+    Form->SetOnKeyPress([&](TObject*, Char& C) { Log += u"form:" + String(1, C) + u" "; });
+    G->SetOnKeyPress([&](TObject*, Char& C) { Log += u"grid:" + String(1, C) + u" "; });
+    SimulateKeyPress(Key, {}, Ch);
+    Application->ProcessMessages();
+    Form->SetOnKeyPress(nullptr);
+    G->SetOnKeyPress(nullptr);
+    return Log;
+  };
+  const struct {
+    const char* Name;
+    TRowKind Kind;
+    Word Key;
+    Char Ch;
+    bool Search;
+  } Cases[] = {
+      {"a letter on a group row", rkGroupFolded, u'X', u'x', false},
+      {"numpad * on a tree node", rkTreeNode, VK_MULTIPLY, u'*', false},
+      {"numpad + over a detail panel", rkDetailPanel, VK_ADD, u'+', false},
+      {"numpad - on an unfolded group row", rkGroupUnfolded, VK_SUBTRACT, u'-', false},
+      {"a letter for the incremental search", rkRecord, u'X', u'x', true},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TPigmentGrid P;
+    if (C.Search) P.G->SetOptionsZk(P.G->OptionsZk() + TDBGridZkOptions{dghPreferIncSearch});
+    P.Arrange(C.Kind);
+    const String One(1, C.Ch);
+    EXPECT_EQ(Heard(P.F.Form, P.G, C.Key, C.Ch), u"form:" + One + u" grid:" + One + u" ");
+    EXPECT_FALSE(P.G->EditorMode());
+  }
+  SCOPED_TRACE("Space on a check box");
+  TDBGridOnForm F(3);
+  F.Grid->SetOptions(F.Grid->Options() + TDBGridOptions{dgEditing});
+  F.Grid->SetFocus();
+  F.Grid->SetSelectedField(F.Set->FieldByName(u"FLAG"));
+  ASSERT_FALSE(F.Set->FieldByName(u"FLAG")->AsBoolean());
+  EXPECT_EQ(Heard(F.Form, F.Grid, VK_SPACE, u' '), u"form:  grid:  ");
+  EXPECT_TRUE(F.Set->FieldByName(u"FLAG")->AsBoolean());
+}
+
 }  // namespace
