@@ -10,6 +10,7 @@
 
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
 
@@ -135,6 +136,32 @@ TEST_F(PageControlFocus, AControlThatCannotTakeTheFocusIsPassedOver) {
   Pages->SetActivePage(Sheets[2]);
   EXPECT_TRUE(Pages->Focused());
   Newcomer.reset();
+}
+
+// What a page refers to, made at run time without an owner and then freed, is forgotten: no
+// owner tells the page of its end, the page must have asked for that itself. The control kept
+// as the page's focus: a newcomer made at once after it takes its memory (the allocator hands
+// the block just freed back first), and a page still holding the freed one would give the focus
+// to the newcomer, not its first edit. The page's own popup menu: it has none afterwards.
+TEST_F(PageControlFocus, WhatAPageReferredToIsForgottenWhenFreed) {
+  auto* Loose = new TEdit(nullptr);
+  Loose->SetParent(Sheets[0]);
+  Loose->SetBounds(200, 10, 150, 21);
+  Loose->SetFocus();
+  CtrlTab();
+  ASSERT_TRUE(Edits[1][0]->Focused());
+  delete Loose;
+  std::unique_ptr<TEdit> Newcomer(new TEdit(nullptr));
+  Newcomer->SetParent(Sheets[0]);
+  Newcomer->SetBounds(200, 40, 150, 21);
+  CtrlTab(true);
+  EXPECT_EQ(TypedLandsIn(), "0.0");
+  EXPECT_FALSE(Newcomer->Focused());
+
+  auto* Menu = new TPopupMenu(nullptr);
+  Sheets[0]->SetPopupMenu(Menu);
+  delete Menu;
+  EXPECT_EQ(Sheets[0]->PopupMenu(), nullptr);
 }
 
 // The focus on the tabs themselves (a click on a tab) stays there as the pages turn; a control
