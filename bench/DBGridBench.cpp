@@ -12,10 +12,17 @@
 //       OnSortMarkingChanged reopens the query with ORDER BY on the column and the grid repaints, against
 //       QTableView::sortByColumn on QSqlTableModel (its sort selects again), every row fetched
 //   (6) the PageDown key from the first to the last row, each step repainted
-//   (7) one character typed into a cell editor to its repaint, median and p95 of 2,000 keys,
-//       against QTableView's line-edit delegate: 40 keys into NM (VARCHAR(40)) of each of 50
-//       records, its text selected first, so every key is taken on both sides; a side whose
-//       cells do not hold the 40 typed characters each did other work, and no ratio is shown
+//   (7) Down at the bottom of the grid, each key scrolling one row, median and p95 of 1,000
+//       keys, against QTableView with its current row on its last visible row
+//   (8) one character typed into a cell editor, median and p95 of 2,000 keys, against
+//       QTableView's line-edit delegate: 40 keys into NM (VARCHAR(40)) of each of 50 records,
+//       its text selected first, so every key is taken on both sides
+//   (9) the grid under the cell editor repainted (the region of the editor), median and p95 of
+//       500 repaints, against QTableView's viewport under its line edit
+// A key of (7) and (8) comes as a user's key comes: its press and release sent to the window
+// that has the focus (the grid's, the editor's), then the events they caused (posted messages,
+// the paint the toolkit asked for) handled, as the event loop would; nothing is repainted that
+// the key did not ask for.
 // Each side runs in a child process of its own, on a copy of the table of its own, so the peak
 // resident size after step (1) (VmHWM) is that side's alone and every edit of (3) changes a
 // stored value. The sides run in turn, runs=N rounds (3 by default), the first side of a round
@@ -23,8 +30,10 @@
 // ratios with their smallest and largest.
 // Before the figures are printed, both sides must have shown the same rows: the same row count
 // and the same first and last rows' ID and NM (the lazy side: the first row), the same first
-// and last key of each of the four sorts, and afterwards each side's file must hold the 1,000
-// prices it posted.
+// and last key of each of the four sorts, four title clicks that each sorted, each Down of (7)
+// scrolling one row to the same current row, every key of (8) in its cell, and afterwards each
+// side's file must hold the 1,000 prices it posted. A round that fails a check prints no
+// figures.
 // Run: QT_QPA_PLATFORM=offscreen bench/DBGridBench [ours] [open] [keys] [untyped] [datefields]
 // [rows=N] [runs=N]
 // (built by scripts/bench.sh; "ours" runs our side alone, in this process, for a profiler;
@@ -83,11 +92,13 @@ int Rows = 100000;
 constexpr int RowHeight = 24, Edits = 1000;
 // (7): KeysPerCell fill NM (VARCHAR(40)) of one record, typed over its selected text.
 constexpr int KeysPerCell = 40, KeyCells = 50, Keys = KeysPerCell * KeyCells;
+// (7): Down keys timed at the bottom of the grid; (9): repaints under the editor per cell.
+constexpr int DownKeys = 1000, RepaintsPerCell = 10;
 constexpr int ViewWidth = 1200, ViewHeight = 800;
 const char* const FontName = "Liberation Sans";
 // The statement both sides open ("untyped" adds a computed column).
 std::string OpenSql = "SELECT * FROM T ORDER BY ID";
-// "keys": only the open and the typed keys (7) run, for a quick figure or a profile of them.
+// "keys": only the open and the keys (7) to (9) run, for a quick figure or a profile of them.
 bool KeysOnly = false;
 // "open": only step (1) runs.
 bool OpenOnly = false;
@@ -100,8 +111,14 @@ constexpr int FontPoints = 10;
 struct TFigures {
   double Open = 0, Paging = 0, Edits = 0, Recalc = 0, LazyOpen = 0;
   double Sort = 0, PageKeys = 0, KeyMedian = 0, KeyP95 = 0;
+  double DownMedian = 0, DownP95 = 0, RepaintMedian = 0, RepaintP95 = 0;
   int Pages = 0, PageKeyCount = 0;
-  // (7): the typed keys the cells hold afterwards (Keys when each took all of its own).
+  // (5): the title clicks that sorted.
+  int Sorts = 0;
+  // (7): the rows the Down keys scrolled (DownKeys when each scrolled one) and the current row
+  // (0-based) they ended on.
+  int DownScrolled = 0, DownRow = -1;
+  // (8): the typed keys the cells hold afterwards (Keys when each took all of its own).
   int KeysTaken = 0;
   long PeakKb = 0, LazyPeakKb = 0;
   // What the open showed: the row count (-1 where not known) and the first and last rows.
@@ -147,12 +164,25 @@ long PeakRssKb() {
 
 void Fill(const std::string& File) { FillGridBenchTable(File, Rows); }
 
-// Median and 95th percentile of per-key times.
-void KeyFigures(const std::vector<double>& Times, TFigures& F) {
+// Median and 95th percentile of a series of times.
+void Percentiles(const std::vector<double>& Times, double& Median, double& P95) {
   if (Times.empty()) return;
   const TMedianP95 K = MedianAndP95(Times);
-  F.KeyMedian = K.Median;
-  F.KeyP95 = K.P95;
+  Median = K.Median;
+  P95 = K.P95;
+}
+
+// A key as a user's key arrives: its press and release to the window that has the focus, then
+// the events they caused (posted messages, the paints asked for), handled as the event loop
+// handles them. Returns the milliseconds it all took.
+double UserKey(QWidget* Target, Qt::Key Key, const QString& Text = {}) {
+  return Ms([&] {
+    QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier, Text);
+    QApplication::sendEvent(Target, &Press);
+    QKeyEvent Release(QEvent::KeyRelease, Key, Qt::NoModifier, Text);
+    QApplication::sendEvent(Target, &Release);
+    QApplication::processEvents();
+  });
 }
 
 // A window paints only once the window system has exposed it.
@@ -285,8 +315,7 @@ TFigures RunOurs(const std::string& File) {
         Q->First();
       }
     }
-    if (!KeysOnly && Sorts != 4)
-      std::fprintf(stderr, "ours: %d of 4 sorts reopened the query\n", Sorts);
+    F.Sorts = Sorts;
     // (6) PageDown from the first row to the last.
     Q->First();
     Grid->SetFocus();
@@ -298,29 +327,45 @@ TFigures RunOurs(const std::string& File) {
         ++F.PageKeyCount;
       }
     });
-    // (7) keys typed into the cell editor, each to its repaint: a cell's worth per record.
+    // (7) Down at the bottom: the keys that only move the current row down come first.
+    Q->First();
+    Grid->SetFocus();
+    QApplication::processEvents();
+    auto TopRecord = [&] { return Grid->DataRowToRecNo(0); };
+    for (int Guard = 0; TopRecord() == 1 && Guard < Rows; ++Guard) UserKey(Widget, Qt::Key_Down);
+    const int TopBefore = TopRecord();
+    std::vector<double> DownTimes;
+    for (int I = 0; I < DownKeys; ++I) DownTimes.push_back(UserKey(Widget, Qt::Key_Down));
+    F.DownScrolled = TopRecord() - TopBefore;
+    F.DownRow = Q->RecNo() - 1;
+    Percentiles(DownTimes, F.DownMedian, F.DownP95);
+    // (8) keys typed into the cell editor, a cell's worth per record, and (9) the grid under the
+    // editor repainted.
     Q->First();
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
     Grid->MoveCol(Grid->ColumnByFieldName(u"NM")->Index(), 0, false);
-    std::vector<double> Times;
+    std::vector<double> Times, Repaints;
     const String Full(KeysPerCell, u'a');
+    const TRect Insets = Grid->NonClientInsets();
     for (int Cell = 0; Cell < KeyCells; ++Cell) {
       Grid->ShowCellEditor();
       TInplaceEdit* Editor = Grid->InplaceEditor();
       if (!Editor) break;
       Editor->SelectAll();
-      for (int I = 0; I < KeysPerCell; ++I)
-        Times.push_back(Ms([&] {
-          SimulateKeyPress(u'A', {}, u'a');
-          const TRect R = Editor->BoundsRect();
-          Widget->repaint(R.Left, R.Top, R.Width(), R.Height());
-        }));
+      QApplication::processEvents();
+      auto* EditorWidget = static_cast<QWidget*>(Editor->Surface());
+      for (int I = 0; I < KeysPerCell; ++I) Times.push_back(UserKey(EditorWidget, Qt::Key_A, "a"));
       if (Editor->Text() == Full) F.KeysTaken += KeysPerCell;
+      TRect R = Grid->CellRect(Grid->Col(), Grid->Row());
+      OffsetRect(R, Insets.Left, Insets.Top);
+      for (int I = 0; I < RepaintsPerCell; ++I)
+        Repaints.push_back(Ms([&] { Widget->repaint(R.Left, R.Top, R.Width(), R.Height()); }));
       Q->Cancel();
       Grid->HideCellEditor();
       Q->Next();
     }
-    KeyFigures(Times, F);
+    Percentiles(Times, F.KeyMedian, F.KeyP95);
+    Percentiles(Repaints, F.RepaintMedian, F.RepaintP95);
     delete Form;
   }
   DBGridZkModuleFinalize();
@@ -442,8 +487,20 @@ TFigures RunQt(const std::string& File, bool Lazy, int Argc, char** Argv) {
       ++F.PageKeyCount;
     }
   });
-  // (7) keys typed into the line-edit delegate, a cell's worth per record, each edit reverted.
-  std::vector<double> Times;
+  // (7) Down at the bottom: the keys that only move the current row down come first.
+  View->setCurrentIndex(Table->index(0, 0));
+  View->scrollToTop();
+  QApplication::processEvents();
+  for (int Guard = 0; View->rowAt(0) == 0 && Guard < Table->rowCount(); ++Guard) UserKey(View, Qt::Key_Down);
+  const int TopBefore = View->rowAt(0);
+  std::vector<double> DownTimes;
+  for (int I = 0; I < DownKeys; ++I) DownTimes.push_back(UserKey(View, Qt::Key_Down));
+  F.DownScrolled = View->rowAt(0) - TopBefore;
+  F.DownRow = View->currentIndex().row();
+  Percentiles(DownTimes, F.DownMedian, F.DownP95);
+  // (8) keys typed into the line-edit delegate, a cell's worth per record, each edit reverted,
+  // and (9) the view under the line edit repainted.
+  std::vector<double> Times, Repaints;
   const QString Full(KeysPerCell, QChar(u'a'));
   for (int Cell = 0; Cell < KeyCells; ++Cell) {
     const QModelIndex Index = Table->index(Cell, Nm);
@@ -454,18 +511,17 @@ TFigures RunQt(const std::string& File, bool Lazy, int Argc, char** Argv) {
       if (E->isVisible()) Editor = E;
     if (!Editor) break;
     Editor->selectAll();
-    for (int I = 0; I < KeysPerCell; ++I)
-      Times.push_back(Ms([&] {
-        QKeyEvent Key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-        QApplication::sendEvent(Editor, &Key);
-        Editor->repaint();
-      }));
+    QApplication::processEvents();
+    for (int I = 0; I < KeysPerCell; ++I) Times.push_back(UserKey(Editor, Qt::Key_A, "a"));
     if (Editor->text() == Full) F.KeysTaken += KeysPerCell;
+    const QRect R = View->visualRect(Index);
+    for (int I = 0; I < RepaintsPerCell; ++I) Repaints.push_back(Ms([&] { View->viewport()->repaint(R); }));
     QKeyEvent Escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(Editor, &Escape);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  KeyFigures(Times, F);
+  Percentiles(Times, F.KeyMedian, F.KeyP95);
+  Percentiles(Repaints, F.RepaintMedian, F.RepaintP95);
   return F;
 }
 
@@ -536,7 +592,23 @@ bool SameWork(const TRound& R) {
                  Qt.FirstId, Qt.FirstName, Qt.LastId, Qt.LastName, Lazy.FirstId, Lazy.FirstName);
     return false;
   }
-  if (OpenOnly || KeysOnly) return true;
+  if (OpenOnly) return true;
+  if (Ours.DownScrolled != DownKeys || Qt.DownScrolled != DownKeys || Ours.DownRow != Qt.DownRow) {
+    std::fprintf(stderr, "(7) the Down keys scrolled %d (ours) and %d (Qt) of %d rows, to row %d "
+                 "(ours) and %d (Qt)\n", Ours.DownScrolled, Qt.DownScrolled, DownKeys, Ours.DownRow,
+                 Qt.DownRow);
+    return false;
+  }
+  if (Ours.KeysTaken != Keys || Qt.KeysTaken != Keys) {
+    std::fprintf(stderr, "(8) the cells held %d (ours) and %d (Qt) of the %d typed keys\n",
+                 Ours.KeysTaken, Qt.KeysTaken, Keys);
+    return false;
+  }
+  if (KeysOnly) return true;
+  if (Ours.Sorts != 4) {
+    std::fprintf(stderr, "ours: %d of 4 title clicks sorted\n", Ours.Sorts);
+    return false;
+  }
   for (int S = 0; S < 4; ++S)
     for (int End = 0; End < 2; ++End)
       if (std::strcmp(Ours.SortKeys[S][End], Qt.SortKeys[S][End]) != 0) {
@@ -578,6 +650,14 @@ bool RunRound(const std::filesystem::path& Dir, const std::string& Pristine, int
   return true;
 }
 
+// The machine's load averages over 1, 5 and 15 minutes, as uptime shows them.
+std::string LoadAverage() {
+  std::ifstream In("/proc/loadavg");
+  std::string One, Five, Fifteen;
+  In >> One >> Five >> Fifteen;
+  return One + " " + Five + " " + Fifteen;
+}
+
 double Median(std::vector<double> V) {
   std::sort(V.begin(), V.end());
   return V.empty() ? 0 : V[V.size() / 2];
@@ -598,17 +678,16 @@ void Line(const char* Step, const std::vector<TRound>& Rounds, double TFigures::
               Ratios.empty() ? 0.0 : Ratios.back());
 }
 
-// (7) per key, in ms with three decimals; a ratio only where both sides' cells held every key.
+// (7) to (9): per key or repaint, in ms with three decimals.
 void KeyLines(const std::vector<TRound>& Rounds) {
-  bool Alike = true;
-  for (const TRound& R : Rounds)
-    if (R.Ours.KeysTaken != Keys || R.Qt.KeysTaken != Keys) {
-      std::fprintf(stderr, "(7) the cells held %d (ours) and %d (Qt) of the %d typed keys\n",
-                   R.Ours.KeysTaken, R.Qt.KeysTaken, Keys);
-      Alike = false;
-    }
-  for (const auto& [Step, Figure] : {std::pair{"(7) typed key to repaint, median", &TFigures::KeyMedian},
-                                     std::pair{"(7) typed key to repaint, p95", &TFigures::KeyP95}}) {
+  const std::pair<const char*, double TFigures::*> Steps[] = {
+      {"(7) Down at the bottom, median", &TFigures::DownMedian},
+      {"(7) Down at the bottom, p95", &TFigures::DownP95},
+      {"(8) typed key, median", &TFigures::KeyMedian},
+      {"(8) typed key, p95", &TFigures::KeyP95},
+      {"(9) repaint under the editor, median", &TFigures::RepaintMedian},
+      {"(9) repaint under the editor, p95", &TFigures::RepaintP95}};
+  for (const auto& [Step, Figure] : Steps) {
     std::vector<double> Ours, Theirs, Ratios;
     for (const TRound& R : Rounds) {
       Ours.push_back(R.Ours.*Figure);
@@ -616,15 +695,10 @@ void KeyLines(const std::vector<TRound>& Rounds) {
       if (R.Qt.*Figure > 0) Ratios.push_back(R.Ours.*Figure / R.Qt.*Figure);
     }
     std::sort(Ratios.begin(), Ratios.end());
-    if (!Alike || Ratios.empty()) {
-      std::printf("%-40s %10.3f %10.3f  no ratio: unlike work\n", Step, Median(Ours), Median(Theirs));
-      continue;
-    }
     std::printf("%-40s %10.3f %10.3f %7.2f  %.2f-%.2f\n", Step, Median(Ours), Median(Theirs),
-                Median(Ratios), Ratios.front(), Ratios.back());
+                Median(Ratios), Ratios.empty() ? 0.0 : Ratios.front(),
+                Ratios.empty() ? 0.0 : Ratios.back());
   }
-  std::printf("    keys taken: ours %d, Qt %d of %d\n", Rounds.back().Ours.KeysTaken,
-              Rounds.back().Qt.KeysTaken, Keys);
 }
 
 }  // namespace
@@ -647,13 +721,17 @@ int main(int Argc, char** Argv) {
   KeysOnly = (Argc > 1 && std::strcmp(Argv[Argc - 1], "keys") == 0);
   if (Argc > 1 && std::strcmp(Argv[1], "ours") == 0) {  // our side alone, for a profiler
     const TFigures F = RunOurs(File);
-    std::printf("open %.1f, paging %.1f, edits %.1f, sorts %.1f, PageDown keys %.1f ms, "
-                "typed key median %.3f p95 %.3f ms (%d of %d keys taken)\n",
-                F.Open, F.Paging, F.Edits, F.Sort, F.PageKeys, F.KeyMedian, F.KeyP95, F.KeysTaken,
-                Keys);
+    std::printf("open %.1f, paging %.1f, edits %.1f, sorts %.1f (%d of 4), PageDown keys %.1f ms, "
+                "Down median %.3f p95 %.3f ms (%d of %d rows scrolled), typed key median %.3f "
+                "p95 %.3f ms (%d of %d keys taken), repaint under the editor median %.3f p95 "
+                "%.3f ms\n",
+                F.Open, F.Paging, F.Edits, F.Sort, F.Sorts, F.PageKeys, F.DownMedian, F.DownP95,
+                F.DownScrolled, DownKeys, F.KeyMedian, F.KeyP95, F.KeysTaken, Keys,
+                F.RepaintMedian, F.RepaintP95);
     std::filesystem::remove_all(Dir);
     return 0;
   }
+  const std::string LoadBefore = LoadAverage();
   std::vector<TRound> Rounds(Runs);
   for (int Round = 0; Round < Runs; ++Round)
     if (!RunRound(Dir, File, Round, Argc, Argv, Rounds[Round])) {
@@ -662,6 +740,8 @@ int main(int Argc, char** Argv) {
     }
   std::filesystem::remove_all(Dir);
   std::printf("DBGridBench, %d rows x 8 fields, %d rounds, medians\n", Rows, Runs);
+  std::printf("load average (1, 5, 15 min) before: %s, after: %s\n", LoadBefore.c_str(),
+              LoadAverage().c_str());
   std::printf("%-40s %10s %10s %7s  %s\n", "step", "ours ms", "Qt ms", "ratio", "range");
   if (KeysOnly) {
     KeyLines(Rounds);
