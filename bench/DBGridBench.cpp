@@ -17,8 +17,10 @@
 //   (8) one character typed into a cell editor, median and p95 of 2,000 keys, against
 //       QTableView's line-edit delegate: 40 keys into NM (VARCHAR(40)) of each of 50 records,
 //       its text selected first, so every key is taken on both sides
-//   (9) the grid under the cell editor repainted (the region of the editor), median and p95 of
-//       500 repaints, against QTableView's viewport under its line edit
+//   (9) a small part of the grid repainted while the cell editor shows: the cell beside the
+//       editor's, median and p95 of 500 repaints, against QTableView's viewport repainting the
+//       same cell beside its line edit (the editor's own cell is under a child window, which
+//       neither side repaints)
 // A key of (7) and (8) comes as a user's key comes: its press and release sent to the window
 // that has the focus (the grid's, the editor's), then the events they caused (posted messages,
 // the paint the toolkit asked for) handled, as the event loop would; nothing is repainted that
@@ -62,6 +64,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -115,11 +118,13 @@ struct TFigures {
   int Pages = 0, PageKeyCount = 0;
   // (5): the title clicks that sorted.
   int Sorts = 0;
-  // (7): the rows the Down keys scrolled (DownKeys when each scrolled one) and the current row
-  // (0-based) they ended on.
-  int DownScrolled = 0, DownRow = -1;
+  // (7): the rows the Down keys scrolled (DownKeys when each scrolled one), the current row
+  // (0-based) they ended on, its place in the view (0 the top row) and the rows wholly in view.
+  int DownScrolled = 0, DownRow = -1, DownRowInView = -1, DownRowsInView = 0;
   // (8): the typed keys the cells hold afterwards (Keys when each took all of its own).
   int KeysTaken = 0;
+  // (9): the repaints of a cell on the screen (KeyCells * RepaintsPerCell when none missed).
+  int CellRepaints = 0;
   long PeakKb = 0, LazyPeakKb = 0;
   // What the open showed: the row count (-1 where not known) and the first and last rows.
   int Count = -1, FirstId = 0, LastId = 0;
@@ -222,6 +227,9 @@ TFigures RunOurs(const std::string& File) {
     Grid->HandleNeeded();
     auto* Widget = static_cast<QWidget*>(Grid->Surface());
     WaitExposed(Widget);
+    if (Form->ClientWidth() < ViewWidth || Form->ClientHeight() < ViewHeight)
+      throw Exception(u"the form does not fit the screen: its client area is " +
+                      IntToStr(Form->ClientWidth()) + u" x " + IntToStr(Form->ClientHeight()));
     if (PersistentFields) {
       Conn->Open();
       Q->FieldDefs()->Update();
@@ -338,6 +346,8 @@ TFigures RunOurs(const std::string& File) {
     for (int I = 0; I < DownKeys; ++I) DownTimes.push_back(UserKey(Widget, Qt::Key_Down));
     F.DownScrolled = TopRecord() - TopBefore;
     F.DownRow = Q->RecNo() - 1;
+    F.DownRowInView = Grid->Row() - Grid->TopRow();
+    F.DownRowsInView = Grid->VisibleDataRowCount();
     Percentiles(DownTimes, F.DownMedian, F.DownP95);
     // (8) keys typed into the cell editor, a cell's worth per record, and (9) the grid under the
     // editor repainted.
@@ -356,8 +366,9 @@ TFigures RunOurs(const std::string& File) {
       auto* EditorWidget = static_cast<QWidget*>(Editor->Surface());
       for (int I = 0; I < KeysPerCell; ++I) Times.push_back(UserKey(EditorWidget, Qt::Key_A, "a"));
       if (Editor->Text() == Full) F.KeysTaken += KeysPerCell;
-      TRect R = Grid->CellRect(Grid->Col(), Grid->Row());
+      TRect R = Grid->CellRect(Grid->Col() + 1, Grid->Row());
       OffsetRect(R, Insets.Left, Insets.Top);
+      if (!R.IsEmpty()) F.CellRepaints += RepaintsPerCell;
       for (int I = 0; I < RepaintsPerCell; ++I)
         Repaints.push_back(Ms([&] { Widget->repaint(R.Left, R.Top, R.Width(), R.Height()); }));
       Q->Cancel();
@@ -497,6 +508,11 @@ TFigures RunQt(const std::string& File, bool Lazy, int Argc, char** Argv) {
   for (int I = 0; I < DownKeys; ++I) DownTimes.push_back(UserKey(View, Qt::Key_Down));
   F.DownScrolled = View->rowAt(0) - TopBefore;
   F.DownRow = View->currentIndex().row();
+  F.DownRowInView = F.DownRow - View->rowAt(0);
+  for (int Row = View->rowAt(0); Row >= 0 && Row < Table->rowCount() &&
+                                 View->rowViewportPosition(Row) + View->rowHeight(Row) <= View->viewport()->height();
+       ++Row)
+    ++F.DownRowsInView;
   Percentiles(DownTimes, F.DownMedian, F.DownP95);
   // (8) keys typed into the line-edit delegate, a cell's worth per record, each edit reverted,
   // and (9) the view under the line edit repainted.
@@ -514,7 +530,8 @@ TFigures RunQt(const std::string& File, bool Lazy, int Argc, char** Argv) {
     QApplication::processEvents();
     for (int I = 0; I < KeysPerCell; ++I) Times.push_back(UserKey(Editor, Qt::Key_A, "a"));
     if (Editor->text() == Full) F.KeysTaken += KeysPerCell;
-    const QRect R = View->visualRect(Index);
+    const QRect R = View->visualRect(Table->index(Cell, Nm + 1));
+    if (!R.isEmpty()) F.CellRepaints += RepaintsPerCell;
     for (int I = 0; I < RepaintsPerCell; ++I) Repaints.push_back(Ms([&] { View->viewport()->repaint(R); }));
     QKeyEvent Escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(Editor, &Escape);
@@ -593,15 +610,26 @@ bool SameWork(const TRound& R) {
     return false;
   }
   if (OpenOnly) return true;
-  if (Ours.DownScrolled != DownKeys || Qt.DownScrolled != DownKeys || Ours.DownRow != Qt.DownRow) {
-    std::fprintf(stderr, "(7) the Down keys scrolled %d (ours) and %d (Qt) of %d rows, to row %d "
-                 "(ours) and %d (Qt)\n", Ours.DownScrolled, Qt.DownScrolled, DownKeys, Ours.DownRow,
-                 Qt.DownRow);
+  // Each side's keys scrolled one row each and left the current row on the last row wholly in
+  // its view (the views may hold a row more or less: the row the keys end on may differ).
+  auto AtTheBottom = [](const TFigures& F) {
+    return F.DownScrolled == DownKeys && F.DownRowInView == F.DownRowsInView - 1;
+  };
+  if (!AtTheBottom(Ours) || !AtTheBottom(Qt)) {
+    std::fprintf(stderr, "(7) the Down keys scrolled %d (ours) and %d (Qt) of %d rows, to row %d, "
+                 "%d of %d in view (ours) and %d, %d of %d (Qt)\n", Ours.DownScrolled, Qt.DownScrolled,
+                 DownKeys, Ours.DownRow, Ours.DownRowInView + 1, Ours.DownRowsInView, Qt.DownRow,
+                 Qt.DownRowInView + 1, Qt.DownRowsInView);
     return false;
   }
   if (Ours.KeysTaken != Keys || Qt.KeysTaken != Keys) {
     std::fprintf(stderr, "(8) the cells held %d (ours) and %d (Qt) of the %d typed keys\n",
                  Ours.KeysTaken, Qt.KeysTaken, Keys);
+    return false;
+  }
+  if (Ours.CellRepaints != KeyCells * RepaintsPerCell || Qt.CellRepaints != KeyCells * RepaintsPerCell) {
+    std::fprintf(stderr, "(9) %d (ours) and %d (Qt) of %d repaints had a cell beside the editor\n",
+                 Ours.CellRepaints, Qt.CellRepaints, KeyCells * RepaintsPerCell);
     return false;
   }
   if (KeysOnly) return true;
@@ -658,6 +686,18 @@ std::string LoadAverage() {
   return One + " " + Five + " " + Fifteen;
 }
 
+// The offscreen platform's screen is 800 x 800 unless told otherwise: a window larger than it
+// is made to fit and scrolls, so that a title may be out of reach and part of a view unseen.
+// Both sides get a screen that holds their windows whole, as a user's would.
+void GiveTheWindowsRoom(const std::filesystem::path& Dir) {
+  const char* Platform = std::getenv("QT_QPA_PLATFORM");
+  if (Platform && std::strcmp(Platform, "offscreen") != 0) return;
+  const std::string Config = (Dir / "screen.json").string();
+  std::ofstream(Config) << R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1600, )"
+                           R"("height": 1200, "logicalDpi": 96}]})";
+  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + Config).c_str(), 1);
+}
+
 double Median(std::vector<double> V) {
   std::sort(V.begin(), V.end());
   return V.empty() ? 0 : V[V.size() / 2];
@@ -685,8 +725,8 @@ void KeyLines(const std::vector<TRound>& Rounds) {
       {"(7) Down at the bottom, p95", &TFigures::DownP95},
       {"(8) typed key, median", &TFigures::KeyMedian},
       {"(8) typed key, p95", &TFigures::KeyP95},
-      {"(9) repaint under the editor, median", &TFigures::RepaintMedian},
-      {"(9) repaint under the editor, p95", &TFigures::RepaintP95}};
+      {"(9) one cell beside the editor, median", &TFigures::RepaintMedian},
+      {"(9) one cell beside the editor, p95", &TFigures::RepaintP95}};
   for (const auto& [Step, Figure] : Steps) {
     std::vector<double> Ours, Theirs, Ratios;
     for (const TRound& R : Rounds) {
@@ -718,13 +758,14 @@ int main(int Argc, char** Argv) {
       OpenSql = "SELECT *, PRICE * 1 AS P2 FROM T ORDER BY ID";
   }
   Fill(File);
+  GiveTheWindowsRoom(Dir);
   KeysOnly = (Argc > 1 && std::strcmp(Argv[Argc - 1], "keys") == 0);
   if (Argc > 1 && std::strcmp(Argv[1], "ours") == 0) {  // our side alone, for a profiler
     const TFigures F = RunOurs(File);
     std::printf("open %.1f, paging %.1f, edits %.1f, sorts %.1f (%d of 4), PageDown keys %.1f ms, "
                 "Down median %.3f p95 %.3f ms (%d of %d rows scrolled), typed key median %.3f "
-                "p95 %.3f ms (%d of %d keys taken), repaint under the editor median %.3f p95 "
-                "%.3f ms\n",
+                "p95 %.3f ms (%d of %d keys taken), one cell beside the editor repainted median "
+                "%.3f p95 %.3f ms\n",
                 F.Open, F.Paging, F.Edits, F.Sort, F.Sorts, F.PageKeys, F.DownMedian, F.DownP95,
                 F.DownScrolled, DownKeys, F.KeyMedian, F.KeyP95, F.KeysTaken, Keys,
                 F.RepaintMedian, F.RepaintP95);
