@@ -245,7 +245,10 @@ void TCustomDBGridZk::ScrollDataPixels(int Distance, int OldRow) {
   bool Uniform = true;
   for (int R = FTitleOffset; R < RowCount() && Uniform; ++R)
     Uniform = RowHeight(R) == FStdDefaultRowHeight;
-  if (VisibleDataRowCount() < std::abs(Distance) || !Uniform || TopRow() != FTitleOffset) {
+  // Distance counts records of the link's buffer: it is a count of grid rows only while the
+  // rows are that buffer, not a memory table's (group rows between its records).
+  if (UsesMemTable() || VisibleDataRowCount() < std::abs(Distance) || !Uniform ||
+      TopRow() != FTitleOffset) {
     Invalidate();
     return;
   }

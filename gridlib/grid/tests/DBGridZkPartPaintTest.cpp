@@ -15,10 +15,10 @@
 #include "gridlib/grid/DBGridZkFilterRow.h"
 #include "gridlib/grid/DBGridZkGroupView.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
-#include "gridlib/grid/tests/ShownOnScreen.h"
 #include "gridlib/memtable/MemTableZk.h"
 #include "platform/controls/ScrollCopy.h"
 #include "platform/controls/WinApi.h"
+#include "platform/controls/tests/support/ShownOnScreen.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -85,7 +85,9 @@ protected:
     const TPoint Middle = G->ClientToScreen({160, 120});
     TDataSet* Set = F.Source->DataSet();
     const std::vector<TStep> Steps = {
+        {"Down inside the view", [&] { Press(VK_DOWN); }},
         {"Down past the bottom", [&] { Press(VK_DOWN, 12); }},
+        {"Up inside the view", [&] { Press(VK_UP); }},
         {"PageDown", [&] { Press(VK_NEXT); }},
         {"Up past the top", [&] { Press(VK_UP, 14); }},
         {"PageUp", [&] { Press(VK_PRIOR); }},

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "gridlib/grid/tests/GridTestGrid.h"
-#include "gridlib/grid/tests/ShownOnScreen.h"
 #include "platform/controls/ScrollCopy.h"
+#include "platform/controls/tests/support/ShownOnScreen.h"
 
 namespace {
 
