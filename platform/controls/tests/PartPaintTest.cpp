@@ -9,12 +9,15 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/ScrollCopy.h"
 #include "platform/controls/WinApi.h"
+#include "platform/controls/tests/support/ShownOnScreen.h"
 #include "platform/controls/tests/support/XInput.h"
 
 namespace {
@@ -70,22 +73,6 @@ protected:
     W->FramePaints = 0;
   }
   QWidget* Widget() { return static_cast<QWidget*>(W->Surface()); }
-  // The client area as the screen shows it, pixel by pixel.
-  std::vector<QRgb> Shown() {
-    const TPoint Origin = W->ClientToScreen({0, 0});
-    const QImage Shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(0, Origin.X, Origin.Y, W->ClientWidth(), W->ClientHeight())
-                            .toImage();
-    std::vector<QRgb> Pixels;
-    for (int Y = 0; Y < Shot.height(); ++Y)
-      for (int X = 0; X < Shot.width(); ++X) Pixels.push_back(Shot.pixel(X, Y) & 0xFFFFFF);
-    return Pixels;
-  }
-  std::vector<QRgb> ShownAfterFullPaint() {
-    W->Invalidate();
-    xinput::WaitPainted();
-    return Shown();
-  }
   TForm* Form = nullptr;
   TBands* W = nullptr;
 };
@@ -124,6 +111,43 @@ TEST_F(PartPaint, AScrollBarsChangePaintsTheBarAndNotTheClient) {
   for (const TRect& Clip : W->Clips) EXPECT_TRUE(Clip.IsEmpty()) << Clip.Left << "," << Clip.Top;
 }
 
+// A bar that comes, moves, is dragged, greys or goes paints as much as it changed: after each
+// change the window (frame and bars) shows what a full paint shows. The window leaves its
+// scroll messages unanswered, so a dragged thumb goes back when the drag ends.
+TEST_F(PartPaint, EveryChangeOfAScrollBarShowsWhatAFullPaintShows) {
+  auto Info = [](int Max, int Page, int Pos) {
+    SCROLLINFO I;
+    I.fMask = SIF_ALL;
+    I.nMin = 0;
+    I.nMax = Max;
+    I.nPage = unsigned(Page);
+    I.nPos = Pos;
+    return I;
+  };
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+  };
+  const TStep Steps[] = {
+      {"a vertical bar comes", [&] { SetScrollInfo(W, SB_VERT, Info(99, 10, 0), true); }},
+      {"its thumb moves", [&] { SetScrollPos(W, SB_VERT, 40, true); }},
+      {"its thumb is dragged", [&] { ScrollBarTrack(W, SB_VERT, 75); }},
+      {"the drag ends", [&] { ScrollBarEndTrack(W, SB_VERT); }},
+      {"its arrows grey", [&] { EnableScrollBar(W, SB_VERT, ESB_DISABLE_BOTH); }},
+      {"a horizontal bar comes", [&] { SetScrollInfo(W, SB_HORZ, Info(499, 100, 200), true); }},
+      {"the vertical bar goes", [&] { SetScrollInfo(W, SB_VERT, Info(9, 10, 0), true); }},
+      {"the horizontal bar goes", [&] { ShowScrollBar(W, SB_HORZ, false); }},
+  };
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(Step.Name);
+    const QImage Before = ShownOnScreen(W);
+    Step.Do();
+    const QImage After = ShownOnScreen(W);
+    EXPECT_NE(PictureDifference(Before, After), "") << "nothing changed on the screen";
+    EXPECT_EQ(PictureDifference(After, ShownAfterFullPaint(W)), "");
+  }
+}
+
 // Each case scrolls the content by DY and checks what was painted anew and that the screen
 // then shows what a fresh paint shows.
 TEST_F(PartPaint, ScrollingMovesThePixelsAndPaintsTheUncoveredBand) {
@@ -160,8 +184,8 @@ TEST_F(PartPaint, ScrollingMovesThePixelsAndPaintsTheUncoveredBand) {
     EXPECT_EQ(Painted, C.Painted);
     delete Child;
     if (Child) continue;
-    const std::vector<QRgb> Scrolled = Shown();
-    EXPECT_EQ(Scrolled, ShownAfterFullPaint());
+    const QImage Scrolled = ShownOnScreen(W);
+    EXPECT_EQ(PictureDifference(Scrolled, ShownAfterFullPaint(W)), "");
   }
 }
 

@@ -28,6 +28,7 @@
 #include "report/output/vqrPreviewForm.h"
 #include "report/output/vqrPreviewPageSettings.h"
 #include "report/output/vqrPrintDialog.h"
+#include "report/output/tests/PreviewFixture.h"
 
 namespace {
 
@@ -60,57 +61,6 @@ TEST(vqrPageList, FindPageToleratesAFifthOfThePageAndHitsPointsExactly) {
                         Case{2500, 0, 2}, Case{2500, 60, 2}, Case{9000, 0, 3}})
     EXPECT_EQ(L.FindPage(C.Y, C.X), C.Page) << C.Y << "," << C.X;
 }
-
-// A report of prepared pages, each with one text per line given.
-struct PreviewFixture {
-  explicit PreviewFixture(const std::vector<std::vector<String>>& Pages) {
-    InitControls();
-    vqrOutputModuleInitialize();
-    Report = std::make_unique<TvqrReport>(nullptr);
-    Source = std::make_unique<TvqrReportPage>(nullptr);
-    Source->SetName(u"Page1");
-    Band = new TvqrMasterData(Source.get());
-    Band->SetName(u"MasterData1");
-    Band->SetBounds(0, 0, 700, 20);
-    Memo = new TvqrMemoView(Band);
-    Memo->SetName(u"Memo1");
-    Memo->SetBounds(0, 0, 300, 20);
-    Store()->AddSourcePage(Source.get());
-    Report->Engine()->FinalPass = true;  // the pages keep every value printed
-    for (const auto& Lines : Pages) {
-      Store()->AddPageAction = apAdd;
-      Store()->AddPage(Source.get());
-      int Y = 0;
-      for (const String& Line : Lines) {
-        Band->SetTop(Y);
-        Memo->SetText(Line);
-        Store()->AddObject(Band);
-        Y += 30;
-      }
-    }
-  }
-  ~PreviewFixture() {
-    delete Form;
-    Report.reset();
-    vqrOutputModuleFinalize();
-  }
-  TvqrPreviewPages* Store() { return static_cast<TvqrPreviewPages*>(Report->PreviewPages()); }
-  TvqrPreviewForm* Open() {
-    Form = new TvqrPreviewForm(Application);
-    Form->SetBounds(0, 0, 900, 700);
-    TvqrPreview* P = Form->PreviewControl();
-    P->Report = Report.get();
-    P->PreviewPages = Store();
-    Form->Init();
-    Form->Show();
-    return Form;
-  }
-  std::unique_ptr<TvqrReport> Report;
-  std::unique_ptr<TvqrReportPage> Source;
-  TvqrMasterData* Band;
-  TvqrMemoView* Memo;
-  TvqrPreviewForm* Form = nullptr;
-};
 
 TEST(vqrPreview, PageNumbersAreClampedAndDeletionKeepsAPage) {
   PreviewFixture F({{u"a"}, {u"b"}, {u"c"}, {u"d"}, {u"e"}});
