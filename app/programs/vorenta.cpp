@@ -6,6 +6,7 @@
 // there is nobody to show it to: the message goes to the standard error.
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "app/AppMessageBoxes.h"
 #include "app/AppStartup.h"
@@ -14,6 +15,7 @@
 #include "gridlib/grid/DBGridZk.h"
 #include "platform/db/DataSource.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/ScrollCopy.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/UserFormatSettings.h"
 
@@ -50,6 +52,13 @@ void PrintStartupProbe() {
   });
 }
 
+// VORENTA_SCROLL_COPIES=0: a scroll paints all it scrolled instead of moving the pixels on the
+// screen (a second picture to hold the moved one against, or a way round a fault in moving).
+void SetScrollCopiesAsAsked() {
+  const char* Copies = std::getenv("VORENTA_SCROLL_COPIES");
+  if (Copies && std::string_view(Copies) == "0") SetScrollWindowCopies(false);
+}
+
 }  // namespace
 
 int main() {
@@ -59,6 +68,7 @@ int main() {
   int Code = 0;
   try {
     AppStartup();
+    SetScrollCopiesAsAsked();
     Application->Initialize();
     Application->SetTitle(u"V o r e n t a");
     UsePlatformMessageBoxes();
