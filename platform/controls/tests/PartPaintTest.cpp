@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/controls/Forms.h"
+#include "platform/controls/ScrollBarControl.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/ScrollCopy.h"
 #include "platform/controls/WinApi.h"
@@ -128,7 +129,15 @@ TEST_F(PartPaint, EveryChangeOfAScrollBarShowsWhatAFullPaintShows) {
     const char* Name;
     std::function<void()> Do;
   };
+  // A scroll-bar control is all bar: a change of its own bar paints it.
+  auto* Bar = new TScrollBar(Form);
+  Bar->SetParent(Form);
+  Bar->SetKind(sbHorizontal);
+  Bar->SetBounds(10, 150, 200, 17);
+  Bar->SetParams(0, 0, 100);
   const TStep Steps[] = {
+      {"a scroll-bar control's thumb moves", [&] { Bar->SetPosition(60); }},
+      {"a scroll-bar control's thumb is dragged", [&] { ScrollBarTrack(Bar, SB_CTL, 85); }},
       {"a vertical bar comes", [&] { SetScrollInfo(W, SB_VERT, Info(99, 10, 0), true); }},
       {"its thumb moves", [&] { SetScrollPos(W, SB_VERT, 40, true); }},
       {"its thumb is dragged", [&] { ScrollBarTrack(W, SB_VERT, 75); }},
@@ -140,11 +149,14 @@ TEST_F(PartPaint, EveryChangeOfAScrollBarShowsWhatAFullPaintShows) {
   };
   for (const TStep& Step : Steps) {
     SCOPED_TRACE(Step.Name);
-    const QImage Before = ShownOnScreen(W);
+    TWinControl* Changed = std::string(Step.Name).find("control") != std::string::npos
+                               ? static_cast<TWinControl*>(Bar)
+                               : W;
+    const QImage Before = ShownOnScreen(Changed);
     Step.Do();
-    const QImage After = ShownOnScreen(W);
+    const QImage After = ShownOnScreen(Changed);
     EXPECT_NE(PictureDifference(Before, After), "") << "nothing changed on the screen";
-    EXPECT_EQ(PictureDifference(After, ShownAfterFullPaint(W)), "");
+    EXPECT_EQ(PictureDifference(After, ShownAfterFullPaint(Changed)), "");
   }
 }
 
