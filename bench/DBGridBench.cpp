@@ -369,6 +369,7 @@ TFigures RunOurs(const std::string& File) {
       TRect R = Grid->CellRect(Grid->Col() + 1, Grid->Row());
       OffsetRect(R, Insets.Left, Insets.Top);
       if (!R.IsEmpty()) F.CellRepaints += RepaintsPerCell;
+      QApplication::processEvents();   // what the keys left to paint is not the cell's
       for (int I = 0; I < RepaintsPerCell; ++I)
         Repaints.push_back(Ms([&] { Widget->repaint(R.Left, R.Top, R.Width(), R.Height()); }));
       Q->Cancel();
@@ -532,6 +533,7 @@ TFigures RunQt(const std::string& File, bool Lazy, int Argc, char** Argv) {
     if (Editor->text() == Full) F.KeysTaken += KeysPerCell;
     const QRect R = View->visualRect(Table->index(Cell, Nm + 1));
     if (!R.isEmpty()) F.CellRepaints += RepaintsPerCell;
+    QApplication::processEvents();
     for (int I = 0; I < RepaintsPerCell; ++I) Repaints.push_back(Ms([&] { View->viewport()->repaint(R); }));
     QKeyEvent Escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(Editor, &Escape);
