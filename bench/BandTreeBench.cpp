@@ -107,17 +107,24 @@ void BM_FirstPrepareManyBands(benchmark::State& State) {
   State.SetComplexityN(State.range(0));
 }
 
+// Each load goes into a new report, made and freed outside the timing: a load into a report
+// that holds the last one would also time freeing it, on all but a single run.
 void BM_LoadManyBands(benchmark::State& State) {
   EnsureModule();
   TMemoryStream Saved;
   TemplateOf(int(State.range(0)))->SaveToStream(&Saved);
-  auto Report = std::make_unique<TvqrReport>(nullptr);
   for (auto _ : State) {
+    State.PauseTiming();
+    auto Report = std::make_unique<TvqrReport>(nullptr);
     Saved.SetPosition(0);
+    State.ResumeTiming();
     Report->LoadFromStream(&Saved);
+    State.PauseTiming();
+    if (Report->FindObject(u"Band" + IntToStr(int(State.range(0)))) == nullptr)
+      return State.SkipWithError("the template did not load whole");
+    Report.reset();
+    State.ResumeTiming();
   }
-  if (Report->FindObject(u"Band" + IntToStr(int(State.range(0)))) == nullptr)
-    State.SkipWithError("the template did not load whole");
   State.SetComplexityN(State.range(0));
 }
 
