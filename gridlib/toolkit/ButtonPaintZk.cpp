@@ -525,16 +525,27 @@ void FillVerticalGradient(TCanvas* Canvas, const TRect& R, TColor C1, TColor C2)
   const int N = R.Height();
   if (N <= 1) return;
   const TColorRef A = ColorToRGB(C1), B = ColorToRGB(C2);
+  const bool Thin = R.Width() <= 1;
   Canvas->Pen()->SetWidth(1);
-  for (int I = 0; I < N; ++I) {
+  // Only the rows the clip lets through are drawn: a grid's line runs the whole height of the
+  // grid, and a repaint of one cell would otherwise draw every row of it.
+  const TRect Box = Canvas->ClipRect();
+  const bool Across = Box.Left < (Thin ? R.Left + 1 : R.Right) && R.Left < Box.Right;
+  const int First = Across ? std::max(0, Box.Top - R.Top) : N;
+  const int End = Across ? std::min(N, Box.Bottom - R.Top) : N;
+  for (int I = First; I < End; ++I) {
     const TColor Color = StepColor(A, B, N - 1, I);
-    if (R.Width() <= 1) {
+    if (Thin) {
       Canvas->Pen()->SetColor(Color);
       Canvas->Polyline({{R.Left, R.Top + I}, {R.Left, R.Top + I + 1}});
     } else {
       FillWith(Canvas, Rect(R.Left, R.Top + I, R.Right, R.Top + I + 1), Color);
     }
   }
+  // The pen or brush left as the last row leaves it, drawn or not.
+  const TColor Last = StepColor(A, B, N - 1, N - 1);
+  if (Thin) Canvas->Pen()->SetColor(Last);
+  else Canvas->Brush()->SetColor(Last);
 }
 
 void DrawGradientSegments(TCanvas* Canvas, TPoint Origin, const std::vector<TPoint>& Points,

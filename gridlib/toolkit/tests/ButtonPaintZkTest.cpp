@@ -131,6 +131,32 @@ TEST(Gradients, MixAndFill) {
   EXPECT_EQ(B.PixelRGB(1, 2), TColorRef(0x0000C8));
 }
 
+// Under a clip, a gradient draws inside it what it draws unclipped, nothing outside, and leaves
+// the pen (a line one pixel wide) or the brush as the whole gradient leaves them.
+TEST(Gradients, AClippedFillDrawsWhatTheWholeOneDrawsThere) {
+  for (const int Width : {1, 4}) {
+    TBitmap Whole(6, 12), Part(6, 12);
+    for (TBitmap* B : {&Whole, &Part}) {
+      B->Canvas()->Brush()->SetColor(clWhite);
+      B->Canvas()->FillRect(Rect(0, 0, 6, 12));
+    }
+    const TRect R = Rect(1, 1, 1 + Width, 11);
+    FillVerticalGradient(Whole.Canvas(), R, 0x000000, 0x00C8C8);
+    Part.Canvas()->IntersectClipRect(Rect(0, 4, 6, 7));
+    FillVerticalGradient(Part.Canvas(), R, 0x000000, 0x00C8C8);
+    for (int Y = 0; Y < 12; ++Y)
+      for (int X = 0; X < 6; ++X) {
+        const TColorRef Want = Y >= 4 && Y < 7 ? Whole.PixelRGB(X, Y) : TColorRef(0xFFFFFF);
+        EXPECT_EQ(Part.PixelRGB(X, Y), Want) << "width " << Width << " at " << X << "," << Y;
+      }
+    if (Width == 1) EXPECT_EQ(Part.Canvas()->Pen()->Color(), Whole.Canvas()->Pen()->Color());
+    else EXPECT_EQ(Part.Canvas()->Brush()->Color(), Whole.Canvas()->Brush()->Color());
+    Part.Canvas()->IntersectClipRect(Rect(4, 0, 6, 12));  // beside the gradient: nothing drawn
+    FillVerticalGradient(Part.Canvas(), R, 0x0000FF, 0x0000FF);
+    EXPECT_NE(Part.PixelRGB(1, 5), TColorRef(0x0000FF));
+  }
+}
+
 TEST(TreeOutline, ClosedBoxWithPlusAndDottedLines) {
   SetThemesActive(false);
   TBitmap B(20, 20);
