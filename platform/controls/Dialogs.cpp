@@ -143,9 +143,8 @@ public:
   void SetBoxText(const QString& Text) {
     FText = Text;
     setTextFormat(Qt::PlainText);
-    setText(Text);
-    if (auto* Label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-      setText(WrappedBoxText(Text, QFontMetrics(Label->font()), BoxTextLimit(*this)));
+    const auto* Label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    setText(Label ? WrappedBoxText(Text, QFontMetrics(Label->font()), BoxTextLimit(*this)) : Text);
   }
 
 protected:

@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -491,6 +492,25 @@ TEST(QtDialogs, MessageBoxCopiesItselfOnCtrlC) {
             "---------------------------\nОшибка\n---------------------------\n"
             "Файл не найден:\nDATA/vorenta.data\n---------------------------\nОК   \n"
             "---------------------------\n");
+}
+
+// A box's text is shown as it stands: a file name or a database message holding what looks like
+// markup is not read as markup.
+TEST(QtDialogs, MessageBoxShowsMarkupAsItStands) {
+  InitControls();
+  Application->Initialize();
+  std::unique_ptr<IDialogService> Previous = SetDialogService(nullptr);
+  QString Shown;
+  WhenShown<QMessageBox>([&](QMessageBox* Box) {
+    if (auto* Label = Box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+      if (Label->textFormat() == Qt::PlainText) Shown = Label->text();
+    QWidget* Focused = Box->focusWidget() ? Box->focusWidget() : Box;
+    QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(Focused, &Enter);
+  });
+  MessageDlg(u"Файл не найден: <b>Рецепт</b>.pdf", mtError, {mbOK}, 0);
+  SetDialogService(std::move(Previous));
+  EXPECT_EQ(Shown.toStdString(), "Файл не найден: <b>Рецепт</b>.pdf");
 }
 
 // A box's text breaks inside a word only where the word is wider than the box may be, and
