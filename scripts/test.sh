@@ -8,42 +8,56 @@ bash scripts/deps.sh
 start=$(date +%s)
 bash scripts/build.sh
 built=$(date +%s)
-# The fuzz targets are built with clang: their sources must keep compiling with it. The check
-# is compiler work and the ordinary tests mostly wait (on processes starting, on X, on timers),
-# so it runs beside their two passes; the acceptance tests start only once it has ended.
+jobs=$(nproc)
+# The test programs run under the users' locale, ru_RU.UTF-8 (decimal comma, Russian names),
+# then the whole suite under C.UTF-8, the folder's default. --timeout is the default limit;
+# the acceptance tests have limits of their own.
+locale_for_tests() {
+  cmake -S . -B build -DVORENTA_TEST_LOCALE="$1" >/dev/null
+}
+run_tests() {
+  echo "Tests under LC_ALL=$1: ${*:2}"
+  ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 "${@:2}"
+}
+# Two kinds of work run beside those two passes, which mostly wait (on processes starting, on X,
+# on timers) and use under two of the cores:
+# - the acceptance tests (label "acceptance"): each drives the whole program on an X server of
+#   its own and chooses its locales itself, so they run once, from their own folder (its own
+#   Testing/), and their output is shown when they end;
+# - the clang check: the fuzz targets are built with clang, so their sources must keep
+#   compiling with it.
+locale_for_tests ru_RU.UTF-8
+acceptance_log=build/acceptance.log
+ctest --test-dir build/app/acceptance --output-on-failure -j "$jobs" >"$acceptance_log" 2>&1 &
+acceptance_pid=$!
+trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
 clang_log=build/clang-check.log
 bash scripts/clang-check.sh >"$clang_log" 2>&1 &
 clang_pid=$!
-# The test programs run under the users' locale, ru_RU.UTF-8 (decimal comma, Russian names),
-# then the whole suite under C.UTF-8, the folder's default. The acceptance tests (label
-# "acceptance") choose their locales themselves (both), so they run in the second pass only,
-# after the other tests and one at a time (their lock): a whole program under a loaded X server
-# must not share the machine with ctest's other jobs. --timeout is the default limit; the
-# acceptance tests have limits of their own.
-run_tests() {
-  cmake -S . -B build -DVORENTA_TEST_LOCALE="$1" >/dev/null
-  echo "Tests under LC_ALL=$1: ${*:2}"
-  ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600 "${@:2}"
-}
 status=0
 run_tests ru_RU.UTF-8 -E '^(configure_under_tests_folder)$' -LE '^acceptance$' || status=1
+locale_for_tests C.UTF-8
 run_tests C.UTF-8 -LE '^acceptance$' || status=1
+# The tests that run scripts once more on the script engine's general path: every fast path
+# off, so that a fault there is not hidden behind a fast path that gets the case right.
+echo "Script tests with VORENTA_SCRIPT_FAST_PATHS=0"
+VORENTA_SCRIPT_FAST_PATHS=0 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 -L '^script$' ||
+  status=1
+passed=$(date +%s)
 clang_status=0
 wait $clang_pid || clang_status=$?
-checked=$(date +%s)
-echo "Clang check (ended $((checked - built)) s after the build):"
+echo "Clang check (ended $(($(date +%s) - built)) s after the build):"
 tail -n 20 "$clang_log"
 if [ $clang_status -ne 0 ]; then
   grep -E 'error|FAILED' "$clang_log" | head -n 40
   echo "The clang check failed (exit $clang_status); its whole output: $clang_log"
   status=1
 fi
-run_tests C.UTF-8 -L '^acceptance$' || status=1
-# The tests that run scripts once more on the script engine's general path: every fast path
-# off, so that a fault there is not hidden behind a fast path that gets the case right.
-echo "Script tests with VORENTA_SCRIPT_FAST_PATHS=0"
-VORENTA_SCRIPT_FAST_PATHS=0 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600 -L '^script$' ||
-  status=1
+acceptance_status=0
+wait $acceptance_pid || acceptance_status=$?
+echo "Acceptance tests (ended $(($(date +%s) - built)) s after the build):"
+cat "$acceptance_log"
+[ $acceptance_status -eq 0 ] || status=1
 done_at=$(date +%s)
-echo "Build time: $((built - start)) s; the two test passes and the clang check beside them: $((checked - built)) s; acceptance and script tests: $((done_at - checked)) s"
+echo "Build time: $((built - start)) s; the test passes: $((passed - built)) s; all tests and the clang check: $((done_at - built)) s"
 exit $status
