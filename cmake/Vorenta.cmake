@@ -12,6 +12,11 @@
 # the script engine's fast paths off (VORENTA_SCRIPT_FAST_PATHS=0).
 
 set(VORENTA_WARNINGS -Wall -Wextra)
+# In a batch every source but the first is an included file, where GCC warns of each class
+# deriving from one in an unnamed namespace (each test fixture): meant for headers, not here.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND VORENTA_WARNINGS -Wno-subobject-linkage)
+endif()
 
 # The standard headers most sources include, parsed once per library instead of once per
 # source. Only the compile check (scripts/clang-check.sh) turns it on: there the parsing is

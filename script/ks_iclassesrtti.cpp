@@ -40,9 +40,9 @@ TksXMLItem* Child(TObject* Parent, TksMethodHelper* H, int i) {
   return Item;
 }
 
-class TFunctions : public TksBindingModule {
+class TClassesFunctions : public TksBindingModule {
 public:
-  explicit TFunctions(TksScript* S) : TksBindingModule(S) {
+  explicit TClassesFunctions(TksScript* S) : TksBindingModule(S) {
     AddConstants();
     AddBase();
     AddLists();
@@ -340,4 +340,4 @@ private:
 
 }  // namespace
 
-TksRTTIModule* ksCreateClassesRTTI(TksScript* Script) { return new TFunctions(Script); }
+TksRTTIModule* ksCreateClassesRTTI(TksScript* Script) { return new TClassesFunctions(Script); }

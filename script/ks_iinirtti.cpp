@@ -14,9 +14,9 @@ namespace {
 
 using TBody = std::function<Variant(TCustomIniFile& Ini, TksMethodHelper* H)>;
 
-class TFunctions : public TksRTTIModule {
+class TIniFunctions : public TksRTTIModule {
 public:
-  explicit TFunctions(TksScript* S) : TksRTTIModule(S) {
+  explicit TIniFunctions(TksScript* S) : TksRTTIModule(S) {
     if ((FClass = S->AddClass(TCustomIniFile::ClassInfo(), u"TObject"))) AddCustomIniFile();
     if ((FClass = S->AddClass(TMemIniFile::ClassInfo(), u"TCustomIniFile"))) {
       AddFileMembers();
@@ -194,4 +194,4 @@ private:
 
 }  // namespace
 
-TksRTTIModule* ksCreateIniRTTI(TksScript* Script) { return new TFunctions(Script); }
+TksRTTIModule* ksCreateIniRTTI(TksScript* Script) { return new TIniFunctions(Script); }

@@ -10,9 +10,9 @@
 
 namespace {
 
-class TFunctions : public TksRTTIModule {
+class TDialogsFunctions : public TksRTTIModule {
 public:
-  explicit TFunctions(TksScript* S) : TksRTTIModule(S) {
+  explicit TDialogsFunctions(TksScript* S) : TksRTTIModule(S) {
     S->AddEnumSet(u"TOpenOptions",
                   u"ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp, ofNoValidate, "
                   u"ofAllowMultiSelect, ofExtensionDifferent, ofPathMustExist, ofFileMustExist, ofCreatePrompt, "
@@ -76,4 +76,4 @@ public:
 
 }  // namespace
 
-TksRTTIModule* ksCreateDialogsRTTI(TksScript* Script) { return new TFunctions(Script); }
+TksRTTIModule* ksCreateDialogsRTTI(TksScript* Script) { return new TDialogsFunctions(Script); }

@@ -64,9 +64,9 @@ const TConst kConstants[] = {
     {u"VK_F10", VK_F10}, {u"VK_F11", VK_F11}, {u"VK_F12", VK_F12}, {u"VK_NUMLOCK", VK_NUMLOCK},
     {u"VK_SCROLL", VK_SCROLL}};
 
-class TFunctions : public TksBindingModule {
+class TFormsFunctions : public TksBindingModule {
 public:
-  explicit TFunctions(TksScript* S) : TksBindingModule(S) {
+  explicit TFormsFunctions(TksScript* S) : TksBindingModule(S) {
     for (const TConst& C : kConstants) S->AddConst(C.Name, u"Integer", Variant(C.Value));
     for (const char16_t* T : {u"TFormBorderStyle", u"TBorderStyle", u"TAlignment", u"TLeftRight"}) S->AddType(T, fvtInt);
     AddSet(u"TShiftState", u"ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble");
@@ -211,7 +211,7 @@ private:
 
 }  // namespace
 
-TksRTTIModule* ksCreateFormsRTTI(TksScript* Script) { return new TFunctions(Script); }
+TksRTTIModule* ksCreateFormsRTTI(TksScript* Script) { return new TFormsFunctions(Script); }
 
 void ksRegisterUIModules() {
   static bool Done = false;

@@ -19,9 +19,9 @@ TGraphic* Graphic(TksMethodHelper* H, int i) {
   return static_cast<TGraphic*>(ksVariantToObject(H->GetParam(i), TGraphic::ClassInfo()));
 }
 
-class TFunctions : public TksBindingModule {
+class TGraphicsFunctions : public TksBindingModule {
 public:
-  explicit TFunctions(TksScript* S) : TksBindingModule(S) {
+  explicit TGraphicsFunctions(TksScript* S) : TksBindingModule(S) {
     for (const TIdentMapEntry& C : ColorIdents()) S->AddConst(C.Name, u"Integer", Variant(static_cast<int>(C.Value)));
     if (!S->Find(u"TFontStyles")) S->AddEnumSet(u"TFontStyles", u"fsBold, fsItalic, fsUnderline, fsStrikeout");
     const std::pair<const char16_t*, const char16_t*> Enums[] = {
@@ -150,4 +150,4 @@ private:
 
 }  // namespace
 
-TksRTTIModule* ksCreateGraphicsRTTI(TksScript* Script) { return new TFunctions(Script); }
+TksRTTIModule* ksCreateGraphicsRTTI(TksScript* Script) { return new TGraphicsFunctions(Script); }

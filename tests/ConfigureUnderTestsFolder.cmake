@@ -9,11 +9,13 @@ file(MAKE_DIRECTORY ${parent})
 file(CREATE_LINK ${SOURCE} ${parent}/vorenta SYMBOLIC)
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${parent}/vorenta -B ${WORK}/build -G Ninja -DVORENTA_TESTS=OFF
+          -DVORENTA_UNITY_BUILD=OFF
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Configuring under ${parent} failed:\n${output}")
 endif()
-# Each library's objects are named after their source path below the library's folder.
+# Each library's objects are named after their source path below the library's folder (one
+# object a source: no batches).
 file(STRINGS ${WORK}/build/build.ninja objects REGEX "^build [^ ]*/vorenta_[a-z_]+\\.dir/")
 list(FILTER objects INCLUDE REGEX "\\.dir/([^ :]*/)?(tests|resources|programs)/[^ :]*\\.cpp\\.o")
 if(objects)

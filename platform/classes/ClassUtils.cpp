@@ -1,6 +1,9 @@
 // ClassUtils.cpp - the class library's shared helpers (ClassUtils_p.h).
 #include "platform/classes/ClassUtils_p.h"
 
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
 namespace classes_detail {
 
 namespace {
@@ -14,5 +17,7 @@ bool IsValidIdent(std::u16string_view Name) {
     if (!IsAlpha(C) && !IsDigit(C)) return false;
   return true;
 }
+
+void ListIndexError(int Index) { throw EListError(Format(u"List index out of bounds (%d)", {Index})); }
 
 }  // namespace classes_detail

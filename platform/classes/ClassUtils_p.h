@@ -8,4 +8,7 @@ namespace classes_detail {
 // A letter or underscore, then letters, digits and underscores (ASCII only).
 bool IsValidIdent(std::u16string_view Name);
 
+// Raises EListError "List index out of bounds (Index)".
+[[noreturn]] void ListIndexError(int Index);
+
 }  // namespace classes_detail

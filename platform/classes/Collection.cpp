@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/classes/ClassUtils_p.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -11,12 +12,6 @@
 REGISTER_CLASS(TCollectionItem) {}
 REGISTER_CLASS(TCollection) {}
 REGISTER_CLASS(TOwnedCollection) {}
-
-namespace {
-[[noreturn]] void ListIndexError(int Index) {
-  throw EListError(Format(u"List index out of bounds (%d)", {Index}));
-}
-}  // namespace
 
 // --- TCollectionItem ------------------------------------------------------------------------------
 
@@ -40,7 +35,7 @@ void TCollectionItem::SetIndex(int Value) {
   int Current = Index();
   if (Current < 0 || Current == Value) return;
   auto& Items = FCollection->FItems;
-  if (Value < 0 || Value >= static_cast<int>(Items.size())) ListIndexError(Value);
+  if (Value < 0 || Value >= static_cast<int>(Items.size())) classes_detail::ListIndexError(Value);
   Items.erase(Items.begin() + Current);
   Items.insert(Items.begin() + Value, this);
   Changed(true);
@@ -74,7 +69,7 @@ TCollection::~TCollection() {
 }
 
 TCollectionItem* TCollection::Items(int Index) const {
-  if (Index < 0 || Index >= Count()) ListIndexError(Index);
+  if (Index < 0 || Index >= Count()) classes_detail::ListIndexError(Index);
   return FItems[Index];
 }
 
@@ -103,7 +98,7 @@ void TCollection::Announce(TCollectionItem* Item) {
 }
 
 TCollectionItem* TCollection::Insert(int Index) {
-  if (Index < 0 || Index > Count()) ListIndexError(Index);
+  if (Index < 0 || Index > Count()) classes_detail::ListIndexError(Index);
   TCollectionItem* Item = Add();
   Item->SetIndex(Index);
   return Item;

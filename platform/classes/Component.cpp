@@ -22,9 +22,6 @@ REGISTER_CLASS(TComponent) {
 }
 
 namespace {
-[[noreturn]] void ListIndexError(int Index) {
-  throw EListError(Format(u"List index out of bounds (%d)", {Index}));
-}
 
 // Lists shorter than this are searched one by one.
 constexpr std::size_t IndexedListSize = 16;

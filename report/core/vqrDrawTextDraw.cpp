@@ -12,7 +12,7 @@
 
 namespace {
 
-int RoundInt(Extended X) { return static_cast<int>(Round(X)); }
+int RoundPixel(Extended X) { return static_cast<int>(Round(X)); }
 bool IsPrinter(TCanvas* Canvas) { return Canvas->Kind() == ckPrinter; }
 int DevicePPI(TCanvas* Canvas) {
   int Ppi = Canvas->Device() ? Canvas->Device()->PixelsPerInch() : 96;
@@ -34,8 +34,8 @@ void TvqrDrawText::SpreadIncrements(std::vector<int>& A, int Lo, int Hi, int Uni
 }
 
 int TvqrDrawText::DeviceHeight(TCanvas* Canvas, int Size) const {
-  if (IsPrinter(Canvas)) return -RoundInt(DevicePPI(Canvas) * Size * FPrintScale / 72);
-  return -RoundInt(Size * FScaleY * 96 / 72);
+  if (IsPrinter(Canvas)) return -RoundPixel(DevicePPI(Canvas) * Size * FPrintScale / 72);
+  return -RoundPixel(Size * FScaleY * 96 / 72);
 }
 
 void TvqrDrawText::PlaceTextBlock(int, int VAlign, int H, int& X, int& Y, int& BW, double& Cos,
@@ -47,35 +47,35 @@ void TvqrDrawText::PlaceTextBlock(int, int VAlign, int H, int& X, int& Y, int& B
   Cos = std::cos(Rad);
   Sin = std::sin(Rad);
   double S = std::fabs(Sin), C = std::fabs(Cos);
-  auto Slanted = [&]() { return C > 1e-9 ? RoundInt((R - L - S * H) / C) : 0; };
+  auto Slanted = [&]() { return C > 1e-9 ? RoundPixel((R - L - S * H) / C) : 0; };
   int A = 0;
   double U = Cos, V = Sin;
   int Rot = FRotation;
   if (Rot == 0) {
     X = L; Y = T; BW = R - L; A = B - T;
   } else if (Rot < 90) {
-    X = L; BW = Slanted(); Y = T + RoundInt(S * BW); A = H + B - Y - RoundInt(C * H); U = 1; V = 0;
+    X = L; BW = Slanted(); Y = T + RoundPixel(S * BW); A = H + B - Y - RoundPixel(C * H); U = 1; V = 0;
   } else if (Rot == 90) {
     X = L; Y = B; BW = B - T; A = R - L;
   } else if (Rot < 180) {
-    BW = Slanted(); X = L + RoundInt(C * BW); Y = B;
-    A = H + B - T - RoundInt(C * H + S * BW); U = -1; V = 0;
+    BW = Slanted(); X = L + RoundPixel(C * BW); Y = B;
+    A = H + B - T - RoundPixel(C * H + S * BW); U = -1; V = 0;
   } else if (Rot == 180) {
     X = R; Y = B; BW = R - L; A = B - T;
   } else if (Rot < 270) {
-    X = R; BW = Slanted(); Y = B - RoundInt(S * BW); A = H + Y - T - RoundInt(C * H); U = -1; V = 0;
+    X = R; BW = Slanted(); Y = B - RoundPixel(S * BW); A = H + Y - T - RoundPixel(C * H); U = -1; V = 0;
   } else if (Rot == 270) {
     X = R; Y = T; BW = B - T; A = R - L;
   } else {
-    X = L + RoundInt(S * H); Y = T; BW = Slanted();
-    A = H + B - T - RoundInt(S * BW + C * H); U = 1; V = 0;
+    X = L + RoundPixel(S * H); Y = T; BW = Slanted();
+    A = H + B - T - RoundPixel(S * BW + C * H); U = 1; V = 0;
   }
   if (VAlign == 1) {
-    Y += RoundInt(U * (A - H));
-    X += RoundInt((A - H) * V);
+    Y += RoundPixel(U * (A - H));
+    X += RoundPixel((A - H) * V);
   } else if (VAlign == 2) {
-    Y += RoundInt(U * (A - H) / 2);
-    X += RoundInt((A - H) / 2.0 * V);
+    Y += RoundPixel(U * (A - H) / 2);
+    X += RoundPixel((A - H) / 2.0 * V);
   }
 }
 
@@ -105,18 +105,18 @@ void TvqrDrawText::DrawText(TCanvas* Canvas, int HAlign, int VAlign) {
   int H;
   if (IsPrinter(Canvas)) {
     Extended E = 600.0L / DevicePPI(Canvas) / FPrintScale;
-    H = RoundInt((FLineSpacing * FScaleY * E * N + H600 * N) / E);
+    H = RoundPixel((FLineSpacing * FScaleY * E * N + H600 * N) / E);
   } else {
     Extended E = 600.0L / 96;
-    H = RoundInt((FLineSpacing * E * N + H600 * N) / E * FScaleY);
+    H = RoundPixel((FLineSpacing * E * N + H600 * N) / E * FScaleY);
   }
-  int Extra = FWysiwyg ? H + N * (Hd - RoundInt(FLineSpacing * FScaleY)) : 0;
+  int Extra = FWysiwyg ? H + N * (Hd - RoundPixel(FLineSpacing * FScaleY)) : 0;
 
   int X = 0, Y = 0, BW = 0;
   double Cos = 1, Sin = 0;
   PlaceTextBlock(HAlign, VAlign, H, X, Y, BW, Cos, Sin);
 
-  std::vector<int> Adv(static_cast<size_t>(N > 1 ? N - 1 : 1), RoundInt(FLineSpacing * FScaleY) - Hd);
+  std::vector<int> Adv(static_cast<size_t>(N > 1 ? N - 1 : 1), RoundPixel(FLineSpacing * FScaleY) - Hd);
   if (N > 1 && Extra != 0) {
     int D = Extra > 0 ? 1 : -1, Abs = std::abs(Extra);
     if (Abs < N) {
@@ -128,14 +128,14 @@ void TvqrDrawText::DrawText(TCanvas* Canvas, int HAlign, int VAlign) {
   }
   for (int J = 0; J < N; ++J) {
     int Flags = FText[static_cast<size_t>(J)].Flags;
-    int Gap = (Flags & 1) && (HAlign == 0 || HAlign == 3) ? RoundInt(FParagraphGap * FScaleX) : 0;
+    int Gap = (Flags & 1) && (HAlign == 0 || HAlign == 3) ? RoundPixel(FParagraphGap * FScaleX) : 0;
     int Align = HAlign;
     if (HAlign == 3 && (Flags & 2)) Align = FRTLReading ? 1 : 0;
     DrawLineRuns(Canvas, FText[static_cast<size_t>(J)].Text, Align, J, BW - Gap, Y, X + Gap, Cos,
                  Sin);
     if (J < N - 1) {
-      Y += RoundInt(Adv[static_cast<size_t>(J)] * Cos);
-      X += RoundInt(Adv[static_cast<size_t>(J)] * Sin);
+      Y += RoundPixel(Adv[static_cast<size_t>(J)] * Cos);
+      X += RoundPixel(Adv[static_cast<size_t>(J)] * Sin);
     }
   }
   F->SetOrientation(SavedOrientation);
@@ -149,15 +149,15 @@ void TvqrDrawText::DrawLineRuns(TCanvas* Canvas, const String& S, int Align, int
   const Extended K = 600.0L / 96;
   std::vector<int> Measured;
   TFontStyles TargetStyle = F->Style();
-  int G = CharWidths(Measured, S, false, RoundInt(FCharSpacing * K), LineIndex, nullptr);
-  int M = CharWidths(FTempArray, S, false, RoundInt(FCharSpacing * FScaleX), LineIndex, Canvas);
+  int G = CharWidths(Measured, S, false, RoundPixel(FCharSpacing * K), LineIndex, nullptr);
+  int M = CharWidths(FTempArray, S, false, RoundPixel(FCharSpacing * FScaleX), LineIndex, Canvas);
   F->SetStyle(TargetStyle);
 
   int Ppx = DevicePPI(Canvas);
-  int G1 = G - RoundInt(FCharSpacing * K);
-  int Spacing = RoundInt(FCharSpacing * FScaleX);
-  int T = IsPrinter(Canvas) ? RoundInt(G1 * FPrintScale / (600.0L / Ppx))
-                            : RoundInt(G1 / K * FScaleX);
+  int G1 = G - RoundPixel(FCharSpacing * K);
+  int Spacing = RoundPixel(FCharSpacing * FScaleX);
+  int T = IsPrinter(Canvas) ? RoundPixel(G1 * FPrintScale / (600.0L / Ppx))
+                            : RoundPixel(G1 / K * FScaleX);
   if (!FWysiwyg) T = M - Spacing;
   int Delta = T + Spacing - M;
   int Free = Width - T;
@@ -166,13 +166,13 @@ void TvqrDrawText::DrawLineRuns(TCanvas* Canvas, const String& S, int Align, int
   int Blanks = 0;
   switch (Align) {
     case 1:
-      X += RoundInt((Free + 1) * Cos) - 1;
-      Y -= RoundInt((Free + 1) * Sin);
+      X += RoundPixel((Free + 1) * Cos) - 1;
+      Y -= RoundPixel((Free + 1) * Sin);
       if ((TargetStyle.Contains(fsBold) || TargetStyle.Contains(fsItalic)) && FRotation == 0) --X;
       break;
     case 2:
-      X += RoundInt(Free / 2.0 * Cos);
-      Y -= RoundInt(Free / 2.0 * Sin);
+      X += RoundPixel(Free / 2.0 * Cos);
+      Y -= RoundPixel(Free / 2.0 * Sin);
       break;
     case 3:
       for (Char C : S) Blanks += C == u' ' || C == u'\u00A0';
@@ -204,7 +204,7 @@ void TvqrDrawText::DrawLineRuns(TCanvas* Canvas, const String& S, int Align, int
     return Tags && I < static_cast<int>(Tags->size()) ? &(*Tags)[static_cast<size_t>(I)] : nullptr;
   };
   int Dy = 0;
-  if (TvqrHTMLTag* First = TagAt(0)) Dy = RoundInt(First->AddY * First->Size * FScaleY);
+  if (TvqrHTMLTag* First = TagAt(0)) Dy = RoundPixel(First->AddY * First->Size * FScaleY);
   TRect Clip = FScaledRect;
   int Start = 0;
   while (Start < Count) {
@@ -216,7 +216,7 @@ void TvqrDrawText::DrawLineRuns(TCanvas* Canvas, const String& S, int Align, int
     }
     String Run = S.substr(static_cast<size_t>(Start), static_cast<size_t>(End - Start));
     const int* Dx = FWysiwyg ? FTempArray.data() + Start : nullptr;
-    Canvas->ExtTextOut(X + RoundInt(Dy * Sin), Y + RoundInt(Dy * Cos), FOptions, &Clip, Run, Dx);
+    Canvas->ExtTextOut(X + RoundPixel(Dy * Sin), Y + RoundPixel(Dy * Cos), FOptions, &Clip, Run, Dx);
     int W = 0;
     for (int I = Start; I < End; ++I) W += FTempArray[static_cast<size_t>(I)];
     if (End < Count) {
@@ -225,11 +225,11 @@ void TvqrDrawText::DrawLineRuns(TCanvas* Canvas, const String& S, int Align, int
       F->SetHeight(DeviceHeight(Canvas, Tag->Size));
       F->SetStyle(Tag->Style);
       F->SetColor(Tag->Color);
-      Dy = RoundInt(Tag->AddY * Tag->Size * FScaleY);
+      Dy = RoundPixel(Tag->AddY * Tag->Size * FScaleY);
     }
     if (FRotation != 0) {
-      Y -= RoundInt(W * Sin);
-      X += RoundInt(W * Cos);
+      Y -= RoundPixel(W * Sin);
+      X += RoundPixel(W * Cos);
     } else {
       X += W;
     }

@@ -22,8 +22,6 @@ std::function<TDateTime()>& Clock() {
   return C;
 }
 
-String Res(const String& Key) { return StringTable()->Get(Key); }
-
 TvqrDataBand* AsData(TvqrComponent* C) { return vqrAs<TvqrDataBand>(C); }
 
 void ProcessMessages(TvqrReport* R) {
@@ -156,7 +154,7 @@ void TvqrEngine::BuildBandTree(bool Vertical) {
   });
   auto IsGH = [](TvqrBand* X) { return vqrAs<TvqrGroupHeader>(X) != nullptr; };
   auto IsGF = [](TvqrBand* X) { return vqrAs<TvqrGroupFooter>(X) != nullptr; };
-  auto Error = [R](const String& Key, TvqrBand* X) { R->Errors()->Add(Res(Key) + u" " + X->Name()); };
+  auto Error = [R](const String& Key, TvqrBand* X) { R->Errors()->Add(StringByName(Key) + u" " + X->Name()); };
 
   // Groups: a run of group headers nests; the next data band belongs to the outermost.
   std::vector<TvqrDataBand*> NextData(B.size() + 1, nullptr);
@@ -251,7 +249,7 @@ bool TvqrEngine::Run() {
         vqrDoNotifyEvent(E->Report(), E->Report(), E->Report()->OnStopReport, true);
       } catch (const EOutOfMemory&) {
         // Told as PrepareReport tells memory used up elsewhere in the run.
-        E->Report()->Errors()->Add(Res(u"clOutOfMemory"));
+        E->Report()->Errors()->Add(StringByName(u"clOutOfMemory"));
       } catch (const Exception&) {
         // The run's own result and errors stand; the stop event's failure adds nothing.
       }

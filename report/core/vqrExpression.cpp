@@ -18,8 +18,6 @@
 
 namespace {
 
-String Res(const String& Key) { return StringTable()->Get(Key); }
-
 // Nesting of expressions through report variables and aggregate arguments; a variable that
 // reaches itself again would otherwise recurse until the stack ends.
 constexpr int MaxCalcDepth = 64;
@@ -135,7 +133,7 @@ Variant TvqrExpressionCache::Calc(const String& Expression, String& ErrorMsg,
     String Name = u"vq3f" + IntToStr(Count());
     String Source = WrapExpression(FScriptLanguage, Name, Expression);
     if (Source.empty()) {
-      ErrorMsg = Format(Res(u"SLangNotFound"), {FScriptLanguage});
+      ErrorMsg = Format(StringByName(u"SLangNotFound"), {FScriptLanguage});
       return Null();
     }
     FScript->SetSyntaxType(FScriptLanguage);
@@ -147,7 +145,7 @@ Variant TvqrExpressionCache::Calc(const String& Expression, String& ErrorMsg,
         FScript->Remove(Func);
         delete Func;
       }
-      ErrorMsg = Res(u"clExprError") + u" '" + Expression + u"': " + FScript->ErrorMsg();
+      ErrorMsg = StringByName(u"clExprError") + u" '" + Expression + u"': " + FScript->ErrorMsg();
       return Null();
     }
     FExpressions.emplace(Expression, Func);
@@ -285,7 +283,7 @@ Variant Calc(TvqrReport* Report, const String& Expr, TksScript* AScript, bool Fr
   String ErrorMsg;
   Variant Result;
   if (GCalcDepth >= MaxCalcDepth) {
-    ErrorMsg = Res(u"clExprError") + u" '" + Expr + kCycleText;
+    ErrorMsg = StringByName(u"clExprError") + u" '" + Expr + kCycleText;
   } else {
     const bool Outermost = GCalcDepth == 0;
     TDepthGuard Guard;
@@ -409,7 +407,7 @@ Variant GetHandler(TvqrReport* Report, Variant& Params) {
     return vqrCalc(Report, Name);
   if (TvqrVQ2Events* Hooks = vqrVQ2Events(); Hooks && Hooks->OnGetScriptValue)
     return Hooks->OnGetScriptValue(Params);
-  Report->Errors()->Add(Res(u"clUnknownVar") + u" " + Name);
+  Report->Errors()->Add(StringByName(u"clUnknownVar") + u" " + Name);
   return Null();
 }
 

@@ -190,6 +190,8 @@ TvqrResources* StringTable() {
   return Table.get();
 }
 
+String StringByName(const String& Name) { return StringTable()->Get(Name); }
+
 String StringById(int Id) { return StringTable()->Get(IntToStr(Id)); }
 
 bool ShowHelpTopic(const String& Path) { return HelpViewer() && HelpViewer()(Path); }

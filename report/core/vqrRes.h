@@ -105,6 +105,8 @@ private:
 TvqrResources* StringTable();
 // Get of the id's decimal text.
 String StringById(int Id);
+// Get of the name.
+String StringByName(const String& Name);
 
 // The image resources are packed (a gzip member, "report/PreviewButtons.gz"); the unpacking
 // routine lives in the output module, whose start-up installs it here. Without one, reading a

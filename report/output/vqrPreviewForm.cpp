@@ -22,12 +22,10 @@ namespace {
 
 constexpr unsigned WM_SHOWZOOM = WM_USER + 1;
 
-String Res(const char16_t* Key) { return StringTable()->Get(Key); }
-
 }  // namespace
 
 TvqrPreviewForm::TvqrPreviewForm(TComponent* AOwner) : TForm(AOwner) {
-  SetCaption(Res(u"100"));
+  SetCaption(StringByName(u"100"));
   SetBounds(0, 0, 800, 600);
   TForm::SetPosition(poScreenCenter);
   SetKeyPreview(true);
@@ -55,14 +53,14 @@ TvqrPreviewForm::TvqrPreviewForm(TComponent* AOwner) : TForm(AOwner) {
     RightMenu->Items()->Add(Item);
     return Item;
   };
-  CollapseMI = NewItem(Res(u"601"), 13, [this](TObject*) { DrillCommand(false); });
-  ExpandMI = NewItem(Res(u"600"), 14, [this](TObject*) { DrillCommand(true); });
+  CollapseMI = NewItem(StringByName(u"601"), 13, [this](TObject*) { DrillCommand(false); });
+  ExpandMI = NewItem(StringByName(u"600"), 14, [this](TObject*) { DrillCommand(true); });
   N1 = NewItem(u"-", -1, nullptr);
 
   PrintB = AddButton(2, u"101", u"102", [this](TObject*) { FPreview->Print(); SetEnabled(true); });
   OpenB = AddButton(0, u"103", u"104", [this](TObject*) {
     FPreview->LoadFromFile();
-    if (Report()) SetCaption(Report()->ReportOptions()->Name().empty() ? Res(u"100") : Report()->ReportOptions()->Name());
+    if (Report()) SetCaption(Report()->ReportOptions()->Name().empty() ? StringByName(u"100") : Report()->ReportOptions()->Name());
   });
   SaveB = AddButton(1, u"105", u"106", [this](TObject*) { FPreview->SaveToFile(); });
   ExportB = AddButton(3, u"107", u"108", nullptr);
@@ -85,10 +83,10 @@ TvqrPreviewForm::TvqrPreviewForm(TComponent* AOwner) : TForm(AOwner) {
   ZoomCB->SetBounds(4, 2, 49, 19);
   ZoomCB->SetItemHeight(13);
   ZoomCB->SetListWidth(100);
-  ZoomCB->SetHint(Res(u"119"));
+  ZoomCB->SetHint(StringByName(u"119"));
   for (const char16_t* Z : {u"25%", u"50%", u"75%", u"100%", u"150%", u"200%"}) ZoomCB->Items()->Add(Z);
-  ZoomCB->Items()->Add(Res(u"zmPageWidth"));
-  ZoomCB->Items()->Add(Res(u"zmWholePage"));
+  ZoomCB->Items()->Add(StringByName(u"zmPageWidth"));
+  ZoomCB->Items()->Add(StringByName(u"zmWholePage"));
   ZoomCB->SetText(u"100%");
   ZoomCB->SetOnSelect([this](TObject*) { ZoomCBClick(); });
   ZoomMinusB = AddButton(16, u"126", u"127", [this](TObject*) { FPreview->SetZoom(FPreview->Zoom() - 0.25); });
@@ -126,7 +124,7 @@ TvqrPreviewForm::TvqrPreviewForm(TComponent* AOwner) : TForm(AOwner) {
   PageE->SetBorderStyle(bsNone);
   PageE->SetBounds(4, 4, 37, 15);
   PageE->SetText(u"1");
-  PageE->SetHint(Res(u"142"));
+  PageE->SetHint(StringByName(u"142"));
   PageE->SetOnKeyPress([](TObject*, Char& Key) {
     if (Key >= 32 && (Key < u'0' || Key > u'9')) Key = 0;
   });
@@ -139,7 +137,7 @@ TvqrPreviewForm::TvqrPreviewForm(TComponent* AOwner) : TForm(AOwner) {
   CancelB = new TSpeedButton(this);
   CancelB->SetParent(ToolBar);
   CancelB->SetBounds(3100, 0, 68, 23);
-  CancelB->SetCaption(Res(u"clClose"));
+  CancelB->SetCaption(StringByName(u"clClose"));
   CancelB->SetOnClick([this](TObject*) {
     if (FPreview->Running()) FPreview->Cancel();
     else TForm::Close();
@@ -187,8 +185,8 @@ TToolButton* TvqrPreviewForm::AddButton(int Image, const char16_t* Caption, cons
   B->SetParent(ToolBar);
   B->SetLeft(ToolBar->ButtonCount() * 30 + 100 * ToolBar->ControlCount());
   B->SetImageIndex(Image);
-  if (Caption) B->SetCaption(Res(Caption));
-  B->SetHint(Res(Hint));
+  if (Caption) B->SetCaption(StringByName(Caption));
+  B->SetHint(StringByName(Hint));
   B->SetShowHint(true);
   B->SetOnClick(std::move(Click));
   return B;
@@ -369,9 +367,9 @@ void TvqrPreviewForm::PreviewPageChanged(int APageNo) {
   TvqrReport* R = Report();
   const bool FirstPass = FPreview->Running() && R && R->Engine() && !R->Engine()->FinalPass;
   if (FirstPass)
-    StatusBar->Panel(0)->SetText(Res(u"clFirstPass") + u" " + IntToStr(FPreview->PageCount()));
+    StatusBar->Panel(0)->SetText(StringByName(u"clFirstPass") + u" " + IntToStr(FPreview->PageCount()));
   else
-    StatusBar->Panel(0)->SetText(Format(Res(u"clPageOf"), {APageNo, FPreview->PageCount()}));
+    StatusBar->Panel(0)->SetText(Format(StringByName(u"clPageOf"), {APageNo, FPreview->PageCount()}));
   PageE->SetText(IntToStr(APageNo));
 }
 

@@ -13,26 +13,15 @@
 #include "report/core/vqrRes.h"
 #include "report/core/vqrUtils.h"
 #include "report/output/vqrDialogPictures.h"
+#include "report/output/vqrPlace_p.h"
 
 REGISTER_CLASS(TvqrPageSettingsForm) {}
-
-namespace {
-
-template <class T>
-T* Place(TWinControl* Parent, TComponent* Owner, int L, int T_, int W, int H) {
-  auto* C = new T(Owner);
-  C->SetParent(Parent);
-  C->SetBounds(L, T_, W, H);
-  return C;
-}
-
-}  // namespace
 
 // The page picture of one orientation, both centred on the same place of the group.
 TImage* TvqrPageSettingsForm::OrientationPicture(bool Landscape) {
   const int W = Landscape ? vqrOrientationLong : vqrOrientationShort;
   const int H = Landscape ? vqrOrientationShort : vqrOrientationLong;
-  auto* Img = Place<TImage>(OrientationL, this, 30 - W / 2, 37 - H / 2, W, H);
+  auto* Img = vqrPlace<TImage>(OrientationL, this, 30 - W / 2, 37 - H / 2, W, H);
   TBitmap* B = Img->Picture()->Bitmap();
   B->SetSize(W, H);
   B->Canvas()->Brush()->SetColor(Color());
@@ -50,48 +39,48 @@ TvqrPageSettingsForm::TvqrPageSettingsForm(TComponent* AOwner) : TForm(AOwner) {
   TForm::SetPosition(poScreenCenter);
   Font()->SetName(u"Tahoma");
   Font()->SetHeight(-11);
-  OKB = Place<TButton>(this, this, 126, 328, 75, 25);
+  OKB = vqrPlace<TButton>(this, this, 126, 328, 75, 25);
   OKB->SetDefault(true);
   OKB->SetModalResult(mrOk);
-  CancelB = Place<TButton>(this, this, 206, 328, 75, 25);
+  CancelB = vqrPlace<TButton>(this, this, 206, 328, 75, 25);
   CancelB->SetCancel(true);
   CancelB->SetModalResult(mrCancel);
-  SizeL = Place<TGroupBox>(this, this, 4, 4, 277, 101);
-  SizeCB = Place<TComboBox>(SizeL, this, 8, 18, 261, 21);
+  SizeL = vqrPlace<TGroupBox>(this, this, 4, 4, 277, 101);
+  SizeCB = vqrPlace<TComboBox>(SizeL, this, 8, 18, 261, 21);
   SizeCB->SetStyle(csDropDownList);
   SizeCB->SetOnSelect([this](TObject*) { SizeCBClick(); });
-  WidthL = Place<TLabel>(SizeL, this, 8, 50, 54, 13);
-  HeightL = Place<TLabel>(SizeL, this, 8, 74, 54, 13);
-  WidthE = Place<TEdit>(SizeL, this, 64, 46, 45, 21);
-  HeightE = Place<TEdit>(SizeL, this, 64, 70, 45, 21);
+  WidthL = vqrPlace<TLabel>(SizeL, this, 8, 50, 54, 13);
+  HeightL = vqrPlace<TLabel>(SizeL, this, 8, 74, 54, 13);
+  WidthE = vqrPlace<TEdit>(SizeL, this, 64, 46, 45, 21);
+  HeightE = vqrPlace<TEdit>(SizeL, this, 64, 70, 45, 21);
   WidthE->SetOnChange([this](TObject*) { WidthEChange(); });
   HeightE->SetOnChange([this](TObject*) { WidthEChange(); });
-  UnitL[0] = Place<TLabel>(SizeL, this, 114, 50, 30, 13);
-  UnitL[1] = Place<TLabel>(SizeL, this, 114, 74, 30, 13);
-  OrientationL = Place<TGroupBox>(this, this, 4, 108, 277, 65);
-  PortraitRB = Place<TRadioButton>(OrientationL, this, 60, 18, 200, 17);
-  LandscapeRB = Place<TRadioButton>(OrientationL, this, 60, 40, 200, 17);
+  UnitL[0] = vqrPlace<TLabel>(SizeL, this, 114, 50, 30, 13);
+  UnitL[1] = vqrPlace<TLabel>(SizeL, this, 114, 74, 30, 13);
+  OrientationL = vqrPlace<TGroupBox>(this, this, 4, 108, 277, 65);
+  PortraitRB = vqrPlace<TRadioButton>(OrientationL, this, 60, 18, 200, 17);
+  LandscapeRB = vqrPlace<TRadioButton>(OrientationL, this, 60, 40, 200, 17);
   PortraitImg = OrientationPicture(false);
   LandscapeImg = OrientationPicture(true);
   PortraitRB->SetChecked(true);
   PortraitRB->SetOnClick([this](TObject*) { PortraitRBClick(); });
   LandscapeRB->SetOnClick([this](TObject*) { PortraitRBClick(); });
-  MarginsL = Place<TGroupBox>(this, this, 4, 176, 277, 73);
-  LeftL = Place<TLabel>(MarginsL, this, 8, 22, 54, 13);
-  TopL = Place<TLabel>(MarginsL, this, 8, 46, 54, 13);
-  RightL = Place<TLabel>(MarginsL, this, 150, 22, 60, 13);
-  BottomL = Place<TLabel>(MarginsL, this, 150, 46, 60, 13);
-  MarginLeftE = Place<TEdit>(MarginsL, this, 64, 18, 40, 21);
-  MarginTopE = Place<TEdit>(MarginsL, this, 64, 42, 40, 21);
-  MarginRightE = Place<TEdit>(MarginsL, this, 212, 18, 40, 21);
-  MarginBottomE = Place<TEdit>(MarginsL, this, 212, 42, 40, 21);
-  UnitL[2] = Place<TLabel>(MarginsL, this, 108, 22, 30, 13);
-  UnitL[3] = Place<TLabel>(MarginsL, this, 108, 46, 30, 13);
-  UnitL[4] = Place<TLabel>(MarginsL, this, 256, 22, 20, 13);
-  UnitL[5] = Place<TLabel>(MarginsL, this, 256, 46, 20, 13);
-  OtherL = Place<TGroupBox>(this, this, 4, 252, 277, 65);
-  ApplyToCurRB = Place<TRadioButton>(OtherL, this, 8, 18, 260, 17);
-  ApplyToAllRB = Place<TRadioButton>(OtherL, this, 8, 40, 260, 17);
+  MarginsL = vqrPlace<TGroupBox>(this, this, 4, 176, 277, 73);
+  LeftL = vqrPlace<TLabel>(MarginsL, this, 8, 22, 54, 13);
+  TopL = vqrPlace<TLabel>(MarginsL, this, 8, 46, 54, 13);
+  RightL = vqrPlace<TLabel>(MarginsL, this, 150, 22, 60, 13);
+  BottomL = vqrPlace<TLabel>(MarginsL, this, 150, 46, 60, 13);
+  MarginLeftE = vqrPlace<TEdit>(MarginsL, this, 64, 18, 40, 21);
+  MarginTopE = vqrPlace<TEdit>(MarginsL, this, 64, 42, 40, 21);
+  MarginRightE = vqrPlace<TEdit>(MarginsL, this, 212, 18, 40, 21);
+  MarginBottomE = vqrPlace<TEdit>(MarginsL, this, 212, 42, 40, 21);
+  UnitL[2] = vqrPlace<TLabel>(MarginsL, this, 108, 22, 30, 13);
+  UnitL[3] = vqrPlace<TLabel>(MarginsL, this, 108, 46, 30, 13);
+  UnitL[4] = vqrPlace<TLabel>(MarginsL, this, 256, 22, 20, 13);
+  UnitL[5] = vqrPlace<TLabel>(MarginsL, this, 256, 46, 20, 13);
+  OtherL = vqrPlace<TGroupBox>(this, this, 4, 252, 277, 65);
+  ApplyToCurRB = vqrPlace<TRadioButton>(OtherL, this, 8, 18, 260, 17);
+  ApplyToAllRB = vqrPlace<TRadioButton>(OtherL, this, 8, 40, 260, 17);
   ApplyToCurRB->SetChecked(true);
   SetOnShow([this](TObject*) { FormShow(); });
   SetOnKeyDown([this](TObject*, Word& Key, TShiftState) {

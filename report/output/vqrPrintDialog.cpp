@@ -17,26 +17,17 @@
 #include "report/core/vqrPrinter.h"
 #include "report/core/vqrRes.h"
 #include "report/output/vqrDialogPictures.h"
+#include "report/output/vqrPlace_p.h"
 
 REGISTER_CLASS(TvqrPrintDialog) {}
 
 namespace {
 
-String Res(const char16_t* Key) { return StringTable()->Get(Key); }
-
-template <class T>
-T* Place(TWinControl* Parent, TComponent* Owner, int L, int T_, int W, int H) {
-  auto* C = new T(Owner);
-  C->SetParent(Parent);
-  C->SetBounds(L, T_, W, H);
-  return C;
-}
-
 TComboBox* DropList(TWinControl* Parent, TComponent* Owner, int L, int T_, int W,
                     std::initializer_list<const char16_t*> Keys) {
-  auto* C = Place<TComboBox>(Parent, Owner, L, T_, W, 21);
+  auto* C = vqrPlace<TComboBox>(Parent, Owner, L, T_, W, 21);
   C->SetStyle(csDropDownList);
-  for (const char16_t* K : Keys) C->Items()->Add(Res(K));
+  for (const char16_t* K : Keys) C->Items()->Add(StringByName(K));
   return C;
 }
 
@@ -69,53 +60,53 @@ TvqrPrintDialog::TvqrPrintDialog(TComponent* AOwner) : TForm(AOwner) {
   TForm::SetPosition(poScreenCenter);
   Font()->SetName(u"Tahoma");
   Font()->SetHeight(-11);
-  SetCaption(Res(u"200"));
+  SetCaption(StringByName(u"200"));
 
-  Label12 = Place<TGroupBox>(this, this, 4, 4, 549, 73);
-  Label12->SetCaption(Res(u"201"));
-  NameL = Place<TLabel>(Label12, this, 8, 20, 50, 13);
-  NameL->SetCaption(Res(u"212"));
-  PrintersCB = Place<TComboBox>(Label12, this, 60, 16, 329, 22);
+  Label12 = vqrPlace<TGroupBox>(this, this, 4, 4, 549, 73);
+  Label12->SetCaption(StringByName(u"201"));
+  NameL = vqrPlace<TLabel>(Label12, this, 8, 20, 50, 13);
+  NameL->SetCaption(StringByName(u"212"));
+  PrintersCB = vqrPlace<TComboBox>(Label12, this, 60, 16, 329, 22);
   PrintersCB->SetStyle(csOwnerDrawFixed);
   PrintersCB->SetItemHeight(Screen->PixelsPerInch() > 96 ? 19 : 16);
   PrintersCB->SetOnSelect([this](TObject*) { PrintersCBClick(); });
   PrintersCB->SetOnDrawItem([this](TWinControl*, int Index, const TRect& R, TOwnerDrawState State) {
     PrintersCBDrawItem(Index, R, State);
   });
-  PropButton = Place<TButton>(Label12, this, 444, 16, 95, 22);
-  PropButton->SetCaption(Res(u"209"));
+  PropButton = vqrPlace<TButton>(Label12, this, 444, 16, 95, 22);
+  PropButton->SetCaption(StringByName(u"209"));
   PropButton->SetOnClick([this](TObject*) { PropButtonClick(); });
-  WhereL = Place<TLabel>(Label12, this, 8, 48, 50, 13);
-  WhereL->SetCaption(Res(u"208"));
-  WhereL1 = Place<TLabel>(Label12, this, 60, 48, 340, 13);
-  FileCB = Place<TCheckBox>(Label12, this, 408, 48, 135, 17);
-  FileCB->SetCaption(Res(u"210"));
+  WhereL = vqrPlace<TLabel>(Label12, this, 8, 48, 50, 13);
+  WhereL->SetCaption(StringByName(u"208"));
+  WhereL1 = vqrPlace<TLabel>(Label12, this, 60, 48, 340, 13);
+  FileCB = vqrPlace<TCheckBox>(Label12, this, 408, 48, 135, 17);
+  FileCB->SetCaption(StringByName(u"210"));
 
-  Label1 = Place<TGroupBox>(this, this, 4, 80, 261, 127);
-  Label1->SetCaption(Res(u"202"));
-  AllRB = Place<TRadioButton>(Label1, this, 8, 20, 240, 17);
-  AllRB->SetCaption(Res(u"3"));
+  Label1 = vqrPlace<TGroupBox>(this, this, 4, 80, 261, 127);
+  Label1->SetCaption(StringByName(u"202"));
+  AllRB = vqrPlace<TRadioButton>(Label1, this, 8, 20, 240, 17);
+  AllRB->SetCaption(StringByName(u"3"));
   AllRB->SetChecked(true);
-  CurPageRB = Place<TRadioButton>(Label1, this, 8, 40, 240, 17);
-  CurPageRB->SetCaption(Res(u"4"));
-  PageNumbersRB = Place<TRadioButton>(Label1, this, 8, 60, 74, 17);
-  PageNumbersRB->SetCaption(Res(u"5"));
+  CurPageRB = vqrPlace<TRadioButton>(Label1, this, 8, 40, 240, 17);
+  CurPageRB->SetCaption(StringByName(u"4"));
+  PageNumbersRB = vqrPlace<TRadioButton>(Label1, this, 8, 60, 74, 17);
+  PageNumbersRB->SetCaption(StringByName(u"5"));
   PageNumbersRB->SetOnClick([this](TObject*) {
     if (Visible() && PageNumbersE->CanFocus()) PageNumbersE->SetFocus();
   });
-  PageNumbersE = Place<TEdit>(Label1, this, 84, 58, 165, 21);
+  PageNumbersE = vqrPlace<TEdit>(Label1, this, 84, 58, 165, 21);
   PageNumbersE->SetOnEnter([this](TObject*) { PageNumbersRB->SetChecked(true); });
-  DescrL = Place<TLabel>(Label1, this, 8, 82, 249, 40);
+  DescrL = vqrPlace<TLabel>(Label1, this, 8, 82, 249, 40);
   DescrL->SetWordWrap(true);
   DescrL->SetAutoSize(false);
   DescrL->SetBounds(8, 82, 249, 40);   // sizing itself while empty, it had shrunk to nothing
-  DescrL->SetCaption(Res(u"9"));
+  DescrL->SetCaption(StringByName(u"9"));
 
-  Label2 = Place<TGroupBox>(this, this, 272, 80, 281, 127);
-  Label2->SetCaption(Res(u"205"));
-  CopiesL = Place<TLabel>(Label2, this, 12, 20, 120, 13);
-  CopiesL->SetCaption(Res(u"203"));
-  CopiesE = Place<TEdit>(Label2, this, 140, 16, 113, 21);
+  Label2 = vqrPlace<TGroupBox>(this, this, 272, 80, 281, 127);
+  Label2->SetCaption(StringByName(u"205"));
+  CopiesL = vqrPlace<TLabel>(Label2, this, 12, 20, 120, 13);
+  CopiesL->SetCaption(StringByName(u"203"));
+  CopiesE = vqrPlace<TEdit>(Label2, this, 140, 16, 113, 21);
   CopiesE->SetText(u"1");
   CopiesE->SetOnKeyPress([](TObject*, Char& Key) {
     if (Key >= 32 && (Key < u'0' || Key > u'9')) Key = 0;
@@ -127,15 +118,15 @@ TvqrPrintDialog::TvqrPrintDialog(TComponent* AOwner) : TForm(AOwner) {
   UpDown1->SetMax(9999);
   UpDown1->SetAssociate(CopiesE);
   UpDown1->SetPosition(1);
-  CollateCB = Place<TCheckBox>(Label2, this, 110, 58, 164, 17);
-  CollateCB->SetCaption(Res(u"204"));
+  CollateCB = vqrPlace<TCheckBox>(Label2, this, 110, 58, 164, 17);
+  CollateCB->SetCaption(StringByName(u"204"));
   CollateCB->SetChecked(true);
-  CopiesPB = Place<TPaintBox>(Label2, this, 12, 48, 92, 53);
+  CopiesPB = vqrPlace<TPaintBox>(Label2, this, 12, 48, 92, 53);
   CopiesPB->SetOnPaint([this](TObject*) { CopiesPBPaint(); });
   CollateCB->SetOnClick([this](TObject*) { CopiesPB->Invalidate(); });
 
-  ScaleGB = Place<TGroupBox>(this, this, 272, 210, 281, 97);
-  ScaleGB->SetCaption(Res(u"213"));
+  ScaleGB = vqrPlace<TGroupBox>(this, this, 272, 210, 281, 97);
+  ScaleGB->SetCaption(StringByName(u"213"));
   PrintModeCB = DropList(ScaleGB, this, 12, 16, 257, {u"pmDefault", u"pmSplit", u"pmJoin", u"pmScale"});
   PrintModeCB->SetAutoSize(false);   // as high as its pictured rows, not its font
   PrintModeCB->SetBounds(12, 16, 257, 40);
@@ -147,36 +138,36 @@ TvqrPrintDialog::TvqrPrintDialog(TComponent* AOwner) : TForm(AOwner) {
   });
   PrintModeIL = std::make_unique<TImageList>(vqrPrintModeWidth, vqrPrintModeHeight);
   FillPrintModeImages(PrintModeIL.get());
-  PagSizeL = Place<TLabel>(ScaleGB, this, 12, 68, 120, 13);
-  PagSizeL->SetCaption(Res(u"214"));
-  PagPageSizeCB = Place<TComboBox>(ScaleGB, this, 140, 64, 129, 21);
+  PagSizeL = vqrPlace<TLabel>(ScaleGB, this, 12, 68, 120, 13);
+  PagSizeL->SetCaption(StringByName(u"214"));
+  PagPageSizeCB = vqrPlace<TComboBox>(ScaleGB, this, 140, 64, 129, 21);
   PagPageSizeCB->SetStyle(csDropDownList);
 
-  OtherGB = Place<TGroupBox>(this, this, 4, 210, 261, 97);
-  OtherGB->SetCaption(Res(u"207"));
-  PrintL = Place<TLabel>(OtherGB, this, 8, 20, 74, 13);
-  PrintL->SetCaption(Res(u"206"));
+  OtherGB = vqrPlace<TGroupBox>(this, this, 4, 210, 261, 97);
+  OtherGB->SetCaption(StringByName(u"207"));
+  PrintL = vqrPlace<TLabel>(OtherGB, this, 8, 20, 74, 13);
+  PrintL->SetCaption(StringByName(u"206"));
   PrintPagesCB = DropList(OtherGB, this, 84, 16, 165, {u"ppAll", u"ppOdd", u"ppEven"});
   PrintPagesCB->SetItemIndex(0);
-  OrderL = Place<TLabel>(OtherGB, this, 8, 44, 74, 13);
-  OrderL->SetCaption(Res(u"211"));
+  OrderL = vqrPlace<TLabel>(OtherGB, this, 8, 44, 74, 13);
+  OrderL->SetCaption(StringByName(u"211"));
   OrderCB = DropList(OtherGB, this, 84, 40, 165, {u"poDirect", u"poReverse"});
-  DuplexL = Place<TLabel>(OtherGB, this, 8, 68, 74, 13);
-  DuplexL->SetCaption(Res(u"216"));
+  DuplexL = vqrPlace<TLabel>(OtherGB, this, 8, 68, 74, 13);
+  DuplexL->SetCaption(StringByName(u"216"));
   DuplexCB = DropList(OtherGB, this, 84, 64, 165, {u"dupDefault", u"dupVert", u"dupHorz", u"dupSimpl"});
   DuplexCB->SetItemIndex(0);
 
-  OkB = Place<TButton>(this, this, 398, 314, 75, 25);
-  OkB->SetCaption(Res(u"1"));
+  OkB = vqrPlace<TButton>(this, this, 398, 314, 75, 25);
+  OkB->SetCaption(StringByName(u"1"));
   OkB->SetDefault(true);
   OkB->SetModalResult(mrOk);
-  CancelB = Place<TButton>(this, this, 478, 314, 75, 25);
-  CancelB->SetCaption(Res(u"2"));
+  CancelB = vqrPlace<TButton>(this, this, 478, 314, 75, 25);
+  CancelB->SetCaption(StringByName(u"2"));
   CancelB->SetCancel(true);
   CancelB->SetModalResult(mrCancel);
   FileDlg = new TSaveDialog(this);
-  FileDlg->SetTitle(Res(u"507"));
-  FileDlg->SetFilter(Res(u"510"));
+  FileDlg->SetTitle(StringByName(u"507"));
+  FileDlg->SetFilter(StringByName(u"510"));
 
   TvqrPrinters* List = PrinterList();
   PrintersCB->Items()->Assign(List->Printers());
@@ -243,7 +234,7 @@ void TvqrPrintDialog::PrintersCBClick() {
     const int Custom = P->PaperIndex(vqrCustomPaperCode);
     if (Custom >= 0) PagPageSizeCB->Items()->Delete(Custom);
   }
-  PagPageSizeCB->Items()->Insert(0, Res(u"pgDefault"));
+  PagPageSizeCB->Items()->Insert(0, StringByName(u"pgDefault"));
   if (Remembered) SelectPaper(Remembered);
   else PagPageSizeCB->SetItemIndex(0);
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char16_t* const kLanguages[] = {u"PascalScript", u"D++Ividaz", u"JScript", u"BasicScript"};
+const char16_t* const kHandoverLanguages[] = {u"PascalScript", u"D++Ividaz", u"JScript", u"BasicScript"};
 
 // The host's side of a script: a form with a list box, and another script with a variable G.
 struct THost {
@@ -36,7 +36,7 @@ struct THost {
 // (written {END} in the text), which stops or fails the run or does nothing.
 struct THandOverCase {
   const char* Name;
-  const char16_t* Source[4];  // in the order of kLanguages
+  const char16_t* Source[4];  // in the order of kHandoverLanguages
   // The host still has o, where the script put it.
   bool (*HostHas)(THost& Host, TObject* O);
 };
@@ -99,9 +99,9 @@ TEST(ScriptHandOver, WhatAScriptPassesToTheHostOutlivesItsCleanUp) {
   for (const THandOverCase& C : kHandOver)
     for (int L = 0; L < 4; ++L)
       for (TEnd End : kEnds) {
-        SCOPED_TRACE(std::string(C.Name) + ", " + StringToUtf8(kLanguages[L]) + ", " + kEndNames[int(End)]);
+        SCOPED_TRACE(std::string(C.Name) + ", " + StringToUtf8(kHandoverLanguages[L]) + ", " + kEndNames[int(End)]);
         THost Host;
-        auto Script = std::make_unique<TksTestHost>(kLanguages[L]);
+        auto Script = std::make_unique<TksTestHost>(kHandoverLanguages[L]);
         TksScript* S = Script->Script.get();
         S->AddObject(u"HostForm", Host.Form.get());
         S->AddObject(u"HostList", Host.List);

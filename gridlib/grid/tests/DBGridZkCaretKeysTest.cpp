@@ -16,9 +16,9 @@ namespace {
 const char16_t* const Shalom = u"\u05E9\u05DC\u05D5\u05DD";   // "שלום": position 0 at its right end
 const char16_t* const Mixed = u"ab \u05E9\u05DC\u05D5\u05DD";  // "ab שלום": its end in the middle
 
-struct TMirrorScope {
-  TMirrorScope() { SetMiddleEastLocaleForTests(true); }
-  ~TMirrorScope() { SetMiddleEastLocaleForTests(std::nullopt); }
+struct TMirroredLocale {
+  TMirroredLocale() { SetMiddleEastLocaleForTests(true); }
+  ~TMirroredLocale() { SetMiddleEastLocaleForTests(std::nullopt); }
 };
 
 // The columns ID, NAME, PRICE stand left to right, or right to left in a mirrored grid.
@@ -67,7 +67,7 @@ struct TCaretGrid : TDBGridOnForm {
 };
 
 TEST(DBGridZkCaretKeys, CellEditorLeavesOnlyFromTheLinesEndOnTheKeysSide) {
-  TMirrorScope Scope;
+  TMirroredLocale Scope;
   for (const TCaretCase& C : CellCases) {
     SCOPED_TRACE(C.Name);
     TCaretGrid F(C);
@@ -96,7 +96,7 @@ TEST(DBGridZkCaretKeys, CellEditorLeavesOnlyFromTheLinesEndOnTheKeysSide) {
 
 // The filter cells: the same rule, the filter cell on the key's side becomes the edited one.
 TEST(DBGridZkCaretKeys, FilterEditorLeavesOnlyFromTheLinesEndOnTheKeysSide) {
-  TMirrorScope Scope;
+  TMirroredLocale Scope;
   const TCaretCase Cases[] = {
       {"Hebrew: Right at the start leaves", Shalom, false, 0, VK_RIGHT, "PRICE", 0},
       {"Hebrew: Left at the start moves the caret", Shalom, false, 0, VK_LEFT, "NAME", 1},

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "gridlib/grid/tests/Pump.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
 #include "platform/controls/tests/support/XInput.h"
@@ -20,13 +21,6 @@ namespace {
 bool OnXServer() {
   const char* Platform = std::getenv("QT_QPA_PLATFORM");
   return Platform && std::string(Platform) == "xcb";
-}
-
-void Pump(int Rounds = 10) {
-  for (int I = 0; I < Rounds; ++I) {
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
 }
 
 void Shot(const char* Name) {
@@ -58,7 +52,7 @@ protected:
     if (WM->Running()) ASSERT_TRUE(xinput::WaitForWindowFocus(F->Form));
     else xinput::FocusWindowOf(F->Form);
     G->SetFocus();
-    Pump();
+    Pump(10);
   }
   TPoint ScreenOf(TPoint Client) { return G->ClientToScreen(Client); }
   // A click after the double-click time: two presses at one point are two clicks, as a user

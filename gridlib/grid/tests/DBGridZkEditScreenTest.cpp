@@ -24,6 +24,7 @@
 
 #include "gridlib/grid/DBGridInplaceEdit.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "gridlib/grid/tests/Pump.h"
 #include "gridlib/toolkit/CalculatorZk.h"
 #include "gridlib/toolkit/PopupListboxZk.h"
 #include "gridlib/toolkit/PopupMonthCalendarZk.h"
@@ -35,13 +36,6 @@
 #include "platform/rtl/DateUtils.h"
 
 namespace {
-
-void Pump(int Rounds = 20) {
-  for (int I = 0; I < Rounds; ++I) {
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
 
 TEST(DBGridEditScreen, CalendarDropsDownOnTheXServer) {
   const char* Platform = std::getenv("QT_QPA_PLATFORM");

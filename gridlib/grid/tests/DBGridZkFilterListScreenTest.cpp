@@ -15,6 +15,7 @@
 #include "gridlib/grid/DBGridZkFilterRow.h"
 #include "gridlib/grid/DBGridZkFilterUtils.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "gridlib/grid/tests/Pump.h"
 #include "gridlib/memtable/MemTableZk.h"
 #include "gridlib/toolkit/PopupListboxZk.h"
 #include "platform/controls/tests/support/XInput.h"
@@ -25,13 +26,6 @@ namespace {
 bool OnXServer() {
   const char* Platform = std::getenv("QT_QPA_PLATFORM");
   return Platform && std::string(Platform) == "xcb";
-}
-
-void Pump(int Rounds = 10) {
-  for (int I = 0; I < Rounds; ++I) {
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
 }
 
 std::vector<String> ListTexts(TStrings* Items) {
@@ -75,7 +69,7 @@ TEST(DBGridFilterListScreen, NumberValuesInOrderAndTheChosenOneFilters) {
   G->STFilter()->SetVisible(true);
   if (WM.Running()) ASSERT_TRUE(xinput::WaitForWindowFocus(F.Form));
   else xinput::FocusWindowOf(F.Form);
-  Pump();
+  Pump(10);
 
   const int Col = G->ColumnIndexToGridCol(G->FindFieldColumn(u"PRICE")->Index());
   int Row = 0;
@@ -90,7 +84,7 @@ TEST(DBGridFilterListScreen, NumberValuesInOrderAndTheChosenOneFilters) {
   })) << "the click opens the filter cell's editor";
   xinput::Key("alt+Down");
   ASSERT_TRUE(xinput::WaitFor([&] { return E->ListVisible(); }));
-  Pump();
+  Pump(10);
   if (const char* Dir = std::getenv("VORENTA_SHOTS"))
     SaveScreenToPng(Utf8ToString(std::string(Dir) + "/dbgrid-filter-list-numbers.png"));
   TPopupListboxZk* List = E->PopupListbox();

@@ -48,7 +48,7 @@ std::string FormText(TComponent* C) {
   return std::string(static_cast<const char*>(Text.Memory()), Text.Size());
 }
 
-std::vector<int> ShownIds(TDataSet* D) {
+std::vector<int> ShownIdsBackAtFirst(TDataSet* D) {
   std::vector<int> Ids;
   const TBookmark Saved = D->GetBookmark();
   for (D->First(); !D->Eof(); D->Next()) Ids.push_back(D->FieldByName(u"ID")->AsInteger());
@@ -71,24 +71,24 @@ void CheckTypedFilters(TDBGridOnForm& F, TDataSet* D) {
   G->EnterFilterCell(Name);
   ASSERT_TRUE(G->STFilter()->FilterEdit->Focused());
   Type(u"~ К%");
-  EXPECT_EQ(ShownIds(D), (std::vector<int>{1, 6}));
+  EXPECT_EQ(ShownIdsBackAtFirst(D), (std::vector<int>{1, 6}));
   EXPECT_EQ(G->FilterCellText(Name), u"~ К%");
   G->EnterFilterCell(Price);
   Type(u"> 50");
-  EXPECT_EQ(ShownIds(D), (std::vector<int>{6}));
+  EXPECT_EQ(ShownIdsBackAtFirst(D), (std::vector<int>{6}));
   // The cell's text is replaced: Enter applies the new condition.
   G->STFilter()->FilterEdit->SelectAll();
   Type(u"<= 50 or = Null");
-  EXPECT_EQ(ShownIds(D), (std::vector<int>{1}));
+  EXPECT_EQ(ShownIdsBackAtFirst(D), (std::vector<int>{1}));
   // A text that does not read: the reader's message, the previous condition, nothing applied.
   G->STFilter()->FilterEdit->SelectAll();
   SimulateTyping(u"In 5");
   EXPECT_THROW(G->ApplyFilterRow(), Exception);
   EXPECT_EQ(G->Columns()->Items(Price)->STFilter()->ExpressionStr(), u"<= 50 or = Null");
-  EXPECT_EQ(ShownIds(D), (std::vector<int>{1}));
+  EXPECT_EQ(ShownIdsBackAtFirst(D), (std::vector<int>{1}));
   G->ClearFilter();
   G->ApplyFilter();
-  EXPECT_EQ(ShownIds(D).size(), 10u);
+  EXPECT_EQ(ShownIdsBackAtFirst(D).size(), 10u);
   EXPECT_FALSE(G->STFilter()->FilterEditMode);
 }
 
@@ -145,7 +145,7 @@ TEST(DBGridZkFilterRow, TypedConditionsFilterTheMemoryTable) {
 
 // --- the filter cell's drop-down list -------------------------------------------------------------
 
-std::vector<String> ListTexts(TStrings* Items) {
+std::vector<String> ItemTexts(TStrings* Items) {
   std::vector<String> Out;
   for (int I = 0; I < Items->Count(); ++I) Out.push_back(Items->Strings(I));
   return Out;
@@ -160,7 +160,7 @@ TEST(DBGridZkFilterList, CommandsAndTheColumnsValues) {
   TInplaceFilterEditZk* E = G->STFilter()->FilterEdit;
   E->DropDown();
   ASSERT_TRUE(E->ListVisible());
-  EXPECT_EQ(ListTexts(E->PopupListbox()->Items()),
+  EXPECT_EQ(ItemTexts(E->PopupListbox()->Items()),
             (std::vector<String>{u"(Очистить фильтр)", u"(Применить фильтр)", u"(Условие...)",
                                  u"(Все)", u"(Не пустые)", u"(Пустые)", u"", u"Краска",
                                  u"Лак 2", u"Лак 3", u"Лак 4", u"Лак 7", u"Лак 8", u"Лак 9"}))
@@ -171,7 +171,7 @@ TEST(DBGridZkFilterList, CommandsAndTheColumnsValues) {
   G->Columns()->Items(1)->Title()->SetTitleButton(true);
   G->STFilter()->SetLocal(true);
   E->DropDown();
-  const std::vector<String> Texts = ListTexts(E->PopupListbox()->Items());
+  const std::vector<String> Texts = ItemTexts(E->PopupListbox()->Items());
   ASSERT_EQ(Texts.size(), 16u);
   EXPECT_EQ(std::vector<String>(Texts.begin(), Texts.begin() + 8),
             (std::vector<String>{u"(Сортировка по возрастанию)", u"(Сортировка по убыванию)", u"-",
@@ -185,7 +185,7 @@ TEST(DBGridZkFilterList, CommandsAndTheColumnsValues) {
   // Another column's condition narrows the values to the records passing it.
   G->FindFieldColumn(u"PRICE")->STFilter()->SetExpressionStr(u"> 60");
   E->DropDown();
-  const std::vector<String> Narrowed = ListTexts(E->PopupListbox()->Items());
+  const std::vector<String> Narrowed = ItemTexts(E->PopupListbox()->Items());
   EXPECT_EQ(std::vector<String>(Narrowed.begin() + 8, Narrowed.end()),
             (std::vector<String>{u"", u"Лак 7", u"Лак 8", u"Лак 9"}));
   E->CloseUp(false);
@@ -224,7 +224,7 @@ TEST(DBGridZkFilterList, ClickedValuesStayTickedWhenEnterClosesTheList) {
   EXPECT_FALSE(E->ListVisible());
   EXPECT_EQ(Name->ExpressionStr(), u"in ('Краска','Лак 3')") << "both values stay ticked";
   EXPECT_EQ(Applied, 1);
-  EXPECT_EQ(ShownIds(Table), (std::vector<int>{1, 3, 6}));
+  EXPECT_EQ(ShownIdsBackAtFirst(Table), (std::vector<int>{1, 3, 6}));
   // After that accepted close-up, Enter on a value makes it the only one.
   E->DropDown();
   List->SetItemIndex(List->Items()->IndexOf(u"Лак 4"));
@@ -251,7 +251,7 @@ TEST(DBGridZkFilterList, ClickedValuesStayTickedWhenEnterClosesTheList) {
   List->SetItemIndex(List->Items()->IndexOf(u"(Очистить фильтр)"));
   SimulateKeyPress(VK_RETURN, {}, u'\r');
   EXPECT_EQ(Name->ExpressionStr(), u"");
-  EXPECT_EQ(ShownIds(Table).size(), 10u);
+  EXPECT_EQ(ShownIdsBackAtFirst(Table).size(), 10u);
 }
 
 TEST(DBGridZkFilterList, InTitleLocationDropsTheListFromTheTitle) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "gridlib/grid/tests/Pump.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/WinApi.h"
@@ -320,13 +321,6 @@ TEST_F(DBGridZkHints, InRowPanelColumnsShowTheirOwnCutText) {
 }
 
 // --- on a real X server -----------------------------------------------------------------------
-
-void Pump(int Rounds) {
-  for (int I = 0; I < Rounds; ++I) {
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
 
 // Moves the pointer: through the X server's own pointer (xdotool) when there is one, so that
 // the motion comes back as a real X event; else as the input routines would deliver it.

@@ -20,6 +20,7 @@
 
 #include "gridlib/grid/DBGridZkImpExp.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "gridlib/grid/tests/Pump.h"
 #include "platform/classes/Streams.h"
 #include "platform/controls/Clipboard.h"
 #include "platform/db/Fields.h"
@@ -28,13 +29,6 @@
 extern char** environ;
 
 namespace {
-
-void Pump(int Rounds = 10) {
-  for (int I = 0; I < Rounds; ++I) {
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
 
 // Starts a command line with its standard output on a pipe (or from a file); returns its id.
 pid_t Start(const std::string& CommandLine, int* Output, const std::string& Input = {}) {
@@ -91,10 +85,10 @@ TEST(DBGridExchangeScreen, CopyAndPasteThroughTheXClipboard) {
   TDBGridOnForm F(3, 400, 200);
   F.Grid->Columns()->Clear();
   for (const char16_t* N : {u"ID", u"NAME", u"QTY"}) F.Grid->Columns()->Add()->SetFieldName(N);
-  Pump();
+  Pump(10);
 
   CopyGridSelectionToClipboard(F.Grid, true);
-  Pump();
+  Pump(10);
   const std::string Targets = ReadWithXclip("-t TARGETS");
   for (const char* T : {"text/csv", "text/rtf", "application/x-vorenta-VCLDBIF",
                         "text/plain;charset=utf-16le", "text/plain;charset=windows-1251"})

@@ -13,17 +13,11 @@
 #include <thread>
 
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "gridlib/grid/tests/Pump.h"
 #include "platform/controls/Snapshot.h"
 #include "platform/graphics/Picture.h"
 
 namespace {
-
-void Pump(int Rounds = 20) {
-  for (int I = 0; I < Rounds; ++I) {
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
 
 TEST(DBGridScreen, SortMarkersWithNumbersOnTheXServer) {
   const char* Platform = std::getenv("QT_QPA_PLATFORM");

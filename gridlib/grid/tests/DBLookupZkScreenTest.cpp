@@ -16,6 +16,7 @@
 
 #include "gridlib/grid/DBGridZkModule.h"
 #include "gridlib/grid/DBLookupZk.h"
+#include "gridlib/grid/tests/Pump.h"
 #include "gridlib/toolkit/SizeGripZk.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Snapshot.h"
@@ -28,13 +29,6 @@
 #include "platform/controls/tests/support/XInput.h"
 
 namespace {
-
-void Pump(int Rounds = 20) {
-  for (int I = 0; I < Rounds; ++I) {
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
 
 bool OnXServer() {
   const char* Platform = std::getenv("QT_QPA_PLATFORM");

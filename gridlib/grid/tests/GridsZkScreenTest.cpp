@@ -14,6 +14,7 @@
 
 #include "gridlib/grid/GridMarkersZk.h"
 #include "gridlib/grid/tests/GridTestGrid.h"
+#include "gridlib/grid/tests/Pump.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/Snapshot.h"
 #include "platform/graphics/Bitmap.h"
@@ -21,13 +22,6 @@
 #include "platform/graphics/Picture.h"
 
 namespace {
-
-void Pump(int Rounds = 20) {
-  for (int I = 0; I < Rounds; ++I) {
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
 
 TEST(GridScreen, TenThousandRowsOnTheXServer) {
   const char* Platform = std::getenv("QT_QPA_PLATFORM");

@@ -31,15 +31,15 @@ REGISTER_CLASS(TOrderTestRoot) {}
 
 namespace {
 
-struct TRegistered {
-  TRegistered() {
+struct TFormClassesRegistered {
+  TFormClassesRegistered() {
     RegisterDBClasses();
     RegisterMemTableDataClasses();
     RegisterMemTableClasses();
     RegisterDataDriverClasses();
   }
 };
-const TRegistered Registered;
+const TFormClassesRegistered FormClassesRegistered;
 
 // The form text of one closed memory table holding Rows of (ID, PID), PID Null where 0, with
 // Extra property lines, in tree mode over ID and PID when Tree.

@@ -11,6 +11,7 @@
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/classes/tests/TestDir.h"
+#include "platform/classes/tests/ErrorMessage.h"
 
 namespace {
 
@@ -39,16 +40,6 @@ protected:
   std::filesystem::path FDir;
   std::optional<std::string> FOld;
 };
-
-template <class E>
-String MessageOf(auto&& Action) {
-  try {
-    Action();
-  } catch (const E& Error) {
-    return Error.Message();
-  }
-  return u"<no exception>";
-}
 
 TEST_F(RegistryTest, ValuesRoundTripThroughTheRootFile) {
   {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/classes/tests/ErrorMessage.h"
 
 namespace {
 
@@ -14,16 +15,6 @@ String TempPath(const char* Name) {
   return Utf8ToString((std::filesystem::temp_directory_path() /
                        ("vorenta-streams-" + std::to_string(::getpid()) + "-" + Name))
                           .string());
-}
-
-template <class E>
-String MessageOf(auto&& Action) {
-  try {
-    Action();
-  } catch (const E& Error) {
-    return Error.Message();
-  }
-  return u"<no exception>";
 }
 
 TEST(MemoryStream, WriteSeekReadRoundTrip) {

@@ -9,6 +9,7 @@
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/classes/tests/ErrorMessage.h"
 
 // A component with a string list property, for the streaming test.
 class TStringsHolder : public TComponent {
@@ -37,16 +38,6 @@ Lines ItemsOf(const TStrings& List) {
 void Fill(TStrings& List, const Lines& Items) {
   List.Clear();
   for (const String& S : Items) List.Add(S);
-}
-
-template <class E>
-String MessageOf(auto&& Action) {
-  try {
-    Action();
-  } catch (const E& Error) {
-    return Error.Message();
-  }
-  return u"<no exception>";
 }
 
 // Counts the object's destructions.

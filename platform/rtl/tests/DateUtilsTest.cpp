@@ -7,13 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/tests/RussianSettings.h"
 
 namespace {
-
-const TFormatSettings& Ru() {
-  static const TFormatSettings Settings = TFormatSettings::Russian();
-  return Settings;
-}
 
 // Fixes the clock at 2024-05-06 07:08:09.010 for one test.
 class FixedClock : public ::testing::Test {

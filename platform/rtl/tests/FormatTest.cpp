@@ -9,12 +9,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "platform/rtl/tests/RussianSettings.h"
 
-const TFormatSettings& Ru() {
-  static const TFormatSettings Settings = TFormatSettings::Russian();
-  return Settings;
-}
+namespace {
 
 // Expected texts are UTF-8 so that a failure prints readably; "_" marks U+00A0, the Russian
 // thousands separator.

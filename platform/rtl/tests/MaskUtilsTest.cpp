@@ -8,9 +8,9 @@
 
 namespace {
 
-const TFormatSettings Ru = TFormatSettings::Russian();
+const TFormatSettings MaskSettings = TFormatSettings::Russian();
 
-TMaskEngine Mask(const String& EditMask) { return TMaskEngine(EditMask, Ru); }
+TMaskEngine Mask(const String& EditMask) { return TMaskEngine(EditMask, MaskSettings); }
 
 // A buffer holding EditText with the one-character caret at Pos.
 TMaskBuffer At(const TMaskEngine& M, const String& EditText, int Pos) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct TLocaleEnvironment {
+struct TLocaleCase {
   const char* LcAll;
   const char* LcMessages;
   const char* Lang;
@@ -43,7 +43,7 @@ struct TSavedVariable {
 
 TEST(SysLocale, MiddleEastLocaleReadsTheEnvironmentOfANewProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const TLocaleEnvironment Cases[] = {
+  const TLocaleCase Cases[] = {
       {nullptr, nullptr, "he_IL.UTF-8", true},
       {"ar_EG.UTF-8", nullptr, nullptr, true},
       {nullptr, nullptr, "fa_IR", true},
@@ -58,7 +58,7 @@ TEST(SysLocale, MiddleEastLocaleReadsTheEnvironmentOfANewProcess) {
   };
   TSavedVariable Saved[] = {TSavedVariable("LC_ALL"), TSavedVariable("LC_MESSAGES"),
                             TSavedVariable("LANG")};
-  for (const TLocaleEnvironment& C : Cases) {
+  for (const TLocaleCase& C : Cases) {
     SCOPED_TRACE(std::string("LC_ALL=") + (C.LcAll ? C.LcAll : "-") +
                  " LC_MESSAGES=" + (C.LcMessages ? C.LcMessages : "-") +
                  " LANG=" + (C.Lang ? C.Lang : "-"));

@@ -21,7 +21,7 @@ void Load(TvqrXMLDocument& Doc, const std::string& Text) {
   Doc.LoadFromStream(&In);
 }
 
-const std::string kHeader = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";
+const std::string kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";
 
 }  // namespace
 
@@ -155,10 +155,10 @@ TEST(VqrXMLDocument, ParsingCases) {
   for (const auto& C : Cases) {
     TvqrXMLDocument Doc;
     if (C.Fails) {
-      EXPECT_THROW(Load(Doc, kHeader + C.Body), TvqrInvalidXMLException) << C.Name;
+      EXPECT_THROW(Load(Doc, kXmlDeclaration + C.Body), TvqrInvalidXMLException) << C.Name;
       continue;
     }
-    ASSERT_NO_THROW(Load(Doc, kHeader + C.Body)) << C.Name;
+    ASSERT_NO_THROW(Load(Doc, kXmlDeclaration + C.Body)) << C.Name;
     EXPECT_EQ(Doc.Root()->Name(), u"a") << C.Name;
   }
   TvqrXMLDocument Doc;
@@ -169,7 +169,7 @@ TEST(VqrXMLDocument, ParsingCases) {
     EXPECT_EQ(E.Message(), u"Invalid file format");
   }
   // A stream that ends before the closing tags is an error, not a half-read document.
-  EXPECT_THROW(Load(Doc, kHeader + "<a><b x=\"1\"/><c>"), TvqrInvalidXMLException);
+  EXPECT_THROW(Load(Doc, kXmlDeclaration + "<a><b x=\"1\"/><c>"), TvqrInvalidXMLException);
 }
 
 namespace {
@@ -196,26 +196,26 @@ TEST(VqrXMLTree, ReadsWhatTheDocumentReads) {
   for (int I = 0; I < 900; ++I) DeepEnough += "<e>";
   for (int I = 0; I < 900; ++I) DeepEnough += "</e>";
   const std::string Cases[] = {
-      kHeader + "<a/>",
-      kHeader + "<a x=\"1\" y=\"&#34;\"/>",
-      kHeader + "<a/ x=\"1\">",
-      kHeader + "<a></A>",
-      kHeader + "<!-- c --><a><!--x-y--><b/><!-- --></a>",
-      kHeader + "<a> text <b/> more </a>",
-      kHeader + "<a n=\"1\"><b n=\"2\"><c/><d n=\"Цвет\"/></b><e/></a>",
-      kHeader + "<a ld=\"0\" n=\"1\"><b LD=\"0\"/><c n=\"2\" Ld=\"0\"><d/></c></a>",
-      kHeader + "<a   x=\"1\"  ><b  /></a  >",
-      kHeader + "</a>",
-      kHeader,
-      kHeader + "<\xC0\xC1 x=\"1\"/>",
+      kXmlDeclaration + "<a/>",
+      kXmlDeclaration + "<a x=\"1\" y=\"&#34;\"/>",
+      kXmlDeclaration + "<a/ x=\"1\">",
+      kXmlDeclaration + "<a></A>",
+      kXmlDeclaration + "<!-- c --><a><!--x-y--><b/><!-- --></a>",
+      kXmlDeclaration + "<a> text <b/> more </a>",
+      kXmlDeclaration + "<a n=\"1\"><b n=\"2\"><c/><d n=\"Цвет\"/></b><e/></a>",
+      kXmlDeclaration + "<a ld=\"0\" n=\"1\"><b LD=\"0\"/><c n=\"2\" Ld=\"0\"><d/></c></a>",
+      kXmlDeclaration + "<a   x=\"1\"  ><b  /></a  >",
+      kXmlDeclaration + "</a>",
+      kXmlDeclaration,
+      kXmlDeclaration + "<\xC0\xC1 x=\"1\"/>",
       "<?xml version=\"1.0\"?><r t=\"\xC0&#200;\"><s u=\"\xD6\"/></r>",
-      kHeader + DeepEnough,
-      kHeader + "<a></b>",
-      kHeader + "<a <b/>",
-      kHeader + "<a x=\"1\"",
-      kHeader + "<a><b x=\"1\"/><c>",
-      kHeader + "<a>< b/></a>",
-      kHeader + TooDeep,
+      kXmlDeclaration + DeepEnough,
+      kXmlDeclaration + "<a></b>",
+      kXmlDeclaration + "<a <b/>",
+      kXmlDeclaration + "<a x=\"1\"",
+      kXmlDeclaration + "<a><b x=\"1\"/><c>",
+      kXmlDeclaration + "<a>< b/></a>",
+      kXmlDeclaration + TooDeep,
       "<a/>",
   };
   for (const std::string& Body : Cases) {
@@ -244,7 +244,7 @@ TEST(VqrXMLDocument, OldFormatReadsEightBitAttributes) {
   Load(Doc, "<?xml version=\"1.0\"?><r t=\"\xC0&#200;\"/>");
   EXPECT_TRUE(Doc.OldVersion());
   EXPECT_EQ(Doc.Root()->Prop(u"t"), u"А\u00C8");
-  Load(Doc, kHeader + "<r t=\"Ц\"/>");
+  Load(Doc, kXmlDeclaration + "<r t=\"Ц\"/>");
   EXPECT_FALSE(Doc.OldVersion());
   EXPECT_EQ(Doc.Root()->Prop(u"t"), u"Ц");
 }
@@ -284,7 +284,7 @@ TEST(VqrXMLItem, DroppedItemsComeBackEmpty) {
     EXPECT_EQ(Item->SourceStream(), nullptr);
     Item->SetName(u"n");
   }
-  EXPECT_EQ(Save(Doc), kHeader + "<r>" + [] {
+  EXPECT_EQ(Save(Doc), kXmlDeclaration + "<r>" + [] {
     std::string All;
     for (int I = 0; I < 12; ++I) All += "<n/>";
     return All;
@@ -304,16 +304,16 @@ TEST(VqrXMLDocument, WritesCompactAndIndented) {
   Val->SetName(u"v");
   Val->SetValue(u"<raw>");
   Root->Add()->SetName(u"previewpages");
-  EXPECT_EQ(Save(Doc), kHeader +
+  EXPECT_EQ(Save(Doc), kXmlDeclaration +
                            "<r v=\"1\"><page3  ld=\"0\"><m1/></page3><v><raw></v><previewpages/></r>");
   Doc.SetAutoIndent(true);
-  EXPECT_EQ(Save(Doc), kHeader + "\r\n<r v=\"1\">\r\n  <page3  ld=\"0\">\r\n    <m1/>\r\n"
+  EXPECT_EQ(Save(Doc), kXmlDeclaration + "\r\n<r v=\"1\">\r\n  <page3  ld=\"0\">\r\n    <m1/>\r\n"
                                  "  </page3>\r\n  <v><raw></v>\r\n  <previewpages/>\r\n</r>\r\n");
 }
 
 TEST(VqrXMLDocument, RoundTripKeepsAttributeTextRaw) {
   // Element names are 8-bit (1251) text, attribute texts UTF-8.
-  const std::string Text = kHeader + "<r a=\"x&#13;&#10;y\"  b=\"&amp;\"><\xD6 n=\"ё\"/></r>";
+  const std::string Text = kXmlDeclaration + "<r a=\"x&#13;&#10;y\"  b=\"&amp;\"><\xD6 n=\"ё\"/></r>";
   TvqrXMLDocument Doc;
   Load(Doc, Text);
   EXPECT_EQ(Doc.Root()->Text(), u"a=\"x&#13;&#10;y\"  b=\"&amp;\"");
@@ -321,7 +321,7 @@ TEST(VqrXMLDocument, RoundTripKeepsAttributeTextRaw) {
   EXPECT_EQ(Save(Doc), Text);
 
   // Tags longer than the reader's buffer, and tags that straddle its end, arrive whole.
-  std::string Long = kHeader + "<r>";
+  std::string Long = kXmlDeclaration + "<r>";
   for (int I = 0; I < 40; ++I) Long += "<i v=\"" + std::string(397 + I * 13, 'a' + I % 26) + "\"/>";
   Long += "<i v=\"" + std::string(9000, 'z') + "\"/></r>";
   TvqrXMLDocument Big;
@@ -378,7 +378,7 @@ TEST(VqrXMLDocument, UnloadableMarkerIsFoundInAnyCase) {
   };
   for (const auto& C : Cases) {
     TvqrXMLDocument Doc;
-    const std::string Text = kHeader + "<r><p " + C.Attributes + "><m/></p></r>";
+    const std::string Text = kXmlDeclaration + "<r><p " + C.Attributes + "><m/></p></r>";
     Doc.LoadFromStream(new TStringStream(std::string_view(Text)), true);
     TvqrXMLItem* Page = Doc.Root()->Items(0);
     EXPECT_EQ(Page->Loaded(), !C.Unloadable) << C.Attributes;
@@ -440,7 +440,7 @@ TEST(VqrXMLDocument, UnloadedItemIsSavedInFullAndStaysUnloaded) {
 // An unloadable item without children goes to the swap file as an empty element; read back
 // for saving it is loaded like any other (it was reloaded without end before).
 TEST(VqrXMLDocument, ChildlessUnloadedItemIsSavedFromTheSwapFile) {
-  const std::string Text = kHeader + "<r><p a=\"1\" ld=\"0\"></p><q b=\"2\" ld=\"0\"><m/></q></r>";
+  const std::string Text = kXmlDeclaration + "<r><p a=\"1\" ld=\"0\"></p><q b=\"2\" ld=\"0\"><m/></q></r>";
   TvqrXMLDocument Doc;
   Doc.LoadFromStream(new TStringStream(std::string_view(Text)), true);
   const std::string Before = Save(Doc);
@@ -458,7 +458,7 @@ TEST(VqrXMLDocument, ChildlessUnloadedItemIsSavedFromTheSwapFile) {
 // An unloaded item whose place in the stream holds no element cannot be saved: the document
 // is damaged, and saving says so rather than looping.
 TEST(VqrXMLDocument, UnloadedItemThatCannotBeReadBackIsAnError) {
-  const std::string Text = kHeader + "<r><p a=\"1\" ld=\"0\"><m/></p></r>";
+  const std::string Text = kXmlDeclaration + "<r><p a=\"1\" ld=\"0\"><m/></p></r>";
   TvqrXMLDocument Doc;
   Doc.LoadFromStream(new TStringStream(std::string_view(Text)), true);
   TvqrXMLItem* Page = Doc.Root()->Items(0);

@@ -13,14 +13,14 @@
 
 namespace {
 
-struct TBox {
+struct TPdfBox {
   double Left = 0, Right = 0, Top = 0, Bottom = 0;
 };
 
 struct TPlacedMemo {
-  TBox Box;                 // the memo's filled rectangle, in points from the page's top left
-  std::vector<TBox> Lines;  // each text line's words joined, top to bottom
-  std::vector<TBox> Words;  // each word as poppler read it
+  TPdfBox Box;                 // the memo's filled rectangle, in points from the page's top left
+  std::vector<TPdfBox> Lines;  // each text line's words joined, top to bottom
+  std::vector<TPdfBox> Words;  // each word as poppler read it
 };
 
 // Exports a report holding the memo Build makes (filled, so its rectangle shows in the content)
@@ -57,10 +57,10 @@ TPlacedMemo ExportAndPlace(const std::function<void(TvqrMemoView*)>& Build) {
                 PageHeight - std::stod(Fill[2]) - std::stod(Fill[4]), PageHeight - std::stod(Fill[2])};
   const std::regex WordRe(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">)re");
   for (auto It = std::sregex_iterator(Html.begin(), Html.end(), WordRe); It != std::sregex_iterator(); ++It) {
-    const TBox W{std::stod((*It)[1]), std::stod((*It)[3]), std::stod((*It)[2]), std::stod((*It)[4])};
+    const TPdfBox W{std::stod((*It)[1]), std::stod((*It)[3]), std::stod((*It)[2]), std::stod((*It)[4])};
     Placed.Words.push_back(W);
     auto Line = std::find_if(Placed.Lines.begin(), Placed.Lines.end(),
-                             [&](const TBox& L) { return std::abs(L.Top - W.Top) < 2; });
+                             [&](const TPdfBox& L) { return std::abs(L.Top - W.Top) < 2; });
     if (Line == Placed.Lines.end()) {
       Placed.Lines.push_back(W);
     } else {
@@ -68,7 +68,7 @@ TPlacedMemo ExportAndPlace(const std::function<void(TvqrMemoView*)>& Build) {
       Line->Right = std::max(Line->Right, W.Right);
     }
   }
-  std::sort(Placed.Lines.begin(), Placed.Lines.end(), [](const TBox& A, const TBox& B) { return A.Top < B.Top; });
+  std::sort(Placed.Lines.begin(), Placed.Lines.end(), [](const TPdfBox& A, const TPdfBox& B) { return A.Top < B.Top; });
   return Placed;
 }
 
@@ -104,14 +104,14 @@ TEST(PdfPlacement, AlignedLinesLandInsideTheirBoxWhereTheAlignmentSays) {
     });
     ASSERT_GT(P.Box.Right, P.Box.Left);
     ASSERT_FALSE(P.Lines.empty());
-    for (const TBox& L : P.Lines) {
+    for (const TPdfBox& L : P.Lines) {
       EXPECT_GT(L.Left, P.Box.Left);
       EXPECT_LT(L.Right, P.Box.Right);
       EXPECT_GT(L.Top, P.Box.Top);
       EXPECT_LT(L.Bottom, P.Box.Bottom);
     }
-    const TBox& First = P.Lines.front();
-    const TBox& Last = P.Lines.back();
+    const TPdfBox& First = P.Lines.front();
+    const TPdfBox& Last = P.Lines.back();
     switch (C.Align) {
       case haLeft: EXPECT_LT(First.Left - P.Box.Left, Pad); break;
       case haRight: EXPECT_LT(P.Box.Right - First.Right, Pad); break;
@@ -175,7 +175,7 @@ TEST(PdfPlacement, TurnedJustifiedLinesReachBothEnds) {
     // The words of a line share their place across the direction the line runs.
     struct TLine { double Across, Start, End; };
     std::vector<TLine> Lines;
-    for (const TBox& W : P.Words) {
+    for (const TPdfBox& W : P.Words) {
       const double Across = Upright ? (W.Left + W.Right) / 2 : (W.Top + W.Bottom) / 2;
       const double Start = Upright ? W.Top : W.Left, End = Upright ? W.Bottom : W.Right;
       auto L = std::find_if(Lines.begin(), Lines.end(),

@@ -21,7 +21,7 @@
 
 namespace {
 
-const String Line = u"Paint \u05E9\u05DC\u05D5\u05DD 12 \u0645\u0631\u062D\u0628\u0627 ok";
+const String kMixedLine = u"Paint \u05E9\u05DC\u05D5\u05DD 12 \u0645\u0631\u062D\u0628\u0627 ok";
 constexpr int Dpi = 144;
 
 // The darkness of each column of the line's ink, resampled to Bins columns so that lines laid
@@ -102,10 +102,10 @@ TProfile CanvasProfile(bool Wrong) {
   C->Font()->SetHeight(-14 * Dpi / 72);
   C->Brush()->SetStyle(bsClear);
   if (!Wrong) {
-    C->TextOut(10, 10, Line);
+    C->TextOut(10, 10, kMixedLine);
   } else {
     int X = 10;
-    for (Char Ch : Line) {
+    for (Char Ch : kMixedLine) {
       C->TextOut(X, 10, String(1, Ch));
       X += C->TextWidth(String(1, Ch));
     }
@@ -157,7 +157,7 @@ TEST(MixedScriptOutput, CanvasPrintAndPdfShowTheLineInOneVisualOrder) {
   M->SetBounds(20, 20, 700, 40);
   M->Font()->SetName(u"Arial");
   M->Font()->SetSize(14);
-  M->SetText(Line);
+  M->SetText(kMixedLine);
   R.Store(1);
 
   const std::string Dir = Cups.Folder();
@@ -228,7 +228,7 @@ TEST(MixedScriptOutput, PrintedLineKeepsItsLogicalTextInEveryFace) {
   M->SetBounds(20, 20, 700, 40);
   M->Font()->SetName(u"Arial");
   M->Font()->SetSize(14);
-  M->SetText(Line);
+  M->SetText(kMixedLine);
   R.Store(1);
   const std::string Exported = Cups.Folder() + "/export.pdf";
   ASSERT_NO_FATAL_FAILURE(ExportAndPrint(R, Cups, Exported));

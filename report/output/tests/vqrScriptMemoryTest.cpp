@@ -53,25 +53,25 @@ const THogLanguage kLanguages[] = {
 };
 
 // Where the report runs Hog: every way a report's run runs script code.
-enum class TPlace { Program, BandEvent, Expression, StopEvent };
+enum class TScriptPlace { Program, BandEvent, Expression, StopEvent };
 const struct {
   const char* Name;
-  TPlace Place;
-} kPlaces[] = {{"its program", TPlace::Program},
-               {"a band's event", TPlace::BandEvent},
-               {"a text's expression", TPlace::Expression},
-               {"the report's stop event", TPlace::StopEvent}};
+  TScriptPlace Place;
+} kPlaces[] = {{"its program", TScriptPlace::Program},
+               {"a band's event", TScriptPlace::BandEvent},
+               {"a text's expression", TScriptPlace::Expression},
+               {"the report's stop event", TScriptPlace::StopEvent}};
 
-String HogScript(const THogLanguage& L, TPlace Place) {
+String HogScript(const THogLanguage& L, TScriptPlace Place) {
   String S = L.Script;
   S.replace(S.find(u"{X}"), 3, String(200, u'x'));
-  S.replace(S.find(u"{RUN}"), 5, Place == TPlace::Program ? String(L.Call) : String());
+  S.replace(S.find(u"{RUN}"), 5, Place == TScriptPlace::Program ? String(L.Call) : String());
   return S;
 }
 
 // A one-page report of a title band, shown in the old progress style so that the progress box
 // is up while the script runs.
-std::unique_ptr<TvqrReport> HogReport(const THogLanguage& L, TPlace Place) {
+std::unique_ptr<TvqrReport> HogReport(const THogLanguage& L, TScriptPlace Place) {
   auto R = std::make_unique<TvqrReport>(nullptr);
   R->EngineOptions()->SetDestroyForms(false);
   R->EngineOptions()->SetNewSilentMode(simMessageBoxes);
@@ -85,9 +85,9 @@ std::unique_ptr<TvqrReport> HogReport(const THogLanguage& L, TPlace Place) {
   auto* Memo = new TvqrMemoView(Title);
   Memo->SetName(u"Memo1");
   Memo->SetBounds(0, 0, 300, 20);
-  Memo->SetText(Place == TPlace::Expression ? u"[Hog(0)]" : u"Прайс");
-  if (Place == TPlace::BandEvent) Title->SetOnBeforePrint(u"Hog");
-  if (Place == TPlace::StopEvent) R->OnStopReport = u"Hog";
+  Memo->SetText(Place == TScriptPlace::Expression ? u"[Hog(0)]" : u"Прайс");
+  if (Place == TScriptPlace::BandEvent) Title->SetOnBeforePrint(u"Hog");
+  if (Place == TScriptPlace::StopEvent) R->OnStopReport = u"Hog";
   R->SetScriptLanguage(L.Language);
   R->ScriptText()->SetText(HogScript(L, Place));
   return R;
@@ -96,7 +96,7 @@ std::unique_ptr<TvqrReport> HogReport(const THogLanguage& L, TPlace Place) {
 // Runs the case twice under the limit; exits 0 when each run ended in one box telling the lack
 // of memory, with room for the block at the box, and 1 (after a line on the error output)
 // otherwise; 2 when the limit cannot be set.
-[[noreturn]] void RunUnderTheLimit(const THogLanguage& L, TPlace Place) {
+[[noreturn]] void RunUnderTheLimit(const THogLanguage& L, TScriptPlace Place) {
   if (!LimitAddressSpace(kRoom)) std::_Exit(2);
   std::vector<std::string> Boxes;
   bool RoomAtEveryBox = true;
