@@ -282,6 +282,19 @@ void ReleaseModifiers(TShiftState Pressed, Word Key) {
     if (Pressed.Contains(Flag) && VK != Key) SetKeyState(VK, false);
 }
 
+// The modifiers of Shift a key's press or release puts down, let go of when it ends, however.
+class TModifiersPressed {
+public:
+  TModifiersPressed(TShiftState Shift, Word Key) : FPressed(PressModifiers(Shift)), FKey(Key) {}
+  ~TModifiersPressed() { ReleaseModifiers(FPressed, FKey); }
+  TModifiersPressed(const TModifiersPressed&) = delete;
+  TModifiersPressed& operator=(const TModifiersPressed&) = delete;
+
+private:
+  TShiftState FPressed;
+  Word FKey;
+};
+
 LPARAM KeyData(TShiftState Shift, bool Up) {
   LPARAM Data = 1;
   if (Shift.Contains(ssAlt)) Data |= KF_ALTDOWN_LPARAM;
@@ -353,7 +366,8 @@ void SimulateKeyDown(Word Key, TShiftState Shift, Char CharCode, HWND Target) {
   if (!Target) Target = GetFocus();
   if (!Target || !WindowTakesInput(Target)) return;
   if (Application) Application->CancelHint();
-  const TShiftState Pressed = PressModifiers(Shift);
+  // What this press put down it lets go of, also when a handler raises.
+  const TModifiersPressed Pressed(Shift, Key);
   SetKeyState(Key, true);
   AltAlone() = Key == VK_MENU;
   const bool Alt = Shift.Contains(ssAlt);
@@ -364,16 +378,16 @@ void SimulateKeyDown(Word Key, TShiftState Shift, Char CharCode, HWND Target) {
     HWND CharTarget = IsWindow(Target) ? Target : GetFocus();
     if (CharTarget) DeliverKey(CharTarget, Alt ? WM_SYSCHAR : WM_CHAR, CharCode, KeyData(Shift, false));
   }
-  ReleaseModifiers(Pressed, Key);
 }
 
 void SimulateKeyUp(Word Key, TShiftState Shift, HWND Target) {
   if (!Target) Target = GetFocus();
   SetKeyState(Key, false);
   if (!Target) return;
-  const TShiftState Pressed = PressModifiers(Shift);
-  DeliverKey(Target, IsSystemKey(Key, Shift) ? WM_SYSKEYUP : WM_KEYUP, Key, KeyData(Shift, true));
-  ReleaseModifiers(Pressed, 0);
+  {
+    const TModifiersPressed Pressed(Shift, 0);
+    DeliverKey(Target, IsSystemKey(Key, Shift) ? WM_SYSKEYUP : WM_KEYUP, Key, KeyData(Shift, true));
+  }
   AltAlone() = false;
 }
 
@@ -384,7 +398,12 @@ void ReleaseModifiersNotHeld(TShiftState Held) {
 
 void SimulateKeyPress(Word Key, TShiftState Shift, Char CharCode, HWND Target) {
   if (CharCode == 0) CharCode = DefaultChar(Key, Shift);
-  SimulateKeyDown(Key, Shift, CharCode, Target);
+  try {
+    SimulateKeyDown(Key, Shift, CharCode, Target);
+  } catch (...) {
+    SetKeyState(Key, false);   // a handler that raised does not leave the key held
+    throw;
+  }
   SimulateKeyUp(Key, Shift, Target);
 }
 

@@ -24,6 +24,9 @@ public:
   unsigned DlgCode = 0;
   bool WantEscape = false;
   bool ClearKeyInKeyDown = false;
+  bool RaiseInKeyDown = false;
+  bool RaiseInKeyPress = false;
+  TShiftState LastShift;
   void Dispatch(TMessage& M) override {
     switch (M.Msg) {
       case WM_GETDLGCODE: M.Result = DlgCode; return;
@@ -52,10 +55,15 @@ public:
 protected:
   void KeyDown(Word& Key, TShiftState Shift) override {
     Log("KeyDown " + std::to_string(Key));
+    LastShift = Shift;
+    if (RaiseInKeyDown) throw Exception(u"refused in KeyDown");
     if (ClearKeyInKeyDown) Key = 0;
     TCustomControl::KeyDown(Key, Shift);
   }
-  void KeyPress(Char& Key) override { Log("KeyPress " + std::to_string(Key)); }
+  void KeyPress(Char& Key) override {
+    Log("KeyPress " + std::to_string(Key));
+    if (RaiseInKeyPress) throw Exception(u"refused in KeyPress");
+  }
   void Click() override { Log("Click"); }
   void DblClick() override { Log("DblClick"); }
 
@@ -175,6 +183,22 @@ TEST_F(ControlsTest, ClearingTheKeyInKeyDownDoesNotSuppressTheCharacter) {
   SimulateKeyPress('Q');
   const std::vector<std::string> Expected{"A: KeyDown 81", "A: WM_CHAR 113", "A: KeyPress 113"};
   EXPECT_EQ(Log, Expected);
+}
+
+// A handler raising on Ctrl+V does not leave Ctrl or V held: the next key comes without them.
+TEST_F(ControlsTest, AKeyWhoseHandlerRaisesLeavesNoKeyHeld) {
+  for (bool InKeyDown : {true, false}) {
+    SCOPED_TRACE(InKeyDown ? "raised in KeyDown" : "raised in KeyPress");
+    A->RaiseInKeyDown = InKeyDown;
+    A->RaiseInKeyPress = !InKeyDown;
+    EXPECT_THROW(SimulateKeyPress('V', {ssCtrl}, u'\x16'), Exception);
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+    EXPECT_GE(GetKeyState('V'), 0);
+    A->RaiseInKeyDown = A->RaiseInKeyPress = false;
+    A->LastShift = {ssAlt};
+    SimulateKeyPress(VK_F2);
+    EXPECT_TRUE(A->LastShift.Empty());
+  }
 }
 
 TEST_F(ControlsTest, KeyPreviewLetsTheFormSeeKeysFirst) {
