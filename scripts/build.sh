@@ -6,7 +6,8 @@
 #                                             and test; options are used when build/ is first made.
 #   bash scripts/build.sh --release [TARGET...]
 #                                             the build users run, in build-release/: the Release
-#                                             type (-O3, no assertions), no tests; builds the
+#                                             type (-O3, no assertions, one source a compiler
+#                                             run), no tests; builds the
 #                                             program and the sample database maker, or the
 #                                             targets named. The benchmarks build here too
 #                                             (scripts/bench.sh), so they time this program.
@@ -29,8 +30,10 @@ dir=build-release
 # make this the program users run. Other options (the benchmarks) stay as they were set.
 if [ ! -f $dir/build.ninja ] ||
    ! grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' $dir/CMakeCache.txt ||
-   ! grep -qx 'VORENTA_TESTS:BOOL=OFF' $dir/CMakeCache.txt; then
-  cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORENTA_TESTS=OFF >/dev/null
+   ! grep -qx 'VORENTA_TESTS:BOOL=OFF' $dir/CMakeCache.txt ||
+   ! grep -qx 'VORENTA_UNITY_BUILD:BOOL=OFF' $dir/CMakeCache.txt; then
+  cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORENTA_TESTS=OFF \
+    -DVORENTA_UNITY_BUILD=OFF >/dev/null
 fi
 if [ $# -eq 0 ]; then
   set -- vorenta vorenta-makedb
