@@ -86,6 +86,29 @@ TEST(vqrPrintDialog, ShowsTheOptionsAndWritesTheChoicesOnOk) {
   EXPECT_EQ(O->PrintOnSheet(), 9);
 }
 
+// Every label, button, box and group of the dialog shows its text, and the file dialog it opens
+// for printing to a file has its title and its file types.
+TEST(vqrPrintDialog, EveryControlShowsItsText) {
+  DialogFixture F;
+  F.Answer<TvqrPrintDialog>([](TvqrPrintDialog& D) {
+    const std::pair<const char*, TControl*> Captioned[] = {
+        {"the dialog", &D},         {"Label12", D.Label12},   {"Label1", D.Label1},
+        {"Label2", D.Label2},       {"ScaleGB", D.ScaleGB},   {"OtherGB", D.OtherGB},
+        {"NameL", D.NameL},         {"WhereL", D.WhereL},     {"DescrL", D.DescrL},
+        {"CopiesL", D.CopiesL},     {"PagSizeL", D.PagSizeL}, {"PrintL", D.PrintL},
+        {"OrderL", D.OrderL},       {"DuplexL", D.DuplexL},   {"PropButton", D.PropButton},
+        {"OkB", D.OkB},             {"CancelB", D.CancelB},   {"FileCB", D.FileCB},
+        {"CollateCB", D.CollateCB}, {"AllRB", D.AllRB},       {"CurPageRB", D.CurPageRB},
+        {"PageNumbersRB", D.PageNumbersRB},
+    };
+    for (const auto& [Name, Control] : Captioned) EXPECT_FALSE(Control->Caption().empty()) << Name;
+    EXPECT_FALSE(D.FileDlg->Title().empty());
+    EXPECT_FALSE(D.FileDlg->Filter().empty());
+  }, mrCancel);
+  TvqrDuplexMode Duplex = dmNone;
+  EXPECT_FALSE(vqrShowPrintDialog(F.Report.get(), Duplex));
+}
+
 TEST(vqrPrintDialog, CancelWritesNothingAndTheCurrentPageIsTheShownOne) {
   DialogFixture F;
   F.Answer<TvqrPrintDialog>([](TvqrPrintDialog& D) { D.UpDown1->StepBy(true); }, mrCancel);
