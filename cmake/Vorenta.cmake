@@ -31,6 +31,24 @@ set(VORENTA_PRECOMPILED_STD_HEADERS
 # the users' ru_RU.UTF-8 (decimal comma, Russian month names); scripts/test.sh runs it in both.
 set(VORENTA_TEST_LOCALE "C.UTF-8" CACHE STRING "Locale the tests run under (LC_ALL)")
 
+# The time room the tests' time limits are stretched by (scripts/time-room.sh: the load per
+# core, at least 4; scripts/test.sh measures it as the tests start and sets it here). A limit
+# is written for a room of 4; vorenta_test_timeout gives it stretched, never shorter.
+set(VORENTA_TEST_TIME_ROOM "4" CACHE STRING "Time room the tests' time limits are stretched by")
+function(vorenta_test_timeout out seconds)
+  if(VORENTA_TEST_TIME_ROOM MATCHES "^([0-9]+)(\\.([0-9]))?")
+    set(tenths "${CMAKE_MATCH_1}0")
+    if(CMAKE_MATCH_3)
+      math(EXPR tenths "${tenths} + ${CMAKE_MATCH_3}")
+    endif()
+    math(EXPR stretched "(${seconds} * ${tenths} + 39) / 40")
+    if(stretched GREATER seconds)
+      set(seconds ${stretched})
+    endif()
+  endif()
+  set(${out} ${seconds} PARENT_SCOPE)
+endfunction()
+
 function(vorenta_library name)
   cmake_parse_arguments(ARG "AUTOMOC;QT_TESTS" "SCRIPT_TESTS" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   set(target vorenta_${name})

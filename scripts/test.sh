@@ -9,15 +9,24 @@ start=$(date +%s)
 bash scripts/build.sh
 built=$(date +%s)
 jobs=$(nproc)
+# The time room (scripts/time-room.sh), measured once as the tests start: the load per core,
+# at least 4. Every bound a test waits up to is stretched by it, and so are the time limits of
+# the tests themselves: the default one here (600 s at a room of 4) and the acceptance tests'
+# own (their CMakeLists.txt).
+source scripts/time-room.sh
+VORENTA_TEST_TIME_ROOM=$(time_room)
+export VORENTA_TEST_TIME_ROOM
+timeout=$(awk -v r="$VORENTA_TEST_TIME_ROOM" 'BEGIN { t = 600 * r / 4; printf "%d\n", t > 600 ? t + 0.5 : 600 }')
+echo "Time room $VORENTA_TEST_TIME_ROOM (load $(cut -d' ' -f1-3 /proc/loadavg) on $jobs cores); the tests' default limit $timeout s"
 # The test programs run under the users' locale, ru_RU.UTF-8 (decimal comma, Russian names),
 # then the whole suite under C.UTF-8, the folder's default. --timeout is the default limit;
 # the acceptance tests have limits of their own.
 locale_for_tests() {
-  cmake -S . -B build -DVORENTA_TEST_LOCALE="$1" >/dev/null
+  cmake -S . -B build -DVORENTA_TEST_LOCALE="$1" -DVORENTA_TEST_TIME_ROOM="$VORENTA_TEST_TIME_ROOM" >/dev/null
 }
 run_tests() {
   echo "Tests under LC_ALL=$1: ${*:2}"
-  ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 "${@:2}"
+  ctest --test-dir build --output-on-failure -j "$jobs" --timeout "$timeout" "${@:2}"
 }
 # Two kinds of work run beside those two passes, which mostly wait (on processes starting, on X,
 # on timers) and use under two of the cores:
@@ -41,7 +50,7 @@ run_tests C.UTF-8 -LE '^acceptance$' || status=1
 # The tests that run scripts once more on the script engine's general path: every fast path
 # off, so that a fault there is not hidden behind a fast path that gets the case right.
 echo "Script tests with VORENTA_SCRIPT_FAST_PATHS=0"
-VORENTA_SCRIPT_FAST_PATHS=0 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 -L '^script$' ||
+VORENTA_SCRIPT_FAST_PATHS=0 ctest --test-dir build --output-on-failure -j "$jobs" --timeout "$timeout" -L '^script$' ||
   status=1
 passed=$(date +%s)
 clang_status=0

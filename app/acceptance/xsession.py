@@ -17,9 +17,18 @@ class StepFailure(AssertionError):
 # Every check waits for its condition up to a bound, and a bound is written as what an idle
 # machine of ours needs, with room; it is stretched by this factor, so that the checks hold
 # on a machine this many times slower (one shared with other builds). A run that passes pays
-# nothing for it: only a check that fails waits its bound out. VORENTA_TEST_TIME_ROOM changes
-# it (the X server tests of the libraries read it too).
-TIME_ROOM = float(os.environ.get("VORENTA_TEST_TIME_ROOM", "4"))
+# nothing for it: only a check that fails waits its bound out. It follows the machine:
+# scripts/xvfb-test.sh, which starts every acceptance entry, puts the room measured at the
+# run's start (scripts/time-room.sh: the load per core, at least 4) in VORENTA_TEST_TIME_ROOM.
+def _time_room():
+    try:
+        room = float(os.environ.get("VORENTA_TEST_TIME_ROOM", "4"))
+    except ValueError:
+        room = 4.0
+    return room if room > 0 else 4.0
+
+
+TIME_ROOM = _time_room()
 
 
 def bound(seconds):

@@ -15,9 +15,10 @@ namespace xinput {
 
 // Whether the tests can send X input: the xcb platform on a display with XTest.
 bool Available();
-// A wait's bound: Ms, what an idle machine needs with room, stretched by the time room (4, or
-// the environment's VORENTA_TEST_TIME_ROOM), so that the tests hold on a machine that many
-// times slower. A test that passes pays nothing for it; only a failing wait waits it out.
+// A wait's bound: Ms, what an idle machine needs with room, stretched by the time room (the
+// environment's VORENTA_TEST_TIME_ROOM, which scripts/xvfb-test.sh sets to the one measured at
+// the run's start, scripts/time-room.sh; 4 without it), so that the tests hold on a machine that
+// many times slower. A test that passes pays nothing for it; only a failing wait waits it out.
 int Bound(int Ms);
 // Runs the message loop until Done() holds or the bound of TimeoutMs passed; returns Done().
 bool WaitFor(const std::function<bool()>& Done, int TimeoutMs = 5000);
