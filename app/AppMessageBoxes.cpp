@@ -27,6 +27,9 @@ bool ShowPlatformBox(TAppBoxKind Kind, const String& Text, const String& Caption
 
 void UsePlatformMessageBoxes() {
   SetAppBoxHandler(ShowPlatformBox);
+  // Every box the libraries show themselves (a grid's refusal, a dialog's own exception
+  // display) tells their English texts in Russian too.
+  SetMessageBoxTextFilter(RussianMessage);
   // The exception display tells the libraries' English texts in Russian. An action that
   // needs the database while none is open is told the start-up box again: which file failed
   // and why. A row found gone from the file is dropped once its box is answered, so the next

@@ -3,7 +3,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
+#include "app/AppMessageCatalogue.h"
 #include "app/FileFailureCause.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -69,53 +72,115 @@ String MismatchText(const String& Field, const String& Expected) {
   return u"В поле \"" + Field + u"\" хранится текст вместо " + Kind;
 }
 
-String RussianLine(const String& Raw) {
-  const String Line = WithoutComponentName(Raw);
-  std::size_t Pos = 0;
-  String Value, Field, Min, Max;
-  if (StartsWith(Line, u"Cannot create file \""))
-    return FileText(Line, u"Cannot create file \"", u"Не удалось создать файл \"", false);
-  if (StartsWith(Line, u"Cannot open file \""))
-    return FileText(Line, u"Cannot open file \"", u"Не удалось открыть файл \"", true);
-  if (const std::size_t At = Line.find(u" is not a valid value for field '"); At != String::npos) {
-    Value = Line.substr(0, At);
-    if (Value.size() >= 2 && Value.front() == u'\'' && Value.back() == u'\'')
-      Value = Value.substr(1, Value.size() - 2);
-    Pos = At;
-    if (!Between(Line, Pos, u"field '", u"'", Field)) return Line;
-    if (Between(Line, Pos, u"The allowed range is ", u" to ", Min)) {
-      Max = Line.substr(Pos);
-      return u"Значение " + Value + u" не входит в допустимые пределы поля \"" + Field +
-             u"\": от " + Min + u" до " + Max;
+// One piece of a catalogue text: literal text, or a stand-in ("%s" any text, "%d" a number).
+struct TPiece {
+  std::u16string_view Text;
+  char16_t StandIn = 0;
+};
+
+std::vector<TPiece> Pieces(std::u16string_view English) {
+  std::vector<TPiece> Out;
+  std::size_t Start = 0;
+  for (std::size_t I = 0; I + 1 < English.size(); ++I)
+    if (English[I] == u'%' && (English[I + 1] == u's' || English[I + 1] == u'd')) {
+      if (I > Start) Out.push_back({English.substr(Start, I - Start)});
+      Out.push_back({{}, English[I + 1]});
+      Start = I + 2;
+      ++I;
     }
-    return u"Значение \"" + Value + u"\" не подходит для поля \"" + Field + u"\"";
+  if (Start < English.size()) Out.push_back({English.substr(Start)});
+  return Out;
+}
+
+bool IsNumber(std::u16string_view S) {
+  std::size_t I = !S.empty() && S[0] == u'-' ? 1 : 0;
+  if (I == S.size()) return false;
+  for (; I < S.size(); ++I)
+    if (S[I] < u'0' || S[I] > u'9') return false;
+  return true;
+}
+
+// Whether Line from At on is the pieces from P on, the stand-ins' texts in Found. A stand-in
+// takes the shortest text that lets the rest match.
+bool Matches(const std::vector<TPiece>& Ps, std::size_t P, std::u16string_view Line, std::size_t At,
+             std::vector<String>& Found) {
+  if (P == Ps.size()) return At == Line.size();
+  const TPiece& Piece = Ps[P];
+  if (!Piece.StandIn) {
+    if (Line.substr(At, Piece.Text.size()) != Piece.Text) return false;
+    return Matches(Ps, P + 1, Line, At + Piece.Text.size(), Found);
   }
+  for (std::size_t End = At + 1; End <= Line.size(); ++End) {
+    const std::u16string_view Taken = Line.substr(At, End - At);
+    if (Piece.StandIn == u'd' && !IsNumber(Taken)) continue;
+    Found.emplace_back(Taken);
+    if (Matches(Ps, P + 1, Line, End, Found)) return true;
+    Found.pop_back();
+  }
+  return false;
+}
+
+String RussianText(const String& Line);
+
+// The Russian form with each "%n" replaced by the n-th stand-in's text, itself told in Russian
+// (a message inside a message).
+String Filled(std::u16string_view Russian, const std::vector<String>& Found) {
+  String Out;
+  for (std::size_t I = 0; I < Russian.size(); ++I) {
+    const std::size_t N = I + 1 < Russian.size() ? std::size_t(Russian[I + 1] - u'1') : Found.size();
+    if (Russian[I] == u'%' && N < Found.size()) {
+      Out += RussianText(Found[N]);
+      ++I;
+    } else {
+      Out += Russian[I];
+    }
+  }
+  return Out;
+}
+
+// The catalogue's text that matches Line whole with the most literal text (the most specific).
+bool FromCatalogue(const String& Line, String& Out) {
+  std::size_t Best = 0;
+  bool Any = false;
+  for (const TMessageForm& Form : MessageCatalogue()) {
+    const std::vector<TPiece> Ps = Pieces(Form.English);
+    std::size_t Literal = 0;
+    for (const TPiece& P : Ps) Literal += P.Text.size();
+    if (Any && Literal <= Best) continue;
+    std::vector<String> Found;
+    if (!Matches(Ps, 0, Line, 0, Found)) continue;
+    Out = Filled(Form.Russian, Found);
+    Best = Literal;
+    Any = true;
+  }
+  return Any;
+}
+
+String RussianText(const String& Line) {
   static const struct {
-    const char16_t* Tail;
+    const char16_t* Head;
     const char16_t* Russian;
-  } NotA[] = {
-      {u"' is not a valid integer value", u"\" не является целым числом"},
-      {u"' is not a valid floating point value", u"\" не является числом"},
-      {u"' is not a valid date and time", u"\" не является датой и временем"},
-      {u"' is not a valid date", u"\" не является датой"},
-      {u"' is not a valid time", u"\" не является временем"},
+    bool Opening;
+  } Files[] = {
+      {u"Cannot create file \"", u"Не удалось создать файл \"", false},
+      {u"Cannot open file \"", u"Не удалось открыть файл \"", true},
+      {u"Cannot write file \"", u"Не удалось записать файл \"", false},
+      {u"Cannot set the size of file \"", u"Не удалось изменить размер файла \"", false},
   };
-  for (const auto& N : NotA) {
-    const std::u16string_view Tail(N.Tail);
-    if (StartsWith(Line, u"'") && Line.size() > Tail.size() + 1 &&
-        std::u16string_view(Line).substr(Line.size() - Tail.size()) == Tail)
-      return u"\"" + Line.substr(1, Line.size() - Tail.size() - 1) + N.Russian;
-  }
-  if (StartsWith(Line, u"Out of memory")) return u"Недостаточно памяти";
+  for (const auto& F : Files)
+    if (StartsWith(Line, F.Head)) return FileText(Line, F.Head, F.Russian, F.Opening);
+  std::size_t Pos = 0;
+  String Field;
   if (StartsWith(Line, u"Type mismatch for field '") &&
       Between(Line, Pos, u"Type mismatch for field '", u"', expecting: ", Field)) {
     const std::size_t Actual = Line.find(u" actual: ", Pos);
     if (Actual != String::npos) return MismatchText(Field, Line.substr(Pos, Actual - Pos));
   }
-  if (StartsWith(Line, u"Field '") && Between(Line, Pos, u"Field '", u"' must have a value", Field))
-    return u"Поле \"" + Field + u"\" должно быть заполнено";
-  return Line;
+  String Out;
+  return FromCatalogue(Line, Out) ? Out : Line;
 }
+
+String RussianLine(const String& Raw) { return RussianText(WithoutComponentName(Raw)); }
 
 }  // namespace
 

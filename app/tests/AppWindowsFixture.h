@@ -84,3 +84,6 @@ protected:
   TTestDialogAnswerer* Answerer = nullptr;
   std::unique_ptr<IDialogService> PreviousService;
 };
+
+// The window tests that run on a real X server (app_windows_under_x).
+using AppScreen = AppWindows;

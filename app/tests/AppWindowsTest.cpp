@@ -997,8 +997,6 @@ TEST_F(AppWindows, EveryWindowAsAPicture) {
 
 namespace {
 
-using AppScreen = AppWindows;
-
 void Pump(int Milliseconds) {
   const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
   while (std::chrono::steady_clock::now() < End) {

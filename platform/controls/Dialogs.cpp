@@ -395,9 +395,24 @@ std::unique_ptr<IDialogService> SetDialogService(std::unique_ptr<IDialogService>
 
 // --- message boxes -------------------------------------------------------------------------------
 
+namespace {
+
+std::function<String(const String&)>& BoxTextFilter() {
+  static std::function<String(const String&)> Filter;
+  return Filter;
+}
+
+String BoxText(const String& Text) { return BoxTextFilter() ? BoxTextFilter()(Text) : Text; }
+
+}  // namespace
+
+void SetMessageBoxTextFilter(std::function<String(const String&)> Filter) {
+  BoxTextFilter() = std::move(Filter);
+}
+
 int MessageBox(HWND, const String& Text, const String& Caption, unsigned Flags) {
   TMessageBoxRequest R;
-  R.Text = Text;
+  R.Text = BoxText(Text);
   R.Caption = Caption;
   switch (Flags & MB_ICONMASK) {
     case MB_ICONERROR: R.Type = mtError; break;
@@ -423,7 +438,7 @@ TModalResult MessageDlg(const String& Msg, TMsgDlgType Type, TMsgDlgButtons Butt
                         TMsgDlgBtn DefaultButton) {
   (void)HelpContext;
   TMessageBoxRequest R;
-  R.Text = Msg;
+  R.Text = BoxText(Msg);
   R.Type = Type;
   R.Caption = MsgDlgTypeCaption(Type);
   if (R.Caption.empty() && Application) R.Caption = Application->Title();
@@ -459,7 +474,7 @@ String InputBox(const String& Caption, const String& Prompt, const String& Defau
 
 void ShowMessage(const String& Msg) {
   TMessageBoxRequest R;
-  R.Text = Msg;
+  R.Text = BoxText(Msg);
   R.Caption = Application ? Application->Title() : String();
   R.Buttons = {mbOK};
   DialogService().MessageBox(R);

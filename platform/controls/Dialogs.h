@@ -129,6 +129,10 @@ std::unique_ptr<IDialogService> SetDialogService(std::unique_ptr<IDialogService>
 
 // --- message boxes -------------------------------------------------------------------------------
 
+// Every message box's text passes through Filter before it is shown (a program tells the
+// libraries' texts in its users' language); without one texts are shown as they stand.
+void SetMessageBoxTextFilter(std::function<String(const String&)> Filter);
+
 // MessageBox with MB_* flags; answers IDOK, IDCANCEL, IDYES, ...
 int MessageBox(HWND Wnd, const String& Text, const String& Caption, unsigned Flags);
 TModalResult MessageDlg(const String& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons,
