@@ -50,6 +50,8 @@ TDataDriverZk::~TDataDriverZk() {
 
 void TDataDriverZk::SetProviderDataSet(TDataSet* Value) {
   if (Value == FProviderDataSet) return;
+  // The table this driver feeds reads from the provider.
+  if (auto* Consumer = dynamic_cast<TDataSet*>(FDataDriverConsumer)) Consumer->CheckCircularLink(Value);
   if (FProviderDataSet) FProviderDataSet->RemoveFreeNotification(this);
   ForgetReader();
   FProviderDataSet = Value;

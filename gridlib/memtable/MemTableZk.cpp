@@ -521,6 +521,7 @@ void TCustomMemTableZk::DestroyTable() {
 void TCustomMemTableZk::SetDataDriver(TDataDriverZk* Value) {
   if (Value == FDataDriver) return;
   if (Value && FExternalMemData) throw Exception(MemTableText::DriverWithExternal);
+  if (Value) CheckCircularLink(Value->ProviderDataSet());
   if (Active()) Close();
   if (FDataDriver) {
     FDataDriver->RemoveFreeNotification(this);
@@ -553,7 +554,7 @@ void TCustomMemTableZk::DriverStructChanged() { DataEvent(dePropertyChange, 0); 
 
 void TCustomMemTableZk::SetExternalMemData(TCustomMemTableZk* Value) {
   if (Value == FExternalMemData) return;
-  if (Value == this) throw Exception(MemTableText::CircularLinks);
+  if (Value && Value->DependsOn(this)) throw Exception(MemTableText::CircularLinks);
   if (Value && FDataDriver) throw Exception(MemTableText::ExternalWithDriver);
   const bool WasActive = Active();
   // While loading, Close would drop the Active the form asked for.

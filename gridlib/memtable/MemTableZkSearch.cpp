@@ -281,7 +281,6 @@ void TMasterDataLinkZk::CheckBrowseMode() {
 TDataSource* TCustomMemTableZk::MasterSource() const { return FMasterDataLink->DataSource(); }
 
 void TCustomMemTableZk::SetMasterSource(TDataSource* Value) {
-  if (Value && Value->DataSet() == this) DatabaseError(DBText::CircularDataLink, this);
   FMasterDataLink->SetDataSource(Value);
   UpdateDetailMode(true);
 }
@@ -309,7 +308,10 @@ Variant TCustomMemTableZk::MasterValues() const {
 void TCustomMemTableZk::UpdateDetailMode(bool Reload) {
   bool Mode = false;
   FDetailFieldList.clear();
-  if (FieldCount() > 0) {
+  // While a form is read its fields may join the table after its master source: the names
+  // are resolved when it opens.
+  const bool FieldsComing = ComponentState().Contains(csLoading) && !Active();
+  if (FieldCount() > 0 && !FieldsComing) {
     if (!FDetailFields.empty()) GetFieldList(FDetailFieldList, FDetailFields);
     const bool LinkActive = FMasterDataLink->Active();
     Mode = FMasterDetailSide == mdsOnProviderZk

@@ -169,7 +169,17 @@ public:
   // --- data sources
   int DataSourceCount() const { return static_cast<int>(FDataSources.size()); }
   TDataSource* DataSources(int Index) const { return FDataSources[Index]; }
+  // Whether DataSource's dataset is this one or one of its details, down the master chain.
   bool IsLinkedTo(TDataSource* DataSource) const;
+  // Whether this dataset reads, through any chain of links, from Target (itself included):
+  // its master source's dataset, its lookup fields' datasets and what a descendant reads its
+  // records from (GetReadSources). The walk ends on any graph, a circle included.
+  bool DependsOn(const TDataSet* Target) const;
+  // Whether this dataset, or one it depends on, has Source as its master source.
+  bool DependsOn(const TDataSource* Source) const;
+  // Raises "Circular datalinks are not allowed" when a link by which this dataset would read
+  // from Target closes a circle (Target depends on this one); nothing is changed then.
+  void CheckCircularLink(const TDataSet* Target) const;
   // The master source of a detail dataset (GetDataSource), or nullptr.
   TDataSource* DataSource() const { return GetDataSource(); }
 
@@ -365,6 +375,7 @@ private:
   void SetActiveValue(bool Value);
   void LoadAhead();
   void LoadReadSources();
+  bool ReachesAny(const std::function<bool(const TDataSet*)>& Stop) const;
   void CloseFailedOpen();
   void BeginInsertAppend();
   void EndInsertAppend();

@@ -18,7 +18,9 @@ TDataSource::~TDataSource() {
 
 void TDataSource::SetDataSet(TDataSet* Value) {
   if (Value == FDataSet) return;
-  if (Value && Value->IsLinkedTo(this)) DatabaseError(DBText::CircularDataLink, this);
+  // A dataset that reads, through any chain, from a detail of this source would read from
+  // itself.
+  if (IsLinkedTo(Value)) DatabaseError(DBText::CircularDataLink, this);
   if (FDataSet) {
     FDataSet->RemoveFreeNotification(this);
     FDataSet->RemoveDataSource(this);
@@ -48,7 +50,7 @@ void TDataSource::Edit() {
 }
 
 bool TDataSource::IsLinkedTo(TDataSet* DataSet) const {
-  return DataSet && DataSet->IsLinkedTo(const_cast<TDataSource*>(this));
+  return DataSet && DataSet->DependsOn(this);
 }
 
 void TDataSource::Notification(TComponent* AComponent, TOperation Operation) {
@@ -150,8 +152,7 @@ TDataLink::~TDataLink() {
 
 void TDataLink::SetDataSource(TDataSource* Value) {
   if (Value == FDataSource) return;
-  if (Value && GetDetailDataSet() && Value->IsLinkedTo(GetDetailDataSet()))
-    DatabaseError(DBText::CircularDataLink);
+  if (Value && GetDetailDataSet()) GetDetailDataSet()->CheckCircularLink(Value->DataSet());
   if (FDataSource) FDataSource->RemoveDataLink(this);
   FDataSource = Value;
   if (FDataSource) FDataSource->AddDataLink(this);

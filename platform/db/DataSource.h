@@ -40,6 +40,8 @@ public:
   TDataSetState State() const { return FState; }
   // Puts the dataset into edit state when AutoEdit is on and it is browsing.
   void Edit();
+  // Whether DataSet, or a dataset it reads from through any chain, has this source as its
+  // master source: this source taking DataSet would close a circle.
   bool IsLinkedTo(TDataSet* DataSet) const;
 
   int DataLinkCount() const { return static_cast<int>(FDataLinks.size()); }

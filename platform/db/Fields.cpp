@@ -30,6 +30,7 @@ void TField::SetDataSet(TDataSet* Value) {
   if (Value == FDataSet) return;
   if (FDataSet) FDataSet->CheckInactive();
   if (Value) Value->CheckInactive();
+  CheckLookupLink(Value, FFieldKind, FLookupDataSet);
   if (FDataSet) FDataSet->RemoveField(this);
   FDataSet = nullptr;
   if (Value) {
@@ -48,7 +49,14 @@ void TField::SetFieldName(const String& Value) {
 
 void TField::SetFieldKind(TFieldKind Value) {
   if (FDataSet) FDataSet->CheckInactive();
+  CheckLookupLink(FDataSet, Value, FLookupDataSet);
   FFieldKind = Value;
+}
+
+// A lookup field makes its dataset read from the lookup dataset: refused when that one
+// already reads from the field's dataset.
+void TField::CheckLookupLink(TDataSet* DataSet, TFieldKind Kind, TDataSet* LookupDataSet) {
+  if (DataSet && Kind == fkLookup) DataSet->CheckCircularLink(LookupDataSet);
 }
 
 int TField::Index() const {
@@ -115,6 +123,7 @@ void TField::SetLookupResultField(const String& Value) { FLookupResultField = Va
 
 void TField::SetLookupDataSet(TDataSet* Value) {
   if (Value == FLookupDataSet) return;
+  CheckLookupLink(FDataSet, FFieldKind, Value);
   if (FLookupDataSet) FLookupDataSet->RemoveFreeNotification(this);
   FLookupDataSet = Value;
   if (Value) Value->FreeNotification(this);

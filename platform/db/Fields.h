@@ -194,6 +194,7 @@ private:
   friend class TFields;
   friend class TDataSet;
   Variant ValueInState(TDataSetState State) const;
+  static void CheckLookupLink(TDataSet* DataSet, TFieldKind Kind, TDataSet* LookupDataSet);
 
   TDataSet* FDataSet = nullptr;
   // Where Index() found this field last: reads of a record's values ask it for every value,

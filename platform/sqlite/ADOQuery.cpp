@@ -206,7 +206,7 @@ void TADOQuery::SQLChanged() {
 }
 
 void TADOQuery::SetDataSource(TDataSource* Value) {
-  if (Value && Value->IsLinkedTo(this)) DatabaseError(DBText::CircularDataLink, this);
+  if (Value) CheckCircularLink(Value->DataSet());
   if (!FMasterLink) FMasterLink = std::make_unique<TADOMasterLink>(this);
   FImpl->HasMasterValues = false;
   FMasterLink->SetDataSource(Value);

@@ -2,6 +2,8 @@
 // the form calls each one's Loaded in turn: it finishes its own loading first, once.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
 #include "platform/classes/Filer.h"
@@ -53,6 +55,43 @@ REGISTER_CLASS(TLoadingUser) {
       .Property("Open", &TLoadingUser::Open, &TLoadingUser::SetOpen, true);
 }
 
+struct TSameAddressSlot {
+  std::unique_ptr<std::max_align_t[]> Memory;
+  std::size_t Size = 0;
+  bool Free = false;
+};
+
+// Made where the last one of its class stood, once that one is freed, and failing its Loaded
+// when asked: a dataset read after a failed one may stand at its address.
+class TSameAddressSet : public TLoadingSet {
+  VORENTA_CLASS(TSameAddressSet, TLoadingSet)
+public:
+  explicit TSameAddressSet(TComponent* AOwner) : TLoadingSet(AOwner) {}
+  static void* operator new(std::size_t Size) {
+    if (Slot.Free && Slot.Size == Size) {
+      Slot.Free = false;
+      return Slot.Memory.get();
+    }
+    Slot = {std::make_unique<std::max_align_t[]>(Size / sizeof(std::max_align_t) + 1), Size, false};
+    return Slot.Memory.get();
+  }
+  static void operator delete(void* Memory) {
+    if (Memory == Slot.Memory.get()) Slot.Free = true;
+  }
+  void Loaded() override {
+    if (FailLoaded) throw EDatabaseError(u"Loaded failed");
+    TLoadingSet::Loaded();
+  }
+  static inline bool FailLoaded = false;
+
+private:
+  static inline TSameAddressSlot Slot;
+};
+
+REGISTER_CLASS(TSameAddressSet) {
+  Class.Property("Active", &TSameAddressSet::Active, &TSameAddressSet::SetActive, false);
+}
+
 class TLoadingRoot : public TComponent {
   VORENTA_CLASS(TLoadingRoot, TComponent)
 public:
@@ -86,6 +125,32 @@ TEST(DataSetLoading, ADatasetOpenedWhileTheFormLoadsFinishesLoadingFirstAndOnce)
       EXPECT_EQ(S->Active(), Open);
     }
   }
+}
+
+// A dataset whose Loaded failed while its user opened it leaves no trace in the list of those
+// loading ahead: the next form's dataset, made at the same address, still runs its Loaded
+// before its user reads it.
+TEST(DataSetLoading, ADatasetLoadedAfterAFailedOneAtItsAddressRunsItsLoadedFirst) {
+  RegisterClasses({TSameAddressSet::ClassInfo(), TLoadingUser::ClassInfo(), TLoadingRoot::ClassInfo()});
+  const String Form = u"object DM: TLoadingRoot\n  object USER: TLoadingUser\n    DataSet = SET\n  end\n"
+                      u"  object SET: TSameAddressSet\n    Active = True\n  end\nend\n";
+  const void* Failed = nullptr;
+  {
+    TSameAddressSet::FailLoaded = true;
+    TLoadingRoot Root(nullptr);
+    EXPECT_THROW(TextToComponent(Form, &Root), EDatabaseError);
+    Failed = Root.FindComponent(u"SET");
+    TSameAddressSet::FailLoaded = false;
+  }
+  TLoadingRoot Root(nullptr);
+  TextToComponent(Form, &Root);
+  auto* S = dynamic_cast<TSameAddressSet*>(Root.FindComponent(u"SET"));
+  auto* U = dynamic_cast<TLoadingUser*>(Root.FindComponent(u"USER"));
+  ASSERT_TRUE(S && U);
+  ASSERT_EQ(static_cast<const void*>(S), Failed);
+  EXPECT_EQ(U->LoadedCallsSeen, 1);
+  EXPECT_EQ(S->LoadedCalls, 1);
+  EXPECT_TRUE(S->Active());
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+// DataSetLinks.cpp - TDataSet: the graph of links between datasets (master source, lookup
+// fields, a descendant's own sources) and the check that refuses a link closing a circle.
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+
+// Visits this dataset and every one it reads from, each once, until Stop answers true.
+bool TDataSet::ReachesAny(const std::function<bool(const TDataSet*)>& Stop) const {
+  std::vector<const TDataSet*> Seen{this};
+  std::vector<const TDataSet*> Pending{this};
+  std::vector<TDataSet*> Sources;
+  while (!Pending.empty()) {
+    const TDataSet* Set = Pending.back();
+    Pending.pop_back();
+    if (Stop(Set)) return true;
+    Sources.clear();
+    Set->GetReadSources(Sources);
+    for (TDataSet* Source : Sources)
+      if (std::find(Seen.begin(), Seen.end(), Source) == Seen.end()) {
+        Seen.push_back(Source);
+        Pending.push_back(Source);
+      }
+  }
+  return false;
+}
+
+bool TDataSet::DependsOn(const TDataSet* Target) const {
+  return Target && ReachesAny([Target](const TDataSet* Set) { return Set == Target; });
+}
+
+bool TDataSet::DependsOn(const TDataSource* Source) const {
+  return Source && ReachesAny([Source](const TDataSet* Set) { return Set->GetDataSource() == Source; });
+}
+
+void TDataSet::CheckCircularLink(const TDataSet* Target) const {
+  if (Target && Target->DependsOn(this)) DatabaseError(DBText::CircularDataLink, this);
+}
