@@ -206,7 +206,6 @@ void TADOQuery::SQLChanged() {
 }
 
 void TADOQuery::SetDataSource(TDataSource* Value) {
-  if (Value) CheckCircularLink(Value->DataSet());
   if (!FMasterLink) FMasterLink = std::make_unique<TADOMasterLink>(this);
   FImpl->HasMasterValues = false;
   FMasterLink->SetDataSource(Value);

@@ -511,6 +511,24 @@ TEST_F(ADODB, DetailRunsAgainOnlyWhenTheMasterValuesChange) {
   EXPECT_EQ(Detail->FieldByName(u"AM")->AsFloat(), 99.5);
 }
 
+// Queries masters of each other: the source given its query last would close the circle and
+// is refused, as is a query made its own master; the links stay as they were and both open.
+TEST_F(ADODB, MastersClosingACircleAreRefused) {
+  auto First = Query(u"SELECT * FROM DS_COLOR ORDER BY ID");
+  auto Second = Query(u"SELECT * FROM DS_COLOR_REC WHERE COLOR_ID=:ID ORDER BY RID");
+  TDataSource OfFirst(nullptr), OfSecond(nullptr);
+  OfFirst.SetDataSet(First.get());
+  First->SetDataSource(&OfSecond);
+  Second->SetDataSource(&OfFirst);
+  EXPECT_THROW(OfSecond.SetDataSet(Second.get()), EDatabaseError);
+  EXPECT_EQ(OfSecond.DataSet(), nullptr);
+  EXPECT_THROW(First->SetDataSource(&OfFirst), EDatabaseError);
+  EXPECT_EQ(First->DataSource(), &OfSecond);
+  First->Open();
+  Second->Open();
+  EXPECT_EQ(Second->RecordCount(), 2);
+}
+
 // A detail that fails for one master (a recipe dividing by a zero share) shows no rows for it,
 // not those of the master before, and reads again on the next move there.
 TEST_F(ADODB, DetailFailingForAMasterKeepsNoRowsOfTheOneBefore) {
