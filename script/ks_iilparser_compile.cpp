@@ -552,6 +552,7 @@ public:
       if (auto* PI = dynamic_cast<TksParamItem*>(V.get())) PI->SetDefValue(Init);
     }
     V->SetValue(Init);
+    V->SetDeclared(true);
     V->SetRefItem(Helper);
     V->SetSourcePos(EntryPos);
     V->SetSourceUnit(P.FUnitName);
@@ -707,6 +708,7 @@ public:
   TksCustomVariable* DeclareVariable(const String& Name) {
     if (P.FNeedDeclareVars) FailName(SIdUndeclared, Name);
     auto* V = new TksVariable(Name, fvtVariant, String());
+    V->SetDeclared(true);
     P.FProgram->Add(Name, V);
     return V;
   }

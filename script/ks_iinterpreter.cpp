@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <new>
 #include <unordered_set>
 #include <utility>
 
@@ -38,6 +39,8 @@ void RegisterRTTIModule(TksRTTIModuleFactory Factory) {
 }
 
 namespace {
+// A clean-up that looked at this many objects gives back the room of the tables it emptied.
+constexpr size_t kManyMadeObjects = 4096;
 // Every script alive: a script's clean-up leaves what another one's variables hold.
 std::unordered_set<const TksScript*>& LiveScripts() {
   static std::unordered_set<const TksScript*> Set;
@@ -48,6 +51,23 @@ std::unordered_set<const TksScript*>& LiveScripts() {
 TksScript::TksScript(TksScript* AParent)
     : FParent(AParent), FStatement(std::make_unique<TksStatement>(this, String(), String())) {
   LiveScripts().insert(this);
+}
+
+// A script in use goes when the use ends; a free asked for while it waits, or while it is
+// being freed, is that free.
+void TksScript::operator delete(TksScript* Self, std::destroying_delete_t) {
+  if (Self->FUses > 0) {
+    Self->FFreeAsked = true;
+    return;
+  }
+  if (!StartFree(Self)) return;
+  void* Block = dynamic_cast<void*>(Self);
+  Self->~TksScript();
+  ::operator delete(Block);
+}
+
+TksScript::TUse::~TUse() {
+  if (--FScript->FUses == 0 && FScript->FFreeAsked) delete FScript;
 }
 
 TksScript::~TksScript() {
@@ -156,7 +176,8 @@ void TksScript::KeepMadeObject(TObject* Obj) {
   TksScript* Root = this;
   while (Root->FParent) Root = Root->FParent;
   std::vector<TMadeObject>& Made = Root->FMadeObjects;
-  if (Made.size() >= Root->FMadeObjectsTrimAt) {
+  // Not while the clean-up walks the list (an object it frees may make another).
+  if (Made.size() >= Root->FMadeObjectsTrimAt && !Root->FFreeingMade) {
     // A script that makes and frees objects in a loop keeps the list short.
     std::erase_if(Made, [](const TMadeObject& M) { return !DefaultHandleRegistry().Find(M.Handle); });
     Root->FMadeObjectsTrimAt = std::max<size_t>(64, 2 * Made.size());
@@ -164,40 +185,82 @@ void TksScript::KeepMadeObject(TObject* Obj) {
   Made.push_back({ksObjectToVariant(Obj).AsHandle(), FRunsBegun});
 }
 
-std::unordered_set<std::uint64_t> TksScript::HeldByOtherScripts() const {
-  std::unordered_set<std::uint64_t> Held;
-  auto Collect = [&Held](const Variant& V, auto& Self) -> void {
-    if (V.IsHandle()) Held.insert(static_cast<std::uint64_t>(V.AsHandle()));
-    else if (V.IsArray())
-      for (int i = V.ArrayLowBound(), Hi = V.ArrayHighBound(); i <= Hi; ++i) Self(V[i], Self);
+bool TksScript::FindHeldByOtherScripts(const std::function<bool(std::uint64_t)>& Found) const {
+  auto Walk = [&Found](const Variant& V, auto& Self) -> bool {
+    if (V.IsHandle()) return Found(static_cast<std::uint64_t>(V.AsHandle()));
+    if (V.IsArray())
+      for (int i = V.ArrayLowBound(), Hi = V.ArrayHighBound(); i <= Hi; ++i)
+        if (Self(V[i], Self)) return true;
+    return false;
   };
   // The main programs' variables: the scopes under one (its routines', its expressions') are
   // its own, and a parent they name may be gone.
   for (const TksScript* S : LiveScripts())
     if (S != this && !S->FParent)
-      for (const auto& Entry : S->FItems) Collect(*Entry.second->PValue(), Collect);
-  return Held;
+      for (const auto& Entry : S->FItems)
+        if (Walk(*Entry.second->PValue(), Walk)) return true;
+  return false;
 }
 
 void TksScript::FreeMadeObjects(std::uint64_t Run) {
-  // The newest first: a later object may hold an earlier one, never the other way round.
-  std::vector<TMadeObject> Made;
-  for (const TMadeObject& M : FMadeObjects)
-    if (M.Run >= Run) Made.push_back(M);
-  // The list keeps its room: putting entries back below takes no memory.
-  std::erase_if(FMadeObjects, [Run](const TMadeObject& M) { return M.Run >= Run; });
-  if (Made.empty()) return;
-  size_t Left = Made.size();
+  // A free below ran a run of this script that failed in turn: this walk frees what it made.
+  if (FFreeingMade) return;
+  FFreeingMade = true;
+  struct TDone {
+    bool& Flag;
+    ~TDone() { Flag = false; }
+  } const Done{FFreeingMade};
+  // What the other scripts hold, gathered once; without the memory for that, looked for
+  // object by object.
+  std::unordered_set<std::uint64_t> Held;
+  bool Gathered = true;
   try {
-    const std::unordered_set<std::uint64_t> Elsewhere = HeldByOtherScripts();
-    for (; Left > 0; --Left)
-      if (auto* Obj = static_cast<TObject*>(DefaultHandleRegistry().Find(Made[Left - 1].Handle)))
+    FindHeldByOtherScripts([&Held](std::uint64_t H) { return (Held.insert(H), false); });
+  } catch (const std::bad_alloc&) {
+    Gathered = false;
+  }
+  const TksHeldElsewhere Elsewhere = [&](std::uint64_t H) {
+    return Gathered ? Held.count(H) != 0
+                    : FindHeldByOtherScripts([H](std::uint64_t Other) { return Other == H; });
+  };
+  // In place and newest first (a later object may hold an earlier one), so that the walk
+  // takes no memory for what it frees: a run that used memory up has none left. An object a
+  // destructor makes meanwhile goes after End and stays.
+  const size_t End = FMadeObjects.size();
+  for (size_t i = End; i-- > 0;) {
+    if (FMadeObjects[i].Run < Run) continue;
+    if (auto* Obj = static_cast<TObject*>(DefaultHandleRegistry().Find(FMadeObjects[i].Handle))) {
+      try {
         // Kept while it stays the host's, another script's or its owner's.
-        if (!ksFreeIfNeverLeft(Obj, Elsewhere)) FMadeObjects.push_back(Made[Left - 1]);
-  } catch (...) {
-    // Those not looked at yet stay the script's.
-    FMadeObjects.insert(FMadeObjects.end(), Made.begin(), Made.begin() + std::ptrdiff_t(Left));
-    throw;
+        if (!ksFreeIfNeverLeft(Obj, Elsewhere)) continue;
+      } catch (const std::bad_alloc&) {
+        // Not looked at for want of memory: it stays the script's, and the walk goes on, as
+        // the objects after it give memory back.
+        continue;
+      }
+    }
+    FMadeObjects[i].Handle = TObjectHandle::Nil;
+  }
+  std::erase_if(FMadeObjects, [](const TMadeObject& M) { return M.Handle == TObjectHandle::Nil; });
+}
+
+void TksScript::GiveBackValues() {
+  auto GiveBack = [](Variant& V, auto& Self) -> void {
+    if (V.IsString()) {
+      if (!V.StringRef().empty()) V = Variant(String());
+    } else if (V.IsArray()) {
+      V.UniqueArray();
+      for (int i = V.ArrayLowBound(), Hi = V.ArrayHighBound(); i <= Hi; ++i) Self(V[i], Self);
+    }
+  };
+  for (const auto& [Name, V] : FItems) {
+    if (auto* P = dynamic_cast<TksProcVariable*>(V)) P->Prog()->GiveBackValues();
+    if (!V->Declared()) continue;
+    if (auto* T = dynamic_cast<TksStringVariable*>(V)) {
+      if (!T->Text().empty()) T->SetStored(Variant(String()));
+    } else {
+      GiveBack(*V->PValue(), GiveBack);
+    }
   }
 }
 
@@ -212,7 +275,7 @@ TksScript::TRunMark::TRunMark(TksScript* S)
 TksScript::TRunMark::~TRunMark() {
   --FRoot->FRunsOpen;
   const bool Failed = (FFailed || std::uncaught_exceptions() > FFailing) && FRoot->FRunsOpen == 0;
-  if (FScript->FTerminated || Failed) FRoot->FreeMadeObjectsWithReserve(FRun);
+  if (FScript->FTerminated || Failed) FRoot->CleanUpAfterRun(FRun, Failed);
 }
 
 TksScript* TksScript::TRunMark::RootOf(TksScript* S) {
@@ -222,13 +285,35 @@ TksScript* TksScript::TRunMark::RootOf(TksScript* S) {
 
 // The run may have failed, or been stopped, for want of memory, and finding out what holds
 // each object takes some: the reserve makes room for that (the next outermost run takes it
-// again). Should even that fail, the objects not looked at stay the script's.
+// again). Should even that fail, the objects not looked at stay the script's. A clean-up of
+// many objects gives the room of the tables that listed them back too.
 void TksScript::FreeMadeObjectsWithReserve(std::uint64_t Run) noexcept {
   if (FMadeObjects.empty()) return;
   ksReleaseMemoryReserve();
+  const size_t Listed = FMadeObjects.size();
   try {
     FreeMadeObjects(Run);
+    if (Listed >= kManyMadeObjects && FMadeObjects.size() < Listed / 2) {
+      FMadeObjects.shrink_to_fit();
+      ksShrinkObjectTables();
+      ksGiveMemoryBack();
+    }
   } catch (...) {
+    // Only for want of memory: what was not freed stays the script's, as above.
+  }
+}
+
+void TksScript::CleanUpAfterRun(std::uint64_t Run, bool Failed) noexcept {
+  FreeMadeObjectsWithReserve(Run);
+  if (Failed) {
+    ksReleaseMemoryReserve();
+    try {
+      GiveBackValues();
+    } catch (...) {
+      // Only for want of memory: an array shared with another variable that could not be
+      // copied keeps its texts.
+    }
+    ksGiveMemoryBack();
   }
 }
 
@@ -513,6 +598,7 @@ String TksScript::JoinedLines() const {
 }
 
 bool TksScript::CompileTree(bool Save, std::string* Out) {
+  const TUse Use(this);  // a unit handler may free the script
   FErrorMsg.clear();
   TksILParser P(this);
   P.SelectLanguage(FSyntaxType);
@@ -531,6 +617,7 @@ bool TksScript::Compile() { return CompileTree(false, nullptr); }
 bool TksScript::GetILCode(std::string& Out) { return CompileTree(true, &Out); }
 
 bool TksScript::SetILCode(std::string_view In) {
+  const TUse Use(this);
   FErrorMsg.clear();
   TksILParser P(this);
   P.SelectLanguage(FSyntaxType);
@@ -559,6 +646,8 @@ bool TksScript::SetILCode(TStream* Stream) {
 }
 
 void TksScript::Execute() {
+  // First, so that a free the run's host calls or events asked for waits for Leave too.
+  const TUse Use(this);
   FExitCalled = FTerminated = FBreakCalled = FContinueCalled = false;
   FIsRunning = true;
   SetMainProg(true);
@@ -597,6 +686,7 @@ Variant TksScript::CallFunction2(TksProcVariable* Func, const Variant& Params) {
 
 Variant TksScript::CallRoutine(TksProcVariable* Func, const Variant& Params, Variant* Back) {
   if (!Func) return Variant::MakeNull();
+  const TUse Use(this);
   const TRunMark Run(this);
   // Called again while it runs (a host function it called calls it back): the running call's
   // parameters and locals wait aside until this one returns.
@@ -636,6 +726,7 @@ Variant TksScript::CallFunction1(const String& Name, Variant& Params) {
 }
 
 Variant TksScript::Evaluate(const String& Expression) {
+  const TUse Use(this);
   FEvaluteRiseError = false;
   Variant Result = Variant::MakeNull();
   TksScript* Context = FProgRunning ? FProgRunning : this;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <new>
 #include <ranges>
 #include <unordered_set>
 
@@ -50,12 +51,31 @@ void RegisterRTTIModule(TksRTTIModuleFactory Factory);
 // ---------------------------------------------------------------------------------------------
 // The script object
 
-class TksScript {
+// A script is in use while it runs (compiles, executes, runs a routine for the host or an
+// event, evaluates): a host that frees it meanwhile, from a host function the script called
+// or from one of the script's own events, has it freed as the last of those returns. Its own
+// count, not a use of the platform's (platform/classes/InUse.h): that would hold every free
+// an event of the run asks for until the whole run ends.
+class TksScript : public TObject {
 public:
   explicit TksScript(TksScript* AParent = nullptr);
-  virtual ~TksScript();
+  ~TksScript() override;
+  static void operator delete(TksScript* Self, std::destroying_delete_t);
+  static void operator delete(void* Block) noexcept { ::operator delete(Block); }
   TksScript(const TksScript&) = delete;
   TksScript& operator=(const TksScript&) = delete;
+
+  // While it lasts the script is in use: a free of it waits for the last one's end.
+  class TUse {
+  public:
+    explicit TUse(TksScript* S) : FScript(S) { ++S->FUses; }
+    ~TUse();
+    TUse(const TUse&) = delete;
+    TUse& operator=(const TUse&) = delete;
+
+  private:
+    TksScript* FScript;
+  };
 
   // --- Symbol table ---
   void Add(const String& Name, TksCustomVariable* Item);
@@ -171,7 +191,9 @@ public:
   // events, its expressions), and the runs inside it are not outermost then. When a run ends
   // stopped, or outermost and failed (an exception leaves it, or Fail was called), what was
   // made in it and never left the script goes before the run's caller goes on: a run that
-  // used memory up gives it back before anything tells of it.
+  // used memory up gives it back before anything tells of it. An outermost run that failed
+  // gives back the texts and arrays the script's variables hold too: its state is not one
+  // to go on from (a run that succeeded keeps them for the next one).
   class TRunMark {
   public:
     explicit TRunMark(TksScript* S);
@@ -272,15 +294,21 @@ private:
   void TerminateAll();
   void UnbindEvents();
   // Frees the objects made since the run numbered Run began that never left the script (0:
-  // all; ksFreeIfNeverLeft).
+  // all; ksFreeIfNeverLeft). It takes no memory for the objects it looks at, however many.
   void FreeMadeObjects(std::uint64_t Run);
-  // The handles the variables of the other main programs hold.
-  std::unordered_set<std::uint64_t> HeldByOtherScripts() const;
+  // Calls Found with each handle the variables of the other main programs hold, until it
+  // answers true; whether it did.
+  bool FindHeldByOtherScripts(const std::function<bool(std::uint64_t)>& Found) const;
+  // The texts the script's own variables hold (those of its routines too, and inside their
+  // arrays) are emptied: a failed run's are given back.
+  void GiveBackValues();
   // Numbers the runs of every script: an object made is tagged with the latest.
   static inline std::uint64_t FRunsBegun = 0;
   // FreeMadeObjects at the end of a stopped or failed run, and as the script goes: with the
   // memory reserve given back for its own lists (ks_imemoryreserve.h); nothing leaves it.
   void FreeMadeObjectsWithReserve(std::uint64_t Run) noexcept;
+  // After a run that was stopped or failed (Failed): its objects, and a failed run's values.
+  void CleanUpAfterRun(std::uint64_t Run, bool Failed) noexcept;
   // CallFunction2, handing the parameters' values back into Back (a Variant array) before a
   // re-entered routine's own locals are put back.
   Variant CallRoutine(TksProcVariable* Func, const Variant& Params, Variant* Back);
@@ -353,6 +381,9 @@ private:
   std::vector<TMadeObject> FMadeObjects;
   size_t FMadeObjectsTrimAt = 64;  // the list drops the freed objects once it is this long
   int FRunsOpen = 0;               // on the outermost script: its runs going on now
+  bool FFreeingMade = false;       // FreeMadeObjects runs: the list is not trimmed meanwhile
+  int FUses = 0;                   // TUse marks on it now
+  bool FFreeAsked = false;         // a free came while it was in use: the last TUse frees it
   bool FUseClassLateBinding = false;
   bool FEvaluteRiseError = false;
   unsigned FScopeGeneration = 0;

@@ -120,6 +120,7 @@ TksProcVariable::TksProcVariable(const String& AName, TksVarType ATyp, const Str
   if (AParent) FProgram->SetUseClassLateBinding(AParent->UseClassLateBinding());
   if (AIsFunc) {
     auto* R = new TksVariable(u"Result", ATyp, ATypeName);
+    R->SetDeclared(true);
     FProgram->Add(u"Result", R);
     FRefItem = R;
   }
@@ -309,9 +310,13 @@ Variant TksMethodHelper::CallHandler(TObject* Obj, TksClassRef Class, const Stri
   if (!FOnCall && FOnCallNew) {
     // The new-style handler reads its arguments from the helper: nothing to copy around.
     Variant R;
-    {
+    try {
       TOwnArguments Args(*this);
       R = ksHostCall([&] { return FOnCallNew(Obj, Class, Name, this); });
+    } catch (...) {
+      // A failed call lets go of them too: a run that used memory up gives its texts back.
+      ReleaseArguments();
+      throw;
     }
     ReleaseArguments();
     return R;
@@ -332,6 +337,8 @@ Variant TksMethodHelper::CallHandler(TObject* Obj, TksClassRef Class, const Stri
       R = ksHostCall([&] { return FOnCall(Obj, Class, Name, Array); });
     } catch (...) {
       --FCallDepth;
+      for (int i = 0; i < Count(); ++i) Array[i] = Variant::MakeNull();
+      ReleaseArguments();
       throw;
     }
     --FCallDepth;
@@ -340,8 +347,13 @@ Variant TksMethodHelper::CallHandler(TObject* Obj, TksClassRef Class, const Stri
       Array[i] = Variant::MakeNull();
     }
   } else if (FOnCallNew) {
-    TOwnArguments Args(*this);
-    R = ksHostCall([&] { return FOnCallNew(Obj, Class, Name, this); });
+    try {
+      TOwnArguments Args(*this);
+      R = ksHostCall([&] { return FOnCallNew(Obj, Class, Name, this); });
+    } catch (...) {
+      ReleaseArguments();
+      throw;
+    }
   }
   ReleaseArguments();
   return R;

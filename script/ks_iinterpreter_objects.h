@@ -106,6 +106,10 @@ public:
   bool IsMacro() const { return FIsMacro; }
   void SetIsMacro(bool Value) { FIsMacro = Value; }
   bool IsReadOnly() const { return FIsReadOnly; }
+  // A variable the program declares (its globals, a routine's locals, parameters and Result),
+  // not one the host registered: a failed run gives back the text it holds.
+  bool Declared() const { return FDeclared; }
+  void SetDeclared(bool Value) { FDeclared = Value; }
   void SetIsReadOnly(bool Value) { FIsReadOnly = Value; }
   const String& Name() const { return FName; }
   const String& UppercaseName() const { return FUppercaseName; }
@@ -150,6 +154,7 @@ protected:
   const void* FAddedBy = nullptr;
   bool FIsMacro = false;
   bool FIsReadOnly = false;
+  bool FDeclared = false;
   String FName;
   bool FNeedResult = true;
   TksCustomVariable* FRefItem = nullptr;

@@ -261,17 +261,36 @@ void GiveAll(const Variant& Value, std::uint64_t Receiver) {
   }
 }
 
+// The objects Stays asked about on its way. A short way takes no memory (a failed run's
+// clean-up may have none left); a long one goes on in a set.
+class TSeenObjects {
+public:
+  // False when H was seen before.
+  bool Insert(std::uint64_t H) {
+    if (std::find(FFirst, FFirst + FCount, H) != FFirst + FCount) return false;
+    if (FCount < std::size(FFirst)) {
+      FFirst[FCount++] = H;
+      return true;
+    }
+    return FMore.insert(H).second;
+  }
+
+private:
+  std::uint64_t FFirst[16];
+  size_t FCount = 0;
+  std::unordered_set<std::uint64_t> FMore;
+};
+
 // Whether Obj will still be there after the script's clean-up: it is not the script's, left
 // the script, is held by another script, or is held (owned, in a collection, parented, given
 // to) by something that stays. Seen: the objects asked about already (a cycle stays only
 // through a way out of it).
-bool Stays(TObject* Obj, const std::unordered_set<std::uint64_t>& HeldElsewhere,
-           std::unordered_set<std::uint64_t>& Seen) {
+bool Stays(TObject* Obj, const TksHeldElsewhere& HeldElsewhere, TSeenObjects& Seen) {
   if (!Obj) return false;
   const auto H = static_cast<std::uint64_t>(DefaultHandleRegistry().HandleOf(Obj));
   if (H == 0 || !ScriptCreated().count(H)) return true;
-  if (!Seen.insert(H).second) return false;
-  if (HandedOver().count(H) || HeldElsewhere.count(H)) return true;
+  if (!Seen.Insert(H)) return false;
+  if (HandedOver().count(H) || HeldElsewhere(H)) return true;
   if (auto* I = dynamic_cast<TCollectionItem*>(Obj); I && I->Collection()) return true;
   if (auto* C = dynamic_cast<TComponent*>(Obj); C && C->Owner() && Stays(C->Owner(), HeldElsewhere, Seen))
     return true;
@@ -283,6 +302,13 @@ bool Stays(TObject* Obj, const std::unordered_set<std::uint64_t>& HeldElsewhere,
       if (TObject* Receiver = Alive(static_cast<TObjectHandle>(R)); Receiver && Stays(Receiver, HeldElsewhere, Seen))
         return true;
   return false;
+}
+
+// A hash table whose room is far more than what it holds (a clean-up emptied it) gives the
+// room back.
+template <class Table>
+void ShrinkTable(Table& T) {
+  if (T.bucket_count() > 64 && T.bucket_count() > 8 * T.size()) T.rehash(0);
 }
 }  // namespace
 
@@ -297,6 +323,14 @@ void ksMarkScriptCreated(TObject* Obj, TksScript* Script) {
 }
 
 void ksKeepObject(TObject* Obj) { Kept().insert(HandleNumber(Obj)); }
+
+void ksShrinkObjectTables() {
+  ShrinkTable(ScriptCreated());
+  ShrinkTable(Kept());
+  ShrinkTable(HandedOver());
+  ShrinkTable(GivenTo());
+  DefaultHandleRegistry().Shrink();
+}
 
 void ksSetFreeHooks(const TksFreeHooks& Hooks) { FreeHooks() = Hooks; }
 
@@ -315,8 +349,8 @@ void ksFreeObject(TObject* Obj) {
   DeleteNow(Obj);
 }
 
-bool ksFreeIfNeverLeft(TObject* Obj, const std::unordered_set<std::uint64_t>& HeldElsewhere) {
-  std::unordered_set<std::uint64_t> Seen;
+bool ksFreeIfNeverLeft(TObject* Obj, const TksHeldElsewhere& HeldElsewhere) {
+  TSeenObjects Seen;
   if (Stays(Obj, HeldElsewhere, Seen)) return false;
   // Its owner goes with the script and frees it.
   if (auto* C = dynamic_cast<TComponent*>(Obj); C && C->Owner()) return false;
@@ -451,6 +485,10 @@ bool TksCustomEvent::CallHandler(std::vector<Variant>& Args) {
                 ? nullptr
                 : static_cast<TksProcVariable*>(DefaultHandleRegistry().Find(FProc));
   if (!P) return false;
+  // The script is in use for the call: a host that frees it meanwhile has it freed after it.
+  TksScript* Script = P->Prog();
+  while (Script->Parent()) Script = Script->Parent();
+  const TksScript::TUse ScriptUse(Script);
   const int N = std::min(static_cast<int>(Args.size()), P->Count());
   // Running already, for this event or another one it serves, or called by the script: its
   // parameters and locals belong to that run, and its var values are that run's answers, not

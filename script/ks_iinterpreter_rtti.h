@@ -6,6 +6,7 @@
 #include <any>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <unordered_set>
 #include <utility>
 
@@ -69,12 +70,18 @@ void ksMarkScriptCreated(TObject* Obj, TksScript* Script = nullptr);
 // to an object the host made has left the script; one given to another object the script
 // made leaves it when that object does.
 void ksHandOver(const Variant& Value, TObject* Receiver);
+// Whether another script's variable holds the object of a handle.
+using TksHeldElsewhere = std::function<bool(std::uint64_t Handle)>;
 // Frees Obj at the end of a script, or of a run that stopped or failed, when it never left the
 // script: false when it did, when something that stays holds it (an owner, a collection, a
-// parent, an object it was given to), when another script's variable holds it (its handle is
-// in HeldElsewhere), when its owner frees it, or when it is in use by the host. A busy object
-// is put off as ksFreeObject does.
-bool ksFreeIfNeverLeft(TObject* Obj, const std::unordered_set<std::uint64_t>& HeldElsewhere);
+// parent, an object it was given to), when another script's variable holds it
+// (HeldElsewhere says so), when its owner frees it, or when it is in use by the host. A busy
+// object is put off as ksFreeObject does. Asking takes no memory unless something holds Obj
+// through a long chain of objects.
+bool ksFreeIfNeverLeft(TObject* Obj, const TksHeldElsewhere& HeldElsewhere);
+// The tables of what scripts made and passed on, and the handle registry, give back the room
+// a clean-up of many objects left empty.
+void ksShrinkObjectTables();
 
 // The safety net of host calls: a standard exception (not one of the Exception classes) that
 // leaves a binding is raised again as a run-time error of the statement that made the call,

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <new>
 
+#include <malloc.h>
+
 namespace {
 
 // Enough for the clean-up's lists of what a run made, what other scripts hold and what it
@@ -25,3 +27,5 @@ void ksReleaseMemoryReserve() noexcept {
   delete[] Reserve();
   Reserve() = nullptr;
 }
+
+void ksGiveMemoryBack() noexcept { malloc_trim(0); }

@@ -10,3 +10,7 @@
 void ksTakeMemoryReserve() noexcept;
 // Gives the reserve back to the allocator.
 void ksReleaseMemoryReserve() noexcept;
+// Gives the memory freed since to the system where the allocator keeps it (the pages of
+// many small blocks freed at once), so that a program that used its memory up and freed it
+// has it back for its other work.
+void ksGiveMemoryBack() noexcept;

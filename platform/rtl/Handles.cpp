@@ -66,6 +66,14 @@ void THandleRegistry::Release(TObjectHandle Handle) {
   ForgetIfEmpty();
 }
 
+void THandleRegistry::Shrink() {
+  auto ShrinkMap = [](auto& Map) {
+    if (Map.bucket_count() > 64 && Map.bucket_count() > 8 * Map.size()) Map.rehash(0);
+  };
+  ShrinkMap(FEntries);
+  ShrinkMap(FByObject);
+}
+
 void THandleRegistry::ForgetIfEmpty() noexcept {
   if (FByObject.empty()) FFilter.fill(0);
 }

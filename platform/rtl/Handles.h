@@ -67,6 +67,9 @@ public:
   void* Find(TObjectHandle Handle) const noexcept;  // nullptr when unknown or released
   TObjectHandle HandleOf(const void* Object) const noexcept;  // Nil when not registered
   std::size_t Count() const noexcept { return FEntries.size(); }
+  // Gives back the room of the lookup tables when they hold far fewer handles than they
+  // have room for (after many objects went at once).
+  void Shrink();
 
   void SetTypeCompatibility(TTypeCompatibility Value) { FTypeCompatibility = std::move(Value); }
 

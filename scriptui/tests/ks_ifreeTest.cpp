@@ -486,3 +486,33 @@ TEST_F(FreeScript, UnderXAFormFreedWhileItsPopupMenuIsOpenGoesOnceTheItemIsChose
         if (QWidget* Open = static_cast<QWidget*>(xinput::ShownMenu())) Open->close();
       }
 }
+
+// The host frees the script from inside a control's event bound to a script routine, after
+// the run that bound it: the routine goes on to its end, and the script goes as it returns.
+TEST_F(FreeScript, TheHostFreeingTheScriptInItsEventHandlerWaitsForTheHandler) {
+  const char16_t* const Programs[] = {
+      u"procedure Work(Sender: TObject); begin Out('a'); Quit; Out('b') end;\r\nbegin HostButton.OnClick := 'Work' end.",
+      u"void Work(TObject Sender) { Out(\"a\"); Quit(); Out(\"b\"); }\r\n{ HostButton.OnClick = \"Work\"; }",
+      u"function Work(Sender) { Out(\"a\"); Quit(); Out(\"b\"); }\r\nHostButton.OnClick = \"Work\";",
+      u"Sub Work(Sender)\r\n  Out(\"a\")\r\n  Quit\r\n  Out(\"b\")\r\nEnd Sub\r\nHostButton.OnClick = \"Work\""};
+  for (int L = 0; L < 4; ++L) {
+    SCOPED_TRACE(StringToUtf8(kLanguages[L]));
+    auto Form = std::make_unique<TForm>(nullptr);
+    auto* Button = new TButton(Form.get());
+    Button->SetParent(Form.get());
+    Host = std::make_unique<TksTestHost>(kLanguages[L]);
+    auto Token = std::make_shared<int>(0);
+    const std::weak_ptr<int> ScriptAlive = Token;
+    Host->Script->AddObject(u"HostButton", Button);
+    Host->Script->AddMethod(u"procedure Quit", [this, Token](TObject*, TksClassRef, const String&, TksMethodHelper*) {
+      Host->Script.reset();
+      return Variant(0);
+    });
+    Token.reset();
+    ASSERT_EQ(Host->Run(Programs[L]), "");
+    Button->Click();
+    EXPECT_TRUE(ScriptAlive.expired());
+    EXPECT_EQ(StringToUtf8(Host->Output), "a b");
+    EXPECT_FALSE(Button->OnClick());  // the script unbound it as it went
+  }
+}
