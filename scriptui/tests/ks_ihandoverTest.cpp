@@ -5,17 +5,24 @@
 // only in its own variables goes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/Handles.h"
 #include "platform/rtl/Variants.h"
+#include "script/ks_ifastpaths.h"
 #include "script/ks_iinterpreter.h"
 #include "script/tests/ks_TestHost.h"
 #include "scriptui/ks_iformsrtti.h"
+#include "scriptui/tests/ks_HandOverPrograms.h"
 
 namespace {
 
@@ -157,4 +164,194 @@ TEST(ScriptHandOver, WhatARoutineGivesBackToTheHostIsTheHosts) {
   EXPECT_TRUE(Passed);
   delete Returned;
   delete Passed;
+}
+
+namespace {
+
+using handover::TRunEnd;
+using handover::TOp;
+using handover::TStep;
+
+// Routes an object takes to the host or to another script, each as steps; the objects that
+// must outlive the clean-up are marked S by variable, the others -.
+struct TRoute {
+  const char* Name;
+  std::vector<TOp> Ops;
+  const char* Stays;
+};
+const TRoute kRoutes[] = {
+    {"a list the host was given holds it",
+     {{TStep::MakeList, 0}, {TStep::MakeList, 1}, {TStep::AddObject, 0, 1}, {TStep::Keep, 0}, {TStep::MakeList, 2}},
+     "SS-"},
+    {"put into a list after the list went to the host",
+     {{TStep::MakeList, 0}, {TStep::Keep, 0}, {TStep::MakeList, 1}, {TStep::AddObject, 0, 1}, {TStep::MakeList, 2}},
+     "SS-"},
+    {"a list in a list the host was given",
+     {{TStep::MakeList, 0}, {TStep::MakeList, 1}, {TStep::MakeList, 2}, {TStep::AddObject, 1, 2},
+      {TStep::AddObject, 0, 1}, {TStep::Keep, 0}, {TStep::MakeList, 3}},
+     "SSS-"},
+    {"a list in the host's list box",
+     {{TStep::MakeList, 0}, {TStep::MakeList, 1}, {TStep::AddObject, 0, 1}, {TStep::HostList, 0}, {TStep::MakeList, 2}},
+     "SS-"},
+    {"the owner of an edit on the host's form",
+     {{TStep::MakeEdit, 0}, {TStep::MakeEdit, 1, 0}, {TStep::Parent, 1}, {TStep::MakeList, 2}},
+     "SS-"},
+    {"owned by an edit on the host's form",
+     {{TStep::MakeEdit, 0}, {TStep::Parent, 0}, {TStep::MakeEdit, 1, 0}, {TStep::MakeList, 2}},
+     "SS-"},
+    {"an edit on the host's form with its event bound",
+     {{TStep::MakeEdit, 0}, {TStep::Bind, 0}, {TStep::Parent, 0}, {TStep::MakeList, 1}},
+     "S-"},
+    {"the other script's variable",
+     {{TStep::MakeList, 0}, {TStep::Share, 0}, {TStep::MakeList, 1}},
+     "S-"},
+    {"the first element of the other script's array",
+     {{TStep::MakeList, 0}, {TStep::Share, 0, 0, 3}, {TStep::MakeList, 1}},
+     "S-"},
+    {"the last element of the other script's array",
+     {{TStep::MakeList, 0}, {TStep::Share, 0, 2, 3}, {TStep::MakeList, 1}},
+     "S-"},
+    {"the last element of an array in the other script's array",
+     {{TStep::MakeList, 0}, {TStep::Share, 0, 1, 2, true}, {TStep::MakeList, 1}},
+     "S-"},
+    {"a list the other script holds",
+     {{TStep::MakeList, 0}, {TStep::MakeList, 1}, {TStep::AddObject, 0, 1}, {TStep::Share, 0, 1, 2}, {TStep::MakeList, 2}},
+     "SS-"},
+};
+
+// Runs the steps in language L to the end given, and checks which objects outlived the
+// clean-up against Expected (by variable, S or -); false when the run went otherwise.
+::testing::AssertionResult RunRoute(const std::vector<TOp>& Ops, int L, TRunEnd End, const std::string& Expected) {
+  handover::THost Host(L, End);
+  const std::string Out = Host.Script->Run(handover::ProgramText(Ops, L));
+  const std::string Told = End == TRunEnd::Failed        ? " raised Exception: failed"
+                           : End == TRunEnd::OutOfMemory ? " raised EOutOfMemory: Out of memory"
+                                                      : "";
+  if (Out != Told) return ::testing::AssertionFailure() << "the run gave [" << Out << "]";
+  const int Count = static_cast<int>(Expected.size());
+  const std::vector<TObjectHandle> Objects = handover::Handles(Host.Script->Script.get(), Count);
+  if (End == TRunEnd::Goes) Host.Script.reset();
+  std::string Outlived;
+  for (int I = 0; I < Count; ++I) Outlived += Objects[I] == TObjectHandle::Nil ? '.' : handover::Alive(Objects[I]) ? 'S' : '-';
+  // An edit whose event was bound takes a change of its text after the script went.
+  for (const TOp& O : Ops)
+    if (O.Step == TStep::Bind && handover::Alive(Objects[O.A]))
+      static_cast<TEdit*>(DefaultHandleRegistry().Find(Objects[O.A]))->SetText(u"changed");
+  Host.FreeAll(Objects);
+  if (Outlived != Expected)
+    return ::testing::AssertionFailure() << "outlived " << Outlived << ", expected " << Expected << "\n"
+                                         << StringToUtf8(handover::ProgramText(Ops, L));
+  return ::testing::AssertionSuccess();
+}
+
+std::string Marks(const std::vector<bool>& Stays) {
+  std::string S;
+  for (bool B : Stays) S += B ? 'S' : '-';
+  return S;
+}
+
+}  // namespace
+
+// Each route with the run ending by each way, in the four languages, with the fast paths on
+// and off; Finish comes last, so a run that stops or fails has passed everything on.
+TEST(ScriptHandOver, EveryRouteToTheHostOrAnotherScriptOutlivesTheCleanUp) {
+  InitControls();
+  ksRegisterUIModules();
+  const unsigned Was = ksFastPathSet;
+  for (const unsigned Fast : {unsigned(kfpAll), 0u}) {
+    ksSetFastPaths(Fast);
+    for (const TRoute& R : kRoutes) {
+      std::vector<TOp> Ops = R.Ops;
+      Ops.push_back({TStep::Finish});
+      // The table and the generator's account of what stays agree.
+      ASSERT_EQ(Marks(handover::StaysAfter(Ops, true, static_cast<int>(strlen(R.Stays)))), R.Stays) << R.Name;
+      for (int L = 0; L < 4; ++L)
+        for (TRunEnd End : {TRunEnd::Goes, TRunEnd::Stopped, TRunEnd::Failed, TRunEnd::OutOfMemory})
+          EXPECT_TRUE(RunRoute(Ops, L, End, R.Stays))
+              << R.Name << ", " << StringToUtf8(handover::kLanguages[L]) << ", end " << int(End)
+              << (Fast ? ", fast" : ", general");
+    }
+  }
+  ksSetFastPaths(Was);
+}
+
+// Random programs: objects made (lists, edits with or without an owner among the edits), put
+// into lists, given to the host, parented on its form, shared with the other script (alone, in
+// an array at any place, nested), edits' events bound, and the run stopped, failed, out of
+// memory or gone at a random step. Whatever the host or the other script holds outlives the
+// clean-up, nothing the run kept to itself survives it, nothing crashes. The seed is printed;
+// VORENTA_HANDOVER_SEED sets it and VORENTA_HANDOVER_CASES the number of programs.
+TEST(ScriptHandOver, GeneratedProgramsKeepWhatTheHostHoldsAndFreeTheRest) {
+  InitControls();
+  ksRegisterUIModules();
+  const char* SeedText = std::getenv("VORENTA_HANDOVER_SEED");
+  const char* CasesText = std::getenv("VORENTA_HANDOVER_CASES");
+  const unsigned Seed = SeedText ? unsigned(std::strtoul(SeedText, nullptr, 10)) : std::random_device()();
+  const int Cases = CasesText ? std::atoi(CasesText) : 1500;
+  std::printf("hand-over generator: seed %u, %d programs\n", Seed, Cases);
+  std::fflush(stdout);
+  std::mt19937 Rng(Seed);
+  auto Pick = [&Rng](int N) { return static_cast<int>(Rng() % unsigned(N)); };
+  const unsigned Was = ksFastPathSet;
+  for (int Case = 0; Case < Cases; ++Case) {
+    const int L = Pick(4);
+    const auto End = static_cast<TRunEnd>(Pick(4));
+    ksSetFastPaths(Pick(2) ? unsigned(kfpAll) : 0u);
+    const int Count = 1 + Pick(7);
+    std::vector<char> Kind;
+    std::vector<TOp> Ops;
+    while (static_cast<int>(Kind.size()) < Count || Pick(3)) {
+      const int Made = static_cast<int>(Kind.size());
+      if (Made < Count && (Made == 0 || Pick(3) == 0)) {
+        std::vector<int> Edits;
+        for (int I = 0; I < Made; ++I)
+          if (Kind[I] == 'E') Edits.push_back(I);
+        if (Pick(2)) {
+          Ops.push_back({TStep::MakeList, Made});
+          Kind.push_back('L');
+        } else {
+          Ops.push_back({TStep::MakeEdit, Made, Edits.empty() || Pick(2) ? -1 : Edits[Pick(int(Edits.size()))]});
+          Kind.push_back('E');
+        }
+        continue;
+      }
+      if (Made == 0) continue;
+      const int A = Pick(Made), B = Pick(Made);
+      switch (Pick(7)) {
+        case 0:
+          if (Kind[A] == 'L' && A != B) Ops.push_back({TStep::AddObject, A, B});
+          break;
+        case 1: Ops.push_back({TStep::Keep, A}); break;
+        case 2: Ops.push_back({TStep::HostList, A}); break;
+        case 3:
+          if (Kind[A] == 'E') Ops.push_back({TStep::Parent, A});
+          break;
+        case 4: {
+          const int Len = Pick(4);
+          Ops.push_back({TStep::Share, A, Len ? Pick(Len) : 0, Len, Len > 0 && Pick(2) == 0});
+          break;
+        }
+        case 5:
+          if (Kind[A] == 'E') Ops.push_back({TStep::Bind, A});
+          break;
+        default: break;
+      }
+      if (Made == Count && static_cast<int>(Ops.size()) > 4 * Count + 8) break;
+    }
+    Ops.insert(Ops.begin() + Pick(static_cast<int>(Ops.size()) + 1), TOp{TStep::Finish});
+    // Only the objects made before the run ended are looked at.
+    std::string Expected = Marks(handover::StaysAfter(Ops, End != TRunEnd::Goes, Count));
+    bool Ended = false;
+    for (const TOp& O : Ops) {
+      if (O.Step == TStep::Finish && End != TRunEnd::Goes) Ended = true;
+      if (Ended && (O.Step == TStep::MakeList || O.Step == TStep::MakeEdit)) Expected[O.A] = '.';
+    }
+    const ::testing::AssertionResult R = RunRoute(Ops, L, End, Expected);
+    if (!R) {
+      ADD_FAILURE() << "seed " << Seed << ", program " << Case << ", "
+                    << StringToUtf8(handover::kLanguages[L]) << ", end " << int(End) << ": " << R.message();
+      break;
+    }
+  }
+  ksSetFastPaths(Was);
 }
