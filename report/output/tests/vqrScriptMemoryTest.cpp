@@ -4,8 +4,10 @@
 // case in a child process, whose limit goes with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
@@ -50,6 +52,17 @@ const THogLanguage kLanguages[] = {
      u"Function Hog(x)\r\n  Dim l\r\n  l = TStringList.Create\r\n  While True\r\n    l.Add(\"{X}\")\r\n  Wend\r\n"
      u"  Return 0\r\nEnd Function\r\n{RUN}",
      u"Hog(0)\r\n"},
+};
+
+// Programs that make one small object a step and drop it at once, until memory runs out; each
+// with a program that does nothing (in place of Call).
+const THogLanguage kObjectHogs[] = {
+    {"Pascal", u"PascalScript",
+     u"var m: TStringList;\r\nbegin\r\n  while True do begin m := TStringList.Create; m.Add('x') end\r\nend.",
+     u"begin end."},
+    {"D++", u"D++Ividaz", u"TStringList m;\r\n{ while (true) { m = TStringList.Create(); m.Add(\"x\"); } }", u"{ }"},
+    {"JScript", u"JScript", u"var m;\r\nwhile (true) { m = TStringList.Create(); m.Add(\"x\"); }", u""},
+    {"Basic", u"BasicScript", u"Dim m\r\nWhile True\r\n  m = TStringList.Create\r\n  m.Add(\"x\")\r\nWend", u""},
 };
 
 // Where the report runs Hog: every way a report's run runs script code.
@@ -120,6 +133,44 @@ std::unique_ptr<TvqrReport> HogReport(const THogLanguage& L, TScriptPlace Place)
   std::_Exit(Ok ? 0 : 1);
 }
 
+// The process's resident memory, in bytes.
+size_t ResidentBytes() {
+  std::ifstream Status("/proc/self/status");
+  for (std::string Line; std::getline(Status, Line);)
+    if (Line.rfind("VmRSS:", 0) == 0) return std::stoul(Line.substr(6)) * 1024;
+  return 0;
+}
+
+// The report of Hog's program with the program L instead, run once with a program that does
+// nothing (the language and the classes are known from then on), then twice under the limit;
+// exits 0 when each of the two ended in one box telling the lack of memory and left the
+// resident memory within a tenth of what it was before them, 1 otherwise.
+[[noreturn]] void RunObjectHogUnderTheLimit(const THogLanguage& L) {
+  if (!LimitAddressSpace(kRoom)) std::_Exit(2);
+  std::vector<std::string> Boxes;
+  SetErrorBoxHandler([&](const String&, const String& Text) { Boxes.push_back(StringToUtf8(Text)); });
+  auto Report = HogReport(kLanguages[0], TScriptPlace::Program);
+  Report->SetScriptLanguage(L.Language);
+  Report->ScriptText()->SetText(L.Call);
+  bool Built = !Report->PrepareReport(true);
+  Report->ScriptText()->SetText(L.Script);
+  const size_t Before = ResidentBytes();
+  size_t Most = 0;
+  for (int Run = 0; Run < 2; ++Run) {
+    Built = Built || Report->PrepareReport(true);
+    Most = std::max(Most, ResidentBytes());
+  }
+  Report.reset();
+  SetErrorBoxHandler(nullptr);
+  const std::string Told = "Были обнаружены следующие ошибки:\r\nНедостаточно памяти\r\n";
+  const bool Ok = !Built && Most <= Before + Before / 10 && Boxes == std::vector<std::string>{Told, Told};
+  if (!Ok)
+    std::fprintf(stderr, "built %d, resident %zu KB before, %zu KB after, %zu boxes\n", Built, Before >> 10,
+                 Most >> 10, Boxes.size());
+  std::fflush(stderr);
+  std::_Exit(Ok ? 0 : 1);
+}
+
 class ReportScriptMemory : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -143,4 +194,16 @@ TEST_F(ReportScriptMemory, AScriptThatUsesMemoryUpEndsItsRunInOneBoxAndTheReport
       SCOPED_TRACE(std::string(L.Name) + ", " + P.Name);
       EXPECT_EXIT(RunUnderTheLimit(L, P.Place), ::testing::ExitedWithCode(0), "");
     }
+}
+
+// One small object a step, each dropped at once: a failed run frees every one of them, however
+// many, and the memory they took is the process's again after the box.
+TEST_F(ReportScriptMemory, AScriptThatMakesObjectsUntilMemoryRunsOutGivesThemAllBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's new ends the process when memory runs out";
+#endif
+  for (const THogLanguage& L : kObjectHogs) {
+    SCOPED_TRACE(L.Name);
+    EXPECT_EXIT(RunObjectHogUnderTheLimit(L), ::testing::ExitedWithCode(0), "");
+  }
 }
