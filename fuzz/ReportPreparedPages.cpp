@@ -1,7 +1,8 @@
 // ReportPreparedPages.cpp - fuzz target: a prepared-report file (.vt3) loaded into a page store
 // that already holds a small report. A file that is refused must leave that report exactly as
-// it was; a file that is taken has every page measured, drawn as the screen draws it (which
-// never raises), rebuilt, the outline walked, and the store saved again.
+// it was; a file that is taken is taken whole: every page rebuilds (a file holding a page
+// that cannot is refused), and each is measured and drawn as the screen draws it (which never
+// raises), the outline walked, and the store saved again.
 #include "fuzz/FuzzTarget.h"
 
 #include <cstdlib>
@@ -60,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     // Refused: the report shown before stays as it was.
     if (Saved(Store) != Before) std::abort();
     return 0;
+  }
+  try {
+    for (int I = 0; I < Store.Count() && I < 50; ++I) Store.Page(I);
+  } catch (const Exception&) {
+    std::abort();  // a page of a file taken that cannot be shown
   }
   return FuzzRun([&] {
     for (int I = 0; I < Store.Count() && I < 50; ++I) {

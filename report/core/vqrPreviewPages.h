@@ -195,7 +195,17 @@ private:
   // Loading a file: read into a fresh store, checked, then taken over.
   void ReadFile(TStream* Stream, bool AllowPartialLoading);
   TvqrXMLItem* ExistingChild(const String& Name) const;
+  // The file's structure (vqrPreviewPagesCheck.cpp): its parts, before anything is read from
+  // them; its pages, once the source pages and the dictionary they name are read.
+  void CheckParts() const;
   void CheckPageItems() const;
+  void CheckObjectItems(TvqrXMLItem* Item, int PageNo, int Depth) const;
+  // A page item holding a whole page: named after a page class.
+  static bool IsPageElement(const String& ItemName);
+  // The source page a page item names ("page" and its decimal number), or -1.
+  static int SourcePageIndex(const String& ItemName);
+  // Object items nest like the objects; deeper nesting than this is not a prepared page.
+  static constexpr int MaxObjectDepth = 64;
   void ReadReportProperties();
   void LoadCachedPicture(TvqrPictureView* Picture);
   void NavigateTo(int PageNo, int Top);

@@ -2,10 +2,11 @@
 // its source page and object items, the page cache, editing finished pages, and the
 // prepared-report file (.vt3).
 //
-// A .vt3 file is outside input: every name and number in it is checked before it is used.
-// A bad one raises an Exception ("Invalid file format", the conversion error, or a page
-// naming a source page the file lacks) and leaves the store as it was. A page whose objects
-// turn out unreadable only when it is rebuilt raises from Page; the screen draws it empty.
+// A .vt3 file is outside input: every name and number in it is checked before it is used
+// (its structure in vqrPreviewPagesCheck.cpp). A bad one raises an Exception ("Invalid file
+// format", the conversion error, or what is wrong in the user's language) and leaves the
+// store as it was. A page that still cannot be rebuilt (one edited in the store, or left in
+// a partly loaded stream) raises from Page; the screen draws it empty.
 #include "report/core/vqrPreviewPages.h"
 
 #include "platform/classes/TypeRegistry.h"
@@ -19,24 +20,12 @@
 
 namespace {
 
-// Object items nest like the objects; deeper nesting than this is not a prepared page.
-constexpr int MaxObjectDepth = 64;
-
-bool StartsText(const String& Prefix, const String& S) {
-  return S.size() >= Prefix.size() && SameText(S.substr(0, Prefix.size()), Prefix);
-}
-
 [[noreturn]] void InvalidFile() { throw TvqrInvalidXMLException(u"Invalid file format"); }
 
 TvqrReportPage* NewPageOfClass(const String& ClassName) {
   if (TClass Class = GetClass(ClassName); Class && Class->InheritsFrom(TvqrReportPage::ClassInfo()))
     if (auto* Page = vqrAs<TvqrReportPage>(Class->CreateComponent(nullptr))) return Page;
   return new TvqrReportPage(nullptr);
-}
-
-bool IsPageElement(const String& Name) {
-  TClass Class = GetClass(Name);
-  return Class && Class->InheritsFrom(TvqrReportPage::ClassInfo());
 }
 
 }  // namespace
@@ -105,8 +94,7 @@ TvqrReportPage* TvqrPreviewPages::RebuildPage(TvqrXMLItem* Item) {
     Serializer.SetOwner(Page.get());
     Serializer.ReadRootComponent(Page.get(), Item);
   } else {
-    if (Item->Name().size() < 5 || !StartsText(u"page", Item->Name())) InvalidFile();
-    int Index = StrToInt(Item->Name().substr(4, 5));
+    const int Index = SourcePageIndex(Item->Name());
     if (Index < 0 || Index >= static_cast<int>(FSourcePages.size())) InvalidFile();
     TvqrReportPage* Source = FSourcePages[static_cast<size_t>(Index)].get();
     Page.reset(NewPageOfClass(Source->ClassName()));
@@ -153,10 +141,9 @@ TPoint TvqrPreviewPages::PageSize(int Index) {
   TvqrReportPage* Source = nullptr;
   if (IsPageElement(Item->Name())) {
     Source = ShowablePage(Index);
-  } else if (Item->Name().size() > 4 && StartsText(u"page", Item->Name())) {
-    int SourceIndex = StrToIntDef(Item->Name().substr(4, 5), -1);
-    if (SourceIndex >= 0 && SourceIndex < static_cast<int>(FSourcePages.size()))
-      Source = FSourcePages[static_cast<size_t>(SourceIndex)].get();
+  } else if (const int SourceIndex = SourcePageIndex(Item->Name());
+             SourceIndex >= 0 && SourceIndex < static_cast<int>(FSourcePages.size())) {
+    Source = FSourcePages[static_cast<size_t>(SourceIndex)].get();
   }
   if (!Source) return {};
   return {static_cast<int>(Round(Source->Width())), static_cast<int>(Round(Source->Height()))};
@@ -296,8 +283,8 @@ void TvqrPreviewPages::LoadFromStream(TStream* Stream, bool AllowPartialLoading)
 
 void TvqrPreviewPages::ReadFile(TStream* Stream, bool AllowPartialLoading) {
   FXMLDoc->LoadFromStream(Stream, AllowPartialLoading);
-  TvqrXMLItem* Root = FXMLDoc->Root();
-  Root->SetName(u"preparedreport");
+  CheckParts();
+  FXMLDoc->Root()->SetName(u"preparedreport");
   TvqrXMLSerializer Serializer;
   Serializer.SetOldFormat(FXMLDoc->OldVersion());
   if (TvqrXMLItem* SourceItem = ExistingChild(u"sourcepages")) {
@@ -324,7 +311,8 @@ void TvqrPreviewPages::ReadFile(TStream* Stream, bool AllowPartialLoading) {
     if (PageIndex < 0 || PageIndex >= static_cast<int>(FSourcePages.size())) InvalidFile();
     TvqrComponent* Obj =
         FSourcePages[static_cast<size_t>(PageIndex)]->FindObject(SourceName.substr(Dot + 1, 255));
-    if (!Obj) InvalidFile();
+    // Each alias stands for an object printed on a page.
+    if (!vqrAs<TvqrReportComponent>(Obj)) InvalidFile();
     FDictionary->Add(Entry->Name(), SourceName, Obj);
   }
   if (TvqrXMLItem* Pictures = ExistingChild(u"picturecache")) FPictureCache->LoadFromXML(Pictures);
@@ -335,22 +323,6 @@ TvqrXMLItem* TvqrPreviewPages::ExistingChild(const String& Name) const {
   TvqrXMLItem* Root = FXMLDoc->Root();
   int At = Root->Find(Name);
   return At >= 0 ? Root->Items(At) : nullptr;
-}
-
-// Every page is a whole page element or names a source page the file holds; a page that
-// names none could never be shown.
-void TvqrPreviewPages::CheckPageItems() const {
-  TvqrXMLItem* Pages = ExistingChild(u"previewpages");
-  for (int I = 0; Pages && I < Pages->Count(); ++I) {
-    const String& Name = Pages->Items(I)->Name();
-    if (IsPageElement(Name)) continue;
-    const int Source = Name.size() > 4 && StartsText(u"page", Name)
-                           ? StrToIntDef(Name.substr(4, 5), -1)
-                           : -1;
-    if (Source < 0 || Source >= static_cast<int>(FSourcePages.size()))
-      throw TvqrInconsistentFileException(
-          Format(StringTable()->Get(u"clPageWithoutSource"), {I + 1, Name.substr(std::min<size_t>(4, Name.size()))}));
-  }
 }
 
 // Only the four report properties the file carries are read.

@@ -77,7 +77,7 @@ TEST(vqrFileReadErrors, EveryLoaderTellsTheFileOnceAndKeepsWhatItHeld) {
          Held = S.Count();
          return Said;
        }},
-      {"prepared pages", kHeader + "<preparedreport><previewpages/></preparedreport>",
+      {"prepared pages", kHeader + "<preparedreport><previewpages><TvqrReportPage/></previewpages></preparedreport>",
        [](const String& File, int& Held) {
          TvqrPreviewPages Store(nullptr);
          Store.PagesItem()->Add()->SetName(u"TvqrReportPage");

@@ -3,8 +3,16 @@
 #include "report/core/vqrPreviewPages.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <random>
 #include <vector>
 
 #include "platform/classes/Streams.h"
@@ -413,7 +421,7 @@ TEST_F(PreviewPagesTest, BadFilesRaiseAndLeaveNoDanglingEntries) {
       {"missing page", Replace("Page0.Memo4", "Page7.Memo4"), true},
       {"bad page number", Replace("Page0.Memo4", "PageX.Memo4"), true},
       {"page without source", Replace("<page0>", "<page5>"), true},
-      {"unknown class", Replace("<m4 ", "<TNoSuchClass "), false},
+      {"unknown class", Replace("<m4 ", "<TNoSuchClass "), true},
       {"bad hex", Replace("</preparedreport>", "<picturecache><item stream=\"ZZ\"/></picturecache></preparedreport>"), false},
   };
   for (const Case& C : Cases) {
@@ -529,21 +537,21 @@ TEST_F(PreviewPagesTest, AFileReadSetsTheReportPropertiesItCarries) {
   }
 }
 
-// A page whose objects cannot be rebuilt draws nothing and answers the mouse with nothing on
-// the screen's paths; asking for the page itself (printing, export) still raises.
+// A page whose objects cannot be rebuilt (a file refuses such a page, so the store's own item
+// is spoilt here) draws nothing and answers the mouse with nothing on the screen's paths;
+// asking for the page itself (printing, export) still raises.
 TEST_F(PreviewPagesTest, APageThatCannotBeRebuiltIsEmptyOnTheScreen) {
   Store.AddPage(T.Page.get());
   T.PrintRow(Store, 40, u"x");
   TMemoryStream Good;
   Store.SaveToStream(&Good);
-  std::string Text = StreamText(Good);
-  Text.replace(Text.find("<m4 "), 4, "<TNoSuchClass ");
-  TMemoryStream S;
-  S.WriteBuffer(Text.data(), static_cast<Int64>(Text.size()));
-  S.SetPosition(0);
+  Good.SetPosition(0);
   TvqrPreviewPages Loaded(nullptr);
-  Loaded.LoadFromStream(&S);
+  Loaded.LoadFromStream(&Good);
   ASSERT_EQ(Loaded.Count(), 1);
+  TvqrXMLItem* Band = Loaded.PagesItem()->Items(0)->Items(0);
+  Band->Items(0)->SetName(u"TNoSuchClass");
+  Loaded.ClearPageCache();
   TBitmap Bitmap;
   Bitmap.SetSize(200, 200);
   int Cursor = 0;
@@ -557,15 +565,13 @@ TEST_F(PreviewPagesTest, APageThatCannotBeRebuiltIsEmptyOnTheScreen) {
   Store.ModifyPage(0, Store.Page(0));
   TMemoryStream Whole;
   Store.SaveToStream(&Whole);
-  Text = StreamText(Whole);
-  const size_t Memo = Text.find("<TvqrMemoView", Text.find("<previewpages"));
-  ASSERT_NE(Memo, std::string::npos) << Text;
-  Text.replace(Memo, 13, "<TNoSuchClass");
-  TMemoryStream W;
-  W.WriteBuffer(Text.data(), static_cast<Int64>(Text.size()));
-  W.SetPosition(0);
+  Whole.SetPosition(0);
   TvqrPreviewPages Edited(nullptr);
-  Edited.LoadFromStream(&W);
+  Edited.LoadFromStream(&Whole);
+  TvqrXMLItem* Memo = Edited.PagesItem()->Items(0)->Items(0)->Items(0);
+  ASSERT_EQ(Memo->Name(), u"TvqrMemoView");
+  Memo->SetName(u"TNoSuchClass");
+  Edited.ClearPageCache();
   EXPECT_NO_THROW(Edited.DrawPage(0, Bitmap.Canvas(), 1, 1, 0, 0));
   EXPECT_NO_THROW(Edited.PageSize(0));
 }
@@ -601,6 +607,453 @@ TEST_F(PreviewPagesTest, OnlyWebAndMailLinksOpen) {
   NavPage = 0;
   Store.OpenViewURL(u"#unknown");
   EXPECT_EQ(NavPage, 0);
+}
+
+// --- Files of another kind and damaged names ------------------------------------------------
+
+std::string LoadedText(TvqrPreviewPages& Store) {
+  TMemoryStream Out;
+  Store.SaveToStream(&Out);
+  return StreamText(Out);
+}
+
+// What the preview tells for a file loaded into Into ("" when the file was taken).
+String ToldLoading(TvqrPreviewPages& Into, const std::string& Data, const String& File) {
+  TMemoryStream S;
+  if (!Data.empty()) S.WriteBuffer(Data.data(), static_cast<Int64>(Data.size()));
+  S.SetPosition(0);
+  try {
+    Into.LoadFromStream(&S);
+  } catch (const Exception& E) {
+    return FileReadErrorText(File, E);
+  }
+  return String();
+}
+
+// A store holding one page of its own, shown before each file is read.
+struct TShownStore {
+  explicit TShownStore(TvqrReport* Report = nullptr) : Store(Report) {
+    Other.Cell->SetText(u"показано");
+    Store.AddSourcePage(Other.Page.get());
+    Store.AddPageAction = apAdd;
+    Store.CurPage = -1;
+    Store.AddPage(Other.Page.get());
+    Store.AddObject(Other.Data);
+  }
+  TemplateFixture Other;
+  TvqrPreviewPages Store;
+};
+
+// Two pages on a source page, the second written whole (as an edited page is), an outline.
+std::string TwoPageFile(TvqrPreviewPages& Store, TemplateFixture& T) {
+  Store.AddPage(T.Page.get());
+  Store.AddObject(T.Header);
+  T.PrintRow(Store, 40, u"первая");
+  Store.AddPage(T.Page.get());
+  T.PrintRow(Store, 0, u"вторая");
+  Store.ModifyPage(1, Store.Page(1));
+  Store.Outline()->LevelRoot();
+  Store.Outline()->AddItem(u"Раздел", 5);
+  TMemoryStream S;
+  Store.SaveToStream(&S);
+  return StreamText(S);
+}
+
+// A well-formed file that is not a prepared report, or one whose names were damaged, is
+// refused with what is wrong and the page where it is; the pages shown stay as they were.
+TEST_F(PreviewPagesTest, AFileOfAnotherKindOrWithDamagedNamesIsRefused) {
+  const std::string Text = TwoPageFile(Store, T);
+  const std::string Header = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";
+  ASSERT_EQ(Text.compare(0, Header.size(), Header), 0) << Text;
+  const size_t Whole = Text.find("<TvqrReportPage", Text.find("<previewpages"));
+  const size_t Source = Text.find("<TvqrReportPage", Text.find("<sourcepages"));
+  ASSERT_NE(Whole, std::string::npos) << Text;
+  ASSERT_NE(Source, std::string::npos) << Text;
+  // Text with From replaced by To at the first place from At on.
+  auto Replace = [&Text](const std::string& From, const std::string& To, size_t At = 0) {
+    std::string S = Text;
+    const size_t P = S.find(From, At);
+    EXPECT_NE(P, std::string::npos) << From;
+    if (P != std::string::npos) S.replace(P, From.size(), To);
+    return S;
+  };
+  // The element Name starting at or after At named To, its end tag too.
+  auto Rename = [&Text](const std::string& Name, const std::string& To, size_t At = 0) {
+    std::string S = Text;
+    const size_t P = S.find("<" + Name, At), End = S.find("</" + Name + ">", P);
+    EXPECT_NE(End, std::string::npos) << Name;
+    if (End == std::string::npos) return S;
+    S.replace(End + 2, Name.size(), To);
+    S.replace(P + 1, Name.size(), To);
+    return S;
+  };
+  const std::string End = "</preparedreport>";
+  std::string Deep = "<page0>";
+  for (int I = 0; I < 66; ++I) Deep += "<m4>";
+  for (int I = 0; I < 66; ++I) Deep += "</m4>";
+  std::string EmptyPages = Text;
+  EmptyPages.erase(EmptyPages.find("<previewpages>") + 14,
+                   EmptyPages.find("</previewpages>") - EmptyPages.find("<previewpages>") - 14);
+  std::string NoPages = EmptyPages;
+  NoPages.erase(NoPages.find("<previewpages>"), 29);
+  const struct {
+    const char* Name;
+    std::string Data;
+    const char16_t* Told;
+  } Cases[] = {
+      {"cut after the header", Header, u"это не готовый отчёт"},
+      {"cut after the header and a line break", Header + "\n", u"это не готовый отчёт"},
+      {"an empty file", "", u"файл повреждён или обрезан"},
+      {"a picture", Header + "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"5\"/></svg>",
+       u"это не готовый отчёт"},
+      {"a report template", Header + "<TvqrReport Name=\"Report\"><TvqrReportPage Name=\"Page1\">"
+                            "<TvqrMemoView Name=\"Memo1\"/></TvqrReportPage></TvqrReport>",
+       u"это не готовый отчёт"},
+      {"an empty page list", EmptyPages, u"в файле нет ни одной страницы"},
+      {"no page list", NoPages, u"в файле нет ни одной страницы"},
+      {"a page item that lost a byte", Rename("page0", "pagf0"), u"страница 1 записана под неизвестным именем «pagf0»"},
+      {"a page numbered in hexadecimal", Rename("page0", "page$0"),
+       u"страница 1 записана под неизвестным именем «page$0»"},
+      {"a page without its source page", Rename("page0", "page5"),
+       u"страница 1 ссылается на исходную страницу «5», которой в файле нет"},
+      {"an unknown class on a page", Replace("<m4 ", "<zz77 "),
+       u"на странице 1 объект неизвестного класса «zz77»"},
+      {"a page as an object", Replace("<m4 ", "<TvqrReportPage "),
+       u"на странице 1 объект неизвестного класса «TvqrReportPage»"},
+      {"an unknown class on a page written whole", Replace("<TvqrMemoView ", "<zz77 ", Whole),
+       u"на странице 2 объект неизвестного класса «zz77»"},
+      {"a page inside a source page", Replace("<TvqrMemoView ", "<TvqrDMPPage ", Source),
+       u"на исходной странице 1 объект неизвестного класса «TvqrDMPPage»"},
+      {"an unknown class on a source page", Replace("<TvqrMemoView ", "<zz77 ", Source),
+       u"на исходной странице 1 объект неизвестного класса «zz77»"},
+      {"a source page of no page class", Rename("TvqrReportPage", "TvqrMemoView", Source),
+       u"исходная страница 1 записана под неизвестным именем «TvqrMemoView»"},
+      {"objects nested too deep", Replace("<page0>", Deep), u"на странице 1 объекты вложены глубже 64 уровней"},
+      {"an unknown part", Replace(End, "<zz77/>" + End), u"часть «zz77» неизвестна или повторяется"},
+      {"a part twice", Replace(End, "<outline/>" + End), u"часть «outline» неизвестна или повторяется"},
+      {"an outline entry renamed", Replace("<item text=\"Раздел\"", "<itex text=\"Раздел\""),
+       u"в части «outline» неизвестный элемент «itex»"},
+      {"a report element of another class", Replace(End, "<report><TvqrMemoView Name=\"R\"/></report>" + End),
+       u"в части «report» неизвестный элемент «TvqrMemoView»"},
+  };
+  TShownStore Shown;
+  const std::string Before = LoadedText(Shown.Store);
+  const String File = u"/tmp/заказ.vt3";
+  for (const auto& C : Cases) {
+    EXPECT_EQ(ToldLoading(Shown.Store, C.Data, File), u"Не удалось прочитать файл \"" + File + u"\": " + C.Told + u".")
+        << C.Name;
+    EXPECT_EQ(LoadedText(Shown.Store), Before) << C.Name;
+  }
+  // A page whose name differs from its writer's only in case is one.
+  EXPECT_EQ(ToldLoading(Shown.Store, Rename("page0", "PAGE0"), File), String());
+  EXPECT_EQ(Shown.Store.Count(), 2);
+}
+
+// A file read for a report keeps its pictures in files, and swaps the pages of a file read
+// in part out, in that report's temporary folder, as a run of the report does.
+TEST_F(PreviewPagesTest, AFileReadKeepsItsPicturesAndPagesInTheReportsTemporaryFolder) {
+  for (int I = 0; I < 4; ++I) {
+    Store.AddPage(T.Page.get());
+    T.PrintRow(Store, 40, u"строка " + IntToStr(I));
+  }
+  Store.PictureCache()->AddBytes("\x89PNG");
+  TMemoryStream File;
+  Store.SaveToStream(&File);
+  const std::string Dir = ::testing::TempDir() + "vqr-report-temp-" + std::to_string(::getpid());
+  std::filesystem::create_directories(Dir);
+  TvqrReport Report(nullptr);
+  Report.PreviewOptions()->SetPictureCacheInFile(true);
+  Report.PreviewOptions()->SetPagesInCache(1);
+  Report.EngineOptions()->SetUseFileCache(true);
+  Report.EngineOptions()->SetTempDir(Utf8ToString(Dir));
+  {
+    TvqrPreviewPages Whole(&Report), Partly(&Report);
+    File.SetPosition(0);
+    Whole.LoadFromStream(&File);
+    ASSERT_EQ(Whole.PictureCache()->FileNames().size(), 1u);
+    EXPECT_EQ(ExtractFileDir(Whole.PictureCache()->FileNames()[0]), Utf8ToString(Dir));
+    EXPECT_EQ(Whole.PictureCache()->PictureBytes(1), "\x89PNG");
+    // The fourth page, read from the file when it is asked for, leaves the cache of one page
+    // when the first is rebuilt.
+    auto* Kept = new TMemoryStream;
+    Kept->WriteBuffer(File.Memory(), File.Size());
+    Kept->SetPosition(0);
+    Partly.LoadFromStream(Kept, true);
+    Partly.Page(3);
+    Partly.Page(0);
+    ASSERT_FALSE(Partly.XMLDocument()->SwapFileName().empty());
+    EXPECT_EQ(ExtractFileDir(Partly.XMLDocument()->SwapFileName()), Utf8ToString(Dir));
+    EXPECT_EQ(Partly.Page(3)->AllObjects().size(), 2u);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(Dir));
+  std::filesystem::remove_all(Dir);
+}
+
+// --- Reading: a generator over damaged files ----------------------------------------------
+
+// The seed of a generator run: VORENTA_PREPARED_FILE_SEED, or one drawn and printed.
+unsigned GeneratorSeed() {
+  if (const char* Set = std::getenv("VORENTA_PREPARED_FILE_SEED")) return static_cast<unsigned>(std::stoul(Set));
+  return std::random_device{}();
+}
+
+int GeneratorCases(int Default) {
+  const char* Set = std::getenv("VORENTA_PREPARED_FILE_CASES");
+  return Set ? std::stoi(Set) : Default;
+}
+
+// The tags of a compact document: where each begins and ends, its name, and the tag that
+// closes it (-1 for one closed by "/>").
+struct TTag {
+  size_t Start = 0, End = 0, NameStart = 0, NameEnd = 0;
+  bool Closing = false;
+  int Match = -1;
+};
+
+std::vector<TTag> TagsOf(const std::string& Text) {
+  std::vector<TTag> Tags;
+  std::vector<int> Open;
+  for (size_t P = Text.find('<'); P != std::string::npos; P = Text.find('<', P + 1)) {
+    if (Text[P + 1] == '?') continue;
+    TTag Tag;
+    Tag.Start = P;
+    Tag.End = Text.find('>', P) + 1;
+    Tag.Closing = Text[P + 1] == '/';
+    Tag.NameStart = P + 1 + (Tag.Closing ? 1 : 0);
+    Tag.NameEnd = Text.find_first_of(" />", Tag.NameStart);
+    const int Index = static_cast<int>(Tags.size());
+    if (Tag.Closing && Open.empty()) break;
+    if (Tag.Closing) {
+      Tag.Match = Open.back();
+      Tags[static_cast<size_t>(Open.back())].Match = Index;
+      Open.pop_back();
+    } else if (Text[Tag.End - 2] != '/') {
+      Open.push_back(Index);
+    }
+    Tags.push_back(Tag);
+  }
+  return Tags;
+}
+
+// A valid file changed the ways a file of another kind or a damaged one differs from it.
+class TFileMutator {
+public:
+  TFileMutator(std::mt19937& Random, std::vector<std::string> Aliases)
+      : FRandom(Random), FAliases(std::move(Aliases)) {}
+
+  std::string Mutate(std::string Text, std::string& Done) {
+    const int Count = Draw(3) + 1;
+    for (int I = 0; I < Count; ++I) {
+      const std::vector<TTag> Tags = TagsOf(Text);
+      switch (Draw(8)) {
+        case 0: Done += " cut"; return Cut(Text);
+        case 1: Done += " root"; Text = Rename(Text, Tags, 0); break;
+        case 2: Done += " remove"; Text = Remove(Text, Tags); break;
+        case 3: Done += " double"; Text = Double(Text, Tags); break;
+        default: Done += " rename"; Text = Rename(Text, Tags, Element(Tags)); break;
+      }
+    }
+    return Text;
+  }
+
+private:
+  int Draw(int N) { return static_cast<int>(FRandom() % static_cast<unsigned>(N)); }
+
+  // An element's start tag, never the header.
+  int Element(const std::vector<TTag>& Tags) {
+    for (;;) {
+      const int I = Draw(static_cast<int>(Tags.size()));
+      if (!Tags[static_cast<size_t>(I)].Closing) return I;
+    }
+  }
+
+  std::string Cut(const std::string& Text) {
+    const size_t Header = Text.find("?>") + 2;
+    switch (Draw(3)) {
+      case 0: return Text.substr(0, Header);
+      case 1: return Text.substr(0, Header) + "\n";
+      default: return Text.substr(0, static_cast<size_t>(Draw(static_cast<int>(Text.size()))));
+    }
+  }
+
+  std::string NewName(const std::string& Old) {
+    static const char* const kNames[] = {
+        "zz77", "TvqrMemoView", "TvqrReportPage", "TvqrDMPPage", "TvqrMasterData", "TvqrPageHeader",
+        "TvqrPictureView", "TvqrReport", "TStringList", "TvqrComponent", "inherited", "page0",
+        "page1", "page00000", "page$0", "page", "item", "preparedreport", "previewpages",
+        "sourcepages", "dictionary", "outline", "anchors", "picturecache", "svg", "report"};
+    switch (Draw(4)) {
+      case 0: {
+        std::string Name = Old;
+        Name[static_cast<size_t>(Draw(static_cast<int>(Name.size())))] ^= static_cast<char>(1 << Draw(5));
+        return Name;
+      }
+      case 1: return FAliases[static_cast<size_t>(Draw(static_cast<int>(FAliases.size())))];
+      default: return kNames[Draw(static_cast<int>(std::size(kNames)))];
+    }
+  }
+
+  // The element's start and end tags named anew, the document still well formed.
+  std::string Rename(std::string Text, const std::vector<TTag>& Tags, int I) {
+    const TTag& Tag = Tags[static_cast<size_t>(I)];
+    std::string Name = NewName(Text.substr(Tag.NameStart, Tag.NameEnd - Tag.NameStart));
+    // Whatever would end the name or the tag becomes a letter.
+    for (char& C : Name)
+      if (static_cast<unsigned char>(C) < 0x80 && !std::isalnum(static_cast<unsigned char>(C)) && C != '$' && C != '_')
+        C = 'q';
+    if (Tag.Match >= 0) {
+      const TTag& Close = Tags[static_cast<size_t>(Tag.Match)];
+      Text.replace(Close.NameStart, Close.NameEnd - Close.NameStart, Name);
+    }
+    Text.replace(Tag.NameStart, Tag.NameEnd - Tag.NameStart, Name);
+    return Text;
+  }
+
+  size_t ElementEnd(const std::vector<TTag>& Tags, int I) {
+    const TTag& Tag = Tags[static_cast<size_t>(I)];
+    return Tag.Match >= 0 ? Tags[static_cast<size_t>(Tag.Match)].End : Tag.End;
+  }
+
+  std::string Remove(std::string Text, const std::vector<TTag>& Tags) {
+    const int I = Element(Tags);
+    if (I == 0) return Text;
+    Text.erase(Tags[static_cast<size_t>(I)].Start, ElementEnd(Tags, I) - Tags[static_cast<size_t>(I)].Start);
+    return Text;
+  }
+
+  std::string Double(std::string Text, const std::vector<TTag>& Tags) {
+    const int I = Element(Tags);
+    if (I == 0) return Text;
+    const size_t Start = Tags[static_cast<size_t>(I)].Start, End = ElementEnd(Tags, I);
+    Text.insert(End, Text.substr(Start, End - Start));
+    return Text;
+  }
+
+  std::mt19937& FRandom;
+  std::vector<std::string> FAliases;
+};
+
+// A stream over a file's bytes that hands them out a few at a time and fails its Nth read:
+// it raises the stream's read error, or ends there as a file cut short does.
+class TFailingReadStream : public TStream {
+public:
+  TFailingReadStream(const std::string& Bytes, int FailAt, bool Raise)
+      : FBytes(Bytes), FFailAt(FailAt), FRaise(Raise) {}
+  Int64 Read(void* Buffer, Int64 Count) override {
+    if (++FReads == FFailAt) {
+      FHit = true;
+      if (FRaise) throw EReadError(u"Stream read error");
+      return 0;
+    }
+    // 1 to 61 bytes a read, varying with the read's number.
+    const Int64 Left = static_cast<Int64>(FBytes.size()) - FPosition;
+    const Int64 N = std::min({Count, Left, static_cast<Int64>(1 + (FReads * 37) % 61)});
+    if (N <= 0) return 0;
+    std::memcpy(Buffer, FBytes.data() + FPosition, static_cast<size_t>(N));
+    FPosition += N;
+    return N;
+  }
+  Int64 Write(const void*, Int64) override { return 0; }
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override {
+    const Int64 Base = Origin == soBeginning ? 0 : Origin == soCurrent ? FPosition : static_cast<Int64>(FBytes.size());
+    FPosition = std::clamp<Int64>(Base + Offset, 0, static_cast<Int64>(FBytes.size()));
+    return FPosition;
+  }
+  bool Hit() const { return FHit; }
+  int Reads() const { return FReads; }
+
+private:
+  const std::string& FBytes;
+  int FFailAt;
+  bool FRaise;
+  int FReads = 0;
+  Int64 FPosition = 0;
+  bool FHit = false;
+};
+
+// The reason a box gives, with what it quotes (the file's name, a name read from the file)
+// left out: the user's language only.
+bool ToldInRussian(const String& Box) {
+  String Rest;
+  char16_t Until = 0;
+  for (char16_t C : Box) {
+    if (Until) {
+      if (C == Until) Until = 0;
+    } else if (C == u'"' || C == u'«') {
+      Until = C == u'"' ? u'"' : u'»';
+    } else {
+      Rest += C;
+    }
+  }
+  return Rest.rfind(u"Не удалось прочитать файл ", 0) == 0 &&
+         std::none_of(Rest.begin(), Rest.end(), [](char16_t C) { return (C | 0x20) >= u'a' && (C | 0x20) <= u'z'; });
+}
+
+// Reading Data into a store that shows a page of its own: either the whole file is taken
+// (every page rebuilt, the store saved and read again unchanged), or one Russian message
+// comes and the store is as it was; nothing but the project's exceptions leaves the reader.
+// Returns whether the file was taken; a broken rule is reported with What.
+bool CheckRead(TStream& Stream, const std::string& What) {
+  TShownStore Shown;
+  const std::string Before = LoadedText(Shown.Store);
+  try {
+    Shown.Store.LoadFromStream(&Stream);
+  } catch (const Exception& E) {
+    const String Box = FileReadErrorText(u"/tmp/файл.vt3", E);
+    EXPECT_TRUE(ToldInRussian(Box)) << What << ": " << ToUtf8(Box);
+    EXPECT_EQ(LoadedText(Shown.Store), Before) << What;
+    return false;
+  } catch (const std::exception& E) {
+    ADD_FAILURE() << What << ": " << E.what();
+    return false;
+  }
+  for (int I = 0; I < Shown.Store.Count(); ++I) {
+    try {
+      EXPECT_NE(Shown.Store.Page(I), nullptr) << What << ", page " << I + 1;
+    } catch (const Exception& E) {
+      ADD_FAILURE() << What << ", page " << I + 1 << ": " << ToUtf8(E.Message());
+    }
+  }
+  const std::string Taken = LoadedText(Shown.Store);
+  TvqrPreviewPages Again(nullptr);
+  TMemoryStream S;
+  S.WriteBuffer(Taken.data(), static_cast<Int64>(Taken.size()));
+  S.SetPosition(0);
+  EXPECT_NO_THROW(Again.LoadFromStream(&S)) << What;
+  EXPECT_EQ(LoadedText(Again), Taken) << What;
+  return true;
+}
+
+// Random files of another kind and damaged copies of a valid one (cuts, renamed elements and
+// roots, unknown classes, elements removed or doubled), and the valid file through a stream
+// failing at each of its reads in turn.
+TEST_F(PreviewPagesTest, ReadingAnyFileTakesItWholeOrTellsAndKeepsThePagesShown) {
+  const std::string Text = TwoPageFile(Store, T);
+  std::vector<std::string> Aliases;
+  for (const auto& [Alias, Index] : Store.Dictionary()->Names()) Aliases.push_back(ToUtf8(Alias));
+  const unsigned Seed = GeneratorSeed();
+  std::cout << "VORENTA_PREPARED_FILE_SEED=" << Seed << '\n';
+  std::mt19937 Random(Seed);
+  TFileMutator Mutator(Random, Aliases);
+  const int Cases = GeneratorCases(3000);
+  int Taken = 0;
+  for (int I = 0; I < Cases && !HasFailure(); ++I) {
+    std::string Done;
+    const std::string Data = Mutator.Mutate(Text, Done);
+    TStringStream S{std::string_view(Data)};
+    Taken += CheckRead(S, "case " + std::to_string(I) + Done + "\n" + Data) ? 1 : 0;
+  }
+  std::cout << Cases << " damaged files, " << Taken << " taken\n";
+
+  for (bool Raise : {true, false}) {
+    for (int FailAt = 1;; ++FailAt) {
+      TFailingReadStream S(Text, FailAt, Raise);
+      const std::string What = "read " + std::to_string(FailAt) + (Raise ? " raises" : " ends");
+      const bool Read = CheckRead(S, What);
+      EXPECT_EQ(Read, !S.Hit()) << What;
+      if (Read || HasFailure()) break;
+    }
+  }
 }
 
 }  // namespace

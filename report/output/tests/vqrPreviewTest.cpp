@@ -537,8 +537,9 @@ void WriteFile(const std::string& Name, const std::string& Text) {
   fclose(File);
 }
 
-// A file that cannot be read, cut anywhere or naming a source page it lacks, is told in one
-// box naming it; the preview keeps the pages, page number and outline it showed.
+// A file that cannot be read, cut anywhere, naming a source page it lacks, of another kind
+// though well formed, or with a damaged name or an unknown class, is told in one box naming
+// it; the preview keeps the pages, page number and outline it showed.
 TEST(vqrPreview, ADamagedFileIsToldOnceAndThePagesShownStay) {
   PreviewFixture F({{u"a"}, {u"b"}});
   TvqrPreview* P = F.Open()->PreviewControl();
@@ -549,7 +550,19 @@ TEST(vqrPreview, ADamagedFileIsToldOnceAndThePagesShownStay) {
   std::string NoSource = Text;
   NoSource.replace(NoSource.find("</page0>"), 8, "</page3>");
   NoSource.replace(NoSource.find("<page0>"), 7, "<page3>");
-  std::vector<std::string> Files{"\x1f\x8b not a prepared report", NoSource};
+  const std::string Header = Text.substr(0, Text.find("?>") + 2);
+  std::string EmptyPages = Text;
+  EmptyPages.erase(EmptyPages.find("<previewpages>") + 14,
+                   EmptyPages.find("</previewpages>") - EmptyPages.find("<previewpages>") - 14);
+  std::string LostByte = Text;
+  LostByte.replace(LostByte.find("<page0>"), 7, "<pagf0>");
+  LostByte.replace(LostByte.find("</page0>"), 8, "</pagf0>");
+  std::string UnknownClass = Text;
+  UnknownClass.replace(UnknownClass.find("<m1 "), 4, "<zz77 ");
+  std::vector<std::string> Files{"\x1f\x8b not a prepared report", NoSource, Header, Header + "\n",
+                                 Header + "<svg><rect/></svg>",
+                                 Header + "<TvqrReport><TvqrReportPage Name=\"Page1\"/></TvqrReport>",
+                                 EmptyPages, LostByte, UnknownClass};
   for (size_t Cut = 0; Cut + 1 < Text.size(); Cut += Text.size() / 7) Files.push_back(Text.substr(0, Cut));
   P->SetPageNo(2);
   std::vector<String> Boxes;
@@ -577,6 +590,12 @@ TEST(vqrPreview, ADamagedFileIsToldOnceAndThePagesShownStay) {
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_NE(Boxes[0].find(u"страница 1 ссылается на исходную страницу «3», которой в файле нет"), String::npos)
       << ToUtf8(Boxes[0]);
+  WriteFile(Name, UnknownClass);
+  Boxes.clear();
+  P->LoadFromFile(Utf8ToString(Name));
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0], u"Не удалось прочитать файл \"/tmp/vorenta-damaged.vt3\": на странице 1 объект "
+                      u"неизвестного класса «zz77».");
   SetErrorBoxHandler(nullptr);
   remove(Name.c_str());
   remove(Saved.c_str());
@@ -610,26 +629,15 @@ TEST(vqrPreview, AFileOpenedIsShownFromItsFirstPageWithItsOutline) {
   remove(Name.c_str());
 }
 
-// Painting and the mouse over a page whose objects cannot be rebuilt draw nothing and raise
-// nothing; every other page is shown.
+// Painting and the mouse over a page whose objects cannot be rebuilt (a file refuses such a
+// page, so the store's own item is spoilt here) draw nothing and raise nothing; every other
+// page is shown.
 TEST(vqrPreview, APageThatCannotBeRebuiltIsPaintedEmpty) {
   PreviewFixture F({{u"a"}, {u"b"}});
   TvqrPreview* P = F.Open()->PreviewControl();
-  const std::string Name = "/tmp/vorenta-unbuildable.vt3";
-  P->SaveToFile(Utf8ToString(Name));
-  std::string Text = FileText(Name);
-  const size_t Second = Text.find("<page0", Text.find("<page0>") + 1);
-  ASSERT_NE(Second, std::string::npos) << Text;
-  // The page's first text object (an element without children) named for no class.
-  const size_t Object = Text.find("<m", Second);
-  ASSERT_NE(Object, std::string::npos) << Text;
-  Text.replace(Object + 1, Text.find(' ', Object) - Object - 1, "TNoSuchClass");
-  WriteFile(Name, Text);
-  std::vector<String> Boxes;
-  SetErrorBoxHandler([&Boxes](const String&, const String& Box) { Boxes.push_back(Box); });
-  P->LoadFromFile(Utf8ToString(Name));
-  SetErrorBoxHandler(nullptr);
-  EXPECT_TRUE(Boxes.empty());
+  TvqrXMLItem* Object = F.Store()->PagesItem()->Items(1)->Items(0)->Items(0);
+  Object->SetName(u"TNoSuchClass");
+  F.Store()->ClearPageCache();
   ASSERT_EQ(P->PageCount(), 2);
   TvqrPreviewWorkspace* W = P->Workspace;
   TBitmap Face;
@@ -647,7 +655,6 @@ TEST(vqrPreview, APageThatCannotBeRebuiltIsPaintedEmpty) {
   }
   EXPECT_NE(F.Store()->ShowablePage(0), nullptr);
   EXPECT_EQ(F.Store()->ShowablePage(1), nullptr);
-  remove(Name.c_str());
 }
 
 }  // namespace
