@@ -364,6 +364,11 @@ TvqrPreview::TvqrPreview(TComponent* AOwner) : TCustomControl(AOwner) {
   OutlineTree->SetVisible(false);
   OutlineTree->SetHideSelection(false);
   OutlineTree->SetPopupMenu(FOutlinePopup);
+  // The tree moves its selection by Up and Down; every other key is the preview's.
+  OutlineTree->SetOnKeyDown([this](TObject*, Word& Key, TShiftState Shift) {
+    if (Key == VK_UP || Key == VK_DOWN) return;
+    PreviewKey(Key, Shift);
+  });
   OutlineTree->SetOnClick([this](TObject*) {
     if (TTreeNode* Node = OutlineTree->Selected()) {
       SetPosition(Node->ImageIndex(), Node->StateIndex());
@@ -986,8 +991,17 @@ void TvqrPreview::Dispatch(TMessage& Message) {
   TCustomControl::Dispatch(Message);
 }
 
+void TvqrPreviewWorkspace::KeyDown(Word& Key, TShiftState Shift) {
+  TvqrScrollWin::KeyDown(Key, Shift);
+  if (Preview) Preview->PreviewKey(Key, Shift);
+}
+
 void TvqrPreview::KeyDown(Word& Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
+  PreviewKey(Key, Shift);
+}
+
+void TvqrPreview::PreviewKey(Word& Key, TShiftState Shift) {
   const bool Ctrl = Shift.Contains(ssCtrl);
   switch (Key) {
     case VK_UP: Workspace->SetVertPosition(Workspace->VertPosition() - 8); break;

@@ -100,6 +100,9 @@ protected:
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void DblClick() override;
+  // The page canvas has no keys of its own: a click gives it the focus, and the preview's
+  // keys must go on working there.
+  void KeyDown(Word& Key, TShiftState Shift) override;
 
 private:
   int UsableWidth() const;
@@ -187,6 +190,9 @@ public:
   void FillOutlineTree();
   void CollapseOutline();
   void ExpandOutline();
+  // The preview's key table, for a key pressed wherever the focus is inside the preview (or
+  // in the window around it on a control without keys of its own).
+  void PreviewKey(Word& Key, TShiftState Shift);
 
   TvqrPreviewWorkspace* Workspace = nullptr;
   TvqrPreviewWorkspace* Thumbnail = nullptr;

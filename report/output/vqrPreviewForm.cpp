@@ -188,7 +188,11 @@ TToolButton* TvqrPreviewForm::AddButton(int Image, const char16_t* Caption, cons
   if (Caption) B->SetCaption(StringByName(Caption));
   B->SetHint(StringByName(Hint));
   B->SetShowHint(true);
-  B->SetOnClick(std::move(Click));
+  if (Click)
+    B->SetOnClick([this, Click = std::move(Click)](TObject* Sender) {
+      Click(Sender);
+      RefocusPreview();
+    });
   return B;
 }
 
@@ -399,6 +403,7 @@ void TvqrPreviewForm::ExportItemClick(TMenuItem* Item) {
   const int I = Item->Tag();
   if (I >= 0 && I < Registry->Count()) FPreview->Export(Registry->Items(I)->Filter);
   SetEnabled(true);
+  RefocusPreview();
 }
 
 void TvqrPreviewForm::Resize() {
@@ -429,6 +434,16 @@ void TvqrPreviewForm::KeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
   }
   TForm::KeyDown(Key, Shift);
+}
+
+// A command of the tool bar or its menus can end with the focus on the tool bar (a menu
+// dropped from a button and the dialog after it leave it there), on the status bar or on
+// the window itself, none of which has keys: the focus goes back to the preview, whose keys
+// would be lost there. The page number and zoom boxes keep the focus they took.
+void TvqrPreviewForm::RefocusPreview() {
+  TWinControl* Focus = ActiveControl();
+  const bool Lost = !Focus || Focus == this || Focus == ToolBar || Focus == StatusBar;
+  if (Lost && FPreview->CanFocus()) FPreview->SetFocus();
 }
 
 bool TvqrPreviewForm::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {

@@ -81,6 +81,7 @@ private:
   void BuildExportMenu();
   void BuildRightMenu();
   void DrillCommand(bool Expand);
+  void RefocusPreview();
 
   TvqrPreview* FPreview = nullptr;
   bool FFullScreen = false;
