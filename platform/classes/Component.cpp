@@ -134,6 +134,7 @@ void TComponent::operator delete(TComponent* Self, std::destroying_delete_t) {
   void* Block = dynamic_cast<void*>(Self);
   Self->~TComponent();
   ::operator delete(Block);
+  FreeDone();
 }
 
 void TComponent::SendRemovalNotices() {

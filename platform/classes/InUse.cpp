@@ -15,6 +15,8 @@ struct TUses {
   std::vector<TObject*> Waiting;
   // Objects whose free has begun (StartFree), until ~TObject.
   std::vector<TObject*> Freeing;
+  // FreeWhatNoLongerWaits is deleting: what comes due meanwhile is its loop's to delete.
+  bool Sweeping = false;
 };
 
 // Never destroyed: objects of static storage are destroyed after it would be, and ask it.
@@ -40,18 +42,31 @@ bool Holds(const TObject* Outer, TObject* Inner) {
   return false;
 }
 
+// Deletes Obj as a free of its own: a component's delete marks it (StartFree), another
+// object is marked here, so that what holds it waits meanwhile too.
+void DeleteAsFree(TObject* Obj) {
+  if (!dynamic_cast<TComponent*>(Obj)) Uses().Freeing.push_back(Obj);
+  delete Obj;
+}
+
 }  // namespace
 
-// One at a time: freeing one may free another that waits too (its owner's destructor).
+// One at a time: freeing one may free another that waits too (its owner's destructor). Never
+// while a free runs: a destructor that ends a use, or turns the loop, would delete what it is
+// taking itself off (an edit's destructor leaving the parent that waits to go); what comes due
+// then goes as that free is done.
 void FreeWhatNoLongerWaits() {
-  std::vector<TObject*>& Waiting = Uses().Waiting;
+  TUses& U = Uses();
+  if (U.Sweeping || !U.Freeing.empty()) return;
+  U.Sweeping = true;
   while (true) {
-    auto It = std::find_if(Waiting.begin(), Waiting.end(), [](TObject* O) { return !InUseOrHolding(O); });
-    if (It == Waiting.end()) return;
+    auto It = std::find_if(U.Waiting.begin(), U.Waiting.end(), [](TObject* O) { return !InUseOrHolding(O); });
+    if (It == U.Waiting.end()) break;
     TObject* Obj = *It;
-    Waiting.erase(It);
-    delete Obj;
+    U.Waiting.erase(It);
+    DeleteAsFree(Obj);
   }
+  U.Sweeping = false;
 }
 
 TInUse::TInUse(TObject* Obj) : FMarked(Obj != nullptr) {
@@ -67,9 +82,13 @@ TInUse::~TInUse() {
   if (U.InUse.empty() && !U.Waiting.empty()) FreeWhatNoLongerWaits();
 }
 
+// An object being freed counts as in use for what holds it: its destructor still works on its
+// parent and owner (takes itself off them).
 bool InUseOrHolding(TObject* Obj) {
-  for (TObject* Used : Uses().InUse)
-    if (Used && Holds(Obj, Used)) return true;
+  const TUses& U = Uses();
+  for (const std::vector<TObject*>* List : {&U.InUse, &U.Freeing})
+    for (TObject* Used : *List)
+      if (Used && Holds(Obj, Used)) return true;
   return false;
 }
 
@@ -92,8 +111,15 @@ bool StartFree(TObject* Obj) {
   return true;
 }
 
+void FreeDone() {
+  const TUses& U = Uses();
+  if (U.InUse.empty() && !U.Waiting.empty()) FreeWhatNoLongerWaits();
+}
+
 void FreeObject(TObject* Obj) {
-  if (Obj && !PutOffFree(Obj)) delete Obj;
+  if (!Obj || PutOffFree(Obj)) return;
+  DeleteAsFree(Obj);
+  FreeDone();
 }
 
 void ForgetObjectUse(const TObject* Obj) {

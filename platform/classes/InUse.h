@@ -7,11 +7,16 @@
 // depth), is put off until no use holds it: the object is deleted as the outermost use ends, or
 // on a turn of the message loop that finds nothing it holds in use (a handler may turn the loop
 // itself: what the handler works on stays). Frees asked for while one waits are that free.
+// While an object is being freed, what holds it waits too (its destructor takes it off its
+// parent and owner), and no waiting free is carried out inside that free: what comes due meanwhile
+// goes once it is done.
 //
 // TComponent's delete asks PutOffFree itself, so `delete` is safe for components; other
 // objects are freed through FreeObject. Like the messages, all of it runs on the user-interface
 // thread.
 #pragma once
+
+#include <utility>
 
 class TObject;
 
@@ -36,6 +41,9 @@ bool PutOffFree(TObject* Obj);
 // PutOffFree's opposite answer, for the code that destroys Obj when it may go: from then on,
 // until ~TObject, a free of Obj is the one running.
 bool StartFree(TObject* Obj);
+// The free StartFree began is done: frees that came due meanwhile are carried out now, unless
+// a use or another free still goes on.
+void FreeDone();
 // Deletes Obj, now or when its use ends.
 void FreeObject(TObject* Obj);
 // Deletes the objects whose free waited and that no use holds now; each turn of the message
@@ -43,3 +51,13 @@ void FreeObject(TObject* Obj);
 void FreeWhatNoLongerWaits();
 // Obj is being destroyed: it is in use no longer and no free waits for it. ~TObject calls it.
 void ForgetObjectUse(const TObject* Obj);
+
+// Raises an event of Sender with Args: Sender, and what holds it (its form), stay until the
+// handler returns, whichever way the event came (a message, a setter the program or a script
+// called, a key). Every OnXxx of the controls goes through here.
+template <class TEvent, class... TArgs>
+void RaiseEvent(TObject* Sender, const TEvent& Handler, TArgs&&... Args) {
+  if (!Handler) return;
+  const TInUse Use(Sender);
+  Handler(std::forward<TArgs>(Args)...);
+}

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 
 REGISTER_CLASS(TBasicAction) {
@@ -26,13 +27,13 @@ TBasicAction::~TBasicAction() = default;
 
 bool TBasicAction::Execute() {
   if (!FOnExecute) return false;
-  FOnExecute(this);
+  RaiseEvent(this, FOnExecute, this);
   return true;
 }
 
 bool TBasicAction::Update() {
   if (!FOnUpdate) return false;
-  FOnUpdate(this);
+  RaiseEvent(this, FOnUpdate, this);
   return true;
 }
 

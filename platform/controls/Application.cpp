@@ -279,7 +279,7 @@ bool TApplication::HasPlatformOffscreen() {
 
 void TApplication::Idle() {
   bool Done = true;
-  if (FOnIdle) FOnIdle(this, Done);
+  RaiseEvent(this, FOnIdle, this, Done);
 }
 
 void TApplication::Terminate() {
@@ -344,7 +344,7 @@ void RunPostedCalls() {
 void TApplication::HandleException(TObject* Sender, const Exception& E) {
   if (dynamic_cast<const EAbort*>(&E)) return;
   if (FOnException) {
-    FOnException(Sender, E);
+    RaiseEvent(this, FOnException, Sender, E);
     return;
   }
   ShowException(E);
@@ -400,7 +400,7 @@ void TApplication::SetShowHint(bool Value) {
 void TApplication::SetHint(const String& Value) {
   if (FHint == Value) return;
   FHint = Value;
-  if (FOnHint) FOnHint(this);
+  RaiseEvent(this, FOnHint, this);
 }
 
 String TApplication::GetShortHint(const String& Hint) {
@@ -506,7 +506,7 @@ int TApplication::ActivateHintInfo(TPoint CursorPos) {
   if (Control->Perform(CM_HINTSHOW, 0, LPARAM(&Info)) != 0) return -1;
   FHintCursorRect = Info.CursorRect;
   bool CanShow = true;
-  if (FOnShowHint) FOnShowHint(Info.HintStr, CanShow, Info);
+  RaiseEvent(this, FOnShowHint, Info.HintStr, CanShow, Info);
   if (!CanShow || Info.HintStr.empty()) return -1;
   FHintReshowTimeout = Info.ReshowTimeout;
   TClass WindowClass = Info.HintWindowClass && Info.HintWindowClass->InheritsFrom(THintWindow::ClassInfo())

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Forms.h"
@@ -208,6 +209,7 @@ void TPageControl::ShowPage(TTabSheet* Page) {
 // key typed next goes to a control the user sees. The focus leaves the old page first; when a
 // control's exit handler keeps it there, the page stays.
 void TPageControl::SetActivePage(TTabSheet* Value) {
+  const TInUse Use(this);  // the sheets' OnHide and OnShow may free it
   if (Value && Value->FPageControl != this) return;
   if (FActivePage == Value) return;
   TTabSheet* Old = FActivePage;
@@ -223,9 +225,9 @@ void TPageControl::SetActivePage(TTabSheet* Value) {
   ShowPage(Value);
   if (Old) {
     Old->SetVisible(false);
-    if (Old->FOnHide) Old->FOnHide(Old);
+    RaiseEvent(Old, Old->FOnHide, Old);
   }
-  if (Value && Value->FOnShow) Value->FOnShow(Value);
+  if (Value) RaiseEvent(Value, Value->FOnShow, Value);
   Invalidate();
   if (FocusMoves && FActivePage == Value) {
     TWinControl* Target = Value ? Value->ControlToFocus() : nullptr;
@@ -258,11 +260,11 @@ void TPageControl::SelectNextPage(bool GoForward) {
 bool TPageControl::ChangeByUser(TTabSheet* Page) {
   if (Page == FActivePage) return true;
   bool Allow = true;
-  if (FOnChanging) FOnChanging(this, Allow);
+  RaiseEvent(this, FOnChanging, this, Allow);
   if (!Allow) return false;
   SetActivePage(Page);
   if (FActivePage != Page) return false;
-  if (FOnChange) FOnChange(this);
+  RaiseEvent(this, FOnChange, this);
   return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/DropDownWindow.h"
 #include "platform/controls/PublishedMembers.h"
@@ -156,7 +157,7 @@ int TCustomComboBox::ItemHeight() { return FItemHeight > 0 ? FItemHeight : std::
 
 void TCustomComboBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) {
   if (IsOwnerDraw() && FOnDrawItem) {
-    FOnDrawItem(this, Index, Rect, State);
+    RaiseEvent(this, FOnDrawItem, this, Index, Rect, State);
     return;
   }
   FDrawCanvas->FillRect(Rect);
@@ -179,16 +180,16 @@ void TCustomComboBox::SetSorted(bool Value) {
 }
 
 void TCustomComboBox::Select() {
-  if (FOnSelect) FOnSelect(this);
+  if (FOnSelect) RaiseEvent(this, FOnSelect, this);
   else Change();
 }
 
 void TCustomComboBox::DropDown() {
-  if (FOnDropDown) FOnDropDown(this);
+  RaiseEvent(this, FOnDropDown, this);
 }
 
 void TCustomComboBox::CloseUp() {
-  if (FOnCloseUp) FOnCloseUp(this);
+  RaiseEvent(this, FOnCloseUp, this);
 }
 
 void TCustomComboBox::SelectByUser(int Index) {

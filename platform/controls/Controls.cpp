@@ -338,7 +338,7 @@ void TControl::SetAutoSize(bool Value) {
 bool TControl::CanAutoSize(int&, int&) { return false; }
 bool TControl::CanResize(int& NewWidth, int& NewHeight) {
   bool Resize = true;
-  if (FOnCanResize) FOnCanResize(this, NewWidth, NewHeight, Resize);
+  RaiseEvent(this, FOnCanResize, this, NewWidth, NewHeight, Resize);
   return Resize;
 }
 
@@ -352,7 +352,7 @@ void TControl::RequestAlign() {
 }
 
 void TControl::Resize() {
-  if (FOnResize) FOnResize(this);
+  RaiseEvent(this, FOnResize, this);
 }
 
 void TControl::ChangeScale(int M, int D) {
@@ -441,7 +441,10 @@ void TControl::SetText(const String& Value) {
   SetTextBuf(Value);
 }
 
+// The text's change events (an edit's OnChange) run inside: what their handlers free waits
+// until the change is told (CM_TEXTCHANGED).
 void TControl::SetTextBuf(const String& Value) {
+  const TInUse Use(this);
   TMessage M{WM_SETTEXT, 0, LPARAM(&Value), 0};
   DefaultHandler(M);
   Perform(CM_TEXTCHANGED, 0, 0);
@@ -701,7 +704,7 @@ void TControl::WMContextMenu(TMessage& Message) {
   // (-1, -1): asked from the keyboard (Shift+F10, the Menu key), at no point of the screen.
   const bool FromKeyboard = P.X == -1 && P.Y == -1;
   bool Handled = false;
-  if (FOnContextPopup) FOnContextPopup(this, FromKeyboard ? P : ScreenToClient(P), Handled);
+  RaiseEvent(this, FOnContextPopup, this, FromKeyboard ? P : ScreenToClient(P), Handled);
   if (Handled) {
     Message.Result = 1;
     return;
@@ -728,7 +731,7 @@ void TControl::CMHintShow(TMessage& Message) { DefaultHandler(Message); }
 void TControl::CMMouseEnter(TMessage& Message) {
   if (Message.LParam == 0) {
     FMouseInClient = true;
-    if (FOnMouseEnter) FOnMouseEnter(this);
+    RaiseEvent(this, FOnMouseEnter, this);
   }
   if (FParent) FParent->Perform(CM_MOUSEENTER, 0, Message.LParam ? Message.LParam : LPARAM(this));
   DefaultHandler(Message);
@@ -737,7 +740,7 @@ void TControl::CMMouseEnter(TMessage& Message) {
 void TControl::CMMouseLeave(TMessage& Message) {
   if (Message.LParam == 0) {
     FMouseInClient = false;
-    if (FOnMouseLeave) FOnMouseLeave(this);
+    RaiseEvent(this, FOnMouseLeave, this);
   }
   if (FParent) FParent->Perform(CM_MOUSELEAVE, 0, Message.LParam ? Message.LParam : LPARAM(this));
   DefaultHandler(Message);
@@ -774,32 +777,31 @@ void TControl::CMVisibleChanged(TMessage& Message) {
 // --- events --------------------------------------------------------------------------------------
 
 void TControl::Click() {
-  if (FOnClick) {
-    FOnClick(this);
-    return;
-  }
+  if (FOnClick) return RaiseEvent(this, FOnClick, this);
+  // The action's handler serves this click: the control stays while it runs.
+  const TInUse Use(this);
   if (FAction) FAction->Execute();
 }
 
 void TControl::DblClick() {
-  if (FOnDblClick) FOnDblClick(this);
+  RaiseEvent(this, FOnDblClick, this);
 }
 
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (FOnMouseDown) FOnMouseDown(this, Button, Shift, X, Y);
+  RaiseEvent(this, FOnMouseDown, this, Button, Shift, X, Y);
 }
 
 void TControl::MouseMove(TShiftState Shift, int X, int Y) {
-  if (FOnMouseMove) FOnMouseMove(this, Shift, X, Y);
+  RaiseEvent(this, FOnMouseMove, this, Shift, X, Y);
 }
 
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (FOnMouseUp) FOnMouseUp(this, Button, Shift, X, Y);
+  RaiseEvent(this, FOnMouseUp, this, Button, Shift, X, Y);
 }
 
 bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   bool Result = false;
-  if (FOnMouseWheel) FOnMouseWheel(this, Shift, WheelDelta, MousePos, Result);
+  RaiseEvent(this, FOnMouseWheel, this, Shift, WheelDelta, MousePos, Result);
   if (Result) return true;
   FWheelAccumulator += WheelDelta;
   while (std::abs(FWheelAccumulator) >= WHEEL_DELTA) {
@@ -817,13 +819,13 @@ bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) 
 
 bool TControl::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
   bool Handled = false;
-  if (FOnMouseWheelDown) FOnMouseWheelDown(this, Shift, MousePos, Handled);
+  RaiseEvent(this, FOnMouseWheelDown, this, Shift, MousePos, Handled);
   return Handled;
 }
 
 bool TControl::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
   bool Handled = false;
-  if (FOnMouseWheelUp) FOnMouseWheelUp(this, Shift, MousePos, Handled);
+  RaiseEvent(this, FOnMouseWheelUp, this, Shift, MousePos, Handled);
   return Handled;
 }
 

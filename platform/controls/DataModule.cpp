@@ -1,6 +1,7 @@
 // DataModule.cpp - TDataModule: its published members and its creation and destruction events.
 #include "platform/controls/DataModule.h"
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Forms.h"
 
@@ -23,5 +24,5 @@ void TDataModule::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
 
 void TDataModule::Loaded() {
   TComponent::Loaded();
-  if (FOnCreate) FOnCreate(this);
+  RaiseEvent(this, FOnCreate, this);
 }

@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QLabel>
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/BoxTextWrap.h"
 #include "platform/controls/Forms.h"
@@ -483,15 +484,15 @@ void ShowMessage(const String& Msg) {
 // --- components ----------------------------------------------------------------------------------
 
 bool TCommonDialog::Shown(const std::function<bool()>& Show) {
-  if (FOnShow) FOnShow(this);
+  RaiseEvent(this, FOnShow, this);
   bool Accepted = false;
   try {
     Accepted = Show();
   } catch (...) {
-    if (FOnClose) FOnClose(this);
+    RaiseEvent(this, FOnClose, this);
     throw;
   }
-  if (FOnClose) FOnClose(this);
+  RaiseEvent(this, FOnClose, this);
   return Accepted;
 }
 
@@ -529,7 +530,7 @@ bool TOpenDialog::DoExecute(TFileDialogKind Kind) {
   if (FOnIncludeItem && FOptions.Contains(ofEnableIncludeNotify))
     R.IncludeItem = [this](const String& Path) {
       bool Include = true;
-      FOnIncludeItem(TOFNotifyEx{this, Path}, Include);
+      RaiseEvent(this, FOnIncludeItem, TOFNotifyEx{this, Path}, Include);
       return Include;
     };
   const String OldFileName = FFileName;
@@ -540,7 +541,7 @@ bool TOpenDialog::DoExecute(TFileDialogKind Kind) {
     FFileName = R.Files.front();
     FFilterIndex = R.FilterIndex;
     bool CanClose = true;
-    if (FOnCanClose) FOnCanClose(this, CanClose);
+    RaiseEvent(this, FOnCanClose, this, CanClose);
     return CanClose;
   });
   if (!Accepted) {
@@ -572,7 +573,7 @@ bool TFontDialog::Execute() {
   R.ApplyButton = FOptions.Contains(fdApplyButton) || FOnApply;
   R.Apply = [&] {
     TakeFont(Working);
-    if (FOnApply) FOnApply(this, nullptr);
+    RaiseEvent(this, FOnApply, this, nullptr);
   };
   return Shown([&] {
     if (!DialogService().FontDialog(R)) return false;

@@ -213,19 +213,19 @@ bool TControl::Dragging() const { return Drag().Object && Drag().Control == this
 
 void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
   Accept = bool(FOnDragOver);
-  if (FOnDragOver) FOnDragOver(this, Source, X, Y, State, Accept);
+  RaiseEvent(this, FOnDragOver, this, Source, X, Y, State, Accept);
 }
 
 void TControl::DragDrop(TObject* Source, int X, int Y) {
-  if (FOnDragDrop) FOnDragDrop(this, Source, X, Y);
+  RaiseEvent(this, FOnDragDrop, this, Source, X, Y);
 }
 
 void TControl::DoStartDrag(TDragObject*& DragObject) {
-  if (FOnStartDrag) FOnStartDrag(this, DragObject);
+  RaiseEvent(this, FOnStartDrag, this, DragObject);
 }
 
 void TControl::DoEndDrag(TObject* Target, int X, int Y) {
-  if (FOnEndDrag) FOnEndDrag(this, Target, X, Y);
+  RaiseEvent(this, FOnEndDrag, this, Target, X, Y);
 }
 
 void TControl::CMDrag(TMessage& Message) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/WinApi.h"
@@ -105,7 +106,7 @@ void TDropDownWindow::DropDownAt(TPoint ScreenPos) { FLink.Open(ScreenPos); }
 void TDropDownWindow::CloseUp(bool Accept) {
   if (!FLink.IsOpen()) return;
   FLink.Close();
-  if (FOnCloseUp) FOnCloseUp(this, Accept);
+  RaiseEvent(this, FOnCloseUp, this, Accept);
 }
 
 void TDropDownWindow::SizeGripChangePosition(int) {}

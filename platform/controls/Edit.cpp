@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/CaretStops.h"
 #include "platform/controls/PublishedMembers.h"
@@ -109,7 +110,7 @@ void TCustomEdit::SetWindowText(const String& Value) {
 // --- change notices ---------------------------------------------------------------------------
 
 void TCustomEdit::Change() {
-  if (FOnChange) FOnChange(this);
+  RaiseEvent(this, FOnChange, this);
 }
 
 void TCustomEdit::TextChanged(bool User) {

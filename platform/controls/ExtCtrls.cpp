@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/PublishedMembers.h"
 #include "platform/controls/StdCtrls.h"
@@ -336,7 +337,7 @@ void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TGraphicControl::MouseUp(Button, Shift, X, Y);
   if (!FControl) return;
   FControl = nullptr;
-  if (FOnMoved) FOnMoved(this);
+  RaiseEvent(this, FOnMoved, this);
 }
 
 void TSplitter::MoveTo(int Delta) {
@@ -344,7 +345,7 @@ void TSplitter::MoveTo(int Delta) {
   if (Align() == alRight || Align() == alBottom) Delta = -Delta;
   int NewSize = std::max(FStartSize + Delta, FMinSize);
   bool Accept = true;
-  if (FOnCanResize) FOnCanResize(this, NewSize, Accept);
+  RaiseEvent(this, FOnCanResize, this, NewSize, Accept);
   if (!Accept) return;
   if (Vertical()) FControl->SetWidth(NewSize);
   else FControl->SetHeight(NewSize);

@@ -258,7 +258,9 @@ void TCustomForm::Loaded() {
 
 // --- showing -------------------------------------------------------------------------------------
 
+// OnShow, OnClose and their kin may free the form: it stays until these are done with it.
 void TCustomForm::Show() {
+  const TInUse Use(this);
   SetVisible(true);
   BringToFront();
   if (!FActive) Perform(CM_ACTIVATE, 0, 0);
@@ -300,11 +302,11 @@ void TCustomForm::PlaceOnScreen() {
 }
 
 void TCustomForm::DoShow() {
-  if (FOnShow) FOnShow(this);
+  RaiseEvent(this, FOnShow, this);
 }
 
 void TCustomForm::DoHide() {
-  if (FOnHide) FOnHide(this);
+  RaiseEvent(this, FOnHide, this);
 }
 
 void TCustomForm::CMShowingChangedForm(TMessage& Message) {
@@ -368,11 +370,11 @@ void TCustomForm::CMEnabledChangedForm(TMessage& Message) {
 }
 
 void TCustomForm::Activate() {
-  if (FOnActivate) FOnActivate(this);
+  RaiseEvent(this, FOnActivate, this);
 }
 
 void TCustomForm::Deactivate() {
-  if (FOnDeactivate) FOnDeactivate(this);
+  RaiseEvent(this, FOnDeactivate, this);
 }
 
 void TCustomForm::SetWindowFocus() {
@@ -454,7 +456,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
 
 bool TCustomForm::IsShortCutKey(TMessage& Message) {
   bool Handled = false;
-  if (FOnShortCut) FOnShortCut(Message, Handled);
+  RaiseEvent(this, FOnShortCut, Message, Handled);
   if (Handled) return true;
   const TShortCut SC = ShortCut(Word(Message.WParam), KeyDataToShiftState(Message.LParam));
   for (int I = 0; I < ComponentCount(); ++I)
@@ -491,15 +493,16 @@ void TCustomForm::CMDialogKeyForm(TMessage& Message) {
 
 bool TCustomForm::CloseQuery() {
   bool CanClose = true;
-  if (FOnCloseQuery) FOnCloseQuery(this, CanClose);
+  RaiseEvent(this, FOnCloseQuery, this, CanClose);
   return CanClose;
 }
 
 void TCustomForm::DoClose(TCloseAction& Action) {
-  if (FOnClose) FOnClose(this, Action);
+  RaiseEvent(this, FOnClose, this, Action);
 }
 
 void TCustomForm::Close() {
+  const TInUse Use(this);
   if (FFormState.Contains(fsModal)) {
     FModalResult = mrCancel;
     return;
@@ -604,7 +607,7 @@ TModalResult TCustomForm::ShowModal() {
 // --- painting and dispatch -----------------------------------------------------------------------
 
 void TCustomForm::Paint() {
-  if (FOnPaint) FOnPaint(this);
+  RaiseEvent(this, FOnPaint, this);
 }
 
 void TCustomForm::PaintWindow(HDC DC) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/PublishedMembers.h"
 #include "platform/controls/ScrollBars.h"
@@ -98,7 +99,8 @@ String TCustomListBox::ItemText(int Index) const {
   if (Index < 0 || Index >= ItemCount()) return String();
   if (!IsVirtual()) return FItems->Get(Index);
   String Data;
-  if (FOnData) FOnData(const_cast<TCustomListBox*>(this), Index, Data);
+  auto* Self = const_cast<TCustomListBox*>(this);
+  RaiseEvent(Self, FOnData, Self, Index, Data);
   return Data;
 }
 
@@ -442,7 +444,7 @@ void TCustomListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState Stat
   const bool OwnerDraw = FStyle == lbOwnerDrawFixed || FStyle == lbOwnerDrawVariable ||
                          FStyle == lbVirtualOwnerDraw;
   if (OwnerDraw && FOnDrawItem) {
-    FOnDrawItem(this, Index, Rect, State);
+    RaiseEvent(this, FOnDrawItem, this, Index, Rect, State);
     return;
   }
   TCanvas* C = FCanvas.get();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/EditRows.h"
 #include "platform/controls/PublishedMembers.h"
@@ -122,6 +123,7 @@ private:
   }
   // A program change of the text: the selection is kept where it can be.
   void Replace(int From, int To, const String& S) {
+    const TInUse Use(FMemo);  // the memo's OnChange may free it: this list goes with it
     FMemo->Perform(EM_SETSEL, WPARAM(From), LPARAM(To));
     FMemo->Perform(EM_REPLACESEL, 0, LPARAM(&S));
   }

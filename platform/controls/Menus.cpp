@@ -138,8 +138,9 @@ void TMenuItem::TurnSiblingsOff() {
 void TMenuItem::Click() {
   if (!FEnabled) return;
   if (FAutoCheck) SetChecked(!FChecked);
-  if (FOnClick) FOnClick(this);
-  else if (FAction) FAction->Execute();
+  if (FOnClick) return RaiseEvent(this, FOnClick, this);
+  const TInUse Use(this);  // the action's handler serves this item's click
+  if (FAction) FAction->Execute();
 }
 
 void TMenuItem::SetAction(TBasicAction* Value) {
@@ -387,7 +388,7 @@ void TPopupMenu::SetChooser(TChooser Value) { Chooser() = std::move(Value); }
 void TPopupMenu::Popup(int X, int Y) {
   const TInUse Use(this);
   FPopupPoint = {X, Y};
-  if (FOnPopup) FOnPopup(this);
+  RaiseEvent(this, FOnPopup, this);
   TMenuItem* Chosen = nullptr;
   if (Chooser()) Chosen = Chooser()(this, FPopupPoint);
   else if (HasPlatform()) Chosen = ShowQtMenu(Items(), Images(), FPopupPoint, FAlignment);

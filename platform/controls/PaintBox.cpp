@@ -1,6 +1,7 @@
 // PaintBox.cpp - the paint box.
 #include "platform/controls/PaintBox.h"
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/PublishedMembers.h"
 
@@ -16,5 +17,5 @@ TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {
 void TPaintBox::Paint() {
   Canvas()->Font()->Assign(Font());
   Canvas()->Brush()->SetColor(Color());
-  if (FOnPaint) FOnPaint(this);
+  RaiseEvent(this, FOnPaint, this);
 }

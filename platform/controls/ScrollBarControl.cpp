@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/PublishedMembers.h"
@@ -42,7 +43,7 @@ void TScrollBar::SetParams(int APosition, int AMin, int AMax) {
   FPosition = APosition;
   FPageSize = std::min(FPageSize, FMax - FMin + 1);
   UpdateBar();
-  if (Moved && FOnChange) FOnChange(this);
+  if (Moved) RaiseEvent(this, FOnChange, this);
 }
 
 void TScrollBar::SetPageSize(int Value) {

@@ -52,6 +52,5 @@ void TTimer::UpdateTimer() {
 }
 
 void TTimer::Timer() {
-  const TInUse Use(this);  // the handler may free the timer or its owner
-  if (FOnTimer) FOnTimer(this);
+  RaiseEvent(this, FOnTimer, this);
 }

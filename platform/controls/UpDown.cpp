@@ -1,6 +1,7 @@
 // UpDown.cpp - the up-down buttons, drawn by us.
 #include "platform/controls/UpDown.h"
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/PublishedMembers.h"
 
@@ -44,7 +45,9 @@ int TUpDown::Position() const {
   return FPosition;
 }
 
+// The associate's OnChange may free this control, or the form.
 void TUpDown::SetPosition(int Value) {
+  const TInUse Use(this);
   FPosition = std::clamp(Value, FMin, std::max(FMin, FMax));
   if (FAssociate) FAssociate->SetText(IntToStr(FPosition));
   Invalidate();
@@ -66,6 +69,7 @@ void TUpDown::PlaceBesideAssociate() {
 }
 
 void TUpDown::StepBy(bool Up) {
+  const TInUse Use(this);
   SetPosition(Position() + (Up ? FIncrement : -FIncrement));
   Click();
 }

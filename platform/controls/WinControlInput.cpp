@@ -56,25 +56,25 @@ void TWinControl::CMExit(TMessage& Message) {
 }
 
 void TWinControl::DoEnter() {
-  if (FOnEnter) FOnEnter(this);
+  RaiseEvent(this, FOnEnter, this);
 }
 
 void TWinControl::DoExit() {
-  if (FOnExit) FOnExit(this);
+  RaiseEvent(this, FOnExit, this);
 }
 
 // --- keyboard ------------------------------------------------------------------------------------
 
 void TWinControl::KeyDown(Word& Key, TShiftState Shift) {
-  if (FOnKeyDown) FOnKeyDown(this, Key, Shift);
+  RaiseEvent(this, FOnKeyDown, this, Key, Shift);
 }
 
 void TWinControl::KeyUp(Word& Key, TShiftState Shift) {
-  if (FOnKeyUp) FOnKeyUp(this, Key, Shift);
+  RaiseEvent(this, FOnKeyUp, this, Key, Shift);
 }
 
 void TWinControl::KeyPress(Char& Key) {
-  if (FOnKeyPress) FOnKeyPress(this, Key);
+  RaiseEvent(this, FOnKeyPress, this, Key);
 }
 
 bool TWinControl::DoKeyDown(TMessage& Message) {

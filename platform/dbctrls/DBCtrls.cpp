@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
@@ -84,7 +85,7 @@ void TDBNavigator::BtnClick(TNavigateBtn Index) {
       case nbLast: DataSet->Last(); break;
     }
   }
-  if (FOnNavClick) FOnNavClick(this, Index);
+  RaiseEvent(this, FOnNavClick, this, Index);
 }
 
 void TDBNavigator::UpdateButtons() {
