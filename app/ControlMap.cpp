@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "gridlib/grid/DBGridZk.h"
@@ -67,8 +68,11 @@ class TControlMapWriter {
 public:
   explicit TControlMapWriter(std::string Path) : FPath(std::move(Path)) {}
 
+  void Idled() { ++FIdle; }
+
   void Write() {
     std::string Out = "tick " + std::to_string(++FTick) + "\n";
+    Out += "idle " + std::to_string(FIdle) + "\n";
     FUnnamed = 0;
     TCustomForm* Active = Screen->ActiveForm();
     Out += "active " + (Active ? FormKey(Active) : std::string("-")) + "\n";
@@ -167,8 +171,19 @@ private:
 
   std::string FPath;
   unsigned long FTick = 0;
+  unsigned long FIdle = 0;
   int FUnnamed = 0;
 };
+
+// Counts each time the program's loop goes to wait for input with nothing left to do: no
+// handler running (one that pumps messages while it works, as a report's progress box does,
+// does not wait), nothing queued.
+void CountIdle(const std::shared_ptr<TControlMapWriter>& Writer) {
+  Application->CallWhenIdle([Writer] {
+    Writer->Idled();
+    CountIdle(Writer);
+  });
+}
 
 }  // namespace
 
@@ -179,4 +194,5 @@ void StartControlMapIfAsked(TComponent* Owner) {
   auto* Timer = new TTimer(Owner);
   Timer->SetInterval(MapInterval);
   Timer->SetOnTimer([Writer](TObject*) { Writer->Write(); });
+  CountIdle(Writer);
 }

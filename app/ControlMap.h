@@ -4,6 +4,9 @@
 // Information only: the map is written from a timer every 100 ms (the file replaced whole), and
 // nothing is ever read back, so no input reaches the program through it. The lines, UTF-8:
 //   tick N                           a count of the writes, so a reader can wait for a fresh one
+//   idle N                           a count of the times the loop waited for input with no
+//                                    handler running: once it grew, what the program was doing
+//                                    (writing a file after its dialogs closed) has ended
 //   active FORM                      the active form (or "-")
 //   focus FORM.CONTROL CLASS         the focused control (or "-")
 //   form FORM CLASS SHOWING X Y W H CAPTION      client area on the screen

@@ -2,13 +2,12 @@
 # text copied out of it (Ctrl+C, read back from the clipboard), answered, and no other window
 # opening after it.
 import re
-import subprocess
 import time
 
 from day import APP_TITLE, check
-from day_steps import clipboard, window_ids
+from day_steps import clipboard, to_clipboard, window_ids
 from program import MAIN_TITLE, settle
-from xsession import wait_until
+from xsession import StepFailure, wait_until
 
 SEPARATOR = "---------------------------"
 
@@ -23,6 +22,22 @@ def no_window_for(day, seconds, before, what, allowed=()):
         time.sleep(0.1)
 
 
+def copy_box(day, what, tries=3):
+    """The box's text as Ctrl+C copies it. A copy that has not come within its bound is asked
+    again, as a user presses Ctrl+C again when the paste shows nothing (said in the log)."""
+    for attempt in range(tries):
+        if attempt:
+            print(f"      (Ctrl+C in the box of {what} copied nothing; pressed again)", flush=True)
+        day.x.key("ctrl+c")
+        try:
+            return wait_until(f"the text of the box of {what} on the clipboard",
+                              lambda: SEPARATOR in (text := clipboard()) and text, 5)
+        except StepFailure:
+            if attempt == tries - 1:
+                raise
+    return None
+
+
 def read_box(day, what, title=APP_TITLE, then=(), alongside=()):
     """Waits for the one box, copies it with Ctrl+C, answers it with Enter; then for two
     seconds no other window opens (but those titled as in then). Windows titled as in
@@ -34,10 +49,9 @@ def read_box(day, what, title=APP_TITLE, then=(), alongside=()):
     others = [w.title for w in day.x.windows()
               if not w.popup and w.id != box.id and w.title != MAIN_TITLE and w.title not in alongside]
     check(not others, f"with the box of {what} the program shows {others}")
-    subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], check=True)
-    day.x.key("ctrl+c")
-    copied = wait_until(f"the text of the box of {what} on the clipboard",
-                        lambda: SEPARATOR in clipboard() and clipboard(), 5)
+    day.x.wait_focus(box, f"the box of {what}")
+    to_clipboard("(nothing copied yet)")   # on the clipboard before the keys go (copied_by)
+    copied = copy_box(day, what)
     parts = [p.strip("\n") for p in copied.split(SEPARATOR)]
     check(len(parts) >= 3 and parts[1] == title, f"the box of {what} copied as {copied!r}")
     before = window_ids(day)

@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from boxes import check_russian, no_window_for, read_box  # noqa: E402
 from day import check  # noqa: E402
 from day_steps import (close_program, new_window, open_preview, open_tab, price_menu,  # noqa: E402
-                       window_ids)
+                       type_checked, window_ids)
 from program import settle  # noqa: E402
 from scenario import Case, run  # noqa: E402
 from xsession import read_until, wait_until  # noqa: E402
@@ -38,8 +38,8 @@ def file_dialog(day, keys, path, what):
     day.x.key(keys)
     dialog = new_window(day, before, f"the file dialog of {what}")
     settle(day.x, dialog.rect)
-    day.x.key("ctrl+a")
-    day.x.type(path)
+    day.x.wait_focus(dialog, f"the file dialog of {what}")
+    type_checked(day, path, f"the file dialog of {what}")
     day.shot(f"dialog-{what}")
     day.x.key("Return")
     wait_until(f"the file dialog of {what} to close", lambda: dialog.id not in window_ids(day), 30)
@@ -56,9 +56,9 @@ def damaged_files(day):
     shown = preview_face(day, win)
     saved = os.path.join(day.workdir, "price.vt3")
     file_dialog(day, "ctrl+s", saved, "saving")
-    whole = read_until(lambda: os.path.exists(saved) and open(saved, "rb").read(),
-                       lambda data: data and data.rstrip().endswith(b"</preparedreport>"), 30)
-    check(whole and whole.rstrip().endswith(b"</preparedreport>"), f"the preview saved no whole {saved}")
+    with open(day.written(saved), "rb") as f:
+        whole = f.read()
+    check(whole.rstrip().endswith(b"</preparedreport>"), f"the preview saved no whole {saved}")
     damaged = {f"cut-{int(part * 100)}": whole[:int(len(whole) * part)] for part in CUTS}
     damaged["cut-2-bytes-short"] = whole[:len(whole.rstrip()) - 2]
     damaged["pages-without-source"] = PAGES_WITHOUT_SOURCE.encode()

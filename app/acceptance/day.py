@@ -6,7 +6,6 @@ import os
 import sqlite3
 import subprocess
 import time
-import zipfile
 
 from PIL import ImageFont
 
@@ -190,6 +189,7 @@ class Day:
         # The title bar holds the caption whole beside the window's four buttons.
         need = text_width(title) + 4 * 18
         check(box.frame[2] >= need, f"the box {title!r} is too narrow for its caption ({box.frame[2]} < {need} px)")
+        self.x.wait_focus(box, f"the box {title!r}")
         self.x.key(key)
         wait_until(f"the box {title!r} to close",
                    lambda: all(w.id != box.id for w in self.x.windows()))
@@ -269,39 +269,34 @@ class Day:
         self.expectations = []
 
     # --- files ----------------------------------------------------------------------------------
-    def pdf_text(self, path):
-        read_until(lambda: os.path.exists(path), bool, 30)
+    # The program writes a file once its dialogs have closed, behind a progress box: a step reads
+    # it once it is there under its name and the program is done with it (its loop has waited
+    # for input since, Program.wait_done), never on its existence alone.
+    def written(self, path, timeout=30.0):
+        """Waits for the file at path and for the program to be done writing it; returns path."""
+        read_until(lambda: os.path.exists(path), bool, timeout)
         check(os.path.exists(path), f"no file {path} (the folder holds {os.listdir(os.path.dirname(path))})")
-        # The program may still be writing it once its dialogs closed (a slow build): a whole
-        # PDF ends with its end-of-file marker.
-        try:
-            wait_until(f"{os.path.basename(path)} written whole", lambda: self._pdf_ended(path), 30)
-        except StepFailure:
-            pass  # qpdf tells what is wrong with it
+        if self.program.running():
+            self.program.wait_done(f"writing {os.path.basename(path)}")
+        return path
+
+    def pdf_text(self, path):
+        self.written(path)
         subprocess.run(["qpdf", "--check", path], check=True, stdout=subprocess.DEVNULL)
         return subprocess.run(["pdftotext", "-layout", path, "-"], check=True,
                               capture_output=True, text=True).stdout
 
-    @staticmethod
-    def _pdf_ended(path):
-        with open(path, "rb") as f:
-            f.seek(max(0, os.path.getsize(path) - 32))
-            return b"%%EOF" in f.read()
-
     def report_file(self, prefix):
-        """The one PDF in the folder Report whose name starts with prefix."""
+        """The one PDF in the folder Report whose name starts with prefix, written whole."""
         folder = os.path.join(self.workdir, "Report")
         found = read_until(lambda: [f for f in os.listdir(folder) if f.startswith(prefix) and f.endswith(".pdf")]
                            if os.path.isdir(folder) else [], lambda f: len(f) == 1, 30)
         check(len(found) == 1, f"no single PDF named {prefix}... in Report (it holds {os.listdir(folder)})")
-        return os.path.join(folder, found[0])
+        return self.written(os.path.join(folder, found[0]))
 
     def xlsx_rows(self, path):
         """The first sheet's rows as openpyxl reads them: numbers as numbers, texts as str."""
-        # A workbook is whole once its archive reads to the end: the program may still be
-        # writing it after its dialogs closed.
-        read_until(lambda: os.path.exists(path) and zipfile.is_zipfile(path), bool, 30)
-        check(os.path.exists(path), f"no file {path}")
+        self.written(path)
         import openpyxl
         try:
             sheet = openpyxl.load_workbook(path).active

@@ -4,39 +4,15 @@
 # extra payments); the stored values are read back from the database file. A value a price
 # cannot take is refused with a box, never cut to its digits.
 import sqlite3
-import subprocess
 import time
 
 from day import STEPS, check, step
-from day_steps import (EXTRAS, ORDERS, PRICES, TOPS, new_window, open_tab, select_order,
-                       window_ids)
+from day_steps import (EXTRAS, ORDERS, PRICES, TOPS, new_window, open_tab, select_order,  # noqa: F401
+                       to_clipboard, window_ids)
 from program import settle
-from xsession import StepFailure, bound, read_until, wait_until
+from xsession import bound, read_until, wait_until
 
 AFTER = "material price list: preview and PDF"
-
-
-def to_clipboard(text):
-    """The text on the X clipboard, owned by xclip as another program would own it."""
-    want = text.encode("utf-8")
-
-    def read():
-        return subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True).stdout
-
-    # xclip takes the selection over in the background, and on a loaded machine the program's
-    # own last copy (an earlier Ctrl+C) may still arrive after it and take the clipboard back:
-    # offer the text again until it holds, and stays, on the clipboard.
-    for _ in range(5):
-        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=want, check=True)
-        try:
-            wait_until("xclip to own the clipboard", lambda: read() == want, 2)
-        except StepFailure:
-            continue
-        time.sleep(0.3)
-        if read() == want:
-            return
-    got = read()
-    check(got == want, f"xclip holds {got!r}, not {text!r}")
 
 
 def db_now(day, description, sql, expected, timeout=5.0):

@@ -18,6 +18,7 @@
 import os
 import sqlite3
 import subprocess
+import time
 
 from day import APP_TITLE, STEPS, check, dark_pixels, inset, step, text_width
 from program import MAIN_TITLE, settle
@@ -55,6 +56,29 @@ def clipboard():
                           text=True, env=dict(os.environ)).stdout
 
 
+def to_clipboard(text):
+    """The text on the X clipboard, owned by xclip as another program would own it."""
+    want = text.encode("utf-8")
+
+    def read():
+        return subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True).stdout
+
+    # xclip takes the selection over in the background, and on a loaded machine the program's
+    # own last copy (an earlier Ctrl+C) may still arrive after it and take the clipboard back:
+    # offer the text again until it holds, and stays, on the clipboard.
+    for _ in range(5):
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=want, check=True)
+        try:
+            wait_until("xclip to own the clipboard", lambda: read() == want, 2)
+        except StepFailure:
+            continue
+        time.sleep(0.3)
+        if read() == want:
+            return
+    got = read()
+    check(got == want, f"xclip holds {got!r}, not {text!r}")
+
+
 def box_text(day, name):
     """What an edit box holds, copied out of it as a user copies it (its whole text, Ctrl+C),
     once the program's loop has run past the keys. An empty box copies nothing: the clipboard
@@ -70,10 +94,11 @@ def box_text(day, name):
 def copied_by(day, *keys):
     """What the program puts on the clipboard for keys. The copy changes nothing on the screen
     and may come after it settled (a slow build): the clipboard holds a mark of ours until the
-    program's copy replaces it."""
+    program's copy replaces it. The mark is on the clipboard before the keys go: xclip takes
+    the clipboard in the background, and one that takes it after the program's copy would
+    leave the mark there."""
     mark = "(nothing copied yet)"
-    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=mark, text=True,
-                   env=dict(os.environ), check=True)
+    to_clipboard(mark)
     day.x.key(*keys)
     settle(day.x)
     try:
@@ -193,7 +218,24 @@ def exported(day, name):
     found = read_until(lambda: [p for p in (f"{day.workdir}/{name}", f"{day.workdir}/Report/{name}")
                                 if os.path.exists(p)], lambda f: len(f) == 1, 30)
     check(len(found) == 1, f"not one file {name} in the working folder or Report: {found}")
-    return found[0]
+    return day.written(found[0])
+
+
+def type_checked(day, text, what, tries=3):
+    """Types text over all the focused text field holds and checks, by copying it out as a user
+    copies it (Ctrl+A, Ctrl+C), that the field holds text before the caller acts on it (Return).
+    On a loaded machine a key can be lost or a completion list can take one; a user who sees
+    the field wrong selects it all and types it again, and so does this, saying so in the log."""
+    held = None
+    for attempt in range(tries):
+        if attempt:
+            print(f"      ({what}: the field held {held!r} after typing {text!r}; typed again)", flush=True)
+        day.x.key("ctrl+a")
+        day.x.type(text)
+        held = copied_by(day, "ctrl+a", "ctrl+c")
+        if held == text:
+            return
+    raise StepFailure(f"{what}: the field holds {held!r}, not {text!r} typed {tries} times")
 
 
 def export_from_preview(day, form, index, what, name):
@@ -275,11 +317,13 @@ def export_dialogs(day, open_it, what, file_name=None):
     options = new_window(day, before, f"the options of {what}")
     settle(day.x, options.rect)
     day.shot(f"options-{what}")
+    day.x.wait_focus(options, f"the options of {what}")
     day.x.key("Return")
     save = new_window(day, before | {options.id}, f"the save dialog of {what}")
     settle(day.x, save.rect)
+    day.x.wait_focus(save, f"the save dialog of {what}")
     if file_name:
-        day.x.type(file_name)
+        type_checked(day, file_name, f"the save dialog of {what}")
     day.shot(f"save-{what}")
     day.x.key("Return")
     wait_until(f"the dialogs of {what} to close", lambda: not ({options.id, save.id} & window_ids(day)), 30)

@@ -14,6 +14,7 @@ class ControlMap:
 
     def __init__(self, text):
         self.tick = 0
+        self.idle = 0        # the times the program's loop waited for input, nothing running
         self.active = None
         self.focus = None
         self.forms = {}      # key -> (class, showing, (x, y, w, h), caption)
@@ -28,6 +29,8 @@ class ControlMap:
             p = rest.split(" ")
             if kind == "tick":
                 self.tick = int(p[0])
+            elif kind == "idle":
+                self.idle = int(p[0])
             elif kind == "active":
                 self.active = p[0]
             elif kind == "focus":
@@ -120,6 +123,14 @@ class Program:
     def _newer(self, tick):
         m = self.read_map()
         return m if m and m.tick > tick else None
+
+    def wait_done(self, what, timeout=60.0):
+        """Waits until the program is done with what it was doing when this was called (a file
+        it writes once its dialogs have closed, behind a progress box that keeps its loop
+        running): its loop has waited for input since, with no handler running."""
+        idle = self.fresh_map(timeout).idle
+        return wait_until(f"the program done with {what}",
+                          lambda: (m := self.read_map()) and m.idle > idle and m, timeout)
 
     def wait_map(self, what, predicate, timeout=20.0):
         """Waits until predicate holds on a fresh map and returns that map."""

@@ -163,12 +163,17 @@ def navigator_buttons(day):
     eventually(lambda: check_navigator_bar(day, nav))
     settle(day.x)
     day.shot("navigator")
-    # Dragged by its bar, it moves with the pointer.
+    # Dragged by its bar, it moves with the pointer: the button goes up once the navigator has
+    # followed the pointer to the drag's end, and it stays there.
     x, y = nav.rect[:2]
-    day.x.drag((x + 120, y + 8), (x + 120 + 80, y + 8 + 60))
-    moved = wait_until("the navigator to move",
-                       lambda: (w := day.x.window(NAVIGATOR)) and w.rect[:2] != (x, y) and w, 10)
+
+    def at_end():
+        w = day.x.window(NAVIGATOR)
+        return w if w and abs(w.rect[0] - x - 80) <= 4 and abs(w.rect[1] - y - 60) <= 4 else None
+    day.x.drag((x + 120, y + 8), (x + 120 + 80, y + 8 + 60), arrived=at_end, what="the navigator's bar")
     settle(day.x)
+    moved = read_until(lambda: day.x.window(NAVIGATOR), lambda w: w and at_end(), 10)
+    check(moved, "the navigator is gone after the drag")
     day.shot("navigator-moved")
     check(abs(moved.rect[0] - x - 80) <= 4 and abs(moved.rect[1] - y - 60) <= 4,
           f"the navigator went from {(x, y)} to {moved.rect[:2]}, dragged by (80, 60)")

@@ -213,6 +213,23 @@ class XSession:
     def wait_no_window(self, title, timeout=10.0):
         wait_until(f"the window {title!r} to close", lambda: self.window(title) is None, timeout)
 
+    def has_focus(self, win):
+        """Whether the X input focus is in the window win (its client window or one inside it):
+        keys sent before the window manager gave it the focus go to another window."""
+        focus = self.dpy.get_input_focus().focus
+        wid = getattr(focus, "id", None)
+        try:
+            while wid and wid != self.root.id:
+                if wid == win.id:
+                    return True
+                wid = self.dpy.create_resource_object("window", wid).query_tree().parent.id
+        except Exception:  # gone meanwhile
+            return False
+        return False
+
+    def wait_focus(self, win, what=None, timeout=10.0):
+        wait_until(f"{what or repr(win.title)} to have the keyboard's focus", lambda: self.has_focus(win), timeout)
+
     def popups(self):
         return [w for w in self.windows() if w.popup]
 
@@ -258,14 +275,27 @@ class XSession:
         self.dpy.sync()
         time.sleep(0.05)
 
-    def drag(self, start, end, steps=8):
-        """The left button pressed at start, the pointer moved to end in steps, released."""
+    def pointer(self):
+        """Where the X server has the pointer."""
+        p = self.root.query_pointer()
+        return p.root_x, p.root_y
+
+    def drag(self, start, end, steps=8, arrived=None, what="the drag"):
+        """The left button pressed at start, the pointer moved to end in steps, released once
+        the motion has arrived: the server has the pointer at end, and arrived() holds (what
+        the program does with the motion, a window it moves with the pointer, is done); on a
+        loaded machine the program handles the motion long after it was sent, and a release
+        sent before ends the drag short of where it was sent."""
         self.move(*start)
         xtest.fake_input(self.dpy, X.ButtonPress, 1)
         self.dpy.sync()
         for i in range(1, steps + 1):
             time.sleep(0.02)
             self.move(start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
+        wait_until(f"the pointer at the end of {what}", lambda: self.pointer() == tuple(end), 5)
+        if arrived:
+            # Released even when it does not come: the caller's check then tells where it went.
+            read_until(arrived, bool, 10)
         xtest.fake_input(self.dpy, X.ButtonRelease, 1)
         self.dpy.sync()
         time.sleep(0.05)
