@@ -47,7 +47,9 @@ void TypeInto(TCustomEdit* Edit, const std::string& Text) {
   xinput::Click(Centre(Edit));
   xinput::WaitFor([&] { return Edit->Focused(); });
   xinput::Key("End");
-  for (size_t I = 0; I < Edit->Text().size(); ++I) xinput::Key("BackSpace");
+  // As many as it holds before: each key is handled as it arrives, and the text shrinks.
+  const size_t Held = Edit->Text().size();
+  for (size_t I = 0; I < Held; ++I) xinput::Key("BackSpace");
   xinput::Type(Text);
 }
 

@@ -1132,7 +1132,8 @@ TEST_F(AppScreen, ADatabaseFaultBoxOnTheScreenIsAnsweredByEnter) {
   xinput::Click(Remark->ClientToScreen({Remark->Width() / 2, Remark->Height() / 2}));
   ASSERT_TRUE(xinput::WaitFor([] { return SAMAIN->DBEditZkOrdComment->Focused(); }));
   xinput::Key("End");
-  for (size_t I = 0; I < DM->Ord->FieldByName(u"COMMENT")->AsString().size(); ++I) xinput::Key("BackSpace");
+  const size_t Held = DM->Ord->FieldByName(u"COMMENT")->AsString().size();
+  for (size_t I = 0; I < Held; ++I) xinput::Key("BackSpace");
   xinput::Type("Petrov");
   xinput::Key("Return");
   ASSERT_TRUE(xinput::WaitFor([&] { return OnPost.Ran(); }, 20000)) << "the failed post told nothing";
@@ -1143,10 +1144,13 @@ TEST_F(AppScreen, ADatabaseFaultBoxOnTheScreenIsAnsweredByEnter) {
 
   EXPECT_NE(StringToUtf8(Scalar(u"SELECT COALESCE(COMMENT, '') FROM DR_ORD WHERE ID=3").AsString()), "Petrov");
 
-  // The lock gone, a second Enter in the remark saves it.
+  // The lock gone, a second Enter in the remark saves it. A user presses it once the main window
+  // is active again: the box's window gave the X focus back to the window manager's frame as it
+  // closed, and a key sent before the manager hands it to the main window goes to the frame.
   Other.RollbackTrans();
   Other.Close();
   ASSERT_TRUE(xinput::WaitFor([] { return SAMAIN->DBEditZkOrdComment->Focused(); }));
+  ASSERT_TRUE(xinput::WaitForWindowFocus(SAMAIN)) << "the main window did not get the focus back";
   xinput::Key("Return");
   auto Saved = [] {
     return StringToUtf8(Scalar(u"SELECT COALESCE(COMMENT, '') FROM DR_ORD WHERE ID=3").AsString());

@@ -141,8 +141,10 @@ TEST_F(DBGridDetailScreen, APanelOpenedOnTheLastRowInViewComesIntoViewWhole) {
   EXPECT_EQ(F->Set->RecNo(), 30);
   Shot("dbgrid-detail-x-last-row.png");
   // Ctrl+End again on the last record refreshes the rows from the top: the panel stays whole.
+  // The same place before and after: the check needs the key handled, which Key makes sure of
+  // (it returns once the program has received the key), and what it drew on the server.
   xinput::Key("ctrl+End");
-  Pump(10);
+  xinput::WaitPainted();
   ASSERT_TRUE(G->RowDetailPanel()->Visible());
   EXPECT_EQ(G->RowDetailPanelControl()->BoundsRect().Height(), 80) << "squashed by the refresh";
   EXPECT_TRUE(PanelShownOnScreen());

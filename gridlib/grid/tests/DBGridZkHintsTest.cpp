@@ -14,6 +14,7 @@
 #include "platform/controls/HintWindow.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/WinApi.h"
+#include "platform/controls/tests/support/XInput.h"
 #include "platform/rtl/SysLocale.h"
 
 namespace {
@@ -322,28 +323,23 @@ TEST_F(DBGridZkHints, InRowPanelColumnsShowTheirOwnCutText) {
 
 // --- on a real X server -----------------------------------------------------------------------
 
-// Moves the pointer: through the X server's own pointer (xdotool) when there is one, so that
-// the motion comes back as a real X event; else as the input routines would deliver it.
-void MovePointer(TPoint ScreenPos) {
-  const std::string Cmd = "xdotool mousemove " + std::to_string(ScreenPos.X) + " " +
-                          std::to_string(ScreenPos.Y) + " >/dev/null 2>&1";
-  if (std::system(Cmd.c_str()) != 0) SimulateMouseMove(ScreenPos);
-}
+// Moves the pointer through the X server's own pointer, so that the motion comes back as a
+// real X event, and returns once the program has it.
+void MovePointer(TPoint ScreenPos) { xinput::MoveTo(ScreenPos); }
 
-// Waits for the hint window to show (or not) the expected text.
-THintWindow* WaitForHint(int Rounds) {
-  for (int I = 0; I < Rounds; ++I) {
-    Pump(1);
+// Waits for the hint window to show.
+THintWindow* WaitForHint() {
+  const auto Shown = [] {
     THintWindow* W = Application->HintWindow();
-    if (W && IsWindowVisible(W)) return W;
-  }
-  return nullptr;
+    return W && IsWindowVisible(W) ? W : nullptr;
+  };
+  xinput::WaitFor([&] { return Shown() != nullptr; });
+  return Shown();
 }
 
 TEST(DBGridHintScreen, CutCellTitleAndFooterShowTheirHintsOnTheXServer) {
-  const char* Platform = std::getenv("QT_QPA_PLATFORM");
-  if (!Platform || std::string(Platform) != "xcb") GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb";
   InitControls();
+  if (!xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
   Application->Initialize();
   TDBGridOnForm F(4, 480, 220);
   F.Form->SetCaption(u"Подсказки сетки");
@@ -376,7 +372,7 @@ TEST(DBGridHintScreen, CutCellTitleAndFooterShowTheirHintsOnTheXServer) {
     SCOPED_TRACE(S.Shot);
     const TRect R = G->CellScreenRect(Col, S.Row);
     MovePointer(G->ClientToScreen({R.Left + 5, (R.Top + R.Bottom) / 2}));
-    THintWindow* W = WaitForHint(100);
+    THintWindow* W = WaitForHint();
     ASSERT_NE(W, nullptr) << "no hint window shown";
     EXPECT_EQ(W->Caption(), S.Text);
     EXPECT_TRUE(W->InheritsFrom(TDBGridZkToolTipsWindow::ClassInfo()));
@@ -384,15 +380,14 @@ TEST(DBGridHintScreen, CutCellTitleAndFooterShowTheirHintsOnTheXServer) {
     GetWindowRect(W, Shown);
     EXPECT_EQ(Shown.TopLeft(), G->ClientToScreen({R.Left - 1, R.Top - 1}));
     EXPECT_GT(Shown.Width(), R.Width()) << "the hint shows the whole text";
-    Pump(5);   // the X server paints the window
+    xinput::WaitPainted();   // the X server paints the window
     ASSERT_TRUE(IsWindowVisible(W));
     if (const char* Dir = std::getenv("VORENTA_SHOTS"))
       SaveScreenToPng(Utf8ToString(std::string(Dir) + "/" + S.Shot));
     // Off the cell to a fitting one: the hint goes.
     const TRect Id = G->CellScreenRect(G->ColumnIndexToGridCol(0), G->TopDataOffset() + 1);
     MovePointer(G->ClientToScreen({Id.Left + 3, Id.Top + 3}));
-    Pump(10);
-    EXPECT_FALSE(IsWindowVisible(W));
+    EXPECT_TRUE(xinput::WaitFor([&] { return !IsWindowVisible(W); }));
   }
 }
 

@@ -3,10 +3,15 @@
 #include "platform/controls/tests/support/XInput.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -54,6 +59,153 @@ void WaitPainted() {
     QGuiApplication::sync();
   }
   Application->ProcessMessages();
+}
+
+namespace {
+
+// The input events the program's X connection has handed to it: core ones, and those of the X
+// input extension, which Qt takes the pointer's from. Counted before Qt handles (or drops)
+// them, so an event counts whatever the program then does with it.
+class TInputCounter final : public QAbstractNativeEventFilter {
+public:
+  unsigned long KeyPresses = 0, KeyReleases = 0, ButtonPresses = 0, ButtonReleases = 0;
+
+  bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override {
+    if (Type != "xcb_generic_event_t") return false;
+    const auto* Event = static_cast<const xcb_generic_event_t*>(Message);
+    int Kind = Event->response_type & 0x7f;
+    if (Kind == XCB_GE_GENERIC) {
+      const auto* Generic = static_cast<const xcb_ge_event_t*>(Message);
+      if (Generic->pad0 != FXInputOpcode) return false;
+      Kind = Generic->event_type;   // XI_KeyPress.. XI_ButtonRelease share the core numbers
+    }
+    switch (Kind) {
+      case XCB_KEY_PRESS: ++KeyPresses; break;
+      case XCB_KEY_RELEASE: ++KeyReleases; break;
+      case XCB_BUTTON_PRESS: ++ButtonPresses; break;
+      case XCB_BUTTON_RELEASE: ++ButtonReleases; break;
+      default: break;
+    }
+    return false;
+  }
+
+private:
+  const int FXInputOpcode = NativeXInputOpcode();
+};
+
+TInputCounter& Received() {
+  static TInputCounter* Counter = [] {
+    auto* C = new TInputCounter;
+    QCoreApplication::instance()->installNativeEventFilter(C);
+    return C;
+  }();
+  return *Counter;
+}
+
+// Whether the X window is one of the program's (a top-level or one inside it).
+bool IsProgramWindow(unsigned long Id) {
+  for (; Id > 1; Id = NativeParent(Id))   // 0 and 1: None and PointerRoot
+    for (QWindow* W : QGuiApplication::allWindows())
+      if (W->handle() && W->winId() == Id) return true;
+  return false;
+}
+
+bool FocusIsOnProgram() { return IsProgramWindow(NativeFocusWindow()); }
+
+// Keys reach the program only through a window of its own with the X input focus: a user
+// waits for the window before typing.
+void AwaitKeyFocus(const std::string& What) {
+  Received();
+  if (FocusIsOnProgram()) return;
+  const auto Start = std::chrono::steady_clock::now();
+  const bool Came = WaitFor(FocusIsOnProgram);
+  const auto Ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start);
+  if (!Came)
+    ADD_FAILURE() << "xinput: " << What << " sent while the X input focus is on no window of the program";
+  else  // said, so that a run shows how often the focus was still on its way
+    std::fprintf(stderr, "xinput: %s waited %lld ms for the X input focus to come to the program\n",
+                 What.c_str(), static_cast<long long>(Ms.count()));
+}
+
+void ExpectArrived(const std::string& What, const unsigned long& Count, unsigned long Wanted) {
+  if (!WaitFor([&] { return Count >= Wanted; }))
+    ADD_FAILURE() << "xinput: " << What << " sent, but the program has not received it";
+}
+
+// The motion sent has reached the program: its own connection's round trip to the server
+// comes back after every event the server sent it before, and the loop then handles them.
+void MotionArrived() {
+  QGuiApplication::sync();
+  Application->ProcessMessages();
+}
+
+// The button held (by ButtonDown) was pressed on a window of the program.
+bool HeldOnProgram = false;
+
+}  // namespace
+
+void Key(const std::string& Combo) {
+  AwaitKeyFocus("the key " + Combo);
+  const unsigned long Before = Received().KeyReleases;
+  const int Count = NativeKeys(Combo);
+  ExpectArrived("the key " + Combo, Received().KeyReleases, Before + unsigned(Count));
+}
+
+void KeyDown(const std::string& Name) {
+  AwaitKeyFocus("the key " + Name + " (down)");
+  const unsigned long Before = Received().KeyPresses;
+  NativeKeyEvent(Name, true);
+  ExpectArrived("the key " + Name + " (down)", Received().KeyPresses, Before + 1);
+}
+
+void KeyUp(const std::string& Name) {
+  AwaitKeyFocus("the key " + Name + " (up)");
+  const unsigned long Before = Received().KeyReleases;
+  NativeKeyEvent(Name, false);
+  ExpectArrived("the key " + Name + " (up)", Received().KeyReleases, Before + 1);
+}
+
+void MoveTo(TPoint ScreenPos) {
+  NativeMotion(ScreenPos);
+  MotionArrived();
+}
+
+// A press where a window of the program is has arrived once the program has received it; a
+// press elsewhere (a window manager's frame) goes to another program.
+void ButtonDown() {
+  HeldOnProgram = IsProgramWindow(NativeWindowAt(NativePointer()));
+  const unsigned long Before = Received().ButtonPresses;
+  NativeButton(1, true);
+  if (HeldOnProgram) ExpectArrived("the button's press", Received().ButtonPresses, Before + 1);
+}
+
+void ButtonUp() {
+  // The release goes where the press went, unless the program handed the move to a window
+  // manager meanwhile: it is sent once the motion before it has arrived, and not waited for.
+  MotionArrived();
+  NativeButton(1, false);
+  HeldOnProgram = false;
+}
+
+void Click(TPoint ScreenPos, int Button) {
+  NativeMotion(ScreenPos);
+  MotionArrived();
+  const bool OnProgram = IsProgramWindow(NativeWindowAt(ScreenPos));
+  const unsigned long Before = Received().ButtonReleases;
+  NativeButton(Button, true);
+  NativeButton(Button, false);
+  if (OnProgram) ExpectArrived("a click", Received().ButtonReleases, Before + 1);
+}
+
+void Drag(TPoint From, TPoint To) {
+  constexpr int Steps = 8;
+  MoveTo(From);
+  ButtonDown();
+  for (int I = 1; I <= Steps; ++I) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    MoveTo({From.X + (To.X - From.X) * I / Steps, From.Y + (To.Y - From.Y) * I / Steps});
+  }
+  ButtonUp();
 }
 
 void Type(const std::string& Text) {

@@ -31,6 +31,14 @@ void FocusWindowOf(TWinControl* Form);
 // Waits until Form's window is mapped and has the X input focus (a window manager placed it
 // and gave it the focus); false when that did not come.
 bool WaitForWindowFocus(TWinControl* Form);
+// Input is sent as a user's, and checked to have reached the program before these return,
+// so that a test's wait for its effect never waits on input that went elsewhere (a failure
+// of the test says so): keys go out once the X input focus is on a window of the program (a
+// box that just opened, a window a closing box hands the focus back to) and have arrived when
+// the program's X connection has handed it their releases; a press of a pointer button on a
+// window of the program has arrived likewise; pointer motion has arrived once the program's
+// connection has made a round trip to the server after it (the motion comes before the answer).
+//
 // A key with modifiers, as "ctrl+Delete", "alt+shift+F2", "a", "Return" (X key sym names;
 // modifiers ctrl, alt, shift): presses and releases through XTest.
 void Key(const std::string& Combo);
@@ -137,6 +145,19 @@ private:
 
 // The X server's side (XInputX11.cpp), by native window ids.
 bool XTestAvailable();
+// Input sent through XTest, unchecked; NativeKeys gives the number of keys it pressed.
+void NativeKeyEvent(const std::string& Name, bool Down);
+int NativeKeys(const std::string& Combo);
+void NativeMotion(TPoint ScreenPos);
+void NativeButton(int Button, bool Down);
+// The window with the X input focus; the deepest mapped window at a screen point (0 for the
+// root); a window's parent (0 at the top); where the pointer is; the X input extension's
+// major opcode (-1 without it).
+unsigned long NativeFocusWindow();
+unsigned long NativeWindowAt(TPoint ScreenPos);
+unsigned long NativeParent(unsigned long Id);
+TPoint NativePointer();
+int NativeXInputOpcode();
 void FocusNativeWindow(unsigned long Id);
 unsigned long NativeTransientFor(unsigned long Id);
 bool NativeWindowHasState(unsigned long Id, const char* State);

@@ -23,8 +23,15 @@ namespace xinput {
 
 namespace {
 
+// A window asked about may be gone by the time the server reads the request (a box closing):
+// the request fails, and the default handler would end the test program for it.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 Display* Dpy() {
-  static Display* D = XOpenDisplay(nullptr);
+  static Display* D = [] {
+    XSetErrorHandler(IgnoreError);
+    return XOpenDisplay(nullptr);
+  }();
   return D;
 }
 
@@ -58,25 +65,19 @@ void FakeKey(const std::string& Name, bool Down) {
 }
 }  // namespace
 
-void KeyDown(const std::string& Name) { FakeKey(Name, true); }
-void KeyUp(const std::string& Name) { FakeKey(Name, false); }
+void NativeKeyEvent(const std::string& Name, bool Down) { FakeKey(Name, Down); }
 
-void MoveTo(TPoint ScreenPos) {
+void NativeMotion(TPoint ScreenPos) {
   XTestFakeMotionEvent(Dpy(), -1, ScreenPos.X, ScreenPos.Y, CurrentTime);
   Send();
 }
 
-void ButtonDown() {
-  XTestFakeButtonEvent(Dpy(), 1, True, CurrentTime);
+void NativeButton(int Button, bool Down) {
+  XTestFakeButtonEvent(Dpy(), unsigned(Button), Down ? True : False, CurrentTime);
   Send();
 }
 
-void ButtonUp() {
-  XTestFakeButtonEvent(Dpy(), 1, False, CurrentTime);
-  Send();
-}
-
-void Key(const std::string& Combo) {
+int NativeKeys(const std::string& Combo) {
   std::vector<KeyCode> Codes;
   std::stringstream In(Combo);
   std::string Part;
@@ -85,28 +86,44 @@ void Key(const std::string& Combo) {
   for (KeyCode C : Codes) XTestFakeKeyEvent(Dpy(), C, True, CurrentTime);
   for (auto It = Codes.rbegin(); It != Codes.rend(); ++It) XTestFakeKeyEvent(Dpy(), *It, False, CurrentTime);
   Send();
+  return int(Codes.size());
 }
 
-void Click(TPoint ScreenPos, int Button) {
-  XTestFakeMotionEvent(Dpy(), -1, ScreenPos.X, ScreenPos.Y, CurrentTime);
-  XTestFakeButtonEvent(Dpy(), unsigned(Button), True, CurrentTime);
-  XTestFakeButtonEvent(Dpy(), unsigned(Button), False, CurrentTime);
-  Send();
+unsigned long NativeFocusWindow() {
+  ::Window W = 0;
+  int Revert = 0;
+  XGetInputFocus(Dpy(), &W, &Revert);
+  return W;
 }
 
-void Drag(TPoint From, TPoint To) {
-  constexpr int Steps = 8;
-  XTestFakeMotionEvent(Dpy(), -1, From.X, From.Y, CurrentTime);
-  XTestFakeButtonEvent(Dpy(), 1, True, CurrentTime);
-  Send();
-  for (int I = 1; I <= Steps; ++I) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    XTestFakeMotionEvent(Dpy(), -1, From.X + (To.X - From.X) * I / Steps,
-                         From.Y + (To.Y - From.Y) * I / Steps, CurrentTime);
-    Send();
-  }
-  XTestFakeButtonEvent(Dpy(), 1, False, CurrentTime);
-  Send();
+unsigned long NativeWindowAt(TPoint ScreenPos) {
+  const ::Window Root = DefaultRootWindow(Dpy());
+  ::Window W = Root, Child = 0;
+  int X = 0, Y = 0;
+  while (XTranslateCoordinates(Dpy(), Root, W, ScreenPos.X, ScreenPos.Y, &X, &Y, &Child) && Child) W = Child;
+  return W == Root ? 0 : W;
+}
+
+unsigned long NativeParent(unsigned long Id) {
+  if (Id <= PointerRoot) return 0;   // None or PointerRoot: no window
+  ::Window Root = 0, Parent = 0, *Children = nullptr;
+  unsigned Count = 0;
+  if (!XQueryTree(Dpy(), Id, &Root, &Parent, &Children, &Count)) return 0;
+  if (Children) XFree(Children);
+  return Parent == Root ? 0 : Parent;
+}
+
+TPoint NativePointer() {
+  ::Window Root = 0, Child = 0;
+  int X = 0, Y = 0, WinX = 0, WinY = 0;
+  unsigned Mask = 0;
+  XQueryPointer(Dpy(), DefaultRootWindow(Dpy()), &Root, &Child, &X, &Y, &WinX, &WinY, &Mask);
+  return {X, Y};
+}
+
+int NativeXInputOpcode() {
+  int Opcode = 0, Event = 0, Error = 0;
+  return Dpy() && XQueryExtension(Dpy(), "XInputExtension", &Opcode, &Event, &Error) ? Opcode : -1;
 }
 
 TRect NativeScreenRect(unsigned long Id) {
