@@ -13,7 +13,11 @@ bool TDBGridInplaceEdit::WrapsByColumn() const {
   TColumnZk* C = CurrentColumn();
   if (!G || !C || !C->WordWrap()) return false;
   if (G->RowPanel()->Active()) return C->InRowLineHeight() > 1;
-  return C->CurLineWordWrap(G->RowHeight(G->Row()));
+  // The row carrying the open detail panel is taller by the panel; its cells end above it.
+  int Height = G->RowHeight(G->Row());
+  const int DataRow = G->Row() - G->TopDataOffset();
+  if (DataRow == G->RowDetailDataRow()) Height = std::min(Height, G->DataRowHeight(DataRow));
+  return C->CurLineWordWrap(Height);
 }
 
 void TDBGridInplaceEdit::SetWordWrap(bool Value) {

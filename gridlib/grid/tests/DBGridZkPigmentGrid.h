@@ -18,7 +18,8 @@
 
 enum TRowKind {
   rkRecord, rkGroupFolded, rkGroupUnfolded, rkGroupRecord, rkTreeNode, rkDetailPanel,
-  rkInsideDetailPanel, rkInRowPanel, rkFilterRow, rkFilterRowByUp, rkAboveFooter
+  rkInsideDetailPanel, rkInRowPanel, rkFilterRow, rkFilterRowByUp, rkAboveFooter, rkEditor,
+  rkEditorOverPanel, rkEditorInGroup
 };
 
 // The paint shop's pigments: two of Kiev, two of Lviv, one of Odesa; 2 and 4 hang under 1 and
@@ -61,6 +62,22 @@ struct TPigmentGrid {
     G->SelectGroupNode(Lviv, false);
     return Lviv;
   }
+  // The detail panel of the current record open, an edit in it.
+  void OpenDetailPanel() {
+    G->RowDetailPanel()->SetHeight(60);
+    PanelEdit = new TEdit(F.Form);
+    PanelEdit->SetParent(G->RowDetailPanelControl());
+    PanelEdit->SetBounds(30, 8, 120, 21);
+    G->RowDetailPanel()->SetActive(true);
+    GoTo(3);
+    G->RowDetailPanel()->SetVisible(true);
+  }
+  // The cell editor opened by F2 with its whole text selected: what is typed replaces it.
+  void OpenEditor() {
+    Application->ProcessMessages();
+    SimulateKeyPress(VK_F2);
+    if (G->InplaceEditor()) G->InplaceEditor()->SelectAll();
+  }
   void Arrange(TRowKind Kind) {
     switch (Kind) {
       case rkRecord: GoTo(3); break;
@@ -78,13 +95,7 @@ struct TPigmentGrid {
         GoTo(3);
         break;
       case rkDetailPanel: case rkInsideDetailPanel:
-        G->RowDetailPanel()->SetHeight(60);
-        PanelEdit = new TEdit(F.Form);
-        PanelEdit->SetParent(G->RowDetailPanelControl());
-        PanelEdit->SetBounds(30, 8, 120, 21);
-        G->RowDetailPanel()->SetActive(true);
-        GoTo(3);
-        G->RowDetailPanel()->SetVisible(true);
+        OpenDetailPanel();
         if (Kind == rkInsideDetailPanel) PanelEdit->SetFocus();
         break;
       case rkInRowPanel:
@@ -108,6 +119,18 @@ struct TPigmentGrid {
       case rkAboveFooter:
         G->SetFooterRowCount(1);
         GoTo(5);
+        break;
+      case rkEditor:
+        GoTo(3);
+        OpenEditor();
+        break;
+      case rkEditorOverPanel:
+        OpenDetailPanel();
+        OpenEditor();
+        break;
+      case rkEditorInGroup:
+        Arrange(rkGroupRecord);
+        OpenEditor();
         break;
     }
     Application->ProcessMessages();
