@@ -310,8 +310,7 @@ void TCustomMemTableZk::UpdateDetailMode(bool Reload) {
   FDetailFieldList.clear();
   // While a form is read its fields may join the table after its master source: the names
   // are resolved when it opens.
-  const bool FieldsComing = ComponentState().Contains(csLoading) && !Active();
-  if (FieldCount() > 0 && !FieldsComing) {
+  if (FieldCount() > 0 && !ComponentState().Contains(csReading)) {
     if (!FDetailFields.empty()) GetFieldList(FDetailFieldList, FDetailFields);
     const bool LinkActive = FMasterDataLink->Active();
     Mode = FMasterDetailSide == mdsOnProviderZk
