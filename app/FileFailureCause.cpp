@@ -1,14 +1,9 @@
-// FileFailureCause.cpp - the system's sentences for the errors of writing a file, told in
-// Russian.
+// FileFailureCause.cpp - the cause told in a failure text of writing a file, in Russian.
 #include "app/FileFailureCause.h"
 
-#include <cerrno>
-#include <clocale>
 #include <cstring>
-#include <filesystem>
 
-#include <locale.h>
-
+#include "platform/rtl/FileWriteCause.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -29,52 +24,17 @@ int ErrorCodeIn(const String& Message) {
   return Found;
 }
 
-// The system's sentence for Code in Russian, or empty where the system has none.
-String RussianSystemSentence(int Code) {
-  static const locale_t Russian = newlocale(LC_MESSAGES_MASK, "ru_RU.UTF-8", locale_t(nullptr));
-  if (!Russian) return String();
-  const String Sentence = Utf8ToString(strerror_l(Code, Russian));
-  for (Char C : Sentence)
-    if (C >= u'\u0400' && C <= u'\u04FF') return Sentence;
-  return String();
-}
-
-bool FolderExists(const String& Path) {
-  if (Path.empty()) return false;
-  std::error_code Error;
-  return std::filesystem::is_directory(std::filesystem::path(StringToUtf8(Path)).parent_path(), Error);
-}
-
 }  // namespace
 
 String FileFailureCause(const String& Message, const String& Path) {
-  static const struct {
-    int Code;
-    const char16_t* Cause;
-  } Causes[] = {
-      {ENOSPC, u"нет места на диске"},
-      {EDQUOT, u"превышена квота на диске"},
-      {EACCES, u"нет прав на запись в папку или файл"},
-      {EPERM, u"нет прав на запись в папку или файл"},
-      {EROFS, u"диск доступен только для чтения"},
-      {ENOENT, u"папка не найдена"},
-      {EISDIR, u"под этим именем уже есть папка"},
-      {ENAMETOOLONG, u"слишком длинное имя файла"},
-      {EIO, u"ошибка ввода-вывода"},
-      {EBUSY, u"файл занят другой программой"},
-      {ETXTBSY, u"файл занят другой программой"},
-  };
-  const int Code = ErrorCodeIn(Message);
-  if (Code == 0) return u"ошибка записи";
-  if (Code == ENOENT && FolderExists(Path)) {
-    // The folder is there and refuses the file: a folder of the system, not one for files.
-    const String System = RussianSystemSentence(Code);
-    return u"в этой папке нельзя создать файл" + (System.empty() ? String() : u" (" + System + u")");
+  // A writer of the program's own says it in Russian already: its cause is taken as it stands.
+  const String Head = FileNotSavedText(Path, String());
+  if (!Path.empty()) {
+    const std::size_t At = Message.find(Head);
+    if (At != String::npos) {
+      const std::size_t End = Message.find_first_of(u"\r\n", At + Head.size());
+      return Message.substr(At + Head.size(), End == String::npos ? String::npos : End - At - Head.size());
+    }
   }
-  for (const auto& C : Causes)
-    if (C.Code == Code) return C.Cause;
-  const String System = RussianSystemSentence(Code);
-  if (System.empty()) return u"ошибка записи";
-  return String(1, Char(System[0] >= u'\u0410' && System[0] <= u'\u042F' ? System[0] + 0x20 : System[0])) +
-         System.substr(1);
+  return FileWriteCause(ErrorCodeIn(Message), Path);
 }

@@ -8,5 +8,6 @@
 // "нет прав на запись в папку" and the like. Path, when given, is the file: a "not found" for
 // a file whose folder exists is the folder refusing new files (as a system folder does). Any
 // other error is told in the system's own Russian sentence where it has one, else as a generic
-// "ошибка записи".
+// "ошибка записи". A text of the program's own writers ("Не удалось сохранить файл "Path": …")
+// gives its cause as it stands.
 String FileFailureCause(const String& Message, const String& Path = String());

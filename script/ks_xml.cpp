@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/Exceptions.h"
@@ -411,9 +412,8 @@ void TksXMLDocument::LoadFromFile(const String& FileName) {
 }
 
 void TksXMLDocument::SaveToFile(const String& FileName) const {
-  std::ofstream Out(StringToUtf8(FileName), std::ios::binary | std::ios::trunc);
-  if (!Out) throw EFCreateError(u"Cannot create file \"" + FileName + u"\"");
-  Out << SaveToString();
+  const std::string Text = SaveToString();
+  ReplaceFile(FileName, [&](TStream* Out) { Out->WriteBuffer(Text.data(), Int64(Text.size())); });
 }
 
 void TksXMLDocument::LoadFromStream(TStream* Stream) {

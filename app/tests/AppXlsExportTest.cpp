@@ -157,9 +157,8 @@ TEST_F(AppXlsExport, AFailedSaveFailsTheExport) {
   F.SetFileName(Utf8ToString(Target.string()));
   EXPECT_FALSE(R->Export(&F));
   const String Errors = R->Errors()->Text();
-  EXPECT_NE(Errors.find(u"Cannot create file"), String::npos) << StringToUtf8(Errors);
-  // The reason is the C library's own text, in the language the program runs in.
-  EXPECT_NE(Errors.find(Utf8ToString(std::strerror(ENOENT))), String::npos) << StringToUtf8(Errors);
+  EXPECT_EQ(Errors, u"Не удалось сохранить файл \"" + Utf8ToString(Target.string()) +
+                        u"\": папка не найдена\r\n");
   EXPECT_FALSE(fs::exists(Target.parent_path()));
 }
 

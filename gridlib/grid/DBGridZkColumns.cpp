@@ -11,6 +11,7 @@
 #include "gridlib/toolkit/LookupExtraRowZk.h"
 #include "gridlib/toolkit/MRUListZk.h"
 #include "platform/classes/Filer.h"
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/rtl/Math.h"
@@ -938,8 +939,7 @@ void TDBGridColumnsZk::Assign(TPersistent* Source) {
 }
 
 void TDBGridColumnsZk::SaveToFile(const String& FileName) {
-  TFileStream S(FileName, fmCreate);
-  SaveToStream(&S);
+  ReplaceFile(FileName, [this](TStream* S) { SaveToStream(S); });
 }
 
 void TDBGridColumnsZk::LoadFromFile(const String& FileName) {

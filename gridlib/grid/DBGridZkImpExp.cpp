@@ -6,6 +6,7 @@
 
 #include "gridlib/grid/DBGridZkCenter.h"
 #include "gridlib/grid/DBGridZkImpExp_p.h"
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/controls/Clipboard.h"
 #include "platform/db/Fields.h"
@@ -140,8 +141,7 @@ void TDBGridZkExport::ExportToStream(TStream* AStream, bool IsExportAll) {
 }
 
 void TDBGridZkExport::ExportToFile(const String& FileName, bool IsExportAll) {
-  TFileStream File(FileName, fmCreate);
-  ExportToStream(&File, IsExportAll);
+  ReplaceFile(FileName, [&](TStream* File) { ExportToStream(File, IsExportAll); });
 }
 
 void TDBGridZkExport::WriteRecord(const TColumnsZkList& Columns) {

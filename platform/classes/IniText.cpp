@@ -2,12 +2,10 @@
 #include "platform/classes/IniText_p.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Exceptions.h"
@@ -210,21 +208,14 @@ bool ReadFileBytes(const String& FileName, std::string& Bytes) {
 }
 
 void WriteFileBytes(const String& FileName, const std::string& Bytes) {
-  const String Temporary = FileName + u".tmp" + IntToStr(::getpid());
   try {
-    {
-      TFileStream File(Temporary, fmCreate);
-      File.WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
-    }
-    std::error_code Error;
-    std::filesystem::rename(StringToUtf8(Temporary), StringToUtf8(FileName), Error);
-    if (!Error) return;
-  } catch (const EStreamError&) {
-    // Reported below as the ini file's own error, naming the file rather than the temporary.
+    ReplaceFile(FileName, [&](TStream* File) {
+      File->WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
+    });
+  } catch (const EStreamError& E) {
+    // The ini file's own error, with the text that names the file and the cause.
+    throw EIniFileException(E.Message());
   }
-  std::error_code Ignored;
-  std::filesystem::remove(StringToUtf8(Temporary), Ignored);
-  throw EIniFileException(u"Unable to write to " + FileName);
 }
 
 void FillStrings(TStrings* Strings, const std::vector<String>& Items) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Resources.h"
@@ -127,8 +128,7 @@ Int64 TCustomMemoryStream::Seek(Int64 Offset, TSeekOrigin Origin) {
 void TCustomMemoryStream::SaveToStream(TStream* Stream) { Stream->WriteBuffer(FMemory, FSize); }
 
 void TCustomMemoryStream::SaveToFile(const String& FileName) {
-  TFileStream File(FileName, fmCreate);
-  SaveToStream(&File);
+  ReplaceFile(FileName, [this](TStream* File) { SaveToStream(File); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -276,10 +276,10 @@ TFileStream::~TFileStream() {
   if (FHandle >= 0) ::close(FHandle);
 }
 
-Int64 TFileStream::Read(void* Buffer, Int64 Count) {
+Int64 ReadFromHandle(int Handle, void* Buffer, Int64 Count) {
   Int64 Done = 0;
   while (Done < Count) {
-    const ssize_t N = ::read(FHandle, static_cast<Byte*>(Buffer) + Done,
+    const ssize_t N = ::read(Handle, static_cast<Byte*>(Buffer) + Done,
                              static_cast<std::size_t>(Count - Done));
     if (N < 0 && errno == EINTR) continue;
     if (N <= 0) break;
@@ -287,6 +287,8 @@ Int64 TFileStream::Read(void* Buffer, Int64 Count) {
   }
   return Done;
 }
+
+Int64 TFileStream::Read(void* Buffer, Int64 Count) { return ReadFromHandle(FHandle, Buffer, Count); }
 
 Int64 TFileStream::Write(const void* Buffer, Int64 Count) {
   Int64 Done = 0;

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "platform/classes/Filer.h"
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/Exceptions.h"
@@ -396,8 +397,7 @@ void TStrings::SaveToStream(TStream* Stream, TEncoding Encoding) const {
 void TStrings::SaveToFile(const String& FileName) const { SaveToFile(FileName, FEncoding); }
 
 void TStrings::SaveToFile(const String& FileName, TEncoding Encoding) const {
-  TFileStream File(FileName, fmCreate);
-  SaveToStream(&File, Encoding);
+  ReplaceFile(FileName, [&](TStream* File) { SaveToStream(File, Encoding); });
 }
 
 // =============================================================================================

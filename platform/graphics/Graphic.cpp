@@ -1,6 +1,7 @@
 // Graphic.cpp - TGraphic: change notification and the stream and file forms of loading.
 #include "platform/graphics/Graphic.h"
 
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
 
@@ -35,6 +36,5 @@ void TGraphic::LoadFromFile(const String& FileName) {
 }
 
 void TGraphic::SaveToFile(const String& FileName) const {
-  TFileStream Stream(FileName, fmCreate);
-  SaveToStream(&Stream);
+  ReplaceFile(FileName, [this](TStream* Stream) { SaveToStream(Stream); });
 }

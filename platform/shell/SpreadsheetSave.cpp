@@ -7,15 +7,15 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <locale>
 #include <map>
 #include <sstream>
 #include <tuple>
 
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/rtl/CNumericLocale.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileWriteCause.h"
 #include "platform/shell/Spreadsheet.h"
 #include "platform/shell/XlsxLibrary.h"
 
@@ -186,36 +186,30 @@ String XlsxName(const String& FileName) {
 }  // namespace
 
 void TWorkbook::SaveAs(const String& FileName, int, int) {
-  namespace fs = std::filesystem;
   const String Name = XlsxName(FileName);
-  const std::string Target = Utf8(Name);
-  const std::string Temp = Target + ".~part";
-  auto CannotCreate = [&](const std::string& Reason) {
-    std::remove(Temp.c_str());
-    return EInOutError(u"Cannot create file \"" + Name + u"\". " + Utf8ToString(Reason));
-  };
   Xlsx();   // loaded first: a library that cannot be loaded leaves no file behind
-  if (std::FILE* Probe = std::fopen(Temp.c_str(), "wb"))
-    std::fclose(Probe);
-  else
-    throw CannotCreate(std::strerror(errno));
-
+  // The library writes the new file by its name; it takes the target's place once complete.
+  TReplacingFileStream File(Name);
+  auto NotSaved = [&](int Code) {
+    File.Abandon();
+    return EWriteError(FileNotSavedText(Name, FileWriteCause(Code, Name)));
+  };
   // The library prints its numbers (cell values, heights, widths, margins) with the C
   // library's printf: under a decimal comma the workbook would not open.
   const TCNumericLocaleScope CNumbers;
-  lxw_workbook* Book = Xlsx().workbook_new(Temp.c_str());
-  if (!Book) throw CannotCreate("The workbook could not be started.");
+  lxw_workbook* Book = Xlsx().workbook_new(Utf8(File.WorkName()).c_str());
+  if (!Book) throw NotSaved(ENOMEM);
   try {
     WriteSheet(Book, *FSheet);
   } catch (const Exception& E) {
     Xlsx().workbook_close(Book);
-    throw CannotCreate(Utf8(E.Message()));
+    File.Abandon();
+    throw EWriteError(FileNotSavedText(Name, E.Message()));
   }
-  const lxw_error E = Xlsx().workbook_close(Book);
-  if (E != LXW_NO_ERROR) throw CannotCreate(Xlsx().lxw_strerror(E));
-  std::error_code Ec;
-  fs::rename(Temp, Target, Ec);
-  if (Ec) throw CannotCreate(Ec.message());
+  // The library says only that its file failed; the system's error says why.
+  errno = 0;
+  if (Xlsx().workbook_close(Book) != LXW_NO_ERROR) throw NotSaved(errno);
+  File.Commit();
   FFullName = Name;
   FApp->Saved(Name);
 }

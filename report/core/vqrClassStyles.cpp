@@ -9,6 +9,7 @@
 // An item's attribute text is the serializer's text of the style's published properties.
 #include "report/core/vqrClass.h"
 
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
@@ -120,8 +121,7 @@ void TvqrStyles::SaveToStream(TStream* Stream) {
 }
 
 void TvqrStyles::SaveToFile(const String& FileName) {
-  TFileStream Stream(FileName, fmCreate);
-  SaveToStream(&Stream);
+  ReplaceFile(FileName, [this](TStream* Stream) { SaveToStream(Stream); });
 }
 
 void TvqrStyles::LoadFromXMLItem(TvqrXMLItem* Item, bool OldXMLFormat) {

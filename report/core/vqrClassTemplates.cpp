@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
@@ -149,8 +150,7 @@ void TvqrReport::SaveToFile(const String& AFileName) {
     String Value;
     ~TRestore() { Target = Value; }
   } Restore{FParentReport, SavedParent};
-  TFileStream File(AFileName, fmCreate);
-  SaveToStream(&File, true, false, false);
+  ReplaceFile(AFileName, [this](TStream* File) { SaveToStream(File, true, false, false); });
 }
 
 // --- Loading ----------------------------------------------------------------------------------

@@ -315,5 +315,6 @@ bool TvqrPreviewPages::Export(TvqrCustomExportFilter* Filter) {
     }
     return false;
   }
-  return true;
+  // A cancelled export wrote nothing: the filter dropped what it had.
+  return !(R && R->Terminated());
 }

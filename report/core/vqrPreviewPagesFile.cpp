@@ -9,6 +9,7 @@
 // a partly loaded stream) raises from Page; the screen draws it empty.
 #include "report/core/vqrPreviewPages.h"
 
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrCast.h"
@@ -258,8 +259,7 @@ void TvqrPreviewPages::SaveToStream(TStream* Stream) {
 }
 
 void TvqrPreviewPages::SaveToFile(const String& FileName) {
-  TFileStream Stream(FileName, fmCreate);
-  SaveToStream(&Stream);
+  ReplaceFile(FileName, [this](TStream* Stream) { SaveToStream(Stream); });
 }
 
 // A file is read into a store of its own and taken only when all of it was read: a damaged

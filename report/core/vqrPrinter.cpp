@@ -2,8 +2,8 @@
 #include "report/core/vqrPrinter.h"
 
 #include <cstdint>
-#include <fstream>
 
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/printing/CupsQueue.h"
 #include "platform/printing/PrintDocument.h"
 #include "platform/rtl/Math.h"
@@ -341,9 +341,12 @@ void TvqrPrinter::EndDoc() {
   ResetOverrides();
   if (Parts.empty()) return;
   if (!FFileName.empty()) {
-    std::ofstream File(StringToUtf8(FFileName), std::ios::binary | std::ios::trunc);
-    File.write(Parts.front().second.data(), static_cast<std::streamsize>(Parts.front().second.size()));
-    if (!File.good()) throw EPrinterError(u"Cannot write the print file " + FFileName);
+    const std::string& Pdf = Parts.front().second;
+    try {
+      ReplaceFile(FFileName, [&](TStream* File) { File->WriteBuffer(Pdf.data(), Int64(Pdf.size())); });
+    } catch (const EStreamError& E) {
+      throw EPrinterError(E.Message());
+    }
     return;
   }
   if (!D.Queue) throw EPrinterError(u"Printer selected is not valid");

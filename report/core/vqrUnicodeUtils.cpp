@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/classes/Filer.h"
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/CodePage.h"
@@ -188,8 +189,7 @@ void TvqrWideStrings::LoadFromFile(const String& FileName) {
 }
 
 void TvqrWideStrings::SaveToFile(const String& FileName) const {
-  TFileStream Stream(FileName, fmCreate);
-  SaveToStream(&Stream);
+  ReplaceFile(FileName, [this](TStream* Stream) { SaveToStream(Stream); });
 }
 
 void TvqrWideStrings::DefineProperties(TFiler* Filer) {

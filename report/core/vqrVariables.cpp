@@ -1,6 +1,7 @@
 // vqrVariables.cpp - report variables, categories, the variables file and the script array.
 #include "report/core/vqrVariables.h"
 
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/Strings.h"
 #include "platform/classes/TypeRegistry.h"
@@ -134,8 +135,7 @@ void TvqrVariables::LoadFromXMLItem(TvqrXMLItem* Item, bool OldXMLFormat) {
 }
 
 void TvqrVariables::SaveToFile(const String& FileName) const {
-  TFileStream Stream(FileName, fmCreate);
-  SaveToStream(&Stream);
+  ReplaceFile(FileName, [this](TStream* Stream) { SaveToStream(Stream); });
 }
 
 void TvqrVariables::SaveToStream(TStream* Stream) const {

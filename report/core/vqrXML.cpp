@@ -26,6 +26,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Utf.h"
@@ -720,7 +721,7 @@ void TvqrXMLTree::LoadFromStream(TStream* Stream) {
 
 TvqrXMLWriter::TvqrXMLWriter(TStream* Stream) : FStream(Stream) {}
 
-TvqrXMLWriter::~TvqrXMLWriter() { Flush(); }
+TvqrXMLWriter::~TvqrXMLWriter() = default;
 
 namespace {
 // The size of the last document held whole on this thread (at most kHeldRoomLimit): the
@@ -861,6 +862,7 @@ void TvqrXMLDocument::SaveToStream(TStream* Stream) {
   Writer.SetTempStream(FLoadStream ? FLoadStream.get() : FSwapStream.get());
   Writer.WriteHeader();
   Writer.WriteRootItem(FRoot.get());
+  Writer.Flush();
 }
 
 void TvqrXMLDocument::LoadFromFile(const String& FileName) {
@@ -868,14 +870,8 @@ void TvqrXMLDocument::LoadFromFile(const String& FileName) {
 }
 
 void TvqrXMLDocument::SaveToFile(const String& FileName) {
-  String TempName = FileName + u".tmp";
-  {
-    TFileStream Stream(TempName, fmCreate);
-    SaveToStream(&Stream);
-  }
+  ReplaceFile(FileName, [this](TStream* Stream) { SaveToStream(Stream); });
   DropSwap();
-  DeleteFile(FileName);
-  RenameFile(TempName, FileName);
   LoadFromFile(FileName);
 }
 
@@ -892,6 +888,7 @@ void TvqrXMLDocument::UnloadItem(TvqrXMLItem* Item) {
   {
     TvqrXMLWriter Writer(FSwapStream.get());
     Writer.WriteRootItem(Item);
+    Writer.Flush();
   }
   Item->Clear();
   Item->SetOffset(static_cast<UInt64>(Offset));

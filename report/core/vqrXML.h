@@ -226,8 +226,9 @@ private:
 // Writes the header and element trees, buffered.
 class TvqrXMLWriter {
 public:
+  // What is still buffered reaches the stream only through Flush: a stream that fails (a full
+  // disk) raises there, never from the destructor, where it would end the program.
   explicit TvqrXMLWriter(TStream* Stream);
-  // Writes what is still buffered.
   ~TvqrXMLWriter();
   TvqrXMLWriter(const TvqrXMLWriter&) = delete;
   TvqrXMLWriter& operator=(const TvqrXMLWriter&) = delete;
@@ -241,7 +242,7 @@ public:
   void EndStartTag(bool HasChildren);
   void WriteEndTag(std::string_view Name, int Level);
   void Flush();
-  // With HoldOutput nothing reaches the stream before Flush or the destructor, so a writer
+  // With HoldOutput nothing reaches the stream before Flush, so a writer
   // that fails half way can Discard what it wrote and leave the stream as it was.
   void SetHoldOutput(bool Value);
   void Discard() { FBuffer.clear(); }

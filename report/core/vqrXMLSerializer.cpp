@@ -647,6 +647,7 @@ void TvqrXMLSerializer::WriteRootComponent(TvqrComponent* Root, bool SaveChildre
     Writer.Discard();
     throw;
   }
+  Writer.Flush();
 }
 
 // The attribute text of C's element. It is built in a buffer kept from item to item, rather

@@ -2,16 +2,13 @@
 // page tree, Info, catalogue, cross-reference table and trailer, and the file's life.
 #include "report/output/vqrExportPDF.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <exception>
 #include <vector>
 
 #include <libdeflate.h>
 
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/CodePage.h"
@@ -108,21 +105,6 @@ constexpr std::size_t kSmallObjectsPerStream = 100;
 TvqrPDFExport::TDialogHook& DialogHook() {
   static TvqrPDFExport::TDialogHook Hook;
   return Hook;
-}
-
-bool IsRegularFile(const String& FileName) {
-  struct stat St{};
-  return ::stat(StringToUtf8(FileName).c_str(), &St) == 0 && S_ISREG(St.st_mode);
-}
-
-// Whether the open file is still the one its name leads to: a folder removed while the file
-// was written takes the file's name with it, and what was written reaches no file at all.
-bool StillNamed(const TStream* Stream, const String& FileName) {
-  const auto* File = dynamic_cast<const TFileStream*>(Stream);
-  struct stat Open{}, Named{};
-  if (!File || ::fstat(File->Handle(), &Open) != 0 || !S_ISREG(Open.st_mode)) return true;
-  return Open.st_nlink > 0 && ::stat(StringToUtf8(FileName).c_str(), &Named) == 0 &&
-         Named.st_dev == Open.st_dev && Named.st_ino == Open.st_ino;
 }
 
 }  // namespace
@@ -234,26 +216,22 @@ void TvqrPDFExport::EndStreamData(const std::string& Body) {
 
 void TvqrPDFExport::Flush() {
   if (FOut.empty() || !pdf) return;
-  errno = 0;
-  if (pdf->Write(FOut.data(), Int64(FOut.size())) != Int64(FOut.size())) {
-    const int Code = errno;
-    if (FOwnStream && Code != 0)
-      throw EWriteError(u"Cannot write file \"" + FOpenedFile + u"\". " +
-                        Utf8ToString(std::strerror(Code)));
+  // The filter's own file raises with the file and the cause; a caller's stream only says
+  // how much it took.
+  if (pdf->Write(FOut.data(), Int64(FOut.size())) != Int64(FOut.size()))
     throw EWriteError(u"Stream write error");
-  }
   FFlushed += Int64(FOut.size());
   FOut.clear();
 }
 
+// Abandoned, the file written so far is removed and the target left as it was; otherwise the
+// file takes the target's place.
 void TvqrPDFExport::CloseOutput(bool Abandon) {
   pdf = nullptr;
   FOut.clear();
   FSink = &FOut;
-  FOwnStream.reset();
-  // Only a regular file the filter created is removed: a device such as /dev/full stays.
-  if (Abandon && !FOpenedFile.empty() && IsRegularFile(FOpenedFile)) DeleteFile(FOpenedFile);
-  FOpenedFile.clear();
+  std::unique_ptr<TReplacingFileStream> Own = std::move(FOwnStream);
+  if (Own && !Abandon) Own->Commit();
 }
 
 // =============================================================================================
@@ -277,8 +255,7 @@ bool TvqrPDFExport::Start() {
   if (Stream) {
     pdf = Stream;
   } else {
-    FOwnStream = std::make_unique<TFileStream>(FileName(), fmCreate);
-    FOpenedFile = FileName();
+    FOwnStream = std::make_unique<TReplacingFileStream>(FileName());
     pdf = FOwnStream.get();
   }
   FUncaught = std::uncaught_exceptions();
@@ -361,8 +338,9 @@ void TvqrPDFExport::FinishPage(TvqrReportPage*, int) {
 
 void TvqrPDFExport::Finish() {
   if (!pdf) return;
-  // An export interrupted between Start and here: the partial file is removed.
-  if (std::uncaught_exceptions() > FUncaught) {
+  // An export interrupted between Start and here, or cancelled: nothing is written, the file
+  // it would replace stays as it was.
+  if (std::uncaught_exceptions() > FUncaught || (Report && Report->Terminated())) {
     CloseOutput(true);
     ClearDocumentState();
     return;
@@ -414,17 +392,13 @@ void TvqrPDFExport::Finish() {
     FlushObjectStream();
     WriteCrossReference(R, I);
     Flush();
-    if (FOwnStream && !StillNamed(FOwnStream.get(), FOpenedFile))
-      throw EFCreateError(u"Файл \"" + FOpenedFile +
-                          u"\" не сохранён: его папка удалена во время записи. " +
-                          Utf8ToString(std::strerror(ENOENT)));
   } catch (...) {
     CloseOutput(true);
     ClearDocumentState();
     throw;
   }
   const bool Opened = FOwnStream != nullptr;
-  CloseOutput(false);
   ClearDocumentState();
+  CloseOutput(false);
   if (FOpenAfterExport && Opened) ShellOpen(FileName());
 }

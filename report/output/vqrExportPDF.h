@@ -20,6 +20,7 @@
 #include "report/core/vqrClassAbstract.h"
 #include "report/output/vqrPDFSecurity.h"
 
+class TReplacingFileStream;
 class TvqrPDFFont;
 class TvqrView;
 class TvqrCustomMemoView;
@@ -160,8 +161,8 @@ private:
 
   // document state
   TStream* pdf = nullptr;
-  std::unique_ptr<TStream> FOwnStream;
-  String FOpenedFile;          // the file the filter created, removed when the export fails
+  // The file the filter writes: it takes the target's name only when the export is complete.
+  std::unique_ptr<TReplacingFileStream> FOwnStream;
   std::string FOut;            // bytes not yet written to pdf
   long long FFlushed = 0;      // bytes written to pdf
   int FUncaught = 0;           // exceptions in flight when Start ran

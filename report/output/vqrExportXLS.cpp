@@ -274,6 +274,11 @@ void TvqrXLSExport::Finish() {
   if (FExcel->HasRange()) FExcel->Range()->Select();
   if (FOpenExcelAfterExport) FExcel->SetVisible(true);
 
+  // A cancelled export saves nothing: the file it would replace stays as it was.
+  if (Cancelled() || (Report && Report->Terminated())) {
+    if (Report) Report->SetTerminated(true);
+    return;
+  }
   String Target = FileName();
   if (ExtractFilePath(Target).empty()) Target = IncludeTrailingPathDelimiter(GetCurrentDir()) + Target;
   if (BeforeSaveHook()) BeforeSaveHook()(FExcel.get());

@@ -189,7 +189,7 @@ TEST_F(IniFilesTest, UnwritableFileRaisesAndLeavesNoTemporary) {
     Ini.UpdateFile();
     FAIL() << "no exception";
   } catch (const EIniFileException& E) {
-    EXPECT_EQ(E.Message(), u"Unable to write to " + Path("missing-dir/x.ini"));
+    EXPECT_EQ(E.Message(), u"Не удалось сохранить файл \"" + Path("missing-dir/x.ini") + u"\": папка не найдена");
   }
   EXPECT_TRUE(std::filesystem::is_empty(FDir));
 }

@@ -186,8 +186,9 @@ TEST_F(Spreadsheet, FailedSaveLeavesNothingAndVisibleOpensTheFile) {
   try {
     Book->SaveAs(Utf8ToString(Missing.string()));
     ADD_FAILURE() << "saved into a missing folder";
-  } catch (const EInOutError& E) {
-    EXPECT_NE(E.Message().find(u"No such file or directory"), String::npos) << ToUtf8(E.Message());
+  } catch (const EFCreateError& E) {
+    EXPECT_EQ(E.Message(), u"Не удалось сохранить файл \"" + Utf8ToString(Missing.string()) +
+                               u"\": папка не найдена");
   }
   EXPECT_FALSE(fs::exists(Missing.parent_path()));
 

@@ -352,16 +352,17 @@ TEST(PdfExport, FailuresLeaveNoFileBehind) {
       << ToUtf8(Fx.Report()->Errors()->Text());
   EXPECT_FALSE(Exists(Path));
 
-  // A missing folder: the system's reason.
+  // A missing folder: the file and the reason.
   auto Missing = Fx.Filter("/tmp/no-such-folder-vorenta/x.pdf");
   EXPECT_FALSE(Fx.Report()->Export(Missing.get()));
-  EXPECT_NE(Fx.Report()->Errors()->Text().find(u"No such file or directory"), String::npos);
+  EXPECT_EQ(Fx.Report()->Errors()->Text(),
+            u"Не удалось сохранить файл \"/tmp/no-such-folder-vorenta/x.pdf\": папка не найдена\r\n");
 
   // A full disk: the reason, and the device is left alone.
   auto Full = Fx.Filter("/dev/full");
   EXPECT_FALSE(Fx.Report()->Export(Full.get()));
-  EXPECT_NE(Fx.Report()->Errors()->Text().find(u"No space left on device"), String::npos)
-      << ToUtf8(Fx.Report()->Errors()->Text());
+  EXPECT_EQ(Fx.Report()->Errors()->Text(),
+            u"Не удалось сохранить файл \"/dev/full\": нет места на диске\r\n");
   EXPECT_TRUE(Exists("/dev/full"));
 
   // An exception between Start and Finish: the partial file is removed.
@@ -403,10 +404,8 @@ TEST(PdfExport, AFolderRemovedWhileWritingIsAFailure) {
   T.SetShowProgress(false);
   T.SetFileName(Utf8ToString(Path));
   EXPECT_FALSE(Fx.Report()->Export(&T));
-  const String Errors = Fx.Report()->Errors()->Text();
-  EXPECT_NE(Errors.find(u"не сохранён: его папка удалена во время записи"), String::npos)
-      << ToUtf8(Errors);
-  EXPECT_NE(Errors.find(Utf8ToString(std::strerror(ENOENT))), String::npos) << ToUtf8(Errors);
+  EXPECT_EQ(Fx.Report()->Errors()->Text(), u"Не удалось сохранить файл \"" + Utf8ToString(Path) +
+                                                 u"\": папка удалена во время записи\r\n");
   EXPECT_FALSE(Exists(Path));
 }
 

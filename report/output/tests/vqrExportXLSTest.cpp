@@ -344,7 +344,13 @@ TEST_F(XlsExport, AFailedSaveRaisesAndLeavesNoFile) {
   TvqrXLSExport F(TvqrCustomExportFilter::NoRegisterTag{});
   const fs::path Target = Dir / "missing" / "a.xlsx";
   F.SetFileName(Utf8ToString(Target.string()));
-  EXPECT_THROW(Run(F, [](TWorksheet*) {}), EInOutError);
+  try {
+    Run(F, [](TWorksheet*) {});
+    ADD_FAILURE() << "no failure";
+  } catch (const EFCreateError& E) {
+    EXPECT_EQ(E.Message(), u"Не удалось сохранить файл \"" + Utf8ToString(Target.string()) +
+                               u"\": папка не найдена");
+  }
   EXPECT_FALSE(fs::exists(Target.parent_path()));
   TvqrXLSExport NoName(TvqrCustomExportFilter::NoRegisterTag{});
   EXPECT_FALSE(NoName.Start());

@@ -1,0 +1,455 @@
+// FileWritersTest.cpp - every writer of the program replaces its file whole or not at all: with
+// an old file in place, a full disk, a cancel, a folder moved away and a folder without
+// permission each leave the old file's bytes and nothing else, told in one Russian text naming
+// the file; and a generator of faults planted at every step of every writer over a small report.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "gridlib/grid/DBGridZkImpExp.h"
+#include "gridlib/grid/tests/DBGridZkImpExpTestGrid.h"
+#include "platform/classes/IniFiles.h"
+#include "platform/classes/ReplacingFileStream.h"
+#include "platform/classes/Strings.h"
+#include "platform/classes/tests/FileFaults.h"
+#include "platform/classes/tests/TestDir.h"
+#include "platform/controls/Snapshot.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/rtl/FileWriteCause.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/tests/CommandOutput.h"
+#include "platform/shell/tests/XlsxReadBack.h"
+#include "report/core/vqrClass.h"
+#include "report/core/vqrClassBands.h"
+#include "report/core/vqrClassMemo.h"
+#include "report/core/vqrEngine.h"
+#include "report/core/vqrPreviewPages.h"
+#include "report/core/vqrUnicodeUtils.h"
+#include "report/core/vqrUtils.h"
+#include "report/core/vqrVariables.h"
+#include "report/core/vqrXML.h"
+#include "report/output/vqrExportPDF.h"
+#include "report/output/vqrExportXLS.h"
+#include "report/output/vqrOutputModule.h"
+#include "script/ks_xml.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A report of three stored pages, each a band of two memos.
+class TThreePageReport {
+public:
+  TThreePageReport() {
+    vqrOutputModuleInitialize();
+    Report = std::make_unique<TvqrReport>(nullptr);
+    Report->SetShowProgress(false);
+    Report->ReportOptions()->SetName(u"Прайс");
+    auto* Page = new TvqrReportPage(Report.get());
+    Page->SetName(u"Page1");
+    Page->SetPaperSize(9);
+    auto* Store = static_cast<TvqrPreviewPages*>(Report->PreviewPages());
+    Store->AddSourcePage(Page);
+    Report->Engine()->FinalPass = true;
+    Store->AddPageAction = apAdd;
+    Store->CurPage = -1;
+    for (int I = 1; I <= 3; ++I) {
+      auto* Band = new TvqrMasterData(Page);
+      Band->SetName(u"Band" + IntToStr(I));
+      Band->SetBounds(0, 0, 700, 100);
+      for (int J = 0; J < 2; ++J) {
+        auto* M = new TvqrMemoView(Band);
+        M->SetName(u"Memo" + IntToStr(I) + IntToStr(J));
+        M->SetBounds(0, 30 * J, 400, 20);
+        M->SetText(u"Краска фасадная " + IntToStr(I * 10 + J) + u" л");
+      }
+      Store->AddPage(Page);
+      Store->AddObject(Band);
+    }
+  }
+  ~TThreePageReport() {
+    Report.reset();
+    vqrOutputModuleFinalize();
+  }
+  TvqrPreviewPages* Store() const { return static_cast<TvqrPreviewPages*>(Report->PreviewPages()); }
+
+  std::unique_ptr<TvqrReport> Report;
+};
+
+// A writer of the program: Write writes Path and says whether the file was written (an export
+// says false when it failed or was cancelled); Exports are the report's exports, whose failures
+// the report tells in its error box, and which are cancelled through the report.
+struct TFileWriterCase {
+  const char* Name;
+  const char* File;
+  bool Export;
+  std::function<bool(const String& Path)> Write;
+  // A reader of the written file: empty when it reads it, else what it says.
+  std::function<std::string(const std::string& Path)> Read;
+  // A library writes the new file by its name: its writes do not pass the stream.
+  bool ByName = false;
+};
+
+// What one run of a writer showed: written or not, the texts the user was shown, and whether
+// the writer's own exception (a cancel) passed through.
+struct TWriteOutcome {
+  bool Written = false;
+  bool Cancelled = false;
+  std::vector<String> Texts;
+};
+
+class FileWriters : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Dir = FreshTestDir("writers");
+    SetErrorBoxHandler([this](const String&, const String& Text) { Boxes.push_back(Text); });
+    Writers = MakeWriters();
+  }
+  void TearDown() override {
+    SetErrorBoxHandler(nullptr);
+    TReplacingFileStream::SetFaultHookForTests(nullptr);
+    fs::remove_all(Dir);
+  }
+
+  String PathOf(const TFileWriterCase& W) const { return Utf8ToString((Dir / W.File).string()); }
+  void PutOld(const TFileWriterCase& W) const { std::ofstream(Dir / W.File, std::ios::binary) << kOld; }
+
+  TWriteOutcome Run(const TFileWriterCase& W) {
+    TWriteOutcome O;
+    Boxes.clear();
+    try {
+      O.Written = W.Write(PathOf(W));
+    } catch (const EAbort&) {
+      O.Cancelled = true;
+    } catch (const Exception& E) {
+      O.Texts.push_back(E.Message());
+    }
+    for (const String& B : Boxes) O.Texts.push_back(B);
+    return O;
+  }
+
+  // The cause told for the writer's file in Text, or "-" when Text does not name it as a file
+  // not saved.
+  String CauseIn(const TFileWriterCase& W, const String& Text) const {
+    const String Head = FileNotSavedText(PathOf(W), String());
+    const std::size_t At = Text.find(Head);
+    if (At == String::npos) return u"-";
+    const std::size_t End = Text.find_first_of(u"\r\n", At);
+    return Text.substr(At + Head.size(), End == String::npos ? String::npos : End - At - Head.size());
+  }
+
+  // A failure: one text naming the file with a cause in Russian, the old file as it was and no
+  // other file in its folder (Folder: where the folder is now).
+  void ExpectFailedWhole(const TFileWriterCase& W, const TWriteOutcome& O, const fs::path& Folder,
+                         const String& Cause = String()) {
+    EXPECT_FALSE(O.Written);
+    String All;
+    for (const String& T : O.Texts) All += T + u"\n";
+    ASSERT_EQ(O.Texts.size(), 1u) << StringToUtf8(All);
+    const String Told = CauseIn(W, O.Texts[0]);
+    EXPECT_NE(Told, u"-") << StringToUtf8(O.Texts[0]);
+    if (!Cause.empty()) {
+      EXPECT_EQ(Told, Cause) << StringToUtf8(O.Texts[0]);
+    }
+    for (Char C : Told) {
+      EXPECT_FALSE((C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z')) << StringToUtf8(Told);
+    }
+    EXPECT_EQ(FolderFiles(Folder), (std::map<std::string, std::string>{{W.File, kOld}}));
+  }
+
+  std::vector<TFileWriterCase> MakeWriters();
+
+  static inline const std::string kOld = "the old file, kept whole";
+  fs::path Dir;
+  std::vector<String> Boxes;
+  bool Cancel = false;   // the exports are cancelled as they begin
+  std::unique_ptr<TThreePageReport> Small = std::make_unique<TThreePageReport>();
+  std::unique_ptr<TExchangeGrid> Grid = std::make_unique<TExchangeGrid>(4);
+  std::vector<TFileWriterCase> Writers;
+};
+
+// A writer that raises on failure: true once it returned.
+bool SavedBy(const std::function<void()>& Save) {
+  Save();
+  return true;
+}
+
+std::string QpdfCheck(const std::string& Path) {
+  int Code = 0;
+  const std::string Out = CommandOutput("qpdf --check '" + Path + "' 2>&1", &Code);
+  return Code == 0 ? std::string() : Out;
+}
+
+std::vector<TFileWriterCase> FileWriters::MakeWriters() {
+  TvqrReport* R = Small->Report.get();
+  auto Exporting = [this, R](TvqrCustomExportFilter* F, const String& Path) {
+    F->SetShowDialog(false);
+    F->SetShowProgress(false);
+    F->SetFileName(Path);
+    F->SetOnBeginExport([this, R](TObject*) {
+      if (Cancel) R->SetTerminated(true);
+    });
+    return R->Export(F);
+  };
+  return {
+      {"PDF export", "report.pdf", true,
+       [=, this](const String& P) {
+         TvqrPDFExport F(TvqrCustomExportFilter::NoRegisterTag{});
+         return Exporting(&F, P);
+       },
+       [](const std::string& P) { return QpdfCheck(P); }},
+      {"spreadsheet export", "report.xlsx", true,
+       [=, this](const String& P) {
+         TvqrXLSExport F(TvqrCustomExportFilter::NoRegisterTag{});
+         return Exporting(&F, P);
+       },
+       [](const std::string& P) {
+         if (!xlsxtest::HaveOpenpyxl()) return std::string();
+         const std::string Out = xlsxtest::ReadBack(P, "print(ws['A1'].value is not None or ws.max_row > 0)");
+         return Out == "True\n" ? std::string() : Out;
+       },
+       true},
+      {"prepared report", "report.vt3", false,
+       [=, this](const String& P) { return SavedBy([&] { Small->Store()->SaveToFile(P); }); },
+       [](const std::string& P) {
+         TvqrPreviewPages Pages(nullptr);
+         Pages.LoadFromFile(Utf8ToString(P), true);
+         return Pages.Count() == 3 ? std::string() : "pages: " + std::to_string(Pages.Count());
+       }},
+      {"report template", "report.xml", false,
+       [=, this](const String& P) { return SavedBy([&] { R->SaveToFile(P); }); },
+       [](const std::string& P) {
+         TvqrReport Back(nullptr);
+         return Back.LoadFromFile(Utf8ToString(P), true) ? std::string() : "not read";
+       }},
+      {"styles", "styles.vqs", false,
+       [=, this](const String& P) { return SavedBy([&] { R->Styles()->SaveToFile(P); }); }, nullptr},
+      {"variables", "variables.xml", false,
+       [=, this](const String& P) {
+         TvqrVariables V;
+         V.Add()->SetName(u"Скидка");
+         return SavedBy([&] { V.SaveToFile(P); });
+       },
+       nullptr},
+      {"wide strings", "lines.txt", false,
+       [](const String& P) {
+         TvqrWideStrings L;
+         L.Add(u"строка");
+         return SavedBy([&] { L.SaveToFile(P); });
+       },
+       nullptr},
+      {"report XML document", "document.xml", false,
+       [](const String& P) {
+         TvqrXMLDocument D;
+         D.Root()->SetName(u"root");
+         return SavedBy([&] { D.SaveToFile(P); });
+       },
+       nullptr},
+      {"script XML document", "script.xml", false,
+       [](const String& P) {
+         TksXMLDocument D;
+         D.Root()->SetName(u"doc");
+         D.Root()->Add()->SetName(u"x");
+         return SavedBy([&] { D.SaveToFile(P); });
+       },
+       nullptr},
+      {"grid layout", "grid.columns", false,
+       [this](const String& P) { return SavedBy([&] { Grid->Grid->Columns()->SaveToFile(P); }); },
+       nullptr},
+      {"grid text export", "grid.txt", false,
+       [this](const String& P) {
+         TDBGridZkExportAsText E;
+         E.SetDBGridZk(Grid->Grid);
+         return SavedBy([&] { E.ExportToFile(P, true); });
+       },
+       nullptr},
+      {"grid picture", "grid.png", false,
+       [this](const String& P) { return SavedBy([&] { SaveControlToPng(Grid->Grid, P); }); }, nullptr},
+      {"string list", "list.txt", false,
+       [](const String& P) {
+         TStringList L;
+         L.Add(u"строка");
+         return SavedBy([&] { L.SaveToFile(P); });
+       },
+       nullptr},
+      {"memory stream", "data.bin", false,
+       [](const String& P) {
+         TMemoryStream S;
+         S.WriteBuffer("bytes", 5);
+         return SavedBy([&] { S.SaveToFile(P); });
+       },
+       nullptr},
+      {"picture", "picture.bmp", false,
+       [](const String& P) {
+         TBitmap B(8, 8);
+         B.Canvas()->FillRect(TRect{0, 0, 8, 8});
+         return SavedBy([&] { B.SaveToFile(P); });
+       },
+       nullptr},
+      {"ini file", "settings.ini", false,
+       [](const String& P) {
+         TMemIniFile Ini(P);
+         Ini.WriteString(u"Окно", u"Ширина", u"800");
+         return SavedBy([&] { Ini.UpdateFile(); });
+       },
+       nullptr},
+  };
+}
+
+// Every writer with its old file in place: written and read back; a full disk, a cancel, the
+// folder moved away and a folder without permission each keep the old file whole.
+TEST_F(FileWriters, EveryWriterReplacesItsFileWholeOrNotAtAll) {
+  for (const TFileWriterCase& W : Writers) {
+    SCOPED_TRACE(W.Name);
+    const std::string Path = (Dir / W.File).string();
+    {
+      SCOPED_TRACE("success");
+      PutOld(W);
+      const TWriteOutcome O = Run(W);
+      EXPECT_TRUE(O.Written);
+      EXPECT_TRUE(O.Texts.empty()) << StringToUtf8(O.Texts.empty() ? String() : O.Texts[0]);
+      const auto Files = FolderFiles(Dir);
+      ASSERT_EQ(Files.size(), 1u);
+      EXPECT_NE(Files.at(W.File), kOld);
+      if (W.Read) {
+        EXPECT_EQ(W.Read(Path), "");
+      }
+    }
+    {
+      SCOPED_TRACE("full disk");
+      PutOld(W);
+      // A disk that takes no more writes; a library's own writes meet it when the file is flushed.
+      TPlantedFileFault Full(W.ByName ? fwsSync : fwsWrite, 1, ENOSPC);
+      ExpectFailedWhole(W, Run(W), Dir, u"нет места на диске");
+    }
+    {
+      SCOPED_TRACE("cancel");
+      PutOld(W);
+      // An export is cancelled by the user; any other writer meets an exception of its own.
+      Cancel = W.Export;
+      TPlantedFileFault Raise(fwsWrite, 1, 0, [] { throw EAbort(u""); });
+      const TWriteOutcome O = Run(W);
+      EXPECT_FALSE(O.Written);
+      EXPECT_TRUE(O.Texts.empty()) << StringToUtf8(O.Texts.empty() ? String() : O.Texts[0]);
+      EXPECT_EQ(O.Cancelled, !W.Export);
+      EXPECT_EQ(FolderFiles(Dir), (std::map<std::string, std::string>{{W.File, kOld}}));
+      Cancel = false;
+    }
+    {
+      SCOPED_TRACE("folder moved away while writing");
+      PutOld(W);
+      const fs::path Moved = Dir.string() + "-moved";
+      TPlantedFileFault Move(fwsSync, 1, 0, [&] { fs::rename(Dir, Moved); });
+      const TWriteOutcome O = Run(W);
+      EXPECT_EQ(Move.Planted, 1);
+      ExpectFailedWhole(W, O, Moved, u"папка удалена во время записи");
+      fs::rename(Moved, Dir);
+    }
+    {
+      SCOPED_TRACE("no permission");
+      PutOld(W);
+      TDeniedFolder Denied(Dir);
+      if (Denied.Works()) {
+        ExpectFailedWhole(W, Run(W), Dir, u"нет прав на запись в папку или файл");
+      }
+    }
+    fs::remove(Path);
+  }
+}
+
+// The generator: for each case a writer, and a fault at a step it reaches: a step failing with
+// a system error, the files' size limited to a byte count below the file's size (the disk
+// filling up mid-way, in a library's writes as well), the writer raising, or its folder moved
+// away. Whatever the fault, the old file keeps its bytes, no other file is left, and the user
+// reads one Russian text naming the file (none for the writer's own exception).
+TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
+  const char* SeedText = std::getenv("VORENTA_FILE_FAULT_SEED");
+  const char* CasesText = std::getenv("VORENTA_FILE_FAULT_CASES");
+  const unsigned Seed = SeedText ? unsigned(std::strtoul(SeedText, nullptr, 10)) : std::random_device{}();
+  const int Cases = CasesText ? std::atoi(CasesText) : 1500;
+  std::printf("file faults: seed %u (VORENTA_FILE_FAULT_SEED), %d cases (VORENTA_FILE_FAULT_CASES)\n",
+              Seed, Cases);
+  std::mt19937 Random(Seed);
+  // Each writer's steps and file size, from a run without faults.
+  std::vector<int> Steps;
+  std::vector<std::uintmax_t> Sizes;
+  for (const TFileWriterCase& W : Writers) {
+    PutOld(W);
+    TPlantedFileFault Count(-1, 0, 0);
+    const TWriteOutcome O = Run(W);
+    ASSERT_TRUE(O.Written) << W.Name << " " << (O.Texts.empty() ? "" : StringToUtf8(O.Texts[0]));
+    Steps.push_back(Count.Steps);
+    Sizes.push_back(fs::file_size(Dir / W.File));
+    fs::remove(Dir / W.File);
+  }
+  const int Codes[] = {ENOSPC, EDQUOT, EIO, EFBIG, EACCES, EROFS, EBUSY};
+  int Figures[4] = {};
+  for (int Case = 0; Case < Cases; ++Case) {
+    const std::size_t WI = Random() % Writers.size();
+    const TFileWriterCase& W = Writers[WI];
+    const int Kind = int(Random() % 4);
+    const int Nth = 1 + int(Random() % unsigned(Steps[WI]));
+    const int Code = Codes[Random() % std::size(Codes)];
+    const rlim_t Limit = rlim_t(Random() % Sizes[WI]);
+    SCOPED_TRACE(std::string(W.Name) + ", case " + std::to_string(Case) + ", kind " +
+                 std::to_string(Kind) + ", step " + std::to_string(Nth) + ", code " +
+                 std::to_string(Code) + ", limit " + std::to_string(Limit));
+    ++Figures[Kind];
+    PutOld(W);
+    const fs::path Moved = Dir.string() + "-moved";
+    TWriteOutcome O;
+    switch (Kind) {
+      case 0: {
+        TPlantedFileFault Fault(-1, Nth, Code);
+        O = Run(W);
+        ExpectFailedWhole(W, O, Dir, FileWriteCause(Code, PathOf(W)));
+        break;
+      }
+      case 1: {
+        {
+          TFileSizeLimit Small(Limit);
+          O = Run(W);
+        }
+        // A library's zip varies by some bytes from run to run: one that fits is no fault.
+        if (O.Written && W.ByName) {
+          EXPECT_TRUE(O.Texts.empty());
+          EXPECT_LE(fs::file_size(Dir / W.File), Limit);
+          EXPECT_EQ(FolderFiles(Dir).size(), 1u);
+          break;
+        }
+        ExpectFailedWhole(W, O, Dir);
+        break;
+      }
+      case 2: {
+        // An export is cancelled by the user; any other writer meets an exception of its own.
+        Cancel = W.Export;
+        TPlantedFileFault Fault(-1, W.Export ? 0 : Nth, 0, [] { throw EAbort(u""); });
+        O = Run(W);
+        Cancel = false;
+        EXPECT_FALSE(O.Written);
+        EXPECT_EQ(O.Cancelled, !W.Export);
+        EXPECT_TRUE(O.Texts.empty());
+        EXPECT_EQ(FolderFiles(Dir), (std::map<std::string, std::string>{{W.File, kOld}}));
+        break;
+      }
+      case 3: {
+        TPlantedFileFault Fault(-1, Nth, 0, [&] { fs::rename(Dir, Moved); });
+        O = Run(W);
+        ExpectFailedWhole(W, O, Moved);
+        fs::rename(Moved, Dir);
+        break;
+      }
+    }
+    fs::remove(Dir / W.File);
+    if (HasFailure()) break;
+  }
+  std::printf("file faults: %d step errors, %d size limits, %d writer exceptions, %d folders moved\n",
+              Figures[0], Figures[1], Figures[2], Figures[3]);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// ReplacingFileStreamTest.cpp - a file is replaced only by a complete one: the name leads to the
+// old file until the new one is on disk, and every failure leaves the old file and nothing else.
+#include "platform/classes/ReplacingFileStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/classes/tests/FileFaults.h"
+#include "platform/classes/tests/TestDir.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ReplacingFile : public ::testing::Test {
+protected:
+  void SetUp() override { Dir = FreshTestDir("replacing"); }
+  void TearDown() override {
+    fs::permissions(Dir, fs::perms::owner_all);
+    fs::remove_all(Dir);
+  }
+  String Path(const char* Name) const { return Utf8ToString((Dir / Name).string()); }
+  void Put(const char* Name, const std::string& Bytes) const {
+    std::ofstream(Dir / Name, std::ios::binary) << Bytes;
+  }
+  static void Write(TStream* S, const std::string& Bytes) {
+    S->WriteBuffer(Bytes.data(), Int64(Bytes.size()));
+  }
+  // The text a failed save raises, for the file named Name.
+  String NotSaved(const char* Name, const char16_t* Cause) const {
+    return u"Не удалось сохранить файл \"" + Path(Name) + u"\": " + Cause;
+  }
+  fs::path Dir;
+};
+
+TEST_F(ReplacingFile, TheNameLeadsToTheOldFileUntilTheNewOneIsCommitted) {
+  Put("a.txt", "old");
+  fs::permissions(Dir / "a.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  {
+    TReplacingFileStream File(Path("a.txt"));
+    Write(&File, "new contents");
+    EXPECT_EQ(FolderFiles(Dir).at("a.txt"), "old");
+    EXPECT_EQ(FolderFiles(Dir).size(), 2u) << "the new file beside it";
+    const String Work = File.WorkName();
+    EXPECT_EQ(ExtractFilePath(Work), Path(""));
+    EXPECT_EQ(ExtractFileName(Work).substr(0, 8), u".a.txt.~");
+    File.Commit();
+  }
+  EXPECT_EQ(FolderFiles(Dir), (std::map<std::string, std::string>{{"a.txt", "new contents"}}));
+  // The new file has the old one's permissions.
+  EXPECT_EQ(fs::status(Dir / "a.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(ReplacingFile, NotCommittedOrRaisingLeavesTheOldFileAndNothingElse) {
+  Put("a.txt", "old");
+  { TReplacingFileStream File(Path("a.txt")); Write(&File, "part"); }
+  EXPECT_EQ(FolderFiles(Dir), (std::map<std::string, std::string>{{"a.txt", "old"}}));
+  EXPECT_THROW(ReplaceFile(Path("a.txt"), [](TStream* S) { Write(S, "part"); throw EAbort(u""); }),
+               EAbort);
+  EXPECT_EQ(FolderFiles(Dir), (std::map<std::string, std::string>{{"a.txt", "old"}}));
+  // A new file that fails leaves no file at all.
+  EXPECT_THROW(ReplaceFile(Path("b.txt"), [](TStream*) { throw EAbort(u""); }), EAbort);
+  EXPECT_EQ(FolderFiles(Dir).size(), 1u);
+}
+
+// Each step failing with each kind of error: the old file stays, the new one goes, the text
+// names the file and says why, and a stream that failed never commits afterwards.
+TEST_F(ReplacingFile, EveryStepFailingLeavesTheOldFileAndSaysWhy) {
+  const struct {
+    TFileWriteStep Step;
+    int Code;
+    const char16_t* Cause;
+  } Cases[] = {
+      {fwsCreate, EACCES, u"нет прав на запись в папку или файл"},
+      {fwsCreate, EROFS, u"диск доступен только для чтения"},
+      {fwsWrite, ENOSPC, u"нет места на диске"},
+      {fwsWrite, EDQUOT, u"превышена квота на диске"},
+      {fwsWrite, EIO, u"ошибка ввода-вывода"},
+      {fwsSync, EIO, u"ошибка ввода-вывода"},
+      {fwsSync, ENOSPC, u"нет места на диске"},
+      {fwsRename, EBUSY, u"файл занят другой программой"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.Step) + " " + std::to_string(C.Code));
+    Put("a.txt", "old");
+    TPlantedFileFault Fault(C.Step, 1, C.Code);
+    try {
+      TReplacingFileStream File(Path("a.txt"));
+      Write(&File, "new");
+      // A writer that swallowed the failure still cannot commit.
+      try {
+        Write(&File, "more");
+      } catch (const EWriteError&) {
+      }
+      File.Commit();
+      ADD_FAILURE() << "no failure";
+    } catch (const EStreamError& E) {
+      EXPECT_EQ(E.Message(), NotSaved("a.txt", C.Cause));
+      EXPECT_EQ(C.Step == fwsCreate, dynamic_cast<const EFCreateError*>(&E) != nullptr);
+    }
+    EXPECT_EQ(Fault.Planted, 1);
+    EXPECT_EQ(FolderFiles(Dir), (std::map<std::string, std::string>{{"a.txt", "old"}}));
+  }
+}
+
+TEST_F(ReplacingFile, RealFailuresOfTheSystemAreToldInRussian) {
+  Put("a.txt", "old");
+  fs::create_directory(Dir / "sub");
+  const struct {
+    const char* Name;
+    const char* Target;
+    const char16_t* Cause;
+  } Cases[] = {
+      {"a folder of that name", "sub", u"под этим именем уже есть папка"},
+      {"no folder", "none/a.txt", u"папка не найдена"},
+      {"a name too long", nullptr, u"слишком длинное имя файла"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const String Target = C.Target ? Path(C.Target) : Path("") + String(300, u'x');
+    try {
+      ReplaceFile(Target, [](TStream* S) { Write(S, "new"); });
+      ADD_FAILURE() << "no failure";
+    } catch (const EFCreateError& E) {
+      EXPECT_EQ(E.Message(), u"Не удалось сохранить файл \"" + Target + u"\": " + C.Cause);
+    }
+  }
+  EXPECT_EQ(FolderFiles(Dir), (std::map<std::string, std::string>{{"a.txt", "old"}, {"sub", ""}}));
+
+  // A folder that takes no new file, as one without permission.
+  TDeniedFolder Denied(Dir);
+  if (!Denied.Works()) GTEST_SKIP() << "no way to deny the folder here";
+  try {
+    ReplaceFile(Path("a.txt"), [](TStream* S) { Write(S, "new"); });
+    ADD_FAILURE() << "no failure";
+  } catch (const EFCreateError& E) {
+    EXPECT_EQ(E.Message(), NotSaved("a.txt", u"нет прав на запись в папку или файл"));
+  }
+  EXPECT_EQ(FolderFiles(Dir).at("a.txt"), "old");
+}
+
+// The disk filling up under the new file, as the system does it: the write goes as far as it
+// can and fails; the old file stays.
+TEST_F(ReplacingFile, AFileSizeLimitReachedMidWayLeavesTheOldFile) {
+  Put("a.txt", "old");
+  {
+    TFileSizeLimit Limit(100);
+    try {
+      ReplaceFile(Path("a.txt"), [](TStream* S) { Write(S, std::string(1000, 'x')); });
+      ADD_FAILURE() << "no failure";
+    } catch (const EWriteError& E) {
+      EXPECT_EQ(E.Message(), NotSaved("a.txt", u"файл больше, чем разрешено"));
+    }
+  }
+  EXPECT_EQ(FolderFiles(Dir), (std::map<std::string, std::string>{{"a.txt", "old"}}));
+}
+
+// The folder removed, or moved elsewhere, while the file is written: no file is left under
+// any name, and the text says what happened.
+TEST_F(ReplacingFile, AFolderRemovedOrMovedWhileWritingIsAFailure) {
+  for (bool Moved : {false, true}) {
+    SCOPED_TRACE(Moved ? "moved" : "removed");
+    fs::create_directory(Dir / "f");
+    std::ofstream(Dir / "f" / "a.txt") << "old";
+    try {
+      ReplaceFile(Path("f/a.txt"), [&](TStream* S) {
+        Write(S, "new");
+        if (Moved)
+          fs::rename(Dir / "f", Dir / "g");
+        else
+          fs::remove_all(Dir / "f");
+      });
+      ADD_FAILURE() << "no failure";
+    } catch (const EWriteError& E) {
+      EXPECT_EQ(E.Message(), NotSaved("f/a.txt", u"папка удалена во время записи"));
+    }
+    EXPECT_FALSE(fs::exists(Dir / "f"));
+    if (Moved) {
+      EXPECT_EQ(FolderFiles(Dir / "g"), (std::map<std::string, std::string>{{"a.txt", "old"}}));
+    }
+    fs::remove_all(Dir / "g");
+  }
+}
+
+// A link is followed and stays a link; a device is written in place and stays a device.
+TEST_F(ReplacingFile, ALinkIsReplacedWhereItLeadsAndADeviceIsWrittenInPlace) {
+  Put("real.txt", "old");
+  fs::create_symlink(Dir / "real.txt", Dir / "link.txt");
+  ReplaceFile(Path("link.txt"), [](TStream* S) { Write(S, "new"); });
+  EXPECT_TRUE(fs::is_symlink(Dir / "link.txt"));
+  EXPECT_EQ(FolderFiles(Dir), (std::map<std::string, std::string>{{"link.txt", "new"}, {"real.txt", "new"}}));
+
+  ReplaceFile(u"/dev/null", [](TStream* S) { Write(S, "new"); });
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  try {
+    ReplaceFile(u"/dev/full", [](TStream* S) { Write(S, "new"); });
+    ADD_FAILURE() << "no failure";
+  } catch (const EWriteError& E) {
+    EXPECT_EQ(E.Message(), u"Не удалось сохранить файл \"/dev/full\": нет места на диске");
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+}  // namespace
