@@ -121,10 +121,7 @@ void AttachCanvas(TCanvas* Canvas, TCanvas* DC) {
   Canvas->SelectClipRegion({true, {Clip}});
 }
 
-void DetachCanvas(TCanvas* Canvas) {
-  Canvas->SelectClipRegion({});
-  Canvas->SetDevice(nullptr);
-}
+void DetachCanvas(TCanvas* Canvas) { Canvas->SetDevice(nullptr); }
 
 TCanvasPaintScope::TCanvasPaintScope(TCanvas* Canvas, HDC DC, TFont* Font, TColor Color,
                                      TPaintReset Reset)

@@ -314,12 +314,8 @@ void PaintBar(TCanvas* DC, HWND Wnd, int Bar, const TRect& Inner) {
 
 namespace {
 
-// A scroll-bar control is its bar; a window's bar is a part of its frame.
+// A window's bar is a part of its frame (a scroll-bar control too paints its window's own bar).
 void RepaintBar(HWND Wnd, int Bar) {
-  if (Bar == SB_CTL) {
-    Wnd->InvalidateRect(nullptr, false);
-    return;
-  }
   if (!(Wnd->WindowStyle() & StyleBit(Bar))) return;
   TRect R = Geometry(Wnd, Bar, InnerRect(Wnd)).Whole;
   const TRect In = Wnd->NonClientInsets();

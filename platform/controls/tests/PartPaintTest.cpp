@@ -137,7 +137,7 @@ TEST_F(PartPaint, EveryChangeOfAScrollBarShowsWhatAFullPaintShows) {
   Bar->SetParams(0, 0, 100);
   const TStep Steps[] = {
       {"a scroll-bar control's thumb moves", [&] { Bar->SetPosition(60); }},
-      {"a scroll-bar control's thumb is dragged", [&] { ScrollBarTrack(Bar, SB_CTL, 85); }},
+      {"a scroll-bar control's thumb is dragged", [&] { ScrollBarTrack(Bar, SB_HORZ, 85); }},
       {"a vertical bar comes", [&] { SetScrollInfo(W, SB_VERT, Info(99, 10, 0), true); }},
       {"its thumb moves", [&] { SetScrollPos(W, SB_VERT, 40, true); }},
       {"its thumb is dragged", [&] { ScrollBarTrack(W, SB_VERT, 75); }},
