@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "platform/classes/tests/FileFaults.h"
 #include "platform/classes/tests/TestDir.h"
@@ -16,6 +17,14 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The process's open descriptors: a write that leaks one, or closes one not its own, changes
+// them.
+std::set<std::string> OpenDescriptors() {
+  std::set<std::string> Names;
+  for (const auto& E : fs::directory_iterator("/proc/self/fd")) Names.insert(E.path().filename().string());
+  return Names;
+}
 
 class ReplacingFile : public ::testing::Test {
 protected:
@@ -86,6 +95,7 @@ TEST_F(ReplacingFile, EveryStepFailingLeavesTheOldFileAndSaysWhy) {
       {fwsSync, ENOSPC, u"нет места на диске"},
       {fwsRename, EBUSY, u"файл занят другой программой"},
   };
+  const std::set<std::string> Descriptors = OpenDescriptors();
   for (const auto& C : Cases) {
     SCOPED_TRACE(std::to_string(C.Step) + " " + std::to_string(C.Code));
     Put("a.txt", "old");
@@ -107,6 +117,16 @@ TEST_F(ReplacingFile, EveryStepFailingLeavesTheOldFileAndSaysWhy) {
     EXPECT_EQ(Fault.Planted, 1);
     EXPECT_EQ(FolderFiles(Dir), (std::map<std::string, std::string>{{"a.txt", "old"}}));
   }
+  // The folder moved away after the new file was closed, and a success.
+  Put("a.txt", "old");
+  EXPECT_THROW(ReplaceFile(Path("a.txt"), [&](TStream* S) {
+                 Write(S, "new");
+                 fs::rename(Dir, Dir.string() + "-moved");
+               }),
+               EWriteError);
+  fs::rename(Dir.string() + "-moved", Dir);
+  ReplaceFile(Path("a.txt"), [](TStream* S) { Write(S, "new"); });
+  EXPECT_EQ(OpenDescriptors(), Descriptors);
 }
 
 TEST_F(ReplacingFile, RealFailuresOfTheSystemAreToldInRussian) {
