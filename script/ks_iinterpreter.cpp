@@ -249,7 +249,7 @@ void TksScript::GiveBackValues() {
     if (V.IsString()) {
       if (!V.StringRef().empty()) V = Variant(String());
     } else if (V.IsArray()) {
-      V.UniqueArray();
+      // Written through, so an array shared with another variable is copied first.
       for (int i = V.ArrayLowBound(), Hi = V.ArrayHighBound(); i <= Hi; ++i) Self(V[i], Self);
     }
   };
@@ -306,7 +306,6 @@ void TksScript::FreeMadeObjectsWithReserve(std::uint64_t Run) noexcept {
 void TksScript::CleanUpAfterRun(std::uint64_t Run, bool Failed) noexcept {
   FreeMadeObjectsWithReserve(Run);
   if (Failed) {
-    ksReleaseMemoryReserve();
     try {
       GiveBackValues();
     } catch (...) {

@@ -326,7 +326,6 @@ void ksKeepObject(TObject* Obj) { Kept().insert(HandleNumber(Obj)); }
 
 void ksShrinkObjectTables() {
   ShrinkTable(ScriptCreated());
-  ShrinkTable(Kept());
   ShrinkTable(HandedOver());
   ShrinkTable(GivenTo());
   DefaultHandleRegistry().Shrink();
