@@ -41,8 +41,10 @@
 // (built by scripts/bench.sh; "ours" runs our side alone, in this process, for a profiler;
 // "open" runs only step (1); "keys" runs only the open and step (7); rows=N sets the rows,
 // 100,000 by default; "untyped" adds a column of no declared type, PRICE * 1, whose kinds the
-// count finds; "datefields" gives our query persistent fields, DT a date-time one, which makes
-// it read every row at opening)
+// count finds; "datefields" gives our query persistent fields, DT a date-time one, checked as
+// each row is fetched; "nulldates" leaves DT empty in every row, the memory floor of the same
+// open). The orders list's open: open datefields rows=1000000, beside open datefields nulldates
+// rows=1000000.
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -106,7 +108,7 @@ bool KeysOnly = false;
 // "open": only step (1) runs.
 bool OpenOnly = false;
 // "datefields": our query gets persistent fields made from its field definitions before it
-// opens, DT a date-time field, so the opening reads every row to check the dates.
+// opens, DT a date-time field (its ISO dates are checked as each row is fetched).
 bool PersistentFields = false;
 constexpr int FontPoints = 10;
 
@@ -167,7 +169,17 @@ long PeakRssKb() {
   return 0;
 }
 
-void Fill(const std::string& File) { FillGridBenchTable(File, Rows); }
+// "nulldates": DT holds no date in any row, the floor of the open's memory with ISO dates.
+bool NullDates = false;
+
+void Fill(const std::string& File) {
+  FillGridBenchTable(File, Rows);
+  if (!NullDates) return;
+  sqlite3* Db = nullptr;
+  sqlite3_open(File.c_str(), &Db);
+  sqlite3_exec(Db, "UPDATE T SET DT = NULL", nullptr, nullptr, nullptr);
+  sqlite3_close(Db);
+}
 
 // Median and 95th percentile of a series of times.
 void Percentiles(const std::vector<double>& Times, double& Median, double& P95) {
@@ -756,6 +768,7 @@ int main(int Argc, char** Argv) {
     if (std::strncmp(Argv[I], "runs=", 5) == 0) Runs = std::max(1, std::atoi(Argv[I] + 5));
     if (std::strcmp(Argv[I], "open") == 0) OpenOnly = true;
     if (std::strcmp(Argv[I], "datefields") == 0) PersistentFields = true;
+    if (std::strcmp(Argv[I], "nulldates") == 0) NullDates = true;
     if (std::strcmp(Argv[I], "untyped") == 0)
       OpenSql = "SELECT *, PRICE * 1 AS P2 FROM T ORDER BY ID";
   }

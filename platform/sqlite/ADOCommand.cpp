@@ -15,22 +15,11 @@ using namespace SqliteImpl;
 
 struct TADOCommand::Impl {
   std::vector<std::unique_ptr<TStatement>> Statements;
-  // The amount and price columns the statements read (text there would count as 0).
-  std::vector<TColumnRead> Amounts;
   // The number and date columns they read, and those compared with a parameter.
   std::vector<TColumnRead> Typed;
   std::vector<TParamLink> Links;
   bool Prepared = false;
 };
-
-namespace {
-
-bool IsAmountKind(TFieldType Kind) {
-  return Kind == ftFloat || Kind == ftCurrency || Kind == ftBCD || Kind == ftFMTBcd ||
-         Kind == ftExtended || Kind == ftSingle;
-}
-
-}  // namespace
 
 REGISTER_CLASS(TADOCommand) {
   Class.Property("Connection", &TADOCommand::Connection, &TADOCommand::SetConnection)
@@ -79,10 +68,6 @@ void TADOCommand::SetPrepared(bool Value) {
   }
   FImpl->Typed = TypedColumns(Db, Reads);
   FImpl->Links = ParamLinks(Sql);
-  FImpl->Amounts.clear();
-  for (TColumnRead& Read : Reads)
-    if (IsAmountKind(DeclaredColumnKind(Db, Read.Table, Read.Column)))
-      FImpl->Amounts.push_back(std::move(Read));
   if (Statements.empty()) throw EDatabaseError(Text::EmptyCommand);
   FImpl->Statements = std::move(Statements);
   FImpl->Prepared = true;
@@ -91,16 +76,12 @@ void TADOCommand::SetPrepared(bool Value) {
 int TADOCommand::Execute() {
   SetPrepared(true);
   sqlite3* Db = FConnection->Core().Db;
-  // An amount or price column holding text would count as 0 in what the command computes and
-  // writes: it runs only on values the file holds as numbers.
-  std::vector<TStoredValueFault> Faults = TextValuesRead(Db, FImpl->Amounts, IsAmountKind, 5);
+  // A value the command reads that its column's field cannot hold would be dropped where SQL
+  // compares on it or count as 0 where it sums: the command runs only when the rows it reaches
+  // hold none.
+  std::vector<TStoredValueFault> Faults =
+      ReachedBadValues(FConnection->Core(), FImpl->Typed, FImpl->Links, *FParameters);
   if (!Faults.empty()) throw EADOStoredValue(std::move(Faults));
-  // Text in a column it only matches on leaves that row out of what it changes: told.
-  std::vector<TStoredValueFault> Once;
-  for (const TStoredValueFault& F :
-       MatchedTextValues(FConnection->Core(), FImpl->Typed, FImpl->Links, *FParameters, Once))
-    FConnection->NoteStoredValueFault(this, F);
-  for (const TStoredValueFault& F : Once) FConnection->NoteStoredValueFault(this, F);
   auto Run = [&] {
     int Changed = 0;
     for (const auto& Stmt : FImpl->Statements) {

@@ -8,7 +8,7 @@
 //
 // TADOQuery is a dataset with a static client-side cursor: opening runs the statement and
 // counts its rows, so RecordCount is exact; a large result's rows are read as the cursor
-// reaches them (all at once when the result's columns need every value to be known). Posting an edit, insert or delete writes the row
+// reaches them. Posting an edit, insert or delete writes the row
 // of the one base table the result comes from (found from the columns' origin metadata) by
 // its key (the INTEGER PRIMARY KEY or the declared primary key); the key the database gives a
 // new row is read back into the record when the insert is posted, with the row's defaults.
@@ -23,10 +23,11 @@
 // type they were declared with, so arithmetic and comparisons work as in the old database.
 // Every failure of the database is an EDatabaseError carrying SQLite's message.
 //
-// Text where a number or a date belongs (another program wrote it into the file) is no value:
-// a query reads it as Null, names it (table, column, row key) in StoredValueFaults and tells
-// the connection; a command that computes with an amount column holding text runs nothing
-// (EADOStoredValue). See TStoredValueFault.
+// A stored value a number, date or boolean field cannot hold (text that is no number or ISO
+// date, bytes, an infinite real, a number beyond the field's range; another program wrote it
+// into the file) is no value: a query reads it as Null as the row is fetched, names it (table,
+// column, row key) in StoredValueFaults and tells the connection; a command that reads one in
+// the rows it reaches runs nothing (EADOStoredValue). See TStoredValueFault.
 #pragma once
 
 #include <functional>
@@ -52,15 +53,27 @@ VORENTA_DECLARE_EXCEPTION(EADORowNotFound, EDatabaseError);
 // could not be opened at start-up): the program can tell that failure once more instead.
 VORENTA_DECLARE_EXCEPTION(EADONotConnected, EDatabaseError);
 
-// A value of the file that is not of its column's kind: text where a number or a date belongs
-// (written into the file by another program). A query reads it as Null and reports it; a
-// command that would compute with it refuses to run (EADOStoredValue).
+// What a stored value is when the field of its column cannot hold it.
+enum class TStoredValueKind {
+  Readable,
+  Text,        // text that is no number (or, for a date, no ISO date "YYYY-MM-DD[ HH:MM:SS]")
+  Blob,        // bytes
+  Infinite,    // a real +Inf or -Inf (SQLite keeps 1e400 so)
+  NotANumber,  // a real NaN
+  OutOfRange,  // a number beyond what the field holds (99999999999 in a 32-bit integer)
+};
+
+// A value of the file that its column's field cannot hold: text, bytes, an infinite real or a
+// number beyond the field's range where a number or a date belongs (written into the file by
+// another program). A query reads it as Null and reports it as the row holding it is fetched; a
+// command that would read it refuses to run (EADOStoredValue).
 struct TStoredValueFault {
   String Table;        // the table holding the value; empty when no column of the file is known
   String Field;        // its column (the result column's name when Table is empty)
   String Key;          // the row's key as "ID = 4"; empty when it is not known
   Variant KeyValue;    // the key's value (Null when not known)
   TFieldType Expected = ftUnknown;  // the kind the column holds
+  TStoredValueKind Stored = TStoredValueKind::Text;  // what the file holds there
   bool operator==(const TStoredValueFault& O) const {
     return Table == O.Table && Field == O.Field && Key == O.Key;
   }
@@ -227,8 +240,11 @@ public:
   int ExecutionCount() const { return FExecutionCount; }
   // How many rows the statement's last run has handed over so far: for tests.
   int RowsRead() const;
-  // The values of the file the last run read as Null because they are not of their column's
-  // kind (text in a number or date column).
+  // Fetches the rows not read yet (a report over all of them), so their values are checked
+  // and told now; the cursor stays where it is.
+  void ReadAllRows();
+  // The values of the file the last run read as Null because their fields cannot hold them,
+  // in the rows fetched so far (a large result's rows are fetched as the cursor reaches them).
   const std::vector<TStoredValueFault>& StoredValueFaults() const;
   // Whether Field's value in the current record is one of those (empty until it is written):
   // for marking it where it is shown.
@@ -288,11 +304,12 @@ private:
   void SQLChanged();
   // From the master link: the master's row or state changed.
   void MasterChanged();
-  // Runs the statement and reads its rows; Report tells the values read as Null.
+  // Runs the statement and reads its first rows; Report tells the values read as Null (of the
+  // rows fetched, as they are).
   void Execute(bool Report = true);
   void ReadKindsForFields();
-  void ReportStoredValueFaults();
-  bool CanReadOnDemand(std::vector<int>& TextChecks, std::vector<int>& KindChecks) const;
+  void ReportFetchedFaults();
+  void ReportMatchedFaults();
   // Filtering (ADOQueryFilter.cpp): the parsed Filter, the view of accepted rows, one row's test.
   void BuildFilter();
   void ApplyFilter();

@@ -160,11 +160,18 @@ private:
 TFieldType DeclaredFieldType(const char* Decl);
 bool IsNumberKind(TFieldType Type);
 bool IsDateKind(TFieldType Type);
+// How Value reads as a field of Kind (a number, date or boolean kind): Readable, or what the
+// field cannot hold. Null is readable; a date kind reads numbers as days and ISO text; text read
+// as a date or as a number (a number kind reads a number written as text) is put in Number.
+// The one reading of stored
+// values: the rows fetched and the lookups in the file (SQL's VORENTA_UNREADABLE) use it.
+TStoredValueKind StoredKind(sqlite3_value* Value, TFieldType Kind, double* Number = nullptr);
+// Text that is a number as a whole (C notation, finite), put in Number.
+bool NumberInText(const char* Text, int Length, double& Number);
 // The kind Table.Column of Db is declared with (ftUnknown when it has none or is not found).
 TFieldType DeclaredColumnKind(sqlite3* Db, const std::string& Table, const std::string& Column);
-// Up to Limit rows of Table whose Column holds text that is no value of Kind (no number, or no
-// ISO date for a date kind), named by their key; with Linked, only rows where one of those
-// columns holds its value.
+// Up to Limit rows of Table whose Column holds a value a field of Kind cannot hold (StoredKind),
+// named by their key; with Linked, only rows where one of those columns holds its value.
 std::vector<TStoredValueFault> TextValuesIn(
     sqlite3* Db, const std::string& Table, const std::string& Column, TFieldType Kind, int Limit,
     const std::vector<std::pair<std::string, Variant>>& Linked = {});
@@ -188,6 +195,16 @@ std::vector<TStoredValueFault> MatchedTextValues(TADOConnection::Impl& Core,
                                                  const std::vector<TParamLink>& Links,
                                                  const TParams& Params,
                                                  std::vector<TStoredValueFault>& Once);
+
+// The values a command's statements read (Typed) in the rows they reach that their columns'
+// fields cannot hold: every row of a table for a command without parameters, otherwise the
+// rows whose columns linked to a parameter hold its value. A table the command reaches only
+// through another (a join, a subquery on a column) is not looked at: whoever runs it checks
+// those rows.
+std::vector<TStoredValueFault> ReachedBadValues(TADOConnection::Impl& Core,
+                                                const std::vector<TColumnRead>& Typed,
+                                                const std::vector<TParamLink>& Links,
+                                                const TParams& Params);
 
 // Runs Fn inside a savepoint: released on success, rolled back when Fn raises.
 template <typename F>

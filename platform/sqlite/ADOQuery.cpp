@@ -5,6 +5,7 @@
 #include "platform/sqlite/ADODB.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/classes/Strings.h"
@@ -92,8 +93,26 @@ Variant IntegerValue(sqlite3_int64 V) {
 
 }  // namespace
 
-// One value of the current row of Stmt, read as the column's kind asks.
+// One value of the current row of Stmt, read as the column's kind asks. In a column that only
+// takes values of its field's kind, what the field cannot hold is read as Null (BadInRow says
+// why) and a number written as text as the number.
 Variant SqliteImpl::ReadColumnValue(sqlite3_stmt* Stmt, int I, TColumnInfo& Col) {
+  if (Col.NumberOnly && sqlite3_column_type(Stmt, I) != SQLITE_NULL) {
+    double Number = 0;
+    const bool Text = sqlite3_column_type(Stmt, I) == SQLITE_TEXT;
+    const TStoredValueKind Stored = StoredKind(sqlite3_column_value(Stmt, I), Col.Expected, &Number);
+    if (Stored != TStoredValueKind::Readable) {
+      Col.BadInRow = Stored;
+      return Variant::MakeNull();
+    }
+    if (Text) {
+      if (IsDateKind(Col.Expected)) return Variant::FromDateTime(Number);
+      if (Col.Read == TReadKind::Boolean) return Variant(Number != 0);
+      if (Col.Read == TReadKind::Integer && Number == std::trunc(Number))
+        return IntegerValue(static_cast<sqlite3_int64>(Number));
+      return Variant(Number);
+    }
+  }
   switch (sqlite3_column_type(Stmt, I)) {
     case SQLITE_NULL:
       return Variant::MakeNull();
@@ -121,11 +140,6 @@ Variant SqliteImpl::ReadColumnValue(sqlite3_stmt* Stmt, int I, TColumnInfo& Col)
         TDateTime D;
         const auto* Text = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, I));
         if (IsoToDateTime(Text, sqlite3_column_bytes(Stmt, I), D)) return Variant::FromDateTime(D);
-      }
-      if (Col.NumberOnly) {
-        // Text another program wrote where a number or date belongs: no value of the field.
-        Col.BadInRow = true;
-        return Variant::MakeNull();
       }
       // Converted here from the stored UTF-8: one allocation instead of SQLite's UTF-16 copy
       // and ours.
@@ -177,6 +191,7 @@ TADOQuery::TADOQuery(TComponent* AOwner)
       FParameters(std::make_unique<TParameters>()),
       FImpl(std::make_unique<Impl>()) {
   SetBookmarkSize(sizeof(int));
+  FImpl->TellFetched = [this] { ReportFetchedFaults(); };
   FSQL->SetOnChange([this](TObject*) { SQLChanged(); });
 }
 
@@ -243,6 +258,7 @@ void TADOQuery::SetPrepared(bool Value) {
   }
   FImpl->Typed = TypedColumns(Db, FImpl->Reads);
   FImpl->Links = ParamLinks(Sql);
+  FImpl->ShowsEveryRow = ShowsEveryRowItReads(Sql);
   FImpl->Prepared = true;
 }
 
@@ -341,44 +357,31 @@ void TADOQuery::Execute(bool Report) {
     AnalyseOrigins(Db, Stmt, Q);
   }
   ReadKindsForFields();
-  for (TColumnInfo& Col : Q.Columns) {  // what this run's values hold
-    Col.SawInteger = Col.SawBigInteger = Col.SawFloat = Col.SawText = false;
-    Col.MaxLength = 0;
-  }
   TReadChecks Checks;
-  const bool Lazy = sqlite3_stmt_readonly(Stmt) && CanReadOnDemand(Checks.Text, Checks.Kinds);
-  Q.ReadFirstRows(Lazy, *FParameters, Checks);
-  Q.Cursor = -1;
+  for (int I = 0; I < Q.ColCount; ++I) {
+    TColumnInfo& Col = Q.Columns[I];
+    Col.SawInteger = Col.SawBigInteger = Col.SawFloat = Col.SawText = false;  // this run's
+    Col.MaxLength = 0;
+    if (!Col.Declared) Checks.Kinds.push_back(I);
+  }
   Q.Faults.clear();
-  if (Report) ReportStoredValueFaults();
+  Q.LookedUp.clear();
+  Q.Telling = Report;
+  Q.ReadFirstRows(sqlite3_stmt_readonly(Stmt), *FParameters, Checks);
+  Q.Cursor = -1;
+  if (Report) ReportMatchedFaults();
   StampDataVersion();
   ++FExecutionCount;
   if (Q.Open) ApplyFilter();  // on opening, once the fields exist
 }
 
-// Whether the rows may be read on demand: no persistent date field needs every value checked
-// at opening. The columns that take no text go to TextChecks (text in one of them makes every
-// row read at opening, so all such values are known and told at once), those whose field type
-// or width is not declared to KindChecks.
-bool TADOQuery::CanReadOnDemand(std::vector<int>& TextChecks,
-                                std::vector<int>& KindChecks) const {
-  for (int I = 0; I < FImpl->ColCount; ++I) {
-    const TColumnInfo& Col = FImpl->Columns[I];
-    if (!Col.Declared) KindChecks.push_back(I);
-    if (Col.NumberOnly) TextChecks.push_back(I);
-    const TField* Field = DefaultFields() ? nullptr : FindField(Col.Name);
-    if (Field && Field->FieldKind() == fkData && IsDateKind(Field->DataType())) return false;
-  }
-  return true;
-}
-
 // Rows are read before the fields bind: a persistent date or time field makes its column read
 // as dates even where the column declares text (dates kept as ISO text), so the field gets a
 // date, not the text. A column declared as numbers or dates, or under a persistent number or
-// date field, takes no text: text there is read as Null and told.
+// date field, takes only what that field holds: anything else is read as Null and told.
 void TADOQuery::ReadKindsForFields() {
   for (TColumnInfo& Col : FImpl->Columns) {
-    Col.BadInRow = false;
+    Col.BadInRow = TStoredValueKind::Readable;
     Col.NumberOnly = Col.Read == TReadKind::Integer || Col.Read == TReadKind::Float ||
                      Col.Read == TReadKind::Boolean || Col.Read == TReadKind::Date;
     Col.Expected = Col.DataType;
@@ -395,30 +398,33 @@ void TADOQuery::ReadKindsForFields() {
   }
 }
 
-// Names the values the last run read as Null (ReadRows noted them) and tells the connection:
-// a column of the file by the row's key when the result holds it, otherwise by the rows of its
-// table holding text; an expression by the columns the statement reads that hold text. Then
-// the rows the statement touches holding text where SQL compares, joins or sums, which no value
-// read shows (MatchedTextValues).
-void TADOQuery::ReportStoredValueFaults() {
+// Names the values of the rows just fetched that were read as Null (ReadRows noted them) and
+// tells the connection those not told yet: a column of the file by the row's key when the
+// result holds it, otherwise by the rows of its table holding such values; an expression by
+// the columns the statement reads that hold them.
+void TADOQuery::ReportFetchedFaults() {
   Impl& Q = *FImpl;
   constexpr int MaxRows = 5;
   sqlite3* Db = FConnection->Core().Db;
-  auto Add = [&Q](TStoredValueFault F) {
-    if (std::find(Q.Faults.begin(), Q.Faults.end(), F) == Q.Faults.end()) Q.Faults.push_back(std::move(F));
+  std::vector<TStoredValueFault> New;
+  auto Add = [&Q, &New](TStoredValueFault F) {
+    if (std::find(Q.Faults.begin(), Q.Faults.end(), F) != Q.Faults.end()) return;
+    Q.Faults.push_back(F);
+    New.push_back(std::move(F));
   };
-  std::vector<int> Looked;  // columns whose rows were looked up in the file
-  for (const auto& [Index, Key] : Q.BadValues) {
-    const TColumnInfo& Col = Q.Columns[Index];
-    const bool Keyed = !Key.IsNull();
-    if (!Keyed && std::find(Looked.begin(), Looked.end(), Index) != Looked.end()) continue;
-    if (Keyed) {
+  std::vector<TBadValue> Bad;
+  Bad.swap(Q.BadValues);
+  for (const TBadValue& V : Bad) {
+    const TColumnInfo& Col = Q.Columns[V.Column];
+    if (!V.Key.IsNull()) {
       const TColumnInfo& KeyCol = Q.Columns[Q.KeyColumns[0]];
       Add({Utf8ToString(Col.SourceTable), Utf8ToString(Col.SourceColumn),
-           Utf8ToString(KeyCol.SourceColumn) + u" = " + Key.AsString(), Key, Col.Expected});
+           Utf8ToString(KeyCol.SourceColumn) + u" = " + V.Key.AsString(), V.Key, Col.Expected,
+           V.Stored});
       continue;
     }
-    Looked.push_back(Index);
+    if (std::find(Q.LookedUp.begin(), Q.LookedUp.end(), V.Column) != Q.LookedUp.end()) continue;
+    Q.LookedUp.push_back(V.Column);
     std::vector<TStoredValueFault> Found;
     if (!Col.SourceTable.empty())
       Found = TextValuesIn(Db, Col.SourceTable, Col.SourceColumn, Col.Expected, MaxRows);
@@ -428,15 +434,30 @@ void TADOQuery::ReportStoredValueFaults() {
     if (Found.empty())
       Found.push_back({Utf8ToString(Col.SourceTable),
                        Col.SourceColumn.empty() ? Col.Name : Utf8ToString(Col.SourceColumn),
-                       String(), Variant::MakeNull(), Col.Expected});
+                       String(), Variant::MakeNull(), Col.Expected, V.Stored});
     for (TStoredValueFault& F : Found) Add(std::move(F));
   }
-  Q.BadValues.clear();
-  std::vector<TStoredValueFault> Once;
+  for (const TStoredValueFault& F : New) FConnection->NoteStoredValueFault(this, F);
+}
+
+// Tells the rows the statement touches holding values SQL compares, joins or sums on that no
+// value read shows (MatchedTextValues). A statement over one table that shows each row it
+// reads, column by column, drops or merges none: its fetched values say everything.
+void TADOQuery::ReportMatchedFaults() {
+  Impl& Q = *FImpl;
+  const bool Plain = Q.ShowsEveryRow && std::all_of(Q.Columns.begin(), Q.Columns.end(),
+                                                      [](const TColumnInfo& Col) {
+                                                        return !Col.SourceTable.empty();
+                                                      });
+  if (Plain) return;
+  std::vector<TStoredValueFault> Once, New;
   for (TStoredValueFault& F :
        MatchedTextValues(FConnection->Core(), Q.Typed, Q.Links, *FParameters, Once))
-    Add(std::move(F));
-  for (const TStoredValueFault& F : Q.Faults) FConnection->NoteStoredValueFault(this, F);
+    if (std::find(Q.Faults.begin(), Q.Faults.end(), F) == Q.Faults.end()) {
+      Q.Faults.push_back(F);
+      New.push_back(std::move(F));
+    }
+  for (const TStoredValueFault& F : New) FConnection->NoteStoredValueFault(this, F);
   for (const TStoredValueFault& F : Once) FConnection->NoteStoredValueFault(this, F);
 }
 

@@ -14,15 +14,15 @@ using namespace SqliteImpl;
 
 namespace {
 
-// The values of Row read as Null for holding text, with the row's key where the value comes
-// from the result's own base table and the result holds its key.
+// The values of Row read as Null for what their fields cannot hold, with the row's key where
+// the value comes from the result's own base table and the result holds its key.
 void NoteBadValues(TADOQuery::Impl& Q, const Variant* Row) {
   for (int I = 0; I < Q.ColCount; ++I) {
     TColumnInfo& Col = Q.Columns[I];
-    if (!Col.BadInRow) continue;
-    Col.BadInRow = false;
+    if (Col.BadInRow == TStoredValueKind::Readable) continue;
     const bool Keyed = Col.Updatable && Q.KeyColumns.size() == 1;
-    Q.BadValues.emplace_back(I, Keyed ? Row[Q.KeyColumns[0]] : Variant::MakeNull());
+    Q.BadValues.push_back({I, Keyed ? Row[Q.KeyColumns[0]] : Variant::MakeNull(), Col.BadInRow});
+    Col.BadInRow = TStoredValueKind::Readable;
   }
 }
 
@@ -42,10 +42,13 @@ void ReadRows(TADOQuery::Impl& Q, int Limit) {
     Q.Order.push_back(Slot);
     ++Q.Fetched;
   }
-  if (Rc == SQLITE_ROW) return;
-  Q.Total = Q.Fetched;
-  Q.StopReading();
-  if (Rc != SQLITE_DONE) RaiseSqliteError(sqlite3_db_handle(Stmt));
+  if (Rc != SQLITE_ROW) {
+    Q.Total = Q.Fetched;
+    Q.StopReading();
+    if (Rc != SQLITE_DONE) RaiseSqliteError(sqlite3_db_handle(Stmt));
+  }
+  // The values are told as their rows are fetched.
+  if (!Q.BadValues.empty() && Q.Telling && Q.TellFetched) Q.TellFetched();
 }
 
 bool IsWordChar(char C) {
@@ -119,6 +122,28 @@ std::string WithoutOrderBy(const std::string& Sql) {
   return Sql.substr(0, Tokens[Order].Start) + " " + Sql.substr(End);
 }
 
+}  // namespace
+
+bool SqliteImpl::ShowsEveryRowItReads(const std::string& Sql) {
+  std::vector<TToken> Tokens;
+  if (!Tokenize(Sql, Tokens)) return false;
+  static const char* const Filtering[] = {"WHERE", "JOIN", "GROUP", "HAVING", "UNION",
+                                          "INTERSECT", "EXCEPT", "LIMIT", "OFFSET", "DISTINCT",
+                                          "WITH", "VALUES"};
+  bool InFrom = false;
+  for (const TToken& T : Tokens) {
+    if (T.Depth != 0) continue;
+    if (std::find(std::begin(Filtering), std::end(Filtering), T.Word) != std::end(Filtering))
+      return false;
+    if (T.Word == "FROM") InFrom = true;
+    if (T.Word == "ORDER") InFrom = false;
+    if (InFrom && T.Word.empty() && Sql[T.Start] == ',') return false;  // a second table
+  }
+  return true;
+}
+
+namespace {
+
 // The statement's own text, without the ';' and blanks that may end it.
 std::string StatementText(sqlite3_stmt* Stmt) {
   const char* Text = sqlite3_sql(Stmt);
@@ -165,8 +190,8 @@ void TakeValueKinds(TColumnInfo& Col, long long Kinds) {
 // Counts the rows of Q's statement with a statement of its own (bound to the same parameters,
 // in the same read transaction while Q's statement is being read), and finds the kinds of
 // value every row holds in Checks' columns. False when the statement cannot be counted that
-// way or one of Checks.Text's columns holds text. A count made the same way before, on the
-// database as it still is, is taken again (SetCountReuse).
+// way. A count made the same way before, on the database as it still is, is taken again
+// (SetCountReuse).
 bool CountRows(TADOQuery::Impl& Q, const TParams& Params, const TReadChecks& Checks,
                int& Count) {
   if (!Checks.Kinds.empty() && !GKindsCounted) return false;
@@ -174,8 +199,7 @@ bool CountRows(TADOQuery::Impl& Q, const TParams& Params, const TReadChecks& Che
   std::string Sql = "WITH vorenta_rows(";
   for (int I = 0; I < Q.ColCount; ++I) Sql += (I ? ",c" : "c") + std::to_string(I);
   Sql += ") AS (" + WithoutOrderBy(StatementText(Q.Stmt.Handle())) + "\n) SELECT COUNT(*)";
-  for (const std::vector<int>* List : {&Checks.Text, &Checks.Kinds})
-    for (int Col : *List) Sql += ", VORENTA_VALUE_KINDS(c" + std::to_string(Col) + ")";
+  for (int Col : Checks.Kinds) Sql += ", VORENTA_VALUE_KINDS(c" + std::to_string(Col) + ")";
   Sql += " FROM vorenta_rows";
   sqlite3* Db = sqlite3_db_handle(Q.Stmt.Handle());
   std::vector<std::int64_t> Version;
@@ -206,8 +230,6 @@ bool CountRows(TADOQuery::Impl& Q, const TParams& Params, const TReadChecks& Che
   }
   if (!Kept.Counted) return false;
   size_t K = 0;
-  for (; K < Checks.Text.size(); ++K)
-    if (Kept.Kinds[K] & vkText) return false;
   for (int Col : Checks.Kinds) TakeValueKinds(Q.Columns[Col], Kept.Kinds[K++]);
   Count = Kept.Count;
   return true;
@@ -256,6 +278,10 @@ void TADOQuery::Impl::StopReading() {
 }
 
 int TADOQuery::RowsRead() const { return FImpl->Fetched; }
+
+void TADOQuery::ReadAllRows() {
+  if (FImpl->Open) FImpl->ReadRest();
+}
 
 void TADOQuery::SetCountReuse(bool On) { GCountReuse = On; }
 

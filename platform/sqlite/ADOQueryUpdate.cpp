@@ -176,6 +176,8 @@ void TADOQuery::InternalAddRecord(TRecordBuffer Buffer, bool Append) {
       for (int I = 0; I < Q.ColCount; ++I)
         if (Q.Columns[I].Updatable) Stored[I] = ReadColumnValue(Read.Handle(), Out++, Q.Columns[I]);
     }
+    // The new row's own values: a default no field holds stays unnoted for the rows fetched.
+    for (TColumnInfo& Col : Q.Columns) Col.BadInRow = TStoredValueKind::Readable;
   });
   const int Slot = Q.SlotCount();
   StampDataVersion();

@@ -12,8 +12,9 @@
 // A large result is read on demand: opening reads the first block and counts the result's
 // rows with a second statement in the same read transaction, so RecordCount is exact from the
 // start; moving past the rows read reads more, and Last, a filter, a column read or any write
-// reads the rest (see TPendingRead). A result whose field definitions or checks depend on all
-// its values (columns without a declared type or width, persistent date fields) is read whole.
+// reads the rest (see TPendingRead). The columns without a declared type or width take their
+// field from the kinds of value the count finds in every row. Each row's values are checked as
+// it is fetched (StoredKind): what its field cannot hold is read as Null and reported then.
 //
 // Filtering (Filter/OnFilterRecord with Filtered) builds the view once, when the rows are read
 // or the filter changes; a posted row is checked again and leaves the view when the filter no
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,18 +50,25 @@ struct TColumnInfo {
   bool Declared = false;
   // The table and column of the file the values come straight from (empty for expressions).
   std::string SourceTable, SourceColumn;
-  // Text is no value here (a number or date column, or one under a persistent number or date
-  // field): it is read as Null and BadInRow set; Expected is the kind that belongs here.
+  // Only what a field of Expected holds is a value here (a number or date column, or one under
+  // a persistent number or date field): anything else is read as Null and BadInRow set to why.
   bool NumberOnly = false;
   TFieldType Expected = ftUnknown;
-  bool BadInRow = false;
+  TStoredValueKind BadInRow = TStoredValueKind::Readable;
 };
 
-// Columns whose values must be looked at before the rows are read on demand: Text, those under
-// persistent number fields (no text allowed); Kinds, those whose field type or width comes from
-// their values.
+// Columns whose field type or width comes from their values: what every row holds is looked at
+// by the count before the rows are read on demand.
 struct TReadChecks {
-  std::vector<int> Text, Kinds;
+  std::vector<int> Kinds;
+};
+
+// A value of a fetched row read as Null: its column, the row's key when the result holds it,
+// what the file holds.
+struct TBadValue {
+  int Column;
+  Variant Key;
+  TStoredValueKind Stored;
 };
 
 struct TRecBuf {
@@ -118,6 +127,10 @@ private:
   int FFirstRows = 0;  // rows the first block has room for
 };
 
+// Whether a SELECT reads one table and neither filters, joins, groups nor limits its rows (at
+// its top level): each row it reads is a row of its result.
+bool ShowsEveryRowItReads(const std::string& Sql);
+
 // One value of the current row of Stmt, read as Col's kind asks; notes what it saw in Col.
 Variant ReadColumnValue(sqlite3_stmt* Stmt, int Index, TColumnInfo& Col);
 
@@ -165,9 +178,17 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
   // Of those, the number and date columns; and the columns compared with a parameter.
   std::vector<SqliteImpl::TColumnRead> Typed;
   std::vector<SqliteImpl::TParamLink> Links;
-  // Values of the last run read as Null: the column and the row's key when the result holds it.
-  std::vector<std::pair<int, Variant>> BadValues;
-  std::vector<TStoredValueFault> Faults;  // the same, named, as reported
+  // Values of the rows fetched since they were last reported, read as Null.
+  std::vector<SqliteImpl::TBadValue> BadValues;
+  std::vector<TStoredValueFault> Faults;  // those of the last run's rows fetched, named
+  // Names and tells BadValues (the query's ReportFetchedFaults) after rows were fetched, while
+  // Telling (not while field definitions are read without opening).
+  std::function<void()> TellFetched;
+  bool Telling = false;
+  // The columns whose rows holding such values were looked up in the file (by this run).
+  std::vector<int> LookedUp;
+  // The statement reads one table and filters, joins and groups nothing (ShowsEveryRowItReads).
+  bool ShowsEveryRow = false;
   // Master values the statement last ran with.
   std::vector<Variant> LastMasterValues;
   bool HasMasterValues = false;
@@ -200,9 +221,8 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
 
   // --- reading on demand (ADOQueryRows.cpp)
   // Reads the run statement's rows: all of them, or when Lazy the first block, counting the
-  // rest. Checks.Text are columns that must hold no text: when some row has text in one of
-  // them, every row is read, so the values themselves report it. Checks.Kinds are columns
-  // whose field comes from their values: what every row holds is found with the count.
+  // rest. Checks.Kinds are columns whose field comes from their values: what every row holds
+  // is found with the count.
   void ReadFirstRows(bool Lazy, const TParams& Params, const SqliteImpl::TReadChecks& Checks);
   // Reads one more block; false when every row was read already.
   bool ReadMore();

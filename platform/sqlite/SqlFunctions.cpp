@@ -19,6 +19,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/Utf.h"
+#include "platform/sqlite/ADODB_p.h"
 
 namespace SqliteImpl {
 
@@ -139,6 +140,11 @@ void ValueKindsFinal(sqlite3_context* Ctx) {
   sqlite3_result_int64(Ctx, Kinds ? *Kinds : 0);
 }
 
+void UnreadableFunction(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
+  const auto Kind = static_cast<TFieldType>(sqlite3_value_int(Argv[1]));
+  sqlite3_result_int(Ctx, static_cast<int>(StoredKind(Argv[0], Kind)));
+}
+
 // ---------------------------------------------------------------------------------------------
 // COLLATE RU
 // ---------------------------------------------------------------------------------------------
@@ -183,6 +189,7 @@ void RegisterSqlFunctions(sqlite3* Db) {
   RegisterFunction(Db, "ROUND", 1, RoundFunction);
   RegisterFunction(Db, "ROUND", 2, RoundFunction);
   RegisterFunction(Db, "FDIV", 2, FdivFunction);
+  RegisterFunction(Db, "VORENTA_UNREADABLE", 2, UnreadableFunction);
   Check(Db, sqlite3_create_function_v2(Db, "VORENTA_VALUE_KINDS", 1, SQLITE_UTF8, nullptr,
                                        nullptr, ValueKindsStep, ValueKindsFinal, nullptr),
         "VORENTA_VALUE_KINDS");

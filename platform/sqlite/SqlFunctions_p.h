@@ -15,6 +15,8 @@
 // For the query layer, not for the application's SQL:
 //   VORENTA_VALUE_KINDS(x) aggregate: the kinds of value x took (TValueKinds bits) and, above
 //                          them, its longest text in UTF-16 units as the rows read would give
+//   VORENTA_UNREADABLE(x, k) 0 when a field of kind k (a TFieldType) holds x, else the
+//                          TStoredValueKind saying why not (StoredKind)
 // IIF is SQLite's own (3.32+); ISNULL(x) cannot be a function in SQLite: write COALESCE.
 #pragma once
 

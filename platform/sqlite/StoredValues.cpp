@@ -1,7 +1,11 @@
-// StoredValues.cpp - values of the file that are not of their column's kind: finding the rows
-// that hold them, the columns a statement reads, and the error a command raises for them.
+// StoredValues.cpp - values of the file that their column's field cannot hold: how a stored
+// value reads as a field's kind, finding the rows that hold such values, the columns a
+// statement reads, and the error a command raises for them.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <regex>
 
 #include "platform/rtl/SysUtils.h"
@@ -12,7 +16,7 @@ using namespace SqliteImpl;
 namespace {
 
 String FaultsText(const std::vector<TStoredValueFault>& Faults) {
-  String Text = u"Values of the file are not of their column's kind:";
+  String Text = u"В файле базы данных есть значения, которые их поля не могут прочитать:";
   for (const TStoredValueFault& F : Faults)
     Text += u" " + F.Table + u"." + F.Field + (F.Key.empty() ? String() : u" (" + F.Key + u")");
   return Text;
@@ -86,6 +90,80 @@ bool SqliteImpl::IsDateKind(TFieldType T) {
   return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp;
 }
 
+namespace {
+
+// The first and the last day a date field holds: 1 January 0001 and 31 December 9999.
+constexpr double FirstDay = -693593, DayAfterLast = 2958466;
+
+bool IntegerFits(TFieldType Kind, std::int64_t V) {
+  switch (Kind) {
+    case ftShortint: return V >= -128 && V <= 127;
+    case ftByte: return V >= 0 && V <= 255;
+    case ftSmallint: return V >= INT16_MIN && V <= INT16_MAX;
+    case ftWord: return V >= 0 && V <= UINT16_MAX;
+    case ftInteger: case ftAutoInc: return V >= INT32_MIN && V <= INT32_MAX;
+    case ftLongWord: return V >= 0 && V <= UINT32_MAX;
+    default: return !IsDateKind(Kind) || (V >= FirstDay && V < DayAfterLast);
+  }
+}
+
+bool RealFits(TFieldType Kind, double V) {
+  switch (Kind) {
+    case ftLargeint: return V >= -9223372036854775808.0 && V < 9223372036854775808.0;
+    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: case ftExtended: case ftBoolean:
+      return true;
+    case ftSingle: return std::fabs(V) <= 3.4028234663852886e38;
+    default:
+      if (IsDateKind(Kind)) return V >= FirstDay && V < DayAfterLast;
+      // An integer kind: a whole number that fits (SQL would match 2.5 with no key).
+      return V == std::trunc(V) && V > -9.3e18 && V < 9.3e18 &&
+             IntegerFits(Kind, static_cast<std::int64_t>(V));
+  }
+}
+
+TStoredValueKind RealKind(TFieldType Kind, double V) {
+  if (std::isnan(V)) return TStoredValueKind::NotANumber;
+  if (std::isinf(V)) return TStoredValueKind::Infinite;
+  return RealFits(Kind, V) ? TStoredValueKind::Readable : TStoredValueKind::OutOfRange;
+}
+
+}  // namespace
+
+bool SqliteImpl::NumberInText(const char* Text, int Length, double& Number) {
+  if (Length <= 0) return false;
+  const auto [End, Error] = std::from_chars(Text, Text + Length, Number);
+  return Error == std::errc() && End == Text + Length && std::isfinite(Number);
+}
+
+TStoredValueKind SqliteImpl::StoredKind(sqlite3_value* Value, TFieldType Kind, double* Number) {
+  switch (sqlite3_value_type(Value)) {
+    case SQLITE_NULL:
+      return TStoredValueKind::Readable;
+    case SQLITE_INTEGER:
+      return IntegerFits(Kind, sqlite3_value_int64(Value)) ? TStoredValueKind::Readable
+                                                           : TStoredValueKind::OutOfRange;
+    case SQLITE_FLOAT:
+      return RealKind(Kind, sqlite3_value_double(Value));
+    case SQLITE_TEXT: {
+      const auto* Text = reinterpret_cast<const char*>(sqlite3_value_text(Value));
+      const int Length = sqlite3_value_bytes(Value);
+      if (IsDateKind(Kind)) {
+        TDateTime Date;
+        if (!IsoToDateTime(Text, Length, Date)) return TStoredValueKind::Text;
+        if (Number) *Number = Date;
+        return TStoredValueKind::Readable;
+      }
+      double N = 0;
+      if (!NumberInText(Text, Length, N)) return TStoredValueKind::Text;
+      if (Number) *Number = N;
+      const TStoredValueKind Read = RealKind(Kind, N);
+      return Read == TStoredValueKind::Readable ? Read : TStoredValueKind::OutOfRange;
+    }
+    default:
+      return TStoredValueKind::Blob;
+  }
+}
+
 TFieldType SqliteImpl::DeclaredColumnKind(sqlite3* Db, const std::string& Table,
                                           const std::string& Column) {
   const char* Decl = nullptr;
@@ -100,27 +178,24 @@ std::vector<TStoredValueFault> SqliteImpl::TextValuesIn(
     const std::vector<std::pair<std::string, Variant>>& Linked) {
   std::vector<TStoredValueFault> Faults;
   const std::vector<std::string> Keys = KeyColumns(Db, Table);
-  std::string Sql = "SELECT " + Quoted(Column);
+  const std::string Check =
+      "VORENTA_UNREADABLE(" + Quoted(Column) + ", " + std::to_string(static_cast<int>(Kind)) + ")";
+  std::string Sql = "SELECT " + Check;
   for (const std::string& Key : Keys) Sql += ", " + Quoted(Key);
-  Sql += " FROM " + Quoted(Table) + " WHERE typeof(" + Quoted(Column) + ")='text'";
+  Sql += " FROM " + Quoted(Table) + " WHERE " + Check + " <> 0";
   for (size_t I = 0; I < Linked.size(); ++I)
     Sql += (I ? " OR " : " AND (") + Quoted(Linked[I].first) + " = ?" +
            (I + 1 == Linked.size() ? ")" : "");
-  // A date column may hold its dates as ISO text: those are read in C++ and passed over.
-  if (!IsDateKind(Kind)) Sql += " LIMIT " + std::to_string(Limit);
+  Sql += " LIMIT " + std::to_string(Limit);
   TStatement Stmt;
   Stmt.Prepare(Db, Sql, 0, false);
   for (size_t I = 0; I < Linked.size(); ++I)
     BindVariant(Stmt.Handle(), static_cast<int>(I) + 1, Linked[I].second,
                 Utf8ToString(Linked[I].first));
-  while (static_cast<int>(Faults.size()) < Limit && sqlite3_step(Stmt.Handle()) == SQLITE_ROW) {
-    TDateTime Date;
-    if (IsDateKind(Kind) &&
-        IsoToDateTime(reinterpret_cast<const char*>(sqlite3_column_text(Stmt.Handle(), 0)),
-                      sqlite3_column_bytes(Stmt.Handle(), 0), Date))
-      continue;
+  int Rc;
+  while ((Rc = sqlite3_step(Stmt.Handle())) == SQLITE_ROW) {
     TStoredValueFault F{Utf8ToString(Table), Utf8ToString(Column), String(), Variant::MakeNull(),
-                        Kind};
+                        Kind, static_cast<TStoredValueKind>(sqlite3_column_int(Stmt.Handle(), 0))};
     for (size_t K = 0; K < Keys.size(); ++K) {
       const Variant Value = ColumnVariant(Stmt.Handle(), static_cast<int>(K) + 1);
       F.Key += (K ? u", " : u"") + Utf8ToString(Keys[K]) + u" = " + Value.AsString();
@@ -128,6 +203,7 @@ std::vector<TStoredValueFault> SqliteImpl::TextValuesIn(
     }
     Faults.push_back(std::move(F));
   }
+  if (Rc != SQLITE_DONE) RaiseSqliteError(Db);
   return Faults;
 }
 
@@ -235,4 +311,22 @@ std::vector<TStoredValueFault> SqliteImpl::MatchedTextValues(TADOConnection::Imp
     for (const TStoredValueFault& F : *Told)
       if (!Holds(Core.ToldOnce, F)) Core.ToldOnce.push_back(F);
   return Touched;
+}
+
+std::vector<TStoredValueFault> SqliteImpl::ReachedBadValues(TADOConnection::Impl& Core,
+                                                            const std::vector<TColumnRead>& Typed,
+                                                            const std::vector<TParamLink>& Links,
+                                                            const TParams& Params) {
+  std::vector<TStoredValueFault> Faults;
+  for (const TColumnRead& Read : Typed) {
+    std::vector<TStoredValueFault> Rows;
+    if (Params.Count() == 0) {
+      Rows = TextValuesIn(Core.Db, Read.Table, Read.Column, Read.Kind, MaxRowsPerColumn);
+    } else if (const auto Linked = LinkedValues(Typed, Read.Table, Links, Params); !Linked.empty()) {
+      Rows = TextValuesIn(Core.Db, Read.Table, Read.Column, Read.Kind, MaxRowsPerColumn, Linked);
+    }
+    for (TStoredValueFault& F : Rows)
+      if (!Holds(Faults, F)) Faults.push_back(std::move(F));
+  }
+  return Faults;
 }

@@ -769,6 +769,73 @@ TEST_F(ADODB, TextWhereANumberOrDateBelongsIsReadAsNullAndTold) {
   EXPECT_EQ(Scalar(u"SELECT N || '' FROM T WHERE ID = 2"), Variant(String(u"5")));
 }
 
+// One reading of what a column holds under a number or date field: a number or an ISO date
+// written as text is that number or date; what the field cannot hold (other text, bytes, an
+// infinite real, a whole number beyond the field, a fraction in an integer field) is Null, told
+// with what it is.
+TEST_F(ADODB, EachKindOfStoredValueReadsOneWayUnderItsField) {
+  TFormatSettingsScope Russian(TFormatSettings::Russian());
+  Conn->Execute(u"CREATE TABLE V (ID INTEGER PRIMARY KEY, X)");
+  const struct {
+    const char16_t* Stored;
+    TFieldType Field;
+    const char16_t* Read;  // AsString of the field; nullptr: Null, told as Kind
+    TStoredValueKind Kind;
+  } Cases[] = {
+      {u"'12.5'", ftFloat, u"12,5", TStoredValueKind::Readable},
+      {u"'7'", ftInteger, u"7", TStoredValueKind::Readable},
+      {u"'2026-12-09'", ftDateTime, u"09.12.2026", TStoredValueKind::Readable},
+      {u"2147483647", ftInteger, u"2147483647", TStoredValueKind::Readable},
+      {u"-32768", ftSmallint, u"-32768", TStoredValueKind::Readable},
+      {u"3.0", ftInteger, u"3", TStoredValueKind::Readable},
+      {u"-0.5", ftFloat, u"-0,5", TStoredValueKind::Readable},
+      {u"'12,5'", ftFloat, nullptr, TStoredValueKind::Text},
+      {u"'2026-12-9'", ftDateTime, nullptr, TStoredValueKind::Text},
+      {u"X'00FF'", ftFloat, nullptr, TStoredValueKind::Blob},
+      {u"X'00FF'", ftDateTime, nullptr, TStoredValueKind::Blob},
+      {u"1e400", ftFloat, nullptr, TStoredValueKind::Infinite},
+      {u"-1e400", ftDateTime, nullptr, TStoredValueKind::Infinite},
+      {u"2147483648", ftInteger, nullptr, TStoredValueKind::OutOfRange},
+      {u"-2147483649", ftInteger, nullptr, TStoredValueKind::OutOfRange},
+      {u"32768", ftSmallint, nullptr, TStoredValueKind::OutOfRange},
+      {u"2.5", ftInteger, nullptr, TStoredValueKind::OutOfRange},
+      {u"'1e400'", ftFloat, nullptr, TStoredValueKind::Text},
+      {u"3000000", ftDateTime, nullptr, TStoredValueKind::OutOfRange},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(StringToUtf8(String(C.Stored)) + " " + std::to_string(C.Field));
+    Conn->Execute(u"DELETE FROM V");
+    Conn->Execute(u"INSERT INTO V VALUES (1, " + String(C.Stored) + u")");
+    auto Q = Query(u"SELECT ID, X FROM V");
+    TField* Id = new TAutoIncField(Q.get());
+    Id->SetFieldName(u"ID");
+    Id->SetDataSet(Q.get());
+    TField* F = nullptr;
+    switch (C.Field) {
+      case ftInteger: F = new TIntegerField(Q.get()); break;
+      case ftSmallint: F = new TSmallintField(Q.get()); break;
+      case ftDateTime: F = new TDateTimeField(Q.get()); break;
+      default: F = new TFloatField(Q.get()); break;
+    }
+    F->SetFieldName(u"X");
+    F->SetDataSet(Q.get());
+    Q->Open();
+    if (C.Read) {
+      EXPECT_EQ(F->AsString(), C.Read);
+      EXPECT_TRUE(Q->StoredValueFaults().empty());
+      continue;
+    }
+    EXPECT_TRUE(F->IsNull());
+    ASSERT_EQ(Q->StoredValueFaults().size(), 1u);
+    EXPECT_EQ(Q->StoredValueFaults()[0].Stored, C.Kind);
+    EXPECT_EQ(Q->StoredValueFaults()[0].Key, u"ID = 1");
+    // The lookups in the file read it the same way.
+    EXPECT_EQ(Scalar(u"SELECT VORENTA_UNREADABLE(X, " + IntToStr(static_cast<int>(C.Field)) +
+                     u") FROM V"),
+              Variant(static_cast<int>(C.Kind)));
+  }
+}
+
 // A value of an expression, or of a joined table whose key the result does not hold, is named
 // by the rows of the file that hold text in the columns the statement reads.
 TEST_F(ADODB, TextThroughAnExpressionOrAJoinIsNamedByTheRowsOfItsTable) {
@@ -804,9 +871,8 @@ TEST_F(ADODB, TextThroughAnExpressionOrAJoinIsNamedByTheRowsOfItsTable) {
   }
 }
 
-// A command computing with an amount that holds text in the file runs nothing and names the
-// rows; one whose amounts are numbers runs, and text in a key column it only matches on does
-// not stop it.
+// A command reading a value its field cannot hold (an amount it sums, a key it groups on) runs
+// nothing and names the rows; once they are corrected it runs.
 TEST_F(ADODB, CommandComputingWithTextInAnAmountRefusesToRun) {
   Conn->Execute(u"CREATE TABLE L (RID INTEGER PRIMARY KEY, C INTEGER, AM REAL)");
   Conn->Execute(u"CREATE TABLE S (C INTEGER, TOTAL REAL)");
@@ -818,12 +884,13 @@ TEST_F(ADODB, CommandComputingWithTextInAnAmountRefusesToRun) {
     Sum.Execute();
     ADD_FAILURE() << "ran";
   } catch (const EADOStoredValue& E) {
-    ASSERT_EQ(E.Faults().size(), 1u);
-    EXPECT_EQ(E.Faults()[0].Table + u"." + E.Faults()[0].Field + u" " + E.Faults()[0].Key,
-              u"L.AM RID = 2");
+    std::vector<String> Named;
+    for (const TStoredValueFault& F : E.Faults()) Named.push_back(F.Table + u"." + F.Field + u" " + F.Key);
+    EXPECT_EQ(Named, (std::vector<String>{u"L.C RID = 3", u"L.AM RID = 2"}));
+    EXPECT_EQ(E.Message().find(u"kind"), String::npos) << "told in Russian";
   }
   EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM S"), Variant(0));
-  Conn->Execute(u"UPDATE L SET AM = 3 WHERE RID = 2");
+  Conn->Execute(u"UPDATE L SET AM = 3, C = 2 WHERE RID IN (2, 3)");
   EXPECT_EQ(Sum.Execute(), 2);
 }
 
@@ -875,14 +942,15 @@ TEST_F(ADODB, TextInAColumnSQLMatchesOnIsToldWithTheRowsTheStatementTouches) {
     EXPECT_EQ(Faults, C.Faults);
     EXPECT_EQ(Told, C.Told);
   }
-  // A command tells the rows it matches on, and runs.
+  // A command reaching a row it matches on refuses, writing nothing; one reaching none runs.
   TADOCommand Set(nullptr);
   Set.SetConnection(Conn.get());
-  Set.SetCommandText(u"UPDATE L SET TP = TP WHERE C_ID = :ID AND TP = 1");
+  Set.SetCommandText(u"UPDATE L SET AM = AM + 1 WHERE C_ID = :ID AND TP = 1");
   Set.Parameters()->ParamByName(u"ID")->SetValue(Variant(1));
-  Told.clear();
-  EXPECT_EQ(Set.Execute(), 1);
-  EXPECT_EQ(Told, std::vector<String>{u"L.TP RID = 2"});
+  EXPECT_THROW(Set.Execute(), EADOStoredValue);
+  EXPECT_EQ(Scalar(u"SELECT AM FROM L WHERE RID = 1"), Variant(10.0));
+  Set.Parameters()->ParamByName(u"ID")->SetValue(Variant(5));
+  EXPECT_EQ(Set.Execute(), 0);
   // Corrected in the file: no longer told. A connection opened again tells what it meets again.
   Conn->Execute(u"UPDATE L SET TP = 1 WHERE RID = 2");
   for (const bool Reopened : {false, true}) {

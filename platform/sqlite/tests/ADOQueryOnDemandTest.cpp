@@ -230,32 +230,65 @@ TEST_F(ADOQueryOnDemand, WritesWhileRowsRemainUnread) {
   Exec("DROP TABLE R");
 }
 
-// A persistent number field over a column with text in a row far from the first: the opening
-// reads every row, so the value is told at once, read as Null; without the text the rows are
-// read on demand again.
-TEST_F(ADOQueryOnDemand, TextUnderANumberFieldIsToldAtOpeningWhereverItIs) {
-  Exec("UPDATE R SET QTY = 'семь' WHERE ID = 990");
-  auto Q = std::make_unique<TADOQuery>(nullptr);
-  Q->SetConnection(Conn.get());
-  Q->SQL()->SetText(u"SELECT ID, QTY FROM R ORDER BY ID");
-  auto* F = new TIntegerField(Q.get());
-  F->SetFieldName(u"QTY");
-  F->SetDataSet(Q.get());
-  auto* K = new TIntegerField(Q.get());
-  K->SetFieldName(u"ID");
-  K->SetDataSet(Q.get());
-  Q->Open();
-  EXPECT_EQ(Q->RowsRead(), Rows);
-  ASSERT_EQ(Q->StoredValueFaults().size(), 1u);
-  EXPECT_EQ(Q->StoredValueFaults()[0].Key, u"ID = 990");
-  ASSERT_TRUE(Q->Locate(u"ID", Variant(990), TLocateOptions()));
-  EXPECT_TRUE(F->IsNull());
-  Q->Close();
+// A value its field cannot hold in a row far from the first (text, bytes, an infinite real, a
+// number beyond 32 bits, a date text that is no ISO date) is checked as its row is fetched:
+// the opening still reads on demand and tells nothing; reaching the row reads it as Null and
+// tells it once, with its key; the rows after it keep their values.
+TEST_F(ADOQueryOnDemand, AValueItsFieldCannotHoldIsToldAsItsRowIsFetched) {
+  const struct {
+    const char* Set;
+    TFieldType Field;
+    TStoredValueKind Stored;
+  } Cases[] = {
+      {"QTY = 'семь'", ftInteger, TStoredValueKind::Text},
+      {"QTY = X'00FF'", ftInteger, TStoredValueKind::Blob},
+      {"QTY = 1e400", ftInteger, TStoredValueKind::Infinite},
+      {"QTY = 99999999999", ftInteger, TStoredValueKind::OutOfRange},
+      {"QTY = 40000", ftSmallint, TStoredValueKind::OutOfRange},
+      {"QTY = -1e400", ftFloat, TStoredValueKind::Infinite},
+      {"QTY = '09.12.2026'", ftDateTime, TStoredValueKind::Text},
+      {"QTY = 99999999999", ftDateTime, TStoredValueKind::OutOfRange},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Set);
+    Exec("UPDATE R SET QTY = 7 WHERE ID = 990");
+    Exec((std::string("UPDATE R SET ") + C.Set + " WHERE ID = 990").c_str());
+    std::vector<String> Told;
+    Conn->SetOnStoredValueFault(
+        [&Told](TComponent*, const TStoredValueFault& F) { Told.push_back(F.Key); });
+    auto Q = std::make_unique<TADOQuery>(nullptr);
+    Q->SetConnection(Conn.get());
+    Q->SQL()->SetText(u"SELECT ID, QTY FROM R ORDER BY ID");
+    TField* F = nullptr;
+    switch (C.Field) {
+      case ftSmallint: F = new TSmallintField(Q.get()); break;
+      case ftFloat: F = new TFloatField(Q.get()); break;
+      case ftDateTime: F = new TDateTimeField(Q.get()); break;
+      default: F = new TIntegerField(Q.get()); break;
+    }
+    F->SetFieldName(u"QTY");
+    F->SetDataSet(Q.get());
+    auto* K = new TIntegerField(Q.get());
+    K->SetFieldName(u"ID");
+    K->SetDataSet(Q.get());
+    Q->Open();
+    EXPECT_LT(Q->RowsRead(), Rows);
+    EXPECT_TRUE(Q->StoredValueFaults().empty());
+    EXPECT_TRUE(Told.empty());
+    ASSERT_TRUE(Q->Locate(u"ID", Variant(990), TLocateOptions()));
+    EXPECT_TRUE(F->IsNull());
+    EXPECT_TRUE(Q->ReadAsEmpty(F));
+    ASSERT_EQ(Q->StoredValueFaults().size(), 1u);
+    EXPECT_EQ(Q->StoredValueFaults()[0].Key, u"ID = 990");
+    EXPECT_EQ(Q->StoredValueFaults()[0].Stored, C.Stored);
+    EXPECT_EQ(Told, std::vector<String>{u"ID = 990"});
+    Q->Last();
+    EXPECT_EQ(Told.size(), 1u) << "told once";
+    Q->Prior();
+    EXPECT_FALSE(F->IsNull());
+  }
+  Conn->SetOnStoredValueFault(nullptr);
   Exec("UPDATE R SET QTY = 7 WHERE ID = 990");
-  Q->Open();
-  EXPECT_LT(Q->RowsRead(), Rows);
-  EXPECT_EQ(Q->RecordCount(), Rows);
-  EXPECT_TRUE(Q->StoredValueFaults().empty());
 }
 
 // Columns without a declared type (or text width) take the field every row's values call for,
