@@ -15,6 +15,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "app/CatalogueFilter.h"
@@ -220,6 +221,12 @@ private:
   // False, the values noted as refusing the action, when the current colour's row or recipe
   // (RecipeKind) holds a value read as empty.
   bool RecipeReadable();
+  // False, the values noted as refusing the action, when a price the current order's lines
+  // would be repriced from cannot be read.
+  bool OrderPricesReadable();
+  // Notes the values read as empty that a report over Queries shows (all their rows read);
+  // OrderRow: those of the current order's row too (the order report's header).
+  void NoteReportFaults(std::initializer_list<TADOQuery*> Queries, bool OrderRow = false);
   void PrepareOrderReport();
   String ExportPdf(const String& Report, const String& FileName);
 

@@ -33,18 +33,29 @@ private:
   bool FSaved;
 };
 
-// One above the highest number of an order. SQL's MAX takes a number written over as text
-// for the highest (the query tells it and reads it as empty): the numbers count then.
+// One above the highest number of an order. SQL's MAX takes a number its field cannot hold
+// (text, bytes, one beyond 32 bits: the query tells it and reads it as empty) for the highest:
+// the numbers the field holds count then, so new orders can still be taken. Raises when the
+// highest of them leaves no number after it: the box says so and the action stops (Abort).
 Integer NextOrderNumber(TADOQuery* QOrd) {
   Reopen({QOrd});
   if (QOrd->IsEmpty()) return 1;
-  if (QOrd->StoredValueFaults().empty())
-    return QOrd->FieldByName(u"MaxNum")->AsInteger() + 1;  // Null counts as 0
-  TADOQuery Numbers(nullptr);
-  Numbers.SetConnection(QOrd->Connection());
-  Numbers.SQL()->SetText(u"SELECT MAX(NUM) FROM DR_ORD WHERE typeof(NUM) <> 'text'");
-  Numbers.Open();
-  return Numbers.Fields()->Fields(0)->AsInteger() + 1;
+  Variant Highest = QOrd->FieldByName(u"MaxNum")->Value();  // Null counts as 0
+  if (!QOrd->StoredValueFaults().empty()) {
+    TADOQuery Numbers(nullptr);
+    Numbers.SetConnection(QOrd->Connection());
+    Numbers.SQL()->SetText(u"SELECT MAX(NUM) FROM DR_ORD WHERE typeof(NUM) = 'integer' "
+                           u"AND NUM BETWEEN -2147483648 AND 2147483647");
+    Numbers.Open();
+    Highest = Numbers.Fields()->Fields(0)->Value();
+  }
+  const Int64 Last = Highest.IsNull() ? 0 : Highest.AsInt64();
+  if (Last >= INT32_MAX) {
+    ShowAppError(u"Номер заказа " + IntToStr(Last) + u" наибольший из возможных: следующего "
+                 u"номера нет, заказ не создан. Исправьте номера заказов.");
+    Abort();
+  }
+  return static_cast<Integer>(Last + 1);
 }
 
 void SetAverage(TDataSet* OrdTop, TDataSet* Sums) {
@@ -197,6 +208,7 @@ void TDM::UpdateOrderColourTotals() {
 
 void TDM::RecalculateOrderPrices() {
   TFlagGuard Guard(OrderLineAutoRecalc, OrderLineAutoRecalc);
+  if (!OrderPricesReadable()) return;
   try {
     RunInTransaction(Connection, {OrdTop}, [&] {
       CRecalcOrdPrice->Parameters()->ParamByName(u"OrdId")->SetValue(
@@ -213,6 +225,23 @@ void TDM::RecalculateOrderPrices() {
     throw;
   }
   Reopen({OrdTop});
+}
+
+// The price-list prices the current order's lines take when repriced: a price its field
+// cannot hold would be written into the lines (or leave them at their old price unsaid). Only
+// this order's products count: a bad price elsewhere stops no other order.
+bool TDM::OrderPricesReadable() {
+  if (!HasRows(Ord)) return true;
+  TADOQuery Prices(nullptr);
+  Prices.SetConnection(Connection);
+  Prices.SQL()->SetText(u"SELECT lr.ID, lr.PRICE1 FROM DR_ORD_REC r JOIN DS_LKM_REC lr "
+                        u"ON lr.ID = r.LKM_REC_ID WHERE r.ORD_ID = :OrdId");
+  Prices.Parameters()->ParamByName(u"OrdId")->SetValue(Ord->FieldByName(u"ID")->Value());
+  Prices.Open();
+  Prices.ReadAllRows();
+  if (Prices.StoredValueFaults().empty()) return true;
+  NoteStoredValueFaults(Prices.StoredValueFaults(), true);
+  return false;
 }
 
 bool TDM::DeleteOrderColour() {

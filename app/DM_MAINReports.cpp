@@ -41,6 +41,7 @@ void TDM::PrepareOrderReport() {
 
 void TDM::PreviewOrder() {
   PrepareOrderReport();
+  NoteReportFaults({ROrdRec}, true);
   if (!Reports) return;
   Reports->PrepareReport(kOrderReport, true);
   Reports->ShowReport(kOrderReport, true);
@@ -48,6 +49,7 @@ void TDM::PreviewOrder() {
 
 void TDM::PrintOrder() {
   PrepareOrderReport();
+  NoteReportFaults({ROrdRec}, true);
   if (!Reports) return;
   Reports->PrepareReport(kOrderReport, true);
   Reports->Print(kOrderReport);
@@ -55,12 +57,14 @@ void TDM::PrintOrder() {
 
 String TDM::ExportOrderPdf() {
   PrepareOrderReport();
+  NoteReportFaults({ROrdRec}, true);
   return ExportPdf(kOrderReport, u"№ " + Ord->FieldByName(u"NUM")->AsString() + u" от " +
                                      Ord->FieldByName(u"DT")->AsString() + u".pdf");
 }
 
 void TDM::PreviewColourPriceList() {
   dm_detail::Reopen({RepColor});
+  NoteReportFaults({RepColor});
   if (!Reports) return;
   Reports->PrepareReport(kColourPriceReport, true);
   Reports->ShowReport(kColourPriceReport, true);
@@ -68,17 +72,20 @@ void TDM::PreviewColourPriceList() {
 
 String TDM::ExportColourPriceListPdf() {
   dm_detail::Reopen({RepColor});
+  NoteReportFaults({RepColor});
   return ExportPdf(kColourPriceReport,
                    u"Прайс на каталог цвета от " + DateToStr(Date()) + u".pdf");
 }
 
 void TDM::PreviewMaterialPriceList() {
+  NoteReportFaults({LKMRec});
   if (!Reports) return;
   Reports->PrepareReport(kMaterialPriceReport, true);
   Reports->ShowReport(kMaterialPriceReport, true);
 }
 
 String TDM::ExportMaterialPriceListPdf() {
+  NoteReportFaults({LKMRec});
   return ExportPdf(kMaterialPriceReport,
                    u"Прайс на лакокрасочные материалы от " + DateToStr(Date()) + u".pdf");
 }

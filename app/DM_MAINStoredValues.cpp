@@ -1,6 +1,7 @@
-// DM_MAINStoredValues.cpp - the data module and values of the file that are not of their
-// column's kind: the queries read them as empty and report them; the module tells them in one
-// box per action and keeps a recipe holding one out of what is computed and written from it.
+// DM_MAINStoredValues.cpp - the data module and values of the file their fields cannot hold:
+// the queries read them as empty and report them; the module tells them in one box per action
+// (a report over them too) and keeps a recipe holding one out of what is computed and written
+// from it.
 #include "app/DM_MAIN.h"
 
 #include <algorithm>
@@ -44,4 +45,19 @@ std::vector<TStoredValueFault> TDM::RecipeFaults(int Kind, bool Row) const {
       if (!F.KeyValue.IsNull() && F.KeyValue == Id) Faults.push_back(F);
   }
   return Faults;
+}
+
+void TDM::NoteReportFaults(std::initializer_list<TADOQuery*> Queries, bool OrderRow) {
+  std::vector<TStoredValueFault> Faults;
+  for (TADOQuery* Query : Queries) {
+    if (!Query->Active()) continue;
+    Query->ReadAllRows();
+    Faults.insert(Faults.end(), Query->StoredValueFaults().begin(), Query->StoredValueFaults().end());
+  }
+  if (OrderRow && Ord->Active() && !Ord->IsEmpty()) {
+    const Variant Id = Ord->FieldByName(u"ID")->Value();
+    for (const TStoredValueFault& F : Ord->StoredValueFaults())
+      if (!F.KeyValue.IsNull() && F.KeyValue == Id) Faults.push_back(F);
+  }
+  NoteStoredValueFaults(Faults);
 }

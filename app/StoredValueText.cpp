@@ -21,20 +21,32 @@ const char16_t* KindText(TFieldType Kind) {
   }
 }
 
+// What the file holds there, said against the kind that belongs.
+String StoredText(const TStoredValueFault& F) {
+  switch (F.Stored) {
+    case TStoredValueKind::Blob: return String(u"двоичные данные вместо ") + KindText(F.Expected);
+    case TStoredValueKind::Infinite: return String(u"бесконечность вместо ") + KindText(F.Expected);
+    case TStoredValueKind::NotANumber: return String(u"не число (NaN) вместо ") + KindText(F.Expected);
+    case TStoredValueKind::OutOfRange:
+      return String(u"значение вне пределов ") + KindText(F.Expected) + u" этого поля";
+    default: return String(u"текст вместо ") + KindText(F.Expected);
+  }
+}
+
 String FaultLine(const TStoredValueFault& F) {
   String Place;
   if (!F.Table.empty()) Place += u"таблица \"" + F.Table + u"\", ";
   if (!F.Key.empty()) Place += u"строка \"" + F.Key + u"\", ";
   Place += u"поле \"" + F.Field + u"\"";
-  return Place + u": текст вместо " + KindText(F.Expected);
+  return Place + u": " + StoredText(F);
 }
 
 }  // namespace
 
 String StoredValueFaultText(const String& FileName, const std::vector<TStoredValueFault>& Faults,
                             bool Refused) {
-  String Text = u"В файле базы данных \"" + FileName + u"\" хранится текст там, где должно быть "
-                u"число или дата:";
+  String Text = u"В файле базы данных \"" + FileName + u"\" хранятся значения, которые поля "
+                u"не могут прочитать (там, где должно быть число или дата):";
   for (size_t I = 0; I < Faults.size() && I < MaxLines; ++I) Text += u"\n" + FaultLine(Faults[I]);
   if (Faults.size() > MaxLines)
     Text += u"\nи ещё " + IntToStr(static_cast<int>(Faults.size() - MaxLines));

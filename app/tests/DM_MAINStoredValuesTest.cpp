@@ -38,6 +38,8 @@ protected:
       Action();
     } catch (const EADOStoredValue& E) {
       Module->NoteStoredValueFaults(E.Faults(), true);
+    } catch (const EAbort&) {
+      // A stop the action told in its own box, silent in the program's display.
     }
     std::vector<std::function<void()>> Calls;
     Calls.swap(Due);
@@ -141,7 +143,8 @@ TEST_F(StoredValues_, TextPriceIsToldOncePerActionAndCorrectedInThePriceList) {
   EXPECT_TRUE(Put);
 }
 
-// Every number and date column of the file with text in one row, then every screen and action
+// Every number and date column of the file with a value its field cannot hold in one row
+// (text, bytes, +Inf, -Inf, a number beyond 32 bits), then every screen, action and report
 // that reads it: never more than one box per action, no English, every box names the file and
 // the value's row; the actions listed for the column tell it; the catalogue, the orders and the
 // price list still open with their rows; what was read is not written back.
@@ -232,10 +235,22 @@ TEST_F(StoredValues_, TextInEachNumberAndDateColumnIsToldByTheActionsThatReadIt)
       {u"DR_ORD_REC", u"ORD_TOP_ID", u"RID = 1", {Start}},
       {u"DR_ORD_REC", u"COLOR_ID", u"RID = 1", {Start, OrderTotals, Reports_}},
   };
-  for (const auto& C : Cases) {
+  // Each kind of value a field cannot hold: text, bytes, both infinities, and a whole number
+  // beyond 32 bits where an integer or a date belongs.
+  struct TKind {
+    const char16_t* Value;
+    const char16_t* Type;  // typeof in the file
+  };
+  for (const auto& C : Cases)
+    for (const TKind& K : {TKind{u"'много'", u"text"}, TKind{u"X'00FF'", u"blob"},
+                           TKind{u"1e400", u"real"}, TKind{u"-1e400", u"real"},
+                           TKind{u"99999999999", u"integer"}}) {
     const String Where = String(C.Key);
-    SCOPED_TRACE(StringToUtf8(String(C.Table) + u"." + C.Field + u" " + Where));
-    const String Value = String(C.Field) == u"DT" ? u"'вчера'" : u"'много'";
+    const String Decl = Scalar(u"SELECT upper(type) FROM pragma_table_info('" + String(C.Table) +
+                               u"') WHERE name = '" + C.Field + u"'").AsString();
+    if (String(K.Type) == u"integer" && Decl != u"INTEGER" && Decl != u"DATETIME") continue;
+    SCOPED_TRACE(StringToUtf8(String(C.Table) + u"." + C.Field + u" " + Where + u" = " + K.Value));
+    const String Value = String(C.Field) == u"DT" && String(K.Type) == u"text" ? u"'вчера'" : K.Value;
     Restart(u"UPDATE " + String(C.Table) + u" SET " + C.Field + u" = " + Value + u" WHERE " + Where);
     const String Kept = u"SELECT typeof(" + String(C.Field) + u") FROM " + C.Table + u" WHERE " + Where;
     for (int A = 0; A < ActionCount; ++A) {
@@ -268,7 +283,7 @@ TEST_F(StoredValues_, TextInEachNumberAndDateColumnIsToldByTheActionsThatReadIt)
         EXPECT_EQ(Module->LKMRec->RecordCount(), 7);
       }
       if (A < OrderTotals) {
-        EXPECT_EQ(Scalar(Kept), Variant(String(u"text"))) << "kept in the file";
+        EXPECT_EQ(Scalar(Kept), Variant(String(K.Type))) << "kept in the file";
       }
     }
   }
@@ -343,6 +358,108 @@ TEST_F(StoredValues_, ANewOrderIsNumberedAfterTheHighestNumberTheFileHolds) {
   EXPECT_TRUE(Names(Told[0], u"DR_ORD", u"ID = 3", u"NUM")) << StringToUtf8(Told[0].Text);
   EXPECT_EQ(Scalar(u"SELECT MAX(NUM) FROM DR_ORD WHERE typeof(NUM) = 'integer'"), Variant(3));
   EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM DR_ORD WHERE NUM = 3"), Variant(1));
+}
+
+// An action that writes refuses with one box and writes nothing when a value it reads cannot
+// be read, whatever the value is; an action that does not read it goes on, silently. Reports
+// over such a value say so.
+TEST_F(StoredValues_, WritingActionsRefuseOnlyOverTheValuesTheyRead) {
+  const String Prices = u"SELECT group_concat(quote(PRICE1) || '/' || quote(PRICE1A)) FROM DS_COLOR";
+  const String Lines = u"SELECT group_concat(quote(PRICE)) FROM DR_ORD_REC";
+  const struct {
+    const char* Name;
+    const char16_t* Change;
+    const char16_t *Table, *Key, *Field;  // the row the box names; nullptr: no box
+    std::function<void()> Action;
+    const char16_t* Unchanged;  // what must not change (SQL); nullptr: may change
+    const char16_t* Said;       // a text the box holds
+  } Cases[] = {
+      {"text product link, catalogue prices", u"UPDATE DS_COLOR_REC SET LKM_REC_ID = 'пять' WHERE RID = 2",
+       u"DS_COLOR_REC", u"RID = 2", u"LKM_REC_ID", [&] { Module->RecalculateCatalogPrices(); },
+       Prices.c_str(), u"ничего не записано"},
+      {"infinite price, catalogue prices", u"UPDATE DS_LKM_REC SET PRICE1 = 1e400 WHERE ID = 4",
+       u"DS_LKM_REC", u"ID = 4", u"PRICE1", [&] { Module->RecalculateCatalogPrices(); },
+       Prices.c_str(), u"бесконечность вместо числа"},
+      {"blob price, catalogue prices", u"UPDATE DS_LKM_REC SET PRICE1 = X'00FF' WHERE ID = 4",
+       u"DS_LKM_REC", u"ID = 4", u"PRICE1", [&] { Module->RecalculateCatalogPrices(); },
+       Prices.c_str(), u"двоичные данные вместо числа"},
+      {"infinite price, put into order", u"UPDATE DS_LKM_REC SET PRICE1 = 1e400 WHERE ID = 4",
+       u"DS_LKM_REC", u"ID = 4", u"PRICE1",
+       [&] {
+         GoToColour(1);
+         Module->Calculate(Variant(2.0));
+         if (Module->CanPutIntoOrder(Variant(2.0))) Module->OrderDialogOk(1, Variant());
+       },
+       u"SELECT COUNT(*) FROM DR_ORD_REC", u"ничего не записано"},
+      {"infinite price, order repriced", u"UPDATE DS_LKM_REC SET PRICE1 = -1e400 WHERE ID = 4",
+       u"DS_LKM_REC", u"ID = 4", u"PRICE1",
+       [&] {
+         GoToOrder(2);
+         Module->RecalculateOrderPrices();
+       },
+       Lines.c_str(), u"ничего не записано"},
+      {"a price no line of the order uses", u"UPDATE DS_LKM_REC SET PRICE1 = 'дорого' WHERE ID = 6",
+       nullptr, nullptr, nullptr,
+       [&] {
+         GoToOrder(2);
+         Module->RecalculateOrderPrices();
+         GoToOrder(1);
+         Module->RecalculateOrderPrices();
+       },
+       nullptr, nullptr},
+      {"text price, material price list", u"UPDATE DS_LKM_REC SET PRICE1 = 'дорого' WHERE ID = 4",
+       u"DS_LKM_REC", u"ID = 4", u"PRICE1", [&] { Module->PreviewMaterialPriceList(); }, nullptr,
+       u"прочитаны как пустые"},
+      {"text order date, order report", u"UPDATE DR_ORD SET DT = 'вчера' WHERE ID = 2",
+       u"DR_ORD", u"ID = 2", u"DT",
+       [&] {
+         GoToOrder(2);
+         Module->PreviewOrder();
+       },
+       nullptr, u"текст вместо даты"},
+      {"order number beyond 32 bits, new order", u"UPDATE DR_ORD SET NUM = 99999999999 WHERE ID = 3",
+       u"DR_ORD", u"ID = 3", u"NUM", [&] { Module->CreateOrder(); }, nullptr,
+       u"значение вне пределов целого числа"},
+      {"order number beyond 32 bits, put into order",
+       u"UPDATE DR_ORD SET NUM = 99999999999 WHERE ID = 3", u"DR_ORD", u"ID = 3", u"NUM",
+       [&] {
+         GoToColour(1);
+         Module->Calculate(Variant(2.0));
+         if (Module->CanPutIntoOrder(Variant(2.0))) Module->OrderDialogOk(1, Variant());
+       },
+       nullptr, u"значение вне пределов целого числа"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Restart(C.Change);
+    Act([&] { Module->RefreshAllData(); });
+    const Variant Before = C.Unchanged ? Scalar(C.Unchanged) : Variant();
+    auto Told = Act(C.Action);
+    Told.erase(std::remove_if(Told.begin(), Told.end(),
+                              [](const TShownBox& B) { return B.Kind == TAppBoxKind::Notice; }),
+               Told.end());
+    if (!C.Table) {
+      EXPECT_TRUE(Told.empty()) << StringToUtf8(Told[0].Text);
+      continue;
+    }
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_TRUE(Names(Told[0], C.Table, C.Key, C.Field)) << StringToUtf8(Told[0].Text);
+    EXPECT_NE(Told[0].Text.find(C.Said), String::npos) << StringToUtf8(Told[0].Text);
+    if (C.Unchanged) {
+      EXPECT_EQ(Scalar(C.Unchanged), Before) << "nothing written";
+    }
+    EXPECT_EQ(Boxes.size(), Told.size()) << "no \"Каталог изменен\" after a refusal";
+  }
+  // New orders are numbered after the highest number the field holds, one by one.
+  EXPECT_EQ(Scalar(u"SELECT group_concat(NUM) FROM (SELECT NUM FROM DR_ORD ORDER BY ID)"),
+            Variant(String(u"1,2,99999999999,3")));
+  // The highest number a 32-bit field holds leaves none after it: refused, said, nothing written.
+  Restart(u"UPDATE DR_ORD SET NUM = 2147483647 WHERE ID = 3");
+  Act([&] { Module->RefreshAllData(); });
+  const auto Told = Act([&] { Module->CreateOrder(); });
+  ASSERT_EQ(Told.size(), 1u);
+  EXPECT_NE(Told[0].Text.find(u"2147483647"), String::npos);
+  EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM DR_ORD"), Variant(3));
 }
 
 // The box names a row by its table's key: the declared key's columns in key order, or the

@@ -1,0 +1,341 @@
+// A generator over the stored values the data module meets: a random kind of value (each of
+// SQLite's storage classes, the edges of each field's range, ISO and other date texts) in a
+// random number, date or boolean column of a random row of the sample file, then a random
+// action of the data module (the code the windows call). The cell is changed in a transaction
+// the case rolls back, so one copy of the file serves every case.
+//
+// Properties: no box and no error says anything in English (what is not the file's own names
+// in quotes); no exception but a refusal leaves an action; no figure the action writes (a
+// colour's price, an order line's price, an order colour's amount and price) is a value its
+// field cannot hold, or was computed from one; the figures it writes over lines it could read
+// are those lines' sums.
+//
+// VORENTA_STORED_VALUES_SEED sets the seed (printed), VORENTA_STORED_VALUES_CASES the cases.
+#include "app/DM_MAIN.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <regex>
+
+#include "app/tests/AppFixture.h"
+#include "platform/db/Fields.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variants.h"
+#include "platform/sqlite/ADODB.h"
+
+namespace {
+
+// One number, date or boolean column of the sample file.
+struct TGenColumn {
+  String Table, Column, Key;
+  String Decl;  // its declared type, upper case
+};
+
+// Whether the file's value, as Sql's typeof and text give it, is one a field of Decl holds: the
+// test's own reading, not the program's.
+bool GenReadable(const String& Decl, const String& Type, const String& Text) {
+  if (Type == u"null") return true;
+  if (Type == u"text" || Type == u"blob") {
+    if (Type == u"blob" || Decl.find(u"DATE") == String::npos) return false;
+    static const std::regex Iso(R"((\d{4})-(\d{2})-(\d{2})([ T]\d{2}:\d{2}(:\d{2}(\.\d+)?)?)?)");
+    std::smatch M;
+    const std::string S = StringToUtf8(Text);
+    if (!std::regex_match(S, M, Iso)) return false;
+    const int Y = std::stoi(M[1]), Mo = std::stoi(M[2]), D = std::stoi(M[3]);
+    const int Days[] = {31, (Y % 4 == 0 && (Y % 100 != 0 || Y % 400 == 0)) ? 29 : 28, 31, 30, 31,
+                        30, 31, 31, 30, 31, 30, 31};
+    if (Y < 1 || Mo < 1 || Mo > 12 || D < 1 || D > Days[Mo - 1]) return false;
+    if (M[4].matched) {
+      const std::string T = std::string(M[4]).substr(1);
+      if (std::stoi(T.substr(0, 2)) > 23 || std::stoi(T.substr(3, 2)) > 59) return false;
+      if (T.size() >= 8 && std::stoi(T.substr(6, 2)) > 59) return false;
+    }
+    return true;
+  }
+  const double V = std::strtod(StringToUtf8(Text).c_str(), nullptr);
+  if (!std::isfinite(V) || Text.find(u"Inf") != String::npos) return false;
+  if (Decl.find(u"DATE") != String::npos) return V >= -693593 && V < 2958466;
+  if (Decl == u"SMALLINT") return V == std::trunc(V) && V >= -32768 && V <= 32767;
+  if (Decl == u"INTEGER") return V == std::trunc(V) && V >= -2147483648.0 && V <= 2147483647.0;
+  return true;
+}
+
+// The values put into a cell: every storage class, the edges of the integer fields, reals
+// beyond every range, texts that are numbers, ISO dates and other dates.
+const char16_t* const kGenValues[] = {
+    u"NULL", u"0", u"1", u"-1", u"7", u"2147483647", u"-2147483648", u"2147483648",
+    u"-2147483649", u"99999999999", u"9223372036854775807", u"32767", u"32768", u"-32769",
+    u"2.5", u"0.1", u"100.0", u"1e308", u"-1e308", u"1e400", u"-1e400", u"2958466",
+    u"-693594", u"'много'", u"''", u"' '", u"'12.5'", u"'12,5'", u"' 7 '", u"'1e5'",
+    u"'2024-03-01'", u"'2024-02-31'", u"'2024-02-29 10:30:00'", u"'2026-12-09T10:30'",
+    u"'09.12.2026'", u"'99.99.9999'", u"'9999-12-31'", u"'0000-01-01'", u"'2024-3-1'",
+    u"'🎨'", u"X'00FF'", u"X''", u"zeroblob(4)", u"CAST(5 AS BLOB)",
+    u"'1234567890123456789012345678901234567890123456789012345678901234567890'"};
+
+class StoredValuesGen_ : public AppFixture {
+protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    Module->RunAfterAction = [this](std::function<void()> Fn) { Due.push_back(std::move(Fn)); };
+    Act([&] { Module->RefreshAllData(); });
+    ReadColumns();
+  }
+
+  // The number, date and boolean columns of the file's tables, with each table's key.
+  void ReadColumns() {
+    TADOQuery Q(nullptr);
+    Q.SetConnection(Module->Connection);
+    Q.SQL()->SetText(u"SELECT m.name, p.name, upper(p.type), p.pk FROM sqlite_master m, "
+                     u"pragma_table_info(m.name) p WHERE m.type = 'table' AND m.name NOT LIKE "
+                     u"'sqlite%' ORDER BY m.name, p.cid");
+    Q.Open();
+    std::map<String, String> Keys;
+    for (; !Q.Eof(); Q.Next()) {
+      const String Table = Q.Fields()->Fields(0)->AsString(), Decl = Q.Fields()->Fields(2)->AsString();
+      if (Q.Fields()->Fields(3)->AsInteger() == 1) Keys[Table] = Q.Fields()->Fields(1)->AsString();
+      if (Q.Fields()->Fields(3)->AsInteger() == 1 || Decl.find(u"TEXT") != String::npos) continue;
+      Columns.push_back({Table, Q.Fields()->Fields(1)->AsString(), String(), Decl});
+    }
+    for (TGenColumn& C : Columns) C.Key = Keys.count(C.Table) ? Keys[C.Table] : u"rowid";
+  }
+
+  // Runs Action as the program's loop would; the boxes it showed. An error other than a
+  // refusal for stored values or a silent stop is a failure of the case.
+  std::vector<TShownBox> Act(const std::function<void()>& Action, String* Escaped = nullptr) {
+    Boxes.clear();
+    try {
+      Action();
+    } catch (const EADOStoredValue& E) {
+      Module->NoteStoredValueFaults(E.Faults(), true);
+    } catch (const EAbort&) {
+      // A stop the action chose (a refusal it told in its own box).
+    } catch (const Exception& E) {
+      if (Escaped) *Escaped = E.Message();
+    }
+    std::vector<std::function<void()>> Calls;
+    Calls.swap(Due);
+    for (auto& Call : Calls) Call();
+    return Boxes;
+  }
+
+  // Table.Column of every row as "typeof|text", by key.
+  std::map<String, String> Figures(const String& Table, const String& Column, const String& Key) {
+    std::map<String, String> Out;
+    TADOQuery Q(nullptr);
+    Q.SetConnection(Module->Connection);
+    Q.SQL()->SetText(u"SELECT CAST(" + Key + u" AS TEXT), typeof(" + Column + u") || '|' || " +
+                     u"COALESCE(CAST(" + Column + u" AS TEXT), '') FROM " + Table);
+    Q.Open();
+    for (; !Q.Eof(); Q.Next()) Out[Q.Fields()->Fields(0)->AsString()] = Q.Fields()->Fields(1)->AsString();
+    return Out;
+  }
+
+  std::vector<TGenColumn> Columns;
+  std::vector<std::function<void()>> Due;
+};
+
+// A text holds English when a Latin word stands outside double quotes (the file's names).
+bool HasEnglish(const String& Text) {
+  bool Quoted = false;
+  int Run = 0;
+  for (char16_t C : Text) {
+    if (C == u'"') Quoted = !Quoted;
+    const bool Latin = (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z');
+    Run = !Quoted && Latin ? Run + 1 : 0;
+    if (Run >= 3) return true;
+  }
+  return false;
+}
+
+struct TWrittenFigure {
+  const char16_t *Table, *Column, *Key;
+};
+const TWrittenFigure kWritten[] = {{u"DS_COLOR", u"PRICE1", u"ID"},
+                                   {u"DS_COLOR", u"PRICE1A", u"ID"},
+                                   {u"DR_ORD_REC", u"PRICE", u"RID"},
+                                   {u"DR_ORD_REC", u"AM", u"RID"},
+                                   {u"DR_ORD_REC", u"AM0", u"RID"},
+                                   {u"DR_ORD_TOP", u"AM", u"TID"},
+                                   {u"DR_ORD_TOP", u"PRICE", u"TID"}};
+
+TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
+  const char* SeedText = std::getenv("VORENTA_STORED_VALUES_SEED");
+  const unsigned Seed = SeedText ? static_cast<unsigned>(std::strtoul(SeedText, nullptr, 10))
+                                 : std::random_device()();
+  const char* CasesText = std::getenv("VORENTA_STORED_VALUES_CASES");
+  const int Cases = CasesText ? std::atoi(CasesText) : 2000;
+  std::printf("stored values generator: seed %u (VORENTA_STORED_VALUES_SEED), %d cases\n", Seed,
+              Cases);
+  std::mt19937 Rng(Seed);
+  auto Pick = [&Rng](int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); };
+  ASSERT_GT(Columns.size(), 30u);
+  const char* ActionNames[] = {"start",          "costing",         "recipe report",
+                               "put into order", "new order",       "colour totals",
+                               "order repriced", "catalogue prices", "reports",
+                               "base change",    "price list dialog"};
+  const std::function<void()> Actions[] = {
+      [&] { Module->RefreshAllData(); },
+      [&] {
+        Module->Color->Locate(u"ID", Variant(1 + Pick(7)), TLocateOptions());
+        Module->SetCalcMode(Pick(2) ? TCalcMode::BaseMass : TCalcMode::WholeVolume);
+        Module->Calculate(Variant(0.5 + Pick(40)));
+      },
+      [&] {
+        Module->Calculate(Variant(2.0));
+        Module->PreviewRecipe(Pick(2) ? TCalcMode::BaseMass : TCalcMode::WholeVolume, Pick(2));
+      },
+      [&] {
+        Module->Color->Locate(u"ID", Variant(1 + Pick(7)), TLocateOptions());
+        Module->RecipeKind = Pick(2);
+        Module->Calculate(Variant(3.0));
+        if (Module->CanPutIntoOrder(Variant(3.0))) Module->OrderDialogOk(1 + Pick(2), Variant(1 + Pick(3)));
+      },
+      [&] { Module->CreateOrder(); },
+      [&] {
+        Module->Ord->Locate(u"ID", Variant(1 + Pick(3)), TLocateOptions());
+        Module->UpdateOrderColourTotals();
+      },
+      [&] {
+        Module->Ord->Locate(u"ID", Variant(1 + Pick(3)), TLocateOptions());
+        Module->RecalculateOrderPrices();
+      },
+      [&] { Module->RecalculateCatalogPrices(); },
+      [&] {
+        Module->Ord->Locate(u"ID", Variant(1 + Pick(3)), TLocateOptions());
+        Module->PreviewOrder();
+        Module->PreviewColourPriceList();
+        Module->PreviewMaterialPriceList();
+      },
+      [&] {
+        Module->Color->Locate(u"ID", Variant(1 + Pick(7)), TLocateOptions());
+        Module->Color->Edit();
+        Module->Color->FieldByName(u"BASE_ID")->SetAsInteger(1 + Pick(7));
+      },
+      [&] {
+        ReopenKeepKey(Module->LKMRec);
+        Module->MaterialDialogMode = 1;
+        Module->PriceItemDialogView();
+        Module->MaterialDialogMode = 0;
+      },
+  };
+  constexpr int ActionCount = sizeof Actions / sizeof Actions[0];
+  int Refusals = 0, Failures = 0;
+  for (int Case = 0; Case < Cases && Failures < 10; ++Case) {
+    const TGenColumn& Col = Columns[Pick(static_cast<int>(Columns.size()))];
+    const int Rows = Scalar(u"SELECT COUNT(*) FROM " + Col.Table).AsInteger();
+    if (Rows == 0) continue;
+    const String Value = kGenValues[Pick(sizeof kGenValues / sizeof kGenValues[0])];
+    const int Action = Pick(ActionCount);
+    const String Row = Scalar(u"SELECT " + Col.Key + u" FROM " + Col.Table + u" ORDER BY " +
+                              Col.Key + u" LIMIT 1 OFFSET " + IntToStr(Pick(Rows)))
+                           .AsString();
+    const std::string Where = StringToUtf8(Col.Table + u"." + Col.Column + u" = " + Value +
+                                           u" where " + Col.Key + u" = " + Row) +
+                              ", " + ActionNames[Action];
+    SCOPED_TRACE(Where + " (case " + std::to_string(Case) + ", seed " + std::to_string(Seed) + ")");
+    Module->Connection->BeginTrans();
+    try {
+      Exec(u"UPDATE " + Col.Table + u" SET " + Col.Column + u" = " + Value + u" WHERE " +
+           Col.Key + u" = " + Row);
+    } catch (const EDatabaseError&) {
+      // A value the file itself refuses there (a constraint): no case.
+      Module->Connection->RollbackTrans();
+      continue;
+    }
+    // The cell as "typeof|text" ("" when the row is gone).
+    auto Cell = [&] {
+      return VarToStr(Scalar(u"SELECT typeof(" + Col.Column + u") || '|' || COALESCE(CAST(" +
+                             Col.Column + u" AS TEXT), '') FROM " + Col.Table + u" WHERE " +
+                             Col.Key + u" = " + Row));
+    };
+    const String Stored = Cell();
+    const size_t Bar = Stored.find(u'|');
+    const bool Bad = !GenReadable(Col.Decl, Stored.substr(0, Bar), Stored.substr(Bar + 1));
+    std::vector<std::map<String, String>> Before;
+    for (const TWrittenFigure& W : kWritten) Before.push_back(Figures(W.Table, W.Column, W.Key));
+    String Escaped;
+    const std::vector<TShownBox> Told = Act(Actions[Action], &Escaped);
+    bool Failed = false;
+    // The value is still there (an action may have written the cell over: a base line's link).
+    const bool StillBad = Bad && Cell() == Stored;
+    if (!Escaped.empty()) {
+      ADD_FAILURE() << "an error left the action: " << StringToUtf8(Escaped);
+      Failed = true;
+    }
+    for (const TShownBox& Box : Told) {
+      if (HasEnglish(Box.Text)) {
+        ADD_FAILURE() << "English in a box: " << StringToUtf8(Box.Text);
+        Failed = true;
+      }
+      if (Box.Text.find(u"ничего не записано") != String::npos) ++Refusals;
+    }
+    // Every figure written is one its field holds; none was written from the value when the
+    // field cannot hold it and the figure reads it.
+    for (size_t W = 0; W < std::size(kWritten); ++W) {
+      for (const auto& [Key, Now] : Figures(kWritten[W].Table, kWritten[W].Column, kWritten[W].Key)) {
+        const auto Old = Before[W].find(Key);
+        if (Old != Before[W].end() && Old->second == Now) continue;
+        const size_t B = Now.find(u'|');
+        const String Decl = u"REAL";
+        if (!GenReadable(Decl, Now.substr(0, B), Now.substr(B + 1))) {
+          ADD_FAILURE() << "written unreadable: " << StringToUtf8(String(kWritten[W].Table) + u"." +
+                                                                  kWritten[W].Column + u" " + Key +
+                                                                  u" = " + Now);
+          Failed = true;
+        }
+        if (!StillBad) continue;
+        // The figures and the cells they are computed from.
+        const String Table = kWritten[W].Table;
+        bool Reads = false;
+        if (Table == u"DS_COLOR") {
+          const String Recipe = String(kWritten[W].Column) == u"PRICE1" ? u"DS_COLOR_REC" : u"DS_COLOR_REC_A";
+          if (Col.Table == Recipe && (Col.Column == u"AM" || Col.Column == u"LKM_REC_ID"))
+            Reads = Scalar(u"SELECT COUNT(*) FROM " + Recipe + u" WHERE RID = " + Row +
+                           u" AND COLOR_ID = " + Key).AsInteger() > 0;
+          if (Col.Table == u"DS_LKM_REC" && Col.Column == u"PRICE1")
+            Reads = Scalar(u"SELECT COUNT(*) FROM " + Recipe + u" WHERE COLOR_ID = " + Key +
+                           u" AND LKM_REC_ID = " + Row).AsInteger() > 0;
+        } else if (Table == u"DR_ORD_REC" && String(kWritten[W].Column) == u"PRICE" && Old != Before[W].end()) {
+          if (Col.Table == u"DS_LKM_REC" && Col.Column == u"PRICE1")
+            Reads = Scalar(u"SELECT COUNT(*) FROM DR_ORD_REC WHERE RID = " + Key +
+                           u" AND LKM_REC_ID = " + Row).AsInteger() > 0;
+          if (Col.Table == u"DR_ORD_REC" && Col.Column == u"LKM_REC_ID") Reads = Row == Key;
+        } else if (Table == u"DR_ORD_TOP" && Old != Before[W].end()) {
+          if (Col.Table == u"DR_ORD_REC" && (Col.Column == u"AM" || Col.Column == u"PRICE"))
+            Reads = Scalar(u"SELECT COUNT(*) FROM DR_ORD_REC WHERE RID = " + Row +
+                           u" AND ORD_TOP_ID = " + Key).AsInteger() > 0;
+        }
+        if (Reads) {
+          ADD_FAILURE() << "written from the unreadable value: "
+                        << StringToUtf8(Table + u"." + kWritten[W].Column + u" " + Key + u" = " + Now);
+          Failed = true;
+        }
+      }
+    }
+    // An order colour's totals written over lines it could read are their sums.
+    const auto& TopsBefore = Before[5];
+    for (const auto& [Tid, Now] : Figures(u"DR_ORD_TOP", u"AM", u"TID")) {
+      const auto Old = TopsBefore.find(Tid);
+      if (Old == TopsBefore.end() || Old->second == Now) continue;
+      const double Sum = Scalar(u"SELECT TOTAL(AM) FROM DR_ORD_REC WHERE ORD_TOP_ID = " + Tid +
+                                u" AND COLOR_ID <> 0").AsDouble();
+      const double Written = Scalar(u"SELECT AM FROM DR_ORD_TOP WHERE TID = " + Tid).AsDouble();
+      if (std::fabs(Sum - Written) > 1e-6 * std::max(1.0, std::fabs(Sum))) {
+        ADD_FAILURE() << "order colour " << StringToUtf8(Tid) << " amount " << Written
+                      << " is not its lines' sum " << Sum;
+        Failed = true;
+      }
+    }
+    Module->Connection->RollbackTrans();
+    // The screens show the file as it is again (rows the action wrote are gone).
+    Act([&] { Module->RefreshAllData(); });
+    if (Failed) ++Failures;
+  }
+  std::printf("stored values generator: %d refusals said so\n", Refusals);
+}
+
+}  // namespace
