@@ -24,6 +24,7 @@
 
 #include "app/AppMessageText.h"
 #include "app/tests/AppFixture.h"
+#include "platform/classes/Strings.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
