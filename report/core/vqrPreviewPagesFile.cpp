@@ -284,7 +284,6 @@ void TvqrPreviewPages::LoadFromStream(TStream* Stream, bool AllowPartialLoading)
 void TvqrPreviewPages::ReadFile(TStream* Stream, bool AllowPartialLoading) {
   FXMLDoc->LoadFromStream(Stream, AllowPartialLoading);
   CheckParts();
-  FXMLDoc->Root()->SetName(u"preparedreport");
   TvqrXMLSerializer Serializer;
   Serializer.SetOldFormat(FXMLDoc->OldVersion());
   if (TvqrXMLItem* SourceItem = ExistingChild(u"sourcepages")) {

@@ -733,6 +733,8 @@ TEST_F(PreviewPagesTest, AFileOfAnotherKindOrWithDamagedNamesIsRefused) {
       {"a part twice", Replace(End, "<outline/>" + End), u"часть «outline» неизвестна или повторяется"},
       {"an outline entry renamed", Replace("<item text=\"Раздел\"", "<itex text=\"Раздел\""),
        u"в части «outline» неизвестный элемент «itex»"},
+      {"an outline entry's entry renamed", Replace("/></outline>", "><itex/></item></outline>"),
+       u"в части «outline» неизвестный элемент «itex»"},
       {"a report element of another class", Replace(End, "<report><TvqrMemoView Name=\"R\"/></report>" + End),
        u"в части «report» неизвестный элемент «TvqrMemoView»"},
   };
@@ -747,6 +749,18 @@ TEST_F(PreviewPagesTest, AFileOfAnotherKindOrWithDamagedNamesIsRefused) {
   // A page whose name differs from its writer's only in case is one.
   EXPECT_EQ(ToldLoading(Shown.Store, Rename("page0", "PAGE0"), File), String());
   EXPECT_EQ(Shown.Store.Count(), 2);
+  // A page on the eleventh of eleven source pages is taken; one on a twelfth is not.
+  const size_t SourceEnd = Text.find("</TvqrReportPage>", Source) + 17;
+  std::string Eleven = Rename("page0", "page10");
+  for (int I = 0; I < 10; ++I) Eleven.insert(Eleven.find("</sourcepages>"), Text.substr(Source, SourceEnd - Source));
+  EXPECT_EQ(ToldLoading(Shown.Store, Eleven, File), String());
+  EXPECT_EQ(Shown.Store.SourcePages().size(), 11u);
+  EXPECT_NE(Shown.Store.Page(0), nullptr);
+  std::string Twelfth = Eleven;
+  Twelfth.replace(Twelfth.find("<page10>"), 8, "<page11>");
+  Twelfth.replace(Twelfth.find("</page10>"), 9, "</page11>");
+  EXPECT_EQ(ToldLoading(Shown.Store, Twelfth, File),
+            u"Не удалось прочитать файл \"" + File + u"\": страница 1 ссылается на исходную страницу «11», которой в файле нет.");
 }
 
 // A file read for a report keeps its pictures in files, and swaps the pages of a file read
