@@ -300,3 +300,28 @@ TEST(InUse, AFreeAskedForDuringTheObjectsOwnDestructionIsThatFree) {
   EXPECT_FALSE(F.Alive());
   EXPECT_EQ(F.Destroyed, 1);
 }
+
+namespace {
+// Frees, from its destructor, a form it marks in use meanwhile.
+struct TFreesFormWhenFreed : TObject {
+  TForm* Form;
+  explicit TFreesFormWhenFreed(TForm* F) : Form(F) {}
+  ~TFreesFormWhenFreed() override {
+    const TInUse Use(Form);
+    delete Form;
+  }
+};
+}  // namespace
+
+// An object no use holds goes at once; a free that came due while it was being freed goes as
+// that free is done, not at the loop's next turn.
+TEST(InUse, AFreeThatComesDueWhileAnObjectIsFreedGoesAsThatFreeIsDone) {
+  InitControls();
+  auto* Form = new TForm(nullptr);
+  const TObjectHandle FormHandle = DefaultHandleRegistry().Register(Form, "TForm");
+  auto* Obj = new TFreesFormWhenFreed(Form);
+  const TObjectHandle H = DefaultHandleRegistry().Register(Obj, "TObject");
+  FreeObject(Obj);
+  EXPECT_EQ(DefaultHandleRegistry().Find(H), nullptr);
+  EXPECT_EQ(DefaultHandleRegistry().Find(FormHandle), nullptr);
+}
