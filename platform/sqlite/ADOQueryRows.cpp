@@ -130,14 +130,12 @@ bool SqliteImpl::ShowsEveryRowItReads(const std::string& Sql) {
   static const char* const Filtering[] = {"WHERE", "JOIN", "GROUP", "HAVING", "UNION",
                                           "INTERSECT", "EXCEPT", "LIMIT", "OFFSET", "DISTINCT",
                                           "WITH", "VALUES"};
-  bool InFrom = false;
+  // Tables named side by side with no condition pair every row of one with every row of the
+  // other: nothing is dropped, each value read is shown.
   for (const TToken& T : Tokens) {
     if (T.Depth != 0) continue;
     if (std::find(std::begin(Filtering), std::end(Filtering), T.Word) != std::end(Filtering))
       return false;
-    if (T.Word == "FROM") InFrom = true;
-    if (T.Word == "ORDER") InFrom = false;
-    if (InFrom && T.Word.empty() && Sql[T.Start] == ',') return false;  // a second table
   }
   return true;
 }

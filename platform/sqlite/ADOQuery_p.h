@@ -127,8 +127,8 @@ private:
   int FFirstRows = 0;  // rows the first block has room for
 };
 
-// Whether a SELECT reads one table and neither filters, joins, groups nor limits its rows (at
-// its top level): each row it reads is a row of its result.
+// Whether a SELECT neither filters, joins on a condition, groups nor limits its rows (at its
+// top level): each row it reads is a row of its result.
 bool ShowsEveryRowItReads(const std::string& Sql);
 
 // One value of the current row of Stmt, read as Col's kind asks; notes what it saw in Col.

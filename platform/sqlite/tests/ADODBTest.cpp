@@ -836,6 +836,27 @@ TEST_F(ADODB, EachKindOfStoredValueReadsOneWayUnderItsField) {
   }
 }
 
+// A value of an expression read as Null is named by the rows of the file holding it on every
+// run of the query, not on its first only: the next order number reads it again.
+TEST_F(ADODB, AnExpressionOverAnUnreadableValueIsNamedOnEveryRun) {
+  Conn->Execute(u"CREATE TABLE O (ID INTEGER PRIMARY KEY, NUM INTEGER)");
+  Conn->Execute(u"INSERT INTO O VALUES (1, 1), (2, 99999999999)");
+  auto Q = Query(u"SELECT MAX(NUM) AS M FROM O WHERE ID > :P");
+  Q->Parameters()->ParamByName(u"P")->SetValue(Variant(0));
+  TField* M = new TIntegerField(Q.get());
+  M->SetFieldName(u"M");
+  M->SetDataSet(Q.get());
+  for (int Run = 0; Run < 2; ++Run) {
+    SCOPED_TRACE(Run);
+    Q->Close();
+    Q->Open();
+    EXPECT_TRUE(M->IsNull());
+    ASSERT_EQ(Q->StoredValueFaults().size(), 1u);
+    EXPECT_EQ(Q->StoredValueFaults()[0].Key, u"ID = 2");
+    EXPECT_EQ(Q->StoredValueFaults()[0].Stored, TStoredValueKind::OutOfRange);
+  }
+}
+
 // A value of an expression, or of a joined table whose key the result does not hold, is named
 // by the rows of the file that hold text in the columns the statement reads.
 TEST_F(ADODB, TextThroughAnExpressionOrAJoinIsNamedByTheRowsOfItsTable) {
