@@ -138,19 +138,36 @@ String Filled(std::u16string_view Russian, const std::vector<String>& Found) {
   return Out;
 }
 
+// The catalogue's texts cut into their pieces once, with the length of their literal text.
+struct TParsedForm {
+  std::vector<TPiece> Pieces;
+  std::size_t Literal = 0;
+  const char16_t* Russian;
+};
+
+const std::vector<TParsedForm>& ParsedCatalogue() {
+  static const std::vector<TParsedForm> Parsed = [] {
+    std::vector<TParsedForm> Out;
+    for (const TMessageForm& Form : MessageCatalogue()) {
+      TParsedForm P{Pieces(Form.English), 0, Form.Russian};
+      for (const TPiece& Piece : P.Pieces) P.Literal += Piece.Text.size();
+      Out.push_back(std::move(P));
+    }
+    return Out;
+  }();
+  return Parsed;
+}
+
 // The catalogue's text that matches Line whole with the most literal text (the most specific).
 bool FromCatalogue(const String& Line, String& Out) {
   std::size_t Best = 0;
   bool Any = false;
-  for (const TMessageForm& Form : MessageCatalogue()) {
-    const std::vector<TPiece> Ps = Pieces(Form.English);
-    std::size_t Literal = 0;
-    for (const TPiece& P : Ps) Literal += P.Text.size();
-    if (Any && Literal <= Best) continue;
+  for (const TParsedForm& Form : ParsedCatalogue()) {
+    if (Any && Form.Literal <= Best) continue;
     std::vector<String> Found;
-    if (!Matches(Ps, 0, Line, 0, Found)) continue;
+    if (!Matches(Form.Pieces, 0, Line, 0, Found)) continue;
     Out = Filled(Form.Russian, Found);
-    Best = Literal;
+    Best = Form.Literal;
     Any = true;
   }
   return Any;
