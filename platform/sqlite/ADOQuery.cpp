@@ -192,6 +192,15 @@ TADOQuery::TADOQuery(TComponent* AOwner)
       FImpl(std::make_unique<Impl>()) {
   SetBookmarkSize(sizeof(int));
   FImpl->TellFetched = [this] { ReportFetchedFaults(); };
+  FImpl->RefuseForBadValues = [this] {
+    std::vector<TStoredValueFault> Faults;
+    try {
+      Faults = ReachedBadValues(FConnection->Core(), FImpl->Typed, FImpl->Links, *FParameters);
+    } catch (const EDatabaseError&) {
+      return;  // the statement's own error stands
+    }
+    if (!Faults.empty()) throw EADOStoredValue(std::move(Faults));
+  };
   FSQL->SetOnChange([this](TObject*) { SQLChanged(); });
 }
 

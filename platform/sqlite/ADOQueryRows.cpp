@@ -45,7 +45,16 @@ void ReadRows(TADOQuery::Impl& Q, int Limit) {
   if (Rc != SQLITE_ROW) {
     Q.Total = Q.Fetched;
     Q.StopReading();
-    if (Rc != SQLITE_DONE) RaiseSqliteError(sqlite3_db_handle(Stmt));
+    if (Rc != SQLITE_DONE) {
+      try {
+        RaiseSqliteError(sqlite3_db_handle(Stmt));
+      } catch (const EDatabaseError&) {
+        // An error of the SQL itself (a division by a text SQL took as 0) is the text's fault
+        // when the rows hold one; a failure of the file is its own.
+        if (Rc == SQLITE_ERROR && Q.RefuseForBadValues) Q.RefuseForBadValues();
+        throw;
+      }
+    }
   }
   // The values are told as their rows are fetched.
   if (!Q.BadValues.empty() && Q.Telling && Q.TellFetched) Q.TellFetched();

@@ -184,6 +184,9 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
   // Names and tells BadValues (the query's ReportFetchedFaults) after rows were fetched, while
   // Telling (not while field definitions are read without opening).
   std::function<void()> TellFetched;
+  // Called when the statement fails while rows are read: raises the refusal for the values
+  // its rows reach that their fields cannot hold, when there are any (SQL took them as 0).
+  std::function<void()> RefuseForBadValues;
   bool Telling = false;
   // The columns whose rows holding such values were looked up in the file (by this run).
   std::vector<int> LookedUp;

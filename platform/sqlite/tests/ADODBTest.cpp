@@ -916,6 +916,45 @@ TEST_F(ADODB, CommandComputingWithTextInAnAmountRefusesToRun) {
 }
 
 
+// A query whose SQL fails over a value its field cannot hold (a share of text or bytes SQL
+// divides by as 0) refuses for that value, naming its row, when it opens and when its master
+// moves; a share that is 0 indeed keeps the database's own error.
+TEST_F(ADODB, QueryFailingOverAValueItsFieldCannotHoldRefusesForIt) {
+  const struct {
+    const char16_t* Share;
+    bool Refused;
+  } Cases[] = {{u"'много'", true}, {u"X'00FF'", true}, {u"''", true}, {u"0", false}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(ToUtf8(C.Share));
+    Conn->Execute(String(u"UPDATE DS_COLOR_REC SET AM = ") + C.Share + u" WHERE RID = 3");
+    auto Master = Query(u"SELECT * FROM DS_COLOR ORDER BY ID");
+    TDataSource Source(nullptr);
+    Source.SetDataSet(Master.get());
+    auto Detail = Query(u"SELECT RID, FDIV(100, AM) AS R FROM DS_COLOR_REC WHERE COLOR_ID=:ID");
+    Detail->SetDataSource(&Source);
+    auto Whole = Query(u"SELECT SUM(FDIV(100, AM)) FROM DS_COLOR_REC");
+    Master->Open();
+    Detail->Open();
+    for (const std::function<void()>& Run : std::initializer_list<std::function<void()>>{
+             [&] { Master->Next(); }, [&] { Whole->Open(); }}) {
+      try {
+        Run();
+        ADD_FAILURE() << "no error";
+      } catch (const EADOStoredValue& E) {
+        EXPECT_TRUE(C.Refused);
+        ASSERT_EQ(E.Faults().size(), 1u);
+        EXPECT_EQ(E.Faults()[0].Table + u"." + E.Faults()[0].Field + u" " + E.Faults()[0].Key,
+                  u"DS_COLOR_REC.AM RID = 3");
+      } catch (const EDatabaseError& E) {
+        EXPECT_FALSE(C.Refused);
+        EXPECT_EQ(E.Message(), u"Division by zero");
+      }
+    }
+    EXPECT_TRUE(Detail->IsEmpty());
+  }
+}
+
+
 // Text in a number column that SQL matches on (a WHERE, a join, a sum) drops its row or counts
 // as 0 without an error: it is told. A statement without parameters tells every such row of
 // the columns it reads, on every run; one with parameters the rows its linked columns hold
