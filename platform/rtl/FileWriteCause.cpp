@@ -11,9 +11,11 @@
 
 namespace {
 
-// The system's sentence for Code in Russian, or empty where the system has none.
+// The system's sentence for Code in Russian, or empty where the system has none. The locale
+// brings its own character set: under another one the sentence comes transliterated.
 String RussianSystemSentence(int Code) {
-  static const locale_t Russian = newlocale(LC_MESSAGES_MASK, "ru_RU.UTF-8", locale_t(nullptr));
+  static const locale_t Russian =
+      newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "ru_RU.UTF-8", locale_t(nullptr));
   if (!Russian) return String();
   const String Sentence = Utf8ToString(strerror_l(Code, Russian));
   for (Char C : Sentence)
