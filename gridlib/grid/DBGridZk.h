@@ -2159,6 +2159,7 @@ public:
   void GroupPanelHotTrack(int X, int Y);
   int GroupRowHeight(TGroupDataTreeNodeZk* Node);
   TGroupDataTreeNodeZk* GroupNodeOfDataRow(int DataRow) const;
+  void InvalidateGroupRowsInView();
   void SelectGroupNode(TGroupDataTreeNodeZk* Node, bool ShowCell);
   void SelectNearestVisibleGroupNode(TGroupDataTreeNodeZk* Node, bool ShowCell);
   void SyncGroupNodeToRecord(int ViewRecNo, bool ShowCell);

@@ -619,6 +619,14 @@ void TCustomDBGridZk::DrawGroupIndent(int AreaRow, int Level, TRect ARect) {
   }
 }
 
+void TCustomDBGridZk::InvalidateGroupRowsInView() {
+  const int Last = std::min(RowCount() - 1, TopRow() + VisibleRowCount());
+  for (int R = TopRow(); R <= Last; ++R) {
+    const TGroupDataTreeNodeZk* Node = GroupNodeOfDataRow(R - FTitleOffset);
+    if (Node && Node->NodeType() == dntDataGroupZk) InvalidateRowCells(R);
+  }
+}
+
 // A group row is one wide cell: each of its cells paints the whole row clipped to itself.
 void TCustomDBGridZk::DrawGroupDataRow(int ACol, int ARow, TRect ARect, TGridDrawState AState) {
   TGroupDataTreeNodeZk* Node = FDrawGroupDataNode;

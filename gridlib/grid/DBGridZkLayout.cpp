@@ -280,6 +280,10 @@ void TCustomDBGridZk::SyncCurrentRow() {
   if (GroupingWorks()) {
     if (IMemTableZk* Table = FDataLink->MemTable())
       SyncGroupNodeToRecord(Table->GetInstantReadCurRow(), false);
+    // The record the dataset moved to is shown, as over the table's own rows (folded groups
+    // stay folded: their row is the one shown).
+    if (HandleAllocated() && !FLockAutoShowCurCell && !FGridRowPanel->Active())
+      ScrollCellIntoView({Col(), Row()}, false, true);
     return;
   }
   if (UsesMemTableRows()) return MemTableScroll(0);
@@ -761,7 +765,9 @@ void TCustomDBGridZk::UpdateRowCount() {
   ScrollRowDetailPanelIntoView();
 }
 
+// Under grouping the rows are the tree's, and the current one is the grid's (a group row too).
 int TCustomDBGridZk::CurrentDataRow() const {
+  if (GroupingWorks()) return Row() - FTitleOffset;
   if (UsesMemTableRows()) return FDataLink->MemTable()->GetInstantReadCurRow();
   return FDataLink->Active() ? FDataLink->ActiveRecord() : -1;
 }
@@ -1077,6 +1083,9 @@ void TCustomDBGridZk::TopLeftChanged() {
     for (int R = 0; R < FTitleOffset; ++R) InvalidateRowCells(R);
     FTopLeftVisible = TopLeftVisible;
   }
+  // A group row's text keeps its place while the columns scroll: the scroll copy moved it.
+  if (GroupingWorks() && FOldTopLeft.X >= 0 && FOldTopLeft.X != LeftCol())
+    InvalidateGroupRowsInView();
   TCustomGridZk::TopLeftChanged();
   UpdateHorzExtScrollBar();
   FetchVisibleRecords();

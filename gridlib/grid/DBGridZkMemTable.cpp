@@ -44,8 +44,15 @@ int TCustomDBGridZk::SourceRowCount() const {
   return FDataLink->RecordCount();
 }
 
+// Under grouping the current row is the grid's, when it shows a record: a group row never is
+// (the table then stands on the group's first record, whose row is not the current one).
 bool TCustomDBGridZk::IsCurrentDataRow(int DataRow) const {
-  return FDataLink->Active() && DataRow >= 0 && DataRow == CurrentDataRow();
+  if (!FDataLink->Active() || DataRow < 0) return false;
+  if (GroupingWorks()) {
+    const TGroupDataTreeNodeZk* Node = GroupNodeOfDataRow(DataRow);
+    return DataRow == Row() - FTitleOffset && Node && Node->NodeType() == dntDataSetRecordZk;
+  }
+  return DataRow == CurrentDataRow();
 }
 
 bool TCustomDBGridZk::ExtendedScrolling() const {
@@ -55,7 +62,7 @@ bool TCustomDBGridZk::ExtendedScrolling() const {
 int TCustomDBGridZk::TopDataRow() const { return TopRow() - FTitleOffset; }
 
 int TCustomDBGridZk::LastVisibleDataRow() const {
-  if (!UsesMemTableRows()) return FDataLink->RecordCount() - 1;
+  if (!UsesMemTableRows() && !GroupingWorks()) return FDataLink->RecordCount() - 1;
   return std::min(SourceRowCount() - 1, TopDataRow() + VisibleDataRowCount() - 1);
 }
 

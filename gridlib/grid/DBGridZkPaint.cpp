@@ -517,13 +517,24 @@ void TCustomDBGridZk::DrawIndicatorDataRow(int ACol, int ARow, TRect ARect, TGri
                                            bool Themed, bool& Highlight) {
   TCanvas* C = Canvas();
   const int DataRow = ARow - FTitleOffset;
-  const bool Current = DataRow == FDataLink->ActiveRecord();
+  const bool Current = IsCurrentDataRow(DataRow);
+  const TGroupDataTreeNodeZk* Node = GroupNodeOfDataRow(DataRow);
+  const bool GroupRow = Node && Node->NodeType() == dntDataGroupZk;
   int No = -1;
   bool Selected = false;
-  ForDataRow(DataRow, [&] {
+  auto Read = [&] {
     Selected = FOptions.Contains(dgMultiSelect) && FixedCellInSelection(ACol, ARow);
-    if (DataSet()->State() != dsInsert || !Current) No = RecNoZk();
-  });
+    if (!GroupRow && (DataSet()->State() != dsInsert || !Current)) No = RecNoZk();
+  };
+  // Under grouping the rows are the tree's: a record row reads its record, a group row none.
+  if (Node && !GroupRow) {
+    TMemTableRowRead Row(FDataLink->MemTable(), Node->DataSetRecordViewNo());
+    Read();
+  } else if (Node) {
+    Read();
+  } else {
+    ForDataRow(DataRow, Read);
+  }
   TColor Back = FixedColor();
   if (Current && ThemesActive()) Back = MixColorsPercent(Back, clBlack, 10);
   if (Selected)

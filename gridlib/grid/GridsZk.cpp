@@ -608,6 +608,9 @@ bool TCustomGridZk::CellRangePixels(const TGridAxisMetrics& Axis, int First, int
     if (Last < Axis.FirstScrolledCell) return false;
     First = Axis.FirstScrolledCell;
   }
+  // A range running past the last cell of an axis without contra cells ends at its last cell,
+  // in view as far as that is.
+  if (Last >= Axis.CellCount && Axis.AllCellCount <= Axis.CellCount) Last = Axis.CellCount - 1;
   const bool LastScrolled = Last >= Axis.FixedCount && Last < Axis.CellCount;
   if (LastScrolled && Last > Axis.LastWholeCell) {
     if (Axis.LastWholeCell + 1 < Axis.CellCount) {

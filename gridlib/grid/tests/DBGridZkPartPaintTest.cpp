@@ -8,7 +8,10 @@
 
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,16 +26,27 @@
 
 namespace {
 
-// Notes each cell it paints.
+// Notes each cell it paints, and the rows it gives the indicator's glyph.
 class TCountingGrid : public TDBGridZk {
 public:
   using TDBGridZk::TDBGridZk;
   std::vector<TGridCoord> Painted;
+  std::vector<int> GlyphRows;
   void PaintCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override {
     Painted.push_back({ACol, ARow});
     TDBGridZk::PaintCell(ACol, ARow, ARect, AState);
   }
+  void DrawIndicatorGlyph(int ACol, int ARow, TRect ARect, int XOffset, int YOffset,
+                          int Kind) override {
+    GlyphRows.push_back(ARow);
+    TDBGridZk::DrawIndicatorGlyph(ACol, ARow, ARect, XOffset, YOffset, Kind);
+  }
 };
+
+unsigned SeedFromEnvironment(const char* Name, unsigned Default) {
+  const char* Text = std::getenv(Name);
+  return Text && *Text ? unsigned(std::strtoul(Text, nullptr, 10)) : Default;
+}
 
 class DBGridZkPartPaint : public ::testing::Test {
 protected:
@@ -53,7 +67,9 @@ protected:
     G->SetFocus();
   }
   // A memory table of 60 records in four cities, grouped by city with every group open.
-  void ShowGroupedMemTable() {
+  void ShowGroupedMemTable() { ShowGroupedMemTable(4); }
+  // 60 records over Cities cities (4, 12 or 60), grouped by city, the groups folded.
+  void ShowGroupedMemTable(int CityCount) {
     auto* Table = new TMemTableZk(F.Form);
     Table->FieldDefs()->Add(u"CITY", ftWideString, 20);
     Table->FieldDefs()->Add(u"SHOP", ftWideString, 20);
@@ -61,16 +77,15 @@ protected:
     Table->FieldDefs()->Add(u"NOTE", ftWideString, 20);
     Table->FieldDefs()->Add(u"CODE", ftWideString, 20);
     Table->CreateDataSet();
-    const char16_t* Cities[] = {u"Kiev", u"Lviv", u"Odesa", u"Rivne"};
     for (int I = 0; I < 60; ++I)
-      Table->AppendRecord({Variant(Cities[I % 4]), Variant(String(u"Shop ") + IntToStr(I)), Variant(I),
-                           Variant(u"note"), Variant(IntToStr(I * 7))});
+      Table->AppendRecord({Variant(String(u"City ") + IntToStr(100 + I % CityCount)),
+                           Variant(String(u"Shop ") + IntToStr(I)), Variant(I), Variant(u"note"),
+                           Variant(IntToStr(I * 7))});
     Table->First();
     Show(Table);
     auto* Level = static_cast<TDBGridZkDataGroupLevelZk*>(G->DataGrouping()->GroupLevels()->Add());
     Level->SetColumnName(u"CITY");
     G->DataGrouping()->SetActive(true);
-    G->DataGrouping()->GroupDataTree()->ExpandLevel(1);
   }
   void Press(Word Key, int Times = 1) {
     for (int I = 0; I < Times; ++I) SimulateKeyPress(Key);
@@ -156,7 +171,62 @@ TEST_F(DBGridZkPartPaint, EveryScrollOfARecordBufferShowsAFullPaint) {
 
 TEST_F(DBGridZkPartPaint, EveryScrollOfGroupedMemTableRowsShowsAFullPaint) {
   ShowGroupedMemTable();
+  G->DataGrouping()->GroupDataTree()->ExpandLevel(1);
   ExpectEveryScrollShowsAFullPaint();
+}
+
+// Random keys on a grouped grid that scrolls (60 records in 4, 12 or 60 groups, folded and
+// unfolded by the keys themselves, copying on and off): after each key the indicator's glyph
+// stands on the current row alone (none on a group row), and the screen shows what a full
+// paint shows. VORENTA_GRID_KEYS_SEED sets the seed, VORENTA_GRID_KEYS_COUNT the keys a grid.
+TEST_F(DBGridZkPartPaint, RandomKeysOnAGroupedGridLeaveTheIndicatorOnTheCurrentRow) {
+  const unsigned Seed = SeedFromEnvironment("VORENTA_GRID_KEYS_SEED", 103);
+  const int KeysPerGrid = int(SeedFromEnvironment("VORENTA_GRID_KEYS_COUNT", 150));
+  std::printf("VORENTA_GRID_KEYS_SEED=%u\n", Seed);
+  std::mt19937 Random(Seed);
+  const struct {
+    const char* Name;
+    Word Key;
+    TShiftState Shift;
+  } Keys[] = {
+      {"Down", VK_DOWN, {}},           {"Up", VK_UP, {}},
+      {"PgDn", VK_NEXT, {}},           {"PgUp", VK_PRIOR, {}},
+      {"Ctrl+Home", VK_HOME, {ssCtrl}}, {"Ctrl+End", VK_END, {ssCtrl}},
+      {"Ctrl+PgDn", VK_NEXT, {ssCtrl}}, {"Ctrl+PgUp", VK_PRIOR, {ssCtrl}},
+      {"Left", VK_LEFT, {}},           {"Right", VK_RIGHT, {}},
+      {"numpad +", VK_ADD, {}},        {"numpad -", VK_SUBTRACT, {}},
+      {"numpad *", VK_MULTIPLY, {}},   {"Shift+Down", VK_DOWN, {ssShift}},
+  };
+  int Cases = 0;
+  for (int CityCount : {4, 12, 60}) {
+    delete G;
+    SetUp();
+    ShowGroupedMemTable(CityCount);
+    G->STFilter()->SetVisible(false);   // Up at the top stays in the grid
+    G->SetReadOnly(true);               // the numpad signs type into no cell
+    if (CityCount == 4) G->DataGrouping()->GroupDataTree()->ExpandLevel(1);
+    std::string Trail;
+    for (int I = 0; I < KeysPerGrid; ++I) {
+      const auto& K = Keys[Random() % std::size(Keys)];
+      const bool Copies = Random() % 4 != 0;
+      Trail += std::string(K.Name) + (Copies ? " " : " (painting all) ");
+      SCOPED_TRACE(std::to_string(CityCount) + " groups, seed " + std::to_string(Seed) + ": " + Trail);
+      SetScrollWindowCopies(Copies);
+      SimulateKeyPress(K.Key, K.Shift);
+      const QImage Shown = ShownOnScreen(G);
+      G->GlyphRows.clear();
+      const QImage Full = ShownAfterFullPaint(G);
+      ASSERT_EQ(PictureDifference(Shown, Full), "");
+      const TGroupDataTreeNodeZk* Node = G->GroupNodeOfDataRow(G->Row() - G->TopDataOffset());
+      ASSERT_NE(Node, nullptr);
+      const std::vector<int> Expected =
+          Node->NodeType() == dntDataSetRecordZk ? std::vector<int>{G->Row()} : std::vector<int>{};
+      ASSERT_EQ(G->GlyphRows, Expected);
+      ++Cases;
+    }
+  }
+  SetScrollWindowCopies(true);
+  std::printf("%d keys\n", Cases);
 }
 
 }  // namespace
