@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/WinApi.h"
@@ -784,6 +785,7 @@ int TDBLookupGridZk::GetColumnsWidthToFit() {
 }
 
 void TDBLookupGridZk::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  const TInUse Use(this);
   if (!FInternalHeightSetting) {
     FSpecRowHeight = FSpecRow && FSpecRow->Visible() ? GetSpecRowHeight() : 0;
     const int RowH = std::max(1, GetDataRowHeight());

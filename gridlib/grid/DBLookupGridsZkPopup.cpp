@@ -6,6 +6,7 @@
 
 #include "gridlib/toolkit/DropDownZk.h"
 #include "gridlib/toolkit/SizeGripZk.h"
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/WinApi.h"
@@ -44,6 +45,7 @@ void TPopupDataGridZk::PaintNonClient(HDC DC) {
 // The grip goes back into its corner after every size change; a window never shrinks below
 // one scroll-bar square.
 void TPopupDataGridZk::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  const TInUse Use(this);
   AWidth = std::max(AWidth, GetSystemMetrics(SM_CXVSCROLL));
   AHeight = std::max(AHeight, GetSystemMetrics(SM_CYVSCROLL));
   const bool Sized = AWidth != Width() || AHeight != Height();

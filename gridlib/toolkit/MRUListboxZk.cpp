@@ -1,6 +1,7 @@
 // MRUListboxZk.cpp - the most-recently-used drop-down list with its own scroll bar.
 #include "gridlib/toolkit/MRUListboxZk.h"
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/ScrollBarControl.h"
@@ -99,6 +100,7 @@ void TMRUListboxZk::UpdateScrollBar() {
 }
 
 void TMRUListboxZk::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  const TInUse Use(this);
   TPopupListboxZk::SetBounds(ALeft, ATop, AWidth, AHeight);
   UpdateScrollBar();
 }

@@ -6,6 +6,7 @@
 #include "gridlib/toolkit/ButtonPaintZk.h"
 #include "gridlib/toolkit/DropDownZk.h"
 #include "gridlib/toolkit/ToolCtrlsZk.h"
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/WinApi.h"
@@ -190,6 +191,7 @@ void TPopupListboxZk::SetRowCount(int Value) {
 }
 
 void TPopupListboxZk::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  const TInUse Use(this);
   const int Border = BorderHeight();
   const int Row = RowHeight();
   FRowCount = std::max((AHeight - Border) / Row, 1);

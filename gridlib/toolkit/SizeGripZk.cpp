@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/Canvas.h"
@@ -93,6 +94,7 @@ void TSizeGripZk::UpdatePosition() {
 }
 
 void TSizeGripZk::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  const TInUse Use(this);
   TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
   if (!FInternalMove && Parent()) UpdatePosition();
 }

@@ -62,9 +62,8 @@ void FreeWhatNoLongerWaits() {
   while (true) {
     auto It = std::find_if(U.Waiting.begin(), U.Waiting.end(), [](TObject* O) { return !InUseOrHolding(O); });
     if (It == U.Waiting.end()) break;
-    TObject* Obj = *It;
-    U.Waiting.erase(It);
-    DeleteAsFree(Obj);
+    // Its free takes it off the waiting list (PutOffFree, or ~TObject for other objects).
+    DeleteAsFree(*It);
   }
   U.Sweeping = false;
 }

@@ -114,6 +114,7 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner)
 TCustomComboBox::~TCustomComboBox() { FItems->SetOnChange(nullptr); }
 
 void TCustomComboBox::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  const TInUse Use(this);
   TCustomEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
   UpdateTextRect();
 }

@@ -240,6 +240,8 @@ void TControl::DefaultHandler(TMessage& Message) {
 // --- geometry ------------------------------------------------------------------------------------
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  // OnCanResize and OnResize may free the control; the change goes on after them.
+  const TInUse Use(this);
   if (AWidth < 0) AWidth = 0;
   if (AHeight < 0) AHeight = 0;
   if (!CanResize(AWidth, AHeight)) {

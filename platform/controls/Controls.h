@@ -656,6 +656,11 @@ public:
   void PaintHandler(TMessage& Message);
 
 protected:
+  // Frees the child controls, whoever owns them (their owner is told): a parent's destructor
+  // does, so that one made without an owner does not outlive it. A child whose free waits (it is
+  // in use) leaves the parent now and goes when its use ends.
+  void DestroyChildren();
+
   // --- window creation
   virtual void CreateParams(TCreateParams& Params);
   virtual void CreateWnd();

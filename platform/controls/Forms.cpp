@@ -172,12 +172,10 @@ TCustomForm::~TCustomForm() {
   // The handler's exception goes to the application's handler; the form goes all the same.
   TApplication::FireUnthrowing(FOnDestroy, this);
   Destroying();
-  // Children go while the form is still a form (focus bookkeeping reads it).
+  // Children go while the form is still a form (focus bookkeeping reads it): what it owns,
+  // then what it holds that others own or nobody does.
   DestroyComponents();
-  while (ControlCount() > 0) {
-    TControl* Child = Controls(ControlCount() - 1);
-    TApplication::RunUnthrowing(this, [Child] { Child->SetParent(nullptr); });
-  }
+  DestroyChildren();
   if (Screen) TApplication::RunUnthrowing(this, [this] { Screen->RemoveForm(this); });
   if (Application && Application->MainForm() == this) Application->SetMainForm(nullptr);
 }
@@ -455,6 +453,8 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
 // --- keys ----------------------------------------------------------------------------------------
 
 bool TCustomForm::IsShortCutKey(TMessage& Message) {
+  // The action lists are asked after OnShortCut, which may free the form.
+  const TInUse Use(this);
   bool Handled = false;
   RaiseEvent(this, FOnShortCut, Message, Handled);
   if (Handled) return true;

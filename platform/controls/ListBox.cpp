@@ -247,6 +247,7 @@ void TCustomListBox::SetSorted(bool Value) {
 }
 
 void TCustomListBox::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  const TInUse Use(this);
   TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
   SetTopIndex(FTopIndex);
   UpdateScrollBar();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Controls_p.h"
 #include "platform/controls/Forms.h"
@@ -38,14 +39,19 @@ TWinControl::~TWinControl() {
       TApplication::RunUnthrowing(this, [Form, this] { Form->DefocusControl(this, true); });
   // Nor can it tell the parent's tab order to let go of it: that is done here.
   if (FParent) std::erase(FParent->FTabList, this);
-  // Children owned elsewhere lose their parent; the owner frees them later.
-  while (!FControls.empty()) {
-    TControl* Child = FControls.back();
-    TApplication::RunUnthrowing(this, [Child] { Child->SetParent(nullptr); });
-  }
+  DestroyChildren();
   TApplication::RunUnthrowing(this, [this] { DestroyHandle(); });
   UnregisterWindow(this);
   ForgetMouseWindow(this);
+}
+
+void TWinControl::DestroyChildren() {
+  while (!FControls.empty()) {
+    TControl* Child = FControls.back();
+    TApplication::RunUnthrowing(this, [Child] { delete Child; });
+    if (!FControls.empty() && FControls.back() == Child)
+      TApplication::RunUnthrowing(this, [Child] { Child->SetParent(nullptr); });
+  }
 }
 
 // --- the window ----------------------------------------------------------------------------------
@@ -424,6 +430,7 @@ bool TWinControl::ScrollBarShown(int Bar) const {
 // --- bounds and showing --------------------------------------------------------------------------
 
 void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  const TInUse Use(this);
   const int OldW = Width(), OldH = Height();
   TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
   if (Width() != OldW || Height() != OldH) {

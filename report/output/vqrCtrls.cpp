@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/WinApi.h"
@@ -157,6 +158,7 @@ int TvqrComboBox::ButtonState() const {
 
 // The text sits inside the frame, left of the button.
 void TvqrComboBox::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  const TInUse Use(this);
   TComboBox::SetBounds(ALeft, ATop, AWidth, AHeight);
   const int TextLeft = FEditOffset + 3;
   TRect R = Rect(TextLeft, 3, std::max(TextLeft, AWidth - FButtonWidth - 5), std::max(3, AHeight - 3));

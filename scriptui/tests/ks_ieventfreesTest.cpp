@@ -145,11 +145,9 @@ TEST(ScriptEventFrees, EveryPathFreeingTheControlItsFormOrBothInFourLanguages) {
               Host.Output.clear();
               Host.Script->CallFunction(u"Fire", VarArrayOf({Variant(P.Path)}));
               Host.Script->CallFunction(u"Check", Variant::MakeNull());
-              // A control made by Create(nil) stays when only its form goes: it loses its parent.
-              const char* Left = How == 0 ? "ran gone F" : How == 1 && !Owned ? "ran C gone" : "ran gone gone";
+              // A control goes with its form whoever owns it: a parent frees its children.
+              const char* Left = How == 0 ? "ran gone F" : "ran gone gone";
               EXPECT_EQ(StringToUtf8(Host.Output), Left);
-              // What is left without owner or parent is the host's to free.
-              if (How == 1 && !Owned) delete ksVariantToObject(Host.Script->Evaluate(u"c"));
             }
   Application->ProcessMessages();
   EXPECT_EQ(Screen->FormCount(), Forms);

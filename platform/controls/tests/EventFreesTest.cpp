@@ -19,6 +19,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Mask.h"
+#include "platform/controls/PaintBox.h"
 #include "platform/controls/ScrollBarControl.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/UpDown.h"
@@ -29,10 +30,12 @@ namespace {
 
 using THandler = std::function<void()>;
 
-// A control made for a case: the one whose event the path raises, and the path.
+// A control made for a case: the one whose event the path raises (or a bystander on the form
+// whose event it raises), and the path.
 struct TMade {
   TControl* Control;
   std::function<void()> Raise;
+  bool Bystander = false;
 };
 
 // A control class and a path that raises its event; the event calls the handler. Input paths
@@ -55,6 +58,10 @@ TNotifyEvent Notify(THandler H) {
 }
 void Key(Word K, Char C = 0) { SimulateKeyPress(K, {}, C); }
 void Press(TControl* C) { SimulateClick(C, {C->Width() / 2, C->Height() / 2}); }
+void PressAndRelease(TPoint ScreenPos) {
+  SimulateMouseDown(mbLeft, ScreenPos);
+  SimulateMouseUp(mbLeft, ScreenPos);
+}
 
 TCustomEdit* EditWithChange(TCustomEdit* E, THandler H) {
   E->SetOnChange(Notify(std::move(H)));
@@ -221,6 +228,65 @@ const TPath kPaths[] = {
        EditWithChange(E, H);
        return {U, [U] { U->SetPosition(3); }};
      }},
+    // Events of the form: the control is a bystander on it.
+    {"form, IsShortCutKey (OnShortCut)", false,
+     [](TWinControl* P, TComponent* O, THandler H) -> TMade {
+       TCustomForm* F = GetParentForm(P);
+       F->SetOnShortCut([H](TMessage&, bool&) { H(); });
+       return {Placed<TEdit>(P, O),
+               [F] {
+                 TMessage M{WM_KEYDOWN, VK_F5, 0, 0};
+                 F->IsShortCutKey(M);
+               },
+               true};
+     }},
+    {"form, CloseQuery (OnCloseQuery)", false,
+     [](TWinControl* P, TComponent* O, THandler H) -> TMade {
+       TCustomForm* F = GetParentForm(P);
+       F->SetOnCloseQuery([H](TObject*, bool&) { H(); });
+       return {Placed<TEdit>(P, O), [F] { F->CloseQuery(); }, true};
+     }},
+    // A windowless control gets the mouse through its parent's message, not one of its own.
+    {"paint box, a mouse press (OnMouseDown)", true,
+     [](TWinControl* P, TComponent* O, THandler H) -> TMade {
+       auto* B = Placed<TPaintBox>(P, O);
+       B->SetOnMouseDown([H](TObject*, TMouseButton, TShiftState, int, int) { H(); });
+       return {B, [B] { PressAndRelease(B->ClientToScreen({5, 5})); }};
+     }},
+    {"paint box, a mouse release (OnMouseUp)", true,
+     [](TWinControl* P, TComponent* O, THandler H) -> TMade {
+       auto* B = Placed<TPaintBox>(P, O);
+       B->SetOnMouseUp([H](TObject*, TMouseButton, TShiftState, int, int) { H(); });
+       return {B, [B] { PressAndRelease(B->ClientToScreen({5, 5})); }};
+     }},
+    {"paint box, the mouse moved over it (OnMouseMove)", true,
+     [](TWinControl* P, TComponent* O, THandler H) -> TMade {
+       auto* B = Placed<TPaintBox>(P, O);
+       B->SetOnMouseMove([H](TObject*, TShiftState, int, int) { H(); });
+       return {B, [B] {
+                 const TPoint From = B->ClientToScreen({4, 4}), To = B->ClientToScreen({7, 7});
+                 SimulateMouseMove(From);
+                 SimulateMouseMove(To);
+               }};
+     }},
+    // SetBounds goes on after OnCanResize and OnResize, in each class that overrides it.
+    {"edit, SetBounds (OnCanResize)", false,
+     [](TWinControl* P, TComponent* O, THandler H) -> TMade {
+       auto* E = Placed<TEdit>(P, O);
+       return {E, [E, H] {
+                 // Set here: showing the form sizes the control too.
+                 E->SetOnCanResize([H](TObject*, int&, int&, bool&) { H(); });
+                 E->SetBounds(20, 20, 90, 30);
+               }};
+     }},
+    {"list box, SetBounds (OnResize)", false,
+     [](TWinControl* P, TComponent* O, THandler H) -> TMade {
+       auto* L = ComboOf<TListBox>(P, O);
+       return {L, [L, H] {
+                 L->SetOnResize(Notify(H));
+                 L->SetBounds(20, 20, 90, 30);
+               }};
+     }},
     {"two edits, the first's OnChange sets the second's text", false,
      [](TWinControl* P, TComponent* O, THandler H) -> TMade {
        auto* First = Placed<TEdit>(P, O);
@@ -288,6 +354,7 @@ std::string RunCase(const TCase& C) {
   TComponent* Owner = C.Owner == TOwnerKind::Form ? Form : C.Owner == TOwnerKind::Component ? new TComponent(nullptr) : nullptr;
   int Ran = 0;
   bool AliveInHandler = true;
+  bool Bystander = false;
   TControl* Control = nullptr;
   TObjectHandle ControlH{}, ParentH{}, FormH{}, OwnerH{};
   const THandler Handler = [&] {
@@ -300,12 +367,13 @@ std::string RunCase(const TCase& C) {
                                                               : OwnerH;
       if (Alive(H)) delete static_cast<TComponent*>(Objects[static_cast<int>(C.Frees[I])]);
       if (C.PumpAfter[I]) Application->ProcessMessages();
-      // The event runs: nothing it runs in is gone.
-      AliveInHandler = AliveInHandler && Alive(ControlH) && Alive(ParentH) && Alive(FormH);
+      // The event runs: nothing it runs in is gone (a form's event runs in the form alone).
+      AliveInHandler = AliveInHandler && Alive(FormH) && (Bystander || (Alive(ControlH) && Alive(ParentH)));
     }
   };
   const TMade Made = C.Path->Make(Parent, Owner, Handler);
   Control = Made.Control;
+  Bystander = Made.Bystander;
   ControlH = HandleOf(Control);
   ParentH = HandleOf(Parent);
   FormH = HandleOf(Form);
@@ -317,12 +385,12 @@ std::string RunCase(const TCase& C) {
   Made.Raise();
   // No loop turned since the statement that raised the event: what was freed is gone already.
   auto Freed = [&](TTarget T) { return std::find(C.Frees.begin(), C.Frees.end(), T) != C.Frees.end(); };
-  // A control goes with its owner, not with its parent.
+  // A control goes with its owner and with its parent, whoever owns it.
   const bool FormGone = Freed(TTarget::Form) || (Freed(TTarget::Parent) && Parent == Form) ||
                         (Freed(TTarget::Owner) && Owner == Form);
   const bool ParentGone = FormGone || Freed(TTarget::Parent);
   const bool OwnerGone = Owner && (Freed(TTarget::Owner) || (Owner == Form && FormGone));
-  const bool ControlGone = Freed(TTarget::Control) || OwnerGone;
+  const bool ControlGone = Freed(TTarget::Control) || OwnerGone || ParentGone;
   std::string Wrong;
   if (Ran == 0) Wrong += " the handler never ran;";
   if (!AliveInHandler) Wrong += " freed while its event ran;";
@@ -330,7 +398,7 @@ std::string RunCase(const TCase& C) {
   if (Alive(ParentH) == ParentGone) Wrong += ParentGone ? " the parent stayed;" : " the parent went;";
   if (Alive(FormH) == FormGone) Wrong += FormGone ? " the form stayed;" : " the form went;";
   if (Owner && Alive(OwnerH) == OwnerGone) Wrong += OwnerGone ? " the owner stayed;" : " the owner went;";
-  // What is left goes: an unowned control left without its parent, the owner, the form.
+  // What is left goes: an unowned control, the owner, the form.
   if (C.Owner == TOwnerKind::None && Alive(ControlH)) delete Control;
   if (C.Owner == TOwnerKind::Component && Alive(OwnerH)) delete Owner;
   delete FormOwner;

@@ -325,3 +325,27 @@ TEST(InUse, AFreeThatComesDueWhileAnObjectIsFreedGoesAsThatFreeIsDone) {
   EXPECT_EQ(DefaultHandleRegistry().Find(H), nullptr);
   EXPECT_EQ(DefaultHandleRegistry().Find(FormHandle), nullptr);
 }
+
+namespace {
+// A component that, from its destructor, frees a form it marks in use meanwhile.
+struct TComponentFreeingForm : TComponent {
+  TForm* Form;
+  explicit TComponentFreeingForm(TForm* F) : TComponent(nullptr), Form(F) {}
+  ~TComponentFreeingForm() override {
+    const TInUse Use(Form);
+    delete Form;
+  }
+};
+}  // namespace
+
+// The same for a component deleted directly: the form goes as its delete returns.
+TEST(InUse, AFreeThatComesDueWhileAComponentIsDeletedGoesAsTheDeleteReturns) {
+  InitControls();
+  auto* Form = new TForm(nullptr);
+  const TObjectHandle FormHandle = DefaultHandleRegistry().Register(Form, "TForm");
+  auto* Comp = new TComponentFreeingForm(Form);
+  const TObjectHandle H = DefaultHandleRegistry().Register(Comp, "TComponent");
+  delete Comp;
+  EXPECT_EQ(DefaultHandleRegistry().Find(H), nullptr);
+  EXPECT_EQ(DefaultHandleRegistry().Find(FormHandle), nullptr);
+}

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/PaintBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
+#include "platform/rtl/Handles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/controls/tests/support/XInput.h"
 
@@ -477,3 +480,58 @@ TEST_F(InputUnderX, AWindowEnabledAgainShowsItsControlsEnabled) {
 }
 
 }  // namespace
+
+// A key typed into an edit, a click on a button and on a paint box, each through the X server,
+// whose handler frees the control, its form or both: what the event runs in stays until it is
+// done, then goes before the loop turns again; nothing of it is touched after.
+TEST_F(InputUnderX, KeysAndClicksWhoseHandlersFreeTheControlOrItsForm) {
+  enum TFree { Control, Form };
+  const std::vector<std::vector<TFree>> kFrees = {{Control}, {Form}, {Control, Form}, {Form, Control}};
+  enum TWay { TypedKey, ButtonClick, PaintBoxPress };
+  const char* const kWayNames[] = {"a key typed into an edit", "a click on a button", "a press on a paint box"};
+  for (const TWay Way : {TypedKey, ButtonClick, PaintBoxPress})
+    for (const auto& Frees : kFrees)
+      for (const bool Owned : {true, false}) {
+        SCOPED_TRACE(std::string(kWayNames[Way]) + ", frees " + std::to_string(Frees.size()) +
+                     (Frees[0] == Control ? ", the control first" : ", the form first") +
+                     (Owned ? ", owned by the form" : ", made by Create(nil)"));
+        TForm* F = NewForm(60, 60, 300, 120);
+        TControl* C = nullptr;
+        if (Way == TypedKey) C = new TEdit(Owned ? F : nullptr);
+        if (Way == ButtonClick) C = new TButton(Owned ? F : nullptr);
+        if (Way == PaintBoxPress) C = new TPaintBox(Owned ? F : nullptr);
+        C->SetParent(F);
+        C->SetBounds(8, 8, 120, 30);
+        const TObjectHandle ControlH = DefaultHandleRegistry().Register(C, "TObject");
+        const TObjectHandle FormH = DefaultHandleRegistry().Register(F, "TObject");
+        auto Alive = [](TObjectHandle H) { return DefaultHandleRegistry().Find(H) != nullptr; };
+        int Ran = 0;
+        bool AliveInHandler = true;
+        const std::function<void()> Handler = [&] {
+          if (Ran++) return;
+          for (const TFree What : Frees) {
+            const TObjectHandle H = What == Control ? ControlH : FormH;
+            if (Alive(H)) delete static_cast<TComponent*>(DefaultHandleRegistry().Find(H));
+            AliveInHandler = AliveInHandler && Alive(ControlH) && Alive(FormH);
+          }
+        };
+        if (Way == TypedKey) static_cast<TEdit*>(C)->SetOnChange([&](TObject*) { Handler(); });
+        if (Way == ButtonClick) C->SetOnClick([&](TObject*) { Handler(); });
+        if (Way == PaintBoxPress)
+          C->SetOnMouseDown([&](TObject*, TMouseButton, TShiftState, int, int) { Handler(); });
+        ShowFocused(F);
+        const TPoint At = C->ClientToScreen({10, 10});
+        if (Way == TypedKey) {
+          static_cast<TEdit*>(C)->SetFocus();
+          xinput::Key("a");
+        } else {
+          xinput::Click(At);
+        }
+        ASSERT_TRUE(xinput::WaitFor([&] { return Ran > 0; }));
+        EXPECT_TRUE(AliveInHandler) << "freed while its event ran";
+        EXPECT_FALSE(Alive(ControlH));
+        const bool FormFreed = std::find(Frees.begin(), Frees.end(), Form) != Frees.end();
+        EXPECT_EQ(Alive(FormH), !FormFreed);
+        if (!FormFreed) delete F;
+      }
+}
