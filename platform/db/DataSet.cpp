@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/classes/InUse.h"
 #include "platform/db/BlobStream.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldDefs.h"
@@ -378,6 +379,8 @@ void TDataSet::RestoreState(TDataSetState Value) {
 }
 
 void TDataSet::DataEvent(TDataEvent Event, std::intptr_t Info) {
+  // A handler a notice runs may free this dataset or what holds it: that waits for the notice.
+  const TInUse Use(this);
   switch (Event) {
     case deFieldChange: {
       TField* Field = reinterpret_cast<TField*>(Info);
