@@ -36,10 +36,12 @@
 // scrolling one row to the same current row, every key of (8) in its cell, and afterwards each
 // side's file must hold the 1,000 prices it posted. A round that fails a check prints no
 // figures.
-// Run: QT_QPA_PLATFORM=offscreen bench/DBGridBench [ours] [open] [keys] [untyped] [datefields]
-// [rows=N] [runs=N]
+// Run: QT_QPA_PLATFORM=offscreen bench/DBGridBench [ours] [open] [keys|paging] [untyped] [datefields]
+// [noclipshortcut] [rows=N] [runs=N]
 // (built by scripts/bench.sh; "ours" runs our side alone, in this process, for a profiler;
-// "open" runs only step (1); "keys" runs only the open and step (7); rows=N sets the rows,
+// "open" runs only step (1); "keys" runs only the open and step (7); "paging", given last,
+// only the open and the paging steps (2) and (6); "noclipshortcut" sets a painter's clip for
+// every call, as a call drawing inside it need not (SetClipShortcut); rows=N sets the rows,
 // 100,000 by default; "untyped" adds a column of no declared type, PRICE * 1, whose kinds the
 // count finds; "datefields" gives our query persistent fields, DT a date-time one, checked as
 // each row is fetched; "nulldates" leaves DT empty in every row, the memory floor of the same
@@ -88,6 +90,7 @@
 #include "platform/controls/WinApi.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/Fields.h"
+#include "platform/graphics/PainterCanvas.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sqlite/ADODB.h"
 
@@ -107,6 +110,8 @@ std::string OpenSql = "SELECT * FROM T ORDER BY ID";
 bool KeysOnly = false;
 // "open": only step (1) runs.
 bool OpenOnly = false;
+// "paging": only the open and the paging steps (2) and (6) run.
+bool PagingOnly = false;
 // "datefields": our query gets persistent fields made from its field definitions before it
 // opens, DT a date-time field (its ISO dates are checked as each row is fetched).
 bool PersistentFields = false;
@@ -281,7 +286,7 @@ TFigures RunOurs(const std::string& File) {
     Grid->ColumnByFieldName(u"PRICE")->Footer()->SetValueType(fvtSum);
     Q->First();
     Widget->repaint();
-    if (!KeysOnly) F.Edits = Ms([&] {
+    if (!KeysOnly && !PagingOnly) F.Edits = Ms([&] {
       for (int I = 0; I < Edits; ++I) {
         Q->Edit();
         Q->FieldByName(u"PRICE")->SetAsFloat(EditedPrice(I));
@@ -290,7 +295,7 @@ TFigures RunOurs(const std::string& File) {
         Widget->repaint();
       }
     });
-    if (!KeysOnly) F.Recalc = Ms([&] { Grid->SumList()->RecalcAll(); });
+    if (!KeysOnly && !PagingOnly) F.Recalc = Ms([&] { Grid->SumList()->RecalcAll(); });
     Grid->SetFooterRowCount(0);
     // (5) title clicks: the marked column and direction reopen the query.
     Grid->SetOptionsZk(Grid->OptionsZk() + TDBGridZkOptions{dghAutoSortMarking});
@@ -316,7 +321,7 @@ TFigures RunOurs(const std::string& File) {
     };
     SetDoubleClickTime(1);   // four clicks in a row, none of them a double click
     const TPoint NmTitle = TitlePoint(u"NM"), PriceTitle = TitlePoint(u"PRICE");
-    if (!KeysOnly) {
+    if (!KeysOnly && !PagingOnly) {
       const TPoint Titles[4] = {NmTitle, NmTitle, PriceTitle, PriceTitle};
       for (int S = 0; S < 4; ++S) {
         F.Sort += Ms([&] {
@@ -347,6 +352,11 @@ TFigures RunOurs(const std::string& File) {
         ++F.PageKeyCount;
       }
     });
+    if (PagingOnly) {
+      delete Form;
+      DBGridZkModuleFinalize();
+      return F;
+    }
     // (7) Down at the bottom: the keys that only move the current row down come first.
     Q->First();
     Grid->SetFocus();
@@ -466,7 +476,7 @@ TFigures RunQt(const std::string& File, bool Lazy, int Argc, char** Argv) {
   const int Price = Table->record().indexOf("PRICE");
   QSqlQuery Sum(Db);
   Sum.prepare("SELECT SUM(PRICE) FROM T");
-  if (!KeysOnly) F.Edits = Ms([&] {
+  if (!KeysOnly && !PagingOnly) F.Edits = Ms([&] {
     for (int I = 0; I < Edits; ++I) {
       if (!Table->setData(Table->index(I, Price), EditedPrice(I)) || !Table->submit())
         std::fprintf(stderr, "Qt edit %d: %s\n", I, Table->lastError().text().toUtf8().constData());
@@ -479,7 +489,7 @@ TFigures RunQt(const std::string& File, bool Lazy, int Argc, char** Argv) {
   });
   // (5) header sorts, every row fetched.
   const int Nm = Table->record().indexOf("NM");
-  if (!KeysOnly) {
+  if (!KeysOnly && !PagingOnly) {
     const std::pair<int, Qt::SortOrder> Sorts[] = {{Nm, Qt::DescendingOrder},
                                                    {Nm, Qt::AscendingOrder},
                                                    {Price, Qt::DescendingOrder},
@@ -511,6 +521,7 @@ TFigures RunQt(const std::string& File, bool Lazy, int Argc, char** Argv) {
       ++F.PageKeyCount;
     }
   });
+  if (PagingOnly) return F;
   // (7) Down at the bottom: the keys that only move the current row down come first.
   View->setCurrentIndex(Table->index(0, 0));
   View->scrollToTop();
@@ -623,7 +634,7 @@ bool SameWork(const TRound& R) {
                  Qt.FirstId, Qt.FirstName, Qt.LastId, Qt.LastName, Lazy.FirstId, Lazy.FirstName);
     return false;
   }
-  if (OpenOnly) return true;
+  if (OpenOnly || PagingOnly) return true;
   // Each side's keys scrolled one row each and left the current row on the last row wholly in
   // its view (the views may hold a row more or less: the row the keys end on may differ).
   auto AtTheBottom = [](const TFigures& F) {
@@ -681,7 +692,7 @@ bool RunRound(const std::filesystem::path& Dir, const std::string& Pristine, int
   if (!KeysOnly) R.Lazy = InChild([&] { return RunQt(LazyFile, true, Argc, Argv); });
   else R.Lazy.FirstId = R.Ours.FirstId, CopyName(R.Lazy.FirstName, R.Ours.FirstName);
   if (!SameWork(R)) return false;
-  if (!OpenOnly && !KeysOnly)
+  if (!OpenOnly && !KeysOnly && !PagingOnly)
     for (const auto& [Side, File] : {std::pair{"ours", OursFile}, std::pair{"Qt", QtFile}}) {
       const std::string Fault = CheckPostedPrices(File);
       if (!Fault.empty()) {
@@ -767,6 +778,7 @@ int main(int Argc, char** Argv) {
     if (std::strncmp(Argv[I], "rows=", 5) == 0) Rows = std::atoi(Argv[I] + 5);
     if (std::strncmp(Argv[I], "runs=", 5) == 0) Runs = std::max(1, std::atoi(Argv[I] + 5));
     if (std::strcmp(Argv[I], "open") == 0) OpenOnly = true;
+    if (std::strcmp(Argv[I], "noclipshortcut") == 0) SetClipShortcut(false);
     if (std::strcmp(Argv[I], "datefields") == 0) PersistentFields = true;
     if (std::strcmp(Argv[I], "nulldates") == 0) NullDates = true;
     if (std::strcmp(Argv[I], "untyped") == 0)
@@ -775,6 +787,7 @@ int main(int Argc, char** Argv) {
   Fill(File);
   GiveTheWindowsRoom(Dir);
   KeysOnly = (Argc > 1 && std::strcmp(Argv[Argc - 1], "keys") == 0);
+  PagingOnly = (Argc > 1 && std::strcmp(Argv[Argc - 1], "paging") == 0);
   if (Argc > 1 && std::strcmp(Argv[1], "ours") == 0) {  // our side alone, for a profiler
     const TFigures F = RunOurs(File);
     std::printf("open %.1f, paging %.1f, edits %.1f, sorts %.1f (%d of 4), PageDown keys %.1f ms, "
@@ -809,6 +822,11 @@ int main(int Argc, char** Argv) {
   if (!OpenOnly) {
     Line("(2) page down through all rows", Rounds, &TFigures::Paging);
     std::printf("    pages: ours %d, Qt %d\n", Last.Ours.Pages, Last.Qt.Pages);
+    if (PagingOnly) {
+      Line("(6) PageDown key, first to last row", Rounds, &TFigures::PageKeys);
+      std::printf("    keys: ours %d, Qt %d\n", Last.Ours.PageKeyCount, Last.Qt.PageKeyCount);
+      return 0;
+    }
     Line("(3) 1,000 posted edits + sum footer", Rounds, &TFigures::Edits);
     std::vector<double> Recalc;
     for (const TRound& R : Rounds) Recalc.push_back(R.Ours.Recalc);

@@ -104,6 +104,18 @@ Qt::BrushStyle HatchStyle(TBrushStyle Style) {
 }
 
 bool GThinLineClipping = true;
+bool GClipShortcut = true;
+
+// The box a polyline's pixels lie in, its pen's width around it.
+QRect PointsBox(const std::vector<TPoint>& Points, int PenWidth) {
+  int Left = Points.front().X, Top = Points.front().Y, Right = Left, Bottom = Top;
+  for (const TPoint& P : Points) {
+    Left = std::min(Left, P.X), Right = std::max(Right, P.X);
+    Top = std::min(Top, P.Y), Bottom = std::max(Bottom, P.Y);
+  }
+  const int Reach = std::max(1, PenWidth);
+  return QRect(QPoint(Left - Reach, Top - Reach), QPoint(Right + Reach, Bottom + Reach));
+}
 
 // Pixels of a one-pixel polyline, each segment without its last point (Bresenham). With Bounds,
 // a horizontal or vertical segment yields only its pixels inside them: the dash pattern steps
@@ -794,16 +806,19 @@ public:
   void SetClip(const std::vector<TRect>* Rects) override {
     if (!Rects) {
       FClip.reset();
+      FClipRect.reset();
       return;
     }
     QRegion Region;
     for (const TRect& R : *Rects) Region += ToQRect(R);
     FClip = Region;
+    FClipRect = Region.rectCount() == 1 ? std::optional<QRect>(Region.boundingRect()) : std::nullopt;
   }
 
   void PatBlt(const TRect& R, const TDeviceBrush& Brush, unsigned Rop) override {
     if (Rop == PATCOPY && Brush.Style == bsClear) return;
-    TScope S(*this);
+    const QRect Box = ToQRect(R);
+    TScope S(*this, &Box);
     QColor Color = ToQColor(Brush.Color);
     switch (Rop) {
       case DSTINVERT:
@@ -822,7 +837,8 @@ public:
 
   void Polyline(const std::vector<TPoint>& Points, const TDevicePen& Pen) override {
     if (Pen.Style == psClear || Pen.Mode == pmNop || Points.size() < 2) return;
-    TScope S(*this);
+    const QRect Box = PointsBox(Points, Pen.Width);
+    TScope S(*this, &Box);
     if (Pen.Width <= 1) return ThinLines(S.P, Points, false, Pen);
     S.P.setPen(WidePen(S.P, Pen));
     QPolygon Poly;
@@ -871,7 +887,9 @@ public:
   }
 
   void Text(const TDeviceText& T) override {
-    TScope S(*this);
+    // Clipped text draws nothing outside its rectangle.
+    const QRect Box = ToQRect(T.Rect);
+    TScope S(*this, T.Options & ETO_CLIPPED ? &Box : nullptr);
     const TTextFace& Face = TextFace(T.Font.Request);
     const int Width = RunWidth(T);
     if (T.Options & ETO_OPAQUE) S.P.fillRect(ToQRect(T.Rect), ToQColor(T.BkColor));
@@ -958,11 +976,16 @@ private:
   // A painter for one call: a fresh one on the image, or the caller's saved and restored.
   class TScope {
   public:
-    explicit TScope(TPainterDevice& D) : P(D.FPainter ? *D.FPainter : FOwn), FDevice(D) {
+    // Box: where the call draws, when known; a clip rectangle holding it changes nothing, so
+    // it is not set (setting a clip costs more than many a cell's drawing).
+    explicit TScope(TPainterDevice& D, const QRect* Box = nullptr)
+        : P(D.FPainter ? *D.FPainter : FOwn), FDevice(D) {
       if (D.FPainter) D.FPainter->save();
       else FOwn.begin(D.FImage);
       P.setRenderHint(QPainter::Antialiasing, false);
-      if (D.FClip) P.setClipRegion(*D.FClip, D.FPainter ? Qt::IntersectClip : Qt::ReplaceClip);
+      const bool Inside = GClipShortcut && Box && D.FClipRect && D.FClipRect->contains(*Box);
+      if (D.FClip && !Inside)
+        P.setClipRegion(*D.FClip, D.FPainter ? Qt::IntersectClip : Qt::ReplaceClip);
     }
     ~TScope() { Release(); }
     void Release() {
@@ -1107,11 +1130,13 @@ private:
   TSize FSize;
   int FDpi;
   std::optional<QRegion> FClip;
+  std::optional<QRect> FClipRect;   // FClip when it is one rectangle
 };
 
 }  // namespace
 
 void SetThinLineClipping(bool On) { GThinLineClipping = On; }
+void SetClipShortcut(bool On) { GClipShortcut = On; }
 
 std::unique_ptr<TCanvasDevice> CreateImageDevice(QImage* Image) {
   return std::make_unique<TPainterDevice>(Image, nullptr, ckBitmap, TSize{}, 96);

@@ -25,3 +25,7 @@ void SetPdfTextLog(const QPaintDevice* Device, TPdfTextLog* Log);
 // Thin lines leave out, unmade, their horizontal and vertical stretches outside the device (on
 // by default); off, every pixel is made and the painter drops those outside.
 void SetThinLineClipping(bool On);
+
+// A call drawing wholly inside a rectangular clip does not set the clip (on by default); off,
+// every call sets it.
+void SetClipShortcut(bool On);

@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <random>
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GlyphCache.h"
@@ -311,4 +317,64 @@ TEST(CanvasMirrored, TextCoversTheMirrorOfItsLogicalBox) {
   EXPECT_GE(Left, 90 - W);
   EXPECT_LT(Right, 90);
   EXPECT_GT(Right - Left, W / 2);   // upright and whole, not squeezed
+}
+
+// A call drawing inside a rectangular clip leaves the clip unset: fills, lines of each width and
+// clipped text, inside, across and outside the clip, on a bitmap and on a caller's painter
+// (whose own clip stays in force), give the pixels they give with the clip set for every call.
+// VORENTA_CLIP_SHORTCUT_SEED sets the seed.
+TEST(CanvasClipShortcut, CallsInsideTheClipPaintWhatClippedCallsPaint) {
+  const char* SeedText = std::getenv("VORENTA_CLIP_SHORTCUT_SEED");
+  const unsigned Seed = SeedText && *SeedText ? unsigned(std::strtoul(SeedText, nullptr, 10)) : 103;
+  std::printf("VORENTA_CLIP_SHORTCUT_SEED=%u\n", Seed);
+  constexpr int W = 90, H = 70, Calls = 400;
+  auto Paint = [&](bool Shortcut, bool OnPainter) {
+    SetClipShortcut(Shortcut);
+    std::mt19937 Random(Seed);
+    auto Any = [&](int From, int To) { return From + int(Random() % unsigned(To - From + 1)); };
+    QImage Image(W, H, QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    std::unique_ptr<TBitmap> Bitmap;
+    std::unique_ptr<QPainter> Painter;
+    std::unique_ptr<TCanvas> Own;
+    TCanvas* C = nullptr;
+    if (OnPainter) {
+      Painter = std::make_unique<QPainter>(&Image);
+      Painter->setClipRect(QRect(3, 2, W - 9, H - 7));
+      Own = std::make_unique<TCanvas>(CreatePainterDevice(Painter.get(), ckBitmap, {W, H}));
+      C = Own.get();
+    } else {
+      Bitmap = std::make_unique<TBitmap>(W, H);
+      C = Bitmap->Canvas();
+    }
+    for (int I = 0; I < Calls; ++I) {
+      if (I % 40 == 0) {
+        const TRect Clip = Rect(Any(-5, 40), Any(-5, 30), Any(30, W + 5), Any(25, H + 5));
+        C->SelectClipRegion({true, {Clip}});
+      }
+      const TRect R = Rect(Any(-10, W), Any(-10, H), Any(-10, W + 10), Any(-10, H + 10));
+      C->Brush()->SetColor(TColor(Random() & 0xFFFFFF));
+      C->Pen()->SetColor(TColor(Random() & 0xFFFFFF));
+      C->Pen()->SetWidth(Any(1, 4));
+      C->Pen()->SetStyle(Random() % 3 == 0 ? psDot : psSolid);
+      switch (Random() % 3) {
+        case 0: C->FillRect(R); break;
+        case 1: C->Polyline({{R.Left, R.Top}, {R.Right, R.Top}, {R.Right, R.Bottom}, {R.Left, R.Bottom}}); break;
+        default: C->TextRect(R, R.Left + Any(-8, 8), R.Top + Any(-8, 8), u"Wg\u0416\u00e9 12"); break;
+      }
+    }
+    SetClipShortcut(true);
+    Own.reset();
+    Painter.reset();
+    std::vector<TColorRef> Pixels;
+    for (int Y = 0; Y < H; ++Y)
+      for (int X = 0; X < W; ++X) Pixels.push_back(Bitmap ? Bitmap->PixelRGB(X, Y) : TColorRef(Image.pixel(X, Y) & 0xFFFFFF));
+    return Pixels;
+  };
+  for (bool OnPainter : {false, true}) {
+    SCOPED_TRACE(OnPainter ? "on a caller's painter" : "on a bitmap");
+    const std::vector<TColorRef> Quick = Paint(true, OnPainter);
+    EXPECT_EQ(Quick, Paint(false, OnPainter));
+    EXPECT_GT(std::count_if(Quick.begin(), Quick.end(), [](TColorRef P) { return P != 0xFFFFFFu; }), W * H / 4);
+  }
 }
