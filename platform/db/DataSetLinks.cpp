@@ -11,12 +11,11 @@
 bool TDataSet::ReachesAny(const std::function<bool(const TDataSet*)>& Stop) const {
   std::vector<const TDataSet*> Seen{this};
   std::vector<const TDataSet*> Pending{this};
-  std::vector<TDataSet*> Sources;
   while (!Pending.empty()) {
     const TDataSet* Set = Pending.back();
     Pending.pop_back();
     if (Stop(Set)) return true;
-    Sources.clear();
+    std::vector<TDataSet*> Sources;
     Set->GetReadSources(Sources);
     for (TDataSet* Source : Sources)
       if (std::find(Seen.begin(), Seen.end(), Source) == Seen.end()) {
