@@ -224,8 +224,9 @@ private:
   // False, the values noted as refusing the action, when a price the current order's lines
   // would be repriced from cannot be read.
   bool OrderPricesReadable();
-  // Notes the values read as empty that a report over Queries shows (all their rows read);
-  // OrderRow: those of the current order's row too (the order report's header).
+  // Notes the values read as empty in the rows of Queries fetched before a report over them
+  // (the rows the report fetches tell theirs as they come); OrderRow: those of the current
+  // order's row too (the order report's header).
   void NoteReportFaults(std::initializer_list<TADOQuery*> Queries, bool OrderRow = false);
   void PrepareOrderReport();
   String ExportPdf(const String& Report, const String& FileName);

@@ -62,9 +62,10 @@ String TDM::ExportOrderPdf() {
                                      Ord->FieldByName(u"DT")->AsString() + u".pdf");
 }
 
+// The colour price list's query is opened again for the report: it tells the values its rows
+// hold that their fields cannot, as the report fetches them, in the action's box.
 void TDM::PreviewColourPriceList() {
   dm_detail::Reopen({RepColor});
-  NoteReportFaults({RepColor});
   if (!Reports) return;
   Reports->PrepareReport(kColourPriceReport, true);
   Reports->ShowReport(kColourPriceReport, true);
@@ -72,7 +73,6 @@ void TDM::PreviewColourPriceList() {
 
 String TDM::ExportColourPriceListPdf() {
   dm_detail::Reopen({RepColor});
-  NoteReportFaults({RepColor});
   return ExportPdf(kColourPriceReport,
                    u"Прайс на каталог цвета от " + DateToStr(Date()) + u".pdf");
 }

@@ -51,7 +51,6 @@ void TDM::NoteReportFaults(std::initializer_list<TADOQuery*> Queries, bool Order
   std::vector<TStoredValueFault> Faults;
   for (TADOQuery* Query : Queries) {
     if (!Query->Active()) continue;
-    Query->ReadAllRows();
     Faults.insert(Faults.end(), Query->StoredValueFaults().begin(), Query->StoredValueFaults().end());
   }
   if (OrderRow && Ord->Active() && !Ord->IsEmpty()) {

@@ -410,6 +410,9 @@ TEST_F(StoredValues_, WritingActionsRefuseOnlyOverTheValuesTheyRead) {
       {"text price, material price list", u"UPDATE DS_LKM_REC SET PRICE1 = 'дорого' WHERE ID = 4",
        u"DS_LKM_REC", u"ID = 4", u"PRICE1", [&] { Module->PreviewMaterialPriceList(); }, nullptr,
        u"прочитаны как пустые"},
+      {"text price, material price list exported", u"UPDATE DS_LKM_REC SET PRICE1 = 'дорого' WHERE ID = 4",
+       u"DS_LKM_REC", u"ID = 4", u"PRICE1", [&] { Module->ExportMaterialPriceListPdf(); }, nullptr,
+       u"прочитаны как пустые"},
       {"text order date, order report", u"UPDATE DR_ORD SET DT = 'вчера' WHERE ID = 2",
        u"DR_ORD", u"ID = 2", u"DT",
        [&] {
@@ -417,6 +420,32 @@ TEST_F(StoredValues_, WritingActionsRefuseOnlyOverTheValuesTheyRead) {
          Module->PreviewOrder();
        },
        nullptr, u"текст вместо даты"},
+      {"text order date, order printed", u"UPDATE DR_ORD SET DT = 'вчера' WHERE ID = 2",
+       u"DR_ORD", u"ID = 2", u"DT",
+       [&] {
+         GoToOrder(2);
+         Module->PrintOrder();
+       },
+       nullptr, u"текст вместо даты"},
+      {"text order date, order exported", u"UPDATE DR_ORD SET DT = 'вчера' WHERE ID = 2",
+       u"DR_ORD", u"ID = 2", u"DT",
+       [&] {
+         GoToOrder(2);
+         Module->ExportOrderPdf();
+       },
+       nullptr, u"текст вместо даты"},
+      // The order's lines beyond the first block the price query reads at once.
+      {"text price of an order's 301st line, order repriced",
+       u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 300) "
+       u"INSERT INTO DR_ORD_REC (ORD_ID, COLOR_ID, LKM_REC_ID, AM, PRICE) SELECT 2, 0, 1, 1, 1 "
+       u"FROM N; INSERT INTO DR_ORD_REC (ORD_ID, COLOR_ID, LKM_REC_ID, AM, PRICE) "
+       u"VALUES (2, 0, 6, 1, 1); UPDATE DS_LKM_REC SET PRICE1 = 'дорого' WHERE ID = 6",
+       u"DS_LKM_REC", u"ID = 6", u"PRICE1",
+       [&] {
+         GoToOrder(2);
+         Module->RecalculateOrderPrices();
+       },
+       Lines.c_str(), u"ничего не записано"},
       {"order number beyond 32 bits, new order", u"UPDATE DR_ORD SET NUM = 99999999999 WHERE ID = 3",
        u"DR_ORD", u"ID = 3", u"NUM", [&] { Module->CreateOrder(); }, nullptr,
        u"значение вне пределов целого числа"},
