@@ -9,6 +9,7 @@
 #include "platform/db/Fields.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/sqlite/ADODB.h"
 
 using namespace dm_detail;
