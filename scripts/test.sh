@@ -16,7 +16,7 @@ jobs=$(nproc)
 source scripts/time-room.sh
 VORENTA_TEST_TIME_ROOM=$(time_room)
 export VORENTA_TEST_TIME_ROOM
-timeout=$(awk -v r="$VORENTA_TEST_TIME_ROOM" 'BEGIN { t = 600 * r / 4; printf "%d\n", t > 600 ? t + 0.5 : 600 }')
+timeout=$(awk -v r="$VORENTA_TEST_TIME_ROOM" 'BEGIN { t = 600 * r / 4; printf "%d\n", (t > 600 ? t + 0.5 : 600) }')
 echo "Time room $VORENTA_TEST_TIME_ROOM (load $(cut -d' ' -f1-3 /proc/loadavg) on $jobs cores); the tests' default limit $timeout s"
 # The test programs run under the users' locale, ru_RU.UTF-8 (decimal comma, Russian names),
 # then the whole suite under C.UTF-8, the folder's default. --timeout is the default limit;

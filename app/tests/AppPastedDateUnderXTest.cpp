@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QWindow>
@@ -21,11 +22,16 @@
 namespace {
 
 // Another program (xclip) owns the clipboard with Text, as a user's copy in another window.
+// xclip's claim reaches the X server from the process it leaves behind, after it returned: on
+// a loaded machine a paste right away reads the clipboard's last owner, or the claim arrives
+// between two reads of one paste. So this waits until the program reads Text there.
 bool OfferedByAnotherProgram(const std::string& Text) {
   FILE* Pipe = ::popen("xclip -selection clipboard -i 2>/dev/null", "w");
   if (!Pipe) return false;
   std::fwrite(Text.data(), 1, Text.size(), Pipe);
-  return ::pclose(Pipe) == 0;
+  return ::pclose(Pipe) == 0 && xinput::WaitFor([&] {
+           return QGuiApplication::clipboard()->text() == QString::fromStdString(Text);
+         });
 }
 
 QMessageBox* PasteRefusalBox() {
@@ -50,6 +56,16 @@ bool HoldsAnEnglishWord(const std::string& S) {
   return false;
 }
 
+template <class TEdit>
+bool CaretOnFirstDigit(TEdit* Edit) {
+  for (int Press = 1; Press <= 3; ++Press) {
+    xinput::Key("Home");
+    if (xinput::WaitFor([&] { return Edit->SelStart() == 0; }, 2000)) return true;
+    std::fprintf(stderr, "the caret stayed at %d after Home; Home again\n", Edit->SelStart());
+  }
+  return false;
+}
+
 }  // namespace
 
 TEST_F(AppScreen, TextPastedIntoTheOrdersDateThatIsNoDateIsRefusedInRussian) {
@@ -66,7 +82,7 @@ TEST_F(AppScreen, TextPastedIntoTheOrdersDateThatIsNoDateIsRefusedInRussian) {
                                            "99.99.9999"};
   for (const std::string& Text : Pasted) {
     SCOPED_TRACE(Text.size() > 20 ? Text.substr(0, 20) + "..." : Text);
-    ASSERT_TRUE(OfferedByAnotherProgram(Text)) << "xclip could not take the clipboard";
+    ASSERT_TRUE(OfferedByAnotherProgram(Text)) << "xclip did not take the clipboard";
     std::vector<std::string> Boxes;
     xinput::TWhenReady OnBox([] { return PasteRefusalBox() != nullptr; },
                              [&] {
@@ -74,9 +90,13 @@ TEST_F(AppScreen, TextPastedIntoTheOrdersDateThatIsNoDateIsRefusedInRussian) {
                                xinput::Key("Return");
                                xinput::WaitFor([] { return !QApplication::activeModalWidget(); });
                              });
-    xinput::Click(Date->ClientToScreen({Date->Width() / 2, Date->Height() / 2}));
+    // The paste lays its text from the date's first digit on: the click goes before it, and
+    // Home, which a user presses again when the caret is not there yet (the window the box
+    // handed the keys back to may still be taking them).
+    xinput::Click(Date->ClientToScreen({3, Date->Height() / 2}));
     ASSERT_TRUE(xinput::WaitFor([&] { return Date->Focused(); })) << "the click did not arrive";
-    xinput::Key("Home");  // the paste lays its text from the date's first digit on
+    ASSERT_TRUE(CaretOnFirstDigit(SAMAIN->DBDateTimeEditZkOrdDT))
+        << "Home left the caret at " << SAMAIN->DBDateTimeEditZkOrdDT->SelStart();
     const String TextBefore = SAMAIN->DBDateTimeEditZkOrdDT->Text();
     xinput::Key("ctrl+v");
     // A paste that does not fit the date's mask is refused at once; digits fill the mask, and
@@ -85,7 +105,9 @@ TEST_F(AppScreen, TextPastedIntoTheOrdersDateThatIsNoDateIsRefusedInRussian) {
       return OnBox.Ran() || SAMAIN->DBDateTimeEditZkOrdDT->Text() != TextBefore;
     })) << "the paste did not arrive";
     if (!OnBox.Ran()) xinput::Key("Return");
-    ASSERT_TRUE(xinput::WaitFor([&] { return OnBox.Ran(); }, 10000)) << "the paste told nothing";
+    ASSERT_TRUE(xinput::WaitFor([&] { return OnBox.Ran(); }, 10000))
+        << "the paste told nothing; the date went from " << StringToUtf8(TextBefore) << " to "
+        << StringToUtf8(SAMAIN->DBDateTimeEditZkOrdDT->Text());
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_FALSE(HoldsAnEnglishWord(Boxes[0])) << Boxes[0];
     EXPECT_NE(Boxes[0].find("не является датой"), std::string::npos) << Boxes[0];

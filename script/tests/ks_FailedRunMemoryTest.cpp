@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "script/ks_ifastpaths.h"
 #include "script/tests/ks_MemoryLimit.h"
 #include "script/tests/ks_TestHost.h"
 
@@ -21,7 +22,10 @@ constexpr size_t kMemoryRoom = size_t(64) << 20;
 
 const char16_t* const kMemoryLanguages[] = {u"PascalScript", u"D++Ividaz", u"JScript", u"BasicScript"};
 
-// Each program fills memory for ever; {X} stands for a text of 200 characters.
+// Each program fills memory for ever; {X} stands for a text of 200 characters. The text built
+// up doubles its step {N} times first: 0 where texts are appended in place, 9 (a step of
+// 102,400 characters) where each step copies the whole text, which with steps of 200 would
+// copy about a terabyte before the limit is reached.
 struct TMemoryCase {
   const char* Name;
   const char16_t* Source[4];  // in the order of kMemoryLanguages
@@ -47,10 +51,13 @@ const TMemoryCase kMemoryCases[] = {
       u"Dim l, m\r\nl = TStringList.Create\r\nWhile True\r\n  m = TStringList.Create\r\n  m.Add(\"x\")\r\n"
       u"  l.AddObject(\"x\", m)\r\nWend"}},
     {"text built up",
-     {u"var s: String;\r\nbegin s := ''; while True do s := s + '{X}' end.",
-      u"string s;\r\n{ s = \"\"; while (true) s = s + \"{X}\"; }",
-      u"var s = \"\";\r\nwhile (true) s = s + \"{X}\";",
-      u"Dim s\r\ns = \"\"\r\nWhile True\r\n  s = s + \"{X}\"\r\nWend"}},
+     {u"var s, t: String; i: Integer;\r\nbegin t := '{X}'; for i := 1 to {N} do t := t + t;\r\n"
+      u"  s := ''; while True do s := s + t end.",
+      u"string s, t; int i;\r\n{ t = \"{X}\"; for (i = 1; i <= {N}; i++) t = t + t; s = \"\"; "
+      u"while (true) s = s + t; }",
+      u"var t = \"{X}\";\r\nfor (i = 1; i <= {N}; i++) t = t + t;\r\nvar s = \"\";\r\nwhile (true) s = s + t;",
+      u"Dim s, t\r\nt = \"{X}\"\r\nFor i = 1 To {N}\r\n  t = t + t\r\nNext\r\ns = \"\"\r\n"
+      u"While True\r\n  s = s + t\r\nWend"}},
     {"big steps",
      {u"var l: TStringList; s: String;\r\nbegin l := TStringList.Create; s := '{X}';\r\n"
       u"  while True do begin s := s + s; l.Add(s) end end.",
@@ -70,6 +77,8 @@ const char16_t* const kPlainRun[] = {
 String WithText(const char16_t* Source) {
   String S = Source;
   for (size_t At; (At = S.find(u"{X}")) != String::npos;) S.replace(At, 3, String(200, u'x'));
+  const char16_t* Doublings = ksFast(kfpAssignments) ? u"0" : u"9";
+  for (size_t At; (At = S.find(u"{N}")) != String::npos;) S.replace(At, 3, Doublings);
   return S;
 }
 

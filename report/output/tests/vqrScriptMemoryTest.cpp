@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -183,18 +184,30 @@ protected:
 
 }  // namespace
 
+// Each place a test of its own, so that the places run side by side: each case fills the
+// room twice, in four languages.
+class ReportScriptMemoryAt : public ReportScriptMemory, public ::testing::WithParamInterface<size_t> {};
+
 // Not under the address sanitizer: its allocator ends the process where new would throw
 // std::bad_alloc.
-TEST_F(ReportScriptMemory, AScriptThatUsesMemoryUpEndsItsRunInOneBoxAndTheReportRunsAgain) {
+TEST_P(ReportScriptMemoryAt, AScriptThatUsesMemoryUpEndsItsRunInOneBoxAndTheReportRunsAgain) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer's new ends the process when memory runs out";
 #endif
-  for (const auto& P : kPlaces)
-    for (const THogLanguage& L : kLanguages) {
-      SCOPED_TRACE(std::string(L.Name) + ", " + P.Name);
-      EXPECT_EXIT(RunUnderTheLimit(L, P.Place), ::testing::ExitedWithCode(0), "");
-    }
+  const auto& P = kPlaces[GetParam()];
+  for (const THogLanguage& L : kLanguages) {
+    SCOPED_TRACE(std::string(L.Name) + ", " + P.Name);
+    EXPECT_EXIT(RunUnderTheLimit(L, P.Place), ::testing::ExitedWithCode(0), "");
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, ReportScriptMemoryAt, ::testing::Range(size_t(0), std::size(kPlaces)),
+                         [](const ::testing::TestParamInfo<size_t>& Info) {
+                           std::string Name = kPlaces[Info.param].Name;
+                           std::replace(Name.begin(), Name.end(), ' ', '_');
+                           Name.erase(std::remove(Name.begin(), Name.end(), '\''), Name.end());
+                           return Name;
+                         });
 
 // One small object a step, each dropped at once: a failed run frees every one of them, however
 // many, and the memory they took is the process's again after the box.

@@ -110,7 +110,14 @@ bool IsProgramWindow(unsigned long Id) {
   return false;
 }
 
-bool FocusIsOnProgram() { return IsProgramWindow(NativeFocusWindow()); }
+// The X input focus is on a window of the program that shows: a box just closed keeps its
+// window (hidden) while the focus is on its way back, and a key sent then is lost.
+bool FocusIsOnProgram() {
+  for (unsigned long Id = NativeFocusWindow(); Id > 1; Id = NativeParent(Id))
+    for (QWindow* W : QGuiApplication::allWindows())
+      if (W->handle() && W->winId() == Id) return W->isVisible();
+  return false;
+}
 
 // Keys reach the program only through a window of its own with the X input focus: a user
 // waits for the window before typing.
