@@ -194,7 +194,8 @@ void TReplacingFileStream::Commit() {
   if (FDone) return;
   if (FInPlace) return CommitInPlace();
   if (const int Code = PlantedFault(fwsSync)) Fail(fwsSync, Code);
-  if (::fsync(FHandle) != 0) Fail(fwsSync, errno);
+  // The data and the size reach the disk before the name does; the times need not.
+  if (::fdatasync(FHandle) != 0) Fail(fwsSync, errno);
   const int Closed = ::close(FHandle);
   FHandle = -1;
   if (Closed != 0) Fail(fwsSync, errno);
