@@ -620,7 +620,8 @@ void TCustomDBGridZk::DrawGroupIndent(int AreaRow, int Level, TRect ARect) {
 }
 
 void TCustomDBGridZk::InvalidateGroupRowsInView() {
-  const int Last = std::min(RowCount() - 1, TopRow() + VisibleRowCount());
+  // The rows wholly in view and the one cut by the bottom edge; none past the last has a node.
+  const int Last = TopRow() + VisibleRowCount();
   for (int R = TopRow(); R <= Last; ++R) {
     const TGroupDataTreeNodeZk* Node = GroupNodeOfDataRow(R - FTitleOffset);
     if (Node && Node->NodeType() == dntDataGroupZk) InvalidateRowCells(R);

@@ -524,16 +524,15 @@ void TCustomDBGridZk::DrawIndicatorDataRow(int ACol, int ARow, TRect ARect, TGri
   bool Selected = false;
   auto Read = [&] {
     Selected = FOptions.Contains(dgMultiSelect) && FixedCellInSelection(ACol, ARow);
-    if (!GroupRow && (DataSet()->State() != dsInsert || !Current)) No = RecNoZk();
+    if (DataSet()->State() != dsInsert || !Current) No = RecNoZk();
   };
-  // Under grouping the rows are the tree's: a record row reads its record, a group row none.
-  if (Node && !GroupRow) {
+  // Under grouping the rows are the tree's: a record row reads its record; a group row shows
+  // no number, and record selections never cover it.
+  if (!Node) {
+    ForDataRow(DataRow, Read);
+  } else if (!GroupRow) {
     TMemTableRowRead Row(FDataLink->MemTable(), Node->DataSetRecordViewNo());
     Read();
-  } else if (Node) {
-    Read();
-  } else {
-    ForDataRow(DataRow, Read);
   }
   TColor Back = FixedColor();
   if (Current && ThemesActive()) Back = MixColorsPercent(Back, clBlack, 10);

@@ -806,7 +806,6 @@ public:
   void SetClip(const std::vector<TRect>* Rects) override {
     if (!Rects) {
       FClip.reset();
-      FClipRect.reset();
       return;
     }
     QRegion Region;

@@ -169,6 +169,31 @@ TEST_F(DBGridZkPartPaint, EveryScrollOfARecordBufferShowsAFullPaint) {
   ExpectEveryScrollShowsAFullPaint();
 }
 
+// With record numbers shown, each record row of a grouped grid shows its own number, and its
+// group rows none.
+TEST_F(DBGridZkPartPaint, AGroupedGridNumbersItsRecordRowsOnly) {
+  ShowGroupedMemTable();
+  G->DataGrouping()->GroupDataTree()->ExpandLevel(1);
+  G->SetOptionsZk(G->OptionsZk() + TDBGridZkOptions{dghShowRecNo});
+  const QImage Shown = ShownAfterFullPaint(G);
+  const TRect In = G->NonClientInsets();
+  auto Indicator = [&](int Row) {
+    const TRect R = G->CellRect(0, Row);
+    return Shown.copy(R.Left + In.Left, R.Top + In.Top, R.Width(), R.Height());
+  };
+  auto IsGroupRow = [&](int Row) {
+    const TGroupDataTreeNodeZk* Node = G->GroupNodeOfDataRow(Row - G->TopDataOffset());
+    return Node && Node->NodeType() == dntDataGroupZk;
+  };
+  const int Group = G->TopDataOffset(), A = Group + 2, B = Group + 3;
+  ASSERT_TRUE(IsGroupRow(Group) && !IsGroupRow(A) && !IsGroupRow(B) && G->Row() != A && G->Row() != B);
+  EXPECT_NE(Indicator(A), Indicator(B));
+  QImage Empty(Indicator(Group).size(), QImage::Format_RGB32);
+  Empty.fill(Indicator(Group).pixel(Empty.width() / 2, Empty.height() / 2));
+  EXPECT_EQ(Indicator(Group).copy(2, 2, Empty.width() - 4, Empty.height() - 4),
+            Empty.copy(2, 2, Empty.width() - 4, Empty.height() - 4));
+}
+
 TEST_F(DBGridZkPartPaint, EveryScrollOfGroupedMemTableRowsShowsAFullPaint) {
   ShowGroupedMemTable();
   G->DataGrouping()->GroupDataTree()->ExpandLevel(1);
@@ -212,7 +237,13 @@ TEST_F(DBGridZkPartPaint, RandomKeysOnAGroupedGridLeaveTheIndicatorOnTheCurrentR
       Trail += std::string(K.Name) + (Copies ? " " : " (painting all) ");
       SCOPED_TRACE(std::to_string(CityCount) + " groups, seed " + std::to_string(Seed) + ": " + Trail);
       SetScrollWindowCopies(Copies);
+      const TGroupDataTreeNodeZk* Before = G->GroupNodeOfDataRow(G->Row() - G->TopDataOffset());
+      const bool OnRecord = Before && Before->NodeType() == dntDataSetRecordZk;
       SimulateKeyPress(K.Key, K.Shift);
+      // Ctrl+PgUp on a record goes to the top row in view.
+      if (OnRecord && K.Key == VK_PRIOR && K.Shift == TShiftState{ssCtrl}) {
+        ASSERT_EQ(G->Row(), G->TopRow());
+      }
       const QImage Shown = ShownOnScreen(G);
       G->GlyphRows.clear();
       const QImage Full = ShownAfterFullPaint(G);

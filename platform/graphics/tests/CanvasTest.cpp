@@ -350,7 +350,10 @@ TEST(CanvasClipShortcut, CallsInsideTheClipPaintWhatClippedCallsPaint) {
     for (int I = 0; I < Calls; ++I) {
       if (I % 40 == 0) {
         const TRect Clip = Rect(Any(-5, 40), Any(-5, 30), Any(30, W + 5), Any(25, H + 5));
-        C->SelectClipRegion({true, {Clip}});
+        // Every other clip is two rectangles apart: a call inside their bounds is not inside it.
+        const TRect Apart = Rect(Any(0, 10), Any(H - 20, H - 12), Any(12, 30), Any(H - 6, H));
+        if (I % 80 == 0) C->SelectClipRegion({true, {Clip}});
+        else C->SelectClipRegion({true, {Rect(Clip.Left + 35, 0, W, 25), Apart}});
       }
       const TRect R = Rect(Any(-10, W), Any(-10, H), Any(-10, W + 10), Any(-10, H + 10));
       C->Brush()->SetColor(TColor(Random() & 0xFFFFFF));
