@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/WinApi.h"
 #include "platform/db/DBConsts.h"
@@ -160,10 +159,7 @@ void TFieldDataLinkZk::ActiveChanged() {
   if (OnActiveChange) OnActiveChange(this);
 }
 
-// The dataset's notices reach the control through here: what its handlers free of it (or of
-// its form) waits until the notice is done with the control and with this link.
 void TFieldDataLinkZk::DataEvent(TDataEvent Event, std::intptr_t Info) {
-  const TInUse Use(FControl);
   TDataLink::DataEvent(Event, Info);
   if (Event != deDisabledStateChange) return;
   if (Info != 0) UpdateFields();

@@ -172,10 +172,9 @@ TCustomForm::~TCustomForm() {
   // The handler's exception goes to the application's handler; the form goes all the same.
   TApplication::FireUnthrowing(FOnDestroy, this);
   Destroying();
-  // Children go while the form is still a form (focus bookkeeping reads it): what it owns,
-  // then what it holds that others own or nobody does.
+  // Children go while the form is still a form (focus bookkeeping reads it); those others own
+  // or nobody does go with the window (~TWinControl).
   DestroyComponents();
-  DestroyChildren();
   if (Screen) TApplication::RunUnthrowing(this, [this] { Screen->RemoveForm(this); });
   if (Application && Application->MainForm() == this) Application->SetMainForm(nullptr);
 }

@@ -279,6 +279,14 @@ const TPath kPaths[] = {
                  E->SetBounds(20, 20, 90, 30);
                }};
      }},
+    {"paint box, SetBounds (OnCanResize)", false,
+     [](TWinControl* P, TComponent* O, THandler H) -> TMade {
+       auto* B = Placed<TPaintBox>(P, O);
+       return {B, [B, H] {
+                 B->SetOnCanResize([H](TObject*, int&, int&, bool&) { H(); });
+                 B->SetBounds(20, 20, 90, 30);
+               }};
+     }},
     {"list box, SetBounds (OnResize)", false,
      [](TWinControl* P, TComponent* O, THandler H) -> TMade {
        auto* L = ComboOf<TListBox>(P, O);
@@ -468,4 +476,22 @@ TEST(EventFrees, GeneratedHostileHandlers) {
     }
   }
   EXPECT_EQ(Screen->FormCount(), Forms);
+}
+
+// A focused control made by Create(nil) goes with its form while the form is still a form:
+// the screen and the window system are told it lost the focus, no pointer to it is left.
+TEST(EventFrees, AFocusedUnownedControlGoesWithItsFormAndLeavesNoFocusBehind) {
+  InitControls();
+  auto* Form = new TForm(nullptr);
+  Form->SetBounds(100, 100, 300, 200);
+  auto* Edit = new TEdit(nullptr);
+  Edit->SetParent(Form);
+  Form->Show();
+  Edit->SetFocus();
+  ASSERT_EQ(Screen->ActiveControl(), Edit);
+  const TObjectHandle EditH = HandleOf(Edit);
+  delete Form;
+  EXPECT_FALSE(Alive(EditH));
+  EXPECT_NE(Screen->ActiveControl(), static_cast<TWinControl*>(Edit));
+  EXPECT_NE(GetFocus(), static_cast<HWND>(Edit));
 }
