@@ -295,7 +295,16 @@ class XSession:
         wait_until(f"the pointer at the end of {what}", lambda: self.pointer() == tuple(end), 5)
         if arrived:
             # Released even when it does not come: the caller's check then tells where it went.
-            read_until(arrived, bool, 10)
+            # A program that handled its motion late can stop short of the last step; a user
+            # then moves the pointer a little and back, still holding the button.
+            for attempt in range(3):
+                if read_until(arrived, bool, 10 if attempt == 0 else 5):
+                    break
+                print(f"{what}: not followed to its end; the pointer moved a pixel and back", flush=True)
+                self.move(end[0] + 1, end[1] + 1)
+                time.sleep(0.05)
+                self.move(*end)
+                wait_until(f"the pointer at the end of {what}", lambda: self.pointer() == tuple(end), 5)
         xtest.fake_input(self.dpy, X.ButtonRelease, 1)
         self.dpy.sync()
         time.sleep(0.05)
