@@ -24,9 +24,19 @@ echo "Time room $VORENTA_TEST_TIME_ROOM (load $(cut -d' ' -f1-3 /proc/loadavg) o
 locale_for_tests() {
   cmake -S . -B build -DVORENTA_TEST_LOCALE="$1" -DVORENTA_TEST_TIME_ROOM="$VORENTA_TEST_TIME_ROOM" >/dev/null
 }
+# Each pass's output is kept in build/pass-<name>.log; the tests that failed, and what they
+# printed, are shown again at the very end, where a reader of only the last lines sees them.
+pass_logs=()
+run_pass() {
+  local name=$1
+  shift
+  local log=build/pass-$name.log
+  pass_logs+=("$log")
+  ctest --test-dir build --output-on-failure -j "$jobs" --timeout "$timeout" "$@" 2>&1 | tee "$log"
+}
 run_tests() {
   echo "Tests under LC_ALL=$1: ${*:2}"
-  ctest --test-dir build --output-on-failure -j "$jobs" --timeout "$timeout" "${@:2}"
+  run_pass "$1" "${@:2}"
 }
 # Two kinds of work run beside those two passes, which mostly wait (on processes starting, on X,
 # on timers) and use under two of the cores:
@@ -50,8 +60,7 @@ run_tests C.UTF-8 -LE '^acceptance$' || status=1
 # The tests that run scripts once more on the script engine's general path: every fast path
 # off, so that a fault there is not hidden behind a fast path that gets the case right.
 echo "Script tests with VORENTA_SCRIPT_FAST_PATHS=0"
-VORENTA_SCRIPT_FAST_PATHS=0 ctest --test-dir build --output-on-failure -j "$jobs" --timeout "$timeout" -L '^script$' ||
-  status=1
+VORENTA_SCRIPT_FAST_PATHS=0 run_pass script-general-path -L '^script$' || status=1
 passed=$(date +%s)
 clang_status=0
 wait $clang_pid || clang_status=$?
@@ -67,6 +76,8 @@ wait $acceptance_pid || acceptance_status=$?
 echo "Acceptance tests (ended $(($(date +%s) - built)) s after the build):"
 cat "$acceptance_log"
 [ $acceptance_status -eq 0 ] || status=1
+pass_logs+=("$acceptance_log")
 done_at=$(date +%s)
 echo "Build time: $((built - start)) s; the test passes: $((passed - built)) s; all tests and the clang check: $((done_at - built)) s"
+bash scripts/failed-tests.sh "${pass_logs[@]}"
 exit $status
