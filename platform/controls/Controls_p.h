@@ -30,11 +30,6 @@ public:
   // Before a modal window shows: it stands over Owner's window for the window manager
   // (transient for it, in the modal state); nullptr after it hid.
   virtual void SetModalOwner(TWindowSurface* Owner) = 0;
-  // Hands this top-level window to the window manager, the left button held down on a caption
-  // bar we draw: to move with the pointer, or to size from Edge (HTLEFT ... HTBOTTOMRIGHT).
-  // False when no window manager takes it.
-  virtual bool StartSystemMove() = 0;
-  virtual bool StartSystemResize(int Edge) = 0;
   // The window system holds this top-level window active (it gets the keyboard).
   virtual bool Active() const = 0;
   virtual void* Widget() = 0;
@@ -85,6 +80,12 @@ TPoint WindowPoint(HWND Wnd, TPoint ScreenPos);
 // (ScrollBars.cpp).
 void ScrollBarSystemTimer(TWinControl* Wnd, unsigned IDEvent);
 void ScrollBarCancelMode(TWinControl* Wnd);
+// A window moved or sized by its own frame (FrameDrag.cpp): while Wnd holds the capture for it,
+// the pointer's moves and the left button's release place it (true: taken). Cancel mode, or
+// the window's end, ends the drag where it got to.
+bool FrameDragMouseMove(HWND Wnd, TPoint ScreenPos);
+bool FrameDragMouseUp(HWND Wnd, TPoint ScreenPos);
+void FrameDragCancelMode(TWinControl* Wnd);
 // Takes the window's shown scroll bars off R, the window inside its frame (ScrollBars.cpp).
 void ExcludeScrollBars(const TWinControl* Wnd, TRect& R);
 // The drag manager's share of the input (DragDrop.cpp): while a drag goes on it takes the

@@ -336,6 +336,11 @@ void TSplitter::MouseMove(TShiftState Shift, int X, int Y) {
 void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TGraphicControl::MouseUp(Button, Shift, X, Y);
   if (!FControl) return;
+  // The release's point ends the drag, even when no move told it.
+  if (Button == mbLeft) {
+    const TPoint P = ClientToScreen({X, Y});
+    MoveTo(Vertical() ? P.X - FDownPos.X : P.Y - FDownPos.Y);
+  }
   FControl = nullptr;
   RaiseEvent(this, FOnMoved, this);
 }

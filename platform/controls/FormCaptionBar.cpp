@@ -1,7 +1,7 @@
 // FormCaptionBar.cpp - a tool window's caption bar, drawn by the form itself (CaptionBar.h): the
 // frame it takes from the window, its repaint on activation and on a new caption, and the left
-// button on it: the bar moves the window, a sizeable window's edges size it, the close button
-// closes it.
+// button on it: the close button closes it; the bar and a sizeable window's edges are dragged
+// by the window's default handling (FrameDrag.h).
 #include "platform/controls/Forms.h"
 
 #include "platform/controls/CaptionBar.h"
@@ -52,21 +52,13 @@ int TCustomForm::CaptionBarHitTest(TPoint ScreenPos) const {
 
 bool TCustomForm::CaptionBarButtonDown(int Hit) {
   if (!DrawsOwnCaption()) return false;
-  auto* S = TWindowInternals::Surface(this);
   switch (Hit) {
-    case HTCAPTION:
-      if (S) S->StartSystemMove();
-      return true;
     case HTCLOSE:
       FClosePressed = true;
       RepaintCaptionBar();
       return true;
-    case HTLEFT: case HTRIGHT: case HTTOP: case HTBOTTOM:
-    case HTTOPLEFT: case HTTOPRIGHT: case HTBOTTOMLEFT: case HTBOTTOMRIGHT:
-      if (S) S->StartSystemResize(Hit);
-      return true;
     case HTBORDER: return true;
-    default: return false;
+    default: return false;   // the bar and the sizing edges: the window's default drags them
   }
 }
 

@@ -198,8 +198,8 @@ protected:
   void RepaintCaptionBar();
   // WM_NCHITTEST on the bar and the border (HTCLIENT inside them).
   int CaptionBarHitTest(TPoint ScreenPos) const;
-  // A press of the left button on the frame: the bar moves the window, an edge of a sizeable
-  // one sizes it, the close button is held down. True when the press was the bar's.
+  // A press of the left button on the frame: the close button is held down, the border takes
+  // it. False for the bar and the sizing edges, which the window's default drags.
   bool CaptionBarButtonDown(int Hit);
   // The release: over the close button held down, the window closes (SC_CLOSE).
   void CaptionBarButtonUp(int Hit);

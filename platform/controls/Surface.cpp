@@ -147,20 +147,6 @@ QCursor CursorOf(TCursor C) {
   return QCursor(ShapeOf(C));
 }
 
-// The window's edges a sizing hit test code (HTLEFT ... HTBOTTOMRIGHT) names.
-Qt::Edges EdgesOf(int Hit) {
-  switch (Hit) {
-    case HTLEFT: return Qt::LeftEdge;
-    case HTRIGHT: return Qt::RightEdge;
-    case HTTOP: return Qt::TopEdge;
-    case HTBOTTOM: return Qt::BottomEdge;
-    case HTTOPLEFT: return Qt::TopEdge | Qt::LeftEdge;
-    case HTTOPRIGHT: return Qt::TopEdge | Qt::RightEdge;
-    case HTBOTTOMLEFT: return Qt::BottomEdge | Qt::LeftEdge;
-    default: return Qt::BottomEdge | Qt::RightEdge;
-  }
-}
-
 class TControlWidget : public QWidget {
 public:
   TControlWidget(TWinControl* Control, QWidget* Parent, bool TopLevel, const TCreateParams& Params)
@@ -531,14 +517,6 @@ public:
     if (!FWidget->hasFocus()) FWidget->setFocus(Qt::OtherFocusReason);
   }
   bool Active() const override { return FWidget->isActiveWindow(); }
-  bool StartSystemMove() override {
-    QWindow* W = FWidget->windowHandle();
-    return W && W->startSystemMove();
-  }
-  bool StartSystemResize(int Edge) override {
-    QWindow* W = FWidget->windowHandle();
-    return W && W->startSystemResize(EdgesOf(Edge));
-  }
   void SetTitle(const String& T) override {
     FWidget->setWindowTitle(QString::fromUtf16(T.data(), qsizetype(T.size())));
   }

@@ -9,6 +9,7 @@
 #include "platform/classes/TypeRegistry.h"
 #include "platform/controls/Controls_p.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/FrameDrag.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/SysLocale.h"
@@ -43,6 +44,7 @@ TWinControl::~TWinControl() {
   TApplication::RunUnthrowing(this, [this] { DestroyHandle(); });
   UnregisterWindow(this);
   ForgetMouseWindow(this);
+  FrameDragCancelMode(this);
 }
 
 void TWinControl::DestroyChildren() {
@@ -665,10 +667,14 @@ void TWinControl::DefaultHandler(TMessage& Message) {
       // The window's own scroll bars track the press (LParam the screen point).
       if (Message.WParam == HTVSCROLL || Message.WParam == HTHSCROLL)
         ScrollBarMouseDown(this, WindowPoint(this, {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)}));
+      // A top-level window's own caption bar moves it, its sizing edges size it.
+      else if (IsTopLevel() && framedrag::DragsFrame(int(Message.WParam)))
+        StartFrameDrag(this, int(Message.WParam), {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
       return;
     case WM_SYSTIMER: ScrollBarSystemTimer(this, unsigned(Message.WParam)); return;
     case WM_CANCELMODE:
       ScrollBarCancelMode(this);
+      FrameDragCancelMode(this);
       TControl::DefaultHandler(Message);
       return;
     case WM_MOUSEACTIVATE: Message.Result = MA_ACTIVATE; return;

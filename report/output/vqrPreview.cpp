@@ -250,8 +250,17 @@ void TvqrPreviewWorkspace::MouseDown(TMouseButton Button, TShiftState Shift, int
   if (CanFocus() && !IsThumbnail) SetFocus();
   if (FPageList.Count() > 0 && !Locked && Button == mbLeft) {
     FDown = true;
-    FLastPoint = {X, Y};
+    FDownPoint = {X, Y};
+    FDownScroll = {HorzPosition(), VertPosition()};
   }
+}
+
+// The pages follow the pointer from where they were grabbed, not from the last move handled:
+// where a drag ends does not hang on which of its moves were coalesced, nor on the edges they
+// met on the way.
+void TvqrPreviewWorkspace::DragPagesTo(int X, int Y) {
+  SetHorzPosition(FDownScroll.X - (X - FDownPoint.X));
+  SetVertPosition(FDownScroll.Y - (Y - FDownPoint.Y));
 }
 
 // The x of a client point in the laid-out area, where the rows of pages run from the left.
@@ -263,9 +272,7 @@ void TvqrPreviewWorkspace::MouseMove(TShiftState Shift, int X, int Y) {
   TvqrScrollWin::MouseMove(Shift, X, Y);
   if (FPageList.Count() == 0 || Locked || IsThumbnail || !PreviewPages) return;
   if (FDown) {
-    SetHorzPosition(HorzPosition() - (X - FLastPoint.X));
-    SetVertPosition(VertPosition() - (Y - FLastPoint.Y));
-    FLastPoint = {X, Y};
+    DragPagesTo(X, Y);
     return;
   }
   const int Index = FPageList.FindPage(FOffset.Y + Y, LayoutX(X));
@@ -280,6 +287,7 @@ void TvqrPreviewWorkspace::MouseUp(TMouseButton Button, TShiftState Shift, int X
   TvqrScrollWin::MouseUp(Button, Shift, X, Y);
   if (!IsThumbnail && Preview && Preview->OnClick()) Preview->OnClick()(Preview);
   if (FPageList.Count() == 0 || Locked || !Preview) return;
+  if (FDown && Button == mbLeft && !IsThumbnail && PreviewPages) DragPagesTo(X, Y);
   FDown = false;
   const int Index = FPageList.FindPage(FOffset.Y + Y, LayoutX(X));
   FDisableUpdate = true;

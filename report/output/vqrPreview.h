@@ -107,10 +107,12 @@ protected:
 private:
   int UsableWidth() const;
   int LayoutX(int X) const;
+  void DragPagesTo(int X, int Y);
   TvqrPageList FPageList;
   std::unique_ptr<TMetafile> FEMFImage;
   bool FDown = false;
-  TPoint FLastPoint;
+  // Where the pages were grabbed: the press's point and the scroll position then.
+  TPoint FDownPoint, FDownScroll;
   TPoint FOffset;
   Cardinal FTimeOffset = 0;
 };

@@ -61,7 +61,6 @@ TvqrProgress::TvqrProgress(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TvqrProgress::~TvqrProgress() {
-  if (FDragging && GetCapture() == this) ReleaseCapture();
   // Nothing leaves a destructor. The window has its input back before its repaint is asked
   // for, and only the repaint can fail (memory running out after a run that used it up); the
   // window is painted again the next time anything on it changes.
@@ -74,51 +73,17 @@ TvqrProgress::~TvqrProgress() {
   for (auto& [Body, Default] : FBodies) Body->SetWindowProc(std::move(Default));
 }
 
-void TvqrProgress::StartDrag(TPoint ScreenPos) {
-  FDragging = true;
-  FDragFrom = ScreenPos;
-  FDragOrigin = {Left(), Top()};
-  SetCapture(this);
-}
-
 void TvqrProgress::BodyMessage(TWinControl* Body, TMessage& Message, const TWndMethod& Default) {
   if (Default) Default(Message);
   else Body->WndProc(Message);
   if (Message.Msg == WM_NCHITTEST && Message.Result == HTCLIENT) Message.Result = HTCAPTION;
   if (Message.Msg == WM_NCLBUTTONDOWN && Message.WParam == HTCAPTION)
-    StartDrag({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+    Perform(WM_NCLBUTTONDOWN, HTCAPTION, Message.LParam);
 }
 
 void TvqrProgress::Dispatch(TMessage& Message) {
-  switch (Message.Msg) {
-    case WM_NCHITTEST:
-      TForm::Dispatch(Message);
-      if (Message.Result == HTCLIENT) Message.Result = HTCAPTION;
-      return;
-    case WM_NCLBUTTONDOWN:
-      if (Message.WParam == HTCAPTION) {
-        StartDrag({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
-        return;
-      }
-      break;
-    case WM_MOUSEMOVE:
-      if (FDragging) {
-        const TPoint At = ClientToScreen({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
-        SetBounds(FDragOrigin.X + At.X - FDragFrom.X, FDragOrigin.Y + At.Y - FDragFrom.Y, Width(), Height());
-        return;
-      }
-      break;
-    case WM_LBUTTONUP:
-    case WM_CANCELMODE:
-      if (FDragging) {
-        FDragging = false;
-        if (GetCapture() == this) ReleaseCapture();
-        return;
-      }
-      break;
-    default: break;
-  }
   TForm::Dispatch(Message);
+  if (Message.Msg == WM_NCHITTEST && Message.Result == HTCLIENT) Message.Result = HTCAPTION;
 }
 
 void TvqrProgress::Notification(TComponent* AComponent, TOperation Operation) {

@@ -45,7 +45,8 @@ public:
   TPanel* Panel1 = nullptr;
 
   // The box has no caption: its body answers the border-hit test as one, and a press there
-  // drags the box with the mouse until the button is released.
+  // drags the box with the mouse until the button is released (a window's default for its
+  // caption).
   void Dispatch(TMessage& Message) override;
 
 protected:
@@ -54,9 +55,6 @@ protected:
 private:
   void EnableActiveForm();
   void BodyMessage(TWinControl* Body, TMessage& Message, const TWndMethod& Default);
-  void StartDrag(TPoint ScreenPos);
-  bool FDragging = false;
-  TPoint FDragFrom, FDragOrigin;
   TCustomForm* FActiveForm = nullptr;
   // The body controls whose messages pass through this box, with their own window procedures.
   std::vector<std::pair<TWinControl*, TWndMethod>> FBodies;

@@ -43,7 +43,7 @@ protected:
     ASSERT_TRUE(xinput::WaitFor([&] { return xinput::IsFramed(Form) && xinput::FrameExtents(Form, Extents); }));
   }
   // A left-button drag the program sees as it goes: the press handled before the pointer
-  // moves (the program hands the move to the window manager then), the moves one by one.
+  // moves, the moves one by one.
   static void DragSeen(TPoint From, TPoint To) {
     const auto Pause = [](int Ms) { xinput::WaitFor([] { return false; }, Ms); };
     xinput::MoveTo(From);
@@ -115,8 +115,8 @@ TEST_F(ToolWindowUnderX, DrawsItsOwnCaptionBarOverAnUnchangedClientArea) {
   delete Form;
 }
 
-// Dragging the bar moves the window (the window manager moves it), the form knows where it
-// went, and the window takes clicks afterwards.
+// Dragging the bar moves the window, the form knows where it went, and the window takes clicks
+// afterwards.
 TEST_F(ToolWindowUnderX, MovesWhenItsBarIsDragged) {
   TForm* Form = NewToolWindow({});
   auto* Button = new TButton(Form);
@@ -141,6 +141,31 @@ TEST_F(ToolWindowUnderX, MovesWhenItsBarIsDragged) {
   EXPECT_TRUE(Edit->Focused());
   xinput::Click(Button->ClientToScreen({50, 13}));
   EXPECT_TRUE(xinput::WaitFor([&] { return Clicks == 1; }));
+  delete Form;
+}
+
+// A drag the program handles late, as on a busy machine: the press, every move and the
+// pointer's end are all sent before the program reads any of them. The window ends where the
+// pointer is, less where the press took it, while the button is still held, and stays there.
+TEST_F(ToolWindowUnderX, ADragHandledLateEndsWhereThePointerIs) {
+  TForm* Form = NewToolWindow({});
+  ShowManaged(Form);
+  ASSERT_TRUE(xinput::WaitFor([&] { return xinput::WindowScreenRect(Form) == Form->BoundsRect(); }));
+  const TRect Placed = Form->BoundsRect();
+  const TPoint From = At(Form, 60, 8);
+  const TPoint By{80, 60};
+  xinput::MoveTo(From);
+  xinput::NativeButton(1, true);
+  constexpr int Steps = 8;
+  for (int I = 1; I <= Steps; ++I) xinput::NativeMotion({From.X + By.X * I / Steps, From.Y + By.Y * I / Steps});
+  const TRect Expected = Bounds(Placed.Left + By.X, Placed.Top + By.Y, Placed.Width(), Placed.Height());
+  const auto There = [&] { return xinput::WindowScreenRect(Form) == Expected && Form->BoundsRect() == Expected; };
+  EXPECT_TRUE(xinput::WaitFor(There)) << "held: the X window at " << Where(xinput::WindowScreenRect(Form))
+                                      << ", the form at " << Where(Form->BoundsRect()) << ", not " << Where(Expected);
+  xinput::NativeButton(1, false);
+  EXPECT_TRUE(xinput::WaitFor([&] { return There() && !GetCapture(); }))
+      << "released: the X window at " << Where(xinput::WindowScreenRect(Form)) << ", the form at "
+      << Where(Form->BoundsRect());
   delete Form;
 }
 

@@ -90,4 +90,24 @@ TEST_F(PreviewScrollPaint, EveryWayOfScrollingShowsWhatAFullPaintShows) {
   }
 }
 
+// The pages dragged by the mouse stay held where the press took them: pulled past their top
+// and back, the drag ends scrolled by the pointer's offset from the press, as a drag straight
+// there does, and the release's point counts even when no move told it.
+TEST_F(PreviewScrollPaint, PagesDraggedEndAtThePointersOffsetFromThePress) {
+  W->SetHorzPosition(60);
+  W->SetVertPosition(200);
+  const TPoint Start = Place();
+  ASSERT_EQ(Start, (TPoint{60, 200}));
+  const TPoint Middle = W->ClientToScreen({W->ClientWidth() / 2, W->ClientHeight() / 2});
+  SimulateMouseDown(mbLeft, Middle);
+  SimulateMouseMove({Middle.X + 200, Middle.Y + 400});
+  EXPECT_EQ(Place(), (TPoint{0, 0})) << "pulled past the top left";
+  SimulateMouseMove({Middle.X - 30, Middle.Y - 50});
+  EXPECT_EQ(Place(), (TPoint{Start.X + 30, Start.Y + 50}));
+  SimulateMouseUp(mbLeft, {Middle.X - 10, Middle.Y - 20});
+  EXPECT_EQ(Place(), (TPoint{Start.X + 10, Start.Y + 20}));
+  SimulateMouseMove({Middle.X - 90, Middle.Y - 90});
+  EXPECT_EQ(Place(), (TPoint{Start.X + 10, Start.Y + 20})) << "released";
+}
+
 }  // namespace

@@ -97,7 +97,8 @@ TEST_F(ProgressTest, TheBoxFreedWhenTheWindowCannotBeRepaintedGivesItBackAndTheP
 }
 
 // The box has no caption bar: a press anywhere on its body (the panel, the bar) drags it with
-// the mouse; a click on Cancel still cancels.
+// the mouse, to where the release is even when no move told that point; a click on Cancel
+// still cancels.
 TEST_F(ProgressTest, TheBoxIsDraggedByItsBody) {
   TvqrProgress Box(nullptr);
   Box.Execute(10, u"Экспорт", true, true);
@@ -107,7 +108,6 @@ TEST_F(ProgressTest, TheBoxIsDraggedByItsBody) {
     const TPoint From = Body->ClientToScreen({3, 3});
     SimulateMouseDown(mbLeft, From);
     SimulateMouseMove({From.X + 40, From.Y + 25});
-    SimulateMouseMove({From.X + 30, From.Y + 20});
     SimulateMouseUp(mbLeft, {From.X + 30, From.Y + 20});
     EXPECT_EQ(Box.Left(), Origin.X + 30) << StringToUtf8(Body->ClassName());
     EXPECT_EQ(Box.Top(), Origin.Y + 20) << StringToUtf8(Body->ClassName());
