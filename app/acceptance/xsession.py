@@ -295,8 +295,9 @@ class XSession:
         wait_until(f"the pointer at the end of {what}", lambda: self.pointer() == tuple(end), 5)
         if arrived:
             # Released even when it does not come: the caller's check then tells where it went.
-            # A program that handled its motion late can stop short of the last step; a user
-            # then moves the pointer a little and back, still holding the button.
+            # The program places what it drags from the pointer's last point, however late it
+            # handles the motion; should it still stop short, a user moves the pointer a little
+            # and back, still holding the button, and the log says so.
             for attempt in range(3):
                 if read_until(arrived, bool, 10 if attempt == 0 else 5):
                     break

@@ -540,8 +540,8 @@ void SimulateMouseUp(TMouseButton Button, TPoint ScreenPos, TShiftState Shift) {
     SwallowedButtons() &= ~(1u << Button);
     return;
   }
-  if (HWND C = GetCapture(); C && Button == mbLeft &&
-                             (FrameDragMouseUp(C, ScreenPos) || ScrollBarMouseUp(C, WindowPoint(C, ScreenPos))))
+  if (HWND C = GetCapture();
+      C && Button == mbLeft && (FrameDragMouseUp(C, ScreenPos) || ScrollBarMouseUp(C, WindowPoint(C, ScreenPos))))
     return;
   HWND Wnd = MouseTarget(ScreenPos);
   if (!Wnd) return;
@@ -564,7 +564,8 @@ void SimulateMouseMove(TPoint ScreenPos, TShiftState Shift) {
     TrackEnterLeave(nullptr);
     return;
   }
-  if (HWND C = GetCapture(); C && (FrameDragMouseMove(C, ScreenPos) || ScrollBarMouseMove(C, WindowPoint(C, ScreenPos))))
+  if (HWND C = GetCapture();
+      C && (FrameDragMouseMove(C, ScreenPos) || ScrollBarMouseMove(C, WindowPoint(C, ScreenPos))))
     return;
   if (!GetCapture()) TrackEnterLeave(Wnd);
   const int Hit = HitTest(Wnd, ScreenPos);

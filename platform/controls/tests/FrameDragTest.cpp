@@ -83,6 +83,13 @@ public:
     std::ostringstream Log;
     Log << "press at " << D.Press.X << "," << D.Press.Y << " on " << D.Hit << " of " << D.Start.Left << ","
         << D.Start.Top << " " << D.Start.Width() << "x" << D.Start.Height();
+    // The mouse events of the window and of the one under it: a drag of a frame is none of
+    // theirs, its release included.
+    int Heard = 0;
+    for (TForm* F : {FForm, FOther}) {
+      F->SetOnMouseMove([&](TObject*, TShiftState, int, int) { ++Heard; });
+      F->SetOnMouseUp([&](TObject*, TMouseButton, TShiftState, int, int) { ++Heard; });
+    }
     SimulateMouseDown(mbLeft, D.Press);
     if (GetCapture() != FForm) return Log.str() + ": the press took no hold";
     // How the moves reach the program: each one, some of them, or hardly any.
@@ -98,6 +105,7 @@ public:
         Cancelled = FForm->BoundsRect();
         SetCapture(FOther);
         ReleaseCapture();
+        if (Heard) return Log.str() + ": the window heard the drag's moves";
         Log << "; cancelled";
       }
       At = Step(At);
@@ -123,13 +131,22 @@ public:
     std::string Wrong = Cancelled ? (Ended == *Cancelled ? "" : " went on after the cancel")
                                   : CheckPlace(D, Ended, At);
     if (GetCapture()) Wrong += " the capture kept after the release";
-    // Released: the pointer's moves leave it where it is.
+    if (!Cancelled && Heard) Wrong += " the window heard the drag's moves or release";
+    for (TForm* F : {FForm, FOther}) {
+      F->SetOnMouseMove(nullptr);
+      F->SetOnMouseUp(nullptr);
+    }
+    // Released: the pointer's moves leave it where it is, also while it holds the mouse for
+    // something else.
     SimulateMouseMove(Step(At));
+    SetCapture(FForm);
+    SimulateMouseMove(Step(At));
+    ReleaseCapture();
     if (FForm->BoundsRect() != Ended) Wrong += " moved after the release";
     return Wrong.empty() ? std::string() : Log.str() + ":" + Wrong;
   }
 
-  TWinControl* FOther = nullptr;
+  TForm* FOther = nullptr;   // a window under it all
 
 private:
   int Pick(int N) { return int(FRandom() % unsigned(N)); }
@@ -164,19 +181,21 @@ private:
   std::mt19937& FRandom;
 };
 
-// Drags drawn at random over a fixed and a sizeable tool window: the caption bar and each
-// sizing edge and corner, moves kept, coalesced or left to the release, stale places told
-// between them, and drags cancelled. VORENTA_FRAME_DRAG_SEED repeats a run;
-// VORENTA_FRAME_DRAG_CASES sets its size.
+// Drags drawn at random over a fixed and a sizeable tool window above another window: the
+// caption bar and each sizing edge and corner, moves kept, coalesced or left to the release,
+// stale places told between them, and drags cancelled. Neither window hears the drag's moves
+// or release. VORENTA_FRAME_DRAG_SEED repeats a run; VORENTA_FRAME_DRAG_CASES sets its size.
 TEST(FrameDrag, GeneratedDragsEndWhereThePointerIs) {
   InitControls();
   const char* SeedText = std::getenv("VORENTA_FRAME_DRAG_SEED");
   const char* CasesText = std::getenv("VORENTA_FRAME_DRAG_CASES");
   const unsigned Seed = SeedText ? unsigned(std::strtoul(SeedText, nullptr, 10)) : std::random_device{}();
-  const int Cases = CasesText ? std::atoi(CasesText) : 4000;
+  const int Cases = CasesText ? std::atoi(CasesText) : 20000;
   std::printf("VORENTA_FRAME_DRAG_SEED=%u, %d cases\n", Seed, Cases);
   std::mt19937 Random(Seed);
   TForm Other(nullptr);
+  Other.SetBounds(-2000, -2000, 6000, 6000);
+  Other.Show();
   int Failed = 0;
   for (TFormBorderStyle Style : {bsToolWindow, bsSizeToolWin}) {
     TForm Form(nullptr);
@@ -192,6 +211,34 @@ TEST(FrameDrag, GeneratedDragsEndWhereThePointerIs) {
         ++Failed;
       }
   }
+}
+
+// A window freed while it is dragged leaves no drag behind: a window made later in its memory,
+// holding the mouse for its own ends, is not moved by the pointer.
+TEST(FrameDrag, AWindowFreedWhileDraggedLeavesNoDragBehind) {
+  InitControls();
+  const auto NewToolWindow = [] {
+    auto* Form = new TForm(nullptr);
+    Form->SetBorderStyle(bsToolWindow);
+    Form->SetCaption(u"Поиск");
+    Form->SetBounds(100, 100, 262, 113);
+    Form->Show();
+    return Form;
+  };
+  TForm* Form = NewToolWindow();
+  const TPoint Press{Form->Left() + 40, Form->Top() + 8};
+  ASSERT_EQ(Form->Perform(WM_NCHITTEST, 0, MAKELPARAM(Press.X, Press.Y)), HTCAPTION);
+  SimulateMouseDown(mbLeft, Press);
+  ASSERT_EQ(GetCapture(), Form);
+  const void* Freed = Form;
+  delete Form;
+  TForm* Next = NewToolWindow();
+  SetCapture(Next);
+  SimulateMouseMove({Press.X + 50, Press.Y + 30});
+  SimulateMouseUp(mbLeft, {Press.X + 50, Press.Y + 30});
+  EXPECT_EQ(Next->BoundsRect(), Bounds(100, 100, 262, 113))
+      << (static_cast<const void*>(Next) == Freed ? "made in the freed window's memory" : "");
+  delete Next;
 }
 
 }  // namespace
