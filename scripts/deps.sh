@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth openbox libxtst-dev  # X-server tests: a window manager and real input
   xdotool python3-xlib  # the acceptance test: keys and text typed, the X server read
+  gdb  # the acceptance test: the thread stacks of a program that stopped answering
   libicu-dev zlib1g-dev libjpeg-dev libpng-dev libsqlite3-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   fonts-dejavu-extra fonts-droid-fallback fonts-urw-base35  # fallback faces: math, CJK; CFF faces

@@ -1,6 +1,7 @@
 # program.py - the program under test: started on its own working folder with the control map
 # asked for, and the map read back (where the named controls are on the screen).
 import os
+import shutil
 import subprocess
 import time
 
@@ -118,7 +119,37 @@ class Program:
             raise StepFailure("the program is not running")
         first = self.read_map()
         start = first.tick if first else 0
-        return wait_until("the program's control map", lambda: self._newer(start + 1), timeout)
+        return self._waiting(lambda: wait_until("the program's control map",
+                                                lambda: self._newer(start + 1), timeout))
+
+    def _waiting(self, wait):
+        """Runs wait; when it fails while the program runs, the program's thread stacks are
+        kept in stacks.txt of its folder and printed: where its loop stood instead."""
+        try:
+            return wait()
+        except StepFailure:
+            if self.running():
+                self.dump_stacks()
+            raise
+
+    def dump_stacks(self):
+        gdb = shutil.which("gdb")
+        if not gdb:
+            print("      (no thread stacks: gdb is not installed)", flush=True)
+            return
+        try:
+            run = subprocess.run([gdb, "-p", str(self.proc.pid), "-batch", "-nx",
+                                  "-ex", "thread apply all bt 40"], capture_output=True,
+                                 text=True, errors="replace", timeout=bound(30))
+            text = run.stdout + run.stderr
+        except subprocess.TimeoutExpired:
+            text = "gdb did not answer"
+        path = os.path.join(self.workdir, "stacks.txt")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        frames = [line for line in text.splitlines() if line.startswith(("Thread ", "#"))]
+        print(f"The program's thread stacks (all in {path}):\n" + "\n".join(frames[:200]),
+              flush=True)
 
     def _newer(self, tick):
         m = self.read_map()
@@ -129,8 +160,9 @@ class Program:
         it writes once its dialogs have closed, behind a progress box that keeps its loop
         running): its loop has waited for input since, with no handler running."""
         idle = self.fresh_map(timeout).idle
-        return wait_until(f"the program done with {what}",
-                          lambda: (m := self.read_map()) and m.idle > idle and m, timeout)
+        return self._waiting(lambda: wait_until(
+            f"the program done with {what}",
+            lambda: (m := self.read_map()) and m.idle > idle and m, timeout))
 
     def wait_map(self, what, predicate, timeout=20.0):
         """Waits until predicate holds on a fresh map and returns that map."""
@@ -140,7 +172,7 @@ class Program:
             m = self.read_map()
             return m if m and predicate(m) else None
         self.fresh_map(timeout)
-        return wait_until(what, check, timeout)
+        return self._waiting(lambda: wait_until(what, check, timeout))
 
 
 def settle(session, rect=None, quiet=0.15, timeout=5.0):
