@@ -121,7 +121,8 @@ void ShowCursorOver(const TMessage& SetCursorMessage, TCursor Cursor);
 bool BitmapCursorOf(TCursor Cursor, QImage& Image, TPoint& HotSpot);
 // The platform's cursor for the whole application (crDefault: none), e.g. the hourglass.
 void SetPlatformOverrideCursor(TCursor Cursor);
-// Wakes the platform's loop so that queued messages and due timers get delivered.
+// Wakes the platform's loop so that queued messages and due timers get delivered; each of its
+// loops, nested ones too, makes sure before it waits that it will wake (LoopWake.cpp).
 void WakeMessageLoop();
 // The character a platform key event makes (WM_CHAR or WM_SYSCHAR, 0 for none): Typed is the
 // platform's text for it (Surface.cpp).

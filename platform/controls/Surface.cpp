@@ -605,26 +605,3 @@ void SetPlatformOverrideCursor(TCursor Cursor) {
   while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
   if (Cursor != crDefault) QGuiApplication::setOverrideCursor(CursorOf(Cursor));
 }
-
-void WakeMessageLoop() {
-  if (!QCoreApplication::instance()) return;
-  static bool Pending = false;
-  static QTimer* TimerDriver = nullptr;
-  if (!TimerDriver) {
-    TimerDriver = new QTimer(QCoreApplication::instance());
-    TimerDriver->setSingleShot(true);
-    QObject::connect(TimerDriver, &QTimer::timeout, Guarded([] { WakeMessageLoop(); }));
-  }
-  if (!Pending) {
-    Pending = true;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        Guarded([] {
-          Pending = false;
-          DeliverQueuedMessages();
-          const long long Next = NextTimerDue();
-          if (Next >= 0) TimerDriver->start(int(std::max(0LL, Next - (long long)GetTickCount())));
-        }),
-        Qt::QueuedConnection);
-  }
-}
