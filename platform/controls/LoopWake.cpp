@@ -28,7 +28,7 @@ void BeforeTheLoopWaits();
 QTimer* TimerDriver() {
   static QPointer<QTimer> Driver;
   if (Driver) return Driver;
-  DeliveryQueued = false;   // a call queued on an application that has gone will not run
+  DeliveryQueued = false;   // a call queued to the driver of an application gone will not run
   Driver = new QTimer(QCoreApplication::instance());
   Driver->setSingleShot(true);
   QObject::connect(Driver, &QTimer::timeout, Guarded([] { WakeMessageLoop(); }));
@@ -43,11 +43,13 @@ void ArmTimerDriver() {
   if (Next >= 0) TimerDriver()->start(int(std::max(0LL, Next - (long long)GetTickCount())));
 }
 
+// The call is posted to the driver: it goes with the application as the driver does.
 void QueueDelivery() {
+  QTimer* Driver = TimerDriver();   // first: it clears the flag of an application gone
   if (DeliveryQueued) return;
   DeliveryQueued = true;
   QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
+      Driver,
       Guarded([] {
         DeliveryQueued = false;
         DeliverQueuedMessages();
@@ -69,7 +71,5 @@ void BeforeTheLoopWaits() {
 }  // namespace
 
 void WakeMessageLoop() {
-  if (!QCoreApplication::instance()) return;
-  TimerDriver();
-  QueueDelivery();
+  if (QCoreApplication::instance()) QueueDelivery();
 }

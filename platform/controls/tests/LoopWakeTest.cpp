@@ -78,10 +78,12 @@ public:
   TTickWindow() : TWinControl(nullptr) { HandleNeeded(); }
   std::map<unsigned, int> Ticks;
   std::function<void()> OpenOnMessage, OpenOnTick;
+  std::function<void()> OnTick;   // after every tick
   void Dispatch(TMessage& M) override {
     if (M.Msg == WM_TIMER) {
       ++Ticks[unsigned(M.WParam)];
       RunOnce(OpenOnTick);
+      if (OnTick) OnTick();
       return;
     }
     if (M.Msg == WM_OPEN_LOOP) {
@@ -111,6 +113,23 @@ public:
   }
 };
 
+// Lets the timer driver run out: no timer, and the loop turned past the longest interval it
+// was last armed for (the cases' timers run at most 49 ms).
+void DrainWithoutTimers() {
+  QEventLoop Wait;
+  QTimer::singleShot(55, &Wait, &QEventLoop::quit);
+  Wait.exec();
+}
+
+// A dialog answerer for the test's span: a handler's exception would show a box, counted
+// there instead.
+struct TAnswerer {
+  TAnswerer() : Answers(new TTestDialogAnswerer), Previous(SetDialogService(std::unique_ptr<IDialogService>(Answers))) {}
+  ~TAnswerer() { SetDialogService(std::move(Previous)); }
+  TTestDialogAnswerer* Answers;
+  std::unique_ptr<IDialogService> Previous;
+};
+
 class TCaseRun {
 public:
   TCaseRun(const TCase& C, std::mt19937& Random) : FCase(C), FRandom(Random) {}
@@ -137,14 +156,6 @@ public:
   }
 
 private:
-  // Makes the timer driver run out: no timer, and the loop turned past the longest interval
-  // the last case armed it for.
-  static void DrainWithoutTimers() {
-    QEventLoop Wait;
-    QTimer::singleShot(55, &Wait, &QEventLoop::quit);
-    Wait.exec();
-  }
-
   void StartTimers() {
     for (unsigned Interval : FCase.Intervals) StartTimer(Interval);
   }
@@ -328,9 +339,7 @@ TCase DrawCase(std::mt19937& Random) {
 TEST(LoopWake, TimersTickWhileANestedLoopWaits) {
   InitControls();
   Application->Initialize();
-  // A handler's exception would show a box: counted instead, each one a fault.
-  auto* Answers = new TTestDialogAnswerer;
-  auto Previous = SetDialogService(std::unique_ptr<IDialogService>(Answers));
+  loop_wake::TAnswerer Boxes;
   UseTestClock(true);
   const char* SeedText = std::getenv("VORENTA_LOOP_WAKE_SEED");
   const char* CasesText = std::getenv("VORENTA_LOOP_WAKE_CASES");
@@ -348,6 +357,70 @@ TEST(LoopWake, TimersTickWhileANestedLoopWaits) {
     }
   }
   UseTestClock(false);
-  EXPECT_TRUE(Answers->Messages.empty()) << StringToUtf8(Answers->Messages[0].Text);
-  SetDialogService(std::move(Previous));
+  EXPECT_TRUE(Boxes.Answers->Messages.empty()) << StringToUtf8(Boxes.Answers->Messages[0].Text);
+}
+
+// A loop opened inside the delivery of what was queued, when no timer ran before: nothing but
+// the timer started in the same turn may wake it (the clock is the real one), and its third
+// tick closes the loop.
+TEST(LoopWake, ALoopOpenedInTheDeliveryWakesForTheTimerStartedBeforeIt) {
+  using namespace loop_wake;
+  InitControls();
+  Application->Initialize();
+  TAnswerer Boxes;
+  for (TOpener Opener : {TOpener::Message, TOpener::PostedCall, TOpener::IdleCall}) {
+    DrainWithoutTimers();
+    TTickWindow Window;
+    bool Closed = false, TimedOut = false;
+    auto Open = [&] {
+      QEventLoop Loop;
+      Window.OnTick = [&] {
+        if (Window.Ticks[1] == 3) Loop.quit();
+      };
+      QTimer::singleShot(LoopWakeBound(2000), &Loop, [&] {
+        TimedOut = true;
+        Loop.quit();
+      });
+      Loop.exec();
+      Window.OnTick = nullptr;
+      Closed = true;
+    };
+    SetTimer(&Window, 1, 10);
+    if (Opener == TOpener::Message) {
+      Window.OpenOnMessage = Open;
+      PostMessage(&Window, WM_OPEN_LOOP, 0, 0);
+    } else if (Opener == TOpener::PostedCall) {
+      PostCall(Open);
+    } else {
+      Application->CallWhenIdle([&] { PostCall(Open); });
+    }
+    // No platform timer runs meanwhile but the one that ends the wait.
+    QTimer Bound;
+    Bound.setSingleShot(true);
+    Bound.start(LoopWakeBound(4000));
+    while (!Closed && Bound.isActive())
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    EXPECT_TRUE(Closed && !TimedOut) << "the loop opened from " << OpenerName(Opener) << " saw "
+                                     << Window.Ticks[1] << " ticks";
+    KillTimer(&Window, 1);
+  }
+  EXPECT_TRUE(Boxes.Answers->Messages.empty());
+}
+
+// A loop that turns without ever waiting (a pump with a time limit) still gets what is posted
+// and every tick.
+TEST(LoopWake, ALoopThatNeverWaitsGetsThePostedMessagesAndTheTicks) {
+  using namespace loop_wake;
+  InitControls();
+  Application->Initialize();
+  TTickWindow Window;
+  bool Delivered = false;
+  Window.OpenOnMessage = [&] { Delivered = true; };
+  SetTimer(&Window, 1, 10);
+  PostMessage(&Window, WM_OPEN_LOOP, 0, 0);
+  for (QDeadlineTimer Bound(LoopWakeBound(2000)); !(Delivered && Window.Ticks[1] >= 3) && !Bound.hasExpired();)
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  EXPECT_TRUE(Delivered);
+  EXPECT_GE(Window.Ticks[1], 3);
+  KillTimer(&Window, 1);
 }
