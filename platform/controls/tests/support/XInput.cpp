@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QImage>
@@ -51,14 +52,58 @@ bool WaitFor(const std::function<bool()>& Done, int TimeoutMs) {
   return true;
 }
 
+namespace {
+
+// Counts the paints, update requests and exposures the application handles.
+class TPaintCounter final : public QObject {
+public:
+  unsigned long Count = 0;
+  bool eventFilter(QObject*, QEvent* Event) override {
+    switch (Event->type()) {
+      case QEvent::Paint: case QEvent::UpdateRequest: case QEvent::UpdateLater: case QEvent::Expose:
+        ++Count;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+// A paint still to come: a window whose update the toolkit put off to a timer of its own (the
+// window's update request waits for the next frame), or a window shown on the screen that the
+// server has not yet exposed (its first paint waits for that, and the toolkit's reader of the
+// connection may hand the exposure over after the round trip that followed the map).
+bool AnyUpdatePending() {
+  QAbstractEventDispatcher* Dispatcher = QAbstractEventDispatcher::instance();
+  const QRect Screen = QGuiApplication::primaryScreen()->geometry();
+  for (QWindow* W : QGuiApplication::topLevelWindows()) {
+    if (Dispatcher && !Dispatcher->registeredTimers(W).isEmpty()) return true;
+    if (W->isVisible() && !W->isExposed() && W->geometry().intersects(Screen)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void WaitPainted() {
   // Each round paints what is pending and waits for the server to have done it; the server's
-  // answers to that (exposures of a window just mapped) are painted by the next round.
-  for (int Round = 0; Round < 3; ++Round) {
+  // answers to that (exposures of a window just mapped) are painted by the next round. Done
+  // after a round that painted nothing with no update put off, at least three rounds; a
+  // loaded machine may need many more, up to the bound.
+  TPaintCounter Counter;
+  qApp->installEventFilter(&Counter);
+  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Bound(5000));
+  for (int Round = 0;; ++Round) {
+    const unsigned long Before = Counter.Count;
     Application->ProcessMessages();
     QGuiApplication::sync();
+    Application->ProcessMessages();
+    const bool Quiet = Counter.Count == Before && !AnyUpdatePending();
+    if ((Round >= 2 && Quiet) || std::chrono::steady_clock::now() > End) break;
+    if (AnyUpdatePending()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  Application->ProcessMessages();
+  qApp->removeEventFilter(&Counter);
 }
 
 namespace {
