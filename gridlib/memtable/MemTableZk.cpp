@@ -387,6 +387,9 @@ void TCustomMemTableZk::InternalOpen() {
   InternalFirst();
   UpdateDetailMode(false);
   ParseFilter();
+  // The filter event reads each record through the spare buffer, which the window has only
+  // once the cursor is open: a table opened filtered by its event gets it now.
+  if (BufferCount() == 0) SetBufListSize(1);
   InternalRefresh();
   FRecordsView->UpdateFields();
   FRecordsView->Aggregates()->Reset(true);

@@ -8,6 +8,7 @@
 #include "gridlib/memtable/MTIndexZk.h"
 #include "gridlib/memtable/MemTableDataZkView.h"
 #include "gridlib/memtable/MemTableZk_p.h"
+#include "platform/classes/InUse.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
@@ -219,6 +220,7 @@ int TCustomMemTableZk::FindRec(const String& KeyFields, const Variant& KeyValues
 
 // Fires no scroll events.
 bool TCustomMemTableZk::Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
+  const TInUse Use(this);
   CheckBrowseMode();
   if (Bof() && Eof()) return false;
   bool Found = false;
@@ -241,6 +243,7 @@ bool TCustomMemTableZk::Locate(const String& KeyFields, const Variant& KeyValues
 // Answers Empty (not Null) when nothing matches; the framework's lookup fields read it as Null.
 Variant TCustomMemTableZk::Lookup(const String& KeyFields, const Variant& KeyValues,
                                   const String& ResultFields) {
+  const TInUse Use(this);
   Variant Result;
   if (!Active()) return Result;
   const int Before = ViewCount();

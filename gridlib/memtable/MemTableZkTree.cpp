@@ -5,6 +5,7 @@
 
 #include "gridlib/memtable/MemTableDataZkView.h"
 #include "gridlib/memtable/MemTableZk_p.h"
+#include "platform/classes/InUse.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 
@@ -118,6 +119,7 @@ void TMemTableTreeListZk::FullCollapse() { SetAllExpanded(false); }
 void TMemTableTreeListZk::FullExpand() { SetAllExpanded(true); }
 
 bool TMemTableTreeListZk::Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
+  const TInUse Use(FMemTable);
   FMemTable->CheckBrowseMode();
   if (FMemTable->IsEmpty()) return false;
   TMemoryTreeListZk* Tree = TreeOf(FMemTable);

@@ -63,6 +63,7 @@ bool IsLoadingAhead(const TDataSet* DataSet) {
 // detail opened ahead of its master's turn would read unrestricted and then be cut down under
 // whoever reads it.
 void TDataSet::SetActive(bool Value) {
+  const TInUse Use(this);
   if (ComponentState().Contains(csReading)) {
     FStreamedActive = Value;
     return;
@@ -424,6 +425,7 @@ void TDataSet::DisableControls() {
 }
 
 void TDataSet::EnableControls() {
+  const TInUse Use(this);
   if (FDisableCount == 0) return;
   if (--FDisableCount != 0) return;
   NotifySources(deDisabledStateChange, 1);
@@ -497,6 +499,33 @@ void TDataSet::SetFiltered(bool Value) { FFiltered = Value; }
 void TDataSet::SetFilterText(const String& Value) { FFilterText = Value; }
 void TDataSet::SetFilterOptions(TFilterOptions Value) { FFilterOptions = Value; }
 void TDataSet::SetOnFilterRecord(TFilterRecordEvent Value) { FOnFilterRecord = std::move(Value); }
+
+// The setters a program calls: a descendant's hook may post the edit and move to the first row,
+// raising events whose handlers may free the dataset.
+void TDataSet::SetRecNo(int Value) {
+  const TInUse Use(this);
+  SetRecNoValue(Value);
+}
+
+void TDataSet::SetFilter(const String& Value) {
+  const TInUse Use(this);
+  SetFilterText(Value);
+}
+
+void TDataSet::SetFilteredValue(bool Value) {
+  const TInUse Use(this);
+  SetFiltered(Value);
+}
+
+void TDataSet::SetFilterOptionsValue(TFilterOptions Value) {
+  const TInUse Use(this);
+  SetFilterOptions(Value);
+}
+
+void TDataSet::SetOnFilterRecordValue(TFilterRecordEvent Value) {
+  const TInUse Use(this);
+  SetOnFilterRecord(std::move(Value));
+}
 
 // ===== event hooks =============================================================================
 

@@ -37,6 +37,9 @@ using TDataSetErrorEvent =
     std::function<void(TDataSet* DataSet, EDatabaseError& E, TDataAction& Action)>;
 using TFilterRecordEvent = std::function<void(TDataSet* DataSet, bool& Accept)>;
 
+// The methods a program calls that raise events and go on after them (opening, moving,
+// editing, posting, a field's write) hold the dataset in use for their whole run: a handler
+// that frees the dataset or its form has that free wait until the method is done.
 class TDataSet : public TComponent {
   VORENTA_CLASS(TDataSet, TComponent)
 public:
@@ -68,7 +71,7 @@ public:
   // Moves by Distance records; returns the distance actually moved.
   int MoveBy(int Distance);
   int RecNo() const { return GetRecNo(); }
-  void SetRecNo(int Value) { SetRecNoValue(Value); }
+  void SetRecNo(int Value);
   int RecordCount() const { return GetRecordCount(); }
   virtual bool IsSequenced() const { return true; }
   void Refresh();
@@ -150,13 +153,13 @@ public:
 
   // --- filtering (applied by the descendant)
   const String& Filter() const { return FFilterText; }
-  void SetFilter(const String& Value) { SetFilterText(Value); }
+  void SetFilter(const String& Value);
   bool Filtered() const { return FFiltered; }
-  void SetFilteredValue(bool Value) { SetFiltered(Value); }
+  void SetFilteredValue(bool Value);
   TFilterOptions FilterOptions() const { return FFilterOptions; }
-  void SetFilterOptionsValue(TFilterOptions Value) { SetFilterOptions(Value); }
+  void SetFilterOptionsValue(TFilterOptions Value);
   const TFilterRecordEvent& OnFilterRecord() const { return FOnFilterRecord; }
-  void SetOnFilterRecordValue(TFilterRecordEvent Value) { SetOnFilterRecord(std::move(Value)); }
+  void SetOnFilterRecordValue(TFilterRecordEvent Value);
 
   // --- provider support (what a data driver asks of the dataset it reads and resolves to)
   // The dataset's parameters, or nullptr when it has none.

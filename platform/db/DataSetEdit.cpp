@@ -1,6 +1,7 @@
 // DataSetEdit.cpp - TDataSet's editing sequences: Insert, Append, Edit, Post, Cancel, Delete,
 // CheckBrowseMode, UpdateRecord and the error-event protocol (daFail, daAbort, daRetry).
 #include "platform/db/DataSet.h"
+#include "platform/classes/InUse.h"
 
 #include "platform/db/DataSource.h"
 
@@ -71,6 +72,7 @@ void TDataSet::EndInsertAppend() {
 }
 
 void TDataSet::Insert() {
+  const TInUse Use(this);
   BeginInsertAppend();
   TBookmark OldCurrent = GetBookmark();
   MoveBuffer(FRecordCount, FActiveRecord);
@@ -87,6 +89,7 @@ void TDataSet::Insert() {
 }
 
 void TDataSet::Append() {
+  const TInUse Use(this);
   BeginInsertAppend();
   ClearBuffers();
   TRecordBuffer Buffer = FBuffers[0];
@@ -100,6 +103,7 @@ void TDataSet::Append() {
 }
 
 void TDataSet::Edit() {
+  const TInUse Use(this);
   if (IsEditing(FState)) return;
   if (FRecordCount == 0) {
     Insert();
@@ -116,6 +120,7 @@ void TDataSet::Edit() {
 }
 
 void TDataSet::Post() {
+  const TInUse Use(this);
   UpdateRecord();
   if (!IsEditing(FState)) return;
   DataEvent(deCheckBrowseMode, 0);
@@ -128,6 +133,7 @@ void TDataSet::Post() {
 }
 
 void TDataSet::Cancel() {
+  const TInUse Use(this);
   if (!IsEditing(FState)) return;
   DataEvent(deCheckBrowseMode, 0);
   DoBeforeCancel();
@@ -143,6 +149,7 @@ void TDataSet::Cancel() {
 }
 
 void TDataSet::Delete() {
+  const TInUse Use(this);
   CheckActive();
   if (FState == dsInsert || FState == dsSetKey) {
     Cancel();
@@ -161,6 +168,7 @@ void TDataSet::Delete() {
 }
 
 void TDataSet::CheckBrowseMode() {
+  const TInUse Use(this);
   CheckActive();
   DataEvent(deCheckBrowseMode, 0);
   switch (FState) {
@@ -187,6 +195,7 @@ void TDataSet::UpdateRecord() {
 }
 
 void TDataSet::ClearFields() {
+  const TInUse Use(this);
   if (!IsEditing(FState)) DatabaseError(DBText::NotEditing, this);
   DataEvent(deCheckBrowseMode, 0);
   InternalInitRecord(ActiveBuffer());
@@ -195,6 +204,7 @@ void TDataSet::ClearFields() {
 }
 
 void TDataSet::InsertRecordValues(const std::vector<Variant>& Values, bool Append) {
+  const TInUse Use(this);
   BeginInsertAppend();
   if (!Append) UpdateCursorPos();
   DisableControls();

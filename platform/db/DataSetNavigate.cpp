@@ -2,8 +2,10 @@
 // and GotoBookmark, each checking browse mode first (a modified record is posted before the
 // cursor moves, an unmodified edit cancelled).
 #include "platform/db/DataSet.h"
+#include "platform/classes/InUse.h"
 
 void TDataSet::First() {
+  const TInUse Use(this);
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
@@ -22,6 +24,7 @@ void TDataSet::First() {
 }
 
 void TDataSet::Last() {
+  const TInUse Use(this);
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
@@ -40,6 +43,7 @@ void TDataSet::Last() {
 }
 
 int TDataSet::MoveBy(int Distance) {
+  const TInUse Use(this);
   CheckBrowseMode();
   int Result = 0;
   if (Distance == 0) return 0;
@@ -99,6 +103,7 @@ int TDataSet::MoveBy(int Distance) {
 void TDataSet::SetRecNoValue(int Value) { (void)Value; }
 
 void TDataSet::Refresh() {
+  const TInUse Use(this);
   DoBeforeRefresh();
   CheckBrowseMode();
   UpdateCursorPos();
@@ -113,6 +118,7 @@ void TDataSet::Refresh() {
 }
 
 void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
+  const TInUse Use(this);
   if (Bookmark.empty()) return;
   CheckBrowseMode();
   DoBeforeScroll();

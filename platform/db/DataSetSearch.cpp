@@ -1,6 +1,7 @@
 // DataSetSearch.cpp - TDataSet's field-value lists and the generic Locate and Lookup, which
 // walk the records with controls disabled. Datasets with a faster way override them.
 #include "platform/db/DataSet.h"
+#include "platform/classes/InUse.h"
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
@@ -43,6 +44,7 @@ Variant TDataSet::FieldValues(const String& FieldNames) const {
 }
 
 void TDataSet::SetFieldValues(const String& FieldNames, const Variant& Value) {
+  const TInUse Use(this);
   std::vector<TField*> List;
   GetFieldList(List, FieldNames);
   if (List.size() == 1) {
@@ -99,6 +101,7 @@ bool TDataSet::LocateRecord(const String& KeyFields, const Variant& KeyValues,
 }
 
 bool TDataSet::Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
+  const TInUse Use(this);
   DoBeforeScroll();
   bool Found = LocateRecord(KeyFields, KeyValues, Options, true);
   if (Found) DoAfterScroll();
@@ -107,6 +110,7 @@ bool TDataSet::Locate(const String& KeyFields, const Variant& KeyValues, TLocate
 
 Variant TDataSet::Lookup(const String& KeyFields, const Variant& KeyValues,
                          const String& ResultFields) {
+  const TInUse Use(this);
   CheckActive();
   if (IsEmpty()) return Variant::MakeNull();
   // Lookup must leave the cursor where it was: search, read, and return.

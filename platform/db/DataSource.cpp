@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/InUse.h"
 #include "platform/db/DataSet.h"
 
 // The type-registry record of TDataSource is in DBRegister.cpp.
@@ -68,7 +69,9 @@ void TDataSource::RemoveDataLink(TDataLink* Link) {
   if (FDataSet && !FDataSet->ComponentState().Contains(csDestroying)) FDataSet->UpdateBufferCount();
 }
 
+// The links and the handlers may free this source (or its form): that waits for the notice's end.
 void TDataSource::DataEvent(TDataEvent Event, std::intptr_t Info) {
+  const TInUse Use(this);
   if (Event == deUpdateState) {
     UpdateState();
     return;
@@ -125,6 +128,7 @@ std::exception_ptr TDataSource::TellDataLinks(TDataEvent Event, std::intptr_t In
 
 void TDataSource::SetState(TDataSetState Value) {
   if (FState == Value) return;
+  const TInUse Use(this);
   TDataSetState Prior = FState;
   FState = Value;
   NotifyDataLinks(deUpdateState, 0);

@@ -1,6 +1,7 @@
 // Fields.cpp - TField: binding to a dataset, the value exchange, typed access, texts, lookup
 // values and the lookup cache; TFields. The field kinds are in FieldKinds.cpp.
 #include "platform/db/Fields.h"
+#include "platform/classes/InUse.h"
 
 #include <algorithm>
 
@@ -188,6 +189,8 @@ bool TField::GetData(Variant* Value) const {
 }
 
 void TField::SetData(const Variant* Value) {
+  // The dataset's notice may free what holds it: that waits for the whole write.
+  const TInUse Use(FDataSet);
   if (!FDataSet) DatabaseError(u"Field '" + DisplayName() + u"' has no dataset", this);
   // A read-only data field refuses the user's writes; calculated values and filter or key
   // buffers are the dataset's own.
@@ -327,6 +330,7 @@ String TField::DisplayText() const {
 }
 
 void TField::SetText(const String& Value) {
+  const TInUse Use(FDataSet);
   if (FOnSetText) FOnSetText(this, Value);
   else SetTextValue(Value);
 }

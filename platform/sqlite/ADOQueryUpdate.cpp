@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/InUse.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
@@ -286,6 +287,7 @@ bool AllDataFields(const std::vector<TField*>& Fields) {
 
 bool TADOQuery::Locate(const String& KeyFields, const Variant& KeyValues,
                        TLocateOptions Options) {
+  const TInUse Use(this);
   CheckBrowseMode();
   std::vector<TField*> Fields;
   GetFieldList(Fields, KeyFields);
@@ -301,6 +303,7 @@ bool TADOQuery::Locate(const String& KeyFields, const Variant& KeyValues,
 
 Variant TADOQuery::Lookup(const String& KeyFields, const Variant& KeyValues,
                           const String& ResultFields) {
+  const TInUse Use(this);
   CheckActive();
   std::vector<TField*> Fields, Results;
   GetFieldList(Fields, KeyFields);
