@@ -7,7 +7,7 @@ for log in "$@"; do
   [ -f "$log" ] || continue
   while IFS= read -r name; do
     failed+=("$name  ($log)")
-  done < <(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" | grep -vE ' (Passed|\*\*\*Skipped) ' |
+  done < <(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" | grep -vE '(Passed|\*\*\*Skipped) +[0-9]' |
     sed -E 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+).*/\1/')
 done
 [ ${#failed[@]} -eq 0 ] && exit 0
@@ -16,7 +16,7 @@ for log in "$@"; do
   awk '
     /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
       flush()
-      if ($0 !~ / (Passed|\*\*\*Skipped) /) { keep = 1; head = $0 }
+      if ($0 !~ /(Passed|\*\*\*Skipped) +[0-9]/) { keep = 1; head = $0 }
       next
     }
     /^ *Start +[0-9]+: / || /^[0-9]+% tests passed/ { flush(); next }

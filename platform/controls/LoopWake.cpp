@@ -40,7 +40,7 @@ QTimer* TimerDriver() {
 
 void ArmTimerDriver() {
   const long long Next = NextTimerDue();
-  if (Next >= 0) TimerDriver()->start(int(std::max(0LL, Next - (long long)GetTickCount())));
+  if (Next >= 0) TimerDriver()->start(int(std::max(0LL, Next - TimerClock())));
 }
 
 // The call is posted to the driver: it goes with the application as the driver does.

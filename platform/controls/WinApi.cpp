@@ -40,6 +40,8 @@ struct TState {
   short Keys[256] = {};
   bool TestClock = false;
   unsigned TestTicks = 1000;
+  unsigned LastTick = 0;        // TimerClock's last reading of GetTickCount
+  long long TickWraps = 0;      // 2^32 for each time GetTickCount wrapped since
   unsigned DoubleClickTime = 500;
   unsigned MessageTime = 0;
   TPoint CursorPos;
@@ -134,12 +136,22 @@ int QueuedMessageCount() { return int(S().Queue.size()); }
 
 // --- timers --------------------------------------------------------------------------------------
 
+long long TimerClock() {
+  auto& St = S();
+  const unsigned Now = GetTickCount();
+  // A wrap is a step back by more than half the range; a smaller one is a test's clock set
+  // back, which is taken as it is.
+  if (Now < St.LastTick && St.LastTick - Now > 0x80000000u) St.TickWraps += 1LL << 32;
+  St.LastTick = Now;
+  return St.TickWraps + Now;
+}
+
 namespace {
 unsigned StartTimer(HWND Wnd, unsigned IDEvent, unsigned Elapse, unsigned Message) {
   if (!IsWindow(Wnd)) return 0;
   auto& T = S().Timers[TimerKey(Wnd, IDEvent, Message)];
   T.Interval = std::max(10u, Elapse);
-  T.Due = (long long)GetTickCount() + T.Interval;
+  T.Due = TimerClock() + T.Interval;
   WakeMessageLoop();
   return IDEvent;
 }
@@ -164,7 +176,7 @@ unsigned SetSystemTimer(HWND Wnd, unsigned IDEvent, unsigned Elapse) {
 bool KillSystemTimer(HWND Wnd, unsigned IDEvent) { return StopTimer(Wnd, IDEvent, WM_SYSTIMER); }
 
 void CheckTimers() {
-  const long long Now = GetTickCount();
+  const long long Now = TimerClock();
   for (auto& [Key, T] : S().Timers) {
     if (T.Pending || Now < T.Due) continue;
     T.Pending = true;

@@ -54,8 +54,11 @@ unsigned SetSystemTimer(HWND Wnd, unsigned IDEvent, unsigned Elapse);
 bool KillSystemTimer(HWND Wnd, unsigned IDEvent);
 // Queues WM_TIMER for every timer due at the present tick; the loop calls it.
 void CheckTimers();
-// The next due time (a GetTickCount value) or -1 when no timer runs.
+// The next due time (a TimerClock value) or -1 when no timer runs.
 long long NextTimerDue();
+// The timers' clock: GetTickCount's milliseconds carried on past its wrap at 2^32 (every
+// 49.7 days of the machine's uptime), so that due times keep their order across it.
+long long TimerClock();
 
 // --- the clock ----------------------------------------------------------------------------------
 

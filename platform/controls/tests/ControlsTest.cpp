@@ -286,6 +286,29 @@ TEST_F(ControlsTest, TimersByIdWithTheTenMillisecondFloor) {
   KillTimer(A, 1);
 }
 
+// The tick count wraps at 2^32 ms (49.7 days after the machine started): timers started
+// before it and after it go on ticking at their period.
+TEST_F(ControlsTest, TimersTickAcrossTheWrapOfTheTickCount) {
+  AdvanceTestClock(0u - GetTickCount() - 30);  // 30 ms before the wrap
+  SetTimer(A, 1, 50);
+  for (int Period = 0; Period < 3; ++Period) {
+    SCOPED_TRACE("period " + std::to_string(Period));
+    AdvanceTestClock(49);
+    Application->ProcessMessages();
+    EXPECT_TRUE(Log.empty());
+    AdvanceTestClock(1);
+    Application->ProcessMessages();
+    EXPECT_EQ(Log, std::vector<std::string>{"A: WM_TIMER 1"});
+    Log.clear();
+  }
+  SetTimer(A, 2, 20);
+  AdvanceTestClock(20);
+  Application->ProcessMessages();
+  EXPECT_EQ(Log, std::vector<std::string>{"A: WM_TIMER 2"});
+  KillTimer(A, 1);
+  KillTimer(A, 2);
+}
+
 TEST_F(ControlsTest, PostedMessagesWaitForTheLoopAndDieWithTheirWindow) {
   PostMessage(A, WM_TIMER, 7, 0);
   EXPECT_TRUE(Log.empty());
