@@ -25,6 +25,7 @@
 #include "platform/controls/UpDown.h"
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/Handles.h"
+#include "platform/rtl/tests/GeneratorRun.h"
 
 namespace {
 
@@ -449,11 +450,7 @@ TEST(EventFrees, EveryPathOfEveryControlAgainstEveryFree) {
 // VORENTA_EVENT_FREES_CASES sets its size.
 TEST(EventFrees, GeneratedHostileHandlers) {
   InitControls();
-  const char* SeedText = std::getenv("VORENTA_EVENT_FREES_SEED");
-  const char* CasesText = std::getenv("VORENTA_EVENT_FREES_CASES");
-  const unsigned Seed = SeedText ? unsigned(std::strtoul(SeedText, nullptr, 10)) : std::random_device{}();
-  const int Cases = CasesText ? std::atoi(CasesText) : 3000;
-  std::printf("VORENTA_EVENT_FREES_SEED=%u, %d cases\n", Seed, Cases);
+  const auto [Seed, Cases] = GeneratorRun("VORENTA_EVENT_FREES", 3000);
   std::mt19937 Random(Seed);
   auto Pick = [&](int N) { return int(Random() % unsigned(N)); };
   const int Forms = Screen->FormCount();

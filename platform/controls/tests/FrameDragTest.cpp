@@ -14,6 +14,7 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/WinApi.h"
+#include "platform/rtl/tests/GeneratorRun.h"
 
 namespace {
 
@@ -187,11 +188,7 @@ private:
 // or release. VORENTA_FRAME_DRAG_SEED repeats a run; VORENTA_FRAME_DRAG_CASES sets its size.
 TEST(FrameDrag, GeneratedDragsEndWhereThePointerIs) {
   InitControls();
-  const char* SeedText = std::getenv("VORENTA_FRAME_DRAG_SEED");
-  const char* CasesText = std::getenv("VORENTA_FRAME_DRAG_CASES");
-  const unsigned Seed = SeedText ? unsigned(std::strtoul(SeedText, nullptr, 10)) : std::random_device{}();
-  const int Cases = CasesText ? std::atoi(CasesText) : 20000;
-  std::printf("VORENTA_FRAME_DRAG_SEED=%u, %d cases\n", Seed, Cases);
+  const auto [Seed, Cases] = GeneratorRun("VORENTA_FRAME_DRAG", 20000);
   std::mt19937 Random(Seed);
   TForm Other(nullptr);
   Other.SetBounds(-2000, -2000, 6000, 6000);

@@ -25,6 +25,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/PostedCalls.h"
 #include "platform/controls/WinApi.h"
+#include "platform/rtl/tests/GeneratorRun.h"
 
 // A namespace of its own: the test sources share unity batches.
 namespace loop_wake {
@@ -341,11 +342,7 @@ TEST(LoopWake, TimersTickWhileANestedLoopWaits) {
   Application->Initialize();
   loop_wake::TAnswerer Boxes;
   UseTestClock(true);
-  const char* SeedText = std::getenv("VORENTA_LOOP_WAKE_SEED");
-  const char* CasesText = std::getenv("VORENTA_LOOP_WAKE_CASES");
-  const unsigned Seed = SeedText ? unsigned(std::strtoul(SeedText, nullptr, 10)) : std::random_device{}();
-  const int Cases = CasesText ? std::atoi(CasesText) : 1000;
-  std::printf("VORENTA_LOOP_WAKE_SEED=%u, %d cases\n", Seed, Cases);
+  const auto [Seed, Cases] = GeneratorRun("VORENTA_LOOP_WAKE", 1000);
   std::mt19937 Random(Seed);
   int Failed = 0;
   for (int N = 0; N < Cases && Failed < 5; ++N) {

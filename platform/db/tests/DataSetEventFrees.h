@@ -21,6 +21,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Handles.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/tests/GeneratorRun.h"
 
 namespace dataset_event_frees {
 
@@ -209,12 +210,7 @@ namespace dataset_event_frees {
 // once in a run of the default size or larger, unless the caller's run is too short for that. VORENTA_DATASET_FREES_SEED repeats a run;
 // VORENTA_DATASET_FREES_CASES sets its size, VORENTA_DATASET_FREES_TRACE names each case.
 inline void RunGeneratedHostileHandlers(const TMakeDataSet& Make, int DefaultCases, bool EveryEventChecked = true) {
-  const char* SeedText = std::getenv("VORENTA_DATASET_FREES_SEED");
-  const char* CasesText = std::getenv("VORENTA_DATASET_FREES_CASES");
-  const unsigned Seed = SeedText ? unsigned(std::strtoul(SeedText, nullptr, 10)) : std::random_device{}();
-  const int Cases = CasesText ? std::atoi(CasesText) : DefaultCases;
-  std::printf("VORENTA_DATASET_FREES_SEED=%u, %d cases\n", Seed, Cases);
-  std::fflush(stdout);
+  const auto [Seed, Cases] = GeneratorRun("VORENTA_DATASET_FREES", DefaultCases);
   const bool Trace = std::getenv("VORENTA_DATASET_FREES_TRACE") != nullptr;
   std::mt19937 Random(Seed);
   auto Pick = [&](int N) { return int(Random() % unsigned(N)); };
