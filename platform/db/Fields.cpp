@@ -315,17 +315,23 @@ void TField::GetText(String& Text, bool DisplayText) const {
 
 void TField::SetTextValue(const String& Text) { SetAsStringValue(Text); }
 
-String TField::Text() const {
-  String Result;
-  if (FOnGetText) FOnGetText(const_cast<TField*>(this), Result, false);
-  else GetText(Result, false);
-  return Result;
-}
+String TField::Text() const { return TextFor(false); }
 
-String TField::DisplayText() const {
+String TField::DisplayText() const { return TextFor(true); }
+
+// The handler may free the field, its dataset or the dataset's owner (read while a grid
+// paints): they stay, held as the dataset's own calls hold it, until the text is taken. It runs
+// from a copy: it may set another handler in its place.
+String TField::TextFor(bool Display) const {
   String Result;
-  if (FOnGetText) FOnGetText(const_cast<TField*>(this), Result, true);
-  else GetText(Result, true);
+  if (!FOnGetText) {
+    GetText(Result, Display);
+    return Result;
+  }
+  auto* Self = const_cast<TField*>(this);
+  const TInUse FieldUse(Self), DataSetUse(FDataSet);
+  const TFieldGetTextEvent Handler = FOnGetText;
+  Handler(Self, Result, Display);
   return Result;
 }
 

@@ -194,6 +194,7 @@ private:
   friend class TFields;
   friend class TDataSet;
   Variant ValueInState(TDataSetState State) const;
+  String TextFor(bool Display) const;
   static void CheckLookupLink(TDataSet* DataSet, TFieldKind Kind, TDataSet* LookupDataSet);
 
   TDataSet* FDataSet = nullptr;

@@ -21,6 +21,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Handles.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variants.h"
 #include "platform/rtl/tests/GeneratorRun.h"
 
 namespace dataset_event_frees {
@@ -69,6 +70,13 @@ inline const TEventPlace kEventPlaces[] = {
     {"field OnValidate",
      [](TEventFreesWorld& W, const std::function<void()>& H) {
        W.Rows->FieldByName(u"NAME")->SetOnValidate([H](TField*) { H(); });
+     }},
+    {"field OnGetText",
+     [](TEventFreesWorld& W, const std::function<void()>& H) {
+       W.Rows->FieldByName(u"NAME")->SetOnGetText([H](TField*, String& Text, bool) {
+         Text = u"Охра";
+         H();
+       });
      }},
     {"field OnSetText",
      [](TEventFreesWorld& W, const std::function<void()>& H) {
@@ -120,6 +128,10 @@ inline const TOperation kOperations[] = {
     {"SetText", [](TDataSet* R) { R->FieldByName(u"NAME")->SetText(u"Охра"); }},
     {"Clear", [](TDataSet* R) { R->FieldByName(u"NAME")->Clear(); }},
     {"SetFieldValues", [](TDataSet* R) { R->SetFieldValues(u"NAME", Variant(u"Сурик")); }},
+    {"SetFieldValues of two",
+     [](TDataSet* R) { R->SetFieldValues(u"NAME;ID", VarArrayOf({Variant(u"Сурик"), Variant(6)})); }},
+    {"Text", [](TDataSet* R) { (void)R->FieldByName(u"NAME")->Text(); }},
+    {"DisplayText", [](TDataSet* R) { (void)R->FieldByName(u"NAME")->DisplayText(); }},
     {"Filtered", [](TDataSet* R) { R->SetFilteredValue(!R->Filtered()); }},
     {"DisableControls", [](TDataSet* R) { R->DisableControls(); }},
     {"EnableControls", [](TDataSet* R) { R->EnableControls(); }},
