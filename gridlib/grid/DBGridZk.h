@@ -2388,6 +2388,11 @@ protected:
   bool FNoDesigntControler = false;
   bool FBufferedPaint = false, FPaintingBuffer = false, FSizeChanged = false;
   void WMPaintZk(TMessage& Message);
+  // Paints under way (a handler may paint the grid again), and a layout asked for meanwhile,
+  // done once the outermost paint is over.
+  int FPaintDepth = 0;
+  bool FLayoutOwed = false;
+  void PaintEnded();
   // The press went down on a selected cell of an automatic-drag grid: a move drags.
   bool FAutoDrag = false, FSelectedCellPressed = false;
   int FTimerInterval = -1;

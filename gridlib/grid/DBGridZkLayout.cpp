@@ -352,6 +352,10 @@ void TCustomDBGridZk::LayoutChanged() {
 
 void TCustomDBGridZk::LayoutChangedInternal() {
   if (ComponentState().Contains(csDestroying) || ComponentState().Contains(csLoading)) return;
+  if (FPaintDepth > 0) {
+    FLayoutOwed = true;
+    return;
+  }
   InternalLayout();
 }
 

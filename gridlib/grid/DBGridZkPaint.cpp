@@ -20,7 +20,9 @@
 #include "platform/graphics/WinDraw.h"
 
 #include "gridlib/grid/DBGridZk_p.h"
+#include "platform/classes/InUse.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Math.h"
@@ -996,8 +998,19 @@ bool GridNoForcedBufferedPaint = false;
 // the screen never shows a cell between two layers of its painting. A window's paint already
 // goes to the toolkit's off-screen store, shown only once the whole paint is done: a second,
 // client-sized bitmap would add nothing there but its memory.
+//
+// A handler the paint raises (a field's OnGetText, the dataset's OnCalcFields) may free the data
+// source, the dataset or the form: they stay until the paint is done. A layout it causes
+// meanwhile would free the columns under the cell being painted: it waits for the paint's end.
 void TCustomDBGridZk::WMPaintZk(TMessage& Message) {
   if (PaintLocked()) return;
+  TDataSource* Source = DataSource();
+  const TInUse SourceUse(Source), DataSetUse(Source ? Source->DataSet() : nullptr);
+  struct TPainting {
+    TCustomDBGridZk* G;
+    ~TPainting() { G->PaintEnded(); }
+  } Painting{this};
+  ++FPaintDepth;
   if (!FBufferedPaint && !GridNoForcedBufferedPaint && NeedBufferedPaint()) FBufferedPaint = true;
   auto* DC = reinterpret_cast<HDC>(Message.WParam);
   const TSize Client = GridClientSize();
@@ -1020,6 +1033,12 @@ void TCustomDBGridZk::WMPaintZk(TMessage& Message) {
   TCustomGridZk::Dispatch(Inner);
   Message.Result = Inner.Result;
   DC->Draw(0, 0, &Buffer);
+}
+
+void TCustomDBGridZk::PaintEnded() {
+  if (--FPaintDepth > 0 || !FLayoutOwed) return;
+  FLayoutOwed = false;
+  DeferLayoutChanged();
 }
 
 // --- footers --------------------------------------------------------------------------------------
