@@ -2,6 +2,8 @@
 // the change log written back to it.
 #include "gridlib/memtable/DataDriverZk.h"
 
+#include "gridlib/memtable/ProviderPositionZk.h"
+
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/Params.h"
@@ -17,26 +19,6 @@ std::unique_ptr<TUpdateErrorZk> TakeUpdateError(TMemoryRecordZk* Rec) {
 
 inline constexpr const char16_t* KeyNotFoundText = u"Key is not found in ProviderDataSet";
 inline constexpr const char16_t* RecordChangedText = u"Record not found or changed";
-
-// Goes back to the saved provider record at the end, whatever happened.
-class TProviderPosition {
-public:
-  explicit TProviderPosition(TDataSet* DataSet) : FDataSet(DataSet), FBookmark(DataSet->Bookmark()) {}
-  ~TProviderPosition() {
-    try {
-      if (!FBookmark.empty() && FDataSet->Active() && FDataSet->BookmarkValid(FBookmark))
-        FDataSet->GotoBookmark(FBookmark);
-    } catch (const Exception&) {
-      // The provider could not go back (it moved on by itself): the change was made.
-    }
-  }
-  void Drop() { FBookmark.clear(); }
-  const TBookmark& Bookmark() const { return FBookmark; }
-
-private:
-  TDataSet* FDataSet;
-  TBookmark FBookmark;
-};
 
 }  // namespace
 
@@ -337,13 +319,13 @@ bool TDataDriverZk::DefaultUpdateRecord(TMemTableDataZk*, TMemoryRecordZk* MemRe
   TDataSet* Provider = FProviderDataSet;
   Provider->Open();
   Provider->CheckBrowseMode();
-  TProviderPosition Position(Provider);
+  TProviderPositionZk Position(Provider);
   const TUpdateStatus Status = MemRec->UpdateStatus();
   if (Status == usModified || Status == usDeleted) {
     const String Keys = ProviderKeyFields();
     if (!Provider->Locate(Keys, MemRec->GetDataValues(Keys, dvvOldestValue), {}))
       DatabaseError(RecordChangedText, Provider);
-    if (Status == usDeleted && Provider->Bookmark() == Position.Bookmark()) Position.Drop();
+    if (Status == usDeleted && Position.StoodOn(Provider->Bookmark())) Position.Drop();
   }
   if (Status == usDeleted) {
     Provider->Delete();
@@ -387,7 +369,7 @@ void TDataDriverZk::RefreshRecord(TMemoryRecordZk* MemRec) {
 void TDataDriverZk::DefaultRefreshRecord(TMemoryRecordZk* MemRec) {
   if (!FProviderDataSet) return;
   TDataSet* Provider = FProviderDataSet;
-  TProviderPosition Position(Provider);
+  TProviderPositionZk Position(Provider);
   const String Keys = ProviderKeyFields();
   const TDataValueVersionZk Version = MemRec->UpdateStatus() == usModified ? dvvOldValueZk : dvvValueZk;
   if (!Provider->Locate(Keys, MemRec->GetDataValues(Keys, Version), {})) throw Exception(KeyNotFoundText);

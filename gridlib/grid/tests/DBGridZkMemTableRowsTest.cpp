@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 
 #include <unistd.h>
 
@@ -349,6 +350,69 @@ TEST(DBGridZkMemTableFetch, RecordsComeFromTheFileAsTheGridNeedsThem) {
     EXPECT_EQ(G->Row(), Offset + 999);
     G->ForDataRow(999, [&] { EXPECT_EQ(Table->FieldByName(u"NM")->AsString(), u"Колер 1000"); });
     G->ForDataRow(500, [&] { EXPECT_EQ(G->RecNoZk(), 501); });
+  }
+  fs::remove_all(Dir);
+}
+
+// A table reading 15 rows of a SQLite file on demand under a grid that shows 12: locating ID 9
+// reads exactly to the last row, and a value typed there (Enter writes it, Down posts the
+// row) reaches the file and reads no row a second time.
+TEST(DBGridZkMemTableFetch, RowTypedInAfterLocatingReadsNoRowTwice) {
+  namespace fs = std::filesystem;
+  const fs::path Dir = fs::temp_directory_path() / ("vorenta-mttyped-" + std::to_string(getpid()));
+  fs::create_directories(Dir);
+  std::ofstream(Dir / "rows.data").close();
+  {
+    TDBGridOnForm F(0);
+    auto* Conn = new TADOConnection(F.Form);
+    Conn->SetConnectionString(u"Data Source=" + Utf8ToString((Dir / "rows.data").string()));
+    Conn->Open();
+    Conn->Execute(u"CREATE TABLE ROWS_ (ID INTEGER PRIMARY KEY, NM VARCHAR(20))");
+    Conn->Execute(u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 15) "
+                  u"INSERT INTO ROWS_ SELECT I, 'Колер ' || I FROM N");
+    auto* Query = new TADOQuery(F.Form);
+    Query->SetConnection(Conn);
+    Query->SQL()->SetText(u"SELECT ID, NM FROM ROWS_ ORDER BY ID");
+    auto* Driver = new TDataSetDriverZk(F.Form);
+    Driver->SetProviderDataSet(Query);
+    auto* Table = new TMemTableZk(F.Form);
+    Table->SetDataDriver(Driver);
+    Table->Open();
+    for (int I = 0; I < Table->FieldCount(); ++I) Table->Fields()->Fields(I)->SetVisible(true);
+    F.Source->SetDataSet(Table);
+    TDBGridZk* G = F.Grid;
+    G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
+    for (int H = 40; H < 1000 && G->VisibleDataRowCount() < 12; H += 2) G->SetHeight(H);
+    ASSERT_EQ(G->VisibleDataRowCount(), 12);
+    G->SetFocus();
+    ASSERT_TRUE(Table->Locate(u"ID", 9, {}));
+    ASSERT_TRUE(Query->Eof()) << "every row read, the end not yet met";
+    ASSERT_FALSE(Driver->ProviderEOF());
+    G->MoveCol(1, 0, false);
+    SimulateTyping(u"О");  // the first character opens the editor and is posted to it
+    Application->ProcessMessages();
+    SimulateTyping(u"хра");
+    Application->ProcessMessages();
+    SimulateKeyPress(VK_RETURN);
+    Application->ProcessMessages();
+    EXPECT_EQ(Table->FieldByName(u"NM")->AsString(), u"Охра") << "Enter writes the field";
+    SimulateKeyPress(VK_DOWN);
+    Application->ProcessMessages();
+    EXPECT_EQ(Table->State(), dsBrowse) << "leaving the row posts it";
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 10);
+    Table->Last();
+    EXPECT_EQ(Table->RecordCount(), 15);
+    EXPECT_EQ(G->RowCount(), G->TopDataOffset() + 15);
+    std::vector<int> Ids;
+    for (Table->First(); !Table->Eof(); Table->Next()) Ids.push_back(Table->FieldByName(u"ID")->AsInteger());
+    std::vector<int> Expected(15);
+    std::iota(Expected.begin(), Expected.end(), 1);
+    EXPECT_EQ(Ids, Expected);
+    TADOQuery Back(nullptr);
+    Back.SetConnection(Conn);
+    Back.SQL()->SetText(u"SELECT NM FROM ROWS_ WHERE ID = 9");
+    Back.Open();
+    EXPECT_EQ(Back.Fields()->Fields(0)->AsString(), u"Охра");
   }
   fs::remove_all(Dir);
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <unistd.h>
 
@@ -104,6 +106,51 @@ TEST(DataDriverZk, FreedDriverClosesTheTable) {
   EXPECT_EQ(Table.RecordCount(), 5);
 }
 
+// A memory table as the provider: its bookmarks name row numbers, which a change above the
+// record the reading stands on shifts. Rows a..e (IDs 1-5) read up to ID 3, the change made
+// there: the rest is read from the right record, and the consumer holds what the provider
+// holds, sorted by NM or not.
+TEST(DataDriverZk, ChangesThroughAMemoryTableProviderLoseAndRepeatNoRow) {
+  const struct {
+    const char* Name;
+    const char16_t* ProviderOrder;
+    std::function<void(TMemTableZk&)> Change;
+  } Cases[] = {
+      {"delete", u"", [](TMemTableZk& T) { T.Delete(); }},
+      {"insert", u"", [](TMemTableZk& T) { T.InsertRecord({6, String(u"f")}); }},
+      {"append", u"", [](TMemTableZk& T) { T.AppendRecord({6, String(u"f")}); }},
+      {"edit", u"", [](TMemTableZk& T) { T.Edit(); T.FieldByName(u"NM")->SetAsString(u"z"); T.Post(); }},
+      {"delete sorted", u"NM", [](TMemTableZk& T) { T.Delete(); }},
+  };
+  const auto Ids = [](TDataSet& D) {
+    std::vector<int> Result;
+    for (D.First(); !D.Eof(); D.Next()) Result.push_back(D.FieldByName(u"ID")->AsInteger());
+    std::sort(Result.begin(), Result.end());
+    return Result;
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TMemTableZk Provider(nullptr);
+    Provider.FieldDefs()->Add(u"ID", ftInteger);
+    Provider.FieldDefs()->Add(u"NM", ftWideString, 20);
+    Provider.CreateDataSet();
+    for (int I = 1; I <= 5; ++I) Provider.AppendRecord({I, String(1, char16_t(u'a' + I - 1))});
+    Provider.SetSortOrder(C.ProviderOrder);
+    TDataSetDriverZk Driver(nullptr);
+    Driver.SetProviderDataSet(&Provider);
+    TMemTableZk Table(nullptr);
+    Table.SetDataDriver(&Driver);
+    Table.Open();
+    ASSERT_TRUE(Table.Locate(u"ID", 3, {}));
+    ASSERT_EQ(Table.RecordCount(), 3) << "read up to ID 3 only, the reading on ID 4";
+    C.Change(Table);
+    const std::vector<int> Shown = Ids(Table);
+    Table.Close();
+    Provider.Open();
+    EXPECT_EQ(Shown, Ids(Provider));
+  }
+}
+
 // A material table in a database file, read and written through TADOQuery.
 class DataDriverFile : public ::testing::Test {
 protected:
@@ -150,6 +197,18 @@ protected:
     }
     return Result;
   }
+  // The memory table's rows, every one read, in the same form and in ID order.
+  String TableRows() {
+    std::vector<std::pair<int, String>> Rows;
+    for (Table->First(); !Table->Eof(); Table->Next())
+      Rows.emplace_back(Table->FieldByName(u"ID")->AsInteger(), Table->FieldByName(u"ID")->AsString() + u":" +
+                                                                    Table->FieldByName(u"NM")->AsString() + u":" +
+                                                                    Table->FieldByName(u"PRICE")->AsString());
+    std::sort(Rows.begin(), Rows.end());
+    String Result;
+    for (const auto& Row : Rows) Result += (Result.empty() ? u"" : u" ") + Row.second;
+    return Result;
+  }
   fs::path Dir;
   std::unique_ptr<TADOConnection> Conn;
   std::unique_ptr<TADOQuery> Query;
@@ -171,6 +230,36 @@ TEST_F(DataDriverFile, EditInsertAndDeleteReachTheFileAndTheNewKeyLandsInTheReco
   ASSERT_TRUE(Table->Locate(u"ID", 1, {}));
   Table->Delete();
   EXPECT_EQ(FileRows(), u"2:B:2 3:c:3 4:d:4");
+}
+
+// Each change made where the reading stands exactly past the file's last row (the last ID
+// located: every row read, the end not yet met), on a table opened afresh: no row is read a
+// second time and none is missing once the rest is read.
+TEST_F(DataDriverFile, ChangeAtTheLastRowReadsNoRowTwice) {
+  const struct {
+    const char* Name;
+    std::function<void(TMemTableZk&)> Change;
+  } Cases[] = {
+      {"edit", [](TMemTableZk& T) { T.Edit(); T.FieldByName(u"NM")->SetAsString(u"C"); T.Post(); }},
+      {"insert", [](TMemTableZk& T) { T.Insert(); T.FieldByName(u"NM")->SetAsString(u"i"); T.Post(); }},
+      {"append", [](TMemTableZk& T) { T.Append(); T.FieldByName(u"NM")->SetAsString(u"j"); T.Post(); }},
+      {"delete", [](TMemTableZk& T) { T.Delete(); }},
+      {"refresh", [](TMemTableZk& T) { T.RefreshRecord(); }},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Table->Close();
+    Table->Open();
+    Table->Last();
+    const int LastId = Table->FieldByName(u"ID")->AsInteger();
+    Table->Close();
+    Table->Open();
+    ASSERT_TRUE(Table->Locate(u"ID", LastId, {}));
+    ASSERT_TRUE(Query->Eof());
+    ASSERT_FALSE(Driver->ProviderEOF());
+    C.Change(*Table);
+    EXPECT_EQ(TableRows(), FileRows());
+  }
 }
 
 TEST_F(DataDriverFile, RowChangedBehindItsBackFailsThePostAndLeavesTheFile) {

@@ -1,0 +1,335 @@
+// DataDriverZkHistoryTest.cpp - random histories of a memory table fed by a data driver over a
+// query of a SQLite file, an array dataset or another memory table, read on demand or whole on
+// open: opens, moves, inserts, appends, edits, posts, cancels, deletes and refreshes at every
+// reading position, the end included. After every step the rows the table shows are checked
+// against the provider's rows read afresh (plain SQL on the file, or every row the provider
+// holds, read without moving it): none shown twice, none that the provider lacks, and all of
+// them once the driver has read to the end.
+#include "gridlib/memtable/DataDriverZk.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <unistd.h>
+
+#include "gridlib/memtable/MemTableDataZkView.h"
+#include "gridlib/memtable/MemTableZk.h"
+#include "platform/db/ArrayDataSet.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/tests/GeneratorRun.h"
+#include "platform/sqlite/ADODB.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ID, NM, QTY (Null as -1).
+using TRow = std::tuple<int, std::string, int>;
+
+TRow RowOf(const Variant& Id, const Variant& Nm, const Variant& Qty) {
+  return {Id.AsInteger(), StringToUtf8(VarToStr(Nm)), Qty.IsNull() ? -1 : Qty.AsInteger()};
+}
+
+std::vector<Variant> ValuesOf(const TRow& R) {
+  const auto& [Id, Nm, Qty] = R;
+  return {Id, Utf8ToString(Nm), Qty < 0 ? Variant::MakeNull() : Variant(Qty)};
+}
+
+std::string Text(std::vector<TRow> Rows) {
+  std::sort(Rows.begin(), Rows.end());
+  std::string Out;
+  for (const auto& [Id, Nm, Qty] : Rows) Out += std::to_string(Id) + ":" + Nm + ":" + std::to_string(Qty) + " ";
+  return Out;
+}
+
+// A provider of one kind, filled with the rows given, and its rows read afresh.
+class TProvider {
+public:
+  virtual ~TProvider() = default;
+  virtual TDataSet* DataSet() = 0;
+  virtual std::vector<TRow> Rows() = 0;
+  virtual const char* Name() const = 0;
+};
+
+// SELECT over a table of a SQLite file; its rows read back by a second connection of our own.
+class TQueryProvider : public TProvider {
+public:
+  TQueryProvider(const fs::path& File, const std::vector<TRow>& Rows) {
+    sqlite3_open(File.string().c_str(), &FDb);
+    Exec("BEGIN");
+    Exec("DELETE FROM T");
+    for (const TRow& R : Rows) {
+      const auto& [Id, Nm, Qty] = R;
+      Exec("INSERT INTO T VALUES (" + std::to_string(Id) + ", '" + Nm + "', " +
+           (Qty < 0 ? std::string("NULL") : std::to_string(Qty)) + ")");
+    }
+    Exec("COMMIT");
+    FConn.SetConnectionString(Utf8ToString("Data Source=" + File.string()));
+    FConn.Open();
+    FQuery.SetConnection(&FConn);
+    FQuery.SQL()->SetText(u"SELECT ID, NM, QTY FROM T ORDER BY ID");
+  }
+  ~TQueryProvider() override {
+    FQuery.Close();
+    FConn.Close();
+    sqlite3_close(FDb);
+  }
+  TDataSet* DataSet() override { return &FQuery; }
+  const char* Name() const override { return "query"; }
+  std::vector<TRow> Rows() override {
+    std::vector<TRow> Out;
+    sqlite3_stmt* S = nullptr;
+    sqlite3_prepare_v2(FDb, "SELECT ID, NM, QTY FROM T", -1, &S, nullptr);
+    while (sqlite3_step(S) == SQLITE_ROW)
+      Out.emplace_back(sqlite3_column_int(S, 0), reinterpret_cast<const char*>(sqlite3_column_text(S, 1)),
+                       sqlite3_column_type(S, 2) == SQLITE_NULL ? -1 : sqlite3_column_int(S, 2));
+    sqlite3_finalize(S);
+    return Out;
+  }
+
+private:
+  void Exec(const std::string& Sql) { sqlite3_exec(FDb, Sql.c_str(), nullptr, nullptr, nullptr); }
+  sqlite3* FDb = nullptr;
+  TADOConnection FConn{nullptr};
+  TADOQuery FQuery{nullptr};
+};
+
+void AddFieldDefs(TFieldDefs* Defs) {
+  Defs->Add(u"ID", ftInteger);
+  Defs->Add(u"NM", ftWideString, 20);
+  Defs->Add(u"QTY", ftInteger);
+}
+
+class TArrayProvider : public TProvider {
+public:
+  explicit TArrayProvider(const std::vector<TRow>& Rows) {
+    AddFieldDefs(FSet.FieldDefs());
+    for (const TRow& R : Rows) FSet.AddRow(ValuesOf(R));
+  }
+  TDataSet* DataSet() override { return &FSet; }
+  const char* Name() const override { return "array"; }
+  std::vector<TRow> Rows() override {
+    std::vector<TRow> Out;
+    for (int I = 0; I < FSet.RowCount(); ++I) {
+      const std::vector<Variant>& V = FSet.Row(I);
+      Out.push_back(RowOf(V[0], V[1], V[2]));
+    }
+    return Out;
+  }
+
+private:
+  TArrayDataSet FSet{nullptr};
+};
+
+// Every row of a memory table's view, read from its records without moving its cursor.
+std::vector<TRow> ViewRows(TMemTableZk& Table) {
+  std::vector<TRow> Out;
+  TRecordsViewZk* View = Table.RecordsView();
+  for (int I = 0; I < View->ViewItemsCount(); ++I) {
+    TMemoryRecordZk* Rec = View->ViewItems(I);
+    Out.push_back(RowOf(Rec->GetDataValue(0, dvvValueZk), Rec->GetDataValue(1, dvvValueZk),
+                        Rec->GetDataValue(2, dvvValueZk)));
+  }
+  return Out;
+}
+
+class TMemTableProvider : public TProvider {
+public:
+  explicit TMemTableProvider(const std::vector<TRow>& Rows) {
+    AddFieldDefs(FTable.FieldDefs());
+    FTable.CreateDataSet();
+    for (const TRow& R : Rows) FTable.AppendRecord(ValuesOf(R));
+  }
+  TDataSet* DataSet() override { return &FTable; }
+  const char* Name() const override { return "memory table"; }
+  std::vector<TRow> Rows() override { return ViewRows(FTable); }
+
+private:
+  TMemTableZk FTable{nullptr};
+};
+
+// One history: a consumer over a provider, steps drawn from R, the check after each.
+class THistory {
+public:
+  THistory(TProvider& Provider, bool Lazy, std::mt19937& R, int NextId) : FProvider(Provider), FR(R), FNextId(NextId) {
+    FDriver.SetProviderDataSet(Provider.DataSet());
+    FTable.SetDataDriver(&FDriver);
+    FTable.SetFetchAllOnOpen(!Lazy);
+    FLog << Provider.Name() << (Lazy ? ", lazy" : ", whole") << ", rows " << Text(Provider.Rows()) << "\n";
+  }
+  ~THistory() { FTable.Close(); }
+
+  // False, with the failure reported, at the first step whose result is wrong.
+  bool Run(int Steps) {
+    if (!Step("Open", [&] { FTable.Open(); })) return false;
+    for (int I = 0; I < Steps; ++I)
+      if (!RandomStep()) return false;
+    if (!FTable.Active() && !Step("Open", [&] { FTable.Open(); })) return false;
+    return Step("Last", [&] { FTable.Last(); });
+  }
+
+private:
+  int Draw(int N) { return std::uniform_int_distribution<int>(0, N - 1)(FR); }
+  TRow NewValues(int Id) { return {Id, "n" + std::to_string(Draw(1000)), Draw(4) == 0 ? -1 : Draw(100)}; }
+  void SetFields(const TRow& Row) {
+    const std::vector<Variant> V = ValuesOf(Row);
+    FTable.FieldByName(u"ID")->SetAsVariant(V[0]);
+    FTable.FieldByName(u"NM")->SetAsVariant(V[1]);
+    FTable.FieldByName(u"QTY")->SetAsVariant(V[2]);
+  }
+
+  bool RandomStep() {
+    if (!FTable.Active()) return Step("Open", [&] { FTable.Open(); });
+    if (FTable.State() == dsInsert || FTable.State() == dsEdit) {
+      const int K = Draw(10);
+      if (K < 6) return Step("Post", [&] { FTable.Post(); });
+      if (K < 9) return Step("Cancel", [&] { FTable.Cancel(); });
+      return Step("Next", [&] { FTable.Next(); });
+    }
+    const bool Empty = FTable.IsEmpty();
+    switch (Draw(13)) {
+      case 0: {
+        const int Id = 1 + Draw(FNextId);
+        return Step("Locate " + std::to_string(Id), [&] { FTable.Locate(u"ID", Id, {}); });
+      }
+      case 1: return Step("Next", [&] { FTable.Next(); });
+      case 2: return Step("Last", [&] { FTable.Last(); });
+      case 3: {
+        const int No = 1 + Draw(FTable.RecordCount() + 1);
+        return Step("RecNo " + std::to_string(No), [&] { FTable.SetRecNo(No); });
+      }
+      case 4: {
+        const TRow Row = NewValues(FNextId++);
+        return Step("Insert " + Text({Row}), [&] {
+          FTable.Insert();
+          SetFields(Row);
+        });
+      }
+      case 5: {
+        const TRow Row = NewValues(FNextId++);
+        return Step("Append " + Text({Row}), [&] {
+          FTable.Append();
+          SetFields(Row);
+        });
+      }
+      case 6:
+      case 7: {
+        if (Empty) return true;
+        const bool NewId = Draw(4) == 0;
+        TRow Row = NewValues(NewId ? FNextId++ : FTable.FieldByName(u"ID")->AsInteger());
+        return Step("Edit " + Text({Row}), [&] {
+          FTable.Edit();
+          SetFields(Row);
+        });
+      }
+      case 8:
+      case 9:
+        if (Empty) return true;
+        return Step("Delete", [&] { FTable.Delete(); });
+      case 10: return Step("Refresh", [&] { FTable.Refresh(); });
+      case 11:
+        if (Empty) return true;
+        return Step("RefreshRecord", [&] { FTable.RefreshRecord(); });
+      default: return Step("Close", [&] { FTable.Close(); });
+    }
+  }
+
+  template <class TAction>
+  bool Step(const std::string& Name, TAction Action) {
+    FLog << "  " << Name;
+    if (FTable.Active())
+      FLog << " (at " << FTable.RecNo() << (FTable.Eof() ? ", eof" : "") << (FDriver.ProviderEOF() ? ", all read" : "")
+           << "; shown " << Text(ViewRows(FTable)) << ")";
+    FLog << "\n";
+    try {
+      Action();
+    } catch (const Exception& E) {
+      ADD_FAILURE() << FLog.str() << "raised " << StringToUtf8(E.Message());
+      return false;
+    }
+    return Check();
+  }
+
+  bool Check() {
+    if (!FTable.Active()) return true;
+    const std::vector<TRow> Shown = ViewRows(FTable);
+    std::vector<TRow> Held = FProvider.Rows();
+    std::set<int> Ids;
+    for (const TRow& R : Shown) {
+      if (!Ids.insert(std::get<0>(R)).second) {
+        ADD_FAILURE() << FLog.str() << "ID " << std::get<0>(R) << " shown twice: " << Text(Shown);
+        return false;
+      }
+      const auto It = std::find(Held.begin(), Held.end(), R);
+      if (It == Held.end()) {
+        ADD_FAILURE() << FLog.str() << "shown " << Text({R}) << " which the provider lacks\nshown " << Text(Shown)
+                      << "\nheld  " << Text(Held);
+        return false;
+      }
+      Held.erase(It);
+    }
+    if (FDriver.ProviderEOF() && !Held.empty()) {
+      ADD_FAILURE() << FLog.str() << "read to the end without " << Text(Held) << "\nshown " << Text(Shown);
+      return false;
+    }
+    return true;
+  }
+
+  TProvider& FProvider;
+  std::mt19937& FR;
+  int FNextId;
+  TDataSetDriverZk FDriver{nullptr};
+  TMemTableZk FTable{nullptr};
+  std::ostringstream FLog;
+};
+
+TEST(DataDriverZkHistory, ConsumerShowsWhatItsProviderHolds) {
+  const TGeneratorRun Run = GeneratorRun("DRIVER_HISTORY", 900);
+  std::mt19937 R(Run.Seed);
+  // In memory when the system offers a file system there: a file written thousands of times
+  // a run, each write waiting for the disk otherwise.
+  const fs::path Base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  const fs::path Dir = Base / ("vorenta-driver-history-" + std::to_string(getpid()));
+  fs::create_directories(Dir);
+  const fs::path File = Dir / "rows.data";
+  {
+    sqlite3* Db = nullptr;
+    sqlite3_open(File.string().c_str(), &Db);
+    sqlite3_exec(Db, "CREATE TABLE T (ID INTEGER PRIMARY KEY, NM VARCHAR(20), QTY INTEGER)", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(Db);
+  }
+  for (int Case = 0; Case < Run.Cases; ++Case) {
+    // Few rows, so that reading often stands exactly past the last one.
+    std::vector<TRow> Rows;
+    const int Count = std::uniform_int_distribution<int>(0, 7)(R);
+    for (int Id = 1; Id <= Count; ++Id) Rows.emplace_back(Id, "r" + std::to_string(Id), Id % 3 ? Id * 10 : -1);
+    std::unique_ptr<TProvider> Provider;
+    switch (Case % 3) {
+      case 0: Provider = std::make_unique<TQueryProvider>(File, Rows); break;
+      case 1: Provider = std::make_unique<TArrayProvider>(Rows); break;
+      default: Provider = std::make_unique<TMemTableProvider>(Rows); break;
+    }
+    THistory History(*Provider, Case / 3 % 2 == 0, R, Count + 1);
+    if (!History.Run(std::uniform_int_distribution<int>(5, 40)(R))) {
+      ADD_FAILURE() << "case " << Case;
+      break;
+    }
+  }
+  fs::remove_all(Dir);
+}
+
+}  // namespace
