@@ -332,6 +332,7 @@ void TDM::ReopenCatalogue() { ReopenKeepKey(Color); }
 
 void TDM::OnBaseChange(TADOCommand* Command, TADOQuery* RecA, TADOQuery* RecB, TADOQuery* Price,
                        const char16_t* PriceField, TField* BaseField) {
+  RefuseOverMembers({Price});
   Command->Parameters()->ParamByName(u"ColorID")->SetValue(
       Color->FieldByName(u"ID")->Value());
   Command->Parameters()->ParamByName(u"LkmRecID")->SetValue(

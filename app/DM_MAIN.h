@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "app/CatalogueFilter.h"
@@ -124,7 +125,8 @@ public:
   // Shows the box for the values noted since the last one (none when there are none).
   void TellStoredValueFaults();
   // The values of the current colour's recipe of Kind (0 main, 1 alternative) read as empty:
-  // its recipe and cost queries' own, and with Row those of the colour's catalogue row.
+  // its recipe and cost queries' own and their MembershipFaults, and with Row those of the
+  // colour's catalogue row.
   std::vector<TStoredValueFault> RecipeFaults(int Kind, bool Row) const;
   // After the error of a post or delete whose row another copy of the program had deleted
   // (the error names the record and what of the edit was not saved) has been shown: drops
@@ -148,7 +150,8 @@ public:
   // returns to the colour that was current. When the new query cannot be opened, the previous
   // one is restored and the error raised.
   void SetCatalogueFilter(const TSqlCondition& Condition);
-  // The filter button: applies the panel's condition.
+  // The filter button: applies the panel's condition. A type criterion without a key while a
+  // type's key cannot be read (the box names it) applies nothing: it would show every colour.
   void FilterCatalogue(const TCataloguePanel& Panel);
   // Narrows the catalogue by type and price and finds the colours matching the code; returns
   // the number of hits (the catalogue is on the first hit when there is one). Shows
@@ -221,9 +224,18 @@ private:
   // False, the values noted as refusing the action, when the current colour's row or recipe
   // (RecipeKind) holds a value read as empty.
   bool RecipeReadable();
+  // False, the type list's unreadable keys noted as refusing the action, when the panel's type
+  // criterion is on without a key and the list holds such a key (the type chosen may be its).
+  bool TypeKeyReadable(const TCataloguePanel& Panel);
   // False, the values noted as refusing the action, when a price the current order's lines
   // would be repriced from cannot be read.
   bool OrderPricesReadable();
+  // The rows of the tables Queries read holding, in a column that decides which rows they
+  // take, a value its field cannot hold (TADOQuery::MembershipFaults): such a row may be one
+  // of theirs, so nothing is written from their rows while there is one.
+  std::vector<TStoredValueFault> MembershipFaults(std::initializer_list<TADOQuery*> Queries) const;
+  // Raises the refusal (EADOStoredValue) for the MembershipFaults of Queries, when there are any.
+  void RefuseOverMembers(std::initializer_list<TADOQuery*> Queries) const;
   // Notes the values read as empty in the rows of Queries fetched before a report over them
   // (the rows the report fetches tell theirs as they come); OrderRow: those of the current
   // order's row too (the order report's header).
@@ -246,6 +258,8 @@ private:
   std::vector<TStoredValueFault> FStoredValueFaults;
   bool FStoredValueRefused = false;
   bool FStoredValueBoxDue = false;
+  // Expires with the module: a call queued through RunAfterAction runs only while it lives.
+  std::shared_ptr<int> FAlive = std::make_shared<int>(0);
 };
 
 extern TDM* DM;

@@ -47,7 +47,13 @@ void RestoreQuery(TADOQuery* Query, const TSavedQuery& Saved) {
 
 // ===== recipe costing =========================================================================
 
-void TDM::Calculate(const Variant& Quantity) { SetQuantityParams(Quantity, true); }
+// The lines a costing leaves out because their link to the colour or product cannot be read
+// are told with it.
+void TDM::Calculate(const Variant& Quantity) {
+  SetQuantityParams(Quantity, true);
+  NoteStoredValueFaults(MembershipFaults({ColorRec1, ColorCost1, ColorRecA1, ColorCostA1,
+                                          ColorRec2, ColorCost2, ColorRecA2, ColorCostA2}));
+}
 
 void TDM::SetQuantityParams(const Variant& Quantity, bool Reopen) {
   struct TStep {
@@ -99,11 +105,26 @@ void TDM::SetCatalogueFilter(const TSqlCondition& Condition) {
     }
     throw;
   }
+  // A colour whose type or price cannot be read is left out whatever the panel says: told.
+  NoteStoredValueFaults(MembershipFaults({Color}));
   Color->Locate(u"ID", Id, TLocateOptions());
 }
 
+bool TDM::TypeKeyReadable(const TCataloguePanel& Panel) {
+  if (!Panel.TypeChecked || !(Panel.TypeKey.IsNull() || Panel.TypeKey.IsEmpty()) ||
+      !luCOLOR_TP->Active())
+    return true;
+  luCOLOR_TP->ReadAllRows();
+  std::vector<TStoredValueFault> Faults;
+  for (const TStoredValueFault& F : luCOLOR_TP->StoredValueFaults())
+    if (SameText(F.Field, u"ID")) Faults.push_back(F);
+  if (Faults.empty()) return true;
+  NoteStoredValueFaults(Faults, true);
+  return false;
+}
+
 void TDM::FilterCatalogue(const TCataloguePanel& Panel) {
-  SetCatalogueFilter(FilterCondition(Panel));
+  if (TypeKeyReadable(Panel)) SetCatalogueFilter(FilterCondition(Panel));
 }
 
 int TDM::SearchCatalogue(const TCataloguePanel& Panel) {
@@ -112,7 +133,7 @@ int TDM::SearchCatalogue(const TCataloguePanel& Panel) {
     return 0;
   }
   const TSqlCondition Name = CodeCondition(Panel);
-  if (Trim(Name.Text).empty()) return 0;
+  if (Trim(Name.Text).empty() || !TypeKeyReadable(Panel)) return 0;
   const TSqlCondition Rest = RestCondition(Panel);
   SetCatalogueFilter(Rest);
   const int Count = RunColourSearch(Name, Rest);

@@ -191,9 +191,11 @@ bool TDM::AddColourToOrder(int Kind, Integer OrderId) {
 void TDM::ReopenOrderTotals() { Reopen({OrdTopSums, OrdSums, OrdRecSums}); }
 
 // A line read as empty, or holding text SQL sums as 0, makes the order colour's sums those of
-// its other lines: the colour keeps its totals then, and the lines are told.
+// its other lines: the colour keeps its totals then, and the lines are told. So does a line
+// whose link to its order colour cannot be read: it may be one of the colour's.
 bool TDM::ColourSumsWhole(bool Refused) {
-  std::vector<TStoredValueFault> Faults = OrdRec->StoredValueFaults();
+  std::vector<TStoredValueFault> Faults = MembershipFaults({OrdRecSums});
+  Faults.insert(Faults.end(), OrdRec->StoredValueFaults().begin(), OrdRec->StoredValueFaults().end());
   Faults.insert(Faults.end(), OrdRecSums->StoredValueFaults().begin(),
                 OrdRecSums->StoredValueFaults().end());
   if (Faults.empty()) return true;
@@ -210,6 +212,9 @@ void TDM::UpdateOrderColourTotals() {
 void TDM::RecalculateOrderPrices() {
   TFlagGuard Guard(OrderLineAutoRecalc, OrderLineAutoRecalc);
   if (!OrderPricesReadable()) return;
+  // The colours' totals are written from their lines: a line (or an order colour) that may
+  // be one of them but cannot be said to be stops the whole repricing, before any price changes.
+  RefuseOverMembers({OrdTop, OrdRecSums});
   try {
     RunInTransaction(Connection, {OrdTop}, [&] {
       CRecalcOrdPrice->Parameters()->ParamByName(u"OrdId")->SetValue(

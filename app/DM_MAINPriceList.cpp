@@ -82,6 +82,8 @@ void TDM::CancelPriceItemDialog() {
 bool TDM::DeletePriceItem() {
   if (!dm_detail::HasRows(LKMRec)) return false;
   if (!AskYesNo(u"Удалить материал ?", u"Удаление")) return false;
+  // A recipe line whose product or colour cannot be read may use the product.
+  RefuseOverMembers({IsLKMRec});
   IsLKMRec->Close();
   IsLKMRec->Parameters()->ParamByName(u"LKMRecID")->SetValue(
       LKMRec->FieldByName(u"ID")->Value());

@@ -19,7 +19,9 @@ void TDM::NoteStoredValueFaults(const std::vector<TStoredValueFault>& Faults, bo
   FStoredValueRefused = FStoredValueRefused || Refused;
   if (FStoredValueBoxDue || FStoredValueFaults.empty() || !RunAfterAction) return;
   FStoredValueBoxDue = true;
-  RunAfterAction([this] { TellStoredValueFaults(); });
+  RunAfterAction([this, Alive = std::weak_ptr<int>(FAlive)] {
+    if (!Alive.expired()) TellStoredValueFaults();
+  });
 }
 
 void TDM::TellStoredValueFaults() {
@@ -36,9 +38,12 @@ std::vector<TStoredValueFault> TDM::RecipeFaults(int Kind, bool Row) const {
   std::vector<TStoredValueFault> Faults;
   TADOQuery* const Main[] = {ColorRec1, ColorRec2, ColorCost1, ColorCost2};
   TADOQuery* const Alternative[] = {ColorRecA1, ColorRecA2, ColorCostA1, ColorCostA2};
-  for (TADOQuery* Query : Kind == 0 ? Main : Alternative)
-    if (Query->Active())
-      Faults.insert(Faults.end(), Query->StoredValueFaults().begin(), Query->StoredValueFaults().end());
+  for (TADOQuery* Query : Kind == 0 ? Main : Alternative) {
+    if (!Query->Active()) continue;
+    Faults.insert(Faults.end(), Query->StoredValueFaults().begin(), Query->StoredValueFaults().end());
+    const std::vector<TStoredValueFault> Members = MembershipFaults({Query});
+    Faults.insert(Faults.end(), Members.begin(), Members.end());
+  }
   if (Row && Color->Active() && !Color->IsEmpty()) {
     const Variant Id = Color->FieldByName(u"ID")->Value();
     for (const TStoredValueFault& F : Color->StoredValueFaults())
@@ -47,8 +52,24 @@ std::vector<TStoredValueFault> TDM::RecipeFaults(int Kind, bool Row) const {
   return Faults;
 }
 
-void TDM::NoteReportFaults(std::initializer_list<TADOQuery*> Queries, bool OrderRow) {
+std::vector<TStoredValueFault> TDM::MembershipFaults(
+    std::initializer_list<TADOQuery*> Queries) const {
   std::vector<TStoredValueFault> Faults;
+  for (TADOQuery* Query : Queries)
+    for (TStoredValueFault& F : Query->MembershipFaults())
+      if (std::find(Faults.begin(), Faults.end(), F) == Faults.end()) Faults.push_back(std::move(F));
+  return Faults;
+}
+
+void TDM::RefuseOverMembers(std::initializer_list<TADOQuery*> Queries) const {
+  std::vector<TStoredValueFault> Faults = MembershipFaults(Queries);
+  if (!Faults.empty()) throw EADOStoredValue(std::move(Faults));
+}
+
+// The rows a report leaves out because a value deciding whether they belong cannot be read
+// are told with those it reads as empty.
+void TDM::NoteReportFaults(std::initializer_list<TADOQuery*> Queries, bool OrderRow) {
+  std::vector<TStoredValueFault> Faults = MembershipFaults(Queries);
   for (TADOQuery* Query : Queries) {
     if (!Query->Active()) continue;
     Faults.insert(Faults.end(), Query->StoredValueFaults().begin(), Query->StoredValueFaults().end());

@@ -21,7 +21,9 @@
 #   - a text amount in a line of order № 7: one box at start, none for order № 2, one for order
 #     № 7 shown again and one for its repricing, each naming the line; the order's cost is that
 #     of its readable lines, its totals stand out (pale red) and the repricing leaves the line's
-#     colour's totals as they were.
+#     colour's totals as they were;
+#   - a line of order № 7 whose link to its order colour is a text: "Пересчитать по прайсу"
+#     refuses with one box naming the line and its link, the order's prices and totals kept.
 #
 #   messages.py --vorenta EXE --makedb EXE --out DIR
 import os
@@ -344,6 +346,34 @@ def text_amount(day):
           f"the order colour holds {order_colour_totals(day)} after the repricing, not its {kept}")
 
 
+def text_link_file(path):
+    """The sample database where another program wrote a text into the order colour link of a
+    line of order № 7 (RID 4: the base of its second colour, 10 kg at 121 from three lines)."""
+    subprocess.run([arguments().makedb, path], check=True, stdout=subprocess.DEVNULL)
+    with sqlite3.connect(path) as db:
+        db.execute("UPDATE DR_ORD_REC SET ORD_TOP_ID = 'abc' WHERE RID = 4")
+
+
+def order_figures(day):
+    with sqlite3.connect(day.db_path) as db:
+        return (db.execute("SELECT TID, AM, PRICE FROM DR_ORD_TOP ORDER BY TID").fetchall(),
+                db.execute("SELECT RID, PRICE FROM DR_ORD_REC ORDER BY RID").fetchall())
+
+
+def text_link(day):
+    day.start_program()
+    select_order(day, 7)
+    settle(day.x)
+    kept = order_figures(day)
+    day.click("SAMAIN.ToolButtonOrdReprice")
+    text = read_box(day, "the repricing")
+    check_russian(text, "the repricing")
+    check("DATA/vorenta.data" in text and "\"DR_ORD_REC\"" in text and "\"RID = 4\"" in text
+          and "\"ORD_TOP_ID\"" in text and "ничего не записано" in text,
+          f"the box does not refuse naming the file, the table, the row and the link: {text!r}")
+    check(order_figures(day) == kept, f"the repricing wrote {order_figures(day)}, not kept {kept}")
+
+
 def type_quantity(day, text):
     """The quantity typed once the editor holds the focus (after a box the window takes it
     back first)."""
@@ -392,4 +422,7 @@ if __name__ == "__main__":
              "one Russian box per action showing or using the order's totals, naming the row; "
              "the cost that of the readable lines, the colour's totals kept",
              database=text_amount_file),
+        Case("a text link of an order line to its colour", text_link,
+             "the repricing refused with one Russian box naming the line and its link, "
+             "nothing written", database=text_link_file),
     ]))

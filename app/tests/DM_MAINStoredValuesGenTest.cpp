@@ -8,8 +8,12 @@
 // in quotes); no exception but a refusal leaves an action (and the database's division error
 // for a base share of 0, which base-mass costing cannot take); no figure the action writes (a
 // colour's price, an order line's price, an order colour's amount and price) is a value its
-// field cannot hold, or was computed from one; the figures it writes over lines it could read
-// are those lines' sums.
+// field cannot hold, or was computed from one. The oracle of what is written is plain SQL over
+// the file, never the rows the program read: no figure is written from a set of rows while a
+// value deciding membership of that set (a line's link to its order colour, a recipe line's to
+// its colour or product) cannot be read anywhere in its table; otherwise an order colour's
+// totals are the sums of every line whose link matches in any storage kind, and a colour put
+// into an order gets one line for each line of its recipe.
 //
 // VORENTA_STORED_VALUES_SEED sets the seed (printed), VORENTA_STORED_VALUES_CASES the cases.
 #include "app/DM_MAIN.h"
@@ -23,6 +27,7 @@
 #include <regex>
 
 #include "app/tests/AppFixture.h"
+#include "platform/rtl/tests/GeneratorRun.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/SysUtils.h"
@@ -151,6 +156,93 @@ protected:
     return Count;
   }
 
+  // The first value of Table.Column a field cannot hold, as "key: typeof|text";
+  // empty when there is none. The test's own reading (GenReadable) of every row.
+  String UnreadableIn(const String& Table, const String& Column, const String& Key) {
+    String Decl = u"INTEGER";
+    for (const TGenColumn& C : Columns)
+      if (C.Table == Table && C.Column == Column) Decl = C.Decl;
+    for (const auto& [Row, Cell] : Figures(Table, Column, Key)) {
+      const size_t Bar = Cell.find(u'|');
+      if (!GenReadable(Decl, Cell.substr(0, Bar), Cell.substr(Bar + 1)))
+        return Table + u"." + Column + u" " + Row + u": " + Cell;
+    }
+    return String();
+  }
+  // The first unreadable value of the membership columns of a written set; empty when none.
+  String UnreadableMember(std::initializer_list<std::pair<const char16_t*, const char16_t*>> Cells,
+                          const char16_t* Key) {
+    for (const auto& [Table, Column] : Cells)
+      if (String Found = UnreadableIn(Table, Column, Key); !Found.empty()) return Found;
+    return String();
+  }
+  // Rows of Table whose Column holds Value in any storage kind (5, 5.0, '5').
+  static String Matches(const String& Column, const String& Value) {
+    return u"(" + Column + u" = " + Value + u" OR CAST(" + Column + u" AS TEXT) = '" + Value +
+           u"' OR CAST(" + Column + u" AS TEXT) = '" + Value + u".0')";
+  }
+  // The order colours whose totals changed, the lines repriced and the lines added by the
+  // action, each against plain SQL over the file; a description of the first wrong one.
+  String CheckWrittenFigures(const std::vector<std::map<String, String>>& Before, int LinesBefore,
+                             int TopsBefore) {
+    const String LineLinks =
+        UnreadableMember({{u"DR_ORD_REC", u"ORD_TOP_ID"}, {u"DR_ORD_REC", u"COLOR_ID"}}, u"RID");
+    for (const auto& [Tid, Now] : Figures(u"DR_ORD_TOP", u"AM", u"TID")) {
+      const auto Old = Before[5].find(Tid);
+      const auto OldPrice = Before[6].find(Tid);
+      const bool Changed = (Old != Before[5].end() && Old->second != Now) ||
+                           (OldPrice != Before[6].end() &&
+                            OldPrice->second != Figures(u"DR_ORD_TOP", u"PRICE", u"TID")[Tid]);
+      if (!Changed) continue;
+      if (!LineLinks.empty())
+        return u"order colour " + Tid + u" written while a line's link cannot be read: " + LineLinks;
+      const String Own = u" FROM DR_ORD_REC WHERE " + Matches(u"ORD_TOP_ID", Tid) + u" AND NOT " +
+                         Matches(u"COLOR_ID", u"0");
+      const double Sum = Scalar(u"SELECT TOTAL(AM)" + Own).AsDouble();
+      const double Cost = Scalar(u"SELECT TOTAL(PRICE * AM)" + Own).AsDouble();
+      const double Amount = Scalar(u"SELECT AM FROM DR_ORD_TOP WHERE TID = " + Tid).AsDouble();
+      const double Price = Scalar(u"SELECT PRICE FROM DR_ORD_TOP WHERE TID = " + Tid).AsDouble();
+      const double Expected = Sum == 0 ? 0 : Cost / Sum;
+      if (std::fabs(Sum - Amount) > 1e-6 * std::max(1.0, std::fabs(Sum)) ||
+          std::fabs(Expected - Price) > 1e-6 * std::max(1.0, std::fabs(Expected)))
+        return u"order colour " + Tid + u" written " + FloatToStr(Amount) + u" at " +
+               FloatToStr(Price) + u", its lines give " + FloatToStr(Sum) + u" at " +
+               FloatToStr(Expected);
+    }
+    for (const auto& [Rid, Now] : Figures(u"DR_ORD_REC", u"PRICE", u"RID")) {
+      const auto Old = Before[2].find(Rid);
+      if (Old == Before[2].end() || Old->second == Now) continue;
+      const String Links = UnreadableMember(
+          {{u"DR_ORD_REC", u"ORD_ID"}, {u"DR_ORD_REC", u"LKM_REC_ID"}}, u"RID");
+      if (!Links.empty()) return u"line " + Rid + u" repriced while a link cannot be read: " + Links;
+      if (!LineLinks.empty())
+        return u"line " + Rid + u" repriced while a line's link cannot be read: " + LineLinks;
+    }
+    // A colour put into an order: one line for each line of the recipe it was costed from.
+    const Variant NewTop = Scalar(u"SELECT MAX(TID) FROM DR_ORD_TOP WHERE TID > " + IntToStr(TopsBefore));
+    if (NewTop.IsNull()) return String();
+    const String Top = NewTop.AsString();
+    const int Kind = Scalar(u"SELECT RECEPT_ID FROM DR_ORD_TOP WHERE TID = " + Top).AsInteger();
+    const String Recipe = Kind == 0 ? u"DS_COLOR_REC" : u"DS_COLOR_REC_A";
+    // The base line is the one of type 1 in the main recipe, the one marked in the other.
+    const String RecipeLinks = UnreadableMember(
+        {{Recipe.c_str(), u"COLOR_ID"}, {Recipe.c_str(), u"LKM_REC_ID"},
+         {Recipe.c_str(), Kind == 0 ? u"LKM_TP_ID" : u"IS_BASE1"}},
+        u"RID");
+    if (!RecipeLinks.empty())
+      return u"colour put into an order while a recipe line's link cannot be read: " + RecipeLinks;
+    if (Module->CalcMode() != TCalcMode::WholeVolume) return String();
+    const String Colour = Scalar(u"SELECT COLOR_ID FROM DR_ORD_TOP WHERE TID = " + Top).AsString();
+    const int Expected =
+        Scalar(u"SELECT COUNT(*) FROM " + Recipe + u" WHERE " + Matches(u"COLOR_ID", Colour)).AsInteger();
+    const int Written = Scalar(u"SELECT COUNT(*) FROM DR_ORD_REC WHERE RID > " +
+                               IntToStr(LinesBefore) + u" AND ORD_TOP_ID = " + Top).AsInteger();
+    if (Written != Expected)
+      return u"colour " + Colour + u" put into an order with " + IntToStr(Written) +
+             u" lines, its recipe has " + IntToStr(Expected);
+    return String();
+  }
+
   std::vector<TGenColumn> Columns;
   std::vector<std::function<void()>> Due;
 };
@@ -180,13 +272,7 @@ const TWrittenFigure kWritten[] = {{u"DS_COLOR", u"PRICE1", u"ID"},
                                    {u"DR_ORD_TOP", u"PRICE", u"TID"}};
 
 TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
-  const char* SeedText = std::getenv("VORENTA_STORED_VALUES_SEED");
-  const unsigned Seed = SeedText ? static_cast<unsigned>(std::strtoul(SeedText, nullptr, 10))
-                                 : std::random_device()();
-  const char* CasesText = std::getenv("VORENTA_STORED_VALUES_CASES");
-  const int Cases = CasesText ? std::atoi(CasesText) : 2000;
-  std::printf("stored values generator: seed %u (VORENTA_STORED_VALUES_SEED), %d cases\n", Seed,
-              Cases);
+  const auto [Seed, Cases] = GeneratorRun("VORENTA_STORED_VALUES", 2000);
   std::mt19937 Rng(Seed);
   auto Pick = [&Rng](int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); };
   ASSERT_GT(Columns.size(), 30u);
@@ -208,6 +294,7 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
       [&] {
         Module->Color->Locate(u"ID", Variant(1 + Pick(7)), TLocateOptions());
         Module->RecipeKind = Pick(2);
+        Module->SetCalcMode(Pick(2) ? TCalcMode::BaseMass : TCalcMode::WholeVolume);
         Module->Calculate(Variant(3.0));
         if (Module->CanPutIntoOrder(Variant(3.0))) Module->OrderDialogOk(1 + Pick(2), Variant(1 + Pick(3)));
       },
@@ -274,6 +361,8 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
     const bool Bad = !GenReadable(Col.Decl, Stored.substr(0, Bar), Stored.substr(Bar + 1));
     std::vector<std::map<String, String>> Before;
     for (const TWrittenFigure& W : kWritten) Before.push_back(Figures(W.Table, W.Column, W.Key));
+    const int LinesBefore = Scalar(u"SELECT COALESCE(MAX(RID), 0) FROM DR_ORD_REC").AsInteger();
+    const int TopsBefore = Scalar(u"SELECT COALESCE(MAX(TID), 0) FROM DR_ORD_TOP").AsInteger();
     String Escaped;
     const std::vector<TShownBox> Told = Act(Actions[Action], &Escaped);
     bool Failed = false;
@@ -336,19 +425,11 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
         }
       }
     }
-    // An order colour's totals written over lines it could read are their sums.
-    const auto& TopsBefore = Before[5];
-    for (const auto& [Tid, Now] : Figures(u"DR_ORD_TOP", u"AM", u"TID")) {
-      const auto Old = TopsBefore.find(Tid);
-      if (Old == TopsBefore.end() || Old->second == Now) continue;
-      const double Sum = Scalar(u"SELECT TOTAL(AM) FROM DR_ORD_REC WHERE ORD_TOP_ID = " + Tid +
-                                u" AND COLOR_ID <> 0").AsDouble();
-      const double Written = Scalar(u"SELECT AM FROM DR_ORD_TOP WHERE TID = " + Tid).AsDouble();
-      if (std::fabs(Sum - Written) > 1e-6 * std::max(1.0, std::fabs(Sum))) {
-        ADD_FAILURE() << "order colour " << StringToUtf8(Tid) << " amount " << Written
-                      << " is not its lines' sum " << Sum;
-        Failed = true;
-      }
+    // What was written, against the file as plain SQL sees it.
+    const String Problem = CheckWrittenFigures(Before, LinesBefore, TopsBefore);
+    if (!Problem.empty()) {
+      ADD_FAILURE() << StringToUtf8(Problem);
+      Failed = true;
     }
     Module->Connection->RollbackTrans();
     // The screens show the file as it is again (rows the action wrote are gone).

@@ -48,6 +48,7 @@ protected:
   }
   // A fresh sample database holding Sql's change, and a module started on it (no dataset open).
   void Restart(const String& Sql) {
+    Due.clear();  // calls of the module deleted below
     Module.reset();
     std::filesystem::remove(Dir / "DATA/vorenta.data");
     CreateDatabaseFile(u"DATA/vorenta.data", ReadTextFile(Utf8ToString(VORENTA_SAMPLE_SQL)));
@@ -224,15 +225,16 @@ TEST_F(StoredValues_, TextInEachNumberAndDateColumnIsToldByTheActionsThatReadIt)
       {u"DR_ORD_REC", u"GRP", u"RID = 7", {Start, Reports_}},
       // Columns SQL compares, joins or groups on: the row drops out of what the statement
       // gives. A row its parameters reach is told by every action touching it; one no
-      // parameter reaches (text in the link column itself) once, by the first that reads it.
+      // parameter reaches (a value its link column cannot hold) by the actions computing or
+      // writing from the rows it may belong to, not by opening the screens.
       {u"DS_COLOR", u"AM", u"ID = 2", {Start, Reports_}},
-      {u"DS_COLOR_REC", u"COLOR_ID", u"RID = 2", {Start}},
-      {u"DS_COLOR_REC", u"LKM_TP_ID", u"RID = 1", {Start, Click, Costing, PutIntoOrder}},
-      {u"DS_COLOR_REC_A", u"COLOR_ID", u"RID = 1", {}},
+      {u"DS_COLOR_REC", u"COLOR_ID", u"RID = 2", {Costing, PutIntoOrder, CataloguePrices}},
+      {u"DS_COLOR_REC", u"LKM_TP_ID", u"RID = 1", {Click, Costing, PutIntoOrder}},
+      {u"DS_COLOR_REC_A", u"COLOR_ID", u"RID = 1", {Costing, CataloguePrices}},
       {u"DS_LKM_REC", u"LKM_TP_ID", u"ID = 1", {Start, PriceList}},
-      {u"DR_ORD_TOP", u"ORD_ID", u"TID = 1", {Start}},
-      {u"DR_ORD_REC", u"ORD_ID", u"RID = 1", {Start}},
-      {u"DR_ORD_REC", u"ORD_TOP_ID", u"RID = 1", {Start}},
+      {u"DR_ORD_TOP", u"ORD_ID", u"TID = 1", {OrderPrices}},
+      {u"DR_ORD_REC", u"ORD_ID", u"RID = 1", {Start, Reports_, OrderPrices}},
+      {u"DR_ORD_REC", u"ORD_TOP_ID", u"RID = 1", {OrderTotals, OrderPrices}},
       {u"DR_ORD_REC", u"COLOR_ID", u"RID = 1", {Start, OrderTotals, Reports_}},
   };
   // Each kind of value a field cannot hold: text, bytes, both infinities, and a whole number
@@ -489,6 +491,127 @@ TEST_F(StoredValues_, WritingActionsRefuseOnlyOverTheValuesTheyRead) {
   ASSERT_EQ(Told.size(), 1u);
   EXPECT_NE(Told[0].Text.find(u"2147483647"), String::npos);
   EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM DR_ORD"), Variant(3));
+}
+
+// A row whose link to the set an action writes from cannot be read may belong to that set:
+// every action writing from such a set refuses, naming the row, and writes nothing, wherever
+// the row's other values point (order colour 2 of order 3 is 10 kg at 121 from three lines).
+TEST_F(StoredValues_, AnActionWritingFromRowsRefusesOverARowWhoseLinkCannotBeRead) {
+  const String Orders =
+      u"SELECT (SELECT group_concat(quote(AM) || '/' || quote(PRICE)) FROM DR_ORD_TOP) || "
+      u"(SELECT group_concat(quote(PRICE)) FROM DR_ORD_REC) || "
+      u"(SELECT COUNT(*) FROM DR_ORD) || (SELECT COUNT(*) FROM DR_ORD_REC)";
+  const String Recipes =
+      u"SELECT (SELECT group_concat(quote(PRICE1) || '/' || quote(PRICE1A)) FROM DS_COLOR) || "
+      u"(SELECT group_concat(quote(LKM_REC_ID)) FROM DS_COLOR_REC) || "
+      u"(SELECT COUNT(*) FROM DS_LKM_REC) || (SELECT COUNT(*) FROM DR_ORD_REC)";
+  auto PutColour = [this](int Colour, int Kind) {
+    GoToColour(Colour);
+    Module->RecipeKind = Kind;
+    Module->Calculate(Variant(2.0));
+    if (Module->CanPutIntoOrder(Variant(2.0))) Module->OrderDialogOk(1, Variant());
+  };
+  const struct {
+    const char* Name;
+    const char16_t *Change, *Table, *Key, *Field;
+    std::function<void()> Action;
+    const String& Unchanged;
+  } Cases[] = {
+      {"line's order colour as text, order repriced",
+       u"UPDATE DR_ORD_REC SET ORD_TOP_ID = 'abc' WHERE RID = 4", u"DR_ORD_REC", u"RID = 4",
+       u"ORD_TOP_ID",
+       [&] {
+         GoToOrder(3);
+         Module->RecalculateOrderPrices();
+       },
+       Orders},
+      {"line's order colour as a fraction, colour totals",
+       u"UPDATE DR_ORD_REC SET ORD_TOP_ID = 1.5 WHERE RID = 4", u"DR_ORD_REC", u"RID = 4",
+       u"ORD_TOP_ID",
+       [&] {
+         GoToOrder(3);
+         Module->OrdTop->Locate(u"TID", Variant(2), TLocateOptions());
+         Module->UpdateOrderColourTotals();
+       },
+       Orders},
+      {"line's order as text, order deleted", u"UPDATE DR_ORD_REC SET ORD_ID = 'abc' WHERE RID = 9",
+       u"DR_ORD_REC", u"RID = 9", u"ORD_ID",
+       [&] {
+         GoToOrder(3);
+         Module->DeleteOrder();
+       },
+       Orders},
+      {"line's order colour beyond 32 bits, order colour deleted",
+       u"UPDATE DR_ORD_REC SET ORD_TOP_ID = 4294967298 WHERE RID = 12", u"DR_ORD_REC", u"RID = 12",
+       u"ORD_TOP_ID",
+       [&] {
+         GoToOrder(2);
+         Module->DeleteOrderColour();
+       },
+       Orders},
+      {"recipe line's colour as a fraction, put into order",
+       u"UPDATE DS_COLOR_REC SET COLOR_ID = 1.5 WHERE RID = 2", u"DS_COLOR_REC", u"RID = 2",
+       u"COLOR_ID", [&] { PutColour(1, 0); }, Recipes},
+      {"alternative recipe line's colour as text, put into order",
+       u"UPDATE DS_COLOR_REC_A SET COLOR_ID = 'abc' WHERE RID = 1", u"DS_COLOR_REC_A", u"RID = 1",
+       u"COLOR_ID", [&] { PutColour(3, 1); }, Recipes},
+      {"recipe line's colour as text, base changed",
+       u"UPDATE DS_COLOR_REC SET COLOR_ID = 'abc' WHERE RID = 2", u"DS_COLOR_REC", u"RID = 2",
+       u"COLOR_ID",
+       [&] {
+         GoToColour(1);
+         Module->Color->Edit();
+         Module->Color->FieldByName(u"BASE_ID")->SetAsInteger(2);
+       },
+       Recipes},
+      {"recipe line's product as text, product deleted",
+       u"UPDATE DS_COLOR_REC SET LKM_REC_ID = X'02' WHERE RID = 2", u"DS_COLOR_REC", u"RID = 2",
+       u"LKM_REC_ID",
+       [&] {
+         Module->LKMRec->Locate(u"ID", Variant(2), TLocateOptions());
+         Module->DeletePriceItem();
+       },
+       Recipes},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Restart(C.Change);
+    Act([&] { Module->RefreshAllData(); });
+    const Variant Before = Scalar(C.Unchanged);
+    auto Told = Act(C.Action);
+    Told.erase(std::remove_if(Told.begin(), Told.end(),
+                              [](const TShownBox& B) { return B.Kind == TAppBoxKind::Question; }),
+               Told.end());
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_TRUE(Names(Told[0], C.Table, C.Key, C.Field)) << StringToUtf8(Told[0].Text);
+    EXPECT_NE(Told[0].Text.find(u"ничего не записано"), String::npos) << StringToUtf8(Told[0].Text);
+    EXPECT_EQ(Scalar(C.Unchanged), Before) << "nothing written";
+  }
+  // The costing leaves the line out and says so; corrected, the order colour is repriced
+  // from all three lines.
+  Restart(u"UPDATE DS_COLOR_REC SET COLOR_ID = 1.5 WHERE RID = 2");
+  Act([&] { Module->RefreshAllData(); });
+  GoToColour(1);
+  const auto Told = Act([&] { Module->Calculate(Variant(2.0)); });
+  ASSERT_EQ(Told.size(), 1u);
+  EXPECT_TRUE(Names(Told[0], u"DS_COLOR_REC", u"RID = 2", u"COLOR_ID")) << StringToUtf8(Told[0].Text);
+  Restart(u"UPDATE DR_ORD_REC SET ORD_TOP_ID = 2 WHERE RID = 4");
+  Act([&] { Module->RefreshAllData(); });
+  GoToOrder(3);
+  EXPECT_TRUE(Act([&] { Module->RecalculateOrderPrices(); }).empty());
+  EXPECT_EQ(Scalar(u"SELECT AM || '/' || PRICE FROM DR_ORD_TOP WHERE TID = 2"), Variant(String(u"10.0/121.0")));
+}
+
+// A call the module queued for after the action does nothing once the module is gone.
+TEST_F(StoredValues_, AQueuedCallOfADeletedModuleDoesNothing) {
+  Module->NoteStoredValueFaults({{u"DR_ORD", u"DT", u"ID = 2", Variant(2), ftDateTime,
+                                  TStoredValueKind::Text}});
+  ASSERT_EQ(Due.size(), 1u);
+  std::vector<std::function<void()>> Calls;
+  Calls.swap(Due);
+  Module.reset();
+  for (auto& Call : Calls) Call();
+  EXPECT_TRUE(Boxes.empty());
 }
 
 // The box names a row by its table's key: the declared key's columns in key order, or the

@@ -15,9 +15,11 @@ using namespace SqliteImpl;
 
 struct TADOCommand::Impl {
   std::vector<std::unique_ptr<TStatement>> Statements;
-  // The number and date columns they read, and those compared with a parameter.
+  // The number and date columns they read, those compared with a parameter, and the names of
+  // the columns deciding which rows they reach.
   std::vector<TColumnRead> Typed;
   std::vector<TParamLink> Links;
+  std::vector<std::string> Membership;
   bool Prepared = false;
 };
 
@@ -68,6 +70,7 @@ void TADOCommand::SetPrepared(bool Value) {
   }
   FImpl->Typed = TypedColumns(Db, Reads);
   FImpl->Links = ParamLinks(Sql);
+  FImpl->Membership = MembershipNames(Sql);
   if (Statements.empty()) throw EDatabaseError(Text::EmptyCommand);
   FImpl->Statements = std::move(Statements);
   FImpl->Prepared = true;
@@ -80,7 +83,8 @@ int TADOCommand::Execute() {
   // compares on it or count as 0 where it sums: the command runs only when the rows it reaches
   // hold none.
   std::vector<TStoredValueFault> Faults =
-      ReachedBadValues(FConnection->Core(), FImpl->Typed, FImpl->Links, *FParameters);
+      ReachedBadValues(FConnection->Core(), FImpl->Typed, FImpl->Links, FImpl->Membership,
+                       *FParameters);
   if (!Faults.empty()) throw EADOStoredValue(std::move(Faults));
   auto Run = [&] {
     int Changed = 0;

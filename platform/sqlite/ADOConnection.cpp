@@ -144,7 +144,6 @@ void TADOConnection::DoDisconnect() {
   sqlite3_close_v2(FImpl->Db);
   FImpl->Db = nullptr;
   FImpl->Texts.clear();
-  FImpl->ToldOnce.clear();
 }
 
 // A failed statement (a full disk, an I/O error) may make SQLite roll the whole transaction

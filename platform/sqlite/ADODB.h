@@ -249,6 +249,12 @@ public:
   // Whether Field's value in the current record is one of those (empty until it is written):
   // for marking it where it is shown.
   bool ReadAsEmpty(TField* Field) const;
+  // The rows of the tables the statement reads (any row, whatever the parameters) holding a
+  // value their field cannot hold in a column that decides which rows the statement takes
+  // (compared with a parameter, a constant or another column): such a row may belong to its
+  // result, so an action that writes from the result refuses over them. Looked up now (kept
+  // while the file is unchanged); prepares the statement.
+  std::vector<TStoredValueFault> MembershipFaults();
 
   bool Locate(const String& KeyFields, const Variant& KeyValues,
               TLocateOptions Options) override;

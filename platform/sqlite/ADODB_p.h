@@ -24,10 +24,9 @@ struct TKeptTexts {
 
 struct TADOConnection::Impl {
   sqlite3* Db = nullptr;
-  // By "table.column": the rows holding text in a number or date column (MatchedTextValues).
+  // By "table.column": the rows holding text in a number or date column (MatchedTextValues,
+  // UnreadableMembers).
   std::map<std::string, SqliteImpl::TKeptTexts> Texts;
-  // The rows of those no statement touched that were told already (each is told once).
-  std::vector<TStoredValueFault> ToldOnce;
 };
 
 namespace SqliteImpl {
@@ -137,6 +136,10 @@ struct TParamLink {
   std::string Column, Param;
 };
 std::vector<TParamLink> ParamLinks(const std::string& Sql);
+// The columns (upper case, without table name or alias) a statement compares with a parameter,
+// a constant or another column: those deciding which rows belong to what it reads or writes
+// ("ORD_TOP_ID = :TID", "lr.ID = cr.LKM_REC_ID", "COLOR_ID > 0").
+std::vector<std::string> MembershipNames(const std::string& Sql);
 
 // What changes whenever the rows of Db may have: its own changes and the data version of
 // every file attached (which moves on any connection's commit); empty when a version cannot
@@ -185,26 +188,34 @@ std::vector<TStoredValueFault> TextValuesRead(sqlite3* Db, const std::vector<TCo
 std::vector<TColumnRead> TypedColumns(sqlite3* Db, const std::vector<TColumnRead>& Reads);
 
 // Text in a number or date column a statement reads (Typed) silently drops the row where SQL
-// compares or joins on it, and counts as 0 in a sum. Returns the rows holding such text that
-// the statement touches: every one for a statement without parameters, otherwise those whose
-// columns linked to a parameter (Links) hold its value. The other rows go to Once when no
-// statement on the connection told them yet: a row no parameter reaches (text in its link
-// column) is told once, not by every statement reading its table.
+// compares or joins on it, and counts as 0 in a sum. Returns the rows holding such values in
+// the columns of Hidden (those of Typed no fetched value shows) that the statement touches:
+// every one for a statement without parameters, otherwise those whose columns linked to a
+// parameter (Links) hold its value. A row no parameter reaches (a value its link column cannot
+// hold) is left to the actions that write from the statement's rows (UnreadableMembers).
 std::vector<TStoredValueFault> MatchedTextValues(TADOConnection::Impl& Core,
+                                                 const std::vector<TColumnRead>& Hidden,
                                                  const std::vector<TColumnRead>& Typed,
                                                  const std::vector<TParamLink>& Links,
-                                                 const TParams& Params,
-                                                 std::vector<TStoredValueFault>& Once);
+                                                 const TParams& Params);
 
 // The values a command's statements read (Typed) in the rows they reach that their columns'
 // fields cannot hold: every row of a table for a command without parameters, otherwise the
 // rows whose columns linked to a parameter hold its value. A table the command reaches only
 // through another (a join, a subquery on a column) is not looked at: whoever runs it checks
-// those rows.
+// those rows. A membership column (UnreadableMembers) counts in every row of its table.
 std::vector<TStoredValueFault> ReachedBadValues(TADOConnection::Impl& Core,
                                                 const std::vector<TColumnRead>& Typed,
                                                 const std::vector<TParamLink>& Links,
+                                                const std::vector<std::string>& Membership,
                                                 const TParams& Params);
+
+// Every row (up to a few per column) of the tables a statement reads whose membership column
+// (MembershipNames) holds a value its field cannot hold: such a row may belong to the rows the
+// statement takes, whatever its parameters, so what is written from them would miss it.
+std::vector<TStoredValueFault> UnreadableMembers(TADOConnection::Impl& Core,
+                                                 const std::vector<TColumnRead>& Typed,
+                                                 const std::vector<std::string>& Membership);
 
 // Runs Fn inside a savepoint: released on success, rolled back when Fn raises.
 template <typename F>

@@ -195,7 +195,8 @@ TADOQuery::TADOQuery(TComponent* AOwner)
   FImpl->RefuseForBadValues = [this] {
     std::vector<TStoredValueFault> Faults;
     try {
-      Faults = ReachedBadValues(FConnection->Core(), FImpl->Typed, FImpl->Links, *FParameters);
+      Faults = ReachedBadValues(FConnection->Core(), FImpl->Typed, FImpl->Links,
+                                FImpl->Membership, *FParameters);
     } catch (const EDatabaseError&) {
       return;  // the statement's own error stands
     }
@@ -267,6 +268,7 @@ void TADOQuery::SetPrepared(bool Value) {
   }
   FImpl->Typed = TypedColumns(Db, FImpl->Reads);
   FImpl->Links = ParamLinks(Sql);
+  FImpl->Membership = MembershipNames(Sql);
   FImpl->ShowsEveryRow = ShowsEveryRowItReads(Sql);
   FImpl->Prepared = true;
 }
@@ -450,8 +452,10 @@ void TADOQuery::ReportFetchedFaults() {
 }
 
 // Tells the rows the statement touches holding values SQL compares, joins or sums on that no
-// value read shows (MatchedTextValues). A statement over one table that shows each row it
-// reads, column by column, drops or merges none: its fetched values say everything.
+// value read shows (MatchedTextValues); a value a result column shows is checked as its row is
+// fetched, so only the columns shown by none, and those deciding which rows belong, are looked
+// up. A statement over one table that shows each row it reads, column by column, drops or
+// merges none: its fetched values say everything.
 void TADOQuery::ReportMatchedFaults() {
   Impl& Q = *FImpl;
   const bool Plain = Q.ShowsEveryRow && std::all_of(Q.Columns.begin(), Q.Columns.end(),
@@ -459,15 +463,30 @@ void TADOQuery::ReportMatchedFaults() {
                                                         return !Col.SourceTable.empty();
                                                       });
   if (Plain) return;
-  std::vector<TStoredValueFault> Once, New;
+  std::vector<TColumnRead> Hidden;
+  for (const TColumnRead& Read : Q.Typed) {
+    const bool Shown = std::any_of(Q.Columns.begin(), Q.Columns.end(), [&](const TColumnInfo& Col) {
+      return Col.SourceTable == Read.Table && Col.SourceColumn == Read.Column;
+    });
+    const bool Member = std::any_of(Q.Membership.begin(), Q.Membership.end(),
+                                    [&](const std::string& Name) {
+                                      return SameText(Utf8ToString(Name), Utf8ToString(Read.Column));
+                                    });
+    if (!Shown || Member) Hidden.push_back(Read);
+  }
+  std::vector<TStoredValueFault> New;
   for (TStoredValueFault& F :
-       MatchedTextValues(FConnection->Core(), Q.Typed, Q.Links, *FParameters, Once))
+       MatchedTextValues(FConnection->Core(), Hidden, Q.Typed, Q.Links, *FParameters))
     if (std::find(Q.Faults.begin(), Q.Faults.end(), F) == Q.Faults.end()) {
       Q.Faults.push_back(F);
       New.push_back(std::move(F));
     }
   for (const TStoredValueFault& F : New) FConnection->NoteStoredValueFault(this, F);
-  for (const TStoredValueFault& F : Once) FConnection->NoteStoredValueFault(this, F);
+}
+
+std::vector<TStoredValueFault> TADOQuery::MembershipFaults() {
+  SetPrepared(true);
+  return UnreadableMembers(FConnection->Core(), FImpl->Typed, FImpl->Membership);
 }
 
 const std::vector<TStoredValueFault>& TADOQuery::StoredValueFaults() const {

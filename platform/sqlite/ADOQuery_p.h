@@ -178,6 +178,8 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
   // Of those, the number and date columns; and the columns compared with a parameter.
   std::vector<SqliteImpl::TColumnRead> Typed;
   std::vector<SqliteImpl::TParamLink> Links;
+  // The names of the columns deciding which rows the statement takes (MembershipNames).
+  std::vector<std::string> Membership;
   // Values of the rows fetched since they were last reported, read as Null.
   std::vector<SqliteImpl::TBadValue> BadValues;
   std::vector<TStoredValueFault> Faults;  // those of the last run's rows fetched, named

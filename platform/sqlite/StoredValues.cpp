@@ -240,6 +240,37 @@ std::vector<TParamLink> SqliteImpl::ParamLinks(const std::string& Sql) {
   return Links;
 }
 
+std::vector<std::string> SqliteImpl::MembershipNames(const std::string& Sql) {
+  // An operand: a parameter, a column (perhaps after a table name or alias) or a number.
+  static const std::regex Comparison(
+      R"((:?[A-Za-z_]\w*(?:\.[A-Za-z_]\w*)?|\d[\w.]*)\s*(?:<>|<=|>=|!=|=|<|>)\s*)"
+      R"((:?[A-Za-z_]\w*(?:\.[A-Za-z_]\w*)?|-?\d[\w.]*))");
+  // An UPDATE's assignments up to its WHERE are no comparisons (a subquery's own WHERE is).
+  static const std::regex Assignments(R"(\bSET\b[\s\S]*?(?=\bWHERE\b|$))", std::regex::icase);
+  const std::string Compared = std::regex_replace(Sql, Assignments, " ");
+  std::vector<std::string> Names;
+  auto Add = [&Names](std::string Operand) {
+    if (Operand.empty() || Operand[0] == ':' || Operand[0] == '-' ||
+        std::isdigit(static_cast<unsigned char>(Operand[0])))
+      return;
+    Operand = Operand.substr(Operand.find('.') + 1);
+    std::string Upper = Operand;
+    for (char& C : Upper) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+    if (Upper == "TRUE" || Upper == "FALSE" || Upper == "NULL") return;
+    if (std::find(Names.begin(), Names.end(), Upper) == Names.end()) Names.push_back(Upper);
+  };
+  // A column compared through a function of it: "ROUND(AM, 2) = 100".
+  static const std::regex Wrapped(
+      R"(\b[A-Za-z_]\w*\(\s*([A-Za-z_]\w*(?:\.[A-Za-z_]\w*)?)\s*(?:,[^()]*)?\)\s*(?:<>|<=|>=|!=|=|<|>))");
+  for (std::sregex_iterator M(Compared.begin(), Compared.end(), Comparison), End; M != End; ++M) {
+    Add((*M)[1]);
+    Add((*M)[2]);
+  }
+  for (std::sregex_iterator M(Compared.begin(), Compared.end(), Wrapped), End; M != End; ++M)
+    Add((*M)[1]);
+  return Names;
+}
+
 namespace {
 
 constexpr int MaxRowsPerColumn = 5;
@@ -249,6 +280,11 @@ bool SameName(const std::string& A, const std::string& B) {
            return std::tolower(static_cast<unsigned char>(X)) ==
                   std::tolower(static_cast<unsigned char>(Y));
          });
+}
+
+bool IsMember(const std::vector<std::string>& Membership, const std::string& Column) {
+  return std::any_of(Membership.begin(), Membership.end(),
+                     [&](const std::string& Name) { return SameName(Name, Column); });
 }
 
 bool Holds(const std::vector<TStoredValueFault>& Faults, const TStoredValueFault& F) {
@@ -286,41 +322,52 @@ std::vector<std::pair<std::string, Variant>> LinkedValues(const std::vector<TCol
 }  // namespace
 
 std::vector<TStoredValueFault> SqliteImpl::MatchedTextValues(TADOConnection::Impl& Core,
+                                                             const std::vector<TColumnRead>& Hidden,
                                                              const std::vector<TColumnRead>& Typed,
                                                              const std::vector<TParamLink>& Links,
-                                                             const TParams& Params,
-                                                             std::vector<TStoredValueFault>& Once) {
+                                                             const TParams& Params) {
   std::vector<TStoredValueFault> Touched;
-  if (Typed.empty()) return Touched;
-  const std::vector<std::int64_t> Version = FileVersion(Core.Db);
-  for (const TColumnRead& Read : Typed) {
-    const std::vector<TStoredValueFault>& Found = KeptTextValues(Core, Read, Version);
-    if (Found.empty()) continue;
+  if (Hidden.empty()) return Touched;
+  const std::vector<std::int64_t> Version =
+      Params.Count() == 0 ? FileVersion(Core.Db) : std::vector<std::int64_t>();
+  for (const TColumnRead& Read : Hidden) {
     std::vector<TStoredValueFault> Rows;
     if (Params.Count() == 0) {
-      Rows = Found;
+      Rows = KeptTextValues(Core, Read, Version);
     } else if (const auto Linked = LinkedValues(Typed, Read.Table, Links, Params); !Linked.empty()) {
       Rows = TextValuesIn(Core.Db, Read.Table, Read.Column, Read.Kind, MaxRowsPerColumn, Linked);
     }
     for (TStoredValueFault& F : Rows)
       if (!Holds(Touched, F)) Touched.push_back(std::move(F));
-    for (const TStoredValueFault& F : Found)
-      if (!Holds(Touched, F) && !Holds(Core.ToldOnce, F)) Once.push_back(F);
   }
-  for (const std::vector<TStoredValueFault>* Told : {&Touched, &Once})
-    for (const TStoredValueFault& F : *Told)
-      if (!Holds(Core.ToldOnce, F)) Core.ToldOnce.push_back(F);
   return Touched;
+}
+
+std::vector<TStoredValueFault> SqliteImpl::UnreadableMembers(
+    TADOConnection::Impl& Core, const std::vector<TColumnRead>& Typed,
+    const std::vector<std::string>& Membership) {
+  std::vector<TStoredValueFault> Faults;
+  if (Membership.empty()) return Faults;
+  const std::vector<std::int64_t> Version = FileVersion(Core.Db);
+  for (const TColumnRead& Read : Typed) {
+    if (!IsMember(Membership, Read.Column)) continue;
+    for (const TStoredValueFault& F : KeptTextValues(Core, Read, Version))
+      if (!Holds(Faults, F)) Faults.push_back(F);
+  }
+  return Faults;
 }
 
 std::vector<TStoredValueFault> SqliteImpl::ReachedBadValues(TADOConnection::Impl& Core,
                                                             const std::vector<TColumnRead>& Typed,
                                                             const std::vector<TParamLink>& Links,
+                                                            const std::vector<std::string>& Membership,
                                                             const TParams& Params) {
-  std::vector<TStoredValueFault> Faults;
+  std::vector<TStoredValueFault> Faults = UnreadableMembers(Core, Typed, Membership);
   for (const TColumnRead& Read : Typed) {
     std::vector<TStoredValueFault> Rows;
-    if (Params.Count() == 0) {
+    if (IsMember(Membership, Read.Column)) {
+      continue;  // every row of it is looked at above
+    } else if (Params.Count() == 0) {
       Rows = TextValuesIn(Core.Db, Read.Table, Read.Column, Read.Kind, MaxRowsPerColumn);
     } else if (const auto Linked = LinkedValues(Typed, Read.Table, Links, Params); !Linked.empty()) {
       Rows = TextValuesIn(Core.Db, Read.Table, Read.Column, Read.Kind, MaxRowsPerColumn, Linked);

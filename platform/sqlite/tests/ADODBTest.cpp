@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -957,8 +958,9 @@ TEST_F(ADODB, QueryFailingOverAValueItsFieldCannotHoldRefusesForIt) {
 
 // Text in a number column that SQL matches on (a WHERE, a join, a sum) drops its row or counts
 // as 0 without an error: it is told. A statement without parameters tells every such row of
-// the columns it reads, on every run; one with parameters the rows its linked columns hold
-// its values in; a row no parameter reaches (text in the link column itself) is told once.
+// the columns it reads but does not show, on every run; one with parameters the rows its
+// linked columns hold its values in. A row no parameter reaches (text in the link column
+// itself) is not told on open: the actions that write from the rows ask MembershipFaults.
 TEST_F(ADODB, TextInAColumnSQLMatchesOnIsToldWithTheRowsTheStatementTouches) {
   Conn->Execute(u"CREATE TABLE C (ID INTEGER PRIMARY KEY, AM REAL, NM TEXT)");
   Conn->Execute(u"CREATE TABLE L (RID INTEGER PRIMARY KEY, C_ID INTEGER, TP INTEGER, AM REAL)");
@@ -969,25 +971,38 @@ TEST_F(ADODB, TextInAColumnSQLMatchesOnIsToldWithTheRowsTheStatementTouches) {
   Conn->SetOnStoredValueFault([&Told](TComponent*, const TStoredValueFault& F) {
     Told.push_back(F.Table + u"." + F.Field + u" " + F.Key);
   });
+  // Sorted: the order of the columns is the order SQLite reads them in.
+  auto Named = [](const std::vector<TStoredValueFault>& Faults) {
+    std::vector<String> Out;
+    for (const TStoredValueFault& F : Faults) Out.push_back(F.Table + u"." + F.Field + u" " + F.Key);
+    std::sort(Out.begin(), Out.end());
+    return Out;
+  };
   const struct {
     const char16_t* Sql;
     int Id;  // the parameter's value; 0: none
     int Rows;
-    std::vector<String> Faults;  // the statement's own: the rows it touches
-    std::vector<String> Told;    // told on this run
+    std::vector<String> Faults;   // the statement's own: the rows it touches, told on the run
+    std::vector<String> Members;  // MembershipFaults
   } Cases[] = {
       {u"SELECT NM FROM C WHERE ROUND(AM, 2) = 100", 0, 2, {u"C.AM ID = 2"}, {u"C.AM ID = 2"}},
       {u"SELECT NM FROM C WHERE ROUND(AM, 2) = 100", 0, 2, {u"C.AM ID = 2"}, {u"C.AM ID = 2"}},
+      {u"SELECT NM, ROUND(AM, 2) AS R FROM C", 0, 3, {u"C.AM ID = 2"}, {}},
       {u"SELECT RID FROM L WHERE C_ID = :ID AND TP = 1", 1, 1, {u"L.TP RID = 2"},
-       {u"L.TP RID = 2", u"L.C_ID RID = 3"}},
-      {u"SELECT RID FROM L WHERE C_ID = :ID AND TP = 1", 1, 1, {u"L.TP RID = 2"}, {u"L.TP RID = 2"}},
-      {u"SELECT RID FROM L l WHERE :ID = l.C_ID AND TP = 1", 3, 2, {}, {}},
+       {u"L.C_ID RID = 3", u"L.TP RID = 2"}},
+      {u"SELECT RID FROM L l WHERE :ID = l.C_ID AND TP = 1", 3, 2, {}, {u"L.C_ID RID = 3", u"L.TP RID = 2"}},
       {u"SELECT C_ID, SUM(AM) AS S FROM L l WHERE l.C_ID=:ID GROUP BY C_ID", 3, 1,
-       {u"L.AM RID = 4"}, {u"L.AM RID = 4"}},
-      {u"SELECT C_ID, SUM(AM) AS S FROM L WHERE C_ID=:ID GROUP BY C_ID", 1, 1, {}, {}},
+       {u"L.AM RID = 4"}, {u"L.C_ID RID = 3"}},
+      {u"SELECT C_ID, SUM(AM) AS S FROM L WHERE C_ID=:ID GROUP BY C_ID", 1, 1, {}, {u"L.C_ID RID = 3"}},
       // The parameter reaches L only (C has no TP): C's row is not among those it touches.
       {u"SELECT l.RID FROM L l JOIN C c ON c.ID = l.C_ID WHERE c.AM > 0 AND l.TP = :ID", 1, 3,
-       {u"L.C_ID RID = 3"}, {u"L.C_ID RID = 3"}},
+       {u"L.C_ID RID = 3"}, {u"C.AM ID = 2", u"L.C_ID RID = 3", u"L.TP RID = 2"}},
+      // Shown values are checked as their rows come; a column summed, tested for null or
+      // ordered by decides no membership.
+      {u"SELECT RID, AM FROM L WHERE AM IS NOT NULL ORDER BY TP", 0, 5,
+       {u"L.AM RID = 4", u"L.TP RID = 2"}, {}},
+      {u"SELECT SUM(IIF(TP=1, AM, 0)) FROM L", 0, 1, {u"L.AM RID = 4", u"L.TP RID = 2"},
+       {u"L.TP RID = 2"}},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(StringToUtf8(C.Sql) + " " + std::to_string(C.Id));
@@ -995,23 +1010,31 @@ TEST_F(ADODB, TextInAColumnSQLMatchesOnIsToldWithTheRowsTheStatementTouches) {
     auto Q = Query(C.Sql);
     if (C.Id) Q->Parameters()->ParamByName(u"ID")->SetValue(Variant(C.Id));
     Q->Open();
+    Q->ReadAllRows();
     EXPECT_EQ(Q->RecordCount(), C.Rows);
-    std::vector<String> Faults;
-    for (const TStoredValueFault& F : Q->StoredValueFaults())
-      Faults.push_back(F.Table + u"." + F.Field + u" " + F.Key);
-    EXPECT_EQ(Faults, C.Faults);
-    EXPECT_EQ(Told, C.Told);
+    EXPECT_EQ(Named(Q->StoredValueFaults()), C.Faults);
+    std::sort(Told.begin(), Told.end());
+    EXPECT_EQ(Told, C.Faults);
+    EXPECT_EQ(Named(Q->MembershipFaults()), C.Members);
   }
-  // A command reaching a row it matches on refuses, writing nothing; one reaching none runs.
+  // A command reaching a row it matches on refuses, writing nothing; so does one whose link
+  // column holds a value that may be its parameter's in some row; one reaching none runs.
   TADOCommand Set(nullptr);
   Set.SetConnection(Conn.get());
-  Set.SetCommandText(u"UPDATE L SET AM = AM + 1 WHERE C_ID = :ID AND TP = 1");
+  Set.SetCommandText(u"UPDATE L SET AM = AM + 1 WHERE C_ID = :ID");
   Set.Parameters()->ParamByName(u"ID")->SetValue(Variant(1));
   EXPECT_THROW(Set.Execute(), EADOStoredValue);
   EXPECT_EQ(Scalar(u"SELECT AM FROM L WHERE RID = 1"), Variant(10.0));
   Set.Parameters()->ParamByName(u"ID")->SetValue(Variant(5));
+  try {
+    Set.Execute();
+    ADD_FAILURE() << "ran";
+  } catch (const EADOStoredValue& E) {
+    EXPECT_EQ(Named(E.Faults()), std::vector<String>{u"L.C_ID RID = 3"});
+  }
+  Conn->Execute(u"UPDATE L SET C_ID = 2 WHERE RID = 3");
   EXPECT_EQ(Set.Execute(), 0);
-  // Corrected in the file: no longer told. A connection opened again tells what it meets again.
+  // Corrected in the file: no longer told, here or on a connection opened again.
   Conn->Execute(u"UPDATE L SET TP = 1 WHERE RID = 2");
   for (const bool Reopened : {false, true}) {
     SCOPED_TRACE(Reopened);
@@ -1024,8 +1047,9 @@ TEST_F(ADODB, TextInAColumnSQLMatchesOnIsToldWithTheRowsTheStatementTouches) {
     Q->Parameters()->ParamByName(u"ID")->SetValue(Variant(1));
     Q->Open();
     EXPECT_EQ(Q->RecordCount(), 2);
-    EXPECT_EQ(Told, Reopened ? std::vector<String>{u"L.C_ID RID = 3"} : std::vector<String>{});
+    EXPECT_EQ(Told, std::vector<String>{});
     EXPECT_TRUE(Q->StoredValueFaults().empty());
+    EXPECT_TRUE(Q->MembershipFaults().empty());
   }
 }
 
