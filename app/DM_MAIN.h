@@ -125,8 +125,8 @@ public:
   // Shows the box for the values noted since the last one (none when there are none).
   void TellStoredValueFaults();
   // The values of the current colour's recipe of Kind (0 main, 1 alternative) read as empty:
-  // its recipe and cost queries' own and their MembershipFaults, and with Row those of the
-  // colour's catalogue row.
+  // its recipe and cost queries' own, their MembershipFaults and LookupKeyFaults, and with Row
+  // those of the colour's catalogue row.
   std::vector<TStoredValueFault> RecipeFaults(int Kind, bool Row) const;
   // After the error of a post or delete whose row another copy of the program had deleted
   // (the error names the record and what of the edit was not saved) has been shown: drops
@@ -234,6 +234,10 @@ private:
   // take, a value its field cannot hold (TADOQuery::MembershipFaults): such a row may be one
   // of theirs, so nothing is written from their rows while there is one.
   std::vector<TStoredValueFault> MembershipFaults(std::initializer_list<TADOQuery*> Queries) const;
+  // The unreadable keys of the lists Query's lookup fields take their texts from, when a row of
+  // Query holds a key the list does not: that row's text may be the unreadable row's, shown
+  // empty.
+  std::vector<TStoredValueFault> LookupKeyFaults(TADOQuery* Query) const;
   // Raises the refusal (EADOStoredValue) for the MembershipFaults of Queries, when there are any.
   void RefuseOverMembers(std::initializer_list<TADOQuery*> Queries) const;
   // Notes the values read as empty in the rows of Queries fetched before a report over them

@@ -47,12 +47,11 @@ void RestoreQuery(TADOQuery* Query, const TSavedQuery& Saved) {
 
 // ===== recipe costing =========================================================================
 
-// The lines a costing leaves out because their link to the colour or product cannot be read
-// are told with it.
+// The lines a costing leaves out because their link to the colour or product cannot be read,
+// and the types and materials it shows empty because their key cannot be, are told with it.
 void TDM::Calculate(const Variant& Quantity) {
   SetQuantityParams(Quantity, true);
-  NoteStoredValueFaults(MembershipFaults({ColorRec1, ColorCost1, ColorRecA1, ColorCostA1,
-                                          ColorRec2, ColorCost2, ColorRecA2, ColorCostA2}));
+  for (const int Kind : {0, 1}) NoteStoredValueFaults(RecipeFaults(Kind, false));
 }
 
 void TDM::SetQuantityParams(const Variant& Quantity, bool Reopen) {

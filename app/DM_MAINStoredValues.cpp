@@ -9,6 +9,7 @@
 #include "app/AppDialogs.h"
 #include "app/StoredValueText.h"
 #include "platform/db/Fields.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/sqlite/ADODB.h"
 
 void TDM::NoteStoredValueFaults(const std::vector<TStoredValueFault>& Faults, bool Refused) {
@@ -41,8 +42,8 @@ std::vector<TStoredValueFault> TDM::RecipeFaults(int Kind, bool Row) const {
   for (TADOQuery* Query : Kind == 0 ? Main : Alternative) {
     if (!Query->Active()) continue;
     Faults.insert(Faults.end(), Query->StoredValueFaults().begin(), Query->StoredValueFaults().end());
-    const std::vector<TStoredValueFault> Members = MembershipFaults({Query});
-    Faults.insert(Faults.end(), Members.begin(), Members.end());
+    for (const auto& More : {MembershipFaults({Query}), LookupKeyFaults(Query)})
+      Faults.insert(Faults.end(), More.begin(), More.end());
   }
   if (Row && Color->Active() && !Color->IsEmpty()) {
     const Variant Id = Color->FieldByName(u"ID")->Value();
@@ -61,6 +62,29 @@ std::vector<TStoredValueFault> TDM::MembershipFaults(
   return Faults;
 }
 
+std::vector<TStoredValueFault> TDM::LookupKeyFaults(TADOQuery* Query) const {
+  std::vector<TStoredValueFault> Faults;
+  if (!Query->Active()) return Faults;
+  for (int I = 0; I < Query->FieldCount(); ++I) {
+    TField* Field = Query->Fields()->Fields(I);
+    auto* List = dynamic_cast<TADOQuery*>(Field->LookupDataSet());
+    TField* Key = Query->FindField(Field->KeyFields());
+    if (Field->FieldKind() != fkLookup || !List || !List->Active() || !Key) continue;
+    List->ReadAllRows();
+    std::vector<TStoredValueFault> ListKeys;
+    for (const TStoredValueFault& F : List->StoredValueFaults())
+      if (SameText(F.Field, Field->LookupKeyFields())) ListKeys.push_back(F);
+    std::vector<Variant> Values;
+    if (ListKeys.empty() || !Query->GetFieldColumn(Key, Values)) continue;
+    const bool Unfound = std::any_of(Values.begin(), Values.end(), [&](const Variant& V) {
+      return !V.IsNull() &&
+             List->Lookup(Field->LookupKeyFields(), V, Field->LookupResultField()).IsNull();
+    });
+    if (Unfound) Faults.insert(Faults.end(), ListKeys.begin(), ListKeys.end());
+  }
+  return Faults;
+}
+
 void TDM::RefuseOverMembers(std::initializer_list<TADOQuery*> Queries) const {
   std::vector<TStoredValueFault> Faults = MembershipFaults(Queries);
   if (!Faults.empty()) throw EADOStoredValue(std::move(Faults));
@@ -70,6 +94,8 @@ void TDM::RefuseOverMembers(std::initializer_list<TADOQuery*> Queries) const {
 // are told with those it reads as empty.
 void TDM::NoteReportFaults(std::initializer_list<TADOQuery*> Queries, bool OrderRow) {
   std::vector<TStoredValueFault> Faults = MembershipFaults(Queries);
+  for (TADOQuery* Query : Queries)
+    for (const TStoredValueFault& F : LookupKeyFaults(Query)) Faults.push_back(F);
   for (TADOQuery* Query : Queries) {
     if (!Query->Active()) continue;
     Faults.insert(Faults.end(), Query->StoredValueFaults().begin(), Query->StoredValueFaults().end());

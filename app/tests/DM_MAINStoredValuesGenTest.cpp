@@ -104,7 +104,10 @@ protected:
     for (; !Q.Eof(); Q.Next()) {
       const String Table = Q.Fields()->Fields(0)->AsString(), Decl = Q.Fields()->Fields(2)->AsString();
       if (Q.Fields()->Fields(3)->AsInteger() == 1) Keys[Table] = Q.Fields()->Fields(1)->AsString();
-      if (Q.Fields()->Fields(3)->AsInteger() == 1 || Decl.find(u"TEXT") != String::npos) continue;
+      // A key that is the rowid holds integers only; every other key and link column counts.
+      if ((Q.Fields()->Fields(3)->AsInteger() == 1 && Decl == u"INTEGER") ||
+          Decl.find(u"TEXT") != String::npos)
+        continue;
       Columns.push_back({Table, Q.Fields()->Fields(1)->AsString(), String(), Decl});
     }
     for (TGenColumn& C : Columns) C.Key = Keys.count(C.Table) ? Keys[C.Table] : u"rowid";
@@ -243,6 +246,48 @@ protected:
     return String();
   }
 
+  // The lines whose order or order colour is in the file in no storage kind.
+  String Orphans() {
+    auto None = [](const String& Link, const String& Table, const String& Key) {
+      return u"(r." + Link + u" IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " + Table + u" o WHERE r." +
+             Link + u" = o." + Key + u" OR CAST(r." + Link + u" AS TEXT) IN (CAST(o." + Key +
+             u" AS TEXT), CAST(o." + Key + u" AS TEXT) || '.0')))";
+    };
+    return VarToStr(Scalar(u"SELECT group_concat(RID) FROM DR_ORD_REC r WHERE " +
+                           None(u"ORD_ID", u"DR_ORD", u"ID") + u" OR " +
+                           None(u"ORD_TOP_ID", u"DR_ORD_TOP", u"TID")));
+  }
+  // Rows deleted (Before and After count orders, order colours, lines and products): none while
+  // a value deciding which rows go with the order, order colour or product cannot be read;
+  // otherwise no line is left without its order or order colour that had them.
+  String CheckDeletions(const std::vector<int>& Before, const std::vector<int>& After,
+                        const String& OrphansBefore) {
+    String Links;
+    if (After[0] < Before[0])
+      Links = UnreadableMember({{u"DR_ORD_REC", u"ORD_ID"}, {u"DR_ORD_TOP", u"ORD_ID"}}, u"rowid");
+    else if (After[1] < Before[1])
+      Links = UnreadableMember({{u"DR_ORD_REC", u"ORD_TOP_ID"}}, u"rowid");
+    else if (After[3] < Before[3])
+      Links = UnreadableMember({{u"DS_COLOR_REC", u"LKM_REC_ID"}, {u"DS_COLOR_REC", u"COLOR_ID"}},
+                               u"rowid");
+    if (!Links.empty()) return u"rows deleted while a link cannot be read: " + Links;
+    const String Now = Orphans();
+    for (size_t From = 0; From < Now.size();) {
+      const size_t Comma = std::min(Now.find(u',', From), Now.size());
+      const String Rid = Now.substr(From, Comma - From);
+      if ((u"," + OrphansBefore + u",").find(u"," + Rid + u",") == String::npos)
+        return u"line " + Rid + u" left without its order or order colour";
+      From = Comma + 1;
+    }
+    return String();
+  }
+  std::vector<int> Counts() {
+    std::vector<int> Out;
+    for (const char16_t* Table : {u"DR_ORD", u"DR_ORD_TOP", u"DR_ORD_REC", u"DS_LKM_REC"})
+      Out.push_back(Scalar(u"SELECT COUNT(*) FROM " + String(Table)).AsInteger());
+    return Out;
+  }
+
   std::vector<TGenColumn> Columns;
   std::vector<std::function<void()>> Due;
 };
@@ -279,7 +324,8 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
   const char* ActionNames[] = {"start",          "costing",         "recipe report",
                                "put into order", "new order",       "colour totals",
                                "order repriced", "catalogue prices", "reports",
-                               "base change",    "price list dialog"};
+                               "base change",    "price list dialog", "order deleted",
+                               "order colour deleted", "product deleted", "order printed"};
   const std::function<void()> Actions[] = {
       [&] { Module->RefreshAllData(); },
       [&] {
@@ -325,6 +371,23 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
         Module->PriceItemDialogView();
         Module->MaterialDialogMode = 0;
       },
+      [&] {
+        Module->Ord->Locate(u"ID", Variant(1 + Pick(3)), TLocateOptions());
+        Module->DeleteOrder();
+      },
+      [&] {
+        Module->Ord->Locate(u"ID", Variant(2 + Pick(2)), TLocateOptions());
+        Module->DeleteOrderColour();
+      },
+      [&] {
+        Module->LKMRec->Locate(u"ID", Variant(1 + Pick(7)), TLocateOptions());
+        Module->DeletePriceItem();
+      },
+      [&] {
+        Module->Ord->Locate(u"ID", Variant(1 + Pick(3)), TLocateOptions());
+        Module->PrintOrder();
+        Module->ExportOrderPdf();
+      },
   };
   constexpr int ActionCount = sizeof Actions / sizeof Actions[0];
   int Refusals = 0, Failures = 0;
@@ -334,17 +397,21 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
     if (Rows == 0) continue;
     const String Value = kGenValues[Pick(sizeof kGenValues / sizeof kGenValues[0])];
     const int Action = Pick(ActionCount);
+    const int Offset = Pick(Rows);
     const String Row = Scalar(u"SELECT " + Col.Key + u" FROM " + Col.Table + u" ORDER BY " +
-                              Col.Key + u" LIMIT 1 OFFSET " + IntToStr(Pick(Rows)))
+                              Col.Key + u" LIMIT 1 OFFSET " + IntToStr(Offset))
                            .AsString();
+    // The row by its rowid: the case may change its key.
+    const String RowId = Scalar(u"SELECT rowid FROM " + Col.Table + u" ORDER BY " + Col.Key +
+                                u" LIMIT 1 OFFSET " + IntToStr(Offset)).AsString();
     const std::string Where = StringToUtf8(Col.Table + u"." + Col.Column + u" = " + Value +
                                            u" where " + Col.Key + u" = " + Row) +
                               ", " + ActionNames[Action];
     SCOPED_TRACE(Where + " (case " + std::to_string(Case) + ", seed " + std::to_string(Seed) + ")");
     Module->Connection->BeginTrans();
     try {
-      Exec(u"UPDATE " + Col.Table + u" SET " + Col.Column + u" = " + Value + u" WHERE " +
-           Col.Key + u" = " + Row);
+      Exec(u"UPDATE " + Col.Table + u" SET " + Col.Column + u" = " + Value + u" WHERE rowid = " +
+           RowId);
     } catch (const EDatabaseError&) {
       // A value the file itself refuses there (a constraint): no case.
       Module->Connection->RollbackTrans();
@@ -353,14 +420,16 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
     // The cell as "typeof|text" ("" when the row is gone).
     auto Cell = [&] {
       return VarToStr(Scalar(u"SELECT typeof(" + Col.Column + u") || '|' || COALESCE(CAST(" +
-                             Col.Column + u" AS TEXT), '') FROM " + Col.Table + u" WHERE " +
-                             Col.Key + u" = " + Row));
+                             Col.Column + u" AS TEXT), '') FROM " + Col.Table +
+                             u" WHERE rowid = " + RowId));
     };
     const String Stored = Cell();
     const size_t Bar = Stored.find(u'|');
     const bool Bad = !GenReadable(Col.Decl, Stored.substr(0, Bar), Stored.substr(Bar + 1));
     std::vector<std::map<String, String>> Before;
     for (const TWrittenFigure& W : kWritten) Before.push_back(Figures(W.Table, W.Column, W.Key));
+    const std::vector<int> CountsBefore = Counts();
+    const String OrphansBefore = Orphans();
     const int LinesBefore = Scalar(u"SELECT COALESCE(MAX(RID), 0) FROM DR_ORD_REC").AsInteger();
     const int TopsBefore = Scalar(u"SELECT COALESCE(MAX(TID), 0) FROM DR_ORD_TOP").AsInteger();
     String Escaped;
@@ -426,7 +495,9 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
       }
     }
     // What was written, against the file as plain SQL sees it.
-    const String Problem = CheckWrittenFigures(Before, LinesBefore, TopsBefore);
+    String Problem = CheckWrittenFigures(Before, LinesBefore, TopsBefore);
+    if (const std::vector<int> Now = Counts(); Problem.empty() && Now != CountsBefore)
+      Problem = CheckDeletions(CountsBefore, Now, OrphansBefore);
     if (!Problem.empty()) {
       ADD_FAILURE() << StringToUtf8(Problem);
       Failed = true;

@@ -602,6 +602,63 @@ TEST_F(StoredValues_, AnActionWritingFromRowsRefusesOverARowWhoseLinkCannotBeRea
   EXPECT_EQ(Scalar(u"SELECT AM || '/' || PRICE FROM DR_ORD_TOP WHERE TID = 2"), Variant(String(u"10.0/121.0")));
 }
 
+// A type whose key the file holds as a fraction gives the type box no key: filtering or
+// searching by it is refused with the box naming the type, the catalogue as it was (not every
+// colour). A colour whose own type cannot be read is told when a type filter leaves it out.
+TEST_F(StoredValues_, ATypeFilterOverAnUnreadableTypeKeyIsRefused) {
+  Restart(u"UPDATE DS_COLOR_TP SET ID = 1.5 WHERE ID = 2");
+  Act([&] { Module->RefreshAllData(); });
+  const int Shown = Module->Color->RecordCount();
+  TCataloguePanel Panel;
+  Panel.TypeChecked = true;  // "Наружная" chosen: its key reads as empty
+  Panel.CodeText = u"К 1_-__";
+  for (const bool Search : {false, true}) {
+    SCOPED_TRACE(Search ? "search" : "filter");
+    Panel.CodeChecked = Search;
+    const auto Told = Act([&] {
+      if (Search)
+        Module->SearchCatalogue(Panel);
+      else
+        Module->FilterCatalogue(Panel);
+    });
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_NE(Told[0].Text.find(u"таблица \"DS_COLOR_TP\""), String::npos) << StringToUtf8(Told[0].Text);
+    EXPECT_NE(Told[0].Text.find(u"поле \"ID\""), String::npos) << StringToUtf8(Told[0].Text);
+    EXPECT_EQ(Module->Color->RecordCount(), Shown);
+  }
+  Restart(u"UPDATE DS_COLOR SET COLOR_TP_ID = 'два' WHERE ID = 2");
+  Act([&] { Module->RefreshAllData(); });
+  Panel.CodeChecked = false;
+  Panel.TypeKey = Variant(2);
+  const auto Told = Act([&] { Module->FilterCatalogue(Panel); });
+  ASSERT_EQ(Told.size(), 1u);
+  EXPECT_TRUE(Names(Told[0], u"DS_COLOR", u"ID = 2", u"COLOR_TP_ID")) << StringToUtf8(Told[0].Text);
+  EXPECT_FALSE(Module->Color->Locate(u"ID", Variant(2), TLocateOptions()));
+}
+
+// A type of material whose key is beyond its field (read as empty) leaves the recipe's "Тип"
+// empty: told at start, by the costing, and the recipe is neither printed nor put into an order.
+TEST_F(StoredValues_, ALookupOverAnUnreadableKeyIsToldByTheActionsShowingIt) {
+  Restart(u"UPDATE DS_LKM_TP SET ID = 40000 WHERE ID = 1");
+  const std::function<void()> Steps[] = {
+      [&] { Module->RefreshAllData(); },
+      [&] { Module->Calculate(Variant(2.0)); },
+      [&] { Module->PreviewRecipe(TCalcMode::WholeVolume, 0); },
+      [&] {
+        if (Module->CanPutIntoOrder(Variant(2.0))) Module->OrderDialogOk(1, Variant());
+      },
+  };
+  for (size_t Step = 0; Step < std::size(Steps); ++Step) {
+    SCOPED_TRACE(Step);
+    const auto Told = Act(Steps[Step]);
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_TRUE(Names(Told[0], u"DS_LKM_TP", u"ID = 40000", u"ID")) << StringToUtf8(Told[0].Text);
+    EXPECT_EQ(Told[0].Text.find(u"ничего не записано") != String::npos, Step >= 2);
+  }
+  EXPECT_TRUE(Reports.Calls.empty());
+  EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM DR_ORD"), Variant(3));
+}
+
 // A call the module queued for after the action does nothing once the module is gone.
 TEST_F(StoredValues_, AQueuedCallOfADeletedModuleDoesNothing) {
   Module->NoteStoredValueFaults({{u"DR_ORD", u"DT", u"ID = 2", Variant(2), ftDateTime,
