@@ -21,6 +21,8 @@ REGISTER_CLASS(TvqrPreviewForm) {}
 namespace {
 
 constexpr unsigned WM_SHOWZOOM = WM_USER + 1;
+// Posted when the focus landed on a control without keys (GiveKeysBack).
+constexpr unsigned WM_GIVEKEYSBACK = WM_USER + 2;
 
 }  // namespace
 
@@ -188,11 +190,7 @@ TToolButton* TvqrPreviewForm::AddButton(int Image, const char16_t* Caption, cons
   if (Caption) B->SetCaption(StringByName(Caption));
   B->SetHint(StringByName(Hint));
   B->SetShowHint(true);
-  if (Click)
-    B->SetOnClick([this, Click = std::move(Click)](TObject* Sender) {
-      Click(Sender);
-      RefocusPreview();
-    });
+  B->SetOnClick(std::move(Click));
   return B;
 }
 
@@ -403,7 +401,6 @@ void TvqrPreviewForm::ExportItemClick(TMenuItem* Item) {
   const int I = Item->Tag();
   if (I >= 0 && I < Registry->Count()) FPreview->Export(Registry->Items(I)->Filter);
   SetEnabled(true);
-  RefocusPreview();
 }
 
 void TvqrPreviewForm::Resize() {
@@ -436,14 +433,32 @@ void TvqrPreviewForm::KeyDown(Word& Key, TShiftState Shift) {
   TForm::KeyDown(Key, Shift);
 }
 
-// A command of the tool bar or its menus can end with the focus on the tool bar (a menu
-// dropped from a button and the dialog after it leave it there), on the status bar or on
-// the window itself, none of which has keys: the focus goes back to the preview, whose keys
-// would be lost there. The page number and zoom boxes keep the focus they took.
-void TvqrPreviewForm::RefocusPreview() {
-  TWinControl* Focus = ActiveControl();
-  const bool Lost = !Focus || Focus == this || Focus == ToolBar || Focus == StatusBar;
-  if (Lost && FPreview->CanFocus()) FPreview->SetFocus();
+// The keys of this window belong to the preview (its page, outline and thumbnails) and to
+// the page number and zoom boxes. The tool bar, its panels, the status bar and the window
+// itself have none, yet they get the focus without anyone asking: the window system gives a
+// window that is activated again the focus where a click last left it, and a click on a tool
+// button leaves it on the tool bar. So every command of the tool bar, its menus and the
+// shortcuts that shows a dialog (a file dialog, a box, a form) ended with the keys dead. The
+// focus goes back where the preview's keys were once the change that put it there is done.
+bool TvqrPreviewForm::HoldsKeys(TWinControl* Control) const {
+  return Control == FPreview || Control == FPreview->Workspace || Control == FPreview->OutlineTree ||
+         Control == FPreview->Thumbnail || Control == PageE || (ZoomCB && ZoomCB->ContainsControl(Control));
+}
+
+void TvqrPreviewForm::FocusChanged(TWinControl* Control) {
+  if (!HoldsKeys(Control)) {
+    if (HandleAllocated()) PostMessage(Handle(), WM_GIVEKEYSBACK, 0, 0);
+  } else if (FPreview->ContainsControl(Control)) {
+    FKeysControl = Control;
+  }
+}
+
+// Only in the active window: focusing a control of an inactive one would activate it over
+// the window (a dialog) that has the keys now; activated again, it tells a new focus change.
+void TvqrPreviewForm::GiveKeysBack() {
+  if (!Active() || HoldsKeys(ActiveControl())) return;
+  TWinControl* Target = FKeysControl && FKeysControl->CanFocus() ? FKeysControl : FPreview;
+  if (Target->CanFocus()) Target->SetFocus();
 }
 
 bool TvqrPreviewForm::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
@@ -455,6 +470,11 @@ bool TvqrPreviewForm::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mou
 void TvqrPreviewForm::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_SHOWZOOM: ShowZoomPercent(); return;
+    case WM_GIVEKEYSBACK: GiveKeysBack(); return;
+    case CM_FOCUSCHANGED:
+      TForm::Dispatch(Message);
+      FocusChanged(reinterpret_cast<TWinControl*>(Message.LParam));
+      return;
     case WM_ACTIVATEAPP: {
       // Coming back to a minimised program brings it up with this window on top.
       TCustomForm* Main = Application->MainForm();

@@ -81,13 +81,17 @@ private:
   void BuildExportMenu();
   void BuildRightMenu();
   void DrillCommand(bool Expand);
-  void RefocusPreview();
+  bool HoldsKeys(TWinControl* Control) const;
+  void FocusChanged(TWinControl* Control);
+  void GiveKeysBack();
 
   TvqrPreview* FPreview = nullptr;
   bool FFullScreen = false;
   TFormBorderStyle FOldBS = bsSizeable;
   TWindowState FOldState = wsNormal;
   std::vector<std::pair<TToolButton*, TMenuItem*>> FTwins;
+  // The control of the preview that last had the keys, where they go back to.
+  TWinControl* FKeysControl = nullptr;
 };
 
 // The report's preview window (installed by the output module's start).

@@ -18,18 +18,9 @@
 #include "report/core/vqrUtils.h"
 #include "report/output/vqrExportPDF.h"
 #include "report/output/vqrSearchDialog.h"
-#include "report/output/tests/PreviewFixture.h"
+#include "report/output/tests/PreviewKeyTable.h"
 
 namespace {
-
-std::vector<std::vector<String>> LinedPages() {
-  std::vector<std::vector<String>> Pages(6);
-  for (int P = 0; P < 6; ++P)
-    for (int L = 0; L < 30; ++L) Pages[P].push_back(u"строка " + IntToStr(L + 1));
-  return Pages;
-}
-
-TPoint Centre(TControl* C) { return C->ClientToScreen({C->Width() / 2, C->Height() / 2}); }
 
 // The control with the focus: the preview window's own idea of it.
 TWinControl* Focused(TvqrPreviewForm* W) { return W->ActiveControl(); }
@@ -52,16 +43,9 @@ protected:
     Application->Initialize();
     Manager = std::make_unique<xinput::TWindowManager>();
     ASSERT_TRUE(Manager->Running()) << "openbox did not start";
-    F = std::make_unique<PreviewFixture>(LinedPages());
+    F = std::make_unique<PreviewFixture>(LinedPages(u"строка"));
     PrintDialog = PrintDialogHook();
-    // An outline entry for every page, to click on.
-    TvqrCustomOutline* Outline = F->Store()->Outline();
-    Outline->LevelRoot();
-    for (int I = 0; I < 6; ++I) {
-      F->Store()->CurPage = I;
-      Outline->AddItem(u"Страница " + IntToStr(I + 1), 0);
-      Outline->LevelUp();
-    }
+    OutlineEveryPage(*F, 6);
     F->Report->PreviewOptions()->SetOutlineVisible(true);
     Pdf = std::make_unique<TvqrPDFExport>(nullptr);
     Pdf->SetShowProgress(false);
@@ -88,7 +72,6 @@ protected:
   // where it was.
   void EveryKeyWorks(const std::string& Where) {
     SCOPED_TRACE(Where);
-    TvqrPreviewWorkspace* Page = P->Workspace;
     TWinControl* Focus = Focused(W);
     ASSERT_NE(Focus, nullptr);
     int Boxes = 0, PrintAsked = 0, FileDialogs = 0, Searches = 0;
@@ -103,45 +86,21 @@ protected:
     for (int I = 0; I < 2; ++I)
       Answers->FileAnswers.push_back([&](TFileDialogRequest&) { return ++FileDialogs, false; });
     Service = SetDialogService(std::move(Answerer));
-    P->FindText(u"строка", true, false);
-    struct TStep {
-      const char* Key;
-      std::function<void()> Before;
-      std::function<bool()> Done;
-    };
-    int Vert = 0, Horz = 0, Found = 0;
-    auto Middle = [&] {
-      P->SetPageNo(3);
-      Page->SetVertPosition(Page->VertPosition() + 400);
-      Page->SetHorzPosition(200);
-      Vert = Page->VertPosition();
-      Horz = Page->HorzPosition();
-    };
-    const std::vector<TStep> Steps = {
-        {"Down", Middle, [&] { return Page->VertPosition() == Vert + 8; }},
-        {"Up", Middle, [&] { return Page->VertPosition() == Vert - 8; }},
-        {"Right", Middle, [&] { return Page->HorzPosition() == Horz + 8; }},
-        {"Left", Middle, [&] { return Page->HorzPosition() == Horz - 8; }},
-        {"Next", Middle, [&] { return Page->VertPosition() == Vert + 300; }},
-        {"Prior", Middle, [&] { return Page->VertPosition() == Vert - 300; }},
-        {"ctrl+Next", Middle, [&] { return P->PageNo() == 4; }},
-        {"ctrl+Prior", Middle, [&] { return P->PageNo() == 2; }},
-        {"End", Middle, [&] { return P->PageNo() == 6; }},
-        {"Home", Middle, [&] { return P->PageNo() == 1; }},
-        {"F3", [&] { Found = Page->FLastFoundPage * 1000 + vqrSearch().LastFoundRecord; },
-         [&] { return Page->FLastFoundPage * 1000 + vqrSearch().LastFoundRecord != Found; }},
+    TPreviewKeyTable Table(P, u"строка");
+    std::vector<TPreviewKey> Steps = Table.Keys();
+    Steps.insert(Steps.end(), {
         {"ctrl+p", nullptr, [&] { return Boxes + PrintAsked == 1; }},
         {"ctrl+s", nullptr, [&] { return FileDialogs == 1; }},
         {"ctrl+o", nullptr, [&] { return FileDialogs == 2; }},
         {"ctrl+f", nullptr, [&] { return Searches == 1; }},
-    };
-    for (const TStep& Step : Steps) {
+    });
+    for (const TPreviewKey& Step : Steps) {
       if (Step.Before) Step.Before();
       xinput::WaitPainted();
-      xinput::Key(Step.Key);
-      EXPECT_TRUE(xinput::WaitFor(Step.Done)) << Step.Key << " did nothing with the focus on "
+      xinput::Key(Step.Name);
+      EXPECT_TRUE(xinput::WaitFor(Step.Done)) << Step.Name << " did nothing with the focus on "
                                                << NameOf(W, Focused(W));
-      EXPECT_EQ(Focused(W), Focus) << Step.Key << " moved the focus to " << NameOf(W, Focused(W));
+      EXPECT_EQ(Focused(W), Focus) << Step.Name << " moved the focus to " << NameOf(W, Focused(W));
     }
   }
 
