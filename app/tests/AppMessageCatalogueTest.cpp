@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -181,6 +182,23 @@ String Sample(const char16_t* English) {
   return Out;
 }
 
+// The English text with each stand-in filled by a value of its own ("Qa", "Qb", ... for a text,
+// 71, 72, ... for a number), and those values in order.
+String DistinctSample(const char16_t* English, std::vector<String>& Values) {
+  String Out;
+  for (const char16_t* P = English; *P; ++P) {
+    if (P[0] == u'%' && (P[1] == u's' || P[1] == u'd')) {
+      const auto N = static_cast<char16_t>(Values.size());
+      Values.push_back(P[1] == u's' ? String(u"Q") + char16_t(u'a' + N) : String(u"7") + char16_t(u'1' + N));
+      Out += Values.back();
+      ++P;
+    } else {
+      Out += *P;
+    }
+  }
+  return Out;
+}
+
 }  // namespace
 
 TEST(AppMessageCatalogue, EveryMessageOfTheLibrariesHasARussianForm) {
@@ -253,4 +271,36 @@ TEST(AppMessageCatalogue, BoxesTheLibrariesShowThemselvesAreInRussian) {
   EXPECT_EQ(Answerer->Messages[1].Text, u"\"12x\" не является целым числом");
   const String Written = u"Не удалось записать файл \"/r/a.pdf\": ";
   EXPECT_EQ(Answerer->Messages[2].Text.substr(0, Written.size()), Written);
+}
+
+// Every value of the English text reaches the Russian one, each once, and no "%n" is left: a form
+// whose "%1" was written "%2" would tell the second value twice and drop the first. A few forms
+// leave a value out on purpose: a file's system cause is told by its own Russian text, and a
+// stored value of the wrong kind is told by what it is, not by the two type names.
+TEST(AppMessageCatalogue, EachFormKeepsEveryValueInItsPlace) {
+  const std::map<std::u16string_view, std::set<std::size_t>> LeftOut = {
+      {u"Cannot create file \"%s\". %s", {1}},
+      {u"Cannot open file \"%s\". %s", {1}},
+      {u"Cannot write file \"%s\". %s", {1}},
+      {u"Cannot set the size of file \"%s\". %s", {1}},
+      {u"Type mismatch for field '%s', expecting: %s actual: %s", {1, 2}},
+  };
+  for (const TMessageForm& Form : MessageCatalogue()) {
+    std::vector<String> Values;
+    const String In = DistinctSample(Form.English, Values);
+    const String Out = RussianMessage(In);
+    SCOPED_TRACE(StringToUtf8(In) + " -> " + StringToUtf8(Out));
+    const auto Skipped = LeftOut.find(Form.English);
+    for (std::size_t N = 0; N < Values.size(); ++N) {
+      if (Skipped != LeftOut.end() && Skipped->second.count(N)) continue;
+      const String& V = Values[N];
+      const std::size_t At = Out.find(V);
+      EXPECT_NE(At, String::npos) << StringToUtf8(V) << " is lost";
+      if (At != String::npos) {
+        EXPECT_EQ(Out.find(V, At + 1), String::npos) << StringToUtf8(V) << " twice";
+      }
+    }
+    for (std::size_t I = 0; I + 1 < Out.size(); ++I)
+      EXPECT_FALSE(Out[I] == u'%' && Out[I + 1] >= u'1' && Out[I + 1] <= u'9') << "a stand-in left";
+  }
 }

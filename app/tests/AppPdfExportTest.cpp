@@ -98,6 +98,24 @@ TEST_F(AppPdfExport, TheThreeCommandsWriteReadableFilesIntoReport) {
   EXPECT_NE(MaterialText.find("Эмаль ПФ база A 0,9 кг"), std::string::npos) << MaterialText;
 }
 
+// An order whose date was emptied (stored as NULL) prints its header with nothing after "от",
+// not a zero or the calendar's first day.
+TEST_F(AppPdfExport, AnEmptyOrderDatePrintsEmpty) {
+  Exec(u"UPDATE DR_ORD SET DT=NULL WHERE ID=3");
+  Module->Ord->Close();
+  Module->Ord->Open();
+  GoToOrder(3);
+  AcceptDialogs(1);
+  int Code = -1;
+  const std::string Sheet = Text(Module->ExportOrderPdf(), &Code);
+  EXPECT_EQ(Code, 0);
+  const std::size_t At = Sheet.find("Заказ № 7 от");
+  ASSERT_NE(At, std::string::npos) << Sheet;
+  const std::size_t End = Sheet.find('\n', At);
+  EXPECT_EQ(Sheet.substr(At, End - At), "Заказ № 7 от") << Sheet;
+  EXPECT_EQ(Sheet.find("1899"), std::string::npos) << Sheet;
+}
+
 // A remark of 255 characters (51 words "з001" to "з051") in the order's one-line header box:
 // the sheet shows the lines that fit wholly and none of the rest, on the report's first run and
 // on the next ones (a report is kept and run again for the preview and each export).

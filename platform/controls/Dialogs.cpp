@@ -198,15 +198,21 @@ public:
     }
     return QFileIconProvider::icon(File);
   }
+  // The MIME database's comment, in the user's language: Qt's own names of a folder, a link or
+  // a device have no Russian translation.
   QString type(const QFileInfo& Info) const override {
-    if (Info.isDir() || !Info.isFile()) return QFileIconProvider::type(Info);
-    const QMimeType Mime = ByName(Info);
+    const QMimeType Mime = Info.isFile() ? ByName(Info) : ByKind(Info);
     return Mime.comment().isEmpty() ? Mime.name() : Mime.comment();
   }
 
 private:
   static QMimeType ByName(const QFileInfo& Info) {
     return QMimeDatabase().mimeTypeForFile(Info.fileName(), QMimeDatabase::MatchExtension);
+  }
+  // A folder, device, pipe or socket by what the system says of the entry, not by its contents.
+  static QMimeType ByKind(const QFileInfo& Info) {
+    if (Info.isDir()) return QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory"));
+    return QMimeDatabase().mimeTypeForFile(Info, QMimeDatabase::MatchExtension);
   }
 };
 

@@ -128,6 +128,7 @@ void TvqrDataSet::SetName(const String& Value) {
 String TvqrDataSet::DisplayText(const String&) { return String(); }
 int TvqrDataSet::DisplayWidth(const String&) { return 10; }
 TvqrFieldType TvqrDataSet::FieldType(const String&) { return fftNumeric; }
+bool TvqrDataSet::HasNeutralValue(const String&) { return true; }
 Variant TvqrDataSet::Value(const String&) { return Null(); }
 
 void TvqrDataSet::Open() {

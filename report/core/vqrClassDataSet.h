@@ -80,6 +80,9 @@ public:
   virtual String DisplayText(const String& Name);      // empty here
   virtual int DisplayWidth(const String& Name);         // 10 here
   virtual TvqrFieldType FieldType(const String& Name);  // fftNumeric here
+  // Whether a Null of the field reads as its type's neutral value where nulls are converted
+  // (true here). A date or a time has none: 0 would print as "0" or the calendar's first day.
+  virtual bool HasNeutralValue(const String& Name);
   virtual Variant Value(const String& Name);            // Null here
   // Value(Name); a dataset that finds its fields once per open reads through Ref, which the
   // caller keeps for this one name.

@@ -353,6 +353,12 @@ int TvqrDBDataset::DisplayWidth(const String& Alias) {
   }
 }
 
+bool TvqrDBDataset::HasNeutralValue(const String& Alias) {
+  TDataSet* DS = GetDataSet();
+  TField* F = DS ? DS->FindField(ConvertAlias(Alias)) : nullptr;
+  return !dynamic_cast<TDateTimeField*>(F) && !(F && F->DataType() == ftTimeStamp);
+}
+
 TvqrFieldType TvqrDBDataset::FieldType(const String& Alias) {
   TDataSet* DS = GetDataSet();
   TField* F = DS ? DS->FindField(ConvertAlias(Alias)) : nullptr;

@@ -51,6 +51,7 @@ public:
   String DisplayText(const String& Alias) override;
   int DisplayWidth(const String& Alias) override;
   TvqrFieldType FieldType(const String& Alias) override;
+  bool HasNeutralValue(const String& Alias) override;
   bool IsBlobField(const String& Alias) override;
   // Into a TvqrWideStrings or a stream; other objects are left alone.
   void AssignBlobTo(const String& Alias, TObject* Obj) override;

@@ -182,12 +182,12 @@ TvqrExpressionCache* vqrExpressionCache(TvqrReport* Report) {
 namespace {
 
 // The value of a name found to be a dataset's field, a null made the field type's empty value
-// when the report converts nulls.
+// when the report converts nulls and the field has one.
 void ReadField(TvqrReport* Report, const TvqrResolvedName& Found, Variant& Value) {
   TvqrDataSet* DS = Found.DataSet;
   const String& Field = Found.Field;
   Value = GFastPaths ? DS->SlotValue(Field, Found.FieldRef) : DS->Value(Field);
-  if (Value.IsNull() && Report->EngineOptions()->ConvertNulls()) {
+  if (Value.IsNull() && Report->EngineOptions()->ConvertNulls() && DS->HasNeutralValue(Field)) {
     switch (DS->FieldType(Field)) {
       case fftNumeric: Value = 0; break;
       case fftString: Value = String(); break;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 
@@ -321,6 +324,46 @@ TEST(QtDialogs, FileDialogReportsFoldersSelectionTypesAndIncludedItems) {
   EXPECT_EQ(Events, Expected);
   EXPECT_EQ(Dialog.FileName(), u"") << "cancelled: as before";
   EXPECT_EQ(Dialog.FilterIndex(), 1);
+}
+
+// The file dialog names the kind of every entry in the user's language: a folder, a link to it
+// and a file of a known type, none of them in English.
+TEST(QtDialogs, FileDialogNamesEntryKindsInRussian) {
+  InitControls();
+  Application->Initialize();
+  const QLocale Before;
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  std::unique_ptr<IDialogService> Previous = SetDialogService(nullptr);
+  const std::filesystem::path Root = std::filesystem::temp_directory_path() / "vorenta-save-kinds";
+  std::filesystem::remove_all(Root);
+  std::filesystem::create_directories(Root / "Отчёты");
+  std::ofstream(Root / "order.pdf") << "%PDF-1.4";
+  std::filesystem::create_directory_symlink(Root / "Отчёты", Root / "link");
+  TSaveDialog Dialog(nullptr);
+  Dialog.SetInitialDir(Utf8ToString(Root.string()));
+  Dialog.SetFilter(u"Все файлы|*");
+  std::map<QString, QString> Kinds;
+  WhenShown<QFileDialog>([&](QFileDialog* D) {
+    auto* Model = D->findChild<QFileSystemModel*>();
+    ASSERT_NE(Model, nullptr);
+    const QModelIndex Folder = Model->index(QString::fromStdString(Root.string()));
+    WaitUntil([&] { return Model->rowCount(Folder) == 3; });
+    for (int Row = 0; Row < Model->rowCount(Folder); ++Row)
+      Kinds[Model->index(Row, 0, Folder).data().toString()] = Model->index(Row, 2, Folder).data().toString();
+    D->reject();
+  });
+  EXPECT_FALSE(Dialog.Execute());
+  SetDialogService(std::move(Previous));
+  QLocale::setDefault(Before);
+  std::filesystem::remove_all(Root);
+  ASSERT_EQ(Kinds.size(), 3u);
+  EXPECT_EQ(Kinds[u"Отчёты"_qs], u"Папка"_qs);
+  EXPECT_EQ(Kinds[u"link"_qs], u"Папка"_qs);
+  EXPECT_TRUE(Kinds[u"order.pdf"_qs].contains(u"PDF"_qs)) << Kinds[u"order.pdf"_qs].toStdString();
+  for (const auto& [Name, Kind] : Kinds) {
+    EXPECT_FALSE(Kind.isEmpty()) << Name.toStdString();
+    EXPECT_FALSE(Kind.contains(QRegularExpression(u"[a-z]{3,}"_qs))) << Name.toStdString() << ": " << Kind.toStdString();
+  }
 }
 
 // A handler the file dialog runs from the window system's signals (here the type chosen)
