@@ -106,21 +106,34 @@ TEST(DataDriverZk, FreedDriverClosesTheTable) {
   EXPECT_EQ(Table.RecordCount(), 5);
 }
 
+// Rows a..e (IDs 1-5) of a memory table, sorted by Order.
+void FillProvider(TMemTableZk& Provider, const char16_t* Order = u"") {
+  Provider.FieldDefs()->Add(u"ID", ftInteger);
+  Provider.FieldDefs()->Add(u"NM", ftWideString, 20);
+  Provider.CreateDataSet();
+  for (int I = 1; I <= 5; ++I) Provider.AppendRecord({I, String(1, char16_t(u'a' + I - 1))});
+  Provider.SetSortOrder(Order);
+}
+
 // A memory table as the provider: its bookmarks name row numbers, which a change above the
-// record the reading stands on shifts. Rows a..e (IDs 1-5) read up to ID 3, the change made
-// there: the rest is read from the right record, and the consumer holds what the provider
-// holds, sorted by NM or not.
+// record the reading stands on shifts. Rows read up to ReadTo, the change made on the record
+// At: the rest is read from the right record, and the consumer holds what the provider holds,
+// sorted by NM or not.
 TEST(DataDriverZk, ChangesThroughAMemoryTableProviderLoseAndRepeatNoRow) {
+  const auto Delete = [](TMemTableZk& T) { T.Delete(); };
   const struct {
     const char* Name;
     const char16_t* ProviderOrder;
+    int ReadTo, At;
     std::function<void(TMemTableZk&)> Change;
   } Cases[] = {
-      {"delete", u"", [](TMemTableZk& T) { T.Delete(); }},
-      {"insert", u"", [](TMemTableZk& T) { T.InsertRecord({6, String(u"f")}); }},
-      {"append", u"", [](TMemTableZk& T) { T.AppendRecord({6, String(u"f")}); }},
-      {"edit", u"", [](TMemTableZk& T) { T.Edit(); T.FieldByName(u"NM")->SetAsString(u"z"); T.Post(); }},
-      {"delete sorted", u"NM", [](TMemTableZk& T) { T.Delete(); }},
+      {"delete", u"", 3, 3, Delete},
+      {"insert", u"", 3, 3, [](TMemTableZk& T) { T.InsertRecord({6, String(u"f")}); }},
+      {"append", u"", 3, 3, [](TMemTableZk& T) { T.AppendRecord({6, String(u"f")}); }},
+      {"edit", u"", 3, 3, [](TMemTableZk& T) { T.Edit(); T.FieldByName(u"NM")->SetAsString(u"z"); T.Post(); }},
+      {"delete sorted", u"NM", 3, 3, Delete},
+      // The reading on the last row, whose number the delete takes away.
+      {"delete above the reading on the last row", u"", 4, 2, Delete},
   };
   const auto Ids = [](TDataSet& D) {
     std::vector<int> Result;
@@ -131,24 +144,40 @@ TEST(DataDriverZk, ChangesThroughAMemoryTableProviderLoseAndRepeatNoRow) {
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     TMemTableZk Provider(nullptr);
-    Provider.FieldDefs()->Add(u"ID", ftInteger);
-    Provider.FieldDefs()->Add(u"NM", ftWideString, 20);
-    Provider.CreateDataSet();
-    for (int I = 1; I <= 5; ++I) Provider.AppendRecord({I, String(1, char16_t(u'a' + I - 1))});
-    Provider.SetSortOrder(C.ProviderOrder);
+    FillProvider(Provider, C.ProviderOrder);
     TDataSetDriverZk Driver(nullptr);
     Driver.SetProviderDataSet(&Provider);
     TMemTableZk Table(nullptr);
     Table.SetDataDriver(&Driver);
     Table.Open();
-    ASSERT_TRUE(Table.Locate(u"ID", 3, {}));
-    ASSERT_EQ(Table.RecordCount(), 3) << "read up to ID 3 only, the reading on ID 4";
+    ASSERT_TRUE(Table.Locate(u"ID", C.ReadTo, {}));
+    ASSERT_EQ(Table.RecordCount(), C.ReadTo) << "the reading on the next row";
+    ASSERT_TRUE(Table.Locate(u"ID", C.At, {}));
     C.Change(Table);
     const std::vector<int> Shown = Ids(Table);
     Table.Close();
     Provider.Open();
     EXPECT_EQ(Shown, Ids(Provider));
   }
+}
+
+// Every row read: the provider's cursor is its user's, and an edit of the record it stands on
+// leaves it there, although the record is no longer what it was.
+TEST(DataDriverZk, ProviderStaysOnTheRecordAChangeEdited) {
+  auto P = Provider(5);
+  TDataSetDriverZk Driver(nullptr);
+  Driver.SetProviderDataSet(P.get());
+  TMemTableZk Table(nullptr);
+  Table.SetDataDriver(&Driver);
+  Table.SetFetchAllOnOpen(true);
+  Table.Open();
+  ASSERT_TRUE(P->Locate(u"ID", 2, {}));
+  ASSERT_TRUE(Table.Locate(u"ID", 2, {}));
+  Table.Edit();
+  Table.FieldByName(u"NM")->SetAsString(u"z");
+  Table.Post();
+  EXPECT_EQ(P->FieldByName(u"ID")->AsInteger(), 2);
+  EXPECT_EQ(P->FieldByName(u"NM")->AsString(), u"z");
 }
 
 // A material table in a database file, read and written through TADOQuery.
