@@ -53,7 +53,8 @@ void TCustomMemTableZk::ParseFilter() {
   FFilterExpr->ParseExpression(FActive && Filtered() ? Filter() : String());
 }
 
-// A failing filter is reported once per refresh, and the record counts as out of the filter.
+// A failing filter is reported once per refresh; the record is shown or hidden by the verdict
+// reached when it failed (the expression's, or what the handler had set Accept to).
 bool TCustomMemTableZk::FilterMemRecord(TMemoryRecordZk* Rec) {
   bool Result = true;
   const bool ByEvent = Filtered() && OnFilterRecord();
@@ -79,7 +80,6 @@ bool TCustomMemTableZk::FilterMemRecord(TMemoryRecordZk* Rec) {
       }
     }
   } catch (const Exception& E) {
-    Result = false;
     if (!FFilterFailed) {
       FFilterFailed = true;
       if (Application) Application->HandleException(this, E);
@@ -268,17 +268,19 @@ void TMasterDataLinkZk::ActiveChanged() {
   FFields.clear();
   if (Active() && DataSet()) DataSet()->GetFieldList(FFields, FFieldNames);
   if (FTable->Active() && !FTable->ComponentState().Contains(csDestroying) && Active())
-    FTable->MasterRecordChanged();
+    FollowMaster();
 }
 
 void TMasterDataLinkZk::RecordChanged(TField* Field) {
   if (!DataSet() || DataSet()->State() == dsSetKey || !FTable->Active()) return;
   if (Field && std::find(FFields.begin(), FFields.end(), Field) == FFields.end()) return;
-  FTable->MasterRecordChanged();
+  FollowMaster();
 }
 
-void TMasterDataLinkZk::CheckBrowseMode() {
-  if (FTable->Active()) FTable->CheckBrowseMode();
+// Run now or after the follow under way: what was true when the master changed is asked again.
+void TMasterDataLinkZk::MasterChanged() {
+  if (!Active() || DataSet()->State() == dsSetKey) return;
+  if (FTable->Active() && !FTable->ComponentState().Contains(csDestroying)) FTable->MasterRecordChanged();
 }
 
 TDataSource* TCustomMemTableZk::MasterSource() const { return FMasterDataLink->DataSource(); }

@@ -74,8 +74,8 @@ public:
 protected:
   void ActiveChanged() override;
   void RecordChanged(TField* Field) override;
-  void CheckBrowseMode() override;
   TDataSet* GetDetailDataSet() const override { return FTable; }
+  void MasterChanged() override;
 
 private:
   TCustomMemTableZk* FTable;

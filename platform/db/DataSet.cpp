@@ -32,6 +32,7 @@ TDataSet::~TDataSet() {
   // A descendant closes in its own destructor (its InternalClose is gone by now); closing
   // here only covers what the base still holds.
   Destroying();
+  CountEditing(true);
   while (!FDataSources.empty()) FDataSources.back()->SetDataSet(nullptr);
   DestroyFields();
   for (TField* Field : std::vector<TField*>(FFields->begin(), FFields->end()))
@@ -158,6 +159,7 @@ void TDataSet::OpenCursorComplete() {
 void TDataSet::CloseFailedOpen() {
   SetState(dsInactive);
   FState = dsInactive;
+  CountEditing();
   CloseCursor();
 }
 
@@ -363,6 +365,7 @@ Variant TDataSet::GetAggregateValue(TField* Field) const {
 void TDataSet::SetState(TDataSetState Value) {
   if (FState == Value) return;
   FState = Value;
+  CountEditing();
   FModified = false;
   DataEvent(deUpdateState, 0);
 }
@@ -370,12 +373,14 @@ void TDataSet::SetState(TDataSetState Value) {
 TDataSetState TDataSet::SetTempState(TDataSetState Value) {
   TDataSetState Old = FState;
   FState = Value;
+  CountEditing();
   ++FDisableCount;
   return Old;
 }
 
 void TDataSet::RestoreState(TDataSetState Value) {
   FState = Value;
+  CountEditing();
   --FDisableCount;
 }
 

@@ -98,6 +98,8 @@ public:
   void Post();
   void Cancel();
   void Delete();
+  // Posts or cancels a pending edit after telling the links (deCheckBrowseMode); the details
+  // they reach leave editing first, the deepest first, from a work list (no stack per level).
   void CheckBrowseMode();
   // Asks the controls to write pending text into the fields (deUpdateRecord).
   void UpdateRecord();
@@ -370,6 +372,7 @@ protected:
 private:
   friend class TDataSource;
   friend class TDataLink;
+  friend class TDetailDataLink;
   friend class TField;
   friend class TAggregateField;
   friend class TFieldDefs;
@@ -391,7 +394,15 @@ private:
   bool LocateRecord(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options,
                     bool SyncCursor);
   void NotifySources(TDataEvent Event, std::intptr_t Info);
+  // CheckBrowseMode asked by the link of a detail of Master: put on the work list when Master
+  // is telling its links now, run at once otherwise.
+  void CheckBrowseModeAsDetailOf(const TDataSet* Master);
+  // A pending edit or insert posted (when modified) or cancelled.
+  void LeaveEditing();
+  // Keeps the count of datasets in an editing state in step with FState (Gone: freed).
+  void CountEditing(bool Gone = false);
 
+  bool FCountedEditing = false;
   std::unique_ptr<TFields> FFields;
   std::unique_ptr<TFields> FAggFields;
   std::unique_ptr<TFieldDefs> FFieldDefs;

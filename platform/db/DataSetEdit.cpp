@@ -167,10 +167,7 @@ void TDataSet::Delete() {
   DoAfterScroll();
 }
 
-void TDataSet::CheckBrowseMode() {
-  const TInUse Use(this);
-  CheckActive();
-  DataEvent(deCheckBrowseMode, 0);
+void TDataSet::LeaveEditing() {
   switch (FState) {
     case dsEdit:
     case dsInsert:

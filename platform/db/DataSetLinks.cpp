@@ -1,27 +1,26 @@
 // DataSetLinks.cpp - TDataSet: the graph of links between datasets (master source, lookup
 // fields, a descendant's own sources) and the check that refuses a link closing a circle.
-#include <algorithm>
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 
 // Visits this dataset and every one it reads from, each once, until Stop answers true.
+// Time linear in the datasets and links it reaches.
 bool TDataSet::ReachesAny(const std::function<bool(const TDataSet*)>& Stop) const {
-  std::vector<const TDataSet*> Seen{this};
+  std::unordered_set<const TDataSet*> Seen{this};
   std::vector<const TDataSet*> Pending{this};
+  std::vector<TDataSet*> Sources;
   while (!Pending.empty()) {
     const TDataSet* Set = Pending.back();
     Pending.pop_back();
     if (Stop(Set)) return true;
-    std::vector<TDataSet*> Sources;
+    Sources.clear();
     Set->GetReadSources(Sources);
     for (TDataSet* Source : Sources)
-      if (std::find(Seen.begin(), Seen.end(), Source) == Seen.end()) {
-        Seen.push_back(Source);
-        Pending.push_back(Source);
-      }
+      if (Seen.insert(Source).second) Pending.push_back(Source);
   }
   return false;
 }

@@ -147,7 +147,22 @@ private:
   int FBufferCount = 1;
 };
 
+// A detail dataset's link to its master. The detail follows a new master row (re-reads,
+// re-runs) in MasterChanged, which runs through FollowMaster: a detail that changes while it
+// follows its own master has its details follow once it is done, from a work list, so that a
+// chain of details of any length takes no stack per level. Every detail still follows each
+// change it was told of, and the details told during one follow take their turns in the order
+// they were told, each with its own details right after it (as calls nested in each other
+// would run them). The first failure is raised once the work list is done.
 class TDetailDataLink : public TDataLink {
 public:
+  ~TDetailDataLink() override;
   TDataSet* DetailDataSet() const { return GetDetailDataSet(); }
+
+protected:
+  // Runs MasterChanged now, or after the follow under way when there is one.
+  void FollowMaster();
+  virtual void MasterChanged() {}
+  // An active detail leaves editing (TDataSet::CheckBrowseMode), before its master does.
+  void CheckBrowseMode() override;
 };

@@ -36,19 +36,15 @@ void TMasterParamsLink::RememberRun() {
   FHasRun = true;
 }
 
-void TMasterParamsLink::MasterMoved() {
+void TMasterParamsLink::MasterChanged() {
   if (!FDetail || !FDetail->Active()) return;
   if (ApplyMasterValues() && OnMasterChange) OnMasterChange();
 }
 
 void TMasterParamsLink::ActiveChanged() {
-  if (Active()) MasterMoved();
+  if (Active()) FollowMaster();
 }
 
 void TMasterParamsLink::RecordChanged(TField* Field) {
-  if (Field == nullptr) MasterMoved();
-}
-
-void TMasterParamsLink::CheckBrowseMode() {
-  if (FDetail && FDetail->Active()) FDetail->CheckBrowseMode();
+  if (Field == nullptr) FollowMaster();
 }

@@ -26,11 +26,10 @@ public:
 protected:
   void ActiveChanged() override;
   void RecordChanged(TField* Field) override;
-  void CheckBrowseMode() override;
   TDataSet* GetDetailDataSet() const override { return FDetail; }
+  void MasterChanged() override;
 
 private:
-  void MasterMoved();
 
   TDataSet* FDetail;
   TParams* FParams;

@@ -25,14 +25,14 @@ public:
 
 protected:
   void ActiveChanged() override {
-    if (Active()) FQuery->MasterChanged();
+    if (Active()) FollowMaster();
   }
   void RecordChanged(TField* Field) override {
     if (!Active()) return;
-    if (!Field || FQuery->Parameters()->FindParam(Field->FieldName())) FQuery->MasterChanged();
+    if (!Field || FQuery->Parameters()->FindParam(Field->FieldName())) FollowMaster();
   }
-  void CheckBrowseMode() override {
-    if (FQuery->Active()) FQuery->CheckBrowseMode();
+  void MasterChanged() override {
+    if (Active()) FQuery->MasterChanged();
   }
   TDataSet* GetDetailDataSet() const override { return FQuery; }
 

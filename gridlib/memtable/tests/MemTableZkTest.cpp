@@ -14,6 +14,7 @@
 #include "gridlib/memtable/RefObjectField.h"
 #include "gridlib/toolkit/BMListZk.h"
 #include "platform/classes/Streams.h"
+#include "platform/controls/Forms.h"
 #include "platform/db/ArrayDataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldDefs.h"
@@ -759,22 +760,41 @@ TEST(MemTableFieldExchange, ValuesOfEveryTypeComeBackAsWritten) {
 
 namespace {
 
-// A filter that fails for a record leaves that record out and lets the others through; the
-// error goes to the application's handler instead of out of the refresh.
-TEST(MemTableFilter, ARecordWhoseFilterFailsIsOutOfTheFilter) {
-  TMemTableZk Table(nullptr);
-  Table.FieldDefs()->Add(u"ID", ftInteger);
-  Table.CreateDataSet();
-  for (int I = 1; I <= 3; ++I) Table.AppendRecord({I});
-  int Calls = 0;
-  Table.SetOnFilterRecordValue([&](TDataSet* DS, bool& Accept) {
-    ++Calls;
-    if (DS->FieldByName(u"ID")->AsInteger() == 2) throw Exception(u"broken filter");
-    Accept = true;
-  });
-  Table.SetFilteredValue(true);
-  EXPECT_EQ(TableIds(Table), (std::vector<int>{1, 3}));
-  EXPECT_GE(Calls, 3);
+// A filter that fails for a record shows or hides it by the verdict reached when it failed and
+// lets the others through; the error goes to the application's handler, once a refresh,
+// instead of out of the refresh.
+TEST(MemTableFilter, ARecordWhoseFilterFailsKeepsTheVerdictReachedSoFar) {
+  InitControls();
+  std::vector<String> Reported;
+  Application->SetOnException([&](TObject*, const Exception& E) { Reported.push_back(E.Message()); });
+  struct TCase {
+    const char16_t* Expression;  // empty: no expression
+    bool AcceptSetBeforeFailing;
+    std::vector<int> Shown;
+  };
+  const TCase Cases[] = {
+      {u"", false, {1, 2, 3}},
+      {u"", true, {1, 3}},
+      {u"ID <> 2", false, {1, 3}},
+      {u"ID < 3", false, {1, 2}},
+  };
+  for (const TCase& C : Cases) {
+    TMemTableZk Table(nullptr);
+    Table.FieldDefs()->Add(u"ID", ftInteger);
+    Table.CreateDataSet();
+    for (int I = 1; I <= 3; ++I) Table.AppendRecord({I});
+    Table.SetOnFilterRecordValue([&](TDataSet* DS, bool& Accept) {
+      if (DS->FieldByName(u"ID")->AsInteger() != 2) return;
+      if (C.AcceptSetBeforeFailing) Accept = false;
+      throw Exception(u"broken filter");
+    });
+    Table.SetFilter(C.Expression);
+    Reported.clear();
+    Table.SetFilteredValue(true);
+    EXPECT_EQ(TableIds(Table), C.Shown) << "case " << (&C - Cases);
+    EXPECT_EQ(Reported, std::vector<String>{u"broken filter"});
+  }
+  Application->SetOnException(nullptr);
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 // DataSetLinksTest.cpp - the walk over the datasets a dataset reads from asks each of them for
-// its sources once, however many ways lead to it.
+// its sources once, however many ways lead to it; chains and trees of details 100,000 deep
+// follow their root, and leave editing before it moves, on a small stack.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/db/ArrayDataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/tests/DetailShapes.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/tests/SmallStack.h"
 
 namespace {
 
@@ -15,10 +22,12 @@ public:
   using TArrayDataSet::TArrayDataSet;
   std::vector<TDataSet*> Reads;
   mutable int Asked = 0;
+  static inline long long Visits = 0;  // by all
 
 protected:
   void GetReadSources(std::vector<TDataSet*>& Sources) const override {
     ++Asked;
+    ++Visits;
     TArrayDataSet::GetReadSources(Sources);
     Sources.insert(Sources.end(), Reads.begin(), Reads.end());
   }
@@ -39,6 +48,113 @@ TEST(DataSetLinks, EveryDatasetOfALatticeIsAskedForItsSourcesOnce) {
   for (std::size_t I = 0; I < Sets.size(); ++I) EXPECT_EQ(Sets[I]->Asked, I == 1 ? 0 : 1) << "dataset " << I;
   EXPECT_TRUE(Sets[0]->DependsOn(Sets.back()));
   EXPECT_FALSE(Sets.back()->DependsOn(Sets[0]));
+}
+
+// Datasets of the keys 1 and 2, each detail selecting its master's key by a parameter, linked
+// from the last to the first (each link hangs a graph under a master that reads from nothing).
+// (No common owner: each component it takes would be told of all it has.)
+struct TDetailGraph {
+  std::vector<std::unique_ptr<TCountingSet>> Owned;
+  std::vector<std::unique_ptr<TDataSource>> OwnedSources;
+  std::vector<TCountingSet*> Sets;
+  std::vector<TDataSource*> Sources;
+
+  TDetailGraph(const TDetailShape& Shape, int Count) {
+    for (int K = 0; K < Count; ++K) {
+      auto* Set = Owned.emplace_back(std::make_unique<TCountingSet>(nullptr)).get();
+      Set->FieldDefs()->Add(u"K", ftInteger);
+      Set->FieldDefs()->Add(u"NOTE", ftWideString, 10);
+      Set->AddRow({1, u""});
+      Set->AddRow({2, u""});
+      if (K > 0) Set->Params()->CreateParam(ftInteger, u"K", ptInput);
+      auto* Source = OwnedSources.emplace_back(std::make_unique<TDataSource>(nullptr)).get();
+      Source->SetDataSet(Set);
+      Sets.push_back(Set);
+      Sources.push_back(Source);
+    }
+    for (int K = Count - 1; K >= 1; --K) Sets[K]->SetMasterSource(Sources[Shape.Master(K)]);
+  }
+  // Freed from the root down: each source going away lets its details go.
+  ~TDetailGraph() {
+    for (std::size_t K = 0; K < Owned.size(); ++K) {
+      OwnedSources[K].reset();
+      Owned[K].reset();
+    }
+  }
+  // The datasets that ran other than Runs times, or whose current key is not Key.
+  int Astray(int Runs, int Key) const {
+    int Result = 0;
+    for (std::size_t K = 1; K < Sets.size(); ++K)
+      Result += Sets[K]->RunCount() != Runs || Sets[K]->FieldByName(u"K")->AsInteger() != Key;
+    return Result;
+  }
+};
+
+TEST(DataSetLinks, GrownChainsAndTreesFollowTheirRootOnASmallStack) {
+  for (const TDetailShape& Shape : DetailShapes)
+    for (int Count : {2, 3, 1000, 100000}) {
+      SCOPED_TRACE(std::string(Shape.Name) + " of " + std::to_string(Count));
+      RunWithSmallStack([&] {
+        TCountingSet::Visits = 0;
+        TDetailGraph G(Shape, Count);
+        EXPECT_LE(TCountingSet::Visits, 2 * Count);  // a link checked as it is set, and as its source is
+        // The root reading from the last dataset would close a circle through every level.
+        TCountingSet::Visits = 0;
+        EXPECT_THROW(G.Sets[0]->SetMasterSource(G.Sources.back()), EDatabaseError);
+        EXPECT_LE(TCountingSet::Visits, Count);
+        for (TCountingSet* Set : G.Sets) Set->Open();
+        EXPECT_EQ(G.Astray(1, 1), 0);
+        G.Sets[0]->Next();
+        EXPECT_EQ(G.Astray(2, 2), 0);
+        G.Sets[0]->First();
+        EXPECT_EQ(G.Astray(3, 1), 0);
+        for (TCountingSet* Set : G.Sets) Set->Close();
+      });
+    }
+}
+
+// An edit pending in the deepest detail is posted before its master moves away: every level
+// below the root leaves editing, the deepest first, before anything follows the move.
+TEST(DataSetLinks, PendingEditsDeepDownArePostedBeforeTheRootMoves) {
+  constexpr int Count = 50000;
+  RunWithSmallStack([&] {
+    TDetailGraph G(DetailShapes[0], Count);
+    for (TCountingSet* Set : G.Sets) Set->Open();
+    std::vector<int> Posted;
+    for (int K : {Count - 1, Count / 2}) {
+      G.Sets[K]->SetBeforePost([&Posted, K](TDataSet*) { Posted.push_back(K); });
+      G.Sets[K]->Edit();
+      G.Sets[K]->FieldByName(u"NOTE")->SetAsString(u"kept");
+    }
+    G.Sets[0]->Next();
+    EXPECT_EQ(Posted, (std::vector<int>{Count - 1, Count / 2}));
+    EXPECT_EQ(G.Astray(2, 2), 0);
+    for (int K : {Count - 1, Count / 2}) EXPECT_EQ(G.Sets[K]->Row(0)[1].AsString(), u"kept") << K;
+  });
+}
+
+// A detail that fails to follow keeps neither its siblings nor the details after it from
+// following; the failure reaches the caller once all have had their turn.
+TEST(DataSetLinks, AFailingDetailLetsTheOthersFollowAndIsRaisedAfterThem) {
+  // 0 - 1 - {3, 2}, 2 - 4; they follow in the order 1, 3, 2, 4, and 3 fails on key 2.
+  const TDetailShape Shape{"fork", [](int K) { return K == 1 ? 0 : K <= 3 ? 1 : 2; }};
+  TDetailGraph G(Shape, 5);
+  for (TCountingSet* Set : G.Sets) Set->Open();
+  G.Sets[3]->SetBeforeOpen([](TDataSet* D) {
+    if (static_cast<TArrayDataSet*>(D)->Params()->ParamByName(u"K")->AsInteger() == 2)
+      throw Exception(u"detail 3 failed");
+  });
+  try {
+    G.Sets[0]->Next();
+    ADD_FAILURE() << "the failure was lost";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), u"detail 3 failed");
+  }
+  EXPECT_FALSE(G.Sets[3]->Active());
+  for (int K : {1, 2, 4}) {
+    EXPECT_EQ(G.Sets[K]->RunCount(), 2) << K;
+    EXPECT_EQ(G.Sets[K]->FieldByName(u"K")->AsInteger(), 2) << K;
+  }
 }
 
 }  // namespace

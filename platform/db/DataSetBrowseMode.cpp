@@ -1,0 +1,94 @@
+// DataSetBrowseMode.cpp - TDataSet::CheckBrowseMode: a dataset and every detail under it leave
+// editing, each detail before its master, as nested calls would have it (a dataset tells its
+// links, its details do all this in turn, then it posts or cancels), but from a work list, so
+// that a chain of details of any length takes no stack per level.
+#include <exception>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/classes/InUse.h"
+#include "platform/db/DataSet.h"
+
+namespace {
+
+// The dataset telling its links to leave editing, and the details whose links it told.
+struct TBrowseTelling {
+  const TDataSet* Master;
+  std::vector<TDataSet*>* Details;
+};
+
+thread_local TBrowseTelling* Telling = nullptr;
+
+thread_local int EditingCount = 0;
+
+}  // namespace
+
+void TDataSet::CountEditing(bool Gone) {
+  const bool Editing = !Gone && (FState == dsEdit || FState == dsInsert || FState == dsSetKey);
+  if (Editing == FCountedEditing) return;
+  FCountedEditing = Editing;
+  EditingCount += Editing ? 1 : -1;
+}
+
+void TDataSet::CheckBrowseModeAsDetailOf(const TDataSet* Master) {
+  if (Telling && Telling->Master == Master)
+    Telling->Details->push_back(this);
+  else
+    CheckBrowseMode();
+}
+
+// A failure leaves the datasets above the one that failed as they are (an edit kept) and is
+// raised once every detail had its turn, as a failing link does not keep the event from the
+// others.
+void TDataSet::CheckBrowseMode() {
+  const TInUse Use(this);
+  CheckActive();
+  struct TTurn {
+    TDataSet* Set;
+    std::unique_ptr<TInUse> Use;  // a dataset waiting its turn is not freed meanwhile
+    bool Told = false;
+    bool Failed = false;  // a detail under it failed
+  };
+  std::vector<TTurn> Turns;
+  Turns.push_back({this, nullptr});
+  std::exception_ptr Failure;
+  auto Fail = [&] {
+    if (!Failure) Failure = std::current_exception();
+    for (TTurn& Above : Turns)
+      if (Above.Told) Above.Failed = true;
+  };
+  while (!Turns.empty()) {
+    if (!Turns.back().Told) {
+      Turns.back().Told = true;
+      TDataSet* Set = Turns.back().Set;
+      // A detail closed while it waited has nothing to leave; nor has one when no dataset
+      // edits: its turn would only tell its own details, which have none either.
+      if (!Set->Active() || (Set != this && EditingCount == 0)) {
+        Turns.pop_back();
+        continue;
+      }
+      std::vector<TDataSet*> Details;
+      TBrowseTelling Now{Set, &Details};
+      TBrowseTelling* Outer = std::exchange(Telling, &Now);
+      try {
+        Set->DataEvent(deCheckBrowseMode, 0);
+      } catch (...) {
+        Fail();
+      }
+      Telling = Outer;
+      for (auto It = Details.rbegin(); It != Details.rend(); ++It)
+        Turns.push_back({*It, std::make_unique<TInUse>(*It)});
+      continue;
+    }
+    TTurn Done = std::move(Turns.back());
+    Turns.pop_back();
+    if (Done.Failed) continue;
+    try {
+      Done.Set->LeaveEditing();
+    } catch (...) {
+      Fail();
+    }
+  }
+  if (Failure) std::rethrow_exception(Failure);
+}
