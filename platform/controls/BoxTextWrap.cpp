@@ -1,5 +1,5 @@
 // BoxTextWrap.cpp - break opportunities inside the words too wide for a message box.
-#include "platform/controls/BoxTextWrap.h"
+#include "platform/controls/BoxTextWrap_p.h"
 
 #include <QTextBoundaryFinder>
 

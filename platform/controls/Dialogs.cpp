@@ -25,7 +25,7 @@
 
 #include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
-#include "platform/controls/BoxTextWrap.h"
+#include "platform/controls/BoxTextWrap_p.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/GuardedSlot.h"
 

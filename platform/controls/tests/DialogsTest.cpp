@@ -37,7 +37,7 @@
 
 #include "platform/classes/Filer.h"
 #include "platform/classes/TypeRegistry.h"
-#include "platform/controls/BoxTextWrap.h"
+#include "platform/controls/BoxTextWrap_p.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/DataModule.h"
 #include "platform/controls/Forms.h"

@@ -1,4 +1,4 @@
-// BoxTextWrap.h - a message box's text wrapped to fit the screen, also where it has no space.
+// BoxTextWrap_p.h - a message box's text wrapped to fit the screen, also where it has no space.
 #pragma once
 
 #include <QFontMetrics>
