@@ -11,6 +11,9 @@ namespace {
 struct TUses {
   // Innermost last; an entry whose object was destroyed another way meanwhile is nullptr.
   std::vector<TObject*> InUse;
+  // The windows an event of the window system is being delivered to, innermost last; each is
+  // in InUse as well.
+  std::vector<TObject*> Windows;
   // Frees waiting for a use to end, oldest first.
   std::vector<TObject*> Waiting;
   // Objects whose free has begun (StartFree), until ~TObject.
@@ -81,6 +84,23 @@ TInUse::~TInUse() {
   if (U.InUse.empty() && !U.Waiting.empty()) FreeWhatNoLongerWaits();
 }
 
+TWindowEventUse::TWindowEventUse(TObject* Window) : FMarked(Window != nullptr) {
+  if (!FMarked) return;
+  Uses().InUse.push_back(Window);
+  Uses().Windows.push_back(Window);
+}
+
+TWindowEventUse::~TWindowEventUse() {
+  if (!FMarked) return;
+  Uses().InUse.pop_back();
+  Uses().Windows.pop_back();
+}
+
+bool FreesWaitForLoop() {
+  const TUses& U = Uses();
+  return U.InUse.empty() && !U.Waiting.empty();
+}
+
 // An object being freed counts as in use for what holds it: its destructor still works on its
 // parent and owner (takes itself off them).
 bool InUseOrHolding(TObject* Obj) {
@@ -88,6 +108,8 @@ bool InUseOrHolding(TObject* Obj) {
   for (const std::vector<TObject*>* List : {&U.InUse, &U.Freeing})
     for (TObject* Used : *List)
       if (Used && Holds(Obj, Used)) return true;
+  for (TObject* Window : U.Windows)
+    if (Window && Holds(Window, Obj)) return true;
   return false;
 }
 
@@ -124,7 +146,8 @@ void FreeObject(TObject* Obj) {
 void ForgetObjectUse(const TObject* Obj) {
   TUses& U = Uses();
   if (U.InUse.empty() && U.Waiting.empty() && U.Freeing.empty()) return;
-  std::replace(U.InUse.begin(), U.InUse.end(), const_cast<TObject*>(Obj), static_cast<TObject*>(nullptr));
+  for (std::vector<TObject*>* List : {&U.InUse, &U.Windows})
+    std::replace(List->begin(), List->end(), const_cast<TObject*>(Obj), static_cast<TObject*>(nullptr));
   std::erase(U.Waiting, Obj);
   std::erase(U.Freeing, Obj);
 }

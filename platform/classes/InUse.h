@@ -2,9 +2,10 @@
 //
 // Code that works on an object across calls that may free it marks it in use for that time
 // (TInUse): a control handling a message, a form running modally, a popup menu's loop, a timer's
-// tick, a drag ending, a script's event handler or a host method a script called. A free of an
-// object that is in use, or that holds one that is (owns it or is its parent component, at any
-// depth), is put off until no use holds it: the object is deleted as the outermost use ends, or
+// tick, a drag ending, a script's event handler or a host method a script called, a window the
+// window system delivers an event to (TWindowEventUse). A free of an object that is in use, or
+// that holds one that is (owns it or is its parent component, at any depth), is put off until
+// no use holds it: the object is deleted as the outermost use ends, or
 // on a turn of the message loop that finds nothing it holds in use (a handler may turn the loop
 // itself: what the handler works on stays). Frees asked for while one waits are that free.
 // While an object is being freed, what holds it waits too (its destructor takes it off its
@@ -32,6 +33,25 @@ private:
   bool FMarked;
 };
 
+// Marks Window in use while the window system delivers an event to it or to a window inside
+// it: Window is the top-level one. Unlike TInUse it holds what Window holds as well (its
+// controls and components wait too: the window system paints the children after their
+// parent, tells each of them of the activation), and the frees it let wait are not carried
+// out as it ends: the window system's own code goes on with the windows after our handler
+// returns, so what waited goes on the next turn of the message loop (FreesWaitForLoop).
+class TWindowEventUse {
+public:
+  explicit TWindowEventUse(TObject* Window);
+  ~TWindowEventUse();
+  TWindowEventUse(const TWindowEventUse&) = delete;
+  TWindowEventUse& operator=(const TWindowEventUse&) = delete;
+
+private:
+  bool FMarked;
+};
+
+// Whether frees wait that no use holds back any longer: the loop's next turn carries them out.
+bool FreesWaitForLoop();
 // Whether Obj, or an object it holds, is in use now.
 bool InUseOrHolding(TObject* Obj);
 // Puts the free of Obj off when Obj is in use or holds an object that is: true then, and Obj

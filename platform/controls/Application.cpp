@@ -197,6 +197,8 @@ void TApplication::Run() {
   Initialize();
   if (FMainForm && FShowMainForm) FMainForm->Show();
   while (!FTerminated) HandleMessage();
+  // What the last event's handler freed waited for the loop's next turn, which does not come.
+  FreeWhatNoLongerWaits();
 }
 
 bool DeliverQueuedMessages() {

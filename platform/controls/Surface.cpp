@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/classes/InUse.h"
 #include "platform/controls/CaptionBar.h"
 #include "platform/controls/Controls_p.h"
 #include "platform/controls/Forms.h"
@@ -219,16 +220,8 @@ public:
   }
 
 protected:
-  // A handler's exception ends here: Qt's event delivery is built without exception support,
-  // so on its way through to the application's notify it would skip Qt's own clean-up (the
-  // copies of the event and the guards it keeps) and leak them.
   bool event(QEvent* E) override {
-    try {
-      return QWidget::event(E);
-    } catch (const Exception& Failure) {
-      ShowEventHandlerException(Failure);
-      return true;
-    }
+    return Delivered([&] { return QWidget::event(E); });
   }
   // Qt paints a window only where no opaque child covers it, but a control (a form with an
   // OnPaint handler) is owed its WM_PAINT whenever it is shown or invalidated. A window whose
@@ -439,7 +432,10 @@ protected:
   bool eventFilter(QObject* Watched, QEvent* E) override {
     if (E->type() == QEvent::Expose && Watched == windowHandle() && windowHandle()->isExposed() &&
         !testAttribute(Qt::WA_Mapped))
-      TakeMappedPlace();
+      Delivered([this] {
+        TakeMappedPlace();
+        return false;
+      });
     return false;
   }
   // A maximised form's place is the screen's, set by the form itself: what the server holds at
@@ -478,6 +474,33 @@ protected:
   }
 
 private:
+  // Every event Qt hands to this window comes through here. The top-level window it is in,
+  // and all that is in it, stays while Qt delivers the event: Qt goes on with the windows after
+  // the handler returns (paints the children after their parent, tells each widget of the
+  // activation, writes its own state), so what a handler freed (a paint box's OnPaint freeing
+  // its form, a form's OnResize or OnActivate) goes on the loop's next turn, woken for it.
+  // A handler's exception ends here: Qt's event delivery is built without exception support,
+  // so on its way through to the application's notify it would skip Qt's own clean-up (the
+  // copies of the event and the guards it keeps) and leak them.
+  template <class TDelivery>
+  bool Delivered(const TDelivery& Deliver) {
+    bool Result = true;
+    {
+      const TWindowEventUse Use(TopLevel());
+      try {
+        Result = Deliver();
+      } catch (const Exception& Failure) {
+        ShowEventHandlerException(Failure);
+      }
+    }
+    if (FreesWaitForLoop()) WakeMessageLoop();
+    return Result;
+  }
+  TWinControl* TopLevel() const {
+    TWinControl* Top = FControl;
+    while (Top->Parent()) Top = Top->Parent();
+    return Top;
+  }
   // The window of the form shown modally last.
   static QWidget* ModalWindow() {
     for (int I = Screen->FormCount() - 1; I >= 0; --I) {

@@ -190,9 +190,13 @@ bool TWinControl::RouteToGraphicChild(TMessage& Message) {
     Target = Captured;
   else if (!Captured || Captured == this)
     Target = ControlAtPos(P, false);
+  // The child the mouse came to stays while the one it left hears of it, and while it gets
+  // the message: their handlers may free it.
+  const TInUse TargetUse(Target);
   if (Message.Msg == WM_MOUSEMOVE && Target != FMouseControl && (!Captured || Captured == this)) {
-    if (FMouseControl) FMouseControl->Perform(CM_MOUSELEAVE, 0, 0);
+    TControl* const Left = FMouseControl;
     FMouseControl = Target;
+    if (Left) Left->Perform(CM_MOUSELEAVE, 0, 0);
     if (Target) Target->Perform(CM_MOUSEENTER, 0, 0);
   }
   if (!Target) return false;
@@ -448,20 +452,25 @@ void SendMouse(HWND Wnd, unsigned Msg, TPoint ScreenPos, unsigned Keys) {
   Wnd->Perform(Msg, Keys, MAKELPARAM(P.X, P.Y));
 }
 
+// The window under the mouse is Wnd from here on, before any handler of the leave or the enter
+// runs: a handler may turn the loop, where the mouse is tracked anew, or free either window,
+// which stays until both have heard.
 void TrackEnterLeave(HWND Wnd) {
   TControl*& Under = ControlUnderMouse();
   if (Under == Wnd) return;
+  auto* const Left = static_cast<TWinControl*>(Under);
+  Under = Wnd;
+  const TInUse LeftUse(Left), EnteredUse(Wnd);
   // Only HWNDs are stored; one without a handle now hears no leave.
-  if (Under && IsWindow(static_cast<TWinControl*>(Under))) {
+  if (Left && IsWindow(Left)) {
     // The windowless child the mouse was over leaves with its window.
-    TControl*& Child = TWindowInternals::MouseControl(static_cast<TWinControl*>(Under));
+    TControl*& Child = TWindowInternals::MouseControl(Left);
     if (TControl* C = Child) {
       Child = nullptr;
       C->Perform(CM_MOUSELEAVE, 0, 0);
     }
-    Under->Perform(CM_MOUSELEAVE, 0, 0);
+    Left->Perform(CM_MOUSELEAVE, 0, 0);
   }
-  Under = Wnd;
   if (Wnd) Wnd->Perform(CM_MOUSEENTER, 0, 0);
 }
 

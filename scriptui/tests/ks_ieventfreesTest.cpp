@@ -2,8 +2,9 @@
 // form or both, in either order, the control owned by the form or made by Create(nil), the form
 // shown or not, whichever way the event came: a property the script sets (Text, ItemIndex,
 // Checked, Lines.Add), or a host function it calls that sets the text or clicks from program
-// code. Four languages; what was freed is gone as the statement returns. Run under
-// the sanitizer build, a free carried out too soon is a use after free.
+// code. Four languages; what was freed is gone as the statement returns. And a paint the window
+// system delivers whose OnPaint frees the form. Run under the sanitizer build, a free carried
+// out too soon is a use after free.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,8 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/tests/support/XInput.h"
+#include "script/ks_ifastpaths.h"
 #include "script/ks_iinterpreter.h"
 #include "script/ks_iinterpreter_rtti.h"
 #include "script/tests/ks_TestHost.h"
@@ -151,4 +154,74 @@ TEST(ScriptEventFrees, EveryPathFreeingTheControlItsFormOrBothInFourLanguages) {
             }
   Application->ProcessMessages();
   EXPECT_EQ(Screen->FormCount(), Forms);
+}
+
+namespace {
+
+// Make(How, OnForm) builds and shows form f with paint box p; the paint box's OnPaint (OnForm 0)
+// or the form's (1) runs Kill once, which frees f (How 0), p then f (1) or f then p (2). Check
+// tells whether f is left.
+const char16_t* const kPaintFreePrograms[] = {
+    u"var f: TForm; p: TPaintBox; how: Integer;\r\n"
+    u"procedure Kill(Sender: TObject); begin if how < 0 then Exit; Out('ran');\r\n"
+    u"  if how = 0 then f.Free; if how = 1 then begin p.Free; f.Free end;\r\n"
+    u"  if how = 2 then begin f.Free; p.Free end; how := -1 end;\r\n"
+    u"procedure Make(AHow, OnForm: Integer); begin how := AHow; f := TForm.Create(nil); f.Name := 'F';\r\n"
+    u"  p := TPaintBox.Create(f); p.Parent := f;\r\n"
+    u"  if OnForm = 1 then f.OnPaint := 'Kill' else p.OnPaint := 'Kill'; f.Show end;\r\n"
+    u"procedure Check; begin try Out(f.Name) except Out('gone') end end;\r\n"
+    u"begin end.",
+    u"TForm f; TPaintBox p; int how;\r\n"
+    u"void Kill(TObject Sender) { if (how < 0) return; Out(\"ran\");\r\n"
+    u"  if (how == 0) f.Free(); if (how == 1) { p.Free(); f.Free(); }\r\n"
+    u"  if (how == 2) { f.Free(); p.Free(); } how = -1; }\r\n"
+    u"void Make(int AHow, int OnForm) { how = AHow; f = TForm.Create(nil); f.Name = \"F\";\r\n"
+    u"  p = TPaintBox.Create(f); p.Parent = f;\r\n"
+    u"  if (OnForm == 1) f.OnPaint = \"Kill\"; else p.OnPaint = \"Kill\"; f.Show(); }\r\n"
+    u"void Check() { try { Out(f.Name); } except { Out(\"gone\"); } }\r\n"
+    u"{ }",
+    u"var f, p, how;\r\n"
+    u"function Kill(Sender) { if (how < 0) return; Out(\"ran\");\r\n"
+    u"  if (how == 0) f.Free(); if (how == 1) { p.Free(); f.Free(); }\r\n"
+    u"  if (how == 2) { f.Free(); p.Free(); } how = -1; }\r\n"
+    u"function Make(AHow, OnForm) { how = AHow; f = TForm.Create(nil); f.Name = \"F\";\r\n"
+    u"  p = TPaintBox.Create(f); p.Parent = f;\r\n"
+    u"  if (OnForm == 1) f.OnPaint = \"Kill\"; else p.OnPaint = \"Kill\"; f.Show(); }\r\n"
+    u"function Check() { try { Out(f.Name); } except { Out(\"gone\"); } }\r\n",
+    u"Dim f, p, how\r\n"
+    u"Sub Kill(Sender)\r\n  If how >= 0 Then\r\n    Out(\"ran\")\r\n    If how = 0 Then f.Free\r\n"
+    u"    If how = 1 Then\r\n      p.Free\r\n      f.Free\r\n    End If\r\n"
+    u"    If how = 2 Then\r\n      f.Free\r\n      p.Free\r\n    End If\r\n    how = -1\r\n  End If\r\nEnd Sub\r\n"
+    u"Sub Make(AHow, OnForm)\r\n  how = AHow\r\n  f = TForm.Create(nil)\r\n  f.Name = \"F\"\r\n"
+    u"  p = TPaintBox.Create(f)\r\n  p.Parent = f\r\n"
+    u"  If OnForm = 1 Then\r\n    f.OnPaint = \"Kill\"\r\n  Else\r\n    p.OnPaint = \"Kill\"\r\n  End If\r\n  f.Show\r\nEnd Sub\r\n"
+    u"Sub Check\r\n  Try\r\n    Out(f.Name)\r\n  Catch\r\n    Out(\"gone\")\r\n  End Try\r\nEnd Sub\r\n",
+};
+
+}  // namespace
+
+// The window system's first paint of a shown form runs a script's OnPaint (of the form or of a
+// paint box on it) that frees the form: it goes once the paint is done, in the four languages,
+// the fast paths on and off.
+TEST(ScriptEventFrees, AnOnPaintFreeingItsFormInFourLanguages) {
+  InitControls();
+  ksRegisterUIModules();
+  Application->Initialize();
+  const int Forms = Screen->FormCount();
+  const unsigned Was = ksFastPathSet;
+  for (const unsigned Fast : {unsigned(kfpAll), 0u})
+    for (int L = 0; L < 4; ++L)
+      for (int How = 0; How < 3; ++How)
+        for (const int OnForm : {0, 1}) {
+          SCOPED_TRACE(StringToUtf8(kEventFreeLanguages[L]) + (OnForm ? ", the form's OnPaint" : ", a paint box's OnPaint") +
+                       ", frees " + kEventFreeFrees[How == 2 ? 3 : How == 1 ? 2 : 1] + (Fast ? ", fast" : ", general"));
+          ksSetFastPaths(Fast);
+          TksTestHost Host(kEventFreeLanguages[L]);
+          ASSERT_EQ(Host.Run(kPaintFreePrograms[L]), "");
+          Host.Script->CallFunction(u"Make", VarArrayOf({Variant(How), Variant(OnForm)}));
+          EXPECT_TRUE(xinput::WaitFor([&] { return Screen->FormCount() == Forms; }));
+          Host.Script->CallFunction(u"Check", Variant::MakeNull());
+          EXPECT_EQ(StringToUtf8(Host.Output), "ran gone");
+        }
+  ksSetFastPaths(Was);
 }

@@ -2,8 +2,9 @@
 // form or its owner, whichever way the event came (a setter the program calls, a message, a
 // key, a click): what it frees stays until the event's path is done with it, then goes at once,
 // before the statement that raised the event returns. A table of every control and path against
-// every free, and a generator of hostile handlers drawing from the whole domain. Headless; run
-// under the sanitizer build, a free carried out too soon is a use after free.
+// every free, and a generator of hostile handlers drawing from the whole domain. With the
+// platform started, as the program runs (the windows have their platform windows); run under
+// the sanitizer build, a free carried out too soon is a use after free.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -427,6 +428,7 @@ const TTarget kTableFrees[][2] = {{TTarget::Control, TTarget::Control},
 // comes to a shown form only).
 TEST(EventFrees, EveryPathOfEveryControlAgainstEveryFree) {
   InitControls();
+  Application->Initialize();
   const int Forms = Screen->FormCount();
   for (const TPath& P : kPaths)
     for (const auto& Frees : kTableFrees)
@@ -450,6 +452,7 @@ TEST(EventFrees, EveryPathOfEveryControlAgainstEveryFree) {
 // VORENTA_EVENT_FREES_CASES sets its size.
 TEST(EventFrees, GeneratedHostileHandlers) {
   InitControls();
+  Application->Initialize();
   const auto [Seed, Cases] = GeneratorRun("VORENTA_EVENT_FREES", 3000);
   std::mt19937 Random(Seed);
   auto Pick = [&](int N) { return int(Random() % unsigned(N)); };
