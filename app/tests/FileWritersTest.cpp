@@ -1,13 +1,15 @@
 // FileWritersTest.cpp - every writer of the program replaces its file whole or not at all: with
-// an old file in place, a full disk, a cancel, a folder moved away and a folder without
-// permission each leave the old file's bytes and nothing else, told in one Russian text naming
-// the file; and a generator of faults planted at every step of every writer over a small report.
+// an old file in place, a full disk, a cancel and a folder moved away each leave the old file's
+// bytes and nothing else, told in one Russian text naming the file; a folder that refuses new
+// files has the file written in place; and a generator of faults planted at every step of every
+// writer over a small report, its file met by links, modes and another member of its group.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include "gridlib/grid/DBGridZkImpExp.h"
@@ -16,6 +18,7 @@
 #include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Strings.h"
 #include "platform/classes/tests/FileFaults.h"
+#include "platform/classes/tests/FileSituation.h"
 #include "platform/classes/tests/TestDir.h"
 #include "platform/controls/Snapshot.h"
 #include "platform/graphics/Bitmap.h"
@@ -23,6 +26,7 @@
 #include "platform/rtl/FileWriteCause.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/tests/CommandOutput.h"
+#include "platform/rtl/tests/GeneratorRun.h"
 #include "platform/shell/tests/XlsxReadBack.h"
 #include "report/core/vqrClass.h"
 #include "report/core/vqrClassBands.h"
@@ -148,6 +152,11 @@ protected:
   void ExpectFailedWhole(const TFileWriterCase& W, const TWriteOutcome& O, const fs::path& Folder,
                          const String& Cause = String()) {
     EXPECT_FALSE(O.Written);
+    ExpectOneText(W, O, Cause);
+    EXPECT_EQ(FolderFiles(Folder), (std::map<std::string, std::string>{{W.File, kOld}}));
+  }
+  // One text naming the file with a cause in Russian (Cause, when given).
+  void ExpectOneText(const TFileWriterCase& W, const TWriteOutcome& O, const String& Cause) {
     String All;
     for (const String& T : O.Texts) All += T + u"\n";
     ASSERT_EQ(O.Texts.size(), 1u) << StringToUtf8(All);
@@ -159,7 +168,6 @@ protected:
     for (Char C : Told) {
       EXPECT_FALSE((C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z')) << StringToUtf8(Told);
     }
-    EXPECT_EQ(FolderFiles(Folder), (std::map<std::string, std::string>{{W.File, kOld}}));
   }
 
   std::vector<TFileWriterCase> MakeWriters();
@@ -301,8 +309,9 @@ std::vector<TFileWriterCase> FileWriters::MakeWriters() {
   };
 }
 
-// Every writer with its old file in place: written and read back; a full disk, a cancel, the
-// folder moved away and a folder without permission each keep the old file whole.
+// Every writer with its old file in place: written and read back; a full disk, a cancel and
+// the folder moved away each keep the old file whole; in a folder that refuses new files the
+// file is written in place, and a full disk there keeps it whole too.
 TEST_F(FileWriters, EveryWriterReplacesItsFileWholeOrNotAtAll) {
   for (const TFileWriterCase& W : Writers) {
     SCOPED_TRACE(W.Name);
@@ -351,30 +360,56 @@ TEST_F(FileWriters, EveryWriterReplacesItsFileWholeOrNotAtAll) {
       fs::rename(Moved, Dir);
     }
     {
-      SCOPED_TRACE("no permission");
+      // The file is written in place; a failure there puts its old bytes back.
+      SCOPED_TRACE("a folder that refuses new files");
       PutOld(W);
       TDeniedFolder Denied(Dir);
       if (Denied.Works()) {
-        ExpectFailedWhole(W, Run(W), Dir, u"нет прав на запись в папку или файл");
+        const TWriteOutcome O = Run(W);
+        EXPECT_TRUE(O.Written);
+        EXPECT_TRUE(O.Texts.empty()) << StringToUtf8(O.Texts.empty() ? String() : O.Texts[0]);
+        EXPECT_NE(FolderFiles(Dir).at(W.File), kOld);
+        if (W.Read) {
+          EXPECT_EQ(W.Read(Path), "");
+        }
+        PutOld(W);
+        TPlantedFileFault Full(W.ByName ? fwsSync : fwsWrite, 1, ENOSPC);
+        ExpectFailedWhole(W, Run(W), Dir, u"нет места на диске");
       }
     }
     fs::remove(Path);
   }
 }
 
-// The generator: for each case a writer, and a fault at a step it reaches: a step failing with
-// a system error, the files' size limited to a byte count below the file's size (the disk
-// filling up mid-way, in a library's writes as well), the writer raising, or its folder moved
-// away. Whatever the fault, the old file keeps its bytes, no other file is left, and the user
-// reads one Russian text naming the file (none for the writer's own exception).
+// Whether the file at Path is Owner:Group with Mode, and its contents other than Old.
+::testing::AssertionResult NewFileOf(const fs::path& Path, uid_t Owner, gid_t Group, mode_t Mode,
+                                     const std::string& Old) {
+  struct stat S{};
+  if (::stat(Path.c_str(), &S) != 0) return ::testing::AssertionFailure() << "no file " << Path;
+  std::ifstream In(Path, std::ios::binary);
+  if (std::string(std::istreambuf_iterator<char>(In), {}) == Old)
+    return ::testing::AssertionFailure() << "the old contents";
+  if (S.st_uid != Owner || S.st_gid != Group || (S.st_mode & 07777) != Mode)
+    return ::testing::AssertionFailure() << S.st_uid << ":" << S.st_gid << " " << std::oct
+                                         << (S.st_mode & 07777) << ", not " << Owner << ":"
+                                         << Group << " " << Mode;
+  return ::testing::AssertionSuccess();
+}
+
+// The generator: for each case a writer, its file met in a situation, and a fault at a step
+// it reaches. The situation: how the name leads to the file (plain, a symbolic link, a
+// dangling one, a second hard name), the file's mode, and, where the administrator can act
+// as another user, its owner and group (another user's, of a group) with the writer a member
+// of that group. The fault: a step failing with a system error, the files' size limited to a
+// byte count below the file's size (the disk filling up mid-way, in a library's writes as
+// well), the writer raising, or its folder moved away. Whatever the fault, every name and
+// file under the folder stays as it was, no other file is left, and the user reads one
+// Russian text naming the file (none for the writer's own exception); a write the fault did
+// not reach leaves the new file complete under every name, of the old owner (the writer where
+// it may not give it), group and mode.
 TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
-  const char* SeedText = std::getenv("VORENTA_FILE_FAULT_SEED");
-  const char* CasesText = std::getenv("VORENTA_FILE_FAULT_CASES");
-  const unsigned Seed = SeedText ? unsigned(std::strtoul(SeedText, nullptr, 10)) : std::random_device{}();
-  const int Cases = CasesText ? std::atoi(CasesText) : 1500;
-  std::printf("file faults: seed %u (VORENTA_FILE_FAULT_SEED), %d cases (VORENTA_FILE_FAULT_CASES)\n",
-              Seed, Cases);
-  std::mt19937 Random(Seed);
+  const TGeneratorRun Gen = GeneratorRun("VORENTA_FILE_FAULT", 1500);
+  std::mt19937 Random(Gen.Seed);
   // Each writer's steps and file size, from a run without faults.
   std::vector<int> Steps;
   std::vector<std::uintmax_t> Sizes;
@@ -387,69 +422,136 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
     Sizes.push_back(fs::file_size(Dir / W.File));
     fs::remove(Dir / W.File);
   }
+  const bool Others = TActingAs(::geteuid(), ::getegid(), {}).Works();
+  if (!Others) std::printf("file faults: not the administrator, every file is the writer's own\n");
+  const uid_t Owner = Others ? kTestOwner : ::geteuid();
+  const gid_t Group = Others ? kTestShopGroup : ::getegid();
   const int Codes[] = {ENOSPC, EDQUOT, EIO, EFBIG, EACCES, EROFS, EBUSY};
-  int Figures[4] = {};
-  for (int Case = 0; Case < Cases; ++Case) {
+  const mode_t Modes[] = {0664, 0660, 02664, 0644};
+  const char* LinkNames[] = {"plain", "symbolic link", "dangling link", "hard link"};
+  int Figures[4] = {}, Links[4] = {}, ByMember = 0;
+  for (int Case = 0; Case < Gen.Cases; ++Case) {
     const std::size_t WI = Random() % Writers.size();
     const TFileWriterCase& W = Writers[WI];
     const int Kind = int(Random() % 4);
     const int Nth = 1 + int(Random() % unsigned(Steps[WI]));
     const int Code = Codes[Random() % std::size(Codes)];
-    const rlim_t Limit = rlim_t(Random() % Sizes[WI]);
+    const auto Link = TFileLinkKind(Random() % 4);
+    // A file written in place has its old bytes put back within the same limit.
+    const rlim_t Limit = rlim_t(Random() % Sizes[WI]) + (Link == flHard ? kOld.size() : 0);
+    const mode_t Mode = Modes[Random() % std::size(Modes)];
+    const bool Member = Others && Random() % 2;
     SCOPED_TRACE(std::string(W.Name) + ", case " + std::to_string(Case) + ", kind " +
                  std::to_string(Kind) + ", step " + std::to_string(Nth) + ", code " +
-                 std::to_string(Code) + ", limit " + std::to_string(Limit));
+                 std::to_string(Code) + ", limit " + std::to_string(Limit) + ", " +
+                 LinkNames[Link] + ", mode " + std::to_string(Mode) +
+                 (Member ? ", by a member of the group" : ""));
     ++Figures[Kind];
-    PutOld(W);
+    ++Links[Link];
+    ByMember += Member;
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+    const TFileLayout Layout(Dir, W.File, Link);
+    for (const fs::path& Folder : {Dir, Dir / "t"}) {
+      ::chown(Folder.c_str(), Owner, Group);
+      ::chmod(Folder.c_str(), 0775);
+    }
+    Layout.PutOld(kOld, Owner, Group, Mode);
+    const auto Before = FolderTree(Dir);
     const fs::path Moved = Dir.string() + "-moved";
     TWriteOutcome O;
-    switch (Kind) {
-      case 0: {
-        TPlantedFileFault Fault(-1, Nth, Code);
-        O = Run(W);
-        ExpectFailedWhole(W, O, Dir, FileWriteCause(Code, PathOf(W)));
-        break;
-      }
-      case 1: {
-        {
-          TFileSizeLimit Small(Limit);
+    int Planted = 0;
+    {
+      std::optional<TActingAs> As;
+      if (Member) As.emplace(kTestMember, kTestMember, std::vector<gid_t>{kTestShopGroup});
+      switch (Kind) {
+        case 0: {
+          TPlantedFileFault Fault(-1, Nth, Code);
           O = Run(W);
-        }
-        // A library's zip varies by some bytes from run to run: one that fits is no fault.
-        if (O.Written && W.ByName) {
-          EXPECT_TRUE(O.Texts.empty());
-          EXPECT_LE(fs::file_size(Dir / W.File), Limit);
-          EXPECT_EQ(FolderFiles(Dir).size(), 1u);
+          Planted = Fault.Planted;
           break;
         }
-        ExpectFailedWhole(W, O, Dir);
-        break;
-      }
-      case 2: {
-        // An export is cancelled by the user; any other writer meets an exception of its own.
-        Cancel = W.Export;
-        TPlantedFileFault Fault(-1, W.Export ? 0 : Nth, 0, [] { throw EAbort(u""); });
-        O = Run(W);
-        Cancel = false;
-        EXPECT_FALSE(O.Written);
-        EXPECT_EQ(O.Cancelled, !W.Export);
-        EXPECT_TRUE(O.Texts.empty());
-        EXPECT_EQ(FolderFiles(Dir), (std::map<std::string, std::string>{{W.File, kOld}}));
-        break;
-      }
-      case 3: {
-        TPlantedFileFault Fault(-1, Nth, 0, [&] { fs::rename(Dir, Moved); });
-        O = Run(W);
-        ExpectFailedWhole(W, O, Moved);
-        fs::rename(Moved, Dir);
-        break;
+        case 1: {
+          TFileSizeLimit Small(Limit);
+          O = Run(W);
+          break;
+        }
+        case 2: {
+          // An export is cancelled by the user; any other writer meets an exception of its own.
+          Cancel = W.Export;
+          TPlantedFileFault Fault(-1, W.Export ? 0 : Nth, 0, [] { throw EAbort(u""); });
+          O = Run(W);
+          Planted = W.Export ? 1 : Fault.Planted;
+          Cancel = false;
+          break;
+        }
+        case 3: {
+          TPlantedFileFault Fault(-1, Nth, 0, [&] {
+            TActingAs::AsAdministrator([&] { fs::rename(Dir, Moved); });
+          });
+          O = Run(W);
+          Planted = Fault.Planted;
+          break;
+        }
       }
     }
-    fs::remove(Dir / W.File);
+    const bool Refused = Member && !(Mode & S_IWGRP) && Link != flDangling;
+    const bool Moving = Kind == 3 && Planted;
+    const fs::path Folder = Moving ? Moved : Dir;
+    // A file that fits the size limit is no fault (a dangling link's file has no old lines to
+    // keep, a library's zip varies by some bytes from run to run).
+    const bool MayBeWritten = !Refused && (Kind == 1 || !Planted);
+    if (O.Written && MayBeWritten) {
+      EXPECT_TRUE(O.Texts.empty()) << StringToUtf8(O.Texts[0]);
+      auto After = FolderTree(Folder);
+      const fs::path File = Folder / Layout.File.lexically_relative(Dir);
+      if (Link == flDangling) {
+        EXPECT_TRUE(fs::is_regular_file(File));
+      } else {
+        EXPECT_TRUE(NewFileOf(File, Member && !Layout.WrittenInPlace() ? kTestMember : Owner, Group, Mode, kOld));
+      }
+      if (W.Read) {
+        EXPECT_EQ(W.Read(File.string()), "");
+      }
+      if (Kind == 1) {
+        EXPECT_LE(fs::file_size(File), Limit);
+      }
+      // Every other entry as it was; a second name leads to the same new contents.
+      const std::string Name = Layout.File.lexically_relative(Dir).string();
+      if (Link == flHard) {
+        const std::string Second = Layout.SecondName().lexically_relative(Dir).string();
+        EXPECT_EQ(After[Second], After[Name]);
+        After[Second] = Before.at(Second);
+      }
+      if (Link == flDangling) {
+        After.erase(Name);
+      } else {
+        After[Name] = Before.at(Name);
+      }
+      EXPECT_EQ(After, Before);
+    } else {
+      EXPECT_FALSE(O.Written);
+      if (O.Cancelled || (Kind == 2 && W.Export && !Refused)) {
+        EXPECT_EQ(Kind, 2);
+        EXPECT_TRUE(O.Texts.empty());
+      } else if (Kind == 2 && W.Export && O.Texts.empty()) {
+        // Refused, or cancelled before the file was begun.
+      } else {
+        String Cause;
+        if (Kind == 0 && Planted)
+          Cause = FileWriteCause(Code, PathOf(W));
+        else if (Refused && !Moving)
+          Cause = u"нет прав на запись в папку или файл";
+        ExpectOneText(W, O, Cause);
+      }
+      EXPECT_EQ(FolderTree(Folder), Before);
+    }
+    if (Moving) fs::rename(Moved, Dir);
     if (HasFailure()) break;
   }
-  std::printf("file faults: %d step errors, %d size limits, %d writer exceptions, %d folders moved\n",
-              Figures[0], Figures[1], Figures[2], Figures[3]);
+  std::printf("file faults: %d step errors, %d size limits, %d writer exceptions, %d folders moved; "
+              "%d plain, %d symbolic links, %d dangling links, %d hard links; %d by a member of the group\n",
+              Figures[0], Figures[1], Figures[2], Figures[3], Links[0], Links[1], Links[2], Links[3], ByMember);
 }
 
 }  // namespace

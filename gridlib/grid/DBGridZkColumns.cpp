@@ -11,6 +11,7 @@
 #include "gridlib/toolkit/LookupExtraRowZk.h"
 #include "gridlib/toolkit/MRUListZk.h"
 #include "platform/classes/Filer.h"
+#include "platform/classes/InputFileStream.h"
 #include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Bitmap.h"
@@ -943,7 +944,7 @@ void TDBGridColumnsZk::SaveToFile(const String& FileName) {
 }
 
 void TDBGridColumnsZk::LoadFromFile(const String& FileName) {
-  TFileStream S(FileName, fmOpenRead);
+  TInputFileStream S(FileName);
   LoadFromStream(&S);
 }
 

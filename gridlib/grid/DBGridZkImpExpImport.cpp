@@ -6,6 +6,7 @@
 
 #include "gridlib/grid/DBGridZkImpExp_p.h"
 #include "gridlib/toolkit/GridLibraryStrings.h"
+#include "platform/classes/InputFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/db/Fields.h"
@@ -28,7 +29,7 @@ void KeepPendingRecord(TDataSet* D) {
 }  // namespace
 
 void TDBGridZkImport::ImportFromFile(const String& FileName, bool IsImportAll) {
-  TFileStream File(FileName, fmOpenRead);
+  TInputFileStream File(FileName);
   ImportFromStream(&File, IsImportAll);
 }
 

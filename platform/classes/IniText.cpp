@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/classes/InputFileStream.h"
 #include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/Strings.h"
@@ -201,7 +202,7 @@ std::vector<String> TIniText::Keys(const String& Section) const {
 bool ReadFileBytes(const String& FileName, std::string& Bytes) {
   std::error_code Error;
   if (!std::filesystem::exists(StringToUtf8(FileName), Error)) return false;
-  TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
+  TInputFileStream File(FileName);
   Bytes.assign(static_cast<std::size_t>(File.Size()), '\0');
   File.ReadBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
   return true;

@@ -11,6 +11,7 @@
 #include <climits>
 #include <filesystem>
 
+#include "platform/classes/FileAttributes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileWriteCause.h"
 #include "platform/rtl/SysUtils.h"
@@ -19,6 +20,8 @@ namespace {
 
 // The name of the new file is the target's, shortened so that the decoration fits a file name.
 constexpr std::size_t kWorkNameStem = 200;
+// As many links as the system follows in one name.
+constexpr int kMostLinks = 40;
 
 TReplacingFileStream::TFaultHook& FaultHook() {
   static TReplacingFileStream::TFaultHook Hook;
@@ -42,13 +45,20 @@ std::string UniqueSuffix() {
   return S;
 }
 
-// Where the target's name leads: a symbolic link is followed to the file it names.
-std::string ResolvedTarget(const std::string& Path) {
-  struct stat Link{};
-  if (::lstat(Path.c_str(), &Link) != 0 || !S_ISLNK(Link.st_mode)) return Path;
-  std::error_code Error;
-  const std::filesystem::path Resolved = std::filesystem::canonical(Path, Error);
-  return Error ? Path : Resolved.string();
+// Where the target's name leads: a symbolic link is followed, link by link, to the name it
+// gives, which need not exist (a dangling link is written where it points, and stays a link).
+// Empty for links that lead round in a circle or too far.
+std::string ResolvedTarget(const std::string& Named) {
+  std::filesystem::path Path(Named);
+  for (int Hops = 0; Hops <= kMostLinks; ++Hops) {
+    struct stat Link{};
+    if (::lstat(Path.c_str(), &Link) != 0 || !S_ISLNK(Link.st_mode)) return Path.string();
+    std::error_code Error;
+    const std::filesystem::path Next = std::filesystem::read_symlink(Path, Error);
+    if (Error) return Path.string();
+    Path = Next.is_absolute() ? Next : Path.parent_path() / Next;
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -60,7 +70,9 @@ TReplacingFileStream::TFaultHook TReplacingFileStream::SetFaultHookForTests(TFau
 }
 
 TReplacingFileStream::TReplacingFileStream(const String& FileName) : FFileName(FileName) {
-  Begin(ResolvedTarget(StringToUtf8(FileName)));
+  FTarget = ResolvedTarget(StringToUtf8(FileName));
+  if (FTarget.empty()) Fail(fwsCreate, ELOOP);
+  Begin(FTarget);
 }
 
 void TReplacingFileStream::Begin(const std::string& Path) {
@@ -68,16 +80,10 @@ void TReplacingFileStream::Begin(const std::string& Path) {
   const bool Exists = ::stat(Path.c_str(), &Old) == 0;
   if (Exists && S_ISDIR(Old.st_mode)) Fail(fwsCreate, EISDIR);
   if (const int Code = PlantedFault(fwsCreate)) Fail(fwsCreate, Code);
-  if (Exists && !S_ISREG(Old.st_mode)) {
-    // A device or a pipe takes the bytes as they come; there is nothing to rename over it.
-    FInPlace = true;
-    FWork = Path;
-    FHandle = ::open(Path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (FHandle < 0) Fail(fwsCreate, errno);
-    return;
-  }
+  // A device or a pipe takes the bytes as they come; there is nothing to rename over it.
+  if (Exists && !S_ISREG(Old.st_mode)) return BeginInPlace(Path, false);
   // A file the user made read-only is not replaced behind its back.
-  if (Exists && ::access(Path.c_str(), W_OK) != 0) Fail(fwsCreate, errno);
+  if (Exists && ::faccessat(AT_FDCWD, Path.c_str(), W_OK, AT_EACCESS) != 0) Fail(fwsCreate, errno);
   const std::filesystem::path Target(Path);
   FName = Target.filename().string();
   if (FName.empty()) Fail(fwsCreate, EISDIR);
@@ -89,22 +95,58 @@ void TReplacingFileStream::Begin(const std::string& Path) {
   ::fstat(FFolderHandle, &Folder);
   FFolderDevice = Folder.st_dev;
   FFolderInode = Folder.st_ino;
+  // A file of several names (hard links) is written where it is: every name then leads to
+  // the new contents, as a rename would give to one name only.
+  if (Exists && Old.st_nlink > 1) return BeginInPlace(Path, true);
   for (int Attempt = 0; FHandle < 0; ++Attempt) {
     FWork = "." + FName.substr(0, kWorkNameStem) + ".~" + UniqueSuffix();
     FHandle = ::openat(FFolderHandle, FWork.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (FHandle < 0 && (errno != EEXIST || Attempt == 100)) {
-      const int Code = errno;
-      FWork.clear();
-      Fail(fwsCreate, Code);
-    }
+    if (FHandle >= 0 || (errno == EEXIST && Attempt < 100)) continue;
+    const int Code = errno;
+    FWork.clear();
+    // A folder that takes no new file may still let its files be written: the file is, in
+    // place, its old bytes kept to put back should the write fail.
+    if (Exists && (Code == EACCES || Code == EPERM)) return BeginInPlace(Path, true);
+    Fail(fwsCreate, Code);
   }
-  if (Exists) {
-    // The new file keeps what the old one had: its permissions and, where allowed, its owner.
-    if (::fchown(FHandle, Old.st_uid, Old.st_gid) != 0) {
-      // Only the owner or the administrator may give a file away; the file stays the writer's.
-    }
-    ::fchmod(FHandle, Old.st_mode & 07777);
+  if (Exists) KeepFileAttributes(Path, FHandle);
+}
+
+// The target is written through its own name: a device as it comes, a regular file with its
+// old bytes (KeepOld) held to put back should the write fail; either way from its start.
+void TReplacingFileStream::BeginInPlace(const std::string& Path, bool KeepOld) {
+  FInPlace = true;
+  FWork = Path;
+  if (FFolderHandle >= 0) ::close(FFolderHandle);
+  FFolderHandle = -1;
+  FHandle = ::open(Path.c_str(), (KeepOld ? O_RDWR : O_WRONLY | O_TRUNC) | O_CLOEXEC);
+  if (FHandle < 0) Fail(fwsCreate, errno);
+  if (!KeepOld) return;
+  struct stat Old{};
+  if (::fstat(FHandle, &Old) != 0) Fail(fwsCreate, errno);
+  std::string Bytes(static_cast<std::size_t>(Old.st_size), '\0');
+  if (ReadFromHandle(FHandle, Bytes.data(), Int64(Bytes.size())) != Int64(Bytes.size()))
+    Fail(fwsCreate, EIO);
+  FOldBytes = std::move(Bytes);
+  FKeepOld = true;
+  if (::lseek(FHandle, 0, SEEK_SET) != 0 || ::ftruncate(FHandle, 0) != 0) Fail(fwsCreate, errno);
+}
+
+// Puts the old bytes of a file written in place back, as far as the disk lets it.
+void TReplacingFileStream::PutOldBytesBack() {
+  FKeepOld = false;
+  const int Handle = FHandle >= 0 ? FHandle : ::open(FWork.c_str(), O_WRONLY | O_CLOEXEC);
+  if (Handle < 0) return;
+  bool Put = ::ftruncate(Handle, 0) == 0;
+  for (std::size_t Done = 0; Put && Done < FOldBytes.size();) {
+    const ssize_t N = ::pwrite(Handle, FOldBytes.data() + Done, FOldBytes.size() - Done, off_t(Done));
+    if (N < 0 && errno == EINTR) continue;
+    Put = N > 0;
+    if (Put) Done += std::size_t(N);
   }
+  ::fdatasync(Handle);
+  if (Handle != FHandle) ::close(Handle);
+  FOldBytes.clear();
 }
 
 TReplacingFileStream::~TReplacingFileStream() {
@@ -117,7 +159,8 @@ String TReplacingFileStream::WorkName() const {
 }
 
 void TReplacingFileStream::Fail(TFileWriteStep Step, int Code) {
-  Fail(Step, FileWriteCause(Code, FFileName));
+  // Where a link leads, the folder of its file is the one that is missing or refuses.
+  Fail(Step, FileWriteCause(Code, FTarget.empty() ? FFileName : Utf8ToString(FTarget)));
 }
 
 void TReplacingFileStream::Fail(TFileWriteStep Step, const String& Cause) {
@@ -129,6 +172,7 @@ void TReplacingFileStream::Fail(TFileWriteStep Step, const String& Cause) {
 
 void TReplacingFileStream::Abandon() {
   FDone = true;
+  if (FKeepOld) PutOldBytesBack();
   if (FHandle >= 0) ::close(FHandle);
   FHandle = -1;
   if (!FInPlace && !FWork.empty() && FFolderHandle >= 0) ::unlinkat(FFolderHandle, FWork.c_str(), 0);
@@ -183,10 +227,20 @@ void TReplacingFileStream::CommitInPlace() {
   if (const int Code = PlantedFault(fwsSync)) Fail(fwsSync, Code);
   // A device that keeps nothing (a pipe, a terminal) has nothing to flush.
   if (::fsync(FHandle) != 0 && errno != EINVAL && errno != EROFS) Fail(fwsSync, errno);
+  // As a replaced file, one written in place is saved only where the user named it.
+  if (FKeepOld && !NameStillLeadsToFile()) Fail(fwsSync, u"папка удалена во время записи");
   const int Closed = ::close(FHandle);
   FHandle = -1;
   if (Closed != 0) Fail(fwsSync, errno);
+  FKeepOld = false;
+  FOldBytes.clear();
   FDone = true;
+}
+
+bool TReplacingFileStream::NameStillLeadsToFile() const {
+  struct stat Named{}, Open{};
+  return ::stat(FTarget.c_str(), &Named) == 0 && ::fstat(FHandle, &Open) == 0 &&
+         Named.st_dev == Open.st_dev && Named.st_ino == Open.st_ino;
 }
 
 void TReplacingFileStream::Commit() {

@@ -11,8 +11,15 @@
 // Failures raise EFCreateError (the file could not be begun) or EWriteError (writing, flushing
 // or renaming failed), with the text "Не удалось сохранить файл "<target>": <cause>".
 //
-// A target that is a symbolic link is replaced where the link leads (the link stays); a target
-// that is no regular file (a device, a pipe) cannot be replaced and is written in place.
+// The new file keeps the old one's owner, group, extended attributes (the access list among
+// them) and mode, as far as the system lets the writer (see FileAttributes.h).
+//
+// A target that is a symbolic link is replaced where the link leads (the link stays), whether
+// or not a file is there yet. Some targets are written in place, through their own name: one
+// that is no regular file (a device, a pipe: nothing can be renamed over it), a file of
+// several names (hard links, which a rename would part), and a file its folder lets be written
+// but refuses new files beside. A regular file written in place has its old bytes held and put
+// back when the write fails; only while it is written does its name lead to a part of it.
 #pragma once
 
 #include <functional>
@@ -56,10 +63,14 @@ private:
   [[noreturn]] void Fail(TFileWriteStep Step, int Code);
   [[noreturn]] void Fail(TFileWriteStep Step, const String& Cause);
   void Begin(const std::string& Path);
+  void BeginInPlace(const std::string& Path, bool KeepOld);
+  void PutOldBytesBack();
   void CommitInPlace();
   bool FolderStillNamed() const;
+  bool NameStillLeadsToFile() const;
 
   String FFileName;
+  std::string FTarget;   // where the name leads
   std::string FFolder;   // the folder's path, the target's and the new file's names in it
   std::string FName;
   std::string FWork;
@@ -67,6 +78,8 @@ private:
   int FHandle = -1;
   unsigned long FFolderDevice = 0, FFolderInode = 0;
   bool FInPlace = false;
+  bool FKeepOld = false;  // written in place, FOldBytes to put back on a failure
+  std::string FOldBytes;
   bool FDone = false;    // committed or abandoned
   String FFailure;       // the text of a failure already raised
 };

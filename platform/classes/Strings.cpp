@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "platform/classes/Filer.h"
+#include "platform/classes/InputFileStream.h"
 #include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
@@ -377,12 +378,12 @@ void TStrings::LoadFromStream(TStream* Stream, TEncoding Encoding) {
 }
 
 void TStrings::LoadFromFile(const String& FileName) {
-  TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
+  TInputFileStream File(FileName);
   LoadFromStream(&File);
 }
 
 void TStrings::LoadFromFile(const String& FileName, TEncoding Encoding) {
-  TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
+  TInputFileStream File(FileName);
   LoadFromStream(&File, Encoding);
 }
 

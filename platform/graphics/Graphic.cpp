@@ -1,6 +1,7 @@
 // Graphic.cpp - TGraphic: change notification and the stream and file forms of loading.
 #include "platform/graphics/Graphic.h"
 
+#include "platform/classes/InputFileStream.h"
 #include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
@@ -31,7 +32,7 @@ void TGraphic::SaveToStream(TStream* Stream) const {
 }
 
 void TGraphic::LoadFromFile(const String& FileName) {
-  TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+  TInputFileStream Stream(FileName);
   LoadFromStream(&Stream);
 }
 

@@ -9,6 +9,7 @@
 // An item's attribute text is the serializer's text of the style's published properties.
 #include "report/core/vqrClass.h"
 
+#include "platform/classes/InputFileStream.h"
 #include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
@@ -147,7 +148,7 @@ void TvqrStyles::LoadFromStream(TStream* Stream) {
 
 void TvqrStyles::LoadFromFile(const String& FileName) {
   ReadingFile(FileName, [&] {
-    TFileStream Stream(FileName, fmOpenRead);
+    TInputFileStream Stream(FileName);
     LoadFromStream(&Stream);
   });
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/classes/ReplacingFileStream.h"
+#include "platform/classes/InputFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
@@ -214,8 +215,8 @@ bool TvqrReport::LoadFromFile(const String& AFileName, bool ExceptionIfNotFound)
   FFileName.clear();
   const bool Exists = FileExists(AFileName);
   if (!Exists && !ExceptionIfNotFound) return false;
-  std::unique_ptr<TFileStream> File;
-  ReadingFile(AFileName, [&] { File = std::make_unique<TFileStream>(AFileName, fmOpenRead | fmShareDenyWrite); });
+  std::unique_ptr<TInputFileStream> File;
+  ReadingFile(AFileName, [&] { File = std::make_unique<TInputFileStream>(AFileName); });
   FFileName = AFileName;
   struct TReading {
     String& Name;

@@ -9,6 +9,7 @@
 // a partly loaded stream) raises from Page; the screen draws it empty.
 #include "report/core/vqrPreviewPages.h"
 
+#include "platform/classes/InputFileStream.h"
 #include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
@@ -343,7 +344,7 @@ void TvqrPreviewPages::ReadReportProperties() {
 bool TvqrPreviewPages::LoadFromFile(const String& FileName, bool ExceptionIfNotFound) {
   bool Exists = FileExists(FileName);
   if (Exists || ExceptionIfNotFound) {
-    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+    TInputFileStream Stream(FileName);
     LoadFromStream(&Stream, false);
   }
   return Exists;

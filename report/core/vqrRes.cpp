@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/classes/InputFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/Strings.h"
 #include "platform/graphics/ImageList.h"
@@ -126,7 +127,7 @@ void TvqrResources::Clear() {
 void TvqrResources::LoadFromFile(const String& FileName) {
   if (!FileExists(FileName)) return;
   ReadingFile(FileName, [&] {
-    TFileStream Stream(FileName, fmOpenRead);
+    TInputFileStream Stream(FileName);
     LoadFromStream(&Stream);
   });
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/classes/Filer.h"
+#include "platform/classes/InputFileStream.h"
 #include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/TypeRegistry.h"
@@ -183,7 +184,7 @@ void TvqrWideStrings::SaveToStream(TStream* Stream) const {
 
 void TvqrWideStrings::LoadFromFile(const String& FileName) {
   ReadingFile(FileName, [&] {
-    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+    TInputFileStream Stream(FileName);
     LoadFromStream(&Stream);
   });
 }

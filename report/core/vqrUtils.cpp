@@ -16,6 +16,7 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/classes/InputFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Exceptions.h"
@@ -330,6 +331,8 @@ String FileReadErrorText(const String& FileName, const Exception& E) {
   String Reason;
   if (dynamic_cast<const TvqrInconsistentFileException*>(&E))
     Reason = E.Message();
+  else if (const auto* Refused = dynamic_cast<const EFileRefusedError*>(&E))
+    Reason = Refused->Reason();
   else if (dynamic_cast<const EFileStreamError*>(&E))
     Reason = StringTable()->Get(u"clFileUnreadable");
   else

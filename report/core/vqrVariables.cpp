@@ -1,6 +1,7 @@
 // vqrVariables.cpp - report variables, categories, the variables file and the script array.
 #include "report/core/vqrVariables.h"
 
+#include "platform/classes/InputFileStream.h"
 #include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/Strings.h"
@@ -110,7 +111,7 @@ void TvqrVariables::GetVariablesList(const String& Category, TStrings* List) con
 
 void TvqrVariables::LoadFromFile(const String& FileName) {
   ReadingFile(FileName, [&] {
-    TFileStream Stream(FileName, fmOpenRead);
+    TInputFileStream Stream(FileName);
     LoadFromStream(&Stream);
   });
 }

@@ -26,6 +26,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/classes/InputFileStream.h"
 #include "platform/classes/ReplacingFileStream.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/SysUtils.h"
@@ -866,7 +867,7 @@ void TvqrXMLDocument::SaveToStream(TStream* Stream) {
 }
 
 void TvqrXMLDocument::LoadFromFile(const String& FileName) {
-  LoadFromStream(new TFileStream(FileName, fmOpenRead | fmShareDenyWrite), true);
+  LoadFromStream(new TInputFileStream(FileName), true);
 }
 
 void TvqrXMLDocument::SaveToFile(const String& FileName) {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "platform/classes/tests/FileFaults.h"
 #include "platform/classes/tests/TestDir.h"
 #include "platform/rtl/Exceptions.h"
@@ -153,16 +155,67 @@ TEST_F(ReplacingFile, RealFailuresOfTheSystemAreToldInRussian) {
   }
   EXPECT_EQ(FolderFiles(Dir), (std::map<std::string, std::string>{{"a.txt", "old"}, {"sub", ""}}));
 
-  // A folder that takes no new file, as one without permission.
+}
+
+// A folder that takes no new file (as one without permission) may still let its files be
+// written: an existing file is written in place, and every failure puts its old bytes back.
+TEST_F(ReplacingFile, AFolderThatRefusesNewFilesHasItsFilesWrittenInPlace) {
+  Put("a.txt", "old");
+  struct stat Before{};
+  ::stat((Dir / "a.txt").c_str(), &Before);
   TDeniedFolder Denied(Dir);
   if (!Denied.Works()) GTEST_SKIP() << "no way to deny the folder here";
   try {
-    ReplaceFile(Path("a.txt"), [](TStream* S) { Write(S, "new"); });
-    ADD_FAILURE() << "no failure";
+    ReplaceFile(Path("b.txt"), [](TStream* S) { Write(S, "new"); });
+    ADD_FAILURE() << "a new file made";
   } catch (const EFCreateError& E) {
-    EXPECT_EQ(E.Message(), NotSaved("a.txt", u"нет прав на запись в папку или файл"));
+    EXPECT_EQ(E.Message(), NotSaved("b.txt", u"нет прав на запись в папку или файл"));
   }
-  EXPECT_EQ(FolderFiles(Dir).at("a.txt"), "old");
+  const struct {
+    const char* Name;
+    std::function<void()> Save;
+  } Failures[] = {
+      {"disk full", [&] {
+         TPlantedFileFault Full(fwsWrite, 1, ENOSPC);
+         ReplaceFile(Path("a.txt"), [](TStream* S) { Write(S, "newer"); });
+       }},
+      {"flush failing", [&] {
+         TPlantedFileFault Io(fwsSync, 1, EIO);
+         ReplaceFile(Path("a.txt"), [](TStream* S) { Write(S, "newer"); });
+       }},
+      {"size limit mid-way", [&] {
+         TFileSizeLimit Limit(100);
+         ReplaceFile(Path("a.txt"), [](TStream* S) { Write(S, std::string(1000, 'x')); });
+       }},
+      {"writer raising", [&] {
+         ReplaceFile(Path("a.txt"), [](TStream* S) { Write(S, "part"); throw EAbort(u""); });
+       }},
+  };
+  for (const auto& F : Failures) {
+    SCOPED_TRACE(F.Name);
+    EXPECT_THROW(F.Save(), Exception);
+    EXPECT_EQ(FolderFiles(Dir), (std::map<std::string, std::string>{{"a.txt", "old"}}));
+  }
+  ReplaceFile(Path("a.txt"), [](TStream* S) { Write(S, "new"); });
+  EXPECT_EQ(FolderFiles(Dir), (std::map<std::string, std::string>{{"a.txt", "new"}}));
+  struct stat After{};
+  ::stat((Dir / "a.txt").c_str(), &After);
+  EXPECT_EQ(After.st_ino, Before.st_ino) << "written in place";
+}
+
+// A file of several names is written in place, so that every name leads to the new contents;
+// a failure puts the old ones back under every name.
+TEST_F(ReplacingFile, AFileOfSeveralNamesIsWrittenForEveryName) {
+  Put("a.txt", "old");
+  fs::create_hard_link(Dir / "a.txt", Dir / "b.txt");
+  {
+    TPlantedFileFault Full(fwsWrite, 1, ENOSPC);
+    EXPECT_THROW(ReplaceFile(Path("b.txt"), [](TStream* S) { Write(S, "new"); }), EWriteError);
+  }
+  EXPECT_EQ(FolderFiles(Dir), (std::map<std::string, std::string>{{"a.txt", "old"}, {"b.txt", "old"}}));
+  ReplaceFile(Path("b.txt"), [](TStream* S) { Write(S, "new"); });
+  EXPECT_EQ(FolderFiles(Dir), (std::map<std::string, std::string>{{"a.txt", "new"}, {"b.txt", "new"}}));
+  EXPECT_EQ(fs::hard_link_count(Dir / "a.txt"), 2u);
 }
 
 // The disk filling up under the new file, as the system does it: the write goes as far as it
@@ -208,13 +261,61 @@ TEST_F(ReplacingFile, AFolderRemovedOrMovedWhileWritingIsAFailure) {
   }
 }
 
-// A link is followed and stays a link; a device is written in place and stays a device.
+// A link is followed, whether or not its file is there yet, and stays a link; a device is
+// written in place and stays a device.
 TEST_F(ReplacingFile, ALinkIsReplacedWhereItLeadsAndADeviceIsWrittenInPlace) {
-  Put("real.txt", "old");
-  fs::create_symlink(Dir / "real.txt", Dir / "link.txt");
-  ReplaceFile(Path("link.txt"), [](TStream* S) { Write(S, "new"); });
-  EXPECT_TRUE(fs::is_symlink(Dir / "link.txt"));
-  EXPECT_EQ(FolderFiles(Dir), (std::map<std::string, std::string>{{"link.txt", "new"}, {"real.txt", "new"}}));
+  fs::create_directory(Dir / "sub");
+  const struct {
+    const char* Name;
+    const char* Link;     // the link's name and what it says, relative to the folder or not
+    const char* LeadsTo;
+    const char* Chain;    // a second link leading to the first one, or none
+    const char* Target;   // where the file ends up, relative to the folder
+    bool Exists;
+  } Cases[] = {
+      {"to a file", "link.txt", "real.txt", nullptr, "real.txt", true},
+      {"dangling", "link.txt", "missing.txt", nullptr, "missing.txt", false},
+      {"dangling into a folder", "link.txt", "sub/new.txt", nullptr, "sub/new.txt", false},
+      {"dangling, absolute", "link.txt", "@sub/abs.txt", nullptr, "sub/abs.txt", false},
+      {"a chain of two, dangling", "link.txt", "sub/far.txt", "chain.txt", "sub/far.txt", false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (C.Exists) Put(C.Target, "old");
+    const std::string LeadsTo =
+        C.LeadsTo[0] == '@' ? (Dir / (C.LeadsTo + 1)).string() : std::string(C.LeadsTo);
+    fs::create_symlink(LeadsTo, Dir / C.Link);
+    if (C.Chain) fs::create_symlink(C.Link, Dir / C.Chain);
+    ReplaceFile(Path(C.Chain ? C.Chain : C.Link), [](TStream* S) { Write(S, "new"); });
+    EXPECT_TRUE(fs::is_symlink(Dir / C.Link));
+    EXPECT_EQ(fs::read_symlink(Dir / C.Link).string(), LeadsTo);
+    std::ifstream In(Dir / C.Target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), "new");
+    EXPECT_EQ(FolderFiles(Dir / "sub").size() + FolderFiles(Dir).size(), C.Chain ? 4u : 3u)
+        << "no other file";
+    for (const char* Name : {C.Link, C.Chain, C.Target})
+      if (Name) fs::remove(Dir / Name);
+  }
+  // A link that leads round in a circle, or into no folder, is a failure that names the file.
+  fs::create_symlink("loop.txt", Dir / "loop.txt");
+  fs::create_symlink("none/x.txt", Dir / "nowhere.txt");
+  const struct {
+    const char* Name;
+    const char16_t* Cause;   // none: the system's own sentence
+  } Failures[] = {{"loop.txt", nullptr}, {"nowhere.txt", u"папка не найдена"}};
+  for (const auto& F : Failures) {
+    try {
+      ReplaceFile(Path(F.Name), [](TStream* S) { Write(S, "new"); });
+      ADD_FAILURE() << F.Name << " written";
+    } catch (const EFCreateError& E) {
+      if (F.Cause) {
+        EXPECT_EQ(E.Message(), NotSaved(F.Name, F.Cause));
+      } else {
+        EXPECT_EQ(E.Message().substr(0, NotSaved(F.Name, u"").size()), NotSaved(F.Name, u""));
+      }
+    }
+    EXPECT_TRUE(fs::is_symlink(Dir / F.Name));
+  }
 
   ReplaceFile(u"/dev/null", [](TStream* S) { Write(S, "new"); });
   EXPECT_TRUE(fs::is_character_file("/dev/null"));

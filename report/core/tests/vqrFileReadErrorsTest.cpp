@@ -3,6 +3,7 @@
 #include "report/core/vqrUtils.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -30,6 +31,15 @@ struct TFolder {
     return Utf8ToString((Dir / Name).string());
   }
   String Missing() const { return Utf8ToString((Dir / "missing.xml").string()); }
+  // A pipe no one writes to: opened the ordinary way, it waits for ever.
+  String Pipe() const {
+    ::mkfifo((Dir / "pipe.xml").c_str(), 0600);
+    return Utf8ToString((Dir / "pipe.xml").string());
+  }
+  String Folder() const {
+    fs::create_directories(Dir / "folder.xml");
+    return Utf8ToString((Dir / "folder.xml").string());
+  }
 };
 
 const std::string kHeader = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";
@@ -116,6 +126,13 @@ TEST(vqrFileReadErrors, EveryLoaderTellsTheFileOnceAndKeepsWhatItHeld) {
       EXPECT_EQ(Held, 1);
     }
     EXPECT_EQ(L.Load(Folder.Missing(), Held), Told(Folder.Missing(), u"файл не удаётся открыть"));
+    EXPECT_EQ(Held, 1);
+    // What reading could never finish is refused at once.
+    for (const String& File : {Folder.Pipe(), String(u"/dev/zero")}) {
+      EXPECT_EQ(L.Load(File, Held), Told(File, u"это не файл, а устройство или канал"));
+      EXPECT_EQ(Held, 1);
+    }
+    EXPECT_EQ(L.Load(Folder.Folder(), Held), Told(Folder.Folder(), u"это папка, а не файл"));
     EXPECT_EQ(Held, 1);
   }
   vqrModuleFinalize();

@@ -1,0 +1,20 @@
+// FileAttributes.h - what a file written anew keeps of the file it replaces.
+#pragma once
+
+#include <string>
+
+// What of the old file the new one could be given: the owner and the group are kept only
+// where the system lets the writer give them (the owner for the administrator, the group for
+// a member of it).
+struct TKeptAttributes {
+  bool Owner = false;
+  bool Group = false;
+};
+
+// Gives the new file open as Handle what the file at OldPath has, as far as the system lets
+// this process: the owner and the group (each on its own, so that a member of the group keeps
+// the group where only the administrator could keep the owner), the extended attributes with
+// the access list among them, and last the mode, set-user and set-group bits only where the
+// owner, resp. the group, was kept. Attributes the system refuses (security.*, trusted.* for
+// anyone but the administrator) are left out; nothing here fails the write.
+TKeptAttributes KeepFileAttributes(const std::string& OldPath, int Handle);
