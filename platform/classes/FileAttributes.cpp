@@ -62,6 +62,9 @@ TKeptAttributes KeepFileAttributes(const std::string& OldPath, int Handle) {
   mode_t Mode = Old.st_mode & 07777;
   if (!Kept.Owner) Mode &= mode_t(~S_ISUID);
   if (!Kept.Group) Mode &= mode_t(~S_ISGID);
+  Kept.Mode = Mode;
   ::fchmod(Handle, Mode);
   return Kept;
 }
+
+void RestoreKeptMode(int Handle, const TKeptAttributes& Kept) { ::fchmod(Handle, mode_t(Kept.Mode)); }

@@ -9,6 +9,7 @@
 struct TKeptAttributes {
   bool Owner = false;
   bool Group = false;
+  unsigned Mode = 0;   // the mode given, set-id bits only where kept
 };
 
 // Gives the new file open as Handle what the file at OldPath has, as far as the system lets
@@ -18,3 +19,6 @@ struct TKeptAttributes {
 // owner, resp. the group, was kept. Attributes the system refuses (security.*, trusted.* for
 // anyone but the administrator) are left out; nothing here fails the write.
 TKeptAttributes KeepFileAttributes(const std::string& OldPath, int Handle);
+// Gives the file the kept mode again once it is written: a write by anyone but the
+// administrator clears the set-user bit (and the set-group bit of a program).
+void RestoreKeptMode(int Handle, const TKeptAttributes& Kept);

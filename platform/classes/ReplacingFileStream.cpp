@@ -109,7 +109,7 @@ void TReplacingFileStream::Begin(const std::string& Path) {
     if (Exists && (Code == EACCES || Code == EPERM)) return BeginInPlace(Path, true);
     Fail(fwsCreate, Code);
   }
-  if (Exists) KeepFileAttributes(Path, FHandle);
+  if (Exists) FKept = KeepFileAttributes(Path, FHandle);
 }
 
 // The target is written through its own name: a device as it comes, a regular file with its
@@ -146,7 +146,6 @@ void TReplacingFileStream::PutOldBytesBack() {
   }
   ::fdatasync(Handle);
   if (Handle != FHandle) ::close(Handle);
-  FOldBytes.clear();
 }
 
 TReplacingFileStream::~TReplacingFileStream() {
@@ -233,7 +232,6 @@ void TReplacingFileStream::CommitInPlace() {
   FHandle = -1;
   if (Closed != 0) Fail(fwsSync, errno);
   FKeepOld = false;
-  FOldBytes.clear();
   FDone = true;
 }
 
@@ -247,6 +245,7 @@ void TReplacingFileStream::Commit() {
   if (!FFailure.empty()) throw EWriteError(FFailure);
   if (FDone) return;
   if (FInPlace) return CommitInPlace();
+  if (FKept) RestoreKeptMode(FHandle, *FKept);
   if (const int Code = PlantedFault(fwsSync)) Fail(fwsSync, Code);
   // The data and the size reach the disk before the name does; the times need not.
   if (::fdatasync(FHandle) != 0) Fail(fwsSync, errno);

@@ -23,8 +23,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "platform/classes/FileAttributes.h"
 #include "platform/classes/Streams.h"
 
 // The steps a replacing write takes, as the test hook sees them.
@@ -78,6 +80,7 @@ private:
   int FHandle = -1;
   unsigned long FFolderDevice = 0, FFolderInode = 0;
   bool FInPlace = false;
+  std::optional<TKeptAttributes> FKept;   // what the new file keeps of the old one
   bool FKeepOld = false;  // written in place, FOldBytes to put back on a failure
   std::string FOldBytes;
   bool FDone = false;    // committed or abandoned

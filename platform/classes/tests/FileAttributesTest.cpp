@@ -88,18 +88,17 @@ TEST(FileAttributes, AFileReplacedByAnotherWriterKeepsWhatTheSystemLetsItKeep) {
     gid_t FileGroup;
     mode_t Mode;
   } Cases[] = {
+      // A set-id bit stays only with the owner, resp. the group, it was given for.
       {"a member of the group", kBob, kBob, {kShop}, kBob, kShop, 02666},
-      {"the owner", kAlice, kAlice, {kShop}, kAlice, kShop, 02666},
-      {"the administrator", 0, 0, {}, kAlice, kShop, 02666},
-      // Not a member: the group cannot be given, nor may the set-group bit stay with the
-      // writer's own group.
+      {"the owner", kAlice, kAlice, {kShop}, kAlice, kShop, 06666},
+      {"the administrator", 0, 0, {}, kAlice, kShop, 06666},
       {"someone else", kDave, kDave, {}, kDave, kDave, 0666},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     std::ofstream(File, std::ios::binary) << "old";
     ASSERT_EQ(::chown(File.c_str(), kAlice, kShop), 0);
-    ASSERT_EQ(::chmod(File.c_str(), 02666), 0);
+    ASSERT_EQ(::chmod(File.c_str(), 06666), 0);
     ASSERT_EQ(::setxattr(File.c_str(), "user.note", "kept", 4, 0), 0);
     ASSERT_EQ(::setxattr(File.c_str(), "system.posix_acl_access", Acl.data(), Acl.size(), 0), 0);
     const bool Saved = SavedAs(C.User, C.Group, C.Groups, [&] {

@@ -216,6 +216,27 @@ TEST_F(ReplacingFile, AFileOfSeveralNamesIsWrittenForEveryName) {
   ReplaceFile(Path("b.txt"), [](TStream* S) { Write(S, "new"); });
   EXPECT_EQ(FolderFiles(Dir), (std::map<std::string, std::string>{{"a.txt", "new"}, {"b.txt", "new"}}));
   EXPECT_EQ(fs::hard_link_count(Dir / "a.txt"), 2u);
+
+  // The folder moved away while the file is written, and another of its name put in its
+  // place: the file is not saved, its old bytes are back, the other folder is not touched.
+  fs::create_directory(Dir / "f");
+  std::ofstream(Dir / "f" / "a.txt") << "old";
+  fs::create_hard_link(Dir / "f" / "a.txt", Dir / "f" / "b.txt");
+  {
+    TPlantedFileFault Move(fwsSync, 1, 0, [&] {
+      fs::rename(Dir / "f", Dir / "g");
+      fs::create_directory(Dir / "f");
+      std::ofstream(Dir / "f" / "a.txt") << "another";
+    });
+    try {
+      ReplaceFile(Path("f/a.txt"), [](TStream* S) { Write(S, "new"); });
+      ADD_FAILURE() << "saved";
+    } catch (const EWriteError& E) {
+      EXPECT_EQ(E.Message(), NotSaved("f/a.txt", u"папка удалена во время записи"));
+    }
+  }
+  EXPECT_EQ(FolderFiles(Dir / "g"), (std::map<std::string, std::string>{{"a.txt", "old"}, {"b.txt", "old"}}));
+  EXPECT_EQ(FolderFiles(Dir / "f"), (std::map<std::string, std::string>{{"a.txt", "another"}}));
 }
 
 // The disk filling up under the new file, as the system does it: the write goes as far as it
