@@ -120,14 +120,15 @@ def full_screen(day):
           f"the full-screen preview's client is {m.forms[form][2]}, not the whole screen")
     check(not m.button(form, "F"), "the tool bar still shows in full screen")
     day.x.key("Escape")
-    wait_until("the preview back in a frame", lambda: shown() and shown().frame != shown().rect, 10)
-    x, y, w, h = shown().frame
+    framed = wait_until("the preview back in a frame",
+                        lambda: (w := shown()) and w.frame != w.rect and w, 10)
+    x, y, w, h = framed.frame
     check(x >= 0 and y >= 0 and x + w <= day.x.width and y + h <= day.x.height,
-          f"the preview left full screen off the screen: frame {shown().frame}")
+          f"the preview left full screen off the screen: frame {framed.frame}")
     day.wait("the tool bar back", lambda m: m.button(form, "F"))
     settle(day.x)
     day.shot("preview-full-screen-left")
-    close_preview(day, shown(), form)
+    close_preview(day, wait_until("the preview", shown, 10), form)
 
 
 @step("the save dialog lists the proc folder without a freeze")

@@ -59,7 +59,7 @@ public:
 
   TModalResult MessageBox(const TMessageBoxRequest& R) override {
     Boxes.push_back(R.Text);
-    xinput::TWhenReady Answer([this] { return DialogActive(); }, [] { xinput::Key("Return"); });
+    xinput::TWhenReady Answer([this] { return DialogActive(); }, UntilClosed([] { xinput::Key("Return"); }));
     return FSystem->MessageBox(R);
   }
   bool FileDialog(TFileDialogRequest& R) override {
@@ -69,13 +69,13 @@ public:
     }
     const TReply Reply = FileReplies.front();
     FileReplies.pop_front();
-    xinput::TWhenReady Answer([this] { return DialogActive(); }, [&] {
+    xinput::TWhenReady Answer([this] { return DialogActive(); }, UntilClosed([&] {
       if (Reply.Accept) {
         xinput::Key("ctrl+a");
         xinput::Type(ToUtf8(Reply.Text));
       }
       xinput::Key(Reply.Accept ? "Return" : "Escape");
-    });
+    }));
     return FSystem->FileDialog(R);
   }
   bool FontDialog(TFontDialogRequest&) override { return Unexpected("font"); }
@@ -84,6 +84,16 @@ public:
   bool InputQuery(TInputQueryRequest&) override { return Unexpected("input"); }
 
 private:
+  // The answer given again while the dialog stays: on a loaded machine the window manager may
+  // call a dialog active before its own focus is set, and keys sent then are lost.
+  std::function<void()> UntilClosed(std::function<void()> Keys) {
+    return [this, Keys] {
+      for (int Try = 0; Try < 5; ++Try) {
+        Keys();
+        if (xinput::WaitFor([this] { return !DialogActive(); }, 4000)) return;
+      }
+    };
+  }
   // A window other than the preview's is the one the window manager made active.
   bool DialogActive() const {
     const unsigned long Active = xinput::ActiveWindow();
