@@ -141,6 +141,8 @@ void TADOConnection::DoDisconnect() {
   if (FTransLevel > 0)
     sqlite3_exec(FImpl->Db, "ROLLBACK", nullptr, nullptr, nullptr);  // nothing half-written
   FTransLevel = 0;
+  FImpl->Lookups.clear();  // finalized before the handle closes
+  FImpl->Keys.clear();
   sqlite3_close_v2(FImpl->Db);
   FImpl->Db = nullptr;
   FImpl->Texts.clear();

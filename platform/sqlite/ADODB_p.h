@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/sqlite/ADODB.h"
 
 namespace SqliteImpl {
+class TStatement;
 // The rows of one column holding text, with the file's version when they were looked up.
 struct TKeptTexts {
   std::vector<std::int64_t> Version;
@@ -27,6 +29,9 @@ struct TADOConnection::Impl {
   // By "table.column": the rows holding text in a number or date column (MatchedTextValues,
   // UnreadableMembers).
   std::map<std::string, SqliteImpl::TKeptTexts> Texts;
+  // By table: its key columns; by SQL: the lookups of such rows linked to parameters, prepared.
+  std::map<std::string, std::vector<std::string>> Keys;
+  std::map<std::string, std::unique_ptr<SqliteImpl::TStatement>> Lookups;
 };
 
 namespace SqliteImpl {

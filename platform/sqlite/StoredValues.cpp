@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <regex>
 
 #include "platform/rtl/SysUtils.h"
@@ -173,11 +174,11 @@ TFieldType SqliteImpl::DeclaredColumnKind(sqlite3* Db, const std::string& Table,
   return DeclaredFieldType(Decl);
 }
 
-std::vector<TStoredValueFault> SqliteImpl::TextValuesIn(
-    sqlite3* Db, const std::string& Table, const std::string& Column, TFieldType Kind, int Limit,
-    const std::vector<std::pair<std::string, Variant>>& Linked) {
-  std::vector<TStoredValueFault> Faults;
-  const std::vector<std::string> Keys = KeyColumns(Db, Table);
+namespace {
+
+std::string TextValuesSql(const std::vector<std::string>& Keys, const std::string& Table,
+                          const std::string& Column, TFieldType Kind, int Limit,
+                          const std::vector<std::pair<std::string, Variant>>& Linked) {
   const std::string Check =
       "VORENTA_UNREADABLE(" + Quoted(Column) + ", " + std::to_string(static_cast<int>(Kind)) + ")";
   std::string Sql = "SELECT " + Check;
@@ -186,12 +187,20 @@ std::vector<TStoredValueFault> SqliteImpl::TextValuesIn(
   for (size_t I = 0; I < Linked.size(); ++I)
     Sql += (I ? " OR " : " AND (") + Quoted(Linked[I].first) + " = ?" +
            (I + 1 == Linked.size() ? ")" : "");
-  Sql += " LIMIT " + std::to_string(Limit);
-  TStatement Stmt;
-  Stmt.Prepare(Db, Sql, 0, false);
+  return Sql + " LIMIT " + std::to_string(Limit);
+}
+
+// Runs a statement of TextValuesSql (reset, then bound to Linked's values).
+std::vector<TStoredValueFault> RunTextValues(sqlite3* Db, TStatement& Stmt,
+                                             const std::vector<std::string>& Keys,
+                                             const std::string& Table, const std::string& Column,
+                                             TFieldType Kind,
+                                             const std::vector<std::pair<std::string, Variant>>& Linked) {
+  Stmt.Reset();
   for (size_t I = 0; I < Linked.size(); ++I)
     BindVariant(Stmt.Handle(), static_cast<int>(I) + 1, Linked[I].second,
                 Utf8ToString(Linked[I].first));
+  std::vector<TStoredValueFault> Faults;
   int Rc;
   while ((Rc = sqlite3_step(Stmt.Handle())) == SQLITE_ROW) {
     TStoredValueFault F{Utf8ToString(Table), Utf8ToString(Column), String(), Variant::MakeNull(),
@@ -204,7 +213,19 @@ std::vector<TStoredValueFault> SqliteImpl::TextValuesIn(
     Faults.push_back(std::move(F));
   }
   if (Rc != SQLITE_DONE) RaiseSqliteError(Db);
+  Stmt.Reset();
   return Faults;
+}
+
+}  // namespace
+
+std::vector<TStoredValueFault> SqliteImpl::TextValuesIn(
+    sqlite3* Db, const std::string& Table, const std::string& Column, TFieldType Kind, int Limit,
+    const std::vector<std::pair<std::string, Variant>>& Linked) {
+  const std::vector<std::string> Keys = KeyColumns(Db, Table);
+  TStatement Stmt;
+  Stmt.Prepare(Db, TextValuesSql(Keys, Table, Column, Kind, Limit, Linked), 0, false);
+  return RunTextValues(Db, Stmt, Keys, Table, Column, Kind, Linked);
 }
 
 std::vector<TStoredValueFault> SqliteImpl::TextValuesRead(sqlite3* Db,
@@ -303,6 +324,24 @@ const std::vector<TStoredValueFault>& KeptTextValues(TADOConnection::Impl& Core,
   return Kept.Faults;
 }
 
+// TextValuesIn for a statement opened again and again (a detail following its master): the
+// lookup is prepared once per connection.
+std::vector<TStoredValueFault> LinkedTextValues(
+    TADOConnection::Impl& Core, const TColumnRead& Read,
+    const std::vector<std::pair<std::string, Variant>>& Linked) {
+  auto Keys = Core.Keys.find(Read.Table);
+  if (Keys == Core.Keys.end()) Keys = Core.Keys.emplace(Read.Table, KeyColumns(Core.Db, Read.Table)).first;
+  const std::string Sql =
+      TextValuesSql(Keys->second, Read.Table, Read.Column, Read.Kind, MaxRowsPerColumn, Linked);
+  std::unique_ptr<TStatement>& Stmt = Core.Lookups[Sql];
+  if (!Stmt) {
+    auto Prepared = std::make_unique<TStatement>();
+    Prepared->Prepare(Core.Db, Sql, 0, true);
+    Stmt = std::move(Prepared);
+  }
+  return RunTextValues(Core.Db, *Stmt, Keys->second, Read.Table, Read.Column, Read.Kind, Linked);
+}
+
 // The columns of Table the statement reads and compares with a parameter, with its value.
 std::vector<std::pair<std::string, Variant>> LinkedValues(const std::vector<TColumnRead>& Typed,
                                                           const std::string& Table,
@@ -335,7 +374,7 @@ std::vector<TStoredValueFault> SqliteImpl::MatchedTextValues(TADOConnection::Imp
     if (Params.Count() == 0) {
       Rows = KeptTextValues(Core, Read, Version);
     } else if (const auto Linked = LinkedValues(Typed, Read.Table, Links, Params); !Linked.empty()) {
-      Rows = TextValuesIn(Core.Db, Read.Table, Read.Column, Read.Kind, MaxRowsPerColumn, Linked);
+      Rows = LinkedTextValues(Core, Read, Linked);
     }
     for (TStoredValueFault& F : Rows)
       if (!Holds(Touched, F)) Touched.push_back(std::move(F));
