@@ -246,22 +246,24 @@ protected:
     return String();
   }
 
-  // The lines whose order or order colour is in the file in no storage kind.
-  String Orphans() {
+  // The lines whose order (Colour: order colour) is in the file in no storage kind.
+  String Orphans(bool Colour) {
     auto None = [](const String& Link, const String& Table, const String& Key) {
       return u"(r." + Link + u" IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " + Table + u" o WHERE r." +
              Link + u" = o." + Key + u" OR CAST(r." + Link + u" AS TEXT) IN (CAST(o." + Key +
              u" AS TEXT), CAST(o." + Key + u" AS TEXT) || '.0')))";
     };
     return VarToStr(Scalar(u"SELECT group_concat(RID) FROM DR_ORD_REC r WHERE " +
-                           None(u"ORD_ID", u"DR_ORD", u"ID") + u" OR " +
-                           None(u"ORD_TOP_ID", u"DR_ORD_TOP", u"TID")));
+                           (Colour ? None(u"ORD_TOP_ID", u"DR_ORD_TOP", u"TID")
+                                   : None(u"ORD_ID", u"DR_ORD", u"ID"))));
   }
   // Rows deleted (Before and After count orders, order colours, lines and products): none while
   // a value deciding which rows go with the order, order colour or product cannot be read;
-  // otherwise no line is left without its order or order colour that had them.
+  // otherwise no line is left without the order (or order colour) deleted, whose link names it
+  // in any storage kind. (A line and its order colour naming other orders is the file's own
+  // disagreement: the order's deletion follows the lines' link.)
   String CheckDeletions(const std::vector<int>& Before, const std::vector<int>& After,
-                        const String& OrphansBefore) {
+                        const String& OrdersOrphansBefore, const String& ColourOrphansBefore) {
     String Links;
     if (After[0] < Before[0])
       Links = UnreadableMember({{u"DR_ORD_REC", u"ORD_ID"}, {u"DR_ORD_TOP", u"ORD_ID"}}, u"rowid");
@@ -271,7 +273,9 @@ protected:
       Links = UnreadableMember({{u"DS_COLOR_REC", u"LKM_REC_ID"}, {u"DS_COLOR_REC", u"COLOR_ID"}},
                                u"rowid");
     if (!Links.empty()) return u"rows deleted while a link cannot be read: " + Links;
-    const String Now = Orphans();
+    const bool Colour = After[0] == Before[0];
+    const String Now = Orphans(Colour);
+    const String& OrphansBefore = Colour ? ColourOrphansBefore : OrdersOrphansBefore;
     for (size_t From = 0; From < Now.size();) {
       const size_t Comma = std::min(Now.find(u',', From), Now.size());
       const String Rid = Now.substr(From, Comma - From);
@@ -429,7 +433,7 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
     std::vector<std::map<String, String>> Before;
     for (const TWrittenFigure& W : kWritten) Before.push_back(Figures(W.Table, W.Column, W.Key));
     const std::vector<int> CountsBefore = Counts();
-    const String OrphansBefore = Orphans();
+    const String OrphansBefore = Orphans(false), ColourOrphansBefore = Orphans(true);
     const int LinesBefore = Scalar(u"SELECT COALESCE(MAX(RID), 0) FROM DR_ORD_REC").AsInteger();
     const int TopsBefore = Scalar(u"SELECT COALESCE(MAX(TID), 0) FROM DR_ORD_TOP").AsInteger();
     String Escaped;
@@ -497,7 +501,7 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
     // What was written, against the file as plain SQL sees it.
     String Problem = CheckWrittenFigures(Before, LinesBefore, TopsBefore);
     if (const std::vector<int> Now = Counts(); Problem.empty() && Now != CountsBefore)
-      Problem = CheckDeletions(CountsBefore, Now, OrphansBefore);
+      Problem = CheckDeletions(CountsBefore, Now, OrphansBefore, ColourOrphansBefore);
     if (!Problem.empty()) {
       ADD_FAILURE() << StringToUtf8(Problem);
       Failed = true;
