@@ -1,9 +1,10 @@
 // DBGridZkPaintFreesTest.cpp - handlers the data grid's paint raises (a field's OnGetText, of a
 // data field, a calculated one or a lookup one, and the dataset's OnCalcFields) that free the
-// data source and the dataset, in any order, with a turn of the message loop between or not,
-// and one that gives the data source another dataset. The paint comes through Qt as the program gets it: the grid's window updated
-// and the paint processed, or painted at once. What the handler freed goes once the paint is
-// over, never inside it; the grid, when it stayed, paints again.
+// data source, the dataset, the form or the grid, in any order, with a turn of the message loop
+// between or not, and one that gives the data source another dataset. The paint comes through
+// Qt as the program gets it: the grid's window updated and the paint processed, or painted at
+// once. What the handler freed goes once the paint is over, never inside it; the grid, when it
+// stayed, paints again.
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -57,9 +58,8 @@ public:
 
 enum class TTarget { Source, DataSet, Form, Grid };
 const char* const kTargetNames[] = {"the data source", "the dataset", "the form", "the grid"};
-// What the generator's handlers free. The form and the grid are the window's: the paint's
-// delivery through the toolkit goes on with them after the grid's own paint has returned.
-const TTarget kDrawnTargets[] = {TTarget::Source, TTarget::DataSet};
+// What the generator's handlers free.
+const TTarget kDrawnTargets[] = {TTarget::Source, TTarget::DataSet, TTarget::Form, TTarget::Grid};
 
 enum class TRaiser { NameText, CalcText, LookupText, CalcFields };
 const char* const kRaiserNames[] = {"OnGetText of a data field", "OnGetText of a calculated field",
