@@ -358,6 +358,9 @@ TEST_F(PreviewToolCommandsScreen, EveryKeyAnswersAfterEveryCommandWhateverItsDia
           }));
     ASSERT_TRUE(xinput::WaitFor([&] { return xinput::ActiveWindow() == xinput::WindowOf(W); }))
         << "the preview's window is not the active one";
+    // A tool button or a shortcut leaves the focus where it was; the menu's right click puts it
+    // on the page.
+    TWinControl* Had = Case.Way == wMenu ? P->Workspace : W->ActiveControl();
     Give(*Case.Command, Case.Way);
     if (HasFatalFailure()) return;
     const auto FormsAnswered = [&] {
@@ -371,6 +374,7 @@ TEST_F(PreviewToolCommandsScreen, EveryKeyAnswersAfterEveryCommandWhateverItsDia
         << "the preview's window is not the active one after the command";
     xinput::WaitPainted();
     EXPECT_TRUE(xinput::WaitFor([&] { return KeysWork(); })) << "the focus stays on " << FocusName();
+    EXPECT_EQ(W->ActiveControl(), Had) << "the focus went to " << FocusName() << ", not back where it was";
     // Every key of the table, in a drawn order.
     std::vector<size_t> Order(Table.size());
     for (size_t I = 0; I < Order.size(); ++I) Order[I] = I;
