@@ -331,3 +331,27 @@ TEST_F(WindowEventFrees, GeneratedHostileHandlers) {
     }
   }
 }
+
+// A handler that raises inside an event Qt delivers is told by the application's exception
+// display, once, and the window goes on: nothing of it is lost inside Qt's own code.
+TEST_F(WindowEventFrees, AHandlerRaisingInAWindowSystemEventIsToldAndTheWindowGoesOn) {
+  std::vector<String> Told;
+  Application->SetOnException([&](TObject*, const Exception& E) { Told.push_back(E.Message()); });
+  auto* F = new TForm(nullptr);
+  F->SetBounds(10, 10, 200, 150);
+  F->Show();
+  Application->ProcessMessages();
+  int Resizes = 0;
+  F->SetOnResize([&](TObject*) {
+    ++Resizes;
+    throw Exception(u"размер не подходит");
+  });
+  QWidget* W = WidgetOf(F);
+  W->resize(W->width() + 30, W->height() + 20);
+  Application->ProcessMessages();
+  Application->SetOnException(nullptr);
+  EXPECT_GE(Resizes, 1);
+  EXPECT_EQ(Told, std::vector<String>(Resizes, u"размер не подходит"));
+  EXPECT_TRUE(F->Showing());
+  delete F;
+}
