@@ -6,6 +6,7 @@
 #include "platform/graphics/ImageList.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/TreeView.h"
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrClassBands.h"
