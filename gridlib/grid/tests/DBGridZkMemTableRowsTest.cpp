@@ -312,6 +312,37 @@ TEST_F(DBGridZkMemTableRows, EmptySpaceFetchesRecords) {
   EXPECT_EQ(Table->Fetches.back(), Expected);
 }
 
+namespace {
+struct TFileRows {
+  TADOConnection* Conn;
+  TADOQuery* Query;
+  TDataSetDriverZk* Driver;
+  TMemTableZk* Table;
+};
+
+// A memory table reading Rows rows ("Колер 1", ...) of a new SQLite file on demand through a
+// driver over a query, shown by F's grid.
+TFileRows FileRowsUnderGrid(TDBGridOnForm& F, const std::filesystem::path& File, int Rows) {
+  auto* Conn = new TADOConnection(F.Form);
+  Conn->SetConnectionString(u"Data Source=" + Utf8ToString(File.string()));
+  Conn->Open();
+  Conn->Execute(u"CREATE TABLE ROWS_ (ID INTEGER PRIMARY KEY, NM VARCHAR(20))");
+  Conn->Execute(u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < " +
+                IntToStr(Rows) + u") INSERT INTO ROWS_ SELECT I, 'Колер ' || I FROM N");
+  auto* Query = new TADOQuery(F.Form);
+  Query->SetConnection(Conn);
+  Query->SQL()->SetText(u"SELECT ID, NM FROM ROWS_ ORDER BY ID");
+  auto* Driver = new TDataSetDriverZk(F.Form);
+  Driver->SetProviderDataSet(Query);
+  auto* Table = new TMemTableZk(F.Form);
+  Table->SetDataDriver(Driver);
+  Table->Open();
+  for (int I = 0; I < Table->FieldCount(); ++I) Table->Fields()->Fields(I)->SetVisible(true);
+  F.Source->SetDataSet(Table);
+  return {Conn, Query, Driver, Table};
+}
+}  // namespace
+
 // A table reading 1,000 rows of a SQLite file on demand: the grid takes as many as fill it,
 // scrolling to the loaded end asks for more, and the last record brings the rest.
 TEST(DBGridZkMemTableFetch, RecordsComeFromTheFileAsTheGridNeedsThem) {
@@ -321,22 +352,7 @@ TEST(DBGridZkMemTableFetch, RecordsComeFromTheFileAsTheGridNeedsThem) {
   std::ofstream(Dir / "rows.data").close();
   {
     TDBGridOnForm F(0);
-    auto* Conn = new TADOConnection(F.Form);
-    Conn->SetConnectionString(u"Data Source=" + Utf8ToString((Dir / "rows.data").string()));
-    Conn->Open();
-    Conn->Execute(u"CREATE TABLE ROWS_ (ID INTEGER PRIMARY KEY, NM VARCHAR(20))");
-    Conn->Execute(u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 1000) "
-                  u"INSERT INTO ROWS_ SELECT I, 'Колер ' || I FROM N");
-    auto* Query = new TADOQuery(F.Form);
-    Query->SetConnection(Conn);
-    Query->SQL()->SetText(u"SELECT ID, NM FROM ROWS_ ORDER BY ID");
-    auto* Driver = new TDataSetDriverZk(F.Form);
-    Driver->SetProviderDataSet(Query);
-    auto* Table = new TMemTableZk(F.Form);
-    Table->SetDataDriver(Driver);
-    Table->Open();
-    for (int I = 0; I < Table->FieldCount(); ++I) Table->Fields()->Fields(I)->SetVisible(true);
-    F.Source->SetDataSet(Table);
+    TMemTableZk* Table = FileRowsUnderGrid(F, Dir / "rows.data", 1000).Table;
     TDBGridZk* G = F.Grid;
     const int Offset = G->TopDataOffset();
     const int Page = G->VisibleDataRowCount();
@@ -364,22 +380,7 @@ TEST(DBGridZkMemTableFetch, RowTypedInAfterLocatingReadsNoRowTwice) {
   std::ofstream(Dir / "rows.data").close();
   {
     TDBGridOnForm F(0);
-    auto* Conn = new TADOConnection(F.Form);
-    Conn->SetConnectionString(u"Data Source=" + Utf8ToString((Dir / "rows.data").string()));
-    Conn->Open();
-    Conn->Execute(u"CREATE TABLE ROWS_ (ID INTEGER PRIMARY KEY, NM VARCHAR(20))");
-    Conn->Execute(u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 15) "
-                  u"INSERT INTO ROWS_ SELECT I, 'Колер ' || I FROM N");
-    auto* Query = new TADOQuery(F.Form);
-    Query->SetConnection(Conn);
-    Query->SQL()->SetText(u"SELECT ID, NM FROM ROWS_ ORDER BY ID");
-    auto* Driver = new TDataSetDriverZk(F.Form);
-    Driver->SetProviderDataSet(Query);
-    auto* Table = new TMemTableZk(F.Form);
-    Table->SetDataDriver(Driver);
-    Table->Open();
-    for (int I = 0; I < Table->FieldCount(); ++I) Table->Fields()->Fields(I)->SetVisible(true);
-    F.Source->SetDataSet(Table);
+    const auto [Conn, Query, Driver, Table] = FileRowsUnderGrid(F, Dir / "rows.data", 15);
     TDBGridZk* G = F.Grid;
     G->SetOptions(G->Options() + TDBGridOptions{dgEditing});
     for (int H = 40; H < 1000 && G->VisibleDataRowCount() < 12; H += 2) G->SetHeight(H);
