@@ -340,8 +340,9 @@ void TDM::OnBaseChange(TADOCommand* Command, TADOQuery* RecA, TADOQuery* RecB, T
   Command->SetPrepared(true);
   Command->Execute();
   dm_detail::Reopen({RecA, RecB, Price});
-  // A recipe with a value read as empty would price the colour as if it were 0: the price
-  // stays as it was (the box names the value).
-  if (!RecipeFaults(RecA == ColorRec1 ? 0 : 1, false).empty()) return;
+  // A recipe with a value read as empty would price the colour as if it were 0, and a price
+  // that overflowed is none: the price stays as it was (the box names the value).
+  const bool Whole = RecipeFaults(RecA == ColorRec1 ? 0 : 1, false).empty();
+  if (!Whole || !Price->StoredValueFaults().empty()) return;
   Color->FieldByName(PriceField)->SetValue(Price->FieldByName(u"PRICE1")->Value());
 }

@@ -244,7 +244,13 @@ private:
   // (the rows the report fetches tell theirs as they come); OrderRow: those of the current
   // order's row too (the order report's header).
   void NoteReportFaults(std::initializer_list<TADOQuery*> Queries, bool OrderRow = false);
-  void PrepareOrderReport();
+  // False, the huge stored numbers they came from noted as refusing the action, when one of
+  // Figures (fields of Query; every float field when none is given: what a report prints and
+  // sums) is no number in a row of Query, or the sum of their sizes is none: a report would
+  // print "INF" for it, a total written from them would be none.
+  bool FiguresFinite(TADOQuery* Query, std::vector<TField*> Figures = {});
+  // Opens the order report's lines and notes their faults; false when the report is refused.
+  bool PrepareOrderReport();
   String ExportPdf(const String& Report, const String& FileName);
 
   // True while DeleteCurrentOrder deletes the order row itself.

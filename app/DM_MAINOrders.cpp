@@ -2,6 +2,9 @@
 // totals of order colours, repricing and deletions.
 #include "app/DM_MAIN.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "app/AppDialogs.h"
 #include "app/DM_MAIN_p.h"
 #include "platform/classes/Strings.h"
@@ -199,6 +202,12 @@ bool TDM::ColourSumsWhole(bool Refused) {
   Faults.insert(Faults.end(), OrdRecSums->StoredValueFaults().begin(),
                 OrdRecSums->StoredValueFaults().end());
   if (Faults.empty()) return true;
+  // Sums that overflowed on huge numbers: the action is undone whole (its lines' new prices
+  // too), naming them.
+  const bool Overflowed = std::any_of(Faults.begin(), Faults.end(), [](const TStoredValueFault& F) {
+    return F.Stored == TStoredValueKind::Huge;
+  });
+  if (Overflowed && !Refused) throw EADOStoredValue(std::move(Faults));
   NoteStoredValueFaults(Faults, Refused);
   return false;
 }
@@ -234,20 +243,29 @@ void TDM::RecalculateOrderPrices() {
 }
 
 // The price-list prices the current order's lines take when repriced: a price its field
-// cannot hold would be written into the lines (or leave them at their old price unsaid). Only
-// this order's products count: a bad price elsewhere stops no other order.
+// cannot hold would be written into the lines (or leave them at their old price unsaid), and
+// one whose product with a line's amount overflows gives the line no sum. Only this order's
+// products count: a bad price elsewhere stops no other order.
 bool TDM::OrderPricesReadable() {
   if (!HasRows(Ord)) return true;
-  TADOQuery Prices(nullptr);
-  Prices.SetConnection(Connection);
-  Prices.SQL()->SetText(u"SELECT lr.ID, lr.PRICE1 FROM DR_ORD_REC r JOIN DS_LKM_REC lr "
-                        u"ON lr.ID = r.LKM_REC_ID WHERE r.ORD_ID = :OrdId");
-  Prices.Parameters()->ParamByName(u"OrdId")->SetValue(Ord->FieldByName(u"ID")->Value());
-  Prices.Open();
-  Prices.ReadAllRows();
-  if (Prices.StoredValueFaults().empty()) return true;
-  NoteStoredValueFaults(Prices.StoredValueFaults(), true);
-  return false;
+  auto Lines = [this](const char16_t* Columns) {
+    auto Query = std::make_unique<TADOQuery>(nullptr);
+    Query->SetConnection(Connection);
+    Query->SQL()->SetText(u"SELECT " + String(Columns) + u" FROM DR_ORD_REC r JOIN DS_LKM_REC lr "
+                          u"ON lr.ID = r.LKM_REC_ID WHERE r.ORD_ID = :OrdId");
+    Query->Parameters()->ParamByName(u"OrdId")->SetValue(Ord->FieldByName(u"ID")->Value());
+    Query->Open();
+    Query->ReadAllRows();
+    return Query;
+  };
+  const auto Prices = Lines(u"lr.ID, lr.PRICE1");
+  if (!Prices->StoredValueFaults().empty()) {
+    NoteStoredValueFaults(Prices->StoredValueFaults(), true);
+    return false;
+  }
+  // A line's amount that cannot be read stops no repricing: its colour's totals are kept then.
+  const auto Costs = Lines(u"lr.PRICE1 * r.AM AS COST");
+  return FiguresFinite(Costs.get(), {Costs->FieldByName(u"COST")});
 }
 
 bool TDM::DeleteOrderColour() {

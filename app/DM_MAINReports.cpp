@@ -26,38 +26,38 @@ void TDM::PreviewRecipe(TCalcMode Mode, int Recipe) {
   // A recipe with a value read as empty is not printed in part.
   const std::vector<TStoredValueFault> Faults = RecipeFaults(Recipe, false);
   if (!Faults.empty()) return NoteStoredValueFaults(Faults, true);
+  if (!FiguresFinite(Lines)) return;
   Reports->SetAdapterDataSet(u"vqrDBDSColorRec", Lines);
   Reports->PrepareReport(kRecipeReport, true);
   Reports->ShowReport(kRecipeReport, true);
 }
 
-void TDM::PrepareOrderReport() {
+// The lines' values read as empty print empty and are told; a line sum or total that
+// overflows refuses the report.
+bool TDM::PrepareOrderReport() {
   ROrdRec->Close();
   const Variant Id = Ord->FieldByName(u"ID")->Value();
   ROrdRec->Parameters()->ParamByName(u"OrdId1")->SetValue(Id);
   ROrdRec->Parameters()->ParamByName(u"OrdId2")->SetValue(Id);
   ROrdRec->Open();
+  NoteReportFaults({ROrdRec}, true);
+  return FiguresFinite(ROrdRec);
 }
 
 void TDM::PreviewOrder() {
-  PrepareOrderReport();
-  NoteReportFaults({ROrdRec}, true);
-  if (!Reports) return;
+  if (!PrepareOrderReport() || !Reports) return;
   Reports->PrepareReport(kOrderReport, true);
   Reports->ShowReport(kOrderReport, true);
 }
 
 void TDM::PrintOrder() {
-  PrepareOrderReport();
-  NoteReportFaults({ROrdRec}, true);
-  if (!Reports) return;
+  if (!PrepareOrderReport() || !Reports) return;
   Reports->PrepareReport(kOrderReport, true);
   Reports->Print(kOrderReport);
 }
 
 String TDM::ExportOrderPdf() {
-  PrepareOrderReport();
-  NoteReportFaults({ROrdRec}, true);
+  if (!PrepareOrderReport()) return String();
   return ExportPdf(kOrderReport, u"№ " + Ord->FieldByName(u"NUM")->AsString() + u" от " +
                                      Ord->FieldByName(u"DT")->AsString() + u".pdf");
 }

@@ -1,10 +1,12 @@
 // DM_MAINStoredValues.cpp - the data module and values of the file their fields cannot hold:
 // the queries read them as empty and report them; the module tells them in one box per action
 // (a report over them too) and keeps a recipe holding one out of what is computed and written
-// from it.
+// from it. Numbers so large that a figure computed from them overflows refuse the report or
+// action whose figure it is, named the same way.
 #include "app/DM_MAIN.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/AppDialogs.h"
 #include "app/StoredValueText.h"
@@ -106,4 +108,47 @@ void TDM::NoteReportFaults(std::initializer_list<TADOQuery*> Queries, bool Order
       if (!F.KeyValue.IsNull() && F.KeyValue == Id) Faults.push_back(F);
   }
   NoteStoredValueFaults(Faults);
+}
+
+namespace {
+
+// The float fields of DataSet: the figures a report prints and sums.
+std::vector<TField*> FloatFields(TDataSet* DataSet) {
+  std::vector<TField*> Figures;
+  for (int I = 0; I < DataSet->FieldCount(); ++I) {
+    TField* Field = DataSet->Fields()->Fields(I);
+    if (Field->DataType() == ftFloat || Field->DataType() == ftCurrency) Figures.push_back(Field);
+  }
+  return Figures;
+}
+
+// The first of Figures whose value in a row, or the sum of their sizes over the rows, is no
+// number (then a total over some of the rows may be none); nullptr when there is none.
+TField* OverflowingFigure(TDataSet* DataSet, const std::vector<TField*>& Figures) {
+  if (Figures.empty() || DataSet->IsEmpty()) return nullptr;
+  std::vector<double> Sizes(Figures.size());
+  TField* Overflowing = nullptr;
+  const TBookmark Mark = DataSet->GetBookmark();
+  DataSet->DisableControls();
+  for (DataSet->First(); !Overflowing && !DataSet->Eof(); DataSet->Next())
+    for (size_t I = 0; I < Figures.size() && !Overflowing; ++I)
+      if (!std::isfinite(Sizes[I] += std::fabs(Figures[I]->AsFloat()))) Overflowing = Figures[I];
+  DataSet->GotoBookmark(Mark);
+  DataSet->EnableControls();
+  return Overflowing;
+}
+
+}  // namespace
+
+bool TDM::FiguresFinite(TADOQuery* Query, std::vector<TField*> Figures) {
+  if (!Query->Active()) return true;
+  if (Figures.empty()) Figures = FloatFields(Query);
+  TField* Overflowing = OverflowingFigure(Query, Figures);
+  if (!Overflowing) return true;
+  std::vector<TStoredValueFault> Faults = Query->HugeValues();
+  if (Faults.empty())  // no stored number is huge: the figure is all there is to name
+    Faults.push_back({String(), Overflowing->FieldName(), String(), Variant::MakeNull(), ftFloat,
+                      TStoredValueKind::Infinite});
+  NoteStoredValueFaults(Faults, true);
+  return false;
 }

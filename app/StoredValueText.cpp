@@ -1,6 +1,8 @@
 // StoredValueText.cpp - the text of the box for values of the file not of their column's kind.
 #include "app/StoredValueText.h"
 
+#include <algorithm>
+
 #include "platform/rtl/SysUtils.h"
 #include "platform/sqlite/ADODB.h"
 
@@ -29,6 +31,7 @@ String StoredText(const TStoredValueFault& F) {
     case TStoredValueKind::NotANumber: return String(u"не число (NaN) вместо ") + KindText(F.Expected);
     case TStoredValueKind::OutOfRange:
       return String(u"значение вне пределов ") + KindText(F.Expected) + u" этого поля";
+    case TStoredValueKind::Huge: return u"число так велико, что расчет с ним дает переполнение";
     default: return String(u"текст вместо ") + KindText(F.Expected);
   }
 }
@@ -45,13 +48,23 @@ String FaultLine(const TStoredValueFault& F) {
 
 String StoredValueFaultText(const String& FileName, const std::vector<TStoredValueFault>& Faults,
                             bool Refused) {
-  String Text = u"В файле базы данных \"" + FileName + u"\" хранятся значения, которые поля "
-                u"не могут прочитать (там, где должно быть число или дата):";
+  // Numbers read well but too large to compute with are told as what they are.
+  const bool AllHuge = std::all_of(Faults.begin(), Faults.end(), [](const TStoredValueFault& F) {
+    return F.Stored == TStoredValueKind::Huge;
+  });
+  String Text = u"В файле базы данных \"" + FileName + u"\" хранятся " +
+                (AllHuge ? u"числа, слишком большие для расчета:"
+                         : u"значения, которые поля не могут прочитать (там, где должно быть "
+                           u"число или дата):");
   for (size_t I = 0; I < Faults.size() && I < MaxLines; ++I) Text += u"\n" + FaultLine(Faults[I]);
   if (Faults.size() > MaxLines)
     Text += u"\nи ещё " + IntToStr(static_cast<int>(Faults.size() - MaxLines));
-  Text += Refused ? u"\nДействие не выполнено: ничего не записано. Исправьте значение и повторите."
-                  : u"\nЭти значения прочитаны как пустые: строки с ними могут быть не показаны "
-                    u"или не учтены в итогах. Они не изменятся, пока их не исправят.";
+  if (Refused)
+    Text += u"\nДействие не выполнено: ничего не записано. Исправьте значение и повторите.";
+  else if (AllHuge)
+    Text += u"\nРезультаты расчета с ними показаны пустыми. Они не изменятся, пока их не исправят.";
+  else
+    Text += u"\nЭти значения прочитаны как пустые: строки с ними могут быть не показаны "
+            u"или не учтены в итогах. Они не изменятся, пока их не исправят.";
   return Text;
 }

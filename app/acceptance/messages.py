@@ -24,6 +24,9 @@
 #     colour's totals as they were;
 #   - a line of order № 7 whose link to its order colour is a text: "Пересчитать по прайсу"
 #     refuses with one box naming the line and its link, the order's prices and totals kept.
+#   - a price of 1e308 in a line of order № 7, whose sum overflows: one box at start naming the
+#     line, then the order's preview and its PDF each refused with one box naming it (no
+#     figure, no "INF"), no preview and no file after them.
 #
 #   messages.py --vorenta EXE --makedb EXE --out DIR
 import os
@@ -374,6 +377,36 @@ def text_link(day):
     check(order_figures(day) == kept, f"the repricing wrote {order_figures(day)}, not kept {kept}")
 
 
+def huge_price_file(path):
+    """The sample database where another program wrote 1e308 into the price of a line of
+    order № 7 (RID 1: its first colour's base, 8 kg, so the line's sum overflows)."""
+    subprocess.run([arguments().makedb, path], check=True, stdout=subprocess.DEVNULL)
+    with sqlite3.connect(path) as db:
+        db.execute("UPDATE DR_ORD_REC SET PRICE = 1e308 WHERE RID = 1")
+
+
+def names_the_huge_price(text, what, refused):
+    check_russian(text, what)
+    check("DATA/vorenta.data" in text and "\"DR_ORD_REC\"" in text and "\"RID = 1\"" in text
+          and "\"PRICE\"" in text and "переполнение" in text,
+          f"the box of {what} does not name the file, the table, the row and the field: {text!r}")
+    check(not re.search(r"(?i)\binf\b|nan|SCOST|cvSum", text), f"the box of {what} names a figure: {text!r}")
+    check(("ничего не записано" in text) == refused, f"the box of {what} says {text!r}")
+
+
+def huge_price(day):
+    day.program.start()
+    names_the_huge_price(read_box(day, "the start", then=(MAIN_TITLE,)), "the start", False)
+    day.x.wait_window(MAIN_TITLE, 15)
+    open_tab(day, "TabSheetOrders")
+    for button, what in (("SAMAIN.ToolButtonOrdPreview", "the order's preview"),
+                         ("SAMAIN.ToolButtonOrdExport", "the order's PDF")):
+        day.click(button)
+        names_the_huge_price(read_box(day, what), what, True)
+    files = os.listdir(os.path.join(day.workdir, "Report"))
+    check(files == [], f"the refused PDF left {files}")
+
+
 def type_quantity(day, text):
     """The quantity typed once the editor holds the focus (after a box the window takes it
     back first)."""
@@ -425,4 +458,7 @@ if __name__ == "__main__":
         Case("a text link of an order line to its colour", text_link,
              "the repricing refused with one Russian box naming the line and its link, "
              "nothing written", database=text_link_file),
+        Case("a huge price in an order line", huge_price,
+             "one Russian box at start and one refusing each report, naming the line's price",
+             database=huge_price_file),
     ]))

@@ -13,13 +13,16 @@
 // value deciding membership of that set (a line's link to its order colour, a recipe line's to
 // its colour or product) cannot be read anywhere in its table; otherwise an order colour's
 // totals are the sums of every line whose link matches in any storage kind, and a colour put
-// into an order gets one line for each line of its recipe.
+// into an order gets one line for each line of its recipe. A huge number (1e308) is read well
+// but overflows what is computed from it: where a figure the action writes or prints is no
+// number by plain SQL, the action writes and prints nothing and its box says so.
 //
 // VORENTA_STORED_VALUES_SEED sets the seed (printed), VORENTA_STORED_VALUES_CASES the cases.
 #include "app/DM_MAIN.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -83,6 +86,11 @@ const char16_t* const kGenValues[] = {
     u"'🎨'", u"X'00FF'", u"X''", u"zeroblob(4)", u"CAST(5 AS BLOB)",
     u"'1234567890123456789012345678901234567890123456789012345678901234567890'"};
 
+// Numbers a field holds so large that products and sums of them overflow, drawn for a quarter
+// of the cases into a column of reals.
+const char16_t* const kHugeValues[] = {u"1e308", u"-1e308", u"1e200", u"-1.5e154",
+                                       u"1.7976931348623157e308", u"'1e308'"};
+
 class StoredValuesGen_ : public AppFixture {
 protected:
   void SetUp() override {
@@ -111,6 +119,8 @@ protected:
       Columns.push_back({Table, Q.Fields()->Fields(1)->AsString(), String(), Decl});
     }
     for (TGenColumn& C : Columns) C.Key = Keys.count(C.Table) ? Keys[C.Table] : u"rowid";
+    for (const TGenColumn& C : Columns)
+      if (C.Decl == u"REAL") Reals.push_back(C);
   }
 
   // Runs Action as the program's loop would; the boxes it showed. An error other than a
@@ -297,7 +307,57 @@ protected:
     return Out;
   }
 
-  std::vector<TGenColumn> Columns;
+  // Whether a figure Action computes is no number by plain SQL over the file (products and
+  // sums of huge numbers overflow): the action must then write and print nothing. Read after
+  // the action, from the order, order colour and colour it was on.
+  bool FigureOverflows(const std::string& Action) {
+    std::vector<String> Figures;  // SELECTs of one column F
+    const auto Id = [](TDataSet* D, const char16_t* Key) {
+      return D->Active() && !D->IsEmpty() ? D->FieldByName(Key)->AsString() : String(u"NULL");
+    };
+    const String Order = Id(Module->Ord, u"ID");
+    if (Action == "catalogue prices") {
+      for (const char16_t* Recipe : {u"DS_COLOR_REC", u"DS_COLOR_REC_A"})
+        for (const char16_t* Price : {u"PRICE1", u"PRICE2", u"PRICE3"})
+          Figures.push_back(u"SELECT SUM(cr.AM * lr." + String(Price) + u" / 100) F FROM " +
+                            Recipe + u" cr LEFT JOIN DS_LKM_REC lr ON cr.LKM_REC_ID = lr.ID "
+                            u"GROUP BY cr.COLOR_ID");
+    } else if (Action == "order repriced") {
+      Figures.push_back(u"SELECT SUM(COALESCE((SELECT lr.PRICE1 FROM DS_LKM_REC lr WHERE lr.ID = "
+                        u"r.LKM_REC_ID), r.PRICE) * r.AM) F FROM DR_ORD_REC r WHERE r.ORD_ID = " +
+                        Order + u" AND r.COLOR_ID <> 0 GROUP BY r.ORD_TOP_ID");
+    } else if (Action == "colour totals") {
+      const String Lines = u" F FROM DR_ORD_REC WHERE COLOR_ID <> 0 AND ORD_TOP_ID = " +
+                           Id(Module->OrdTop, u"TID");
+      Figures.push_back(u"SELECT SUM(PRICE * AM)" + Lines);
+      Figures.push_back(u"SELECT SUM(AM)" + Lines);
+    } else if (Action == "put into order") {
+      const bool Main = Module->RecipeKind == 0;
+      const String Colour = Id(Module->Color, u"ID");
+      const String Amount = u"(cr.AM * 3.0) / 100";
+      const String Lines = u" F FROM " + String(Main ? u"DS_COLOR_REC" : u"DS_COLOR_REC_A") +
+                           u" cr LEFT JOIN DS_LKM_REC lr ON lr.ID = cr.LKM_REC_ID " +
+                           u"WHERE cr.COLOR_ID = " + Colour;
+      Figures.push_back(u"SELECT " + Amount + Lines);
+      Figures.push_back(u"SELECT " + Amount + u" * COALESCE(lr.PRICE1, 0.0)" + Lines);
+      Figures.push_back(u"SELECT " + String(Main ? u"PRICE1" : u"PRICE1A") +
+                        u" * 3.0 F FROM DS_COLOR WHERE ID = " + Colour);
+    } else if (Action == "reports" || Action == "order printed") {
+      // Each figure of the order's lines, and the sum of their sizes, bounding every total.
+      const String Lines = u" FROM DR_ORD_REC WHERE ORD_ID = " + Order + u" AND COLOR_ID >= 0";
+      for (const char16_t* Figure : {u"AM0", u"AM", u"PRICE", u"PRICE * AM"}) {
+        Figures.push_back(u"SELECT " + String(Figure) + u" F" + Lines);
+        Figures.push_back(u"SELECT TOTAL(abs(" + String(Figure) + u")) F" + Lines);
+      }
+    }
+    for (const String& Figure : Figures)
+      if (Scalar(u"SELECT COUNT(*) FROM (" + Figure + u") WHERE typeof(F) = 'real' AND "
+                 u"abs(F) > 1.7976931348623157e308").AsInteger() > 0)
+        return true;
+    return false;
+  }
+
+  std::vector<TGenColumn> Columns, Reals;
   std::vector<std::function<void()>> Due;
 };
 
@@ -399,13 +459,20 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
       },
   };
   constexpr int ActionCount = sizeof Actions / sizeof Actions[0];
-  int Refusals = 0, Failures = 0;
+  int Refusals = 0, Failures = 0, Overflows = 0;
   for (int Case = 0; Case < Cases && Failures < 10; ++Case) {
-    const TGenColumn& Col = Columns[Pick(static_cast<int>(Columns.size()))];
+    // A huge number goes into a column of reals, where figures are computed from it, ...
+    const bool Huge = Pick(4) == 0;
+    const std::vector<TGenColumn>& From = Huge ? Reals : Columns;
+    const TGenColumn& Col = From[Pick(static_cast<int>(From.size()))];
     const int Rows = Scalar(u"SELECT COUNT(*) FROM " + Col.Table).AsInteger();
     if (Rows == 0) continue;
-    const String Value = kGenValues[Pick(sizeof kGenValues / sizeof kGenValues[0])];
-    const int Action = Pick(ActionCount);
+    const String Value = Huge ? kHugeValues[Pick(std::size(kHugeValues))]
+                              : kGenValues[Pick(std::size(kGenValues))];
+    // ... under an action computing figures: costing, the recipe report, an order put,
+    // totals, repricing, catalogue prices, a base change, the reports.
+    static const int FigureActions[] = {1, 2, 3, 5, 6, 7, 8, 9, 14};
+    const int Action = Huge ? FigureActions[Pick(std::size(FigureActions))] : Pick(ActionCount);
     const int Offset = Pick(Rows);
     const String Row = Scalar(u"SELECT " + Col.Key + u" FROM " + Col.Table + u" ORDER BY " +
                               Col.Key + u" LIMIT 1 OFFSET " + IntToStr(Offset))
@@ -452,6 +519,7 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
     const int LinesBefore = Scalar(u"SELECT COALESCE(MAX(RID), 0) FROM DR_ORD_REC").AsInteger();
     const int TopsBefore = Scalar(u"SELECT COALESCE(MAX(TID), 0) FROM DR_ORD_TOP").AsInteger();
     String Escaped;
+    Reports.Calls.clear();
     const std::vector<TShownBox> Told = Act(Actions[Action], &Escaped);
     bool Failed = false;
     // The value is still there (an action may have written the cell over: a base line's link).
@@ -513,6 +581,26 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
         }
       }
     }
+    // A figure that overflows refuses the action: nothing written or printed, the box says so.
+    if (FigureOverflows(ActionName)) {
+      ++Overflows;
+      bool Written =
+          Scalar(u"SELECT COALESCE(MAX(TID), 0) FROM DR_ORD_TOP").AsInteger() != TopsBefore;
+      for (size_t W = 0; W < std::size(kWritten); ++W) {
+        const TWrittenFigure& F = kWritten[W];
+        Written = Written || Figures(F.Table, F.Column, F.Key) != Before[W];
+      }
+      const bool Printed = std::count(Reports.Calls.begin(), Reports.Calls.end(),
+                                      String(u"prepare vqrRepOrd clear")) > 0;
+      const bool Said = std::any_of(Told.begin(), Told.end(), [](const TShownBox& Box) {
+        return Box.Text.find(u"ничего не записано") != String::npos;
+      });
+      if (Written || Printed || !Said) {
+        ADD_FAILURE() << "a figure overflows, yet" << (Written ? " written" : "")
+                      << (Printed ? " printed" : "") << (Said ? "" : " no refusal told");
+        Failed = true;
+      }
+    }
     // What was written, against the file as plain SQL sees it.
     String Problem = CheckWrittenFigures(Before, LinesBefore, TopsBefore);
     if (const std::vector<int> Now = Counts(); Problem.empty() && Now != CountsBefore)
@@ -526,7 +614,8 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
     Act([&] { Module->RefreshAllData(); });
     if (Failed) ++Failures;
   }
-  std::printf("stored values generator: %d refusals said so\n", Refusals);
+  std::printf("stored values generator: %d refusals said so, %d over a figure that overflows\n",
+              Refusals, Overflows);
 }
 
 }  // namespace

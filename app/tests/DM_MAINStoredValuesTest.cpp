@@ -493,6 +493,117 @@ TEST_F(StoredValues_, WritingActionsRefuseOnlyOverTheValuesTheyRead) {
   EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM DR_ORD"), Variant(3));
 }
 
+// A number the file holds well but so large (1e308) that a figure computed from it overflows:
+// each action whose arithmetic overflows on it refuses in one box naming that value (not the
+// figure, nor the work table the catalogue prices pass through), writing and printing nothing;
+// a huge number from which nothing overflows is a number like any other.
+TEST_F(StoredValues_, AFigureOverflowingOnAHugeNumberNamesItAndNothingIsWrittenOrPrinted) {
+  const String Prices = u"SELECT group_concat(quote(PRICE1) || '/' || quote(PRICE1A)) FROM DS_COLOR";
+  const String Orders =
+      u"SELECT COUNT(*) || ':' || group_concat(quote(AM) || '/' || quote(PRICE)) FROM "
+      u"(SELECT AM, PRICE FROM DR_ORD_TOP UNION ALL SELECT AM, PRICE FROM DR_ORD_REC)";
+  auto PutColour1 = [&] {
+    GoToColour(1);
+    Module->Calculate(Variant(2.0));
+    if (Module->CanPutIntoOrder(Variant(2.0))) Module->OrderDialogOk(1, Variant());
+  };
+  auto Report = [&](int Order, void (TDM::*Command)()) {
+    return [this, Order, Command] {
+      GoToOrder(Order);
+      (Module.get()->*Command)();
+    };
+  };
+  const struct {
+    const char* Name;
+    const char16_t* Change;
+    const char16_t *Table, *Key, *Field;  // a value the box names; nullptr: no box
+    std::function<void()> Action;
+    const char16_t* Unchanged;  // nothing written (SQL); nullptr: the action writes nothing
+    bool Refused;               // the box says nothing was done; a report prints nothing
+  } Cases[] = {
+      {"product price, catalogue prices", u"UPDATE DS_LKM_REC SET PRICE1 = 1e308 WHERE ID = 4",
+       u"DS_LKM_REC", u"ID = 4", u"PRICE1", [&] { Module->RecalculateCatalogPrices(); },
+       Prices.c_str(), true},
+      {"recipe share, catalogue prices", u"UPDATE DS_COLOR_REC SET AM = -1e308 WHERE RID = 2",
+       u"DS_COLOR_REC", u"RID = 2", u"AM", [&] { Module->RecalculateCatalogPrices(); },
+       Prices.c_str(), true},
+      {"product price, costing shown", u"UPDATE DS_LKM_REC SET PRICE1 = 1e308 WHERE ID = 1",
+       u"DS_LKM_REC", u"ID = 1", u"PRICE1",
+       [&] {
+         GoToColour(1);
+         Module->Calculate(Variant(2.0));
+       },
+       nullptr, false},
+      {"product price, recipe report", u"UPDATE DS_LKM_REC SET PRICE1 = 1e308 WHERE ID = 1",
+       u"DS_LKM_REC", u"ID = 1", u"PRICE1",
+       [&] {
+         GoToColour(1);
+         Module->Calculate(Variant(2.0));
+         Module->PreviewRecipe(TCalcMode::WholeVolume, 0);
+       },
+       nullptr, true},
+      {"product price, put into order", u"UPDATE DS_LKM_REC SET PRICE1 = 1e308 WHERE ID = 1",
+       u"DS_LKM_REC", u"ID = 1", u"PRICE1", PutColour1, Orders.c_str(), true},
+      {"colour price, put into order", u"UPDATE DS_COLOR SET PRICE1 = 1e308 WHERE ID = 1",
+       u"DS_COLOR", u"ID = 1", u"PRICE1", PutColour1, Orders.c_str(), true},
+      {"product price, order repriced", u"UPDATE DS_LKM_REC SET PRICE1 = 1e308 WHERE ID = 1",
+       u"DS_LKM_REC", u"ID = 1", u"PRICE1", Report(3, &TDM::RecalculateOrderPrices),
+       Orders.c_str(), true},
+      {"line amount, colour totals", u"UPDATE DR_ORD_REC SET AM = 1e308 WHERE RID = 1",
+       u"DR_ORD_REC", u"RID = 1", u"AM", [&] { Module->UpdateOrderColourTotals(); },
+       Orders.c_str(), true},
+      {"line price, order report", u"UPDATE DR_ORD_REC SET PRICE = 1e308 WHERE RID = 1",
+       u"DR_ORD_REC", u"RID = 1", u"PRICE", Report(3, &TDM::PreviewOrder), nullptr, true},
+      {"line prices summed, order printed",
+       u"UPDATE DR_ORD_REC SET PRICE = 1e308 WHERE RID IN (9, 12)",
+       u"DR_ORD_REC", u"RID = 12", u"PRICE", Report(2, &TDM::PrintOrder), nullptr, true},
+      {"line amount, order exported", u"UPDATE DR_ORD_REC SET AM = 1e308 WHERE RID = 9",
+       u"DR_ORD_REC", u"RID = 9", u"AM", [&] {
+         GoToOrder(2);
+         Module->ExportOrderPdf();
+       },
+       nullptr, true},
+      {"a huge price from which nothing overflows",
+       u"UPDATE DR_ORD_REC SET PRICE = 1e308 WHERE RID = 10",
+       nullptr, nullptr, nullptr,
+       [&] {
+         GoToOrder(2);
+         Module->UpdateOrderColourTotals();
+         Module->PreviewOrder();
+         Module->RecalculateCatalogPrices();
+       },
+       nullptr, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Restart(C.Change);
+    Act([&] { Module->RefreshAllData(); });
+    Reports.Calls.clear();
+    const Variant Before = C.Unchanged ? Scalar(C.Unchanged) : Variant();
+    auto Told = Act(C.Action);
+    Told.erase(std::remove_if(Told.begin(), Told.end(),
+                              [](const TShownBox& B) { return B.Kind == TAppBoxKind::Notice; }),
+               Told.end());
+    if (C.Unchanged) {
+      EXPECT_EQ(Scalar(C.Unchanged), Before) << "nothing written";
+    }
+    if (!C.Table) {
+      EXPECT_TRUE(Told.empty()) << StringToUtf8(Told[0].Text);
+      EXPECT_FALSE(Reports.Calls.empty()) << "printed";
+      continue;
+    }
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_TRUE(Names(Told[0], C.Table, C.Key, C.Field)) << StringToUtf8(Told[0].Text);
+    EXPECT_NE(Told[0].Text.find(u"переполнение"), String::npos) << StringToUtf8(Told[0].Text);
+    for (const char16_t* Figure : {u"SUMX", u"SCOST", u"SUM_COST", u"DS_COLOR_COST", u"cvSum"})
+      EXPECT_EQ(Told[0].Text.find(Figure), String::npos) << StringToUtf8(Told[0].Text);
+    EXPECT_EQ(Told[0].Text.find(u"ничего не записано") != String::npos, C.Refused);
+    if (C.Refused) {
+      EXPECT_TRUE(Reports.Calls.empty()) << "nothing printed";
+    }
+  }
+}
+
 // A row whose link to the set an action writes from cannot be read may belong to that set:
 // every action writing from such a set refuses, naming the row, and writes nothing, wherever
 // the row's other values point (order colour 2 of order 3 is 10 kg at 121 from three lines).

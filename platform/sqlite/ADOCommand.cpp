@@ -86,6 +86,10 @@ int TADOCommand::Execute() {
       ReachedBadValues(FConnection->Core(), FImpl->Typed, FImpl->Links, FImpl->Membership,
                        *FParameters);
   if (!Faults.empty()) throw EADOStoredValue(std::move(Faults));
+  // A figure computed from a huge number it reads may overflow: the rows it wrote are looked
+  // at, and an infinite figure undoes the whole command, naming the numbers.
+  const std::vector<TStoredValueFault> Huge =
+      ReachedHugeValues(FConnection->Core(), FImpl->Typed, FImpl->Links, *FParameters);
   auto Run = [&] {
     int Changed = 0;
     for (const auto& Stmt : FImpl->Statements) {
@@ -94,6 +98,13 @@ int TADOCommand::Execute() {
     }
     return Changed;
   };
+  if (!Huge.empty())
+    return InSavepoint(Db, [&] {
+      const TChangeRecorder Changes(Db);
+      const int Changed = Run();
+      if (Changes.WroteInfinite()) throw EADOStoredValue(Huge);
+      return Changed;
+    });
   if (FImpl->Statements.size() == 1) return Run();  // one statement is atomic by itself
   return InSavepoint(Db, Run);
 }

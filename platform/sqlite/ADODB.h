@@ -27,7 +27,11 @@
 // date, bytes, an infinite real, a number beyond the field's range; another program wrote it
 // into the file) is no value: a query reads it as Null as the row is fetched, names it (table,
 // column, row key) in StoredValueFaults and tells the connection; a command that reads one in
-// the rows it reaches runs nothing (EADOStoredValue). See TStoredValueFault.
+// the rows it reaches runs nothing (EADOStoredValue). See TStoredValueFault. A number so large
+// that a figure computed from it overflows is a value too, but names itself only then: a
+// result column that came out infinite is read as Null and told by the huge numbers the query
+// reads, and a command that wrote an infinite figure is undone, raising EADOStoredValue with
+// them.
 #pragma once
 
 #include <functional>
@@ -61,6 +65,10 @@ enum class TStoredValueKind {
   Infinite,    // a real +Inf or -Inf (SQLite keeps 1e400 so)
   NotANumber,  // a real NaN
   OutOfRange,  // a number beyond what the field holds (99999999999 in a 32-bit integer)
+  // A number the field holds (1e308) so large that a product or sum computed from it overflows:
+  // beyond the square root of the largest real, so two of them multiplied are infinite. Named
+  // only when a figure computed from the rows holding it is no number (HugeValues).
+  Huge,
 };
 
 // A value of the file that its column's field cannot hold: text, bytes, an infinite real or a
@@ -255,6 +263,11 @@ public:
   // result, so an action that writes from the result refuses over them. Looked up now (kept
   // while the file is unchanged); prepares the statement.
   std::vector<TStoredValueFault> MembershipFaults();
+  // The numbers the statement reads in the rows it reaches (those its parameters link, every
+  // row of a table no parameter links) so large that what is computed from them overflows
+  // (TStoredValueKind::Huge): the stored values a figure that came out infinite was computed
+  // from. Looked up now; prepares the statement.
+  std::vector<TStoredValueFault> HugeValues();
 
   bool Locate(const String& KeyFields, const Variant& KeyValues,
               TLocateOptions Options) override;

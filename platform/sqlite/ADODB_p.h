@@ -164,6 +164,22 @@ private:
   sqlite3* FDb;
 };
 
+// While it lives, records the rows of Db that statements insert or update (SQLite's update
+// hook); Db must have no other update hook.
+class TChangeRecorder {
+public:
+  explicit TChangeRecorder(sqlite3* Db);
+  ~TChangeRecorder();
+  TChangeRecorder(const TChangeRecorder&) = delete;
+  TChangeRecorder& operator=(const TChangeRecorder&) = delete;
+  // Whether a row recorded holds an infinite real: a figure written that overflowed.
+  bool WroteInfinite() const;
+
+private:
+  sqlite3* FDb;
+  std::map<std::string, std::vector<sqlite3_int64>> FRows;
+};
+
 // The field type a declared column type names (ftUnknown for none).
 TFieldType DeclaredFieldType(const char* Decl);
 bool IsNumberKind(TFieldType Type);
@@ -214,6 +230,15 @@ std::vector<TStoredValueFault> ReachedBadValues(TADOConnection::Impl& Core,
                                                 const std::vector<TParamLink>& Links,
                                                 const std::vector<std::string>& Membership,
                                                 const TParams& Params);
+
+// The readable numbers of the float columns a statement reads (Typed) so large that a product
+// or sum of them overflows (TStoredValueKind::Huge), up to a few per column: in the rows its
+// parameters link (Links), in every row of a table no parameter links (one it joins), in every
+// row for a statement without parameters. The stored values an infinite figure came from.
+std::vector<TStoredValueFault> ReachedHugeValues(TADOConnection::Impl& Core,
+                                                 const std::vector<TColumnRead>& Typed,
+                                                 const std::vector<TParamLink>& Links,
+                                                 const TParams& Params);
 
 // Every row (up to a few per column) of the tables a statement reads whose membership column
 // (MembershipNames) holds a value its field cannot hold: such a row may belong to the rows the

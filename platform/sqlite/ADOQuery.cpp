@@ -412,7 +412,8 @@ void TADOQuery::ReadKindsForFields() {
 // Names the values of the rows just fetched that were read as Null (ReadRows noted them) and
 // tells the connection those not told yet: a column of the file by the row's key when the
 // result holds it, otherwise by the rows of its table holding such values; an expression by
-// the columns the statement reads that hold them.
+// the columns the statement reads that hold them, or, when it came out infinite, by the huge
+// numbers it was computed from.
 void TADOQuery::ReportFetchedFaults() {
   Impl& Q = *FImpl;
   constexpr int MaxRows = 5;
@@ -442,6 +443,10 @@ void TADOQuery::ReportFetchedFaults() {
     else
       Found = TextValuesRead(Db, Q.Reads, [](TFieldType K) { return IsNumberKind(K) || IsDateKind(K); },
                              MaxRows);
+    // A figure no stored infinity explains overflowed on huge numbers.
+    if (Found.empty() &&
+        (V.Stored == TStoredValueKind::Infinite || V.Stored == TStoredValueKind::NotANumber))
+      Found = HugeValues();
     if (Found.empty())
       Found.push_back({Utf8ToString(Col.SourceTable),
                        Col.SourceColumn.empty() ? Col.Name : Utf8ToString(Col.SourceColumn),
@@ -487,6 +492,11 @@ void TADOQuery::ReportMatchedFaults() {
 std::vector<TStoredValueFault> TADOQuery::MembershipFaults() {
   SetPrepared(true);
   return UnreadableMembers(FConnection->Core(), FImpl->Typed, FImpl->Membership);
+}
+
+std::vector<TStoredValueFault> TADOQuery::HugeValues() {
+  SetPrepared(true);
+  return ReachedHugeValues(FConnection->Core(), FImpl->Typed, FImpl->Links, *FParameters);
 }
 
 const std::vector<TStoredValueFault>& TADOQuery::StoredValueFaults() const {

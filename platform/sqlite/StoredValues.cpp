@@ -76,6 +76,45 @@ TReadRecorder::TReadRecorder(sqlite3* Db, std::vector<TColumnRead>& Reads) : FDb
 
 TReadRecorder::~TReadRecorder() { sqlite3_set_authorizer(FDb, nullptr, nullptr); }
 
+TChangeRecorder::TChangeRecorder(sqlite3* Db) : FDb(Db) {
+  sqlite3_update_hook(
+      Db,
+      [](void* Data, int Action, const char*, const char* Table, sqlite3_int64 Row) {
+        if (Action != SQLITE_DELETE && Table)
+          static_cast<TChangeRecorder*>(Data)->FRows[Table].push_back(Row);
+      },
+      this);
+}
+
+TChangeRecorder::~TChangeRecorder() { sqlite3_update_hook(FDb, nullptr, nullptr); }
+
+bool TChangeRecorder::WroteInfinite() const {
+  for (const auto& [Table, Rows] : FRows) {
+    std::string Infinite;
+    TStatement Columns;
+    Columns.Prepare(FDb, "SELECT name FROM pragma_table_info(?)", 0, false);
+    sqlite3_bind_text(Columns.Handle(), 1, Table.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(Columns.Handle()) == SQLITE_ROW) {
+      const std::string Column =
+          Quoted(reinterpret_cast<const char*>(sqlite3_column_text(Columns.Handle(), 0)));
+      Infinite += (Infinite.empty() ? "" : " OR ") + ("(typeof(" + Column + ") = 'real' AND abs(" +
+                                                       Column + ") > 1.7976931348623157e308)");
+    }
+    if (Infinite.empty()) continue;
+    TStatement Check;
+    Check.Prepare(FDb, "SELECT 1 FROM " + Quoted(Table) + " WHERE rowid = ? AND (" + Infinite + ")",
+                  0, false);
+    for (const sqlite3_int64 Row : Rows) {
+      sqlite3_reset(Check.Handle());
+      sqlite3_bind_int64(Check.Handle(), 1, Row);
+      const int Rc = sqlite3_step(Check.Handle());
+      if (Rc == SQLITE_ROW) return true;
+      if (Rc != SQLITE_DONE) RaiseSqliteError(FDb);
+    }
+  }
+  return false;
+}
+
 bool SqliteImpl::IsNumberKind(TFieldType T) {
   switch (T) {
     case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat: case ftCurrency:
@@ -176,14 +215,29 @@ TFieldType SqliteImpl::DeclaredColumnKind(sqlite3* Db, const std::string& Table,
 
 namespace {
 
+// What a lookup of rows finds: values their field cannot hold, or readable huge numbers.
+enum class TLookFor { Unreadable, Huge };
+
+// The square root of the largest real: a product of two numbers below it is finite.
+constexpr const char* HugeMagnitude = "1.3407807929942596e154";
+
 std::string TextValuesSql(const std::vector<std::string>& Keys, const std::string& Table,
                           const std::string& Column, TFieldType Kind, int Limit,
-                          const std::vector<std::pair<std::string, Variant>>& Linked) {
+                          const std::vector<std::pair<std::string, Variant>>& Linked,
+                          TLookFor LookFor = TLookFor::Unreadable) {
   const std::string Check =
       "VORENTA_UNREADABLE(" + Quoted(Column) + ", " + std::to_string(static_cast<int>(Kind)) + ")";
-  std::string Sql = "SELECT " + Check;
+  // An integer is never huge (and the absolute value of the smallest one is an SQL error).
+  const std::string Found =
+      LookFor == TLookFor::Unreadable
+          ? Check + " <> 0"
+          : Check + " = 0 AND typeof(" + Quoted(Column) + ") <> 'integer' AND abs(CAST(" +
+                Quoted(Column) + " AS REAL)) >= " + HugeMagnitude;
+  std::string Sql = "SELECT " + (LookFor == TLookFor::Unreadable
+                                     ? Check
+                                     : std::to_string(static_cast<int>(TStoredValueKind::Huge)));
   for (const std::string& Key : Keys) Sql += ", " + Quoted(Key);
-  Sql += " FROM " + Quoted(Table) + " WHERE " + Check + " <> 0";
+  Sql += " FROM " + Quoted(Table) + " WHERE " + Found;
   for (size_t I = 0; I < Linked.size(); ++I)
     Sql += (I ? " OR " : " AND (") + Quoted(Linked[I].first) + " = ?" +
            (I + 1 == Linked.size() ? ")" : "");
@@ -380,6 +434,31 @@ std::vector<TStoredValueFault> SqliteImpl::MatchedTextValues(TADOConnection::Imp
       if (!Holds(Touched, F)) Touched.push_back(std::move(F));
   }
   return Touched;
+}
+
+std::vector<TStoredValueFault> SqliteImpl::ReachedHugeValues(TADOConnection::Impl& Core,
+                                                             const std::vector<TColumnRead>& Typed,
+                                                             const std::vector<TParamLink>& Links,
+                                                             const TParams& Params) {
+  std::vector<TStoredValueFault> Faults;
+  for (const TColumnRead& Read : Typed) {
+    if (!IsNumberKind(Read.Kind) || !RealFits(Read.Kind, 1.4e154)) continue;
+    const auto Linked = Params.Count() == 0
+                            ? std::vector<std::pair<std::string, Variant>>()
+                            : LinkedValues(Typed, Read.Table, Links, Params);
+    auto Keys = Core.Keys.find(Read.Table);
+    if (Keys == Core.Keys.end())
+      Keys = Core.Keys.emplace(Read.Table, KeyColumns(Core.Db, Read.Table)).first;
+    TStatement Stmt;
+    Stmt.Prepare(Core.Db,
+                 TextValuesSql(Keys->second, Read.Table, Read.Column, Read.Kind, MaxRowsPerColumn,
+                               Linked, TLookFor::Huge),
+                 0, false);
+    for (TStoredValueFault& F :
+         RunTextValues(Core.Db, Stmt, Keys->second, Read.Table, Read.Column, Read.Kind, Linked))
+      if (!Holds(Faults, F)) Faults.push_back(std::move(F));
+  }
+  return Faults;
 }
 
 std::vector<TStoredValueFault> SqliteImpl::UnreadableMembers(
