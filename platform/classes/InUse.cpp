@@ -96,9 +96,11 @@ TWindowEventUse::~TWindowEventUse() {
   Uses().Windows.pop_back();
 }
 
+// Whatever else is in use: the loop's turn frees what nothing in use holds, and the loop may be
+// one that runs inside a use (a box opened by a handler, a popup menu's).
 bool FreesWaitForLoop() {
   const TUses& U = Uses();
-  return U.InUse.empty() && !U.Waiting.empty();
+  return std::any_of(U.Waiting.begin(), U.Waiting.end(), [](TObject* O) { return !InUseOrHolding(O); });
 }
 
 // An object being freed counts as in use for what holds it: its destructor still works on its

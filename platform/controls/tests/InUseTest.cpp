@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
+#include <new>
+#include <optional>
 #include <string>
 
 #include "platform/controls/DragDrop.h"
@@ -348,4 +351,43 @@ TEST(InUse, AFreeThatComesDueWhileAComponentIsDeletedGoesAsTheDeleteReturns) {
   delete Comp;
   EXPECT_EQ(DefaultHandleRegistry().Find(H), nullptr);
   EXPECT_EQ(DefaultHandleRegistry().Find(FormHandle), nullptr);
+}
+
+namespace {
+// Built always in one place, as the allocator hands a block just given back to the next
+// object of its size.
+struct TInOnePlace : TObject {
+  alignas(std::max_align_t) static inline unsigned char Place[64];
+  static void* operator new(std::size_t Size) {
+    if (Size > sizeof(Place)) throw std::bad_alloc();
+    return Place;
+  }
+  static void operator delete(void*) {}
+  bool* Destroyed;
+  explicit TInOnePlace(bool* D) : Destroyed(D) {}
+  ~TInOnePlace() override { *Destroyed = true; }
+};
+}  // namespace
+
+// An object destroyed while in use without a free (a plain delete) is in use no longer: a new
+// object built where it was is freed at once, not when that use ends, under a use and under a
+// window event's use alike.
+TEST(InUse, ANewObjectWhereOneInUseWasDestroyedIsNotHeld) {
+  for (const bool WindowEvent : {false, true}) {
+    SCOPED_TRACE(WindowEvent ? "window event's use" : "use");
+    bool FirstGone = false, SecondGone = false;
+    auto* First = new TInOnePlace(&FirstGone);
+    std::optional<TInUse> Use;
+    std::optional<TWindowEventUse> WindowUse;
+    if (WindowEvent) WindowUse.emplace(First);
+    else Use.emplace(First);
+    delete First;
+    auto* Second = new TInOnePlace(&SecondGone);
+    FreeObject(Second);
+    EXPECT_TRUE(FirstGone);
+    EXPECT_TRUE(SecondGone) << "the new object inherited the use of the one destroyed";
+    Use.reset();
+    WindowUse.reset();
+    EXPECT_TRUE(SecondGone);
+  }
 }

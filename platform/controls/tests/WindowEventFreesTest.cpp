@@ -5,13 +5,17 @@
 // the platform started (offscreen here; the same cases run on X under the X-server label): an
 // update and a processed paint, a window resized, the test library's pointer, a window
 // activated - never the platform's own calls. A table of every path against the frees and a
-// generator of hostile handlers over the whole domain; under the sanitizer build a free carried
-// out inside Qt's delivery is a use after free.
+// generator of hostile handlers over the whole domain; the same frees around and inside Qt's own
+// loops (a message box, the file dialog, a popup menu), and a form freed as its first expose
+// moves it. Under the sanitizer build a free carried out inside Qt's delivery is a use after
+// free.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -23,8 +27,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/PaintBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/tests/support/XInput.h"
@@ -183,8 +189,9 @@ struct TCase {
   }
 };
 
-// Runs one case; an empty result when every property held, else what went wrong.
-std::string RunCase(const TCase& C) {
+// Shows the case's form, its control and the other window, and makes the form active; what
+// did not come about is added to Wrong.
+TScene ShowScene(const TCase& C, std::string& Wrong) {
   TScene S{};
   S.Other = new TForm(nullptr);
   S.Other->SetBounds(20, 20, 200, 150);
@@ -206,12 +213,18 @@ std::string RunCase(const TCase& C) {
   S.Control->SetBounds(20, 20, 120, 60);
   S.Other->Show();
   S.Form->Show();
-  std::string Wrong;
   // Without a window manager nothing activates a window the X server mapped: the form asks.
   auto Active = [&] { return Screen->ActiveForm() == S.Form && WidgetOf(S.Form)->isActiveWindow(); };
   auto Mapped = [&] { return WindowOf(S.Form)->isExposed() && WindowOf(S.Other)->isExposed(); };
   if (Pump([&] { return Active() || Mapped(); }) && !Active()) WidgetOf(S.Form)->activateWindow();
   if (!Pump(Active)) Wrong += " the form never became active;";
+  return S;
+}
+
+// Runs one case; an empty result when every property held, else what went wrong.
+std::string RunCase(const TCase& C) {
+  std::string Wrong;
+  const TScene S = ShowScene(C, Wrong);
 
   const TObjectHandle ControlH = HandleOf(S.Control), ParentH = HandleOf(S.Parent), FormH = HandleOf(S.Form);
   auto HandleFor = [&](TTarget T) {
@@ -354,4 +367,153 @@ TEST_F(WindowEventFrees, AHandlerRaisingInAWindowSystemEventIsToldAndTheWindowGo
   EXPECT_EQ(Told, std::vector<String>(Resizes, u"размер не подходит"));
   EXPECT_TRUE(F->Showing());
   delete F;
+}
+
+namespace {
+
+// A loop of Qt's own that the platform runs until the user ends it: a message box, the file
+// dialog, a popup menu.
+struct TQtLoop {
+  const char* Name;
+  void (*Run)();
+  QWidget* (*Window)();   // the loop's window while it runs, else nullptr
+  void (*End)(QWidget* Window);
+};
+QWidget* ModalOf(const char* Class) {
+  QWidget* W = QApplication::activeModalWidget();
+  return W && W->inherits(Class) ? W : nullptr;
+}
+void Reject(QWidget* W) { static_cast<QDialog*>(W)->reject(); }
+const TQtLoop kQtLoops[] = {
+    {"a message box", [] { ShowMessage(u"сообщение"); }, [] { return ModalOf("QMessageBox"); }, Reject},
+    {"the file dialog",
+     [] {
+       TOpenDialog Dialog(nullptr);
+       Dialog.Execute();
+     },
+     [] { return ModalOf("QFileDialog"); }, Reject},
+    {"a popup menu",
+     [] {
+       TPopupMenu Menu(nullptr);
+       auto* Item = new TMenuItem(&Menu);
+       Item->SetCaption(u"пункт");
+       Menu.Items()->Add(Item);
+       Menu.Popup(500, 400);
+     },
+     [] { return QApplication::activePopupWidget(); }, [](QWidget* W) { W->close(); }},
+};
+
+// Where the loop is entered from, and when the form's handler frees the form.
+enum class TLoopEntry { AfterTheFree, ThenTheFree, InAnotherWindowsEventThenTheFree };
+const char* EntryName(TLoopEntry E) {
+  switch (E) {
+    case TLoopEntry::AfterTheFree: return "entered right after the handler freed the form";
+    case TLoopEntry::ThenTheFree: return "entered, the handler freeing the form inside it";
+    case TLoopEntry::InAnotherWindowsEventThenTheFree:
+      return "entered from another window's resize, the handler freeing the form inside it";
+  }
+  return "";
+}
+
+// A handler of Path frees its form as Qt delivers the path's event, around or inside Loop;
+// the form stays while Qt delivers the event and is gone while Loop still runs. Empty when all
+// held, else what went wrong.
+std::string RunInQtLoop(const TQtLoop& Loop, const TPath& Path, TLoopEntry Entry) {
+  const TCase C{&Path, &kPanel, false, true, {TTarget::Form}, {false}};
+  std::string Wrong;
+  const TScene S = ShowScene(C, Wrong);
+  TForm* Form = S.Form;
+  const TObjectHandle FormH = HandleOf(Form);
+  int Ran = 0;
+  bool AliveInHandler = false;
+  Path.Arm(S, [&] {
+    if (Ran++) return;
+    delete Form;
+    AliveInHandler = Alive(FormH);
+  });
+  // Inside the loop: once its window is up the form is freed, unless it was before, and
+  // watched until it is gone or the bound passed; then the loop ends.
+  bool LoopRan = false, GoneInLoop = false;
+  const auto Bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(xinput::Bound(3000));
+  QTimer Step;
+  QObject::connect(&Step, &QTimer::timeout, [&] {
+    QWidget* W = Loop.Window();
+    if (!W) return;
+    LoopRan = true;
+    if (!Ran) Path.Deliver(S);
+    GoneInLoop = !Alive(FormH);
+    if (!GoneInLoop && std::chrono::steady_clock::now() < Bound) return;
+    Step.stop();
+    Loop.End(W);
+  });
+  Step.start(5);
+  if (Entry == TLoopEntry::AfterTheFree) Path.Deliver(S);
+  if (Entry == TLoopEntry::InAnotherWindowsEventThenTheFree) {
+    bool Entered = false;
+    S.Other->SetOnResize(Notify([&] {
+      if (Entered) return;
+      Entered = true;
+      Loop.Run();
+    }));
+    QWidget* W = WidgetOf(S.Other);
+    W->resize(W->width() + 30, W->height() + 20);
+  } else {
+    Loop.Run();
+  }
+  Step.stop();
+  if (!LoopRan) Wrong += " the loop never showed its window;";
+  if (Ran == 0) Wrong += " the handler never ran;";
+  if (Ran > 0 && !AliveInHandler) Wrong += " freed while Qt delivered its event;";
+  if (LoopRan && Ran > 0 && !GoneInLoop) Wrong += " stayed while the loop ran;";
+  if (!Pump([&] { return !Alive(FormH); })) {
+    Wrong += " never freed;";
+    delete Form;
+  }
+  delete S.Other;
+  Application->ProcessMessages();
+  return Wrong;
+}
+
+}  // namespace
+
+// What a handler freed inside an event Qt delivered goes on the loop's next turn, and that
+// turn may be one of Qt's own loops the platform runs (a box the user reads, a menu open):
+// the freed window does not stay on screen until that loop ends. The paths of paints, resizes
+// and the pointer free right before a loop is entered; inside a loop, where the user's input
+// goes to the loop's window, Qt still paints and resizes the form.
+TEST_F(WindowEventFrees, WhatAHandlerFreedGoesInsideQtsOwnLoops) {
+  for (const TQtLoop& Loop : kQtLoops)
+    for (const TPath& Path : kPaths) {
+      const std::string Name = Path.Name;
+      const bool ReachesTheFormInALoop = Name.rfind("paint", 0) == 0 || Name.rfind("resize", 0) == 0;
+      // The window system activates a window later, and the loop's own window takes the
+      // activation: the activation paths have no handler run by then.
+      if (Name.rfind("activation", 0) == 0) continue;
+      for (const TLoopEntry Entry :
+           {TLoopEntry::AfterTheFree, TLoopEntry::ThenTheFree, TLoopEntry::InAnotherWindowsEventThenTheFree}) {
+        if (Entry != TLoopEntry::AfterTheFree && !ReachesTheFormInALoop) continue;
+        EXPECT_EQ(RunInQtLoop(Loop, Path, Entry), "") << Loop.Name << ", " << Path.Name << ", " << EntryName(Entry);
+      }
+    }
+}
+
+// The first expose of a window takes the place the window manager gave it (here Qt moved it
+// before it was mapped), which moves its form and asks the form's OnCanResize: a handler that
+// frees the form frees it once Qt is done with the expose.
+TEST_F(WindowEventFrees, AFormFreedAsItsFirstExposeMovesIt) {
+  auto* F = new TForm(nullptr);
+  F->SetBounds(100, 100, 300, 200);
+  const TObjectHandle FormH = HandleOf(F);
+  int Ran = 0;
+  bool AliveInHandler = false;
+  F->Show();
+  WidgetOf(F)->move(160, 140);
+  F->SetOnCanResize([&](TObject*, int&, int&, bool&) {
+    if (Ran++) return;
+    delete F;
+    AliveInHandler = Alive(FormH);
+  });
+  EXPECT_TRUE(Pump([&] { return !Alive(FormH); }));
+  EXPECT_EQ(Ran, 1);
+  EXPECT_TRUE(AliveInHandler) << "freed while Qt delivered the expose";
 }
