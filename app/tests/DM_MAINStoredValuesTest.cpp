@@ -524,8 +524,9 @@ TEST_F(StoredValues_, AFigureOverflowingOnAHugeNumberNamesItAndNothingIsWrittenO
       {"product price, catalogue prices", u"UPDATE DS_LKM_REC SET PRICE1 = 1e308 WHERE ID = 4",
        u"DS_LKM_REC", u"ID = 4", u"PRICE1", [&] { Module->RecalculateCatalogPrices(); },
        Prices.c_str(), true},
-      {"recipe share, catalogue prices", u"UPDATE DS_COLOR_REC SET AM = -1e308 WHERE RID = 2",
-       u"DS_COLOR_REC", u"RID = 2", u"AM", [&] { Module->RecalculateCatalogPrices(); },
+      // Colour 4's recipe: the colours before it are priced well.
+      {"recipe share, catalogue prices", u"UPDATE DS_COLOR_REC SET AM = -1e308 WHERE RID = 8",
+       u"DS_COLOR_REC", u"RID = 8", u"AM", [&] { Module->RecalculateCatalogPrices(); },
        Prices.c_str(), true},
       {"product price, costing shown", u"UPDATE DS_LKM_REC SET PRICE1 = 1e308 WHERE ID = 1",
        u"DS_LKM_REC", u"ID = 1", u"PRICE1",
@@ -602,6 +603,22 @@ TEST_F(StoredValues_, AFigureOverflowingOnAHugeNumberNamesItAndNothingIsWrittenO
       EXPECT_TRUE(Reports.Calls.empty()) << "nothing printed";
     }
   }
+  // Only the rows the report reaches are named, not a huge price of another order; the lines
+  // the figures were checked over stay on the line the user was on.
+  Restart(u"UPDATE DR_ORD_REC SET PRICE = 1e308 WHERE RID IN (1, 10)");
+  Act([&] { Module->RefreshAllData(); });
+  const auto Told = Act(Report(3, &TDM::PreviewOrder));
+  ASSERT_EQ(Told.size(), 1u);
+  EXPECT_TRUE(Names(Told[0], u"DR_ORD_REC", u"RID = 1", u"PRICE")) << StringToUtf8(Told[0].Text);
+  EXPECT_EQ(Told[0].Text.find(u"\"RID = 10\""), String::npos) << StringToUtf8(Told[0].Text);
+  Act([&] {
+    GoToColour(1);
+    Module->Calculate(Variant(2.0));
+    Module->ColorRec2->SetRecNo(2);
+    Module->PreviewRecipe(TCalcMode::WholeVolume, 0);
+  });
+  EXPECT_FALSE(Reports.Calls.empty()) << "the recipe printed";
+  EXPECT_EQ(Module->ColorRec2->RecNo(), 2);
 }
 
 // A row whose link to the set an action writes from cannot be read may belong to that set:
