@@ -1,7 +1,8 @@
 # Build helpers shared by every folder.
 #
 #   vorenta_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [AUTOMOC]
-#                   [TEST_DEPS <targets>...] [QT_TESTS] [SCRIPT_TESTS <gtest filter>])
+#                   [TEST_DEPS <targets>...] [QT_TESTS] [WINDOW_TESTS]
+#                   [SCRIPT_TESTS <gtest filter>])
 #
 # makes the static library vorenta_<name> from every .cpp of the calling folder and its
 # subfolders except tests/ and resources/; the include root is the repository root, so code
@@ -9,7 +10,9 @@
 # name at run time (see platform/rtl/Resources.h). tests/*.cpp become one test program,
 # vorenta_<name>_tests, registered with CTest. The tests SCRIPT_TESTS selects ("*" for all)
 # run scripts: they carry the label "script", and scripts/test.sh runs them once more with
-# the script engine's fast paths off (VORENTA_SCRIPT_FAST_PATHS=0).
+# the script engine's fast paths off (VORENTA_SCRIPT_FAST_PATHS=0). QT_TESTS runs the tests on
+# Qt's offscreen platform; WINDOW_TESTS (for libraries of windows, implies QT_TESTS) also starts
+# the platform before the first test, as the program does (tests/PlatformStarted.cpp).
 
 set(VORENTA_WARNINGS -Wall -Wextra)
 # In a batch every source but the first is an included file, where GCC warns of each class
@@ -50,7 +53,7 @@ function(vorenta_test_timeout out seconds)
 endfunction()
 
 function(vorenta_library name)
-  cmake_parse_arguments(ARG "AUTOMOC;QT_TESTS" "SCRIPT_TESTS" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "AUTOMOC;QT_TESTS;WINDOW_TESTS" "SCRIPT_TESTS" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   set(target vorenta_${name})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -88,6 +91,10 @@ function(vorenta_library name)
                             vorenta_crash_report GTest::gtest GTest::gtest_main GTest::gmock)
       # Exported symbols give the crash report's call stack function names.
       set_target_properties(${target}_tests PROPERTIES ENABLE_EXPORTS ON)
+      if(ARG_WINDOW_TESTS)
+        target_link_libraries(${target}_tests PRIVATE vorenta_platform_started)
+        set(ARG_QT_TESTS TRUE)
+      endif()
       # One value per property: the discovery script splits lists at every separator.
       set(test_properties ENVIRONMENT "LC_ALL=${VORENTA_TEST_LOCALE}")
       if(ARG_QT_TESTS)

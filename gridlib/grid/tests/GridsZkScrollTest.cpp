@@ -4,6 +4,7 @@
 
 #include "gridlib/grid/tests/GridTestGrid.h"
 #include "platform/controls/ScrollBars.h"
+#include "platform/controls/ScrollCopy.h"
 #include "platform/rtl/Math.h"
 
 namespace {
@@ -125,15 +126,26 @@ TEST_F(GridScroll, GrowingTheControlScrollsBackSoTheDataEndsAtTheEdge) {
   EXPECT_EQ(Grid->CalcMetrics().Horz.VisibleEnd, Grid->CalcMetrics().Horz.ScrollAreaEnd);
 }
 
+// A short step moves the rows' pixels on the screen and repaints the band it uncovered, or all
+// the rows when moving pixels is switched off; the title row stays either way.
 TEST_F(GridScroll, MoreThanAPageRepaintsAllAShortStepOnlyTheRows) {
   Grid->SetScrollBars(ssNone);   // the bars' own repaints aside
   Grid->SetRowCount(100);
-  ValidateRect(Grid, nullptr);
-  Grid->SetTopRow(2);
-  EXPECT_EQ(Grid->FInvalid.Top, 25) << "the title row stays";
-  ValidateRect(Grid, nullptr);
-  Grid->SetTopRow(90);
-  EXPECT_EQ(Grid->FInvalid, Grid->ClientRect());
+  const int RowStep = Grid->DefaultRowHeight() + Grid->GridLineWidth();
+  const int RowsEnd = Grid->CalcMetrics().Vert.ScrollAreaEnd;
+  for (const bool Copies : {true, false}) {
+    SCOPED_TRACE(Copies ? "pixels moved" : "pixels not moved");
+    SetScrollWindowCopies(Copies);
+    Grid->SetTopRow(1);
+    ValidateRect(Grid, nullptr);
+    Grid->SetTopRow(2);
+    EXPECT_EQ(Grid->FInvalid.Top, Copies ? RowsEnd - RowStep : RowStep) << "the title row stays";
+    EXPECT_EQ(Grid->FInvalid.Bottom, RowsEnd);
+    ValidateRect(Grid, nullptr);
+    Grid->SetTopRow(90);
+    EXPECT_EQ(Grid->FInvalid, Grid->ClientRect());
+  }
+  SetScrollWindowCopies(true);
 }
 
 TEST_F(GridScroll, AllColumnsHiddenScrollNowhereAndStepsEnd) {
