@@ -142,13 +142,18 @@ protected:
     return Boxes;
   }
 
+  // Column's value as SQL "typeof|text" (a real with every digit: the largest is no infinity).
+  static String TypeAndText(const String& Column) {
+    return u"typeof(" + Column + u") || '|' || CASE typeof(" + Column + u") WHEN 'real' THEN " +
+           u"quote(" + Column + u") ELSE COALESCE(CAST(" + Column + u" AS TEXT), '') END";
+  }
   // Table.Column of every row as "typeof|text", by key.
   std::map<String, String> Figures(const String& Table, const String& Column, const String& Key) {
     std::map<String, String> Out;
     TADOQuery Q(nullptr);
     Q.SetConnection(Module->Connection);
-    Q.SQL()->SetText(u"SELECT CAST(" + Key + u" AS TEXT), typeof(" + Column + u") || '|' || " +
-                     u"COALESCE(CAST(" + Column + u" AS TEXT), '') FROM " + Table);
+    Q.SQL()->SetText(u"SELECT CAST(" + Key + u" AS TEXT), " + TypeAndText(Column) + u" FROM " +
+                     Table);
     Q.Open();
     for (; !Q.Eof(); Q.Next()) Out[Q.Fields()->Fields(0)->AsString()] = Q.Fields()->Fields(1)->AsString();
     return Out;
@@ -495,8 +500,7 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
     }
     // The cell as "typeof|text" ("" when the row is gone).
     auto Cell = [&] {
-      return VarToStr(Scalar(u"SELECT typeof(" + Col.Column + u") || '|' || COALESCE(CAST(" +
-                             Col.Column + u" AS TEXT), '') FROM " + Col.Table +
+      return VarToStr(Scalar(u"SELECT " + TypeAndText(Col.Column) + u" FROM " + Col.Table +
                              u" WHERE rowid = " + RowId));
     };
     const String Stored = Cell();
