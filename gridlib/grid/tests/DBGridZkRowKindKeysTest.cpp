@@ -8,6 +8,8 @@
 // key is one that writes the record shown.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -209,37 +211,49 @@ protected:
   void TearDown() override { SetClipboardForTests(false); }
 };
 
+// One kind of row a test of its own: each case paints the grid through the platform, and the
+// kinds run side by side.
+class DBGridZkRowKindKeysOn : public DBGridZkRowKindKeys,
+                              public ::testing::WithParamInterface<size_t> {};
+
 // Each key, as the keyboard sends it: the focus is where the key takes it (the typed letters
 // that follow go there); then the user's Down, and what is pending is stored as the next move
 // would store it.
-TEST_F(DBGridZkRowKindKeys, EachKeyLeavesTheFocusWhereItTakesItAndWritesOnlyTheRowShown) {
-  for (const TKindCase& K : Kinds) {
-    for (const TKeyCase& Key : Keys) {
-      SCOPED_TRACE(std::string(K.Name) + ", " + Key.Name);
-      Clipboard()->SetAsText(u"Лазурь");   // the copying keys put a pigment's name there
-      TPigmentGrid P;
-      P.G->SetOptions(P.G->Options() + TDBGridOptions{dgMultiSelect});
-      P.G->SetOptionsZk(P.G->OptionsZk() + TDBGridZkOptions{dghIncSearch});
-      const std::vector<std::string> Before = P.Records();
-      P.Arrange(K.Kind);
-      ASSERT_EQ(ShownFocus(P), FocusName(K.Focus));
-      // A value the field refuses (a sign typed over a number) fails here, as it would for
-      // the user: it too shows that the key reached a record.
-      EXPECT_NO_THROW({
-        Press(Key);
-        Application->ProcessMessages();
-      });
-      EXPECT_EQ(ShownFocus(P), FocusName(ExpectedFocus(K, Key)));
-      EXPECT_NO_THROW({
-        SimulateKeyPress(VK_DOWN);
-        Application->ProcessMessages();
-        P.Table->CheckBrowseMode();
-      });
-      if (P.Table->State() != dsBrowse) P.Table->Cancel();
-      EXPECT_EQ(P.Records(), Expected(Before, K, Key)) << Join(P.Records());
-    }
+TEST_P(DBGridZkRowKindKeysOn, EachKeyLeavesTheFocusWhereItTakesItAndWritesOnlyTheRowShown) {
+  const TKindCase& K = Kinds[GetParam()];
+  for (const TKeyCase& Key : Keys) {
+    SCOPED_TRACE(std::string(K.Name) + ", " + Key.Name);
+    Clipboard()->SetAsText(u"Лазурь");   // the copying keys put a pigment's name there
+    TPigmentGrid P;
+    P.G->SetOptions(P.G->Options() + TDBGridOptions{dgMultiSelect});
+    P.G->SetOptionsZk(P.G->OptionsZk() + TDBGridZkOptions{dghIncSearch});
+    const std::vector<std::string> Before = P.Records();
+    P.Arrange(K.Kind);
+    ASSERT_EQ(ShownFocus(P), FocusName(K.Focus));
+    // A value the field refuses (a sign typed over a number) fails here, as it would for
+    // the user: it too shows that the key reached a record.
+    EXPECT_NO_THROW({
+      Press(Key);
+      Application->ProcessMessages();
+    });
+    EXPECT_EQ(ShownFocus(P), FocusName(ExpectedFocus(K, Key)));
+    EXPECT_NO_THROW({
+      SimulateKeyPress(VK_DOWN);
+      Application->ProcessMessages();
+      P.Table->CheckBrowseMode();
+    });
+    if (P.Table->State() != dsBrowse) P.Table->Cancel();
+    EXPECT_EQ(P.Records(), Expected(Before, K, Key)) << Join(P.Records());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DBGridZkRowKindKeysOn, ::testing::Range(size_t(0), std::size(Kinds)),
+                         [](const ::testing::TestParamInfo<size_t>& Info) {
+                           std::string Name = Kinds[Info.param].Name;
+                           for (char& C : Name)
+                             if (!std::isalnum(static_cast<unsigned char>(C))) C = '_';
+                           return Name;
+                         });
 
 // A character the grid keeps from the cell editor (typed on a group row, a numpad sign over a
 // tree or a detail panel, a letter for the incremental search, Space on a check box) goes
