@@ -45,6 +45,22 @@ void TDataDriverZk::ForgetReader() {
   FReaderDataSetFreeOnEof = false;
   FReaderDataSet = nullptr;
   FResolvedReader = nullptr;
+  FHeldAhead.clear();
+}
+
+bool TDataDriverZk::ReadingFrom(TDataSet* DataSet) const {
+  return DataSet && DataSet == FReaderDataSet && !FProviderEOF;
+}
+
+// Rows a change moved past the reading place while their records were read already.
+void TDataDriverZk::PassRowsHeldAhead() {
+  TDataSet* Reader = FReaderDataSet;
+  while (!FHeldAhead.empty() && Reader && Reader->Active() && !Reader->Eof()) {
+    const int Row = Reader->RecNo() - 1;
+    if (Row < FHeldAhead.front()) return;
+    if (Row == FHeldAhead.front()) Reader->Next();
+    FHeldAhead.erase(FHeldAhead.begin());
+  }
 }
 
 void TDataDriverZk::SetProviderEOF(bool Value) {
@@ -99,6 +115,7 @@ TDataSet* TDataDriverZk::GetDataReader() {
   if (FReaderDataSet) return FReaderDataSet;
   FReaderDataSetFreeOnEof = false;
   FProviderEOF = false;
+  FHeldAhead.clear();
   TDataSet* Reader = nullptr;
   bool FreeOnEof = false;
   if (FOnProduceDataReader)
@@ -130,6 +147,7 @@ int TDataDriverZk::ReadData(TMemTableDataZk* Data, int Count) {
   int Result = 0;
   TRecordsListZk* List = Data->RecordsList();
   for (;;) {
+    PassRowsHeldAhead();
     TMemoryRecordZk* Rec = List->NewRecord();
     bool Eof = false;
     try {
@@ -163,6 +181,7 @@ int TDataDriverZk::ReadDataDirect(TMemTableDataZk* Data, int Count) {
   std::vector<TField*> Fields;
   TDataSet* FieldsReader = nullptr;
   for (;;) {
+    PassRowsHeldAhead();
     TDataSet* Reader = FReaderDataSet;
     const bool Eof = !Reader || !Reader->Active() || Reader->Eof();
     if (!Eof) {
@@ -319,16 +338,21 @@ bool TDataDriverZk::DefaultUpdateRecord(TMemTableDataZk*, TMemoryRecordZk* MemRe
   TDataSet* Provider = FProviderDataSet;
   Provider->Open();
   Provider->CheckBrowseMode();
-  TProviderPositionZk Position(Provider);
+  TProviderPositionZk Position(Provider, ReadingFrom(Provider) ? &FHeldAhead : nullptr);
   const TUpdateStatus Status = MemRec->UpdateStatus();
   if (Status == usModified || Status == usDeleted) {
     const String Keys = ProviderKeyFields();
     if (!Provider->Locate(Keys, MemRec->GetDataValues(Keys, dvvOldestValue), {}))
       DatabaseError(RecordChangedText, Provider);
-    if (Status == usDeleted && Position.StoodOn(Provider->Bookmark())) Position.Drop();
+    Position.Leaving();
   }
   if (Status == usDeleted) {
-    Provider->Delete();
+    try {
+      Provider->Delete();
+    } catch (...) {
+      Position.Arrived();  // still on its row
+      throw;
+    }
     return true;
   }
   TMTDataStructZk* Struct = MemRec->DataStruct();
@@ -348,8 +372,10 @@ bool TDataDriverZk::DefaultUpdateRecord(TMemTableDataZk*, TMemoryRecordZk* MemRe
   } catch (const EDatabaseError&) {
     const TDataSetState S = Provider->State();
     if (S == dsEdit || S == dsInsert || S == dsSetKey) Provider->Cancel();
+    if (Status == usModified) Position.Arrived();  // back on its row
     throw;
   }
+  Position.Arrived();
   const bool Editing = MemRec->EditState() == resBrowseZk;
   if (Editing) MemRec->Edit();
   for (int I = 0; I < Struct->Count(); ++I)

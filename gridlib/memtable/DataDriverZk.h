@@ -105,6 +105,9 @@ private:
   String ProviderKeyFields() const;
   void RefreshProviderFor(const std::vector<TMemoryRecordZk*>& Delta);
   void ForgetReader();
+  // Whether records are being read from DataSet (the reader, its end not yet met).
+  bool ReadingFrom(TDataSet* DataSet) const;
+  void PassRowsHeldAhead();
 
   String FKeyFields;
   TDataSet* FProviderDataSet = nullptr;
@@ -116,6 +119,9 @@ private:
   TDataSet* FResolvedReader = nullptr;
   std::vector<TField*> FReaderFields;
   std::vector<bool> FReaderFieldKnown;
+  // Rows of the reader past its current one whose records the consumer holds already (a
+  // change moved them there), ascending: the reading passes over them.
+  std::vector<int> FHeldAhead;
   TDataDriverProduceDataReaderZkEvent FOnProduceDataReader;
   TDataDriverBuildDataStructZkEvent FOnBuildDataStruct;
   TDataDriverReadRecordZkEvent FOnReadRecord;

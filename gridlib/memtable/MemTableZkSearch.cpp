@@ -120,7 +120,10 @@ void TCustomMemTableZk::SetOnFilterRecord(TFilterRecordEvent Value) {
   if (Active() && Filtered()) Refresh();
 }
 
+// The current record stays current when the rebuilt rows still show it; otherwise the table
+// goes to its first row.
 void TCustomMemTableZk::InternalRefresh() {
+  TMemoryRecordZk* Current = FRecordPos >= 0 && FRecordPos < ViewCount() ? ViewRecord(FRecordPos) : nullptr;
   FFilterFailed = false;
   FDetailRecList.clear();
   if (FDetailMode && !FDetailFields.empty()) {
@@ -140,7 +143,13 @@ void TCustomMemTableZk::InternalRefresh() {
   }
   FDetailRecListActive = false;
   FDetailRecSet.clear();
-  InternalFirst();
+  const int Row = Current ? FRecordsView->IndexOf(Current) : -1;
+  if (Row < 0) {
+    InternalFirst();
+    return;
+  }
+  FRecordPos = Row;
+  FInstantReadCurRowNum = Row;
 }
 
 // ===== Locate and Lookup =========================================================================

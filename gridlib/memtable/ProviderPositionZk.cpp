@@ -1,22 +1,16 @@
-// ProviderPositionZk.cpp - TProviderPositionZk: the provider's record found again by its
-// values after a change, or its end stood on again.
+// ProviderPositionZk.cpp - TProviderPositionZk: the provider's row followed through a change,
+// and the provider brought back to it.
 #include "gridlib/memtable/ProviderPositionZk.h"
 
-#include "platform/db/Fields.h"
+#include <algorithm>
+
 #include "platform/rtl/SysUtils.h"
 
-namespace {
-
-bool SameValue(const Variant& A, const Variant& B) {
-  if (A.IsNull() || A.IsEmpty() || B.IsNull() || B.IsEmpty()) return A.VType() == B.VType();
-  return VarSameValue(A, B);
-}
-
-}  // namespace
-
-TProviderPositionZk::TProviderPositionZk(TDataSet* DataSet)
-    : FDataSet(DataSet), FAtEnd(DataSet->Active() && DataSet->Eof()), FBookmark(DataSet->Bookmark()) {
-  if (!FAtEnd && !FBookmark.empty()) FValues = RecordValues();
+TProviderPositionZk::TProviderPositionZk(TDataSet* DataSet, std::vector<int>* HeldAhead)
+    : FDataSet(DataSet), FHeldAhead(HeldAhead), FAtEnd(DataSet->Active() && DataSet->Eof()) {
+  if (!DataSet->Active()) return;
+  FRow = FAtEnd ? DataSet->RecordCount() : CurrentRow();
+  if (!FAtEnd) FBookmark = DataSet->Bookmark();
 }
 
 TProviderPositionZk::~TProviderPositionZk() {
@@ -27,27 +21,53 @@ TProviderPositionZk::~TProviderPositionZk() {
   }
 }
 
-// The values of the current record's data fields; blobs do not tell records apart here.
-std::vector<Variant> TProviderPositionZk::RecordValues() const {
-  std::vector<Variant> Values;
-  TFields* Fields = FDataSet->Fields();
-  for (int I = 0; I < Fields->Count(); ++I) {
-    TField* F = Fields->Fields(I);
-    if (F->FieldNo() > 0 && !F->IsBlob()) Values.push_back(F->AsVariant());
+int TProviderPositionZk::CurrentRow() {
+  const int No = FDataSet->RecNo();
+  return No > 0 ? No - 1 : -1;
+}
+
+// The row of the record changed while the place is kept by row numbers; -1, and the place kept
+// by bookmark from here on, when the provider gives none.
+int TProviderPositionZk::ChangedRow() {
+  if (FRow < 0) return -1;
+  const int Row = CurrentRow();
+  if (Row < 0) FRow = -1;
+  return Row;
+}
+
+// The rows below the one left move up and the place moves with its record. A record stood on
+// is its user's: it is followed to the row it lands on, and when it is deleted its follower
+// comes onto its row. The reading stands on no record the consumer holds, but on a row held
+// ahead: that one leaves, and the reading goes on from its follower.
+void TProviderPositionZk::Leaving() {
+  const int Row = ChangedRow();
+  if (Row < 0) return;
+  FFollow = Row == FRow && !FAtEnd && !FHeldAhead;
+  if (Row < FRow) --FRow;
+  if (!FHeldAhead) return;
+  std::vector<int>& Ahead = *FHeldAhead;
+  Ahead.erase(std::remove(Ahead.begin(), Ahead.end(), Row), Ahead.end());
+  for (int& R : Ahead)
+    if (R > Row) --R;
+}
+
+// A record landing on or above the place pushes it down; one landing below it is held ahead.
+void TProviderPositionZk::Arrived() {
+  const int Row = ChangedRow();
+  if (Row < 0) return;
+  if (FHeldAhead)
+    for (int& R : *FHeldAhead)
+      if (R >= Row) ++R;
+  if (FFollow) {
+    FRow = Row;
+  } else if (Row <= FRow) {
+    ++FRow;
+  } else if (FHeldAhead) {
+    FHeldAhead->insert(std::lower_bound(FHeldAhead->begin(), FHeldAhead->end(), Row), Row);
   }
-  return Values;
 }
 
-bool TProviderPositionZk::MoveOntoSaved(int Distance) {
-  if (FDataSet->MoveBy(Distance) != Distance) return false;
-  const std::vector<Variant> Values = RecordValues();
-  if (Values.size() != FValues.size()) return false;
-  for (std::size_t I = 0; I < Values.size(); ++I)
-    if (!SameValue(Values[I], FValues[I])) return false;
-  return true;
-}
-
-// Last leaves the end flag set; the driver reads from a provider that stands past its last row
+// Last leaves the end flag set: the driver reads from a provider that stands past its last row
 // only when it stood there before the change.
 void TProviderPositionZk::Restore() {
   TDataSet* D = FDataSet;
@@ -56,21 +76,16 @@ void TProviderPositionZk::Restore() {
     D->Last();
     return;
   }
-  if (FBookmark.empty()) return;
-  const bool Valid = D->BookmarkValid(FBookmark);
-  if (!Valid && D->IsEmpty()) return;
-  const TBookmark Left = D->Bookmark();
-  if (Valid) {
-    D->GotoBookmark(FBookmark);
-  } else {
-    // A row number past the rows a delete left: the record may be the last one now.
-    D->Last();
-    D->GotoBookmark(D->Bookmark());
+  if (FRow < 0) {
+    if (!FBookmark.empty() && D->BookmarkValid(FBookmark)) D->GotoBookmark(FBookmark);
+    return;
   }
-  if (MoveOntoSaved(0)) return;
-  const TBookmark Near = D->Bookmark();
-  if (MoveOntoSaved(-1)) return;
-  D->GotoBookmark(Near);
-  if (MoveOntoSaved(1)) return;
-  D->GotoBookmark(Valid ? Near : Left);
+  const int Count = D->RecordCount();
+  if (FRow < Count) {
+    D->SetRecNo(FRow + 1);
+  } else if (FHeldAhead) {
+    D->Last();  // the reading stood on a row held ahead, the last one, which was deleted
+  } else if (Count > 0) {
+    D->SetRecNo(Count);  // the record stood on was the last one and was deleted
+  }
 }

@@ -5,33 +5,40 @@
 #include <vector>
 
 #include "platform/db/DataSet.h"
-#include "platform/rtl/Variants.h"
 
 // Taken before the provider is moved for a change; the destructor brings the provider back.
-// The driver reads on from this place, so:
-// - a provider that stood past its last row stands there again (a row read before is not
-//   read twice);
-// - a provider whose bookmarks name row numbers, shifted by a row inserted, deleted or moved
-//   above, comes back to its record, found next to the row the bookmark names.
+// The place is kept as a row number, moved by the change itself: the row the changed record
+// leaves and the row it lands on (a sorted provider puts an edited or inserted record wherever
+// its order says). So the provider comes back to the record it stood on, or past its last row
+// when it stood there.
+//
+// The driver reads on from this place. A record the consumer holds that lands past it would
+// be read a second time: its row goes into the driver's list of rows held ahead, which the
+// reading passes over. A provider without record numbers comes back by its bookmark.
 class TProviderPositionZk {
 public:
-  explicit TProviderPositionZk(TDataSet* DataSet);
+  // HeldAhead: the 0-based rows past the reading place whose records the consumer holds,
+  // ascending, kept in step with the change; nullptr when the provider is not being read.
+  explicit TProviderPositionZk(TDataSet* DataSet, std::vector<int>* HeldAhead = nullptr);
   ~TProviderPositionZk();
   TProviderPositionZk(const TProviderPositionZk&) = delete;
   TProviderPositionZk& operator=(const TProviderPositionZk&) = delete;
 
-  // Whether Bookmark names the record the provider stood on (never true at the end).
-  bool StoodOn(const TBookmark& Bookmark) const { return !FAtEnd && !FBookmark.empty() && Bookmark == FBookmark; }
-  // The provider stays wherever the change leaves it (its record was deleted).
-  void Drop() { FBookmark.clear(); }
+  // The provider stands on the record the change takes from its row (to edit or delete it).
+  void Leaving();
+  // The provider stands on the record the change has put in its row (posted).
+  void Arrived();
 
 private:
   void Restore();
-  bool MoveOntoSaved(int Distance);
-  std::vector<Variant> RecordValues() const;
+  // The provider's current row, or -1 (no record numbers: the place is then kept by bookmark).
+  int CurrentRow();
+  int ChangedRow();
 
   TDataSet* FDataSet;
+  std::vector<int>* FHeldAhead;
   bool FAtEnd;
-  TBookmark FBookmark;
-  std::vector<Variant> FValues;
+  int FRow = -1;  // the row stood on (the row count at the end); -1: by bookmark
+  bool FFollow = false;  // the change moves the record stood on
+  TBookmark FBookmark;  // for a provider whose record numbers fail
 };

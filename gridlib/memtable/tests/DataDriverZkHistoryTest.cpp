@@ -1,10 +1,12 @@
 // DataDriverZkHistoryTest.cpp - random histories of a memory table fed by a data driver over a
-// query of a SQLite file, an array dataset or another memory table, read on demand or whole on
-// open: opens, moves, inserts, appends, edits, posts, cancels, deletes and refreshes at every
-// reading position, the end included. After every step the rows the table shows are checked
-// against the provider's rows read afresh (plain SQL on the file, or every row the provider
-// holds, read without moving it): none shown twice, none that the provider lacks, and all of
-// them once the driver has read to the end.
+// query of a SQLite file (in one of several orders), an array dataset or another memory table
+// (unsorted, or sorted ascending or descending, so that a change moves rows across the reading
+// position; with an index and key fields or without), read on demand or whole on open: opens,
+// moves, inserts, appends, edits, posts, cancels, deletes, refreshes and changes held back and
+// then written together (cached updates) at every reading position, the end included. After
+// every step the rows the table shows are checked against the provider's rows read afresh
+// (plain SQL on the file, or every row the provider holds, read without moving it): none shown
+// twice, none that the provider lacks, and all of them once the driver has read to the end.
 #include "gridlib/memtable/DataDriverZk.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@
 #include "gridlib/memtable/MemTableZk.h"
 #include "platform/db/ArrayDataSet.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/db/IndexDefs.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/tests/GeneratorRun.h"
 #include "platform/sqlite/ADODB.h"
@@ -61,13 +64,15 @@ public:
   virtual ~TProvider() = default;
   virtual TDataSet* DataSet() = 0;
   virtual std::vector<TRow> Rows() = 0;
-  virtual const char* Name() const = 0;
+  virtual std::string Name() const = 0;
+  // The key fields a driver over this provider is given ("" for all fields).
+  virtual String KeyFields() const { return String(); }
 };
 
 // SELECT over a table of a SQLite file; its rows read back by a second connection of our own.
 class TQueryProvider : public TProvider {
 public:
-  TQueryProvider(const fs::path& File, const std::vector<TRow>& Rows) {
+  TQueryProvider(const fs::path& File, const std::vector<TRow>& Rows, const std::string& Order) : FOrder(Order) {
     sqlite3_open(File.string().c_str(), &FDb);
     Exec("BEGIN");
     Exec("DELETE FROM T");
@@ -80,7 +85,7 @@ public:
     FConn.SetConnectionString(Utf8ToString("Data Source=" + File.string()));
     FConn.Open();
     FQuery.SetConnection(&FConn);
-    FQuery.SQL()->SetText(u"SELECT ID, NM, QTY FROM T ORDER BY ID");
+    FQuery.SQL()->SetText(Utf8ToString("SELECT ID, NM, QTY FROM T ORDER BY " + Order));
   }
   ~TQueryProvider() override {
     FQuery.Close();
@@ -88,7 +93,7 @@ public:
     sqlite3_close(FDb);
   }
   TDataSet* DataSet() override { return &FQuery; }
-  const char* Name() const override { return "query"; }
+  std::string Name() const override { return "query ordered by " + FOrder; }
   std::vector<TRow> Rows() override {
     std::vector<TRow> Out;
     sqlite3_stmt* S = nullptr;
@@ -102,6 +107,7 @@ public:
 
 private:
   void Exec(const std::string& Sql) { sqlite3_exec(FDb, Sql.c_str(), nullptr, nullptr, nullptr); }
+  std::string FOrder;
   sqlite3* FDb = nullptr;
   TADOConnection FConn{nullptr};
   TADOQuery FQuery{nullptr};
@@ -120,7 +126,7 @@ public:
     for (const TRow& R : Rows) FSet.AddRow(ValuesOf(R));
   }
   TDataSet* DataSet() override { return &FSet; }
-  const char* Name() const override { return "array"; }
+  std::string Name() const override { return "array"; }
   std::vector<TRow> Rows() override {
     std::vector<TRow> Out;
     for (int I = 0; I < FSet.RowCount(); ++I) {
@@ -146,26 +152,40 @@ std::vector<TRow> ViewRows(TMemTableZk& Table) {
   return Out;
 }
 
+// A memory table in the order given (none: the order the rows came in), with an index over ID
+// that the driver's key search uses when Indexed.
 class TMemTableProvider : public TProvider {
 public:
-  explicit TMemTableProvider(const std::vector<TRow>& Rows) {
+  TMemTableProvider(const std::vector<TRow>& Rows, const std::string& Order, bool Indexed)
+      : FOrder(Order), FIndexed(Indexed) {
     AddFieldDefs(FTable.FieldDefs());
+    if (Indexed) FTable.IndexDefs()->Add(u"BY_ID", u"ID", {});
     FTable.CreateDataSet();
     for (const TRow& R : Rows) FTable.AppendRecord(ValuesOf(R));
+    FTable.SetSortOrder(Utf8ToString(Order));
   }
   TDataSet* DataSet() override { return &FTable; }
-  const char* Name() const override { return "memory table"; }
+  std::string Name() const override {
+    return "memory table" + (FOrder.empty() ? std::string() : " sorted by " + FOrder) + (FIndexed ? ", indexed" : "");
+  }
+  String KeyFields() const override { return FIndexed ? String(u"ID") : String(); }
   std::vector<TRow> Rows() override { return ViewRows(FTable); }
 
 private:
+  std::string FOrder;
+  bool FIndexed;
   TMemTableZk FTable{nullptr};
 };
+
+const char* const QueryOrders[] = {"ID", "NM DESC", "QTY, ID DESC"};
+const char* const MemTableOrders[] = {"", "NM", "NM DESC", "QTY DESC, ID", "QTY, NM DESC"};
 
 // One history: a consumer over a provider, steps drawn from R, the check after each.
 class THistory {
 public:
   THistory(TProvider& Provider, bool Lazy, std::mt19937& R, int NextId) : FProvider(Provider), FR(R), FNextId(NextId) {
     FDriver.SetProviderDataSet(Provider.DataSet());
+    FDriver.SetKeyFields(Provider.KeyFields());
     FTable.SetDataDriver(&FDriver);
     FTable.SetFetchAllOnOpen(!Lazy);
     FLog << Provider.Name() << (Lazy ? ", lazy" : ", whole") << ", rows " << Text(Provider.Rows()) << "\n";
@@ -200,7 +220,7 @@ private:
       return Step("Next", [&] { FTable.Next(); });
     }
     const bool Empty = FTable.IsEmpty();
-    switch (Draw(13)) {
+    switch (Draw(14)) {
       case 0: {
         const int Id = 1 + Draw(FNextId);
         return Step("Locate " + std::to_string(Id), [&] { FTable.Locate(u"ID", Id, {}); });
@@ -241,8 +261,15 @@ private:
         return Step("Delete", [&] { FTable.Delete(); });
       case 10: return Step("Refresh", [&] { FTable.Refresh(); });
       case 11:
-        if (Empty) return true;
+        // A record held back in the log may not be the provider's yet.
+        if (Empty || FTable.CachedUpdates()) return true;
         return Step("RefreshRecord", [&] { FTable.RefreshRecord(); });
+      case 12:
+        if (!FTable.CachedUpdates()) return Step("CachedUpdates", [&] { FTable.SetCachedUpdates(true); });
+        return Step("ApplyUpdates", [&] {
+          FTable.ApplyUpdates(-1);
+          FTable.SetCachedUpdates(false);
+        });
       default: return Step("Close", [&] { FTable.Close(); });
     }
   }
@@ -263,8 +290,9 @@ private:
     return Check();
   }
 
+  // Changes held back in the log are not the provider's yet: checked once they are written.
   bool Check() {
-    if (!FTable.Active()) return true;
+    if (!FTable.Active() || FTable.CachedUpdates()) return true;
     const std::vector<TRow> Shown = ViewRows(FTable);
     std::vector<TRow> Held = FProvider.Rows();
     std::set<int> Ids;
@@ -319,9 +347,11 @@ TEST(DataDriverZkHistory, ConsumerShowsWhatItsProviderHolds) {
     for (int Id = 1; Id <= Count; ++Id) Rows.emplace_back(Id, "r" + std::to_string(Id), Id % 3 ? Id * 10 : -1);
     std::unique_ptr<TProvider> Provider;
     switch (Case % 3) {
-      case 0: Provider = std::make_unique<TQueryProvider>(File, Rows); break;
+      case 0: Provider = std::make_unique<TQueryProvider>(File, Rows, QueryOrders[R() % std::size(QueryOrders)]); break;
       case 1: Provider = std::make_unique<TArrayProvider>(Rows); break;
-      default: Provider = std::make_unique<TMemTableProvider>(Rows); break;
+      default:
+        Provider = std::make_unique<TMemTableProvider>(Rows, MemTableOrders[R() % std::size(MemTableOrders)], R() % 2);
+        break;
     }
     THistory History(*Provider, Case / 3 % 2 == 0, R, Count + 1);
     if (!History.Run(std::uniform_int_distribution<int>(5, 40)(R))) {

@@ -23,11 +23,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// IDs 1..Rows named n1, n2, ...
+void FillRows(TArrayDataSet& P, int Rows) {
+  P.FieldDefs()->Add(u"ID", ftInteger);
+  P.FieldDefs()->Add(u"NM", ftWideString, 20);
+  for (int I = 1; I <= Rows; ++I) P.AddRow({I, String(u"n").append(IntToStr(I))});
+}
+
 std::unique_ptr<TArrayDataSet> Provider(int Rows) {
   auto P = std::make_unique<TArrayDataSet>(nullptr);
-  P->FieldDefs()->Add(u"ID", ftInteger);
-  P->FieldDefs()->Add(u"NM", ftWideString, 20);
-  for (int I = 1; I <= Rows; ++I) P->AddRow({I, String(u"n").append(IntToStr(I))});
+  FillRows(*P, Rows);
   return P;
 }
 
@@ -116,11 +121,18 @@ void FillProvider(TMemTableZk& Provider, const char16_t* Order = u"") {
 }
 
 // A memory table as the provider: its bookmarks name row numbers, which a change above the
-// record the reading stands on shifts. Rows read up to ReadTo, the change made on the record
-// At: the rest is read from the right record, and the consumer holds what the provider holds,
-// sorted by NM or not.
+// record the reading stands on shifts, and a sorted one puts a changed record past the reading
+// or before it. Rows read up to ReadTo, the change made on the record At: the rest is read
+// from the right record, and the consumer holds what the provider holds.
 TEST(DataDriverZk, ChangesThroughAMemoryTableProviderLoseAndRepeatNoRow) {
   const auto Delete = [](TMemTableZk& T) { T.Delete(); };
+  const auto Rename = [](const char16_t* Name) {
+    return [Name](TMemTableZk& T) {
+      T.Edit();
+      T.FieldByName(u"NM")->SetAsString(Name);
+      T.Post();
+    };
+  };
   const struct {
     const char* Name;
     const char16_t* ProviderOrder;
@@ -134,6 +146,23 @@ TEST(DataDriverZk, ChangesThroughAMemoryTableProviderLoseAndRepeatNoRow) {
       {"delete sorted", u"NM", 3, 3, Delete},
       // The reading on the last row, whose number the delete takes away.
       {"delete above the reading on the last row", u"", 4, 2, Delete},
+      // Sorted: the changed record lands past the reading (a b d e c').
+      {"edit moving the record past the reading", u"NM", 3, 3, Rename(u"z")},
+      {"insert landing past the reading", u"NM", 3, 3, [](TMemTableZk& T) { T.InsertRecord({6, String(u"x")}); }},
+      {"edit moving the record past the reading, descending", u"NM DESC", 3, 4, Rename(u"0")},
+      {"edit moving a record read past the reading back before it", u"NM", 3, 3,
+       [&](TMemTableZk& T) {
+         Rename(u"z")(T);
+         Rename(u"a0")(T);
+       }},
+      // The reading then stands on the moved record, the last row, which the delete takes away.
+      {"delete of a record moved past the reading, the reading on it", u"NM", 3, 3,
+       [&](TMemTableZk& T) {
+         Rename(u"z")(T);
+         ASSERT_TRUE(T.Locate(u"ID", 5, {}));
+         ASSERT_TRUE(T.Locate(u"ID", 3, {}));
+         Delete(T);
+       }},
   };
   const auto Ids = [](TDataSet& D) {
     std::vector<int> Result;
@@ -161,6 +190,26 @@ TEST(DataDriverZk, ChangesThroughAMemoryTableProviderLoseAndRepeatNoRow) {
   }
 }
 
+// Every row read: the provider's cursor is its user's. An edit that moves another record of a
+// sorted provider across it (the driver refreshes the provider first) leaves it on its record.
+TEST(DataDriverZk, ProviderStaysOnItsRecordWhenAChangeMovesAnother) {
+  TMemTableZk P(nullptr);
+  FillProvider(P, u"NM");
+  TDataSetDriverZk Driver(nullptr);
+  Driver.SetProviderDataSet(&P);
+  TMemTableZk Table(nullptr);
+  Table.SetDataDriver(&Driver);
+  Table.SetFetchAllOnOpen(true);
+  Table.Open();
+  ASSERT_TRUE(P.Locate(u"ID", 4, {}));
+  ASSERT_TRUE(Table.Locate(u"ID", 2, {}));
+  Table.Edit();
+  Table.FieldByName(u"NM")->SetAsString(u"z");
+  Table.Post();
+  EXPECT_EQ(P.FieldByName(u"ID")->AsInteger(), 4);
+  EXPECT_EQ(P.RecNo(), 3) << "a c d e z";
+}
+
 // Every row read: the provider's cursor is its user's, and an edit of the record it stands on
 // leaves it there, although the record is no longer what it was.
 TEST(DataDriverZk, ProviderStaysOnTheRecordAChangeEdited) {
@@ -178,6 +227,39 @@ TEST(DataDriverZk, ProviderStaysOnTheRecordAChangeEdited) {
   Table.Post();
   EXPECT_EQ(P->FieldByName(u"ID")->AsInteger(), 2);
   EXPECT_EQ(P->FieldByName(u"NM")->AsString(), u"z");
+}
+
+// A provider that gives no record numbers; its bookmarks name its rows.
+class TUnnumberedProvider : public TArrayDataSet {
+public:
+  using TArrayDataSet::TArrayDataSet;
+
+protected:
+  int GetRecNo() const override { return -1; }
+};
+
+// A provider without record numbers comes back by its bookmark: the reading on ID 4 goes on
+// from there after a change above it, and one standing past its last row stays there.
+TEST(DataDriverZk, ProviderWithoutRecordNumbersComesBackByItsBookmark) {
+  for (const int ReadTo : {3, 5}) {
+    SCOPED_TRACE(ReadTo);
+    TUnnumberedProvider P(nullptr);
+    FillRows(P, 5);
+    TDataSetDriverZk Driver(nullptr);
+    Driver.SetProviderDataSet(&P);
+    TMemTableZk Table(nullptr);
+    Table.SetDataDriver(&Driver);
+    Table.Open();
+    ASSERT_TRUE(Table.Locate(u"ID", ReadTo, {}));
+    ASSERT_TRUE(Table.Locate(u"ID", 2, {}));
+    Table.Edit();
+    Table.FieldByName(u"NM")->SetAsString(u"z");
+    Table.Post();
+    Table.Delete();
+    std::vector<int> Ids;
+    for (Table.First(); !Table.Eof(); Table.Next()) Ids.push_back(Table.FieldByName(u"ID")->AsInteger());
+    EXPECT_EQ(Ids, (std::vector<int>{1, 3, 4, 5}));
+  }
 }
 
 // A material table in a database file, read and written through TADOQuery.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 #include <random>
 
@@ -312,6 +314,31 @@ TEST_F(MemTableTest, FilterTextThatFailsToParseKeepsThePreviousOne) {
   EXPECT_EQ(TableIds(*Table), (std::vector<int>{2, 3}));
   Table->SetFilteredValue(false);
   EXPECT_EQ(Table->RecordCount(), 3);
+}
+
+// Refresh and the filter changes that refresh keep the current record while the rebuilt rows
+// still show it, wherever it now stands; otherwise the table goes to its first row.
+TEST_F(MemTableTest, RefreshKeepsTheCurrentRecordWhileItIsShown) {
+  Fill({{1, u"a"}, {2, u"b"}, {3, u"c"}, {4, u"d"}});
+  const struct {
+    const char* Name;
+    std::function<void(TMemTableZk&)> Change;
+    int Id, RecNo;
+  } Cases[] = {
+      {"refresh", [](TMemTableZk& T) { T.Refresh(); }, 3, 3},
+      {"filter still showing it", [](TMemTableZk& T) { T.SetFilter(u"ID > 1"); T.SetFilteredValue(true); }, 3, 2},
+      {"filter hiding it", [](TMemTableZk& T) { T.SetFilter(u"ID <> 3"); T.SetFilteredValue(true); }, 1, 1},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Table->SetFilteredValue(false);
+    ASSERT_TRUE(Table->Locate(u"ID", 3, {}));
+    C.Change(*Table);
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), C.Id);
+    EXPECT_EQ(Table->RecNo(), C.RecNo);
+    Table->Next();
+    EXPECT_EQ(Table->RecNo(), C.RecNo + 1) << "the cursor stands where the record shows";
+  }
 }
 
 // Copying from another dataset: the structure rebuilt or kept, from the first record or from
