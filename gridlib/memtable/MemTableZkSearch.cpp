@@ -143,13 +143,15 @@ void TCustomMemTableZk::InternalRefresh() {
   }
   FDetailRecListActive = false;
   FDetailRecSet.clear();
-  const int Row = Current ? FRecordsView->IndexOf(Current) : -1;
-  if (Row < 0) {
-    InternalFirst();
-    return;
+  if (Current) {
+    const int Row = FRecordsView->IndexOf(Current);
+    if (Row >= 0) {
+      FRecordPos = Row;
+      FInstantReadCurRowNum = Row;
+      return;
+    }
   }
-  FRecordPos = Row;
-  FInstantReadCurRowNum = Row;
+  InternalFirst();
 }
 
 // ===== Locate and Lookup =========================================================================

@@ -80,12 +80,11 @@ void TProviderPositionZk::Restore() {
     if (!FBookmark.empty() && D->BookmarkValid(FBookmark)) D->GotoBookmark(FBookmark);
     return;
   }
-  const int Count = D->RecordCount();
-  if (FRow < Count) {
+  // Past the rows: the record stood on was the last one and was deleted. Its user stays where
+  // the delete left the provider, on the new last row; the reading (it stood on a row held
+  // ahead) goes past the end.
+  if (FRow < D->RecordCount())
     D->SetRecNo(FRow + 1);
-  } else if (FHeldAhead) {
-    D->Last();  // the reading stood on a row held ahead, the last one, which was deleted
-  } else if (Count > 0) {
-    D->SetRecNo(Count);  // the record stood on was the last one and was deleted
-  }
+  else if (FHeldAhead)
+    D->Last();
 }

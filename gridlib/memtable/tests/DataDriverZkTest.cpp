@@ -492,6 +492,38 @@ TEST_F(DataDriverFile, FailedInsertOrDeleteLeavesTableAndFileAsTheyWere) {
   EXPECT_EQ(FileRows(), u"1:a:1 2:b:2");
 }
 
+// A change the file refuses while the reading stands on ID 3 (IDs 1 and 2 read): an edit the
+// CHECK refuses, a delete of a row gone behind the table's back. The reading goes on from ID 3.
+TEST_F(DataDriverFile, RefusedChangeKeepsTheReadingPlace) {
+  const struct {
+    const char* Name;
+    std::function<void(TMemTableZk&)> Change;
+  } Cases[] = {
+      {"edit", [](TMemTableZk& T) {
+         T.Edit();
+         T.FieldByName(u"PRICE")->SetAsFloat(-1);
+         EXPECT_THROW(T.Post(), EDatabaseError);
+         T.Cancel();
+       }},
+      {"delete", [this](TMemTableZk& T) {
+         Conn->Execute(u"DELETE FROM LKM WHERE ID = 1");
+         EXPECT_THROW(T.Delete(), EDatabaseError);
+       }},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Table->Close();
+    Table->Open();
+    ASSERT_TRUE(Table->Locate(u"ID", 2, {}));
+    ASSERT_EQ(Table->RecordCount(), 2);
+    ASSERT_TRUE(Table->Locate(u"ID", 1, {}));
+    C.Change(*Table);
+    std::vector<int> Ids;
+    for (Table->First(); !Table->Eof(); Table->Next()) Ids.push_back(Table->FieldByName(u"ID")->AsInteger());
+    EXPECT_EQ(Ids, (std::vector<int>{1, 2, 3}));
+  }
+}
+
 TEST(ADOQueryProvider, QueryReportsItsParameters) {
   TADOQuery Q(nullptr);
   Q.SQL()->SetText(u"SELECT * FROM T WHERE A = :A AND B = :B");
