@@ -517,3 +517,31 @@ TEST_F(WindowEventFrees, AFormFreedAsItsFirstExposeMovesIt) {
   EXPECT_EQ(Ran, 1);
   EXPECT_TRUE(AliveInHandler) << "freed while Qt delivered the expose";
 }
+
+// The program ends on the event whose handler freed a form: the loop's next turn, which would
+// free it, does not come, and Run frees it as it returns (its OnDestroy runs). In a child
+// process: the application stays terminated.
+TEST_F(WindowEventFrees, WhatTheLastEventFreedGoesAsTheProgramEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto* Form = new TForm(nullptr);
+        Form->SetBounds(100, 100, 300, 200);
+        bool Destroyed = false;
+        int Ran = 0;
+        Form->SetOnDestroy([&](TObject*) { Destroyed = true; });
+        Form->SetOnResize(Notify([&] {
+          if (Ran++) return;
+          delete Form;
+          Application->Terminate();
+        }));
+        Form->Show();
+        QTimer::singleShot(0, [&] {
+          QWidget* W = WidgetOf(Form);
+          W->resize(W->width() + 30, W->height() + 20);
+        });
+        Application->Run();
+        std::_Exit(Ran == 1 && Destroyed ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
