@@ -157,4 +157,20 @@ TEST(DataSetLinks, AFailingDetailLetsTheOthersFollowAndIsRaisedAfterThem) {
   }
 }
 
+// A master posted, cancelled or deleted from puts its details in browse mode first, each
+// pending edit posted, the deepest first.
+TEST(DataSetLinks, AMastersOwnPostPostsItsEditingDetailsFirst) {
+  TDetailGraph G(DetailShapes[0], 4);
+  for (TCountingSet* Set : G.Sets) Set->Open();
+  std::vector<int> Posted;
+  for (int K : {3, 1, 2}) {
+    G.Sets[K]->SetBeforePost([&Posted, K](TDataSet*) { Posted.push_back(K); });
+    G.Sets[K]->Edit();
+    G.Sets[K]->FieldByName(u"NOTE")->SetAsString(u"kept");
+  }
+  G.Sets[1]->Post();
+  EXPECT_EQ(Posted, (std::vector<int>{3, 2, 1}));
+  for (int K : {1, 2, 3}) EXPECT_EQ(G.Sets[K]->State(), dsBrowse) << K;
+}
+
 }  // namespace
