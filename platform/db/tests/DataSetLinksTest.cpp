@@ -134,23 +134,24 @@ TEST(DataSetLinks, PendingEditsDeepDownArePostedBeforeTheRootMoves) {
 }
 
 // A detail that fails to follow keeps neither its siblings nor the details after it from
-// following; the failure reaches the caller once all have had their turn.
+// following; the first failure reaches the caller once all have had their turn.
 TEST(DataSetLinks, AFailingDetailLetsTheOthersFollowAndIsRaisedAfterThem) {
-  // 0 - 1 - {3, 2}, 2 - 4; they follow in the order 1, 3, 2, 4, and 3 fails on key 2.
+  // 0 - 1 - {3, 2}, 2 - {5, 4}; they follow in the order 1, 3, 2, 5, 4; 3 and 5 fail on key 2.
   const TDetailShape Shape{"fork", [](int K) { return K == 1 ? 0 : K <= 3 ? 1 : 2; }};
-  TDetailGraph G(Shape, 5);
+  TDetailGraph G(Shape, 6);
   for (TCountingSet* Set : G.Sets) Set->Open();
-  G.Sets[3]->SetBeforeOpen([](TDataSet* D) {
-    if (static_cast<TArrayDataSet*>(D)->Params()->ParamByName(u"K")->AsInteger() == 2)
-      throw Exception(u"detail 3 failed");
-  });
+  for (int K : {3, 5})
+    G.Sets[K]->SetBeforeOpen([K](TDataSet* D) {
+      if (static_cast<TArrayDataSet*>(D)->Params()->ParamByName(u"K")->AsInteger() == 2)
+        throw Exception(u"detail " + IntToStr(K) + u" failed");
+    });
   try {
     G.Sets[0]->Next();
     ADD_FAILURE() << "the failure was lost";
   } catch (const Exception& E) {
     EXPECT_EQ(E.Message(), u"detail 3 failed");
   }
-  EXPECT_FALSE(G.Sets[3]->Active());
+  for (int K : {3, 5}) EXPECT_FALSE(G.Sets[K]->Active()) << K;
   for (int K : {1, 2, 4}) {
     EXPECT_EQ(G.Sets[K]->RunCount(), 2) << K;
     EXPECT_EQ(G.Sets[K]->FieldByName(u"K")->AsInteger(), 2) << K;
@@ -171,6 +172,20 @@ TEST(DataSetLinks, AMastersOwnPostPostsItsEditingDetailsFirst) {
   G.Sets[1]->Post();
   EXPECT_EQ(Posted, (std::vector<int>{3, 2, 1}));
   for (int K : {1, 2, 3}) EXPECT_EQ(G.Sets[K]->State(), dsBrowse) << K;
+}
+
+// A detail whose pending edit cannot be posted keeps its master where it stands: the failure
+// reaches the caller and nothing moves.
+TEST(DataSetLinks, ADetailThatCannotPostKeepsTheRootFromMoving) {
+  TDetailGraph G(DetailShapes[0], 4);
+  for (TCountingSet* Set : G.Sets) Set->Open();
+  G.Sets[2]->SetBeforePost([](TDataSet*) { throw Exception(u"refused"); });
+  G.Sets[2]->Edit();
+  G.Sets[2]->FieldByName(u"NOTE")->SetAsString(u"pending");
+  EXPECT_THROW(G.Sets[0]->Next(), Exception);
+  EXPECT_EQ(G.Sets[0]->RecNo(), 1);
+  EXPECT_EQ(G.Sets[2]->State(), dsEdit);
+  EXPECT_EQ(G.Astray(1, 1), 0);
 }
 
 }  // namespace
