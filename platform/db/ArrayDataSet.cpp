@@ -28,7 +28,8 @@ TDataSource* TArrayDataSet::MasterSource() const { return FMasterLink->DataSourc
 
 void TArrayDataSet::SetMasterSource(TDataSource* Value) {
   FMasterLink->SetDataSource(Value);
-  if (Active()) MasterChanged();
+  // An open master is followed by the link itself as it meets it.
+  if (Active() && !FMasterLink->Active()) MasterChanged();
 }
 
 void TArrayDataSet::MasterChanged() {

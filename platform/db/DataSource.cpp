@@ -157,7 +157,14 @@ TDataLink::~TDataLink() {
 void TDataLink::SetDataSource(TDataSource* Value) {
   if (Value == FDataSource) return;
   if (Value && GetDetailDataSet()) GetDetailDataSet()->CheckCircularLink(Value->DataSet());
-  if (FDataSource) FDataSource->RemoveDataLink(this);
+  // The link leaves the old source before it meets the new one, even when both are open: it
+  // drops the old dataset and takes the new one as a fresh activation (a detail follows its new
+  // master, a control takes the new dataset's field).
+  if (FDataSource) {
+    FDataSource->RemoveDataLink(this);
+    FDataSource = nullptr;
+    UpdateState();
+  }
   FDataSource = Value;
   if (FDataSource) FDataSource->AddDataLink(this);
   UpdateState();

@@ -188,4 +188,21 @@ TEST(DataSetLinks, ADetailThatCannotPostKeepsTheRootFromMoving) {
   EXPECT_EQ(G.Astray(1, 1), 0);
 }
 
+// A detail given another master that is open as well runs once, for that master's row.
+TEST(DataSetLinks, ADetailGivenAnotherOpenMasterRunsOnceForIt) {
+  TCountingSet Other(nullptr);
+  Other.FieldDefs()->Add(u"K", ftInteger);
+  Other.AddRow({1});
+  Other.AddRow({2});
+  Other.Open();
+  Other.Last();
+  TDataSource OfOther(nullptr);
+  OfOther.SetDataSet(&Other);
+  TDetailGraph G(DetailShapes[0], 3);
+  for (TCountingSet* Set : G.Sets) Set->Open();
+  G.Sets[2]->SetMasterSource(&OfOther);
+  EXPECT_EQ(G.Sets[2]->RunCount(), 2);
+  EXPECT_EQ(G.Sets[2]->FieldByName(u"K")->AsInteger(), 2);
+}
+
 }  // namespace

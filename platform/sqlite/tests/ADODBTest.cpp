@@ -512,6 +512,25 @@ TEST_F(ADODB, DetailRunsAgainOnlyWhenTheMasterValuesChange) {
   EXPECT_EQ(Detail->FieldByName(u"AM")->AsFloat(), 99.5);
 }
 
+// A detail given another master that is open as well runs again for that master's row at once.
+TEST_F(ADODB, DetailGivenAnotherOpenMasterRunsForIt) {
+  auto First = Query(u"SELECT * FROM DS_COLOR ORDER BY ID");
+  auto Second = Query(u"SELECT * FROM DS_COLOR ORDER BY ID");
+  TDataSource OfFirst(nullptr), OfSecond(nullptr);
+  OfFirst.SetDataSet(First.get());
+  OfSecond.SetDataSet(Second.get());
+  auto Detail = Query(u"SELECT * FROM DS_COLOR_REC WHERE COLOR_ID=:ID ORDER BY RID");
+  Detail->SetDataSource(&OfFirst);
+  First->Open();
+  Second->Open();
+  Detail->Open();
+  EXPECT_EQ(Detail->RecordCount(), 2);
+  Second->Next();
+  Detail->SetDataSource(&OfSecond);
+  EXPECT_EQ(Detail->RecordCount(), 1);
+  EXPECT_EQ(Detail->FieldByName(u"AM")->AsFloat(), 100);
+}
+
 // Queries masters of each other: the source given its query last would close the circle and
 // is refused, as is a query made its own master; the links stay as they were and both open.
 TEST_F(ADODB, MastersClosingACircleAreRefused) {
