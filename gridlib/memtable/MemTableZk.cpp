@@ -386,6 +386,9 @@ void TCustomMemTableZk::InternalOpen() {
   if (FieldCount() == 0) DatabaseError(DBText::NoFieldsDefined, this);
   InternalFirst();
   UpdateDetailMode(false);
+  // The master may have moved while the table was closed: it shows the rows of the master's
+  // current values, as it would have had it stayed open and followed.
+  if (FDetailMode && FMasterDetailSide != mdsOnProviderZk) FMasterValues = MasterValues();
   ParseFilter();
   // The filter event reads each record through the spare buffer, which the window has only
   // once the cursor is open: a table opened filtered by its event gets it now.

@@ -735,6 +735,41 @@ TEST(MemTableMasterDetail, SelfSideFollowsTheMasterAndFillsNewRecordsKeys) {
   EXPECT_EQ(Detail.DetailFields(), u"GRP");
 }
 
+// A detail closed while its master moved shows the master's current rows once it opens again;
+// given another open master, it shows that master's rows at once. With and without an index
+// over the detail fields.
+TEST(MemTableMasterDetail, ReopenedOrRelinkedDetailShowsItsMastersCurrentRows) {
+  TArrayDataSet First(nullptr), Second(nullptr);
+  for (TArrayDataSet* Master : {&First, &Second}) {
+    Master->FieldDefs()->Add(u"GRP", ftInteger);
+    for (int G : {1, 2, 3}) Master->AddRow({G});
+    Master->Open();
+  }
+  Second.Last();
+  TDataSource OfFirst(nullptr), OfSecond(nullptr);
+  OfFirst.SetDataSet(&First);
+  OfSecond.SetDataSet(&Second);
+  for (bool Indexed : {false, true}) {
+    First.First();
+    TMemTableZk Detail(nullptr);
+    Detail.FieldDefs()->Add(u"ID", ftInteger);
+    Detail.FieldDefs()->Add(u"GRP", ftInteger);
+    if (Indexed) Detail.IndexDefs()->Add(u"BY_GRP", u"GRP", {});
+    Detail.CreateDataSet();
+    for (int I = 1; I <= 6; ++I) Detail.AppendRecord({I, (I + 1) / 2});  // groups 1,1,2,2,3,3
+    Detail.SetMasterFields(u"GRP");
+    Detail.SetDetailFields(u"GRP");
+    Detail.SetMasterSource(&OfFirst);
+    EXPECT_EQ(TableIds(Detail), (std::vector<int>{1, 2})) << Indexed;
+    Detail.Close();
+    First.Next();
+    Detail.Open();
+    EXPECT_EQ(TableIds(Detail), (std::vector<int>{3, 4})) << Indexed;
+    Detail.SetMasterSource(&OfSecond);
+    EXPECT_EQ(TableIds(Detail), (std::vector<int>{5, 6})) << Indexed;
+  }
+}
+
 }  // namespace
 
 namespace {
