@@ -1,0 +1,438 @@
+// MemTableZkLinkHistoryTest.cpp - random chains and trees of master-detail links over memory
+// tables (each filtering its records by its master's key) and queries of a SQLite file (each run
+// again for its master's key), memory tables showing another one's records besides (two ways
+// from one dataset to another), and random histories over them: moves of any dataset, edits,
+// inserts, deletes, posts and cancels at any level, closes and opens, refreshes, links set anew
+// (those that would close a circle refused, the links kept), and a dataset or a data source
+// freed in the middle and its place filled again. After every step each open, browsing dataset
+// whose master is open shows exactly the rows of its table that carry its master's current key:
+// read afresh with plain SQL on the file, or from every record the memory table's container
+// holds. LINK_SHAPES_SEED and LINK_SHAPES_CASES repeat or lengthen a run.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <unistd.h>
+
+#include "gridlib/memtable/MemTableDataZk.h"
+#include "gridlib/memtable/MemTableDataZkView.h"
+#include "gridlib/memtable/MemTableZk.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/tests/GeneratorRun.h"
+#include "platform/sqlite/ADODB.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// R (the row's own number), K (the key its details select by), M (its master's key), V.
+using TLinkRow = std::tuple<int, int, int, std::string>;
+
+constexpr int Keys = 3;  // K and M take the values 1 .. Keys
+
+std::string Text(std::vector<TLinkRow> Rows) {
+  std::sort(Rows.begin(), Rows.end());
+  std::string Out;
+  for (const auto& [R, K, M, V] : Rows)
+    Out += std::to_string(R) + ":" + std::to_string(K) + ":" + std::to_string(M) + ":" + V + " ";
+  return Out.empty() ? "(none)" : Out;
+}
+
+TLinkRow RowOf(const Variant& R, const Variant& K, const Variant& M, const Variant& V) {
+  auto Int = [](const Variant& X) { return X.IsNull() || X.IsEmpty() ? -1 : X.AsInteger(); };
+  return {Int(R), Int(K), Int(M), StringToUtf8(VarToStr(V))};
+}
+
+constexpr int MostNodes = 7;
+
+// The file the queries read, a table T<n> for each node, and the connections to it: the
+// queries' and our own, which reads the rows afresh.
+struct TLinkFile {
+  explicit TLinkFile(const fs::path& File) {
+    sqlite3_open(File.string().c_str(), &Db);
+    // Written thousands of times a run: no journal file made and removed for each write.
+    sqlite3_exec(Db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(Db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    for (int X = 0; X < MostNodes; ++X) {
+      const std::string Sql = "CREATE TABLE T" + std::to_string(X) +
+                              " (R INTEGER PRIMARY KEY, K INTEGER, M INTEGER, V VARCHAR(10))";
+      sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    Conn.SetConnectionString(Utf8ToString("Data Source=" + File.string()));
+    Conn.Open();
+  }
+  ~TLinkFile() {
+    Conn.Close();
+    sqlite3_close(Db);
+  }
+  sqlite3* Db = nullptr;
+  TADOConnection Conn{nullptr};
+};
+
+class TLinkHistory {
+public:
+  TLinkHistory(TLinkFile& File, std::mt19937& Random) : FRandom(Random), FDb(File.Db), FConn(File.Conn) {}
+  ~TLinkHistory() {
+    // Freed in an order of their own: each dataset and source lets go of what it held.
+    while (!FNodes.empty()) {
+      const std::size_t K = Draw(static_cast<int>(FNodes.size()));
+      FNodes[K].Source.reset();
+      FNodes[K].Set.reset();
+      FNodes.erase(FNodes.begin() + static_cast<std::ptrdiff_t>(K));
+    }
+  }
+
+  // Builds the datasets (node 0 the root, each other one a detail of an earlier one), then runs
+  // Steps random steps; false, with the failure reported, at the first wrong result.
+  bool Run(int Count, bool Chain, int Steps) {
+    FNodes.resize(static_cast<std::size_t>(Count));
+    for (int X = 0; X < Count; ++X) {
+      FNodes[X].Master = X == 0 ? -1 : Chain ? X - 1 : Draw(X);
+      if (!Attempt("build " + std::to_string(X), [&] { Build(X); })) return false;
+    }
+    for (int I = 0; I < Steps; ++I)
+      if (!RandomStep()) return false;
+    return true;
+  }
+
+private:
+  struct TNode {
+    bool Query = false;
+    int Master = -1;
+    int External = -1;  // the memory table whose records a memory table shows, or -1
+    std::unique_ptr<TDataSet> Set;
+    std::unique_ptr<TDataSource> Source;
+  };
+
+  int Draw(int N) { return std::uniform_int_distribution<int>(0, N - 1)(FRandom); }
+  int Count() const { return static_cast<int>(FNodes.size()); }
+  TDataSet* Set(int X) const { return FNodes[X].Set.get(); }
+  TDataSource* SourceOf(int X) const { return FNodes[X].Source.get(); }
+  std::string Table(int X) const { return "T" + std::to_string(X); }
+  TMemTableZk* MemTable(int X) const { return static_cast<TMemTableZk*>(Set(X)); }
+  TADOQuery* Query(int X) const { return static_cast<TADOQuery*>(Set(X)); }
+
+  void Exec(const std::string& Sql) {
+    char* Error = nullptr;
+    if (sqlite3_exec(FDb, Sql.c_str(), nullptr, nullptr, &Error) != SQLITE_OK) {
+      const std::string Message = Error ? Error : "?";
+      sqlite3_free(Error);
+      throw Exception(Utf8ToString(Sql + ": " + Message));
+    }
+  }
+
+  // A new row under the master key given (0: any).
+  TLinkRow NewRow(int Key) {
+    return {FNextR++, 1 + Draw(Keys), Key > 0 ? Key : 1 + Draw(Keys), "v" + std::to_string(Draw(100))};
+  }
+
+  // A dataset of a kind drawn for node X, with a few rows, linked to its master's source (kept
+  // when the node had one), given a source of its own and opened or not.
+  void Build(int X) {
+    TNode& Node = FNodes[X];
+    Node.Query = Draw(2) == 0;
+    for (TNode& Other : FNodes)
+      if (Other.External == X) Other.External = -1;  // the freed table's sharers fell back on their own
+    Node.External = -1;
+    std::vector<TLinkRow> Rows;
+    for (int I = Draw(6); I > 0; --I) Rows.push_back(NewRow(0));
+    FLog << "  node " << X << ": " << (Node.Query ? "query" : "memory table") << " under " << Node.Master
+         << ", rows " << Text(Rows) << "\n";
+    if (Node.Query) {
+      Exec("BEGIN");
+      Exec("DELETE FROM " + Table(X));
+      for (const auto& [R, K, M, V] : Rows)
+        Exec("INSERT INTO " + Table(X) + " VALUES (" + std::to_string(R) + ", " + std::to_string(K) + ", " +
+             std::to_string(M) + ", '" + V + "')");
+      Exec("COMMIT");
+      auto Query = std::make_unique<TADOQuery>(nullptr);
+      Query->SetConnection(&FConn);
+      const std::string Where = Node.Master < 0 ? "" : " WHERE M = :K";
+      Query->SQL()->SetText(Utf8ToString("SELECT R, K, M, V FROM " + Table(X) + Where));
+      Node.Set = std::move(Query);
+    } else {
+      auto Table = std::make_unique<TMemTableZk>(nullptr);
+      Table->FieldDefs()->Add(u"R", ftInteger);
+      Table->FieldDefs()->Add(u"K", ftInteger);
+      Table->FieldDefs()->Add(u"M", ftInteger);
+      Table->FieldDefs()->Add(u"V", ftWideString, 10);
+      Table->CreateDataSet();
+      for (const auto& [R, K, M, V] : Rows) Table->AppendRecord({R, K, M, Utf8ToString(V)});
+      Table->SetMasterFields(u"K");
+      Table->SetDetailFields(u"M");
+      if (Draw(2)) Table->Close();
+      Node.Set = std::move(Table);
+    }
+    if (!Node.Source) Node.Source = std::make_unique<TDataSource>(nullptr);
+    Node.Source->SetDataSet(Node.Set.get());
+    if (Node.Master >= 0) SetMaster(X, Node.Master);
+    if (Draw(3)) Node.Set->Open();
+  }
+
+  void SetMaster(int X, int Master) {
+    if (FNodes[X].Query)
+      Query(X)->SetDataSource(SourceOf(Master));
+    else
+      MemTable(X)->SetMasterSource(SourceOf(Master));
+  }
+
+  // Whether Y reads from X through masters and shared records (X itself included).
+  bool Reaches(int Y, int X) const {
+    if (Y < 0) return false;
+    return Y == X || Reaches(FNodes[Y].Master, X) || Reaches(FNodes[Y].External, X);
+  }
+
+  // Every row of X's table, read afresh: plain SQL on the file, or every record the memory
+  // table holds (whatever it shows).
+  std::vector<TLinkRow> Held(int X) {
+    std::vector<TLinkRow> Out;
+    if (FNodes[X].Query) {
+      sqlite3_stmt* S = nullptr;
+      sqlite3_prepare_v2(FDb, ("SELECT R, K, M, V FROM " + Table(X)).c_str(), -1, &S, nullptr);
+      while (sqlite3_step(S) == SQLITE_ROW)
+        Out.emplace_back(sqlite3_column_int(S, 0), sqlite3_column_int(S, 1), sqlite3_column_int(S, 2),
+                         reinterpret_cast<const char*>(sqlite3_column_text(S, 3)));
+      sqlite3_finalize(S);
+      return Out;
+    }
+    const int Own = FNodes[X].External < 0 ? X : FNodes[X].External;
+    TRecordsListZk* List = MemTable(Own)->MemTableData()->RecordsList();
+    for (int I = 0; I < List->Count(); ++I) {
+      TMemoryRecordZk* Rec = List->Items(I);
+      Out.push_back(RowOf(Rec->GetDataValue(0, dvvValueZk), Rec->GetDataValue(1, dvvValueZk),
+                          Rec->GetDataValue(2, dvvValueZk), Rec->GetDataValue(3, dvvValueZk)));
+    }
+    return Out;
+  }
+
+  // The rows X shows, read without moving it.
+  std::vector<TLinkRow> Shown(int X) {
+    std::vector<TLinkRow> Out;
+    if (FNodes[X].Query) {
+      std::vector<Variant> Columns[4];
+      const char16_t* Names[4] = {u"R", u"K", u"M", u"V"};
+      for (int C = 0; C < 4; ++C)
+        if (!Set(X)->GetFieldColumn(Set(X)->FieldByName(Names[C]), Columns[C]))
+          throw Exception(u"the query gave no column");
+      for (std::size_t I = 0; I < Columns[0].size(); ++I)
+        Out.push_back(RowOf(Columns[0][I], Columns[1][I], Columns[2][I], Columns[3][I]));
+      return Out;
+    }
+    TRecordsViewZk* View = MemTable(X)->RecordsView();
+    for (int I = 0; I < View->ViewItemsCount(); ++I) {
+      TMemoryRecordZk* Rec = View->ViewItems(I);
+      Out.push_back(RowOf(Rec->GetDataValue(0, dvvValueZk), Rec->GetDataValue(1, dvvValueZk),
+                          Rec->GetDataValue(2, dvvValueZk), Rec->GetDataValue(3, dvvValueZk)));
+    }
+    return Out;
+  }
+
+  // The current key of X's master, or -1 when it has none (Null).
+  int MasterKey(int X) const {
+    const Variant Key = Set(FNodes[X].Master)->FieldByName(u"K")->AsVariant();
+    return Key.IsNull() || Key.IsEmpty() ? -1 : Key.AsInteger();
+  }
+
+  bool Check() {
+    for (int X = 0; X < Count(); ++X) {
+      TDataSet* S = Set(X);
+      const int Master = FNodes[X].Master;
+      if (!S || !S->Active() || S->State() != dsBrowse) continue;
+      if (Master >= 0 && (!Set(Master) || !Set(Master)->Active())) continue;
+      const int Key = Master >= 0 ? MasterKey(X) : 0;
+      std::vector<TLinkRow> Expected;
+      for (const TLinkRow& Row : Held(X))
+        if (Master < 0 || std::get<2>(Row) == Key) Expected.push_back(Row);
+      const std::string Want = Text(Expected), Got = Text(Shown(X));
+      if (Want != Got) {
+        ADD_FAILURE() << FLog.str() << "node " << X << " under " << Master << " (key " << Key << ") shows " << Got
+                      << "\n  its table holds " << Want;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  template <class TAction>
+  bool Attempt(const std::string& Name, TAction Action) {
+    FLog << "  " << Name << "\n";
+    try {
+      Action();
+    } catch (const Exception& E) {
+      ADD_FAILURE() << FLog.str() << "raised " << StringToUtf8(E.Message());
+      return false;
+    }
+    return Check();
+  }
+
+  void SetFields(int X, const TLinkRow& Row) {
+    const auto& [R, K, M, V] = Row;
+    TDataSet* S = Set(X);
+    S->FieldByName(u"R")->SetAsInteger(R);
+    S->FieldByName(u"K")->SetAsInteger(K);
+    S->FieldByName(u"M")->SetAsInteger(M);
+    S->FieldByName(u"V")->SetAsString(Utf8ToString(V));
+  }
+
+  bool RandomStep() {
+    const int X = Draw(Count());
+    TDataSet* S = Set(X);
+    const std::string At = " " + std::to_string(X);
+    const int Kind = Draw(21);
+    if (Kind >= 17) return LinkStep(X, Kind);
+    if (!S->Active()) return Attempt("Open" + At, [&] { S->Open(); });
+    const bool Editing = S->State() == dsEdit || S->State() == dsInsert;
+    switch (Kind) {
+      case 0: return Attempt("Next" + At, [&] { S->Next(); });
+      case 1: return Attempt("Prior" + At, [&] { S->Prior(); });
+      case 2: return Attempt("First" + At, [&] { S->First(); });
+      case 3: return Attempt("Last" + At, [&] { S->Last(); });
+      case 4: {
+        const int R = 1 + Draw(FNextR);
+        return Attempt("Locate R=" + std::to_string(R) + At, [&] { S->Locate(u"R", R, {}); });
+      }
+      case 5: {
+        const int No = 1 + Draw(S->RecordCount() + 1);
+        return Attempt("RecNo " + std::to_string(No) + At, [&] { S->SetRecNo(No); });
+      }
+      case 6:
+      case 7: {
+        if (S->IsEmpty()) return true;
+        // A detail's own M stays: a row it no longer selects would stay shown until it runs again.
+        const int K = 1 + Draw(Keys);
+        const std::string V = "e" + std::to_string(Draw(100));
+        return Attempt("Edit K=" + std::to_string(K) + " V=" + V + At, [&] {
+          S->Edit();
+          if (Kind == 6) S->FieldByName(u"K")->SetAsInteger(K);
+          S->FieldByName(u"V")->SetAsString(Utf8ToString(V));
+        });
+      }
+      case 8:
+      case 9: {
+        const int Master = FNodes[X].Master;
+        int Key = 0;
+        if (Master >= 0) {
+          if (!Set(Master)->Active() || (Key = MasterKey(X)) < 0) return true;
+        }
+        const TLinkRow Row = NewRow(Key);
+        return Attempt((Kind == 8 ? "Insert " : "Append ") + Text({Row}) + At, [&] {
+          if (Kind == 8)
+            S->Insert();
+          else
+            S->Append();
+          SetFields(X, Row);
+        });
+      }
+      case 10: return Editing ? Attempt("Post" + At, [&] { S->Post(); }) : true;
+      case 11: return Editing ? Attempt("Cancel" + At, [&] { S->Cancel(); }) : true;
+      case 12:
+        if (Editing || S->IsEmpty()) return true;
+        return Attempt("Delete" + At, [&] { S->Delete(); });
+      case 13: return Attempt("Close" + At, [&] { S->Close(); });
+      case 14: return Attempt("Refresh" + At, [&] { S->Refresh(); });
+      default: return Attempt("Next" + At, [&] { S->Next(); });
+    }
+  }
+
+  bool LinkStep(int X, int Kind) {
+    const std::string At = " " + std::to_string(X);
+    if (Kind == 17) {
+      const int Y = Draw(Count());
+      const bool Circle = Reaches(Y, X);
+      const TDataSource* Before = Set(X)->DataSource();
+      FLog << "  link" << At << " under " << Y << (Circle ? " (a circle)" : "") << "\n";
+      try {
+        SetMaster(X, Y);
+      } catch (const EDatabaseError& E) {
+        if (Circle && Set(X)->DataSource() == Before) return Check();
+        ADD_FAILURE() << FLog.str() << "raised " << StringToUtf8(E.Message());
+        return false;
+      }
+      if (Circle) {
+        ADD_FAILURE() << FLog.str() << "a circle was let through";
+        return false;
+      }
+      FNodes[X].Master = Y;
+      return Check();
+    }
+    if (Kind == 20) return ShareStep(X);
+    if (Kind == 18)
+      return Attempt("free dataset" + At, [&] {
+        FNodes[X].Set.reset();
+        Build(X);
+      });
+    // The source goes; its details lose their master and are linked to a new one.
+    return Attempt("free source" + At, [&] {
+      FNodes[X].Source.reset();
+      FNodes[X].Source = std::make_unique<TDataSource>(nullptr);
+      FNodes[X].Source->SetDataSet(Set(X));
+      for (int D = 0; D < Count(); ++D)
+        if (FNodes[D].Master == X) SetMaster(D, X);
+    });
+  }
+
+  // A memory table shows the records of another one (or its own again), filtered by its own
+  // master: two ways may lead from one dataset to another, and a circle through them is refused.
+  bool ShareStep(int X) {
+    const int C = Draw(Count() + 1) - 1;
+    if (FNodes[X].Query || (C >= 0 && FNodes[C].Query)) return true;
+    const bool Circle = C >= 0 && Reaches(C, X);
+    const std::string Name = "share " + std::to_string(X) + " of " + std::to_string(C) + (Circle ? " (a circle)" : "");
+    FLog << "  " << Name << "\n";
+    try {
+      MemTable(X)->SetExternalMemData(C >= 0 ? MemTable(C) : nullptr);
+    } catch (const Exception& E) {
+      const int Now = FNodes[X].External;
+      if (Circle && MemTable(X)->ExternalMemData() == (Now >= 0 ? MemTable(Now) : nullptr)) return Check();
+      ADD_FAILURE() << FLog.str() << "raised " << StringToUtf8(E.Message());
+      return false;
+    }
+    if (Circle) {
+      ADD_FAILURE() << FLog.str() << "a circle was let through";
+      return false;
+    }
+    FNodes[X].External = C;
+    return Check();
+  }
+
+  std::mt19937& FRandom;
+  sqlite3* FDb;
+  TADOConnection& FConn;
+  std::vector<TNode> FNodes;
+  int FNextR = 1;
+  std::ostringstream FLog;
+};
+
+TEST(MemTableLinkHistory, DetailsShowTheRowsOfTheirMastersKeyThroughAnyHistory) {
+  const TGeneratorRun Run = GeneratorRun("LINK_SHAPES", 1500);
+  std::mt19937 Random(Run.Seed);
+  // In memory when the system offers a file system there: the file is written thousands of
+  // times a run.
+  const fs::path Base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  const fs::path Dir = Base / ("vorenta-link-history-" + std::to_string(getpid()));
+  fs::create_directories(Dir);
+  auto File = std::make_unique<TLinkFile>(Dir / "links.data");
+  for (int Case = 0; Case < Run.Cases; ++Case) {
+    TLinkHistory History(*File, Random);
+    const int Count = 2 + std::uniform_int_distribution<int>(0, MostNodes - 2)(Random);
+    if (!History.Run(Count, Case % 3 == 0, std::uniform_int_distribution<int>(10, 40)(Random))) {
+      ADD_FAILURE() << "case " << Case;
+      break;
+    }
+  }
+  File.reset();
+  fs::remove_all(Dir);
+}
+
+}  // namespace
