@@ -205,4 +205,36 @@ TEST(DataSetLinks, ADetailGivenAnotherOpenMasterRunsOnceForIt) {
   EXPECT_EQ(G.Sets[2]->FieldByName(u"K")->AsInteger(), 2);
 }
 
+// A link counting the times its dataset asks it to leave editing.
+class TBrowseModeCounter : public TDataLink {
+public:
+  int Told = 0;
+
+protected:
+  void CheckBrowseMode() override { ++Told; }
+};
+
+// While no dataset anywhere edits, a move of the root leaves the details under it alone (a
+// deep chain is not walked for nothing); while one does, each detail is asked. A dataset freed
+// while it edited counts no longer.
+TEST(DataSetLinks, DetailsAreAskedToLeaveEditingOnlyWhileADatasetEdits) {
+  TDetailGraph G(DetailShapes[0], 4);
+  for (TCountingSet* Set : G.Sets) Set->Open();
+  TBrowseModeCounter Deep;
+  Deep.SetDataSource(G.Sources[3]);
+  G.Sets[0]->Next();
+  EXPECT_EQ(Deep.Told, 0);
+  auto Editing = std::make_unique<TCountingSet>(nullptr);
+  Editing->FieldDefs()->Add(u"NOTE", ftWideString, 10);
+  Editing->AddRow({u""});
+  Editing->Open();
+  Editing->Edit();
+  G.Sets[0]->First();
+  EXPECT_GT(Deep.Told, 0);
+  Editing.reset();
+  Deep.Told = 0;
+  G.Sets[0]->Next();
+  EXPECT_EQ(Deep.Told, 0);
+}
+
 }  // namespace
