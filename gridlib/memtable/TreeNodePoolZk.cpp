@@ -34,16 +34,19 @@ TTreeNodePoolZk::~TTreeNodePoolZk() {
 // Heap slabs stay below malloc's mapping threshold, so a tree made again reuses the heap's pages
 // rather than faulting in new ones.
 void TTreeNodePoolZk::NewSlab() {
-  std::size_t Bytes = FSlotBytes * kHeapSlabSlots;
-  if (FSlabs.size() * Bytes >= kHugePageBytesZk) {
-    Bytes = (FSlotBytes + kHugePageBytesZk - 1) / kHugePageBytesZk * kHugePageBytesZk;
+  if (FHeapBytes >= kHugePageBytesZk) {
+    const std::size_t Bytes = (FSlotBytes + kHugePageBytesZk - 1) / kHugePageBytesZk * kHugePageBytesZk;
     FSlabs.push_back(TSlab{static_cast<unsigned char*>(MapHugeZeroedZk(Bytes)), Bytes, true});
   } else {
+    const std::size_t Slots =
+        FSlabs.empty() ? kFirstSlabSlots : std::min(kHeapSlabSlots, 2 * FSlabs.back().Bytes / FSlotBytes);
+    const std::size_t Bytes = FSlotBytes * Slots;
     auto* Start = static_cast<unsigned char*>(::operator new[](Bytes, std::align_val_t{kLineBytes}));
     FSlabs.push_back(TSlab{Start, Bytes, false});
+    FHeapBytes += Bytes;
   }
   FNext = FSlabs.back().Start;
-  FEnd = FNext + Bytes / FSlotBytes * FSlotBytes;
+  FEnd = FNext + FSlabs.back().Bytes / FSlotBytes * FSlotBytes;
 }
 
 void TTreeNodePoolZk::Detach() {

@@ -6,7 +6,9 @@
 // left, else with its last node (the base tree frees its root after the tree's own members are
 // gone).
 //
-// The first 2 MB of slots come in heap slabs of 512; the slabs after them are 2 MB, mapped on
+// The first 2 MB of slots come in heap slabs, the first of 8 slots and each next one twice the
+// one before up to 512 (a table whose tree never holds more than its root, as most do, takes
+// little room: a form may hold thousands of tables); the slabs after them are 2 MB, mapped on
 // their own and asked to be huge pages, so a tree of a million nodes takes one page fault (and
 // one TLB entry) per 2 MB rather than per 4 KB.
 #pragma once
@@ -31,6 +33,12 @@ public:
   void* Take(std::size_t Bytes);
   // Gives back what Take handed out (of any pool).
   static void Give(void* P);
+  // The bytes of the slabs taken so far: for tests.
+  std::size_t SlabBytes() const {
+    std::size_t Bytes = 0;
+    for (const TSlab& S : FSlabs) Bytes += S.Bytes;
+    return Bytes;
+  }
   // Whether the slot of P, a slot Take handed out of a pool that is still there (not a larger
   // object from the heap), holds an object now: taken and not given back since, or taken
   // again. Read from the slot's header, which the pool keeps: a stale pointer may be asked.
@@ -74,6 +82,7 @@ private:
     std::size_t Bytes;
     bool Mapped;  // in huge pages, else from the heap
   };
+  static constexpr std::size_t kFirstSlabSlots = 8;
   static constexpr std::size_t kHeapSlabSlots = 512;
   static constexpr std::size_t kLineBytes = 64;
   static std::size_t SlotBytesFor(std::size_t ObjectBytes, bool WholeLines);
@@ -83,6 +92,7 @@ private:
   std::size_t FSlotBytes;
   unsigned FSlotBits;  // of a slot's number, for its place in its slab
   std::vector<TSlab> FSlabs;
+  std::size_t FHeapBytes = 0;  // of the heap slabs
   unsigned char* FNext = nullptr;  // the unused rest of the newest slab
   unsigned char* FEnd = nullptr;
   void* FFree = nullptr;           // slots given back, linked through their first bytes

@@ -98,3 +98,13 @@ TEST(MemTreeNodePool, SlotsApartThroughGrowingSlabs) {
     for (unsigned char* P : Slots) TTreeNodePoolZk::Give(P);
   }
 }
+
+// A tree holding only its root, as most tables' trees do, takes one small slab: a form of
+// thousands of tables does not hold a slab of hundreds of nodes for each.
+TEST(MemTreeNodePool, ARootAloneTakesOneSmallSlab) {
+  TTreeNodePoolZk* Pool = TTreeNodePoolZk::Create(200, true);
+  void* Root = Pool->Take(200);
+  EXPECT_LE(Pool->SlabBytes(), 8 * 256u);
+  TTreeNodePoolZk::Give(Root);
+  Pool->Detach();
+}
