@@ -188,6 +188,31 @@ TEST(DataSetLinks, ADetailThatCannotPostKeepsTheRootFromMoving) {
   EXPECT_EQ(G.Astray(1, 1), 0);
 }
 
+// Two details in different branches that cannot post: both are asked, the first failure
+// reaches the caller, and the root stays.
+TEST(DataSetLinks, OfTwoDetailsThatCannotPostTheFirstFailureIsRaised) {
+  // 1, 2 under 0; 3, 4 under 1; 5, 6 under 2: they leave editing in the order 6, 5, 2, 4, 3, 1.
+  TDetailGraph G(DetailShapes[1], 7);
+  for (TCountingSet* Set : G.Sets) Set->Open();
+  std::vector<int> Asked;
+  for (int K : {5, 3}) {
+    G.Sets[K]->SetBeforePost([K, &Asked](TDataSet*) {
+      Asked.push_back(K);
+      throw Exception(u"detail " + IntToStr(K) + u" refused");
+    });
+    G.Sets[K]->Edit();
+    G.Sets[K]->FieldByName(u"NOTE")->SetAsString(u"pending");
+  }
+  try {
+    G.Sets[0]->Next();
+    ADD_FAILURE() << "the failure was lost";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), u"detail 5 refused");
+  }
+  EXPECT_EQ(Asked, (std::vector<int>{5, 3}));
+  EXPECT_EQ(G.Sets[0]->RecNo(), 1);
+}
+
 // A detail given another master that is open as well runs once, for that master's row.
 TEST(DataSetLinks, ADetailGivenAnotherOpenMasterRunsOnceForIt) {
   TCountingSet Other(nullptr);
