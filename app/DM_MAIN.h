@@ -263,6 +263,9 @@ private:
   // Whether the current order colour's sums count every line (none read as empty or summed as
   // 0); otherwise notes those lines (Refused: the action does nothing for them).
   bool ColourSumsWhole(bool Refused);
+  // Reads the order colours again from the file; the amounts and prices among them (of the
+  // current colour, or WholeOrder of all) that their fields cannot hold.
+  std::vector<TStoredValueFault> ReadOrderColourFigures(bool WholeOrder);
   // Values noted for the action's box; whether the action was refused for them; whether the
   // box is due once the action ends.
   std::vector<TStoredValueFault> FStoredValueFaults;

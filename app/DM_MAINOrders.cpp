@@ -212,10 +212,34 @@ bool TDM::ColourSumsWhole(bool Refused) {
   return false;
 }
 
+// A post writes only the fields that differ from the row as it was read, so an order colour
+// read before another program changed its amount or price would keep the file's figure wherever
+// it equals the one read, beside the other figure written from the lines: the colours are read
+// again first. A figure their fields cannot hold is not written over (the box said it stays
+// until corrected); those of the current colour (WholeOrder: of every colour of the order) are
+// returned.
+std::vector<TStoredValueFault> TDM::ReadOrderColourFigures(bool WholeOrder) {
+  std::vector<TStoredValueFault> Faults;
+  if (!HasRows(OrdTop)) return Faults;
+  OrdTop->Refresh();
+  OrdTop->ReadAllRows();
+  const Variant Tid = OrdTop->FieldByName(u"TID")->Value();
+  for (const TStoredValueFault& F : OrdTop->StoredValueFaults())
+    if ((SameText(F.Field, u"AM") || SameText(F.Field, u"PRICE")) &&
+        (WholeOrder || (!F.KeyValue.IsNull() && F.KeyValue == Tid)))
+      Faults.push_back(F);
+  return Faults;
+}
+
 void TDM::UpdateOrderColourTotals() {
   ReopenOrderTotals();
   if (OrdRecSums->IsEmpty()) return;
-  if (ColourSumsWhole(true)) SetAverage(OrdTop, OrdRecSums);
+  if (!ColourSumsWhole(true)) return;
+  if (const auto Faults = ReadOrderColourFigures(false); !Faults.empty()) {
+    NoteStoredValueFaults(Faults, true);
+    return;
+  }
+  SetAverage(OrdTop, OrdRecSums);
 }
 
 void TDM::RecalculateOrderPrices() {
@@ -224,6 +248,8 @@ void TDM::RecalculateOrderPrices() {
   // The colours' totals are written from their lines: a line (or an order colour) that may
   // be one of them but cannot be said to be stops the whole repricing, before any price changes.
   RefuseOverMembers({OrdTop, OrdRecSums});
+  if (auto Faults = ReadOrderColourFigures(true); !Faults.empty())
+    throw EADOStoredValue(std::move(Faults));
   try {
     RunInTransaction(Connection, {OrdTop}, [&] {
       CRecalcOrdPrice->Parameters()->ParamByName(u"OrdId")->SetValue(

@@ -506,16 +506,6 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
     const String Stored = Cell();
     const size_t Bar = Stored.find(u'|');
     const bool Bad = !GenReadable(Col.Decl, Stored.substr(0, Bar), Stored.substr(Bar + 1));
-    // Still open: an order colour whose own amount was set apart from its lines (" 7 ", which
-    // the file keeps as 7, or a text such as a date) keeps it through repricing and through its
-    // totals written from the lines, while its price is written beside it; so those cases are not
-    // drawn until both figures are written or neither.
-    const std::string ActionName = ActionNames[Action];
-    if (Col.Table == u"DR_ORD_TOP" && (Col.Column == u"AM" || Col.Column == u"PRICE") &&
-        (ActionName == "order repriced" || ActionName == "colour totals")) {
-      Module->Connection->RollbackTrans();
-      continue;
-    }
     std::vector<std::map<String, String>> Before;
     for (const TWrittenFigure& W : kWritten) Before.push_back(Figures(W.Table, W.Column, W.Key));
     const std::vector<int> CountsBefore = Counts();

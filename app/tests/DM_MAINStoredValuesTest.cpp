@@ -16,6 +16,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variants.h"
 #include "platform/sqlite/ADODB.h"
 
 namespace {
@@ -728,6 +729,60 @@ TEST_F(StoredValues_, AnActionWritingFromRowsRefusesOverARowWhoseLinkCannotBeRea
   GoToOrder(3);
   EXPECT_TRUE(Act([&] { Module->RecalculateOrderPrices(); }).empty());
   EXPECT_EQ(Scalar(u"SELECT AM || '/' || PRICE FROM DR_ORD_TOP WHERE TID = 2"), Variant(String(u"10.0/121.0")));
+}
+
+// An order colour's amount and price are both written from its lines, whatever another
+// program left in them since the order was read (order 3's colour 1 is 10 kg at 154 in the
+// file, 150 from its lines, 154.5 once repriced): a figure changed behind the module is written
+// over even where the lines give what the module read; one its field cannot hold refuses the
+// action, naming it, and nothing is written.
+TEST_F(StoredValues_, AnOrderColoursFiguresAreWrittenFromItsLinesOrNotAtAll) {
+  const String Colour = u"SELECT AM || '/' || PRICE FROM DR_ORD_TOP WHERE TID = 1";
+  const String Written =
+      u"SELECT (" + Colour + u") || ' ' || (SELECT group_concat(quote(PRICE)) FROM DR_ORD_REC)";
+  const std::function<void()> Repriced = [&] { Module->RecalculateOrderPrices(); };
+  const std::function<void()> Totals = [&] { Module->UpdateOrderColourTotals(); };
+  const struct {
+    const char* Name;
+    const char16_t* Behind;  // what another program writes once the order is shown
+    const std::function<void()>& Action;
+    const char16_t* After;   // the colour's amount/price after it; nullptr: refused
+    const char16_t* Field;   // the field a refusal names
+  } Cases[] = {
+      {"amount changed behind, repriced", u"UPDATE DR_ORD_TOP SET AM = 7 WHERE TID = 1", Repriced,
+       u"10.0/154.5", nullptr},
+      {"amount changed behind, colour totals", u"UPDATE DR_ORD_TOP SET AM = 0 WHERE TID = 1", Totals,
+       u"10.0/150.0", nullptr},
+      {"amount as a date text, repriced", u"UPDATE DR_ORD_TOP SET AM = '09.12.2026' WHERE TID = 1",
+       Repriced, nullptr, u"AM"},
+      {"price as bytes, colour totals", u"UPDATE DR_ORD_TOP SET PRICE = X'00FF' WHERE TID = 1",
+       Totals, nullptr, u"PRICE"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Restart(u"");
+    Act([&] { Module->RefreshAllData(); });
+    GoToOrder(3);
+    ASSERT_EQ(Module->OrdTop->FieldByName(u"TID")->AsInteger(), 1);
+    {
+      TADOConnection Other(nullptr);
+      Other.SetConnectionString(u"Data Source=DATA/vorenta.data");
+      Other.Open();
+      Other.Execute(C.Behind);
+    }
+    const std::string Before = StringToUtf8(VarToStr(Scalar(Written)));
+    const auto Told = Act(C.Action);
+    if (C.After) {
+      EXPECT_TRUE(Told.empty()) << StringToUtf8(Told[0].Text);
+      EXPECT_EQ(StringToUtf8(VarToStr(Scalar(Colour))), StringToUtf8(C.After));
+      continue;
+    }
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_TRUE(Names(Told[0], u"DR_ORD_TOP", u"TID = 1", C.Field))
+        << StringToUtf8(Told[0].Text);
+    EXPECT_NE(Told[0].Text.find(u"ничего не записано"), String::npos) << StringToUtf8(Told[0].Text);
+    EXPECT_EQ(StringToUtf8(VarToStr(Scalar(Written))), Before) << "nothing written";
+  }
 }
 
 // A type whose key the file holds as a fraction gives the type box no key: filtering or
