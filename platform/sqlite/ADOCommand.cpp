@@ -61,7 +61,7 @@ void TADOCommand::SetPrepared(bool Value) {
   std::vector<std::unique_ptr<TStatement>> Statements;
   std::vector<TColumnRead> Reads;
   {
-    TReadRecorder Recorder(Db, Reads);
+    TReadRecorder Recorder(FConnection->Core(), Reads);
     for (size_t Offset = 0; Offset != std::string::npos;) {
       auto Stmt = std::make_unique<TStatement>();
       Offset = Stmt->Prepare(Db, Sql, Offset, true);

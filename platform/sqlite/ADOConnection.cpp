@@ -127,6 +127,7 @@ void TADOConnection::DoConnect() {
     throw;
   }
   FImpl->Db = Db;
+  WatchReads(*FImpl);
   FTransLevel = 0;
 }
 

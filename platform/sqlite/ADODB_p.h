@@ -17,6 +17,7 @@
 
 namespace SqliteImpl {
 class TStatement;
+struct TColumnRead;
 // The rows of one column holding text, with the file's version when they were looked up.
 struct TKeptTexts {
   std::vector<std::int64_t> Version;
@@ -32,6 +33,8 @@ struct TADOConnection::Impl {
   // By table: its key columns; by SQL: the lookups of such rows linked to parameters, prepared.
   std::map<std::string, std::vector<std::string>> Keys;
   std::map<std::string, std::unique_ptr<SqliteImpl::TStatement>> Lookups;
+  // Where the statements prepared now record the columns they read (TReadRecorder); none.
+  std::vector<SqliteImpl::TColumnRead>* Recording = nullptr;
 };
 
 namespace SqliteImpl {
@@ -151,17 +154,23 @@ std::vector<std::string> MembershipNames(const std::string& Sql);
 // be read.
 std::vector<std::int64_t> FileVersion(sqlite3* Db);
 
-// While it lives, records the columns every statement prepared on Db reads (SQLite's
-// authorizer); Db must have no other authorizer.
+// Puts the connection's statements under the watch TReadRecorder reads through (SQLite's
+// authorizer), once when it opens: setting an authorizer makes every statement prepared on the
+// connection prepare itself again at its next run, so it is never set once statements exist.
+void WatchReads(TADOConnection::Impl& Core);
+
+// While it lives, records the columns every statement prepared on the connection reads; the
+// connection is under WatchReads and has no other authorizer.
 class TReadRecorder {
 public:
-  TReadRecorder(sqlite3* Db, std::vector<TColumnRead>& Reads);
+  TReadRecorder(TADOConnection::Impl& Core, std::vector<TColumnRead>& Reads);
   ~TReadRecorder();
   TReadRecorder(const TReadRecorder&) = delete;
   TReadRecorder& operator=(const TReadRecorder&) = delete;
 
 private:
-  sqlite3* FDb;
+  TADOConnection::Impl& FCore;
+  std::vector<TColumnRead>* FSaved;
 };
 
 // While it lives, records the rows of Db that statements insert or update (SQLite's update

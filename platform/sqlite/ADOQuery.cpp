@@ -254,7 +254,7 @@ void TADOQuery::SetPrepared(bool Value) {
   const std::string Sql = StringToUtf8(FSQL->Text());
   size_t Next = 0;
   {
-    TReadRecorder Recorder(Db, FImpl->Reads);
+    TReadRecorder Recorder(FConnection->Core(), FImpl->Reads);
     Next = FImpl->Stmt.Prepare(Db, Sql, 0, true);
   }
   if (!FImpl->Stmt) DatabaseError(Text::EmptyCommand, this);

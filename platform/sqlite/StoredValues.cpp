@@ -25,8 +25,9 @@ String FaultsText(const std::vector<TStoredValueFault>& Faults) {
 
 int RecordRead(void* Data, int Action, const char* Table, const char* Column, const char*,
                const char*) {
-  if (Action == SQLITE_READ && Table && Column && *Column) {
-    auto& Reads = *static_cast<std::vector<TColumnRead>*>(Data);
+  std::vector<TColumnRead>* Recording = static_cast<TADOConnection::Impl*>(Data)->Recording;
+  if (Recording && Action == SQLITE_READ && Table && Column && *Column) {
+    auto& Reads = *Recording;
     const bool Known = std::any_of(Reads.begin(), Reads.end(), [&](const TColumnRead& R) {
       return R.Table == Table && R.Column == Column;
     });
@@ -69,12 +70,17 @@ Variant ColumnVariant(sqlite3_stmt* Stmt, int I) {
 EADOStoredValue::EADOStoredValue(std::vector<TStoredValueFault> Faults)
     : EDatabaseError(FaultsText(Faults)), FFaults(std::move(Faults)) {}
 
-TReadRecorder::TReadRecorder(sqlite3* Db, std::vector<TColumnRead>& Reads) : FDb(Db) {
-  Reads.clear();
-  sqlite3_set_authorizer(Db, RecordRead, &Reads);
+void SqliteImpl::WatchReads(TADOConnection::Impl& Core) {
+  sqlite3_set_authorizer(Core.Db, RecordRead, &Core);
 }
 
-TReadRecorder::~TReadRecorder() { sqlite3_set_authorizer(FDb, nullptr, nullptr); }
+TReadRecorder::TReadRecorder(TADOConnection::Impl& Core, std::vector<TColumnRead>& Reads)
+    : FCore(Core), FSaved(Core.Recording) {
+  Reads.clear();
+  Core.Recording = &Reads;
+}
+
+TReadRecorder::~TReadRecorder() { FCore.Recording = FSaved; }
 
 TChangeRecorder::TChangeRecorder(sqlite3* Db) : FDb(Db) {
   sqlite3_update_hook(
@@ -366,20 +372,8 @@ bool Holds(const std::vector<TStoredValueFault>& Faults, const TStoredValueFault
   return std::find(Faults.begin(), Faults.end(), F) != Faults.end();
 }
 
-// The rows of Read's column holding text, looked up in the file again only when it changed.
-const std::vector<TStoredValueFault>& KeptTextValues(TADOConnection::Impl& Core,
-                                                     const TColumnRead& Read,
-                                                     const std::vector<std::int64_t>& Version) {
-  TKeptTexts& Kept = Core.Texts[Read.Table + '.' + Read.Column];
-  if (Version.empty() || Kept.Version != Version) {
-    Kept.Faults = TextValuesIn(Core.Db, Read.Table, Read.Column, Read.Kind, MaxRowsPerColumn);
-    Kept.Version = Version;
-  }
-  return Kept.Faults;
-}
-
-// TextValuesIn for a statement opened again and again (a detail following its master): the
-// lookup is prepared once per connection.
+// TextValuesIn for lookups run again and again (a detail following its master, a column looked
+// up again whenever the file changed): each is prepared once per connection.
 std::vector<TStoredValueFault> LinkedTextValues(
     TADOConnection::Impl& Core, const TColumnRead& Read,
     const std::vector<std::pair<std::string, Variant>>& Linked) {
@@ -394,6 +388,18 @@ std::vector<TStoredValueFault> LinkedTextValues(
     Stmt = std::move(Prepared);
   }
   return RunTextValues(Core.Db, *Stmt, Keys->second, Read.Table, Read.Column, Read.Kind, Linked);
+}
+
+// The rows of Read's column holding text, looked up in the file again only when it changed.
+const std::vector<TStoredValueFault>& KeptTextValues(TADOConnection::Impl& Core,
+                                                     const TColumnRead& Read,
+                                                     const std::vector<std::int64_t>& Version) {
+  TKeptTexts& Kept = Core.Texts[Read.Table + '.' + Read.Column];
+  if (Version.empty() || Kept.Version != Version) {
+    Kept.Faults = LinkedTextValues(Core, Read, {});
+    Kept.Version = Version;
+  }
+  return Kept.Faults;
 }
 
 // The columns of Table the statement reads and compares with a parameter, with its value.
