@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <random>
 #include <regex>
 
@@ -147,15 +148,30 @@ protected:
     return u"typeof(" + Column + u") || '|' || CASE typeof(" + Column + u") WHEN 'real' THEN " +
            u"quote(" + Column + u") ELSE COALESCE(CAST(" + Column + u" AS TEXT), '') END";
   }
+  // The rows of Sql as the file holds them now. The test's queries are prepared once for each
+  // text and run again (preparing one took most of a case's time); texts naming a row or a
+  // value come and go, so the kept ones are let go now and then.
+  TADOQuery* Read(const String& Sql) {
+    if (Readings.size() > 2000 && !Readings.count(Sql)) Readings.clear();
+    std::unique_ptr<TADOQuery>& Q = Readings[Sql];
+    if (!Q) {
+      Q = std::make_unique<TADOQuery>(nullptr);
+      Q->SetConnection(Module->Connection);
+      Q->SQL()->SetText(Sql);
+    }
+    Q->Close();
+    Q->Open();
+    return Q.get();
+  }
+  Variant Scalar(const String& Sql) { return Read(Sql)->Fields()->Fields(0)->Value(); }
+
   // Table.Column of every row as "typeof|text", by key.
   std::map<String, String> Figures(const String& Table, const String& Column, const String& Key) {
     std::map<String, String> Out;
-    TADOQuery Q(nullptr);
-    Q.SetConnection(Module->Connection);
-    Q.SQL()->SetText(u"SELECT CAST(" + Key + u" AS TEXT), " + TypeAndText(Column) + u" FROM " +
-                     Table);
-    Q.Open();
-    for (; !Q.Eof(); Q.Next()) Out[Q.Fields()->Fields(0)->AsString()] = Q.Fields()->Fields(1)->AsString();
+    TADOQuery* Q =
+        Read(u"SELECT CAST(" + Key + u" AS TEXT), " + TypeAndText(Column) + u" FROM " + Table);
+    for (; !Q->Eof(); Q->Next())
+      Out[Q->Fields()->Fields(0)->AsString()] = Q->Fields()->Fields(1)->AsString();
     return Out;
   }
 
@@ -362,8 +378,14 @@ protected:
     return false;
   }
 
+  void TearDown() override {
+    Readings.clear();
+    AppFixture::TearDown();
+  }
+
   std::vector<TGenColumn> Columns, Reals;
   std::vector<std::function<void()>> Due;
+  std::map<String, std::unique_ptr<TADOQuery>> Readings;
 };
 
 // A text holds English when a Latin word stands outside double quotes (the file's names).
@@ -506,6 +528,7 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
     const String Stored = Cell();
     const size_t Bar = Stored.find(u'|');
     const bool Bad = !GenReadable(Col.Decl, Stored.substr(0, Bar), Stored.substr(Bar + 1));
+    const std::string ActionName = ActionNames[Action];
     std::vector<std::map<String, String>> Before;
     for (const TWrittenFigure& W : kWritten) Before.push_back(Figures(W.Table, W.Column, W.Key));
     const std::vector<int> CountsBefore = Counts();
