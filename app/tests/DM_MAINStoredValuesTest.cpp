@@ -693,6 +693,17 @@ TEST_F(StoredValues_, AnActionWritingFromRowsRefusesOverARowWhoseLinkCannotBeRea
          Module->Color->FieldByName(u"BASE_ID")->SetAsInteger(2);
        },
        Recipes},
+      // The command rewrites only the base line, but the price it is followed by sums every
+      // line of the colour: a line whose product cannot be read stops it before the rewrite.
+      {"recipe line's product as text, base changed",
+       u"UPDATE DS_COLOR_REC SET LKM_REC_ID = 'abc' WHERE RID = 2", u"DS_COLOR_REC", u"RID = 2",
+       u"LKM_REC_ID",
+       [&] {
+         GoToColour(1);
+         Module->Color->Edit();
+         Module->Color->FieldByName(u"BASE_ID")->SetAsInteger(2);
+       },
+       Recipes},
       {"recipe line's product as text, product deleted",
        u"UPDATE DS_COLOR_REC SET LKM_REC_ID = X'02' WHERE RID = 2", u"DS_COLOR_REC", u"RID = 2",
        u"LKM_REC_ID",
