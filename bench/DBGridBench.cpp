@@ -2,8 +2,9 @@
 // Cyrillic name of 8-40 characters, PRICE, QTY, DT and three texts) beside Qt's QTableView over
 // QSqlQueryModel, both 1200 x 800 offscreen, Liberation Sans 10 pt, rows of 24 pixels, each
 // step followed by a synchronous repaint through the widget's backing store:
-//   (1) open the query and the first complete paint; Qt fetches every row (fetchMore) as our
-//       static cursor reads them all, its lazy figure (first 256 rows) beside
+//   (1) open the query and the first complete paint, as the user meets it: from the
+//       connection's opening (and the persistent fields' making, "datefields") to the first rows
+//       painted; Qt fetches every row (fetchMore), its lazy figure (first 256 rows) beside
 //   (2) page down through all rows (SB_PAGEDOWN against the bar's page step)
 //   (3) 1,000 edits of PRICE posted to the file, a sum footer repainted after each, against
 //       QSqlTableModel::setData with submit and SELECT SUM(PRICE) into a footer label
@@ -31,7 +32,8 @@
 // alternating; each figure is the median over the rounds, each ratio the median of the rounds'
 // ratios with their smallest and largest.
 // Before the figures are printed, both sides must have shown the same rows: the same row count
-// and the same first and last rows' ID and NM (the lazy side: the first row), the same first
+// and the same first and last rows' ID and NM, the first row's DT as the same ISO date (the lazy
+// side: the first row), the same first
 // and last key of each of the four sorts, four title clicks that each sorted, each Down of (7)
 // scrolling one row to the same current row, every key of (8) in its cell, and afterwards each
 // side's file must hold the 1,000 prices it posted. A round that fails a check prints no
@@ -136,6 +138,8 @@ struct TFigures {
   // What the open showed: the row count (-1 where not known) and the first and last rows.
   int Count = -1, FirstId = 0, LastId = 0;
   char FirstName[128] = {}, LastName[128] = {};
+  // The first row's DT as an ISO date (empty when it holds none).
+  char FirstDate[128] = {};
   // Each sort's first and last key, in SortNames' order.
   char SortKeys[4][2][128] = {};
 };
@@ -172,6 +176,14 @@ long PeakRssKb() {
   while (std::getline(Status, Line))
     if (Line.rfind("VmHWM:", 0) == 0) return std::stol(Line.substr(6));
   return 0;
+}
+
+// DT as the file holds it: an ISO date, or empty.
+std::string ShownDate(TField* Field) {
+  if (Field->IsNull()) return {};
+  if (Field->DataType() != ftDateTime && Field->DataType() != ftDate)
+    return StringToUtf8(Field->AsString());
+  return StringToUtf8(FormatDateTime(u"yyyy-mm-dd", Field->AsDateTime()));
 }
 
 // "nulldates": DT holds no date in any row, the floor of the open's memory with ISO dates.
@@ -247,14 +259,15 @@ TFigures RunOurs(const std::string& File) {
     if (Form->ClientWidth() < ViewWidth || Form->ClientHeight() < ViewHeight)
       throw Exception(u"the form does not fit the screen: its client area is " +
                       IntToStr(Form->ClientWidth()) + u" x " + IntToStr(Form->ClientHeight()));
-    if (PersistentFields) {
-      Conn->Open();
-      Q->FieldDefs()->Update();
-      for (int I = 0; I < Q->FieldDefs()->Count(); ++I)
-        Q->FieldDefs()->Items(I)->CreateField(Q);
-    }
+    // The open as the user meets it: the persistent fields made, the stored values checked
+    // as the rows are fetched, the rows counted, the first rows painted.
     F.Open = Ms([&] {
       Conn->Open();
+      if (PersistentFields) {
+        Q->FieldDefs()->Update();
+        for (int I = 0; I < Q->FieldDefs()->Count(); ++I)
+          Q->FieldDefs()->Items(I)->CreateField(Q);
+      }
       Q->Open();
       Widget->repaint();
     });
@@ -262,6 +275,7 @@ TFigures RunOurs(const std::string& File) {
     F.Count = Q->RecordCount();
     F.FirstId = Q->FieldByName(u"ID")->AsInteger();
     CopyName(F.FirstName, StringToUtf8(Q->FieldByName(u"NM")->AsString()));
+    CopyName(F.FirstDate, ShownDate(Q->FieldByName(u"DT")));
     if (!OpenOnly) {
       Q->Last();
       F.LastId = Q->FieldByName(u"ID")->AsInteger();
@@ -446,6 +460,7 @@ TFigures RunQt(const std::string& File, bool Lazy, int Argc, char** Argv) {
   });
   F.FirstId = Model->index(0, 0).data().toInt();
   CopyName(F.FirstName, Model->index(0, 1).data().toString().toStdString());
+  CopyName(F.FirstDate, Model->index(0, 4).data().toString().toStdString());
   if (Lazy) {
     F.LazyOpen = F.Open = Open;
     F.LazyPeakKb = PeakRssKb();
@@ -625,13 +640,16 @@ bool SameWork(const TRound& R) {
   const bool Same = Ours.Count == Qt.Count && Ours.FirstId == Qt.FirstId &&
                     Ours.FirstId == Lazy.FirstId && std::strcmp(Ours.FirstName, Qt.FirstName) == 0 &&
                     std::strcmp(Ours.FirstName, Lazy.FirstName) == 0 &&
+                    std::strcmp(Ours.FirstDate, Qt.FirstDate) == 0 &&
+                    std::strcmp(Ours.FirstDate, Lazy.FirstDate) == 0 &&
                     (OpenOnly || (Ours.LastId == Qt.LastId &&
                                   std::strcmp(Ours.LastName, Qt.LastName) == 0));
   if (!Same) {
-    std::fprintf(stderr, "the sides differ: ours %d rows, first %d %s, last %d %s; Qt %d rows, "
-                 "first %d %s, last %d %s; Qt lazy first %d %s\n",
-                 Ours.Count, Ours.FirstId, Ours.FirstName, Ours.LastId, Ours.LastName, Qt.Count,
-                 Qt.FirstId, Qt.FirstName, Qt.LastId, Qt.LastName, Lazy.FirstId, Lazy.FirstName);
+    std::fprintf(stderr, "the sides differ: ours %d rows, first %d %s %s, last %d %s; Qt %d "
+                 "rows, first %d %s %s, last %d %s; Qt lazy first %d %s %s\n",
+                 Ours.Count, Ours.FirstId, Ours.FirstName, Ours.FirstDate, Ours.LastId,
+                 Ours.LastName, Qt.Count, Qt.FirstId, Qt.FirstName, Qt.FirstDate, Qt.LastId,
+                 Qt.LastName, Lazy.FirstId, Lazy.FirstName, Lazy.FirstDate);
     return false;
   }
   if (OpenOnly || PagingOnly) return true;
@@ -690,7 +708,9 @@ bool RunRound(const std::filesystem::path& Dir, const std::string& Pristine, int
     Ours();
   }
   if (!KeysOnly) R.Lazy = InChild([&] { return RunQt(LazyFile, true, Argc, Argv); });
-  else R.Lazy.FirstId = R.Ours.FirstId, CopyName(R.Lazy.FirstName, R.Ours.FirstName);
+  else
+    R.Lazy.FirstId = R.Ours.FirstId, CopyName(R.Lazy.FirstName, R.Ours.FirstName),
+    CopyName(R.Lazy.FirstDate, R.Ours.FirstDate);
   if (!SameWork(R)) return false;
   if (!OpenOnly && !KeysOnly && !PagingOnly)
     for (const auto& [Side, File] : {std::pair{"ours", OursFile}, std::pair{"Qt", QtFile}}) {
