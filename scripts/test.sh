@@ -61,6 +61,12 @@ run_tests C.UTF-8 -LE '^acceptance$' || status=1
 # off, so that a fault there is not hidden behind a fast path that gets the case right.
 echo "Script tests with VORENTA_SCRIPT_FAST_PATHS=0"
 VORENTA_SCRIPT_FAST_PATHS=0 run_pass script-general-path -L '^script$' || status=1
+# The tests that read database files once more with every page read by itself: no run of pages
+# read ahead (VORENTA_READ_AHEAD=0).
+echo "Database tests with VORENTA_READ_AHEAD=0"
+VORENTA_READ_AHEAD=0 run_pass read-ahead-off \
+  -R '^(ADO|ReadAhead|SqlFunctions|SQLiteEditing|DBGridZkSqlite|StoredValues|Orders|PriceList)' \
+  -LE '^acceptance$' || status=1
 passed=$(date +%s)
 clang_status=0
 wait $clang_pid || clang_status=$?

@@ -52,7 +52,7 @@ sqlite3* OpenDatabase(const String& FileName) {
   const std::string Path = StringToUtf8(FileName);
   const int Mode = WriteProtected(Path) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   int Rc = sqlite3_open_v2(Path.c_str(), &Db, Mode | SQLITE_OPEN_NOMUTEX,
-                           nullptr);  // one thread does all database work
+                           ReadAheadVfsName());  // one thread does all database work
   if (Rc == SQLITE_OK) {
     sqlite3_busy_timeout(Db, BusyTimeoutMs);
     sqlite3_extended_result_codes(Db, 1);

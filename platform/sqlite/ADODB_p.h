@@ -67,6 +67,13 @@ String FileErrorText(int ResultCode, const String& FileName);
 // "Cannot open database "<file>": <SQLite's message>".
 String OpenErrorText(const String& FileName, int ResultCode, const char* Message);
 
+// The name of the file layer connections open their files through (ReadAheadVfs.cpp).
+const char* ReadAheadVfsName();
+// Pages of a database file read one after another (a count, a scan) are read in runs of
+// pages, one system call a run. On by default (off with VORENTA_READ_AHEAD=0); off, every page
+// is read by itself (the tests compare both). Open files take it at their next read.
+void SetReadAhead(bool On);
+
 // Raises EDatabaseError for the last failure on Db: the file's own error naming the file, or
 // SQLite's message for a failing statement.
 [[noreturn]] void RaiseSqliteError(sqlite3* Db);

@@ -1,0 +1,176 @@
+// Tests of reading a database file in runs of pages: the rows, counts and unreadable values a
+// query gives are those of page-by-page reading, and a run read ahead never outlives what
+// another connection or another program did to the file.
+#include "platform/sqlite/ADODB.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/classes/Strings.h"
+#include "platform/db/Fields.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/sqlite/ADODB_p.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int TableRows = 40000;  // about 700 pages: many runs, more than the page cache holds
+
+struct TReadAheadBack {
+  ~TReadAheadBack() { SqliteImpl::SetReadAhead(true); }
+};
+
+class ReadAhead : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Dir = fs::temp_directory_path() /
+          ("vorenta_readahead_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(Dir);
+    File = (Dir / "t.data").string();
+    ASSERT_EQ(sqlite3_open(File.c_str(), &Raw), SQLITE_OK);
+    // ISO dates in a date column, a name long enough to fill pages, and three values their
+    // fields cannot hold far into the file.
+    Exec("CREATE TABLE P (ID INTEGER PRIMARY KEY, NM VARCHAR(40), PRICE FLOAT, DT DATETIME);"
+         "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 40000) "
+         "INSERT INTO P SELECT I, printf('колер %030d', I * 7919 % 40000), I % 1000 + 0.25, "
+         "printf('2024-%02d-%02d', I % 12 + 1, I % 28 + 1) FROM N;"
+         "UPDATE P SET PRICE = 'abc' WHERE ID = 15001;"
+         "UPDATE P SET DT = 'не дата' WHERE ID = 19990;"
+         "UPDATE P SET DT = 1e300 WHERE ID = 7;");
+  }
+  void TearDown() override {
+    sqlite3_close(Raw);
+    fs::remove_all(Dir);
+  }
+  void Exec(const char* Sql) {
+    ASSERT_EQ(sqlite3_exec(Raw, Sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(Raw);
+  }
+  std::unique_ptr<TADOConnection> Connect() {
+    auto Conn = std::make_unique<TADOConnection>(nullptr);
+    Conn->SetConnectionString(u"Data Source=" + Utf8ToString(File));
+    Conn->Open();
+    return Conn;
+  }
+  static std::unique_ptr<TADOQuery> Open(TADOConnection& Conn, const String& Sql) {
+    auto Q = std::make_unique<TADOQuery>(nullptr);
+    Q->SetConnection(&Conn);
+    Q->SQL()->SetText(Sql);
+    Q->Open();
+    return Q;
+  }
+  // Every row of Q as text, field by field.
+  static std::vector<String> Walk(TADOQuery& Q) {
+    std::vector<String> Seen;
+    for (Q.First(); !Q.Eof(); Q.Next()) {
+      String Row;
+      for (int I = 0; I < Q.Fields()->Count(); ++I) Row += Q.Fields()->Fields(I)->AsString() + u"|";
+      Seen.push_back(Row);
+    }
+    return Seen;
+  }
+  int RawCount(const char* Sql) {
+    sqlite3_stmt* S = nullptr;
+    sqlite3_prepare_v2(Raw, Sql, -1, &S, nullptr);
+    const int N = sqlite3_step(S) == SQLITE_ROW ? sqlite3_column_int(S, 0) : -1;
+    sqlite3_finalize(S);
+    return N;
+  }
+
+  fs::path Dir;
+  std::string File;
+  sqlite3* Raw = nullptr;
+};
+
+// What each statement gives (its count before the rows are read, every row, the unreadable
+// values told) is the same whether the pages are read in runs or one by one.
+TEST_F(ReadAhead, RunsGiveWhatPageByPageReadingGives) {
+  TReadAheadBack Back;
+  const struct {
+    const char16_t* Sql;
+    const char* Count;
+  } Statements[] = {
+      {u"SELECT * FROM P ORDER BY ID", "SELECT COUNT(*) FROM P"},
+      {u"SELECT ID, NM, DT FROM P WHERE ID % 3 = 1 ORDER BY NM DESC",
+       "SELECT COUNT(*) FROM P WHERE ID % 3 = 1"},
+      {u"SELECT *, PRICE * 1 AS P2 FROM P", "SELECT COUNT(*) FROM P"},
+  };
+  for (const auto& S : Statements) {
+    SCOPED_TRACE(StringToUtf8(S.Sql));
+    std::vector<String> Walked[2];
+    std::vector<String> Faults[2];
+    for (const bool On : {true, false}) {
+      SqliteImpl::SetReadAhead(On);
+      auto Conn = Connect();
+      auto Q = Open(*Conn, S.Sql);
+      EXPECT_EQ(Q->RecordCount(), RawCount(S.Count));
+      EXPECT_LT(Q->RowsRead(), Q->RecordCount());
+      Walked[On] = Walk(*Q);
+      for (const TStoredValueFault& F : Q->StoredValueFaults())
+        Faults[On].push_back(F.Table + u"." + F.Field + u" " + F.Key);
+    }
+    EXPECT_EQ(Walked[0].size(), static_cast<size_t>(RawCount(S.Count)));
+    EXPECT_EQ(Walked[1], Walked[0]);
+    EXPECT_EQ(Faults[1], Faults[0]);
+    EXPECT_FALSE(Faults[1].empty());
+  }
+}
+
+// Rows read in runs, then changed by another connection, by this one, and in WAL mode by a
+// checkpoint into the file itself: the next reading gives the new values.
+TEST_F(ReadAhead, ARunNeverOutlivesAChangeOfTheFile) {
+  TReadAheadBack Back;
+  SqliteImpl::SetReadAhead(true);
+  for (const bool Wal : {false, true}) {
+    SCOPED_TRACE(Wal ? "WAL mode" : "rollback journal");
+    if (Wal) Exec("PRAGMA journal_mode = WAL");
+    auto Conn = Connect();
+    auto Names = [&] { return Walk(*Open(*Conn, u"SELECT NM FROM P ORDER BY ID")); };
+    auto Expect = [&](const String& Prefix) {
+      const std::vector<String> Seen = Names();
+      ASSERT_EQ(Seen.size(), static_cast<size_t>(TableRows));
+      for (int Id : {1, 2, 5000, 12345, TableRows})
+        EXPECT_EQ(Seen[Id - 1], Prefix + IntToStr(Id) + u"|") << Id;
+    };
+    Names();  // the pages in runs
+    Exec("UPDATE P SET NM = 'другой ' || ID");
+    if (Wal) Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    Expect(u"другой ");
+    Conn->Execute(u"UPDATE P SET NM = 'свой ' || ID");
+    Expect(u"свой ");
+    Exec("UPDATE P SET NM = 'снова ' || ID");
+    if (Wal) Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    Expect(u"снова ");
+    Conn.reset();
+    if (Wal) Exec("PRAGMA journal_mode = DELETE");
+  }
+}
+
+// A file cut short by another program while a query still has rows to read: reading on is an
+// error of the file, shown as such, both ways; nothing crashes.
+TEST_F(ReadAhead, AFileCutShortIsAnErrorBothWays) {
+  TReadAheadBack Back;
+  const auto Size = fs::file_size(File);
+  const fs::path Copy = Dir / "whole.data";
+  fs::copy_file(File, Copy);
+  for (const bool On : {true, false}) {
+    SCOPED_TRACE(On ? "runs" : "page by page");
+    fs::copy_file(Copy, File, fs::copy_options::overwrite_existing);
+    SqliteImpl::SetReadAhead(On);
+    auto Conn = Connect();
+    auto Q = Open(*Conn, u"SELECT * FROM P ORDER BY ID");
+    ASSERT_LT(Q->RowsRead(), TableRows);
+    ASSERT_EQ(::truncate(File.c_str(), static_cast<off_t>(Size / 2)), 0);
+    EXPECT_THROW(Q->ReadAllRows(), EDatabaseError);
+  }
+}
+
+}  // namespace
