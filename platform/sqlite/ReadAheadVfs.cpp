@@ -6,7 +6,8 @@
 // A run read ahead is taken only while nothing else can have changed the file since: the
 // connection has held its shared lock on it all along (no other connection writes a file in
 // rollback mode while one holds it) and has written nothing to it. A file in WAL mode (another
-// connection's checkpoint writes the file under a shared lock) reads page by page.
+// connection's checkpoint writes the file under a shared lock) reads page by page: SQLite maps
+// its WAL index before it reads any page but the first.
 #include "platform/sqlite/ADODB_p.h"
 
 #include <algorithm>
@@ -43,13 +44,6 @@ sqlite3_file* Real(sqlite3_file* F) { return reinterpret_cast<TFile*>(F)->Real; 
 
 void Forget(TFile& F) { F.RunBytesHeld = 0; }
 
-// Bytes 18 and 19 of the header say 2 for a file in WAL mode.
-void NoteHeader(TFile& F, const void* Data, int Amount, sqlite3_int64 Offset) {
-  if (Offset > 18 || Offset + Amount < 20) return;
-  const auto* Bytes = static_cast<const unsigned char*>(Data) + (18 - Offset);
-  if (Bytes[0] == 2 || Bytes[1] == 2) F.Wal = true;
-}
-
 // Fills the run from Offset: as many bytes as the file holds there, up to the run's size.
 bool FillRun(TFile& F, sqlite3_int64 Offset, int Amount) {
   const bool GoesOn = F.RunBytesHeld > 0 && Offset == F.RunStart + F.RunBytesHeld;
@@ -80,9 +74,7 @@ int Read(sqlite3_file* File, void* Data, int Amount, sqlite3_int64 Offset) {
     std::memcpy(Data, F.Run + (Offset - F.RunStart), static_cast<size_t>(Amount));
     return SQLITE_OK;
   }
-  const int Rc = F.Real->pMethods->xRead(F.Real, Data, Amount, Offset);
-  if (Rc == SQLITE_OK && F.MainDb) NoteHeader(F, Data, Amount, Offset);
-  return Rc;
+  return F.Real->pMethods->xRead(F.Real, Data, Amount, Offset);
 }
 
 int Write(sqlite3_file* File, const void* Data, int Amount, sqlite3_int64 Offset) {
@@ -255,7 +247,7 @@ sqlite3_vfs MakeLayer() {
 // Registered once, not as the default: only the connections that name it use it.
 sqlite3_vfs& Layer() {
   static sqlite3_vfs Vfs = MakeLayer();
-  static const bool Registered = sqlite3_vfs_register(&Vfs, 0) == SQLITE_OK;
+  static const int Registered = sqlite3_vfs_register(&Vfs, 0);
   (void)Registered;
   return Vfs;
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -134,7 +135,12 @@ TEST_F(ReadAhead, ARunNeverOutlivesAChangeOfTheFile) {
     if (Wal) Exec("PRAGMA journal_mode = WAL");
     auto Conn = Connect();
     auto Names = [&] { return Walk(*Open(*Conn, u"SELECT NM FROM P ORDER BY ID")); };
+    // The last rows first, found by their key: their pages are the last run read.
     auto Expect = [&](const String& Prefix) {
+      const std::vector<String> Last =
+          Walk(*Open(*Conn, u"SELECT NM FROM P WHERE ID > " + IntToStr(TableRows - 20)));
+      ASSERT_EQ(Last.size(), 20u);
+      EXPECT_EQ(Last.back(), Prefix + IntToStr(TableRows) + u"|");
       const std::vector<String> Seen = Names();
       ASSERT_EQ(Seen.size(), static_cast<size_t>(TableRows));
       for (int Id : {1, 2, 5000, 12345, TableRows})
@@ -152,6 +158,150 @@ TEST_F(ReadAhead, ARunNeverOutlivesAChangeOfTheFile) {
     Conn.reset();
     if (Wal) Exec("PRAGMA journal_mode = DELETE");
   }
+}
+
+// The reads reaching the system's layer: counted for main database files.
+class TReadCounter {
+public:
+  TReadCounter() {
+    Base() = sqlite3_vfs_find(nullptr);
+    FVfs = *Base();
+    FVfs.zName = "vorenta-read-counter";
+    FVfs.szOsFile = static_cast<int>(sizeof(TFile)) + Base()->szOsFile;
+    FVfs.xOpen = &Open;
+    sqlite3_vfs_register(&FVfs, 1);
+    Reads() = 0;
+  }
+  ~TReadCounter() {
+    sqlite3_vfs_unregister(&FVfs);
+    sqlite3_vfs_register(Base(), 1);
+  }
+  TReadCounter(const TReadCounter&) = delete;
+  TReadCounter& operator=(const TReadCounter&) = delete;
+  static int& Reads() {
+    static int N = 0;
+    return N;
+  }
+
+private:
+  struct TFile {
+    sqlite3_file Base;
+    bool MainDb;
+    sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+  };
+  static sqlite3_vfs*& Base() {
+    static sqlite3_vfs* Vfs = nullptr;
+    return Vfs;
+  }
+  static int Open(sqlite3_vfs*, sqlite3_filename Name, sqlite3_file* F, int Flags, int* Out) {
+    auto* File = reinterpret_cast<TFile*>(F);
+    std::memset(File, 0, sizeof(TFile));
+    const int Rc = Base()->xOpen(Base(), Name, File->Real(), Flags, Out);
+    if (Rc != SQLITE_OK) return Rc;
+    static sqlite3_io_methods Methods;
+    Methods = *File->Real()->pMethods;
+    Methods.xClose = [](sqlite3_file* F) {
+      sqlite3_file* R = reinterpret_cast<TFile*>(F)->Real();
+      return R->pMethods->xClose(R);
+    };
+    Methods.xRead = [](sqlite3_file* F, void* Data, int Amount, sqlite3_int64 Offset) {
+      auto* File = reinterpret_cast<TFile*>(F);
+      if (File->MainDb) ++Reads();
+      return File->Real()->pMethods->xRead(File->Real(), Data, Amount, Offset);
+    };
+    Forward(Methods);
+    File->MainDb = (Flags & SQLITE_OPEN_MAIN_DB) != 0;
+    File->Base.pMethods = &Methods;
+    return SQLITE_OK;
+  }
+  // Every other method goes to the file below.
+  static void Forward(sqlite3_io_methods& M) {
+    M.xWrite = [](sqlite3_file* F, const void* D, int A, sqlite3_int64 O) {
+      sqlite3_file* R = Below(F);
+      return R->pMethods->xWrite(R, D, A, O);
+    };
+    M.xTruncate = [](sqlite3_file* F, sqlite3_int64 S) {
+      sqlite3_file* R = Below(F);
+      return R->pMethods->xTruncate(R, S);
+    };
+    M.xSync = [](sqlite3_file* F, int Fl) {
+      sqlite3_file* R = Below(F);
+      return R->pMethods->xSync(R, Fl);
+    };
+    M.xFileSize = [](sqlite3_file* F, sqlite3_int64* S) {
+      sqlite3_file* R = Below(F);
+      return R->pMethods->xFileSize(R, S);
+    };
+    M.xLock = [](sqlite3_file* F, int L) {
+      sqlite3_file* R = Below(F);
+      return R->pMethods->xLock(R, L);
+    };
+    M.xUnlock = [](sqlite3_file* F, int L) {
+      sqlite3_file* R = Below(F);
+      return R->pMethods->xUnlock(R, L);
+    };
+    M.xCheckReservedLock = [](sqlite3_file* F, int* O) {
+      sqlite3_file* R = Below(F);
+      return R->pMethods->xCheckReservedLock(R, O);
+    };
+    M.xFileControl = [](sqlite3_file* F, int Op, void* A) {
+      sqlite3_file* R = Below(F);
+      return R->pMethods->xFileControl(R, Op, A);
+    };
+    M.xSectorSize = [](sqlite3_file* F) {
+      sqlite3_file* R = Below(F);
+      return R->pMethods->xSectorSize(R);
+    };
+    M.xDeviceCharacteristics = [](sqlite3_file* F) {
+      sqlite3_file* R = Below(F);
+      return R->pMethods->xDeviceCharacteristics(R);
+    };
+    M.xShmMap = [](sqlite3_file* F, int Region, int S, int E, void volatile** P) {
+      sqlite3_file* R = Below(F);
+      return R->pMethods->xShmMap(R, Region, S, E, P);
+    };
+    M.xShmLock = [](sqlite3_file* F, int O, int N, int Fl) {
+      sqlite3_file* R = Below(F);
+      return R->pMethods->xShmLock(R, O, N, Fl);
+    };
+    M.xShmBarrier = [](sqlite3_file* F) {
+      sqlite3_file* R = Below(F);
+      R->pMethods->xShmBarrier(R);
+    };
+    M.xShmUnmap = [](sqlite3_file* F, int D) {
+      sqlite3_file* R = Below(F);
+      return R->pMethods->xShmUnmap(R, D);
+    };
+    M.xFetch = [](sqlite3_file* F, sqlite3_int64 O, int A, void** P) {
+      sqlite3_file* R = Below(F);
+      return R->pMethods->xFetch(R, O, A, P);
+    };
+    M.xUnfetch = [](sqlite3_file* F, sqlite3_int64 O, void* P) {
+      sqlite3_file* R = Below(F);
+      return R->pMethods->xUnfetch(R, O, P);
+    };
+  }
+  static sqlite3_file* Below(sqlite3_file* F) { return reinterpret_cast<TFile*>(F)->Real(); }
+
+  sqlite3_vfs FVfs;
+};
+
+// Counting a result's rows reads its pages in runs: the reads reaching the file are a few
+// for many pages; read page by page they are one a page.
+TEST_F(ReadAhead, ACountReadsRunsNotPages) {
+  TReadAheadBack Back;
+  int Reads[2] = {};
+  for (const bool On : {true, false}) {
+    SqliteImpl::SetReadAhead(On);
+    TReadCounter Counter;
+    auto Conn = Connect();
+    auto Q = Open(*Conn, u"SELECT * FROM P ORDER BY ID");
+    ASSERT_EQ(Q->RecordCount(), TableRows);
+    Reads[On] = TReadCounter::Reads();
+  }
+  const auto Pages = static_cast<int>(fs::file_size(File) / 4096);
+  EXPECT_GT(Reads[0], Pages);
+  EXPECT_LT(Reads[1] * 20, Reads[0]);
 }
 
 // A file cut short by another program while a query still has rows to read: reading on is an
