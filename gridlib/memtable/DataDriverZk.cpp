@@ -302,8 +302,11 @@ void TDataDriverZk::RefreshProviderFor(const std::vector<TMemoryRecordZk*>& Delt
   if (FReaderDataSet == FProviderDataSet && !FProviderEOF) return;
   for (TMemoryRecordZk* Rec : Delta)
     if (Rec && (Rec->UpdateStatus() == usModified || Rec->UpdateStatus() == usDeleted)) {
+      // A refresh may put the provider on its first row; its user stays where it was.
       FProviderDataSet->CheckBrowseMode();
+      const TBookmark Place = FProviderDataSet->GetBookmark();
       FProviderDataSet->Refresh();
+      if (!Place.empty() && FProviderDataSet->BookmarkValid(Place)) FProviderDataSet->GotoBookmark(Place);
       return;
     }
 }

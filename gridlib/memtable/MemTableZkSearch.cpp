@@ -120,10 +120,7 @@ void TCustomMemTableZk::SetOnFilterRecord(TFilterRecordEvent Value) {
   if (Active() && Filtered()) Refresh();
 }
 
-// The current record stays current when the rebuilt rows still show it; otherwise the table
-// goes to its first row.
 void TCustomMemTableZk::InternalRefresh() {
-  TMemoryRecordZk* Current = FRecordPos >= 0 && FRecordPos < ViewCount() ? ViewRecord(FRecordPos) : nullptr;
   FFilterFailed = false;
   FDetailRecList.clear();
   if (FDetailMode && !FDetailFields.empty()) {
@@ -143,14 +140,6 @@ void TCustomMemTableZk::InternalRefresh() {
   }
   FDetailRecListActive = false;
   FDetailRecSet.clear();
-  if (Current) {
-    const int Row = FRecordsView->IndexOf(Current);
-    if (Row >= 0) {
-      FRecordPos = Row;
-      FInstantReadCurRowNum = Row;
-      return;
-    }
-  }
   InternalFirst();
 }
 

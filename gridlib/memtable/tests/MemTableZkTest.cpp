@@ -316,18 +316,17 @@ TEST_F(MemTableTest, FilterTextThatFailsToParseKeepsThePreviousOne) {
   EXPECT_EQ(Table->RecordCount(), 3);
 }
 
-// Refresh and the filter changes that refresh keep the current record while the rebuilt rows
-// still show it, wherever it now stands; otherwise the table goes to its first row.
-TEST_F(MemTableTest, RefreshKeepsTheCurrentRecordWhileItIsShown) {
+// Refresh and the filter changes that refresh rebuild the rows and go to the first one.
+TEST_F(MemTableTest, RefreshGoesToTheFirstRowItShows) {
   Fill({{1, u"a"}, {2, u"b"}, {3, u"c"}, {4, u"d"}});
   const struct {
     const char* Name;
     std::function<void(TMemTableZk&)> Change;
-    int Id, RecNo;
+    int Id;
   } Cases[] = {
-      {"refresh", [](TMemTableZk& T) { T.Refresh(); }, 3, 3},
-      {"filter still showing it", [](TMemTableZk& T) { T.SetFilter(u"ID > 1"); T.SetFilteredValue(true); }, 3, 2},
-      {"filter hiding it", [](TMemTableZk& T) { T.SetFilter(u"ID <> 3"); T.SetFilteredValue(true); }, 1, 1},
+      {"refresh", [](TMemTableZk& T) { T.Refresh(); }, 1},
+      {"filter still showing it", [](TMemTableZk& T) { T.SetFilter(u"ID > 1"); T.SetFilteredValue(true); }, 2},
+      {"filter hiding it", [](TMemTableZk& T) { T.SetFilter(u"ID <> 3"); T.SetFilteredValue(true); }, 1},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -335,9 +334,9 @@ TEST_F(MemTableTest, RefreshKeepsTheCurrentRecordWhileItIsShown) {
     ASSERT_TRUE(Table->Locate(u"ID", 3, {}));
     C.Change(*Table);
     EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), C.Id);
-    EXPECT_EQ(Table->RecNo(), C.RecNo);
+    EXPECT_EQ(Table->RecNo(), 1);
     Table->Next();
-    EXPECT_EQ(Table->RecNo(), C.RecNo + 1) << "the cursor stands where the record shows";
+    EXPECT_EQ(Table->RecNo(), 2) << "the cursor stands where the record shows";
   }
 }
 
