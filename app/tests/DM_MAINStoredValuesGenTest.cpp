@@ -332,6 +332,12 @@ protected:
   // sums of huge numbers overflow): the action must then write and print nothing. Read after
   // the action, from the order, order colour and colour it was on.
   bool FigureOverflows(const std::string& Action) {
+    // A stored infinity is an unreadable value, not a readable one that overflows: the checks of
+    // unreadable values judge that case.
+    for (const TGenColumn& Col : Columns)
+      if (Scalar(u"SELECT COUNT(*) FROM " + Col.Table + u" WHERE typeof(" + Col.Column +
+                 u") = 'real' AND abs(" + Col.Column + u") > 1.7976931348623157e308").AsInteger() > 0)
+        return false;
     std::vector<String> Figures;  // SELECTs of one column F
     const auto Id = [](TDataSet* D, const char16_t* Key) {
       return D->Active() && !D->IsEmpty() ? D->FieldByName(Key)->AsString() : String(u"NULL");
