@@ -7,6 +7,7 @@
 // every step the rows the table shows are checked against the provider's rows read afresh
 // (plain SQL on the file, or every row the provider holds, read without moving it): none shown
 // twice, none that the provider lacks, and all of them once the driver has read to the end.
+#include "ScratchFolder.h"
 #include "gridlib/memtable/DataDriverZk.h"
 
 #include <gtest/gtest.h>
@@ -327,11 +328,7 @@ private:
 TEST(DataDriverZkHistory, ConsumerShowsWhatItsProviderHolds) {
   const TGeneratorRun Run = GeneratorRun("DRIVER_HISTORY", 900);
   std::mt19937 R(Run.Seed);
-  // In memory when the system offers a file system there: a file written thousands of times
-  // a run, each write waiting for the disk otherwise.
-  const fs::path Base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  const fs::path Dir = Base / ("vorenta-driver-history-" + std::to_string(getpid()));
-  fs::create_directories(Dir);
+  const fs::path Dir = ScratchFolder("driver-history");
   const fs::path File = Dir / "rows.data";
   {
     sqlite3* Db = nullptr;

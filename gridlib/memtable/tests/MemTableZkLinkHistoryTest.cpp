@@ -23,6 +23,7 @@
 
 #include <unistd.h>
 
+#include "ScratchFolder.h"
 #include "gridlib/memtable/MemTableDataZk.h"
 #include "gridlib/memtable/MemTableDataZkView.h"
 #include "gridlib/memtable/MemTableZk.h"
@@ -435,11 +436,7 @@ private:
 TEST(MemTableLinkHistory, DetailsShowTheRowsOfTheirMastersKeyThroughAnyHistory) {
   const TGeneratorRun Run = GeneratorRun("LINK_SHAPES", 1000);
   std::mt19937 Random(Run.Seed);
-  // In memory when the system offers a file system there: the file is written thousands of
-  // times a run.
-  const fs::path Base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  const fs::path Dir = Base / ("vorenta-link-history-" + std::to_string(getpid()));
-  fs::create_directories(Dir);
+  const fs::path Dir = ScratchFolder("link-history");
   auto File = std::make_unique<TLinkFile>(Dir / "links.data");
   for (int Case = 0; Case < Run.Cases; ++Case) {
     TLinkHistory History(*File, Random);
