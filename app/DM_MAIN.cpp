@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -234,26 +235,32 @@ void TDM::WireRules() {
 }
 
 // The fields are the form's persistent ones, which live as long as their datasets: they are
-// looked up here once, not for every record. A Null amount or price reads as 0.
+// looked up here once, not for every record. A Null amount or price reads as 0. A cost that
+// overflows on a huge amount or price is none: it is shown empty (as a value read as empty is),
+// and the huge values of every row read whose cost overflows are told as the rows are read,
+// once a run of the query.
 void TDM::WireCalculatedFields() {
-  struct TCostFields {
-    TField* Amount;
-    TField* Price;
-    TField* Cost;
-  };
-  auto CostFieldsOf = [](TDataSet* D, const char16_t* CostName) {
-    return TCostFields{D->FieldByName(u"AM"), D->FieldByName(u"PRICE"), D->FieldByName(CostName)};
-  };
-  const TCostFields Top = CostFieldsOf(OrdTop, u"cvCOST");
-  OrdTop->SetOnCalcFields([Top](TDataSet*) {
-    Top.Cost->SetAsFloat(RoundToDigits(Top.Amount->AsFloat() * Top.Price->AsFloat(), 2));
-  });
-  for (TADOQuery* Lines : {OrdRec, OrdRec3, ROrdRec}) {
-    const TCostFields Line = CostFieldsOf(Lines, u"cvSum");
-    Lines->SetOnCalcFields([Line](TDataSet*) {
-      Line.Cost->SetAsFloat(Line.Amount->AsFloat() * Line.Price->AsFloat());
+  using TCost = double (*)(double Amount, double Price);
+  const auto Wire = [](TADOQuery* Query, const char16_t* CostName, TCost Cost) {
+    TField* Amount = Query->FieldByName(u"AM");
+    TField* Price = Query->FieldByName(u"PRICE");
+    TField* Figure = Query->FieldByName(CostName);
+    Query->SetOnCalcFields([=](TDataSet*) {
+      Query->NoteOverflows({Amount, Price}, Figure, [Cost](const std::vector<double>& Row) {
+        return !std::isfinite(Cost(Row[0], Row[1]));
+      });
+      const double Value = Cost(Amount->AsFloat(), Price->AsFloat());
+      if (std::isfinite(Value))
+        Figure->SetAsFloat(Value);
+      else
+        Figure->Clear();
     });
-  }
+  };
+  Wire(OrdTop, u"cvCOST", [](double Amount, double Price) {
+    return RoundToDigits(Amount * Price, 2);
+  });
+  for (TADOQuery* Lines : {OrdRec, OrdRec3, ROrdRec})
+    Wire(Lines, u"cvSum", [](double Amount, double Price) { return Amount * Price; });
 }
 
 // ===== refresh ================================================================================

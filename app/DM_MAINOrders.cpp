@@ -3,6 +3,7 @@
 #include "app/DM_MAIN.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "app/AppDialogs.h"
@@ -62,13 +63,19 @@ Integer NextOrderNumber(TADOQuery* QOrd) {
   return static_cast<Integer>(Last + 1);
 }
 
-void SetAverage(TDataSet* OrdTop, TDataSet* Sums) {
+// Writes the order colour's amount and average price from its lines' sums. An average that
+// overflows (a cost of huge prices over an amount near 0) is none: nothing is written, and the
+// stored values it came from are returned.
+std::vector<TStoredValueFault> SetAverage(TDataSet* OrdTop, TADOQuery* Sums) {
   const double Amount = Sums->FieldByName(u"SAM")->AsFloat();
   const double Cost = Sums->FieldByName(u"SCOST")->AsFloat();
+  const double Price = Amount == 0 ? 0.0 : Cost / Amount;
+  if (!std::isfinite(Price)) return OverflowFaults(Sums, Sums->FieldByName(u"SCOST"));
   OrdTop->Edit();
   OrdTop->FieldByName(u"AM")->SetAsFloat(Amount);
-  OrdTop->FieldByName(u"PRICE")->SetAsFloat(Amount == 0 ? 0.0 : Cost / Amount);
+  OrdTop->FieldByName(u"PRICE")->SetAsFloat(Price);
   OrdTop->Post();
+  return {};
 }
 
 }  // namespace
@@ -239,7 +246,8 @@ void TDM::UpdateOrderColourTotals() {
     NoteStoredValueFaults(Faults, true);
     return;
   }
-  SetAverage(OrdTop, OrdRecSums);
+  if (const auto Faults = SetAverage(OrdTop, OrdRecSums); !Faults.empty())
+    NoteStoredValueFaults(Faults, true);
 }
 
 void TDM::RecalculateOrderPrices() {
@@ -258,8 +266,11 @@ void TDM::RecalculateOrderPrices() {
       CRecalcOrdPrice->Execute();
       ReopenOrderTotals();
       Reopen({OrdRec});
-      for (OrdTop->First(); !OrdTop->Eof(); OrdTop->Next())
-        if (!OrdRecSums->IsEmpty() && ColourSumsWhole(false)) SetAverage(OrdTop, OrdRecSums);
+      for (OrdTop->First(); !OrdTop->Eof(); OrdTop->Next()) {
+        if (OrdRecSums->IsEmpty() || !ColourSumsWhole(false)) continue;
+        if (auto Faults = SetAverage(OrdTop, OrdRecSums); !Faults.empty())
+          throw EADOStoredValue(std::move(Faults));
+      }
     });
   } catch (...) {
     Reopen({OrdTop, OrdRec, OrdTopSums, OrdSums, OrdRecSums});
@@ -269,29 +280,36 @@ void TDM::RecalculateOrderPrices() {
 }
 
 // The price-list prices the current order's lines take when repriced: a price its field
-// cannot hold would be written into the lines (or leave them at their old price unsaid), and
-// one whose product with a line's amount overflows gives the line no sum. Only this order's
-// products count: a bad price elsewhere stops no other order.
+// cannot hold would be written into the lines (or leave them at their old price unsaid), one
+// whose product with a line's amount overflows gives the line no sum, and prices whose cost
+// over a colour's amount (near 0) overflows give the colour no average price. Only this
+// order's products count: a bad price elsewhere stops no other order.
 bool TDM::OrderPricesReadable() {
   if (!HasRows(Ord)) return true;
-  auto Lines = [this](const char16_t* Columns) {
+  auto Lines = [this](const String& Sql) {
     auto Query = std::make_unique<TADOQuery>(nullptr);
     Query->SetConnection(Connection);
-    Query->SQL()->SetText(u"SELECT " + String(Columns) + u" FROM DR_ORD_REC r JOIN DS_LKM_REC lr "
-                          u"ON lr.ID = r.LKM_REC_ID WHERE r.ORD_ID = :OrdId");
+    Query->SQL()->SetText(Sql);
     Query->Parameters()->ParamByName(u"OrdId")->SetValue(Ord->FieldByName(u"ID")->Value());
     Query->Open();
     Query->ReadAllRows();
     return Query;
   };
-  const auto Prices = Lines(u"lr.ID, lr.PRICE1");
+  const String Priced =
+      u" FROM DR_ORD_REC r JOIN DS_LKM_REC lr ON lr.ID = r.LKM_REC_ID WHERE r.ORD_ID = :OrdId";
+  const auto Prices = Lines(u"SELECT lr.ID, lr.PRICE1" + Priced);
   if (!Prices->StoredValueFaults().empty()) {
     NoteStoredValueFaults(Prices->StoredValueFaults(), true);
     return false;
   }
   // A line's amount that cannot be read stops no repricing: its colour's totals are kept then.
-  const auto Costs = Lines(u"lr.PRICE1 * r.AM AS COST");
-  return FiguresFinite(Costs.get(), {Costs->FieldByName(u"COST")});
+  const auto Costs = Lines(u"SELECT lr.PRICE1 * r.AM AS COST" + Priced);
+  if (!FiguresFinite(Costs.get(), {Costs->FieldByName(u"COST")})) return false;
+  const auto Averages = Lines(
+      u"SELECT SUM(COALESCE(lr.PRICE1, r.PRICE) * r.AM) / SUM(r.AM) AS PRICE FROM DR_ORD_REC r "
+      u"LEFT JOIN DS_LKM_REC lr ON lr.ID = r.LKM_REC_ID WHERE r.ORD_ID = :OrdId "
+      u"AND r.COLOR_ID <> 0 GROUP BY r.ORD_TOP_ID");
+  return FiguresFinite(Averages.get(), {Averages->FieldByName(u"PRICE")});
 }
 
 bool TDM::DeleteOrderColour() {

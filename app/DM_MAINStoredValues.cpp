@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "app/AppDialogs.h"
+#include "app/DM_MAIN_p.h"
 #include "app/StoredValueText.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/SysUtils.h"
@@ -140,15 +142,25 @@ TField* OverflowingFigure(TDataSet* DataSet, const std::vector<TField*>& Figures
 
 }  // namespace
 
+std::vector<TStoredValueFault> dm_detail::OverflowFaults(TADOQuery* Query, TField* Figure) {
+  std::vector<TStoredValueFault> Faults = Query->HugeValues();
+  if (Faults.empty())  // no stored number is huge: the figure is all there is to name
+    Faults.push_back({String(), Figure->FieldName(), String(), Variant::MakeNull(), ftFloat,
+                      TStoredValueKind::Infinite});
+  return Faults;
+}
+
 bool TDM::FiguresFinite(TADOQuery* Query, std::vector<TField*> Figures) {
   if (!Query->Active()) return true;
   if (Figures.empty()) Figures = FloatFields(Query);
   TField* Overflowing = OverflowingFigure(Query, Figures);
-  if (!Overflowing) return true;
-  std::vector<TStoredValueFault> Faults = Query->HugeValues();
-  if (Faults.empty())  // no stored number is huge: the figure is all there is to name
-    Faults.push_back({String(), Overflowing->FieldName(), String(), Variant::MakeNull(), ftFloat,
-                      TStoredValueKind::Infinite});
-  NoteStoredValueFaults(Faults, true);
+  // A calculated figure that overflowed was made empty as its row was fetched, its huge values
+  // told: it is one too.
+  std::vector<TStoredValueFault> Huge;
+  std::copy_if(Query->StoredValueFaults().begin(), Query->StoredValueFaults().end(),
+               std::back_inserter(Huge),
+               [](const TStoredValueFault& F) { return F.Stored == TStoredValueKind::Huge; });
+  if (!Overflowing && Huge.empty()) return true;
+  NoteStoredValueFaults(Overflowing ? dm_detail::OverflowFaults(Query, Overflowing) : Huge, true);
   return false;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <vector>
 
 #include "app/DM_MAIN.h"
 #include "platform/db/DataSet.h"
@@ -52,5 +53,9 @@ inline void Reopen(std::initializer_list<TDataSet*> DataSets) {
 inline Integer KeyOrZero(const Variant& Key) {
   return Key.IsNull() || Key.IsEmpty() ? 0 : Key.AsInteger();
 }
+
+// The stored values a figure of Query that came out no number was computed from: the huge
+// numbers the query reads in the rows it reaches, or Figure itself when none is huge.
+std::vector<TStoredValueFault> OverflowFaults(TADOQuery* Query, TField* Figure);
 
 }  // namespace dm_detail

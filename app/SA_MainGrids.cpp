@@ -36,10 +36,14 @@ void PaintSwatch(TDBGridZk* Grid, const TRect& Rect, TColumnZk* Column) {
 }
 
 // A cell whose value the file holds as text where a number or date belongs (read as empty)
-// stands out, so the row the box named is found and corrected.
+// stands out, so the row the box named is found and corrected; so does a cost the data module
+// computes from the row that overflowed on a huge amount or price (the only way one is empty).
 void MarkReadAsEmpty(TDBGridZk* Grid, TColumnZk* Column, TColor& Background) {
   auto* Query = Grid->DataSource() ? dynamic_cast<TADOQuery*>(Grid->DataSource()->DataSet()) : nullptr;
-  if (Query && Column && Query->ReadAsEmpty(Column->Field())) Background = ReadAsEmptyColour;
+  TField* Field = Column ? Column->Field() : nullptr;
+  if (!Query || !Field) return;
+  const bool Overflowed = Field->FieldKind() == fkCalculated && Field->IsNull();
+  if (Overflowed || Query->ReadAsEmpty(Field)) Background = ReadAsEmptyColour;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ bool IsForbiddenFileNameChar(Char Ch) {
 double RoundToDigits(double Value, int Digits) {
   assert(Digits >= 0 && "RoundToDigits takes a non-negative number of decimals");
   const double Scale = std::pow(10.0, Digits);
+  if (!std::isfinite(Value * Scale)) return Value;
   return std::trunc(Value * Scale + std::copysign(0.5, Value)) / Scale;
 }
 

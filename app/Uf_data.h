@@ -6,7 +6,8 @@
 
 // Rounds Value to Digits decimals (Digits >= 0) with halves away from zero: multiplies by ten
 // to the power Digits, adds one half with the value's sign, drops the fraction toward zero and
-// divides back (0.005 gives 0.01, -0.005 gives -0.01).
+// divides back (0.005 gives 0.01, -0.005 gives -0.01). A value so large that the multiplication
+// overflows has no decimals left to round: it is returned as it is.
 double RoundToDigits(double Value, int Digits);
 
 // Cleans a PDF file name: keeps the first 100 characters, splits at every run of the

@@ -26,7 +26,12 @@
 #     refuses with one box naming the line and its link, the order's prices and totals kept.
 #   - a price of 1e308 in a line of order № 7, whose sum overflows: one box at start naming the
 #     line, then the order's preview and its PDF each refused with one box naming it (no
-#     figure, no "INF"), no preview and no file after them.
+#     figure, no "INF"), no preview and no file after them;
+#   - prices of 1e308 and -1.7e308 in two lines of order № 7, whose sums overflow with both signs
+#     (their sum is no number), and of 1e308 in their colour: one box at start naming both
+#     prices, the colour's cost, the order's totals and the two line sums shown empty (the sums
+#     marked as a value read as empty) and told no more; a line's amount typed refuses the
+#     colour's totals in one box, nothing of the colour written.
 #
 #   messages.py --vorenta EXE --makedb EXE --out DIR
 import os
@@ -40,7 +45,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from boxes import check_russian, no_window_for, read_box  # noqa: E402
 from day import check, text_width  # noqa: E402
 from day_paste import to_clipboard  # noqa: E402
-from day_steps import CAT, ORDERS, PRICES, box_text, new_window, open_tab, select_order, typed_visible, window_ids  # noqa: E402
+from day_steps import CAT, LINES, ORDERS, PRICES, box_text, copied_by, new_window, open_tab, select_order, typed_visible, window_ids  # noqa: E402
 from program import MAIN_TITLE, settle  # noqa: E402
 from scenario import Case, arguments, run  # noqa: E402
 from xsession import eventually, wait_until  # noqa: E402
@@ -407,6 +412,86 @@ def huge_price(day):
     check(files == [], f"the refused PDF left {files}")
 
 
+def opposite_huge_prices_file(path):
+    """The sample database where another program wrote 1e308 and -1.7e308 into the prices of the
+    first two lines of order № 7 (RID 1 and 2, 8 kg and 1.5 kg of its first colour: their sums
+    overflow with both signs, so the colour's cost is no number) and 1e308 into the price of
+    that colour itself (10 kg)."""
+    subprocess.run([arguments().makedb, path], check=True, stdout=subprocess.DEVNULL)
+    with sqlite3.connect(path) as db:
+        db.execute("UPDATE DR_ORD_REC SET PRICE = CASE RID WHEN 1 THEN 1e308 ELSE -1.7e308 END "
+                   "WHERE RID IN (1, 2)")
+        db.execute("UPDATE DR_ORD_TOP SET PRICE = 1e308 WHERE TID = 1")
+
+
+def names_the_opposite_prices(text, what, refused):
+    check_russian(text, what)
+    for rid in (1, 2):
+        check(f"\"DR_ORD_REC\", строка \"RID = {rid}\", поле \"PRICE\"" in text,
+              f"the box of {what} does not name the price of line {rid}: {text!r}")
+    check("DATA/vorenta.data" in text and "переполнение" in text,
+          f"the box of {what} does not name the file and the overflow: {text!r}")
+    check(not re.search(r"(?i)\binf\b|nan|SCOST|cvSum|cvCOST", text), f"the box of {what} names a figure: {text!r}")
+    check(("ничего не записано" in text) == refused, f"the box of {what} says {text!r}")
+
+
+def copied_grid(day, grid, field):
+    """The grid's rows as it copies them (Ctrl+A, Ctrl+C from a cell of field), by column title."""
+    day.click_cell(grid, field, 0)
+    day.wait(f"{grid} focused", lambda m: m.focus == grid)
+    lines = [line.split("\t") for line in copied_by(day, "ctrl+a", "ctrl+c").splitlines()]
+    check(len(lines) > 1, f"{grid} copied {lines}")
+    return lines[0], lines[1:]
+
+
+def column_of(titles, rows, title):
+    index = next((i for i, t in enumerate(titles) if title in t), None)
+    check(index is not None, f"no column titled {title!r} among {titles}")
+    return [row[index].strip() for row in rows]
+
+
+def opposite_huge_prices(day):
+    day.program.start()
+    names_the_opposite_prices(read_box(day, "the start", then=(MAIN_TITLE,)), "the start", False)
+    day.x.wait_window(MAIN_TITLE, 15)
+    before = window_ids(day)
+    open_tab(day, "TabSheetOrders")
+    # The order colour's cost is shown empty, as its totals are (no "inf", "nan" or exponent).
+    titles, rows = copied_grid(day, "SAMAIN.DBGridZkOrdTop", "AM")
+    day.shot("overflowed-colour-cost")
+    costs = column_of(titles, rows, "Стоимость")
+    check(costs[0] == "" and costs[1] != "", f"the order colours' costs read {costs}")
+    check(not re.search(r"(?i)\binf\b|nan", str(rows)), f"the order colours show {rows}")
+    for name in (TOTAL, "SAMAIN.DBNumberEditZkOrdSCOST"):
+        to_clipboard("(nothing copied)")   # an empty editor copies nothing
+        shown = box_text(day, name)
+        check(shown in ("", "(nothing copied)"), f"{name} shows {shown!r} for a cost that is no number")
+    day.click("SAMAIN.ToolButtonRecipe")
+    day.wait("the order lines shown", lambda m: m.showing(LINES))
+    settle(day.x)
+    for row in (0, 1):
+        x, y, w, h = day.cell(LINES, "cvSum", row)
+        colour = day.x.grab((x + 3, y + h // 2, 1, 1)).getpixel((0, 0))[:3]
+        check(colour == PALE_RED, f"the empty sum {row} is painted {colour}, not as a value read as empty")
+    titles, rows = copied_grid(day, LINES, "AM0")
+    day.shot("overflowed-line-sums")
+    sums = column_of(titles, rows, "Сумма")
+    check(sums[:2] == ["", ""] and re.sub(r"\D", "", sums[2]) == "250",
+          f"the lines' sums read {sums}, not empty, empty, 250")
+    copied = "\n".join("\t".join(r) for r in rows)
+    check(not re.search(r"(?i)\binf\b|nan", copied), f"the lines show {copied!r}")
+    # Told once: showing and copying the figures again opens no box.
+    no_window_for(day, 2, before, "showing the overflowed figures again")
+    # A line's amount typed: the colour's totals are refused, naming the prices; nothing of the
+    # colour is written.
+    kept = order_colour_totals(day)
+    typed_visible(day, LINES, "AM", 2, "1")
+    day.x.key("Return")
+    names_the_opposite_prices(read_box(day, "the totals"), "the totals", True)
+    check(order_colour_totals(day) == kept,
+          f"the order colour holds {order_colour_totals(day)} after the line's edit, not {kept}")
+
+
 def type_quantity(day, text):
     """The quantity typed once the editor holds the focus (after a box the window takes it
     back first)."""
@@ -461,4 +546,8 @@ if __name__ == "__main__":
         Case("a huge price in an order line", huge_price,
              "one Russian box at start and one refusing each report, naming the line's price",
              database=huge_price_file),
+        Case("opposite-signed huge prices in an order's lines", opposite_huge_prices,
+             "one Russian box at start naming both prices, the costs shown empty and marked, "
+             "the colour's totals refused with nothing written",
+             database=opposite_huge_prices_file),
     ]))

@@ -329,8 +329,9 @@ protected:
   }
 
   // Whether a figure Action computes is no number by plain SQL over the file (products and
-  // sums of huge numbers overflow): the action must then write and print nothing. Read after
-  // the action, from the order, order colour and colour it was on.
+  // sums of huge numbers overflow; overflows of both signs met in one sum make a NaN, which
+  // SQL keeps as NULL): the action must then write and print nothing. Read after the action,
+  // from the order, order colour and colour it was on.
   bool FigureOverflows(const std::string& Action) {
     // A stored infinity is an unreadable value, not a readable one that overflows: the checks of
     // unreadable values judge that case.
@@ -338,48 +339,64 @@ protected:
       if (Scalar(u"SELECT COUNT(*) FROM " + Col.Table + u" WHERE typeof(" + Col.Column +
                  u") = 'real' AND abs(" + Col.Column + u") > 1.7976931348623157e308").AsInteger() > 0)
         return false;
-    std::vector<String> Figures;  // SELECTs of one column F
+    // SELECTs of a figure F and of N, above 0 where F is computed from numbers only: a NULL F
+    // there is a NaN.
+    std::vector<String> Figures;
     const auto Id = [](TDataSet* D, const char16_t* Key) {
       return D->Active() && !D->IsEmpty() ? D->FieldByName(Key)->AsString() : String(u"NULL");
+    };
+    // A sum of Term, and the average of Cost's sum over Amount's (0 over an amount of 0).
+    const auto Sum = [](const String& Term) {
+      return u"SELECT SUM(" + Term + u") F, COUNT(" + Term + u") N";
+    };
+    const auto Average = [](const String& Cost, const String& Amount) {
+      return u"SELECT SUM(" + Cost + u") / SUM(" + Amount + u") F, COUNT(" + Cost + u") * (SUM(" +
+             Amount + u") <> 0) N";
     };
     const String Order = Id(Module->Ord, u"ID");
     if (Action == "catalogue prices") {
       for (const char16_t* Recipe : {u"DS_COLOR_REC", u"DS_COLOR_REC_A"})
         for (const char16_t* Price : {u"PRICE1", u"PRICE2", u"PRICE3"})
-          Figures.push_back(u"SELECT SUM(cr.AM * lr." + String(Price) + u" / 100) F FROM " +
-                            Recipe + u" cr LEFT JOIN DS_LKM_REC lr ON cr.LKM_REC_ID = lr.ID "
+          Figures.push_back(Sum(u"cr.AM * lr." + String(Price) + u" / 100") + u" FROM " + Recipe +
+                            u" cr LEFT JOIN DS_LKM_REC lr ON cr.LKM_REC_ID = lr.ID "
                             u"GROUP BY cr.COLOR_ID");
     } else if (Action == "order repriced") {
-      Figures.push_back(u"SELECT SUM(COALESCE((SELECT lr.PRICE1 FROM DS_LKM_REC lr WHERE lr.ID = "
-                        u"r.LKM_REC_ID), r.PRICE) * r.AM) F FROM DR_ORD_REC r WHERE r.ORD_ID = " +
-                        Order + u" AND r.COLOR_ID <> 0 GROUP BY r.ORD_TOP_ID");
+      const String Cost = u"COALESCE((SELECT lr.PRICE1 FROM DS_LKM_REC lr WHERE lr.ID = "
+                          u"r.LKM_REC_ID), r.PRICE) * r.AM";
+      const String Lines = u" FROM DR_ORD_REC r WHERE r.ORD_ID = " + Order +
+                           u" AND r.COLOR_ID <> 0 GROUP BY r.ORD_TOP_ID";
+      Figures.push_back(Sum(Cost) + Lines);
+      Figures.push_back(Average(Cost, u"r.AM") + Lines);
     } else if (Action == "colour totals") {
-      const String Lines = u" F FROM DR_ORD_REC WHERE COLOR_ID <> 0 AND ORD_TOP_ID = " +
+      const String Lines = u" FROM DR_ORD_REC WHERE COLOR_ID <> 0 AND ORD_TOP_ID = " +
                            Id(Module->OrdTop, u"TID");
-      Figures.push_back(u"SELECT SUM(PRICE * AM)" + Lines);
-      Figures.push_back(u"SELECT SUM(AM)" + Lines);
+      Figures.push_back(Sum(u"PRICE * AM") + Lines);
+      Figures.push_back(Sum(u"AM") + Lines);
+      Figures.push_back(Average(u"PRICE * AM", u"AM") + Lines);
     } else if (Action == "put into order") {
       const bool Main = Module->RecipeKind == 0;
       const String Colour = Id(Module->Color, u"ID");
       const String Amount = u"(cr.AM * 3.0) / 100";
-      const String Lines = u" F FROM " + String(Main ? u"DS_COLOR_REC" : u"DS_COLOR_REC_A") +
+      const String Lines = u" FROM " + String(Main ? u"DS_COLOR_REC" : u"DS_COLOR_REC_A") +
                            u" cr LEFT JOIN DS_LKM_REC lr ON lr.ID = cr.LKM_REC_ID " +
                            u"WHERE cr.COLOR_ID = " + Colour;
-      Figures.push_back(u"SELECT " + Amount + Lines);
-      Figures.push_back(u"SELECT " + Amount + u" * COALESCE(lr.PRICE1, 0.0)" + Lines);
+      Figures.push_back(u"SELECT " + Amount + u" F, 0 N" + Lines);
+      // An amount that overflowed times a price of 0 is a NaN.
+      Figures.push_back(u"SELECT " + Amount + u" * COALESCE(lr.PRICE1, 0.0) F, "
+                        u"cr.AM IS NOT NULL N" + Lines);
       Figures.push_back(u"SELECT " + String(Main ? u"PRICE1" : u"PRICE1A") +
-                        u" * 3.0 F FROM DS_COLOR WHERE ID = " + Colour);
+                        u" * 3.0 F, 0 N FROM DS_COLOR WHERE ID = " + Colour);
     } else if (Action == "reports" || Action == "order printed") {
       // Each figure of the order's lines, and the sum of their sizes, bounding every total.
       const String Lines = u" FROM DR_ORD_REC WHERE ORD_ID = " + Order + u" AND COLOR_ID >= 0";
       for (const char16_t* Figure : {u"AM0", u"AM", u"PRICE", u"PRICE * AM"}) {
-        Figures.push_back(u"SELECT " + String(Figure) + u" F" + Lines);
-        Figures.push_back(u"SELECT TOTAL(abs(" + String(Figure) + u")) F" + Lines);
+        Figures.push_back(u"SELECT " + String(Figure) + u" F, 0 N" + Lines);
+        Figures.push_back(u"SELECT TOTAL(abs(" + String(Figure) + u")) F, 0 N" + Lines);
       }
     }
     for (const String& Figure : Figures)
-      if (Scalar(u"SELECT COUNT(*) FROM (" + Figure + u") WHERE typeof(F) = 'real' AND "
-                 u"abs(F) > 1.7976931348623157e308").AsInteger() > 0)
+      if (Scalar(u"SELECT COUNT(*) FROM (" + Figure + u") WHERE (typeof(F) = 'real' AND "
+                 u"abs(F) > 1.7976931348623157e308) OR (F IS NULL AND N > 0)").AsInteger() > 0)
         return true;
     return false;
   }
@@ -516,11 +533,22 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
     const std::string Where = StringToUtf8(Col.Table + u"." + Col.Column + u" = " + Value +
                                            u" where " + Col.Key + u" = " + Row) +
                               ", " + ActionNames[Action];
-    SCOPED_TRACE(Where + " (case " + std::to_string(Case) + ", seed " + std::to_string(Seed) + ")");
+    // Half the huge numbers come with the same number of the other sign in the next row, where
+    // a sum may meet overflows of both signs.
+    const String Opposite = Huge && Rows > 1 && Pick(2)
+                                ? Scalar(u"SELECT rowid FROM " + Col.Table + u" ORDER BY " +
+                                         Col.Key + u" LIMIT 1 OFFSET " +
+                                         IntToStr((Offset + 1) % Rows)).AsString()
+                                : String();
+    SCOPED_TRACE(Where + (Opposite.empty() ? "" : ", its opposite at rowid " + StringToUtf8(Opposite)) +
+                 " (case " + std::to_string(Case) + ", seed " + std::to_string(Seed) + ")");
     Module->Connection->BeginTrans();
     try {
       Exec(u"UPDATE " + Col.Table + u" SET " + Col.Column + u" = " + Value + u" WHERE rowid = " +
            RowId);
+      if (!Opposite.empty())
+        Exec(u"UPDATE " + Col.Table + u" SET " + Col.Column + u" = -(" + Value +
+             u") WHERE rowid = " + Opposite);
     } catch (const EDatabaseError&) {
       // A value the file itself refuses there (a constraint): no case.
       Module->Connection->RollbackTrans();

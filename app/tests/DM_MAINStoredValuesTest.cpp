@@ -565,6 +565,35 @@ TEST_F(StoredValues_, AFigureOverflowingOnAHugeNumberNamesItAndNothingIsWrittenO
          Module->ExportOrderPdf();
        },
        nullptr, true},
+      // Opposite-signed overflows meeting in one sum make no number, which SQL keeps as NULL:
+      // colour Т 15-20's lines give +inf and -inf, the first colour of order 7 likewise.
+      {"opposite-signed shares summed, catalogue prices",
+       u"UPDATE DS_COLOR_REC SET AM = CASE RID WHEN 8 THEN 1e308 ELSE -1e308 END "
+       u"WHERE RID IN (8, 9)",
+       u"DS_COLOR_REC", u"RID = 9", u"AM", [&] { Module->RecalculateCatalogPrices(); },
+       Prices.c_str(), true},
+      {"opposite-signed line prices summed, colour totals",
+       u"UPDATE DR_ORD_REC SET PRICE = CASE RID WHEN 1 THEN 1e308 ELSE -1.7e308 END "
+       u"WHERE RID IN (1, 2)",
+       u"DR_ORD_REC", u"RID = 2", u"PRICE", [&] {
+         GoToOrder(3);
+         Module->UpdateOrderColourTotals();
+       },
+       Orders.c_str(), true},
+      // Sums that are numbers, but a cost of 8e300 over an amount of about 1e-12 is no price.
+      {"an average price overflowing, colour totals",
+       u"UPDATE DR_ORD_REC SET PRICE = CASE RID WHEN 1 THEN 1e300 ELSE PRICE END, "
+       u"AM = CASE RID WHEN 2 THEN -8.499999999999 ELSE AM END WHERE RID IN (1, 2)",
+       u"DR_ORD_REC", u"RID = 1", u"PRICE", [&] {
+         GoToOrder(3);
+         Module->UpdateOrderColourTotals();
+       },
+       Orders.c_str(), true},
+      {"an average price overflowing, order repriced",
+       u"UPDATE DS_LKM_REC SET PRICE1 = 1e300 WHERE ID = 1; "
+       u"UPDATE DR_ORD_REC SET AM = -8.499999999999 WHERE RID = 2",
+       u"DS_LKM_REC", u"ID = 1", u"PRICE1", Report(3, &TDM::RecalculateOrderPrices),
+       Orders.c_str(), true},
       {"a huge price from which nothing overflows",
        u"UPDATE DR_ORD_REC SET PRICE = 1e308 WHERE RID = 10",
        nullptr, nullptr, nullptr,
@@ -620,6 +649,47 @@ TEST_F(StoredValues_, AFigureOverflowingOnAHugeNumberNamesItAndNothingIsWrittenO
   });
   EXPECT_FALSE(Reports.Calls.empty()) << "the recipe printed";
   EXPECT_EQ(Module->ColorRec2->RecNo(), 2);
+}
+
+// An order colour's cost and a line's sum that overflow on a huge price are no figure: shown
+// empty, the prices told in one box that refuses nothing as the rows are read (not when a grid
+// first shows them), and told once however often the rows are fetched again; the line's sum
+// still refuses the order report.
+TEST_F(StoredValues_, ACostOverflowingOnAHugePriceIsShownEmptyAndToldOnce) {
+  Restart(u"UPDATE DR_ORD_REC SET PRICE = 1.7e308 WHERE RID = 2; "
+          u"UPDATE DR_ORD_TOP SET PRICE = 1e308 WHERE TID = 2");
+  // Whether each row's cost is shown empty, the rows fetched again from the first.
+  auto Empty = [](TDataSet* D, const char16_t* Cost) {
+    std::vector<bool> Out;
+    for (D->First(); !D->Eof(); D->Next()) Out.push_back(D->FieldByName(Cost)->IsNull());
+    D->First();
+    return Out;
+  };
+  auto Told = Act([&] {
+    Module->RefreshAllData();
+    GoToOrder(3);
+  });
+  ASSERT_EQ(Told.size(), 1u);
+  EXPECT_TRUE(Names(Told[0], u"DR_ORD_REC", u"RID = 2", u"PRICE")) << StringToUtf8(Told[0].Text);
+  EXPECT_TRUE(Names(Told[0], u"DR_ORD_TOP", u"TID = 2", u"PRICE")) << StringToUtf8(Told[0].Text);
+  EXPECT_EQ(Told[0].Text.find(u"ничего не записано"), String::npos);
+  std::vector<bool> Costs, Sums;
+  Told = Act([&] {
+    Sums = Empty(Module->OrdRec, u"cvSum");
+    Sums = Empty(Module->OrdRec, u"cvSum");
+  });
+  EXPECT_EQ(Sums, (std::vector<bool>{false, true, false}));
+  EXPECT_TRUE(Told.empty()) << StringToUtf8(Told[0].Text);
+  // Moving over the order colours runs their lines again (told again, as a value read as empty
+  // is), not the colours.
+  Told = Act([&] { Costs = Empty(Module->OrdTop, u"cvCOST"); });
+  EXPECT_EQ(Costs, (std::vector<bool>{false, true}));
+  for (const TShownBox& Box : Told) EXPECT_EQ(Box.Text.find(u"DR_ORD_TOP"), String::npos);
+  Reports.Calls.clear();
+  Told = Act([&] { Module->PreviewOrder(); });
+  ASSERT_EQ(Told.size(), 1u);
+  EXPECT_NE(Told[0].Text.find(u"ничего не записано"), String::npos);
+  EXPECT_TRUE(Reports.Calls.empty());
 }
 
 // A row whose link to the set an action writes from cannot be read may belong to that set:

@@ -16,6 +16,8 @@ TEST(RoundToDigits, HalvesGoAwayFromZero) {
       {0.005, 2, 0.01},  {-0.005, 2, -0.01}, {2.675, 2, 2.68}, {2.5, 0, 3},
       {-2.5, 0, -3},     {1545.0, 2, 1545},  {1.005, 2, 1.0},  // 1.005 is 1.00499... in binary
       {0.49999999999999994, 0, 1},                             // x + 0.5 rounds up in double
+      // So large that ten to the power Digits times it overflows: no decimals to round.
+      {3e307, 2, 3e307}, {-1.7976931348623157e308, 2, -1.7976931348623157e308},
   };
   for (const auto& C : Cases)
     EXPECT_DOUBLE_EQ(RoundToDigits(C.Value, C.Digits), C.Expected) << C.Value << " " << C.Digits;

@@ -35,6 +35,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -268,6 +269,14 @@ public:
   // (TStoredValueKind::Huge): the stored values a figure that came out infinite was computed
   // from. Looked up now; prepares the statement.
   std::vector<TStoredValueFault> HugeValues();
+  // A figure computed from the values of Inputs in each row (a calculated field): in the rows
+  // read since the last call, those where Overflows says it is no number (given the row's
+  // inputs, Null as 0) are told as values read as empty are, once a run: the inputs so large
+  // that it overflowed (TStoredValueKind::Huge), or Figure when none is. Called as each record
+  // is calculated, so a row is told as it is read, not when a grid first shows it; they join
+  // StoredValueFaults.
+  void NoteOverflows(std::initializer_list<TField*> Inputs, TField* Figure,
+                     const std::function<bool(const std::vector<double>&)>& Overflows);
 
   bool Locate(const String& KeyFields, const Variant& KeyValues,
               TLocateOptions Options) override;

@@ -196,6 +196,11 @@ private:
   std::map<std::string, std::vector<sqlite3_int64>> FRows;
 };
 
+// The square root of the largest real: a product of two numbers below it is finite; a readable
+// number at or beyond it is TStoredValueKind::Huge. The SQL text is the same number.
+inline constexpr double HugeMagnitude = 1.3407807929942596e154;
+inline constexpr const char* HugeMagnitudeSql = "1.3407807929942596e154";
+
 // The field type a declared column type names (ftUnknown for none).
 TFieldType DeclaredFieldType(const char* Decl);
 bool IsNumberKind(TFieldType Type);

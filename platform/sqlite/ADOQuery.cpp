@@ -377,6 +377,7 @@ void TADOQuery::Execute(bool Report) {
   }
   Q.Faults.clear();
   Q.LookedUp.clear();
+  Q.OverflowsNoted = 0;
   Q.Telling = Report;
   Q.ReadFirstRows(sqlite3_stmt_readonly(Stmt), *FParameters, Checks);
   Q.Cursor = -1;
@@ -516,6 +517,43 @@ bool TADOQuery::ReadAsEmpty(TField* Field) const {
   return std::any_of(Q.Faults.begin(), Q.Faults.end(), [&](const TStoredValueFault& F) {
     return F.Table == Table && F.Field == Column && !F.KeyValue.IsNull() && F.KeyValue == KeyValue;
   });
+}
+
+void TADOQuery::NoteOverflows(std::initializer_list<TField*> Inputs, TField* Figure,
+                              const std::function<bool(const std::vector<double>&)>& Overflows) {
+  Impl& Q = *FImpl;
+  std::vector<int> Cols;
+  for (TField* Input : Inputs)
+    if (Input->FieldKind() == fkData && Input->FieldNo() > 0 && Input->FieldNo() <= Q.ColCount)
+      Cols.push_back(Input->FieldNo() - 1);
+  const int Key = Q.KeyColumns.size() == 1 ? Q.KeyColumns[0] : -1;
+  std::vector<double> Values(Cols.size());
+  std::vector<TStoredValueFault> Found;
+  for (; Q.OverflowsNoted < Q.Rows.Count(); ++Q.OverflowsNoted) {
+    const Variant* Row = Q.Row(Q.OverflowsNoted);
+    for (size_t I = 0; I < Cols.size(); ++I) {
+      const Variant& V = Row[Cols[I]];
+      Values[I] = V.IsNull() || V.IsEmpty() ? 0.0 : V.AsDouble();
+    }
+    if (!Overflows(Values)) continue;
+    const size_t Before = Found.size();
+    for (size_t I = 0; I < Cols.size(); ++I) {
+      const TColumnInfo& Col = Q.Columns[Cols[I]];
+      if (std::fabs(Values[I]) < HugeMagnitude || Col.SourceTable.empty() || Key < 0) continue;
+      const Variant& KeyValue = Row[Key];
+      Found.push_back({Utf8ToString(Col.SourceTable), Utf8ToString(Col.SourceColumn),
+                       Utf8ToString(Q.Columns[Key].SourceColumn) + u" = " + KeyValue.AsString(),
+                       KeyValue, Col.Expected, TStoredValueKind::Huge});
+    }
+    if (Found.size() == Before)
+      Found.push_back({String(), Figure->FieldName(), String(), Variant::MakeNull(), ftFloat,
+                       TStoredValueKind::Infinite});
+  }
+  for (TStoredValueFault& F : Found) {
+    if (std::find(Q.Faults.begin(), Q.Faults.end(), F) != Q.Faults.end()) continue;
+    Q.Faults.push_back(F);
+    FConnection->NoteStoredValueFault(this, F);
+  }
 }
 
 void TADOQuery::InternalOpen() {

@@ -183,6 +183,7 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
   // Values of the rows fetched since they were last reported, read as Null.
   std::vector<SqliteImpl::TBadValue> BadValues;
   std::vector<TStoredValueFault> Faults;  // those of the last run's rows fetched, named
+  int OverflowsNoted = 0;  // the rows NoteOverflows has looked at, by slot (this run)
   // Names and tells BadValues (the query's ReportFetchedFaults) after rows were fetched, while
   // Telling (not while field definitions are read without opening).
   std::function<void()> TellFetched;

@@ -1,4 +1,4 @@
-// SqlFunctions.cpp - MID, LIKE, ROUND, FDIV and the RU collation for every connection.
+// SqlFunctions.cpp - MID, LIKE, ROUND, FDIV, SUM, TOTAL and the RU collation for every connection.
 //
 // See SqlFunctions_p.h for what each one does and why it replaces SQLite's behaviour.
 #include "platform/sqlite/SqlFunctions_p.h"
@@ -9,6 +9,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -103,6 +104,70 @@ void FdivFunction(sqlite3_context* Ctx, int Argc, sqlite3_value** Argv) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// SUM, TOTAL
+// ---------------------------------------------------------------------------------------------
+
+// SQLite's own sums, step for step (an exact integer sum while every term is an integer, a
+// real one once a term is not), but a real sum that is no number gives infinity: terms that
+// overflowed with both signs make a NaN, which SQLite would store and return as NULL, so an
+// overflow would be written and read as an empty figure.
+struct TSum {
+  double Real;
+  sqlite3_int64 Integer;
+  sqlite3_int64 Count;
+  bool Overflow;  // the integer sum left 64 bits
+  bool Approx;    // a term was not an integer
+};
+
+void SumStep(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
+  auto* S = static_cast<TSum*>(sqlite3_aggregate_context(Ctx, sizeof(TSum)));
+  const int Type = sqlite3_value_numeric_type(Argv[0]);
+  if (!S) return sqlite3_result_error_nomem(Ctx);
+  if (Type == SQLITE_NULL) return;
+  ++S->Count;
+  if (Type != SQLITE_INTEGER) {
+    S->Real += sqlite3_value_double(Argv[0]);
+    S->Approx = true;
+    return;
+  }
+  const sqlite3_int64 V = sqlite3_value_int64(Argv[0]);
+  S->Real += static_cast<double>(V);
+  if (!S->Approx && !S->Overflow && __builtin_add_overflow(S->Integer, V, &S->Integer))
+    S->Approx = S->Overflow = true;
+}
+
+void SumInverse(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
+  auto* S = static_cast<TSum*>(sqlite3_aggregate_context(Ctx, sizeof(TSum)));
+  const int Type = sqlite3_value_numeric_type(Argv[0]);
+  if (!S || Type == SQLITE_NULL) return;
+  --S->Count;
+  if (Type == SQLITE_INTEGER && !S->Approx) {
+    const sqlite3_int64 V = sqlite3_value_int64(Argv[0]);
+    S->Real -= static_cast<double>(V);
+    S->Integer -= V;
+  } else {
+    S->Real -= sqlite3_value_double(Argv[0]);
+  }
+}
+
+double RealSum(const TSum* S) {
+  const double R = S ? S->Real : 0.0;
+  return std::isnan(R) ? HUGE_VAL : R;
+}
+
+void SumValue(sqlite3_context* Ctx) {
+  const auto* S = static_cast<TSum*>(sqlite3_aggregate_context(Ctx, 0));
+  if (!S || S->Count <= 0) return;  // no term: NULL
+  if (S->Overflow) return sqlite3_result_error(Ctx, "integer overflow", -1);
+  if (S->Approx) return sqlite3_result_double(Ctx, RealSum(S));
+  sqlite3_result_int64(Ctx, S->Integer);
+}
+
+void TotalValue(sqlite3_context* Ctx) {
+  sqlite3_result_double(Ctx, RealSum(static_cast<TSum*>(sqlite3_aggregate_context(Ctx, 0))));
+}
+
+// ---------------------------------------------------------------------------------------------
 // VORENTA_VALUE_KINDS
 // ---------------------------------------------------------------------------------------------
 
@@ -190,6 +255,15 @@ void RegisterSqlFunctions(sqlite3* Db) {
   RegisterFunction(Db, "ROUND", 2, RoundFunction);
   RegisterFunction(Db, "FDIV", 2, FdivFunction);
   RegisterFunction(Db, "VORENTA_UNREADABLE", 2, UnreadableFunction);
+  const struct {
+    const char* Name;
+    void (*Value)(sqlite3_context*);
+  } Sums[] = {{"SUM", SumValue}, {"TOTAL", TotalValue}};
+  for (const auto& Sum : Sums)
+    Check(Db, sqlite3_create_window_function(
+                  Db, Sum.Name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                  SumStep, Sum.Value, Sum.Value, SumInverse, nullptr),
+          Sum.Name);
   Check(Db, sqlite3_create_function_v2(Db, "VORENTA_VALUE_KINDS", 1, SQLITE_UTF8, nullptr,
                                        nullptr, ValueKindsStep, ValueKindsFinal, nullptr),
         "VORENTA_VALUE_KINDS");

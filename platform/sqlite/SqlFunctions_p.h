@@ -11,6 +11,8 @@
 //                          do not shift when recalculated; n < 0 is an error
 //   FDIV(a, b)             a / b in floating point, an error "Division by zero" when b is 0
 //                          (SQLite's "/" gives NULL there and truncates integer operands)
+//   SUM(x), TOTAL(x)       SQLite's sums, but a real sum that is no number (terms that overflowed
+//                          with both signs) is infinity, not NULL: an overflow stays one
 //   COLLATE RU             Russian ordering through ICU: "Ё" sorts with "Е", case after letter
 // For the query layer, not for the application's SQL:
 //   VORENTA_VALUE_KINDS(x) aggregate: the kinds of value x took (TValueKinds bits) and, above

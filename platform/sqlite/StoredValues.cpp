@@ -224,9 +224,6 @@ namespace {
 // What a lookup of rows finds: values their field cannot hold, or readable huge numbers.
 enum class TLookFor { Unreadable, Huge };
 
-// The square root of the largest real: a product of two numbers below it is finite.
-constexpr const char* HugeMagnitude = "1.3407807929942596e154";
-
 std::string TextValuesSql(const std::vector<std::string>& Keys, const std::string& Table,
                           const std::string& Column, TFieldType Kind, int Limit,
                           const std::vector<std::pair<std::string, Variant>>& Linked,
@@ -238,7 +235,7 @@ std::string TextValuesSql(const std::vector<std::string>& Keys, const std::strin
       LookFor == TLookFor::Unreadable
           ? Check + " <> 0"
           : Check + " = 0 AND typeof(" + Quoted(Column) + ") <> 'integer' AND abs(CAST(" +
-                Quoted(Column) + " AS REAL)) >= " + HugeMagnitude;
+                Quoted(Column) + " AS REAL)) >= " + HugeMagnitudeSql;
   std::string Sql = "SELECT " + (LookFor == TLookFor::Unreadable
                                      ? Check
                                      : std::to_string(static_cast<int>(TStoredValueKind::Huge)));

@@ -132,4 +132,60 @@ TEST_F(SqlFunctions, FdivRaisesOnZero) {
   EXPECT_EQ(Scalar("SELECT FDIV(1, 0.0)"), "error: Division by zero");
 }
 
+// SUM and TOTAL give what SQLite's own give (an exact integer sum, its overflow error, text and
+// bytes as SQLite takes them, the window form), except where SQLite's sum is a NaN it keeps as
+// NULL: terms overflowing with both signs give infinity, so the overflow is not read as empty.
+TEST_F(SqlFunctions, SumsAreSQLitesOwnButNoNumberIsInfinityNotNull) {
+  sqlite3* Plain = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &Plain), SQLITE_OK);
+  auto Both = [&](const std::string& Sql) {
+    for (sqlite3* Each : {Db, Plain})
+      ASSERT_EQ(sqlite3_exec(Each, Sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << Sql;
+  };
+  auto PlainScalar = [&](const std::string& Sql) {
+    std::swap(Db, Plain);
+    const std::string Out = Scalar(Sql);
+    std::swap(Db, Plain);
+    return Out;
+  };
+  const struct {
+    const char* Values;  // rows of T(X), in order
+    bool NoNumber;       // SQLite's real sum is a NaN (NULL)
+  } Cases[] = {
+      {"", false},
+      {"(NULL), (NULL)", false},
+      {"(1), (2), (NULL), (-7)", false},
+      {"(9223372036854775807), (1)", false},
+      {"(9223372036854775807), (1.5), (1)", false},
+      {"(1), (2.5), ('12'), ('abc'), (X'31'), (' 7 ')", false},
+      {"(1e308), (1e308), (-1e308)", false},
+      {"(1e308), (-1e308), (1e308)", false},
+      {"(8e308), (-8e308)", true},
+      {"(-1e308), (-1e308), (9e999)", true},
+      {"(1), (-9e999), (2), (9e999), (3)", true},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Values);
+    Both("DROP TABLE IF EXISTS T; CREATE TABLE T (X)");
+    if (*C.Values) Both(std::string("INSERT INTO T VALUES ") + C.Values);
+    for (const char* Sum : {"SUM", "TOTAL"}) {
+      const std::string Sql = std::string("SELECT typeof(S) || ' ' || quote(S) FROM (SELECT ") +
+                              Sum + "(X) AS S FROM T)";
+      const std::string Own = Scalar(Sql), Sqlites = PlainScalar(Sql);
+      if (C.NoNumber) {
+        EXPECT_EQ(Sqlites, "null NULL") << Sum;
+        EXPECT_EQ(Own, "real Inf") << Sum;
+      } else {
+        EXPECT_EQ(Own, Sqlites) << Sum;
+      }
+    }
+    if (C.NoNumber) continue;
+    const std::string Window = "SELECT group_concat(COALESCE(quote(S), 'NULL'), ';') FROM (SELECT "
+                               "SUM(X) OVER (ORDER BY rowid ROWS BETWEEN 1 PRECEDING AND CURRENT "
+                               "ROW) AS S FROM T)";
+    EXPECT_EQ(Scalar(Window), PlainScalar(Window));
+  }
+  sqlite3_close(Plain);
+}
+
 }  // namespace
