@@ -249,11 +249,9 @@ void TDM::WireCalculatedFields() {
       Query->NoteOverflows({Amount, Price}, Figure, [Cost](const std::vector<double>& Row) {
         return !std::isfinite(Cost(Row[0], Row[1]));
       });
+      // Calculated fields start each record empty: an overflowed cost stays so.
       const double Value = Cost(Amount->AsFloat(), Price->AsFloat());
-      if (std::isfinite(Value))
-        Figure->SetAsFloat(Value);
-      else
-        Figure->Clear();
+      if (std::isfinite(Value)) Figure->SetAsFloat(Value);
     });
   };
   Wire(OrdTop, u"cvCOST", [](double Amount, double Price) {
