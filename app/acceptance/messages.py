@@ -469,10 +469,11 @@ def opposite_huge_prices(day):
     day.click("SAMAIN.ToolButtonRecipe")
     day.wait("the order lines shown", lambda m: m.showing(LINES))
     settle(day.x)
-    for row in (0, 1):
+    for row in (0, 1, 2):
         x, y, w, h = day.cell(LINES, "cvSum", row)
         colour = day.x.grab((x + 3, y + h // 2, 1, 1)).getpixel((0, 0))[:3]
-        check(colour == PALE_RED, f"the empty sum {row} is painted {colour}, not as a value read as empty")
+        check((colour == PALE_RED) == (row < 2),
+              f"the sum of line {row} is painted {colour}: only the empty ones stand out")
     titles, rows = copied_grid(day, LINES, "AM0")
     day.shot("overflowed-line-sums")
     sums = column_of(titles, rows, "Сумма")
