@@ -816,11 +816,14 @@ TEST_F(StoredValues_, AnActionWritingFromRowsRefusesOverARowWhoseLinkCannotBeRea
 // program left in them since the order was read (order 3's colour 1 is 10 kg at 154 in the
 // file, 150 from its lines, 154.5 once repriced): a figure changed behind the module is written
 // over even where the lines give what the module read; one its field cannot hold refuses the
-// action, naming it, and nothing is written.
+// action over that colour (repricing: over any colour of the order, the 302nd too), naming it,
+// and nothing is written. Another value of a colour, or another colour's figure while one
+// colour's totals are written, is only told.
 TEST_F(StoredValues_, AnOrderColoursFiguresAreWrittenFromItsLinesOrNotAtAll) {
   const String Colour = u"SELECT AM || '/' || PRICE FROM DR_ORD_TOP WHERE TID = 1";
   const String Written =
-      u"SELECT (" + Colour + u") || ' ' || (SELECT group_concat(quote(PRICE)) FROM DR_ORD_REC)";
+      u"SELECT (SELECT group_concat(quote(AM) || '/' || quote(PRICE)) FROM DR_ORD_TOP) || ' ' || "
+      u"(SELECT group_concat(quote(PRICE)) FROM DR_ORD_REC)";
   const std::function<void()> Repriced = [&] { Module->RecalculateOrderPrices(); };
   const std::function<void()> Totals = [&] { Module->UpdateOrderColourTotals(); };
   const struct {
@@ -828,16 +831,33 @@ TEST_F(StoredValues_, AnOrderColoursFiguresAreWrittenFromItsLinesOrNotAtAll) {
     const char16_t* Behind;  // what another program writes once the order is shown
     const std::function<void()>& Action;
     const char16_t* After;   // the colour's amount/price after it; nullptr: refused
-    const char16_t* Field;   // the field a refusal names
+    const char16_t* Key;     // the order colour the box names; nullptr: no box
+    const char16_t* Field;
   } Cases[] = {
       {"amount changed behind, repriced", u"UPDATE DR_ORD_TOP SET AM = 7 WHERE TID = 1", Repriced,
-       u"10.0/154.5", nullptr},
+       u"10.0/154.5", nullptr, nullptr},
       {"amount changed behind, colour totals", u"UPDATE DR_ORD_TOP SET AM = 0 WHERE TID = 1", Totals,
-       u"10.0/150.0", nullptr},
+       u"10.0/150.0", nullptr, nullptr},
       {"amount as a date text, repriced", u"UPDATE DR_ORD_TOP SET AM = '09.12.2026' WHERE TID = 1",
-       Repriced, nullptr, u"AM"},
+       Repriced, nullptr, u"TID = 1", u"AM"},
       {"price as bytes, colour totals", u"UPDATE DR_ORD_TOP SET PRICE = X'00FF' WHERE TID = 1",
-       Totals, nullptr, u"PRICE"},
+       Totals, nullptr, u"TID = 1", u"PRICE"},
+      // Colours 6 to 305 have no lines; 306 is read past the first block of rows.
+      {"amount as text of the order's 302nd colour, repriced",
+       u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 300) "
+       u"INSERT INTO DR_ORD_TOP (ORD_ID, COLOR_ID, RECEPT_ID, AM, PRICE) SELECT 3, 1, 0, 1, 1 FROM N;"
+       u"INSERT INTO DR_ORD_TOP (TID, ORD_ID, COLOR_ID, RECEPT_ID, AM, PRICE) "
+       u"VALUES (306, 3, 1, 0, 'много', 100);"
+       u"INSERT INTO DR_ORD_REC (ORD_ID, ORD_TOP_ID, COLOR_ID, LKM_ID, LKM_REC_ID, AM0, AM, PRICE) "
+       u"VALUES (3, 306, 1, 3, 4, 2, 2, 300)",
+       Repriced, nullptr, u"TID = 306", u"AM"},
+      {"colour link as text, repriced", u"UPDATE DR_ORD_TOP SET COLOR_ID = 'abc' WHERE TID = 1",
+       Repriced, u"10.0/154.5", u"TID = 1", u"COLOR_ID"},
+      {"recipe kind as bytes, colour totals", u"UPDATE DR_ORD_TOP SET RECEPT_ID = X'01' WHERE TID = 1",
+       Totals, u"10.0/150.0", u"TID = 1", u"RECEPT_ID"},
+      {"another colour's amount as text, colour totals",
+       u"UPDATE DR_ORD_TOP SET AM = 'много' WHERE TID = 2", Totals, u"10.0/150.0", u"TID = 2",
+       u"AM"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -853,16 +873,19 @@ TEST_F(StoredValues_, AnOrderColoursFiguresAreWrittenFromItsLinesOrNotAtAll) {
     }
     const std::string Before = StringToUtf8(VarToStr(Scalar(Written)));
     const auto Told = Act(C.Action);
-    if (C.After) {
+    if (!C.Key) {
       EXPECT_TRUE(Told.empty()) << StringToUtf8(Told[0].Text);
-      EXPECT_EQ(StringToUtf8(VarToStr(Scalar(Colour))), StringToUtf8(C.After));
-      continue;
+    } else {
+      ASSERT_EQ(Told.size(), 1u);
+      EXPECT_TRUE(Names(Told[0], u"DR_ORD_TOP", C.Key, C.Field)) << StringToUtf8(Told[0].Text);
+      EXPECT_EQ(Told[0].Text.find(u"ничего не записано") != String::npos, C.After == nullptr)
+          << StringToUtf8(Told[0].Text);
     }
-    ASSERT_EQ(Told.size(), 1u);
-    EXPECT_TRUE(Names(Told[0], u"DR_ORD_TOP", u"TID = 1", C.Field))
-        << StringToUtf8(Told[0].Text);
-    EXPECT_NE(Told[0].Text.find(u"ничего не записано"), String::npos) << StringToUtf8(Told[0].Text);
-    EXPECT_EQ(StringToUtf8(VarToStr(Scalar(Written))), Before) << "nothing written";
+    if (C.After) {
+      EXPECT_EQ(StringToUtf8(VarToStr(Scalar(Colour))), StringToUtf8(C.After));
+    } else {
+      EXPECT_EQ(StringToUtf8(VarToStr(Scalar(Written))), Before) << "nothing written";
+    }
   }
 }
 
