@@ -252,6 +252,75 @@ TEST_F(Module_, ChoosingAnAlternativeBaseRepricesTheAlternativeRecipe) {
                 .AsInteger(), 1);
 }
 
+// Another copy of the program changes a row after this one read it; then an action here gives
+// the row's fields values equal to those read: they are written all the same (a post writes
+// the values an action gives, not only those differing from the row as read).
+TEST_F(Module_, WhatAnActionGivesIsWrittenOverAChangeMadeSinceTheRead) {
+  auto Behind = [&](const String& Sql) {
+    TADOConnection Other(nullptr);
+    Other.SetConnectionString(u"Data Source=DATA/vorenta.data");
+    Other.Open();
+    Other.Execute(Sql);
+  };
+  const struct {
+    const char* Name;
+    const char16_t* Behind;
+    std::function<void()> Action;
+    const char16_t* Check;
+    const char16_t* Expected;
+  } Cases[] = {
+      // The other copy chose product 2 as the base; here product 2, then product 1 again.
+      {"base chosen back",
+       u"UPDATE DS_COLOR_REC SET LKM_REC_ID = 2 WHERE COLOR_ID = 1 AND LKM_TP_ID = 1;"
+       u"UPDATE DS_COLOR SET BASE_ID = 2, PRICE1 = 150 WHERE ID = 1",
+       [&] {
+         GoToColour(1);
+         Module->Color->Edit();
+         Module->Color->FieldByName(u"BASE_ID")->SetAsInteger(2);
+         Module->Color->FieldByName(u"BASE_ID")->SetAsInteger(1);
+         Module->Color->Post();
+       },
+       u"SELECT c.BASE_ID || ' ' || c.PRICE1 || ' ' || r.LKM_REC_ID FROM DS_COLOR c "
+       u"JOIN DS_COLOR_REC r ON r.COLOR_ID = c.ID AND r.LKM_TP_ID = 1 WHERE c.ID = 1",
+       u"1 154.0 1"},
+      {"product price typed as it was read", u"UPDATE DS_LKM_REC SET PRICE1 = 120 WHERE ID = 1",
+       [&] {
+         ASSERT_TRUE(Module->LKMRec->Locate(u"ID", Variant(1), TLocateOptions()));
+         Module->LKMRec->Edit();
+         Module->LKMRec->FieldByName(u"PRICE1")->SetAsFloat(100);
+       },
+       u"SELECT PRICE1 || '' FROM DS_LKM_REC WHERE ID = 1", u"100.0"},
+      {"product dialog confirmed", u"UPDATE DS_LKM_REC SET PRICE1 = 120 WHERE ID = 1",
+       [&] {
+         ASSERT_TRUE(Module->LKMRec->Locate(u"ID", Variant(1), TLocateOptions()));
+         Module->MaterialDialogMode = 1;
+         const TPriceItemView View = Module->PriceItemDialogView();
+         Module->ApplyPriceItemDialog({View.Name, Variant(View.GroupKey), u"База", View.PriceText,
+                                       u"проверено"});
+       },
+       u"SELECT PRICE1 || ' ' || COMMENT FROM DS_LKM_REC WHERE ID = 1", u"100.0 проверено"},
+      // Order 3's colour 1: 8 + 1.5 + 0.5 kg; the line typed back to 1.5 kg counts 1.5.
+      {"order line amount typed as it was read", u"UPDATE DR_ORD_REC SET AM = 2 WHERE RID = 2",
+       [&] {
+         GoToOrder(3);
+         ASSERT_TRUE(Module->OrdRec->Locate(u"LKM_REC_ID", Variant(4), TLocateOptions()));
+         Module->OrdRec->Edit();
+         Module->OrdRec->FieldByName(u"AM")->SetAsFloat(1.5);
+       },
+       u"SELECT r.AM || ' ' || t.AM FROM DR_ORD_REC r JOIN DR_ORD_TOP t ON t.TID = r.ORD_TOP_ID "
+       u"WHERE r.RID = 2",
+       u"1.5 10.0"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TearDown();
+    SetUp();
+    Behind(C.Behind);
+    C.Action();
+    EXPECT_EQ(StringToUtf8(VarToStr(Scalar(C.Check))), StringToUtf8(C.Expected));
+  }
+}
+
 // ===== search and filter ======================================================================
 
 TCataloguePanel CodePanel(const String& Code) {

@@ -12,6 +12,8 @@
 // of the one base table the result comes from (found from the columns' origin metadata) by
 // its key (the INTEGER PRIMARY KEY or the declared primary key); the key the database gives a
 // new row is read back into the record when the insert is posted, with the row's defaults.
+// A posted edit writes every column given a value in it, equal to the one read or not (another
+// program may have changed the row since it was read), and no other.
 // A query with a master DataSource takes the parameters named like master fields from the
 // master's current row, and runs again only when those values change. Filter (the framework's
 // filter expressions) and OnFilterRecord, with Filtered, restrict the rows the cursor shows.

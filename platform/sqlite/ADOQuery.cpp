@@ -697,6 +697,7 @@ void TADOQuery::InternalInitRecord(TRecordBuffer Buffer) {
   B->Slot = -1;
   B->Owned = true;
   B->Values.assign(FImpl->ColCount, Variant::MakeNull());
+  B->Assigned.assign(FImpl->ColCount, false);
   B->Calc.clear();
 }
 
@@ -895,9 +896,11 @@ void TADOQuery::SetFieldData(TField* Field, const Variant* Value) {
     if (!B->Owned) {
       if (B->Slot < 0 || B->Slot >= FImpl->SlotCount()) DatabaseError(DBText::NotEditing, this);
       B->Values.assign(FImpl->Row(B->Slot), FImpl->Row(B->Slot) + FImpl->ColCount);
+      B->Assigned.assign(FImpl->ColCount, false);
       B->Owned = true;
     }
     B->Values[Field->FieldNo() - 1] = NewValue;
+    if (!CalcState) B->Assigned[Field->FieldNo() - 1] = true;
   } else {
     auto It = std::find_if(B->Calc.begin(), B->Calc.end(),
                            [Field](const auto& Item) { return Item.first == Field; });

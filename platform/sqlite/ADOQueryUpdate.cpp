@@ -1,7 +1,8 @@
 // ADOQueryUpdate.cpp - TADOQuery: writing posted rows to the base table, Refresh, Locate and
 // Lookup over the rows read.
 //
-// An edit writes the changed base-table columns by the row's key as it was read; an insert
+// An edit writes the base-table columns given a value by the row's key as it was read (a
+// value equal to the one read too: another program may have changed it since); an insert
 // writes the assigned columns and reads the whole row back by its rowid, so the key the
 // database gave it and the column defaults are in the record at once; a delete removes the
 // row by its key. A statement that finds no row to change is an error: the row was changed
@@ -111,7 +112,8 @@ void TADOQuery::InternalPost() {
   std::vector<bool> Binary;
   std::string Set;
   for (int I = 0; I < Q.ColCount; ++I) {
-    if (!Q.Columns[I].Updatable || SameValue(B->Values[I], Row[I])) continue;
+    const bool Given = I < static_cast<int>(B->Assigned.size()) && B->Assigned[I];
+    if (!Q.Columns[I].Updatable || (!Given && SameValue(B->Values[I], Row[I]))) continue;
     Set += Set.empty() ? " SET " : ", ";
     Set += Quoted(Q.Columns[I].Origin) + "=?";
     Values.push_back(&B->Values[I]);

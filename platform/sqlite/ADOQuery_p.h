@@ -76,6 +76,7 @@ struct TRecBuf {
   TBookmarkFlag Flag = bfCurrent;
   bool Owned = false;                 // Values holds the record being edited or inserted
   std::vector<Variant> Values;
+  std::vector<bool> Assigned;         // while Owned: the columns given a value in this edit
   std::vector<std::pair<const TField*, Variant>> Calc;  // calculated and lookup fields
 };
 

@@ -383,6 +383,31 @@ TEST_F(ADODB, RowDeletedElsewhereIsToldAsNotFound) {
   } catch (const EDatabaseError&) {
   }
 }
+// A row another connection changed after it was read: a posted edit writes each value given
+// in it, one equal to the value read too (the amount put back as it was read is not left at
+// the other connection's), and leaves the columns it did not give to the other connection.
+TEST_F(ADODB, AnEditWritesEveryValueGivenInIt) {
+  auto Q = Query(u"SELECT * FROM DS_COLOR ORDER BY ID");
+  Q->Open();
+  TADOConnection Other(nullptr);
+  Other.SetConnectionString(Conn->ConnectionString());
+  Other.Open();
+  Other.Execute(u"UPDATE DS_COLOR SET AM = 7, NM = 'Серый', PRICE1 = 1 WHERE ID = 1");
+  Q->Edit();
+  Q->FieldByName(u"AM")->SetAsFloat(100);
+  Q->FieldByName(u"PRICE1")->SetAsFloat(160);
+  Q->FieldByName(u"PRICE1")->SetAsFloat(154.5);
+  Q->Post();
+  EXPECT_EQ(Scalar(u"SELECT NM || ' ' || AM || ' ' || PRICE1 FROM DS_COLOR WHERE ID = 1"),
+            Variant(String(u"Серый 100.0 154.5")));
+  // The next edit of the row writes only what it gives.
+  Other.Execute(u"UPDATE DS_COLOR SET AM = 8 WHERE ID = 1");
+  Q->Edit();
+  Q->FieldByName(u"IND")->SetAsInteger(3);
+  Q->Post();
+  EXPECT_EQ(Scalar(u"SELECT AM || ' ' || IND FROM DS_COLOR WHERE ID = 1"), Variant(String(u"8.0 3")));
+}
+
 TEST_F(ADODB, DatesTravelAsIsoText) {
   auto Q = Query(u"SELECT * FROM DR_ORD");
   Q->Open();
