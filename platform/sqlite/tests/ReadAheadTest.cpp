@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -160,27 +162,42 @@ TEST_F(ReadAhead, ARunNeverOutlivesAChangeOfTheFile) {
   }
 }
 
-// The reads reaching the system's layer: counted for main database files.
-class TReadCounter {
+// The layer under the read-ahead one, over the system's: counts the reads of main database
+// files reaching it, fails those Fail picks as the system's layer may (garbage in the buffer,
+// an error code), and fails every opening after the file is open when OpenFails.
+class TSystemReads {
 public:
-  TReadCounter() {
+  TSystemReads() {
     Base() = sqlite3_vfs_find(nullptr);
     FVfs = *Base();
-    FVfs.zName = "vorenta-read-counter";
+    FVfs.zName = "vorenta-system-reads";
     FVfs.szOsFile = static_cast<int>(sizeof(TFile)) + Base()->szOsFile;
     FVfs.xOpen = &Open;
     sqlite3_vfs_register(&FVfs, 1);
     Reads() = 0;
+    Fail() = nullptr;
+    OpenFails() = false;
   }
-  ~TReadCounter() {
+  ~TSystemReads() {
     sqlite3_vfs_unregister(&FVfs);
     sqlite3_vfs_register(Base(), 1);
+    Fail() = nullptr;
+    OpenFails() = false;
   }
-  TReadCounter(const TReadCounter&) = delete;
-  TReadCounter& operator=(const TReadCounter&) = delete;
+  TSystemReads(const TSystemReads&) = delete;
+  TSystemReads& operator=(const TSystemReads&) = delete;
   static int& Reads() {
     static int N = 0;
     return N;
+  }
+  // The error a read of Amount bytes at Offset fails with; SQLITE_OK: it is read.
+  static std::function<int(int Amount, sqlite3_int64 Offset)>& Fail() {
+    static std::function<int(int, sqlite3_int64)> F;
+    return F;
+  }
+  static bool& OpenFails() {
+    static bool Fails = false;
+    return Fails;
   }
 
 private:
@@ -206,13 +223,20 @@ private:
     };
     Methods.xRead = [](sqlite3_file* F, void* Data, int Amount, sqlite3_int64 Offset) {
       auto* File = reinterpret_cast<TFile*>(F);
-      if (File->MainDb) ++Reads();
+      if (File->MainDb) {
+        ++Reads();
+        if (const int Rc = Fail() ? Fail()(Amount, Offset) : SQLITE_OK; Rc != SQLITE_OK) {
+          std::memset(Data, 0xA5, static_cast<size_t>(Amount));
+          return Rc;
+        }
+      }
       return File->Real()->pMethods->xRead(File->Real(), Data, Amount, Offset);
     };
     Forward(Methods);
     File->MainDb = (Flags & SQLITE_OPEN_MAIN_DB) != 0;
     File->Base.pMethods = &Methods;
-    return SQLITE_OK;
+    // Opened, and yet failed: SQLite closes the file then, its methods being set.
+    return OpenFails() ? SQLITE_CANTOPEN : SQLITE_OK;
   }
   // Every other method goes to the file below.
   static void Forward(sqlite3_io_methods& M) {
@@ -293,15 +317,101 @@ TEST_F(ReadAhead, ACountReadsRunsNotPages) {
   int Reads[2] = {};
   for (const bool On : {true, false}) {
     SqliteImpl::SetReadAhead(On);
-    TReadCounter Counter;
+    TSystemReads Counter;
     auto Conn = Connect();
     auto Q = Open(*Conn, u"SELECT * FROM P ORDER BY ID");
     ASSERT_EQ(Q->RecordCount(), TableRows);
-    Reads[On] = TReadCounter::Reads();
+    Reads[On] = TSystemReads::Reads();
   }
   const auto Pages = static_cast<int>(fs::file_size(File) / 4096);
   EXPECT_GT(Reads[0], Pages);
   EXPECT_LT(Reads[1] * 20, Reads[0]);
+}
+
+// A run whose reading fails leaves nothing behind: the page asked for is read alone, the pages
+// of the run before come from the file again (never from the buffer the failed read wrote
+// into), and a page the file cannot give fails with the system layer's own error. A query over
+// a file whose runs all fail gives the rows of page-by-page reading.
+TEST_F(ReadAhead, AFailedRunGivesTheFilesPagesOrTheSystemsError) {
+  TReadAheadBack Back;
+  SqliteImpl::SetReadAhead(true);
+  std::ifstream In(File, std::ios::binary);
+  const std::string Whole((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  const int Page = (static_cast<unsigned char>(Whole[16]) << 8) | static_cast<unsigned char>(Whole[17]);
+  ASSERT_GT(Whole.size(), static_cast<size_t>(Page) * 30);
+  TSystemReads Below;
+  sqlite3_vfs* Layer = sqlite3_vfs_find(SqliteImpl::ReadAheadVfsName());
+  ASSERT_NE(Layer, nullptr);
+  const std::string Name = File + std::string(4, '\0');
+  for (const int Error : {SQLITE_IOERR_READ, SQLITE_IOERR_SHORT_READ}) {
+    SCOPED_TRACE(Error);
+    TSystemReads::Fail() = nullptr;
+    auto* F = static_cast<sqlite3_file*>(sqlite3_malloc(Layer->szOsFile));
+    int Out = 0;
+    ASSERT_EQ(Layer->xOpen(Layer, Name.c_str(), F, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &Out),
+              SQLITE_OK);
+    ASSERT_EQ(F->pMethods->xLock(F, SQLITE_LOCK_SHARED), SQLITE_OK);
+    auto Read = [&](int N) {
+      std::string Got(static_cast<size_t>(Page), '\0');
+      const int Rc = F->pMethods->xRead(F, Got.data(), Page, sqlite3_int64{N} * Page);
+      return Rc == SQLITE_OK ? Got : "error " + std::to_string(Rc);
+    };
+    auto InFile = [&](int N) { return Whole.substr(static_cast<size_t>(N) * Page, Page); };
+    for (int N = 0; N <= 8; ++N) EXPECT_EQ(Read(N), InFile(N)) << N;  // 1 to 8: one run
+    TSystemReads::Fail() = [Error, Page](int Amount, sqlite3_int64) {
+      return Amount > Page ? Error : SQLITE_OK;
+    };
+    for (const int N : {9, 10, 5, 1, 8, 11}) EXPECT_EQ(Read(N), InFile(N)) << N;
+    TSystemReads::Fail() = [Page](int, sqlite3_int64 Offset) {
+      return Offset >= sqlite3_int64{20} * Page ? SQLITE_IOERR_READ : SQLITE_OK;
+    };
+    for (int N = 12; N < 20; ++N) EXPECT_EQ(Read(N), InFile(N)) << N;
+    EXPECT_EQ(Read(20), "error " + std::to_string(SQLITE_IOERR_READ));
+    EXPECT_EQ(Read(21), "error " + std::to_string(SQLITE_IOERR_READ));
+    F->pMethods->xUnlock(F, SQLITE_LOCK_NONE);
+    F->pMethods->xClose(F);
+    sqlite3_free(F);
+  }
+
+  std::vector<String> Walked[2];
+  for (const bool RunsFail : {false, true}) {
+    TSystemReads::Fail() = [RunsFail, Page](int Amount, sqlite3_int64) {
+      return RunsFail && Amount > Page ? SQLITE_IOERR_READ : SQLITE_OK;
+    };
+    SqliteImpl::SetReadAhead(RunsFail);
+    auto Conn = Connect();
+    Walked[RunsFail] = Walk(*Open(*Conn, u"SELECT * FROM P ORDER BY ID"));
+  }
+  EXPECT_EQ(Walked[0].size(), static_cast<size_t>(TableRows));
+  EXPECT_EQ(Walked[1], Walked[0]);
+}
+
+// Openings that fail (no file, a folder, a file that is no database, a layer below that fails
+// once it has opened the file) leave none of SQLite's memory behind.
+TEST_F(ReadAhead, AFailedOpeningKeepsNoMemory) {
+  fs::create_directories(Dir / "folder");
+  std::ofstream(Dir / "junk.data") << std::string(8192, 'x');
+  TSystemReads Below;
+  const struct {
+    fs::path Path;
+    bool BelowFails;
+  } Cases[] = {{Dir / "missing.data", false}, {Dir / "folder", false},
+               {Dir / "junk.data", false}, {File, true}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Path.string());
+    auto FailToOpen = [&] {
+      TSystemReads::OpenFails() = C.BelowFails;
+      TADOConnection Conn(nullptr);
+      Conn.SetConnectionString(u"Data Source=" + Utf8ToString(C.Path.string()));
+      EXPECT_THROW(Conn.Open(), EDatabaseError);
+      TSystemReads::OpenFails() = false;
+    };
+    FailToOpen();
+    const sqlite3_int64 Used = sqlite3_memory_used();
+    ASSERT_GT(Used, 0) << "SQLite counts its memory";
+    for (int I = 0; I < 3; ++I) FailToOpen();
+    EXPECT_EQ(sqlite3_memory_used(), Used);
+  }
 }
 
 // A file cut short by another program while a query still has rows to read: reading on is an
