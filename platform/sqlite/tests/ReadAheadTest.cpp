@@ -310,6 +310,50 @@ private:
   sqlite3_vfs FVfs;
 };
 
+// A database file opened through the read-ahead layer as SQLite opens it, under a shared lock:
+// its pages read and written one by one.
+class TLayerFile {
+public:
+  TLayerFile(const std::string& Path, int Page) : FPage(Page), FName(Path + std::string(4, '\0')) {
+    sqlite3_vfs* Layer = sqlite3_vfs_find(SqliteImpl::ReadAheadVfsName());
+    F = static_cast<sqlite3_file*>(sqlite3_malloc(Layer->szOsFile));
+    int Out = 0;
+    Opened = Layer->xOpen(Layer, FName.c_str(), F, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READWRITE,
+                          &Out) == SQLITE_OK &&
+             F->pMethods->xLock(F, SQLITE_LOCK_SHARED) == SQLITE_OK;
+  }
+  ~TLayerFile() {
+    if (F->pMethods) {
+      F->pMethods->xUnlock(F, SQLITE_LOCK_NONE);
+      F->pMethods->xClose(F);
+    }
+    sqlite3_free(F);
+  }
+  TLayerFile(const TLayerFile&) = delete;
+  TLayerFile& operator=(const TLayerFile&) = delete;
+  // Page N's bytes, or "error " and the code the read gave.
+  std::string Read(int N) {
+    std::string Got(static_cast<size_t>(FPage), '\0');
+    const int Rc = F->pMethods->xRead(F, Got.data(), FPage, sqlite3_int64{N} * FPage);
+    return Rc == SQLITE_OK ? Got : "error " + std::to_string(Rc);
+  }
+
+  sqlite3_file* F;
+  bool Opened;
+
+private:
+  int FPage;
+  std::string FName;
+};
+
+// The page size of the database file at Path and its whole content.
+std::pair<int, std::string> FileBytes(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  std::string Whole((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  const int Page = (static_cast<unsigned char>(Whole[16]) << 8) | static_cast<unsigned char>(Whole[17]);
+  return {Page, std::move(Whole)};
+}
+
 // Counting a result's rows reads its pages in runs: the reads reaching the file are a few
 // for many pages; read page by page they are one a page.
 TEST_F(ReadAhead, ACountReadsRunsNotPages) {
@@ -335,47 +379,31 @@ TEST_F(ReadAhead, ACountReadsRunsNotPages) {
 TEST_F(ReadAhead, AFailedRunGivesTheFilesPagesOrTheSystemsError) {
   TReadAheadBack Back;
   SqliteImpl::SetReadAhead(true);
-  std::ifstream In(File, std::ios::binary);
-  const std::string Whole((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  const int Page = (static_cast<unsigned char>(Whole[16]) << 8) | static_cast<unsigned char>(Whole[17]);
+  const auto [Page, Whole] = FileBytes(File);
   ASSERT_GT(Whole.size(), static_cast<size_t>(Page) * 30);
   TSystemReads Below;
-  sqlite3_vfs* Layer = sqlite3_vfs_find(SqliteImpl::ReadAheadVfsName());
-  ASSERT_NE(Layer, nullptr);
-  const std::string Name = File + std::string(4, '\0');
+  auto InFile = [&, Page = Page](int N) { return Whole.substr(static_cast<size_t>(N) * Page, Page); };
   for (const int Error : {SQLITE_IOERR_READ, SQLITE_IOERR_SHORT_READ}) {
     SCOPED_TRACE(Error);
     TSystemReads::Fail() = nullptr;
-    auto* F = static_cast<sqlite3_file*>(sqlite3_malloc(Layer->szOsFile));
-    int Out = 0;
-    ASSERT_EQ(Layer->xOpen(Layer, Name.c_str(), F, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &Out),
-              SQLITE_OK);
-    ASSERT_EQ(F->pMethods->xLock(F, SQLITE_LOCK_SHARED), SQLITE_OK);
-    auto Read = [&](int N) {
-      std::string Got(static_cast<size_t>(Page), '\0');
-      const int Rc = F->pMethods->xRead(F, Got.data(), Page, sqlite3_int64{N} * Page);
-      return Rc == SQLITE_OK ? Got : "error " + std::to_string(Rc);
-    };
-    auto InFile = [&](int N) { return Whole.substr(static_cast<size_t>(N) * Page, Page); };
-    for (int N = 0; N <= 8; ++N) EXPECT_EQ(Read(N), InFile(N)) << N;  // 1 to 8: one run
-    TSystemReads::Fail() = [Error, Page](int Amount, sqlite3_int64) {
+    TLayerFile L(File, Page);
+    ASSERT_TRUE(L.Opened);
+    for (int N = 0; N <= 8; ++N) EXPECT_EQ(L.Read(N), InFile(N)) << N;  // 1 to 8: one run
+    TSystemReads::Fail() = [Error, Page = Page](int Amount, sqlite3_int64) {
       return Amount > Page ? Error : SQLITE_OK;
     };
-    for (const int N : {9, 10, 5, 1, 8, 11}) EXPECT_EQ(Read(N), InFile(N)) << N;
-    TSystemReads::Fail() = [Page](int, sqlite3_int64 Offset) {
+    for (const int N : {9, 10, 5, 1, 8, 11}) EXPECT_EQ(L.Read(N), InFile(N)) << N;
+    TSystemReads::Fail() = [Page = Page](int, sqlite3_int64 Offset) {
       return Offset >= sqlite3_int64{20} * Page ? SQLITE_IOERR_READ : SQLITE_OK;
     };
-    for (int N = 12; N < 20; ++N) EXPECT_EQ(Read(N), InFile(N)) << N;
-    EXPECT_EQ(Read(20), "error " + std::to_string(SQLITE_IOERR_READ));
-    EXPECT_EQ(Read(21), "error " + std::to_string(SQLITE_IOERR_READ));
-    F->pMethods->xUnlock(F, SQLITE_LOCK_NONE);
-    F->pMethods->xClose(F);
-    sqlite3_free(F);
+    for (int N = 12; N < 20; ++N) EXPECT_EQ(L.Read(N), InFile(N)) << N;
+    EXPECT_EQ(L.Read(20), "error " + std::to_string(SQLITE_IOERR_READ));
+    EXPECT_EQ(L.Read(21), "error " + std::to_string(SQLITE_IOERR_READ));
   }
 
   std::vector<String> Walked[2];
   for (const bool RunsFail : {false, true}) {
-    TSystemReads::Fail() = [RunsFail, Page](int Amount, sqlite3_int64) {
+    TSystemReads::Fail() = [RunsFail, Page = Page](int Amount, sqlite3_int64) {
       return RunsFail && Amount > Page ? SQLITE_IOERR_READ : SQLITE_OK;
     };
     SqliteImpl::SetReadAhead(RunsFail);
@@ -384,6 +412,39 @@ TEST_F(ReadAhead, AFailedRunGivesTheFilesPagesOrTheSystemsError) {
   }
   EXPECT_EQ(Walked[0].size(), static_cast<size_t>(TableRows));
   EXPECT_EQ(Walked[1], Walked[0]);
+}
+
+// A run held is not read from past a write or a cut through the same file, nor once the file
+// is found in WAL mode (another connection's checkpoint then writes it under a shared lock).
+TEST_F(ReadAhead, ARunEndsWithAWriteACutOrWalMode) {
+  TReadAheadBack Back;
+  SqliteImpl::SetReadAhead(true);
+  const auto [Page, Whole] = FileBytes(File);
+  const std::string Written(static_cast<size_t>(Page), 'W');
+  for (const char* Step : {"write", "cut", "WAL"}) {
+    SCOPED_TRACE(Step);
+    const std::string Copy = (Dir / "copy.data").string();
+    fs::copy_file(File, Copy, fs::copy_options::overwrite_existing);
+    TLayerFile L(Copy, Page);
+    ASSERT_TRUE(L.Opened);
+    for (int N = 0; N <= 8; ++N) ASSERT_EQ(L.Read(N), Whole.substr(static_cast<size_t>(N) * Page, Page));
+    std::string Expected = Written;
+    if (std::string(Step) == "write") {
+      ASSERT_EQ(L.F->pMethods->xWrite(L.F, Written.data(), Page, sqlite3_int64{5} * Page), SQLITE_OK);
+    } else if (std::string(Step) == "cut") {
+      ASSERT_EQ(L.F->pMethods->xTruncate(L.F, sqlite3_int64{5} * Page), SQLITE_OK);
+      Expected = "error " + std::to_string(SQLITE_IOERR_SHORT_READ);
+    } else {
+      void volatile* Map = nullptr;
+      ASSERT_EQ(L.F->pMethods->xShmMap(L.F, 0, 32768, 1, &Map), SQLITE_OK);
+      std::fstream Other(Copy, std::ios::in | std::ios::out | std::ios::binary);
+      Other.seekp(5 * Page);
+      Other.write(Written.data(), Page);
+      Other.close();
+      L.F->pMethods->xShmUnmap(L.F, 1);
+    }
+    EXPECT_EQ(L.Read(5), Expected);
+  }
 }
 
 // Openings that fail (no file, a folder, a file that is no database, a layer below that fails
