@@ -38,11 +38,12 @@
 // scrolling one row to the same current row, every key of (8) in its cell, and afterwards each
 // side's file must hold the 1,000 prices it posted. A round that fails a check prints no
 // figures.
-// Run: QT_QPA_PLATFORM=offscreen bench/DBGridBench [ours] [open] [keys|paging] [untyped] [datefields]
+// Run: QT_QPA_PLATFORM=offscreen bench/DBGridBench [ours] [open] [keys|paging|edits] [untyped] [datefields]
 // [noclipshortcut] [rows=N] [runs=N]
 // (built by scripts/bench.sh; "ours" runs our side alone, in this process, for a profiler;
 // "open" runs only step (1); "keys" runs only the open and step (7); "paging", given last,
-// only the open and the paging steps (2) and (6); "noclipshortcut" sets a painter's clip for
+// only the open and the paging steps (2) and (6); "edits", given last, only the open and the
+// steps writing and sorting (3) to (5); "noclipshortcut" sets a painter's clip for
 // every call, as a call drawing inside it need not (SetClipShortcut); rows=N sets the rows,
 // 100,000 by default; "untyped" adds a column of no declared type, PRICE * 1, whose kinds the
 // count finds; "datefields" gives our query persistent fields, DT a date-time one, checked as
@@ -114,6 +115,8 @@ bool KeysOnly = false;
 bool OpenOnly = false;
 // "paging": only the open and the paging steps (2) and (6) run.
 bool PagingOnly = false;
+// "edits": only the open and the steps (3) to (5) run.
+bool EditsOnly = false;
 // "datefields": our query gets persistent fields made from its field definitions before it
 // opens, DT a date-time field (its ISO dates are checked as each row is fetched).
 bool PersistentFields = false;
@@ -288,7 +291,7 @@ TFigures RunOurs(const std::string& File) {
       DBGridZkModuleFinalize();
       return F;
     }
-    if (!KeysOnly) F.Paging = Ms([&] {
+    if (!KeysOnly && !EditsOnly) F.Paging = Ms([&] {
       while (Q->RecNo() < Rows) {
         Grid->Perform(WM_VSCROLL, SB_PAGEDOWN, 0);
         Widget->repaint();
@@ -355,6 +358,11 @@ TFigures RunOurs(const std::string& File) {
       }
     }
     F.Sorts = Sorts;
+    if (EditsOnly) {
+      delete Form;
+      DBGridZkModuleFinalize();
+      return F;
+    }
     // (6) PageDown from the first row to the last.
     Q->First();
     Grid->SetFocus();
@@ -473,7 +481,7 @@ TFigures RunQt(const std::string& File, bool Lazy, int Argc, char** Argv) {
   CopyName(F.LastName, Model->index(F.Count - 1, 1).data().toString().toStdString());
   if (OpenOnly) return F;
   QScrollBar* Bar = View->verticalScrollBar();
-  if (!KeysOnly) F.Paging = Ms([&] {
+  if (!KeysOnly && !EditsOnly) F.Paging = Ms([&] {
     for (int Before = -1; Bar->value() != Before; ++F.Pages) {
       Before = Bar->value();
       Bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
@@ -524,6 +532,7 @@ TFigures RunQt(const std::string& File, bool Lazy, int Argc, char** Argv) {
       }
     }
   }
+  if (EditsOnly) return F;
   // (6) PageDown from the first row to the last.
   View->setFocus();
   View->setCurrentIndex(Table->index(0, 0));
@@ -653,24 +662,25 @@ bool SameWork(const TRound& R) {
     return false;
   }
   if (OpenOnly || PagingOnly) return true;
-  // Each side's keys scrolled one row each and left the current row on the last row wholly in
+  // (7) to (9) ran unless "edits". Each side's keys scrolled one row each and left the current row on the last row wholly in
   // its view (the views may hold a row more or less: the row the keys end on may differ).
   auto AtTheBottom = [](const TFigures& F) {
     return F.DownScrolled == DownKeys && F.DownRowInView == F.DownRowsInView - 1;
   };
-  if (!AtTheBottom(Ours) || !AtTheBottom(Qt)) {
+  if (!EditsOnly && (!AtTheBottom(Ours) || !AtTheBottom(Qt))) {
     std::fprintf(stderr, "(7) the Down keys scrolled %d (ours) and %d (Qt) of %d rows, to row %d, "
                  "%d of %d in view (ours) and %d, %d of %d (Qt)\n", Ours.DownScrolled, Qt.DownScrolled,
                  DownKeys, Ours.DownRow, Ours.DownRowInView + 1, Ours.DownRowsInView, Qt.DownRow,
                  Qt.DownRowInView + 1, Qt.DownRowsInView);
     return false;
   }
-  if (Ours.KeysTaken != Keys || Qt.KeysTaken != Keys) {
+  if (!EditsOnly && (Ours.KeysTaken != Keys || Qt.KeysTaken != Keys)) {
     std::fprintf(stderr, "(8) the cells held %d (ours) and %d (Qt) of the %d typed keys\n",
                  Ours.KeysTaken, Qt.KeysTaken, Keys);
     return false;
   }
-  if (Ours.CellRepaints != KeyCells * RepaintsPerCell || Qt.CellRepaints != KeyCells * RepaintsPerCell) {
+  if (!EditsOnly && (Ours.CellRepaints != KeyCells * RepaintsPerCell ||
+                     Qt.CellRepaints != KeyCells * RepaintsPerCell)) {
     std::fprintf(stderr, "(9) %d (ours) and %d (Qt) of %d repaints had a cell beside the editor\n",
                  Ours.CellRepaints, Qt.CellRepaints, KeyCells * RepaintsPerCell);
     return false;
@@ -808,6 +818,7 @@ int main(int Argc, char** Argv) {
   GiveTheWindowsRoom(Dir);
   KeysOnly = (Argc > 1 && std::strcmp(Argv[Argc - 1], "keys") == 0);
   PagingOnly = (Argc > 1 && std::strcmp(Argv[Argc - 1], "paging") == 0);
+  EditsOnly = (Argc > 1 && std::strcmp(Argv[Argc - 1], "edits") == 0);
   if (Argc > 1 && std::strcmp(Argv[1], "ours") == 0) {  // our side alone, for a profiler
     const TFigures F = RunOurs(File);
     std::printf("open %.1f, paging %.1f, edits %.1f, sorts %.1f (%d of 4), PageDown keys %.1f ms, "
@@ -840,8 +851,10 @@ int main(int Argc, char** Argv) {
   Line("    against Qt's lazy open (first rows)", Rounds, &TFigures::Open, &TRound::Lazy);
   const TRound& Last = Rounds.back();
   if (!OpenOnly) {
-    Line("(2) page down through all rows", Rounds, &TFigures::Paging);
-    std::printf("    pages: ours %d, Qt %d\n", Last.Ours.Pages, Last.Qt.Pages);
+    if (!EditsOnly) {
+      Line("(2) page down through all rows", Rounds, &TFigures::Paging);
+      std::printf("    pages: ours %d, Qt %d\n", Last.Ours.Pages, Last.Qt.Pages);
+    }
     if (PagingOnly) {
       Line("(6) PageDown key, first to last row", Rounds, &TFigures::PageKeys);
       std::printf("    keys: ours %d, Qt %d\n", Last.Ours.PageKeyCount, Last.Qt.PageKeyCount);
@@ -852,6 +865,7 @@ int main(int Argc, char** Argv) {
     for (const TRound& R : Rounds) Recalc.push_back(R.Ours.Recalc);
     std::printf("(4) RecalcAll over all rows                %10.1f\n", Median(Recalc));
     Line("(5) four title-click sorts, all rows", Rounds, &TFigures::Sort);
+    if (EditsOnly) return 0;
     Line("(6) PageDown key, first to last row", Rounds, &TFigures::PageKeys);
     std::printf("    keys: ours %d, Qt %d\n", Last.Ours.PageKeyCount, Last.Qt.PageKeyCount);
     KeyLines(Rounds);
