@@ -10,6 +10,7 @@
 #include "gridlib/memtable/MemTableDataZkView.h"
 #include "gridlib/memtable/MemTableZk_p.h"
 #include "gridlib/memtable/RefObjectField.h"
+#include "platform/classes/InUse.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/IndexDefs.h"
@@ -45,7 +46,7 @@ TCustomMemTableZk::TCustomMemTableZk(TComponent* AOwner)
 
 TCustomMemTableZk::~TCustomMemTableZk() {
   Destroying();
-  Close();
+  CloseForFree();
   FMasterDataLink->SetDataSource(nullptr);
   if (FExternalMemData) FExternalMemData->RemoveFreeNotification(this);
   FRecordsView->SetMemTableData(nullptr);
@@ -583,7 +584,9 @@ void TCustomMemTableZk::Notification(TComponent* AComponent, TOperation Operatio
   if (FDataDriver && AComponent == FDataDriver) {
     FDataDriver = nullptr;  // first: the driver is being destroyed, closing must not call it
     FRecordsView->SetOnApplyUpdates(nullptr);
-    if (Active()) Close();
+    // Freed by a handler while the table is at work (a move reading its calculated fields),
+    // the table keeps what it has read: closed under that work, it would read freed buffers.
+    if (Active() && !InUseOrHolding(this)) Close();
   }
   if (FExternalMemData && AComponent == FExternalMemData) {
     FExternalMemData = nullptr;

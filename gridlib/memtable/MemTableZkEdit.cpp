@@ -8,6 +8,7 @@
 #include "gridlib/memtable/DataDriverZk.h"
 #include "gridlib/memtable/MemTableDataZkView.h"
 #include "gridlib/memtable/MemTableZk_p.h"
+#include "platform/classes/InUse.h"
 
 namespace {
 
@@ -130,7 +131,10 @@ void TCustomMemTableZk::DoOnNewRecord() {
 
 int TCustomMemTableZk::ApplyDataChanges(TMemTableDataZk* Data, int MaxErrors) {
   (void)MaxErrors;
-  if (FDataDriver) return FDataDriver->ApplyUpdates(Data);
+  if (FDataDriver) {
+    const TInUse Use(FDataDriver);  // a handler the provider runs may free the driver: that waits
+    return FDataDriver->ApplyUpdates(Data);
+  }
   if (Data == ViewData()) FRecordsView->MergeChangeLog();
   return 0;
 }
@@ -236,9 +240,11 @@ void TCustomMemTableZk::FetchRest() {
 }
 
 // Reading every record into a tree with no nodes yet builds the tree once at the end, in
-// linear time, instead of each record adopting the children that came before it.
+// linear time, instead of each record adopting the children that came before it. A handler the
+// reading runs (this table's filter, the provider's) may free the driver: that waits for it.
 int TCustomMemTableZk::FetchFromDriver(int Count) {
   if (!FDataDriver || !FActive) return 0;
+  const TInUse Use(FDataDriver);
   if (Count > 0 && !RowsFollowReadOrder()) Count = -1;
   if (Count < 0) {
     FRecordsView->BeginTreeBatch();

@@ -54,7 +54,8 @@ void TCustomMemTableZk::ParseFilter() {
 }
 
 // A failing filter is reported once per refresh; the record is shown or hidden by the verdict
-// reached when it failed (the expression's, or what the handler had set Accept to).
+// reached when it failed (the expression's, or what the handler had set Accept to). The link to
+// the master is no filter: a filter that failed lets none of the master's other records in.
 bool TCustomMemTableZk::FilterMemRecord(TMemoryRecordZk* Rec) {
   bool Result = true;
   const bool ByEvent = Filtered() && OnFilterRecord();
@@ -68,17 +69,7 @@ bool TCustomMemTableZk::FilterMemRecord(TMemoryRecordZk* Rec) {
       FillBufferFromRecord(Rec, -1, TempBuffer());
     }
     if (FFilterExpr->HasData()) Result = FFilterExpr->IsCurRecordInFilter(Rec);
-    if (ByEvent) OnFilterRecord()(this, Result);
-    if (Result && FDetailMode &&
-        (FMasterDetailSide == mdsOnSelfZk || FMasterDetailSide == mdsOnSelfAfterProviderZk)) {
-      if (FDetailRecListActive) {
-        Result = FDetailRecSet.count(Rec) != 0;
-      } else {
-        std::vector<int> Positions;
-        for (TField* F : FDetailFieldList) Positions.push_back(F->FieldNo() - 1);
-        Result = VariantsEqualLocal(Rec->GetIndexedDataValues(Positions, dvvValueZk), FMasterValues);
-      }
-    }
+    if (ByEvent) DoFilterRecord(Result);
   } catch (const Exception& E) {
     if (!FFilterFailed) {
       FFilterFailed = true;
@@ -86,6 +77,13 @@ bool TCustomMemTableZk::FilterMemRecord(TMemoryRecordZk* Rec) {
     }
   }
   if (TempState) RestoreState(Saved);
+  if (Result && FDetailMode &&
+      (FMasterDetailSide == mdsOnSelfZk || FMasterDetailSide == mdsOnSelfAfterProviderZk)) {
+    if (FDetailRecListActive) return FDetailRecSet.count(Rec) != 0;
+    std::vector<int> Positions;
+    for (TField* F : FDetailFieldList) Positions.push_back(F->FieldNo() - 1);
+    return VariantsEqualLocal(Rec->GetIndexedDataValues(Positions, dvvValueZk), FMasterValues);
+  }
   return Result;
 }
 

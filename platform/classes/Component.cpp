@@ -9,6 +9,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
+#include "platform/classes/Unthrowing.h"
 #include "platform/rtl/HashSlots.h"
 #include "platform/rtl/IndexSetAside.h"
 #include "platform/rtl/SysUtils.h"
@@ -30,6 +31,13 @@ constexpr std::size_t IndexedListSize = 16;
 std::atomic<std::uint64_t> GListSteps{0};
 
 void CountSteps(std::uint64_t Steps) { GListSteps.fetch_add(Steps, std::memory_order_relaxed); }
+
+// Every one that listens hears that Removed goes, whatever one of them raises (a table closing
+// as its driver goes, refused by its handler): none is left holding it. The error goes to the
+// application's handler.
+void TellRemoval(TComponent* Listener, TComponent* Removed) {
+  RunUnthrowing(Listener, [Listener, Removed] { Listener->Notification(Removed, opRemove); });
+}
 }  // namespace
 
 std::uint64_t TComponent::ListSteps() { return GListSteps.load(std::memory_order_relaxed); }
@@ -120,7 +128,7 @@ TComponent::~TComponent() {
   while (!FFreeNotifies.empty()) {
     TComponent* Other = FFreeNotifies.back();
     RemoveFreeNotification(Other);
-    Other->Notification(this, opRemove);
+    TellRemoval(Other, this);
   }
   DestroyComponents();
   if (FOwner) FOwner->RemoveComponent(this);
@@ -141,10 +149,10 @@ void TComponent::SendRemovalNotices() {
   while (!FFreeNotifies.empty()) {
     TComponent* Other = FFreeNotifies.back();
     RemoveFreeNotification(Other);
-    Other->Notification(this, opRemove);
+    TellRemoval(Other, this);
   }
   if (FOwner) {
-    FOwner->Notification(this, opRemove);
+    TellRemoval(FOwner, this);
     FRemovalSent = true;
   }
 }
@@ -185,7 +193,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
   if (AComponent->FOwner != this) return;
-  if (!AComponent->FRemovalSent) Notification(AComponent, opRemove);
+  if (!AComponent->FRemovalSent) TellRemoval(this, AComponent);
   Remove(AComponent);
 }
 
@@ -218,16 +226,15 @@ void TComponent::Remove(TComponent* AComponent) {
     FNameIndex->Dropped(AComponent, AComponent->FName, AComponent->FNameHash, FComponents);
 }
 
-// A component others asked to be told of leaves through RemoveComponent: siblings are not on its
-// free-notify list (see FreeNotification) and hear of it only through the owner's Notification.
+// A component others asked to be told of leaves with the owner's Notification: siblings are not
+// on its free-notify list (see FreeNotification) and hear of it only that way. Its own free sends
+// it, once begun: a handler the notice reaches (a table closing as its driver goes) that frees it
+// again only asks for the free under way. One in use waits for its use, no longer ours.
 void TComponent::DestroyComponents() {
   CloseGaps();
   while (!FComponents.empty()) {
     TComponent* Last = FComponents.back();
-    if (Last->FComponentState.Contains(csFreeNotification))
-      RemoveComponent(Last);
-    else
-      Remove(Last);
+    if (!Last->FComponentState.Contains(csFreeNotification) || PutOffFree(Last)) Remove(Last);
     delete Last;
   }
 }
@@ -392,7 +399,12 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   for (std::size_t I = FComponents.size(); I > 0;) {
     I = std::min(I, FComponents.size());
     if (I == 0) break;
-    if (TComponent* C = FComponents[--I]) C->Notification(AComponent, Operation);
+    TComponent* C = FComponents[--I];
+    if (!C) continue;
+    if (Operation == opRemove)
+      TellRemoval(C, AComponent);
+    else
+      C->Notification(AComponent, Operation);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
+#include "platform/classes/Unthrowing.h"
 #include "platform/controls/Controls_p.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/GuardedSlot.h"
@@ -43,10 +44,13 @@ TComponent* FindApplicationComponent(const String& Name) {
 }  // namespace
 
 void InitControls() {
-  static bool FindRegistered = false;
-  if (!FindRegistered) {
+  static bool HooksRegistered = false;
+  if (!HooksRegistered) {
     RegisterFindGlobalComponentProc(FindApplicationComponent);
-    FindRegistered = true;
+    SetUnthrownHandler([](TObject* Sender, const Exception& E) {
+      if (Application) Application->HandleException(Sender, E);
+    });
+    HooksRegistered = true;
   }
   if (!Application) Application = new TApplication(nullptr);
   if (!Screen) Screen = new TScreen(nullptr);
@@ -295,20 +299,8 @@ void TApplication::FireUnthrowing(const TNotifyEvent& Event, TObject* Sender) {
   if (Event) RunUnthrowing(Sender, [&] { Event(Sender); });
 }
 
-// What the handler meets in turn (memory still too short for its box) stays here as well.
 void TApplication::RunUnthrowing(TObject* Sender, const std::function<void()>& Step) {
-  try {
-    try {
-      Step();
-    } catch (const Exception& E) {
-      if (Application) Application->HandleException(Sender, E);
-    } catch (const std::bad_alloc&) {
-      if (Application) Application->HandleException(Sender, EOutOfMemory(u"Out of memory"));
-    } catch (const std::exception& E) {
-      if (Application) Application->HandleException(Sender, Exception(Utf8ToString(E.what())));
-    }
-  } catch (...) {
-  }
+  ::RunUnthrowing(Sender, Step);
 }
 
 void TApplication::ReleaseLater(TObject* Obj) {

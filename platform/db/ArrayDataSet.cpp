@@ -20,7 +20,7 @@ TArrayDataSet::TArrayDataSet(TComponent* AOwner)
 
 TArrayDataSet::~TArrayDataSet() {
   Destroying();
-  Close();
+  CloseForFree();
   FMasterLink->SetDataSource(nullptr);
 }
 
@@ -179,7 +179,7 @@ bool TArrayDataSet::Accept(int RowIndex) {
   try {
     FillBuffer(TempBuffer(), RowIndex);
     if (FFilterExpr) Accepted = TExprEvaluator(FilterOptions()).IsTrue(*FFilterExpr->Root());
-    if (Accepted && OnFilterRecord()) OnFilterRecord()(this, Accepted);
+    if (Accepted) DoFilterRecord(Accepted);
   } catch (...) {
     RestoreState(Saved);
     throw;

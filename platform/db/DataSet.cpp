@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/classes/InUse.h"
+#include "platform/classes/Unthrowing.h"
 #include "platform/db/BlobStream.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldDefs.h"
@@ -33,7 +34,10 @@ TDataSet::~TDataSet() {
   // here only covers what the base still holds.
   Destroying();
   CountEditing(true);
-  while (!FDataSources.empty()) FDataSources.back()->SetDataSet(nullptr);
+  while (!FDataSources.empty()) {
+    TDataSource* Source = FDataSources.back();
+    RunUnthrowing(this, [Source] { Source->SetDataSet(nullptr); });
+  }
   DestroyFields();
   for (TField* Field : std::vector<TField*>(FFields->begin(), FFields->end()))
     Field->FDataSet = nullptr;
@@ -131,6 +135,15 @@ void TDataSet::SetActiveValue(bool Value) {
   SetState(dsInactive);
   CloseCursor();
   DoAfterClose();
+}
+
+// The steps of SetActiveValue's close, each carried out past the error of the one before.
+void TDataSet::CloseForFree() {
+  if (!Active()) return;
+  RunUnthrowing(this, [this] { DoBeforeClose(); });
+  RunUnthrowing(this, [this] { SetState(dsInactive); });
+  RunUnthrowing(this, [this] { CloseCursor(); });
+  RunUnthrowing(this, [this] { DoAfterClose(); });
 }
 
 void TDataSet::OpenCursor(bool InfoQuery) {
@@ -535,8 +548,9 @@ void TDataSet::SetOnFilterRecordValue(TFilterRecordEvent Value) {
 // ===== event hooks =============================================================================
 
 namespace {
+// The dataset stays in use while its handler runs: what the handler frees that holds it waits.
 void Fire(const TDataSetNotifyEvent& Event, TDataSet* DataSet) {
-  if (Event) Event(DataSet);
+  RaiseEvent(DataSet, Event, DataSet);
 }
 }  // namespace
 
@@ -560,3 +574,4 @@ void TDataSet::DoBeforeRefresh() { Fire(FBeforeRefresh, this); }
 void TDataSet::DoAfterRefresh() { Fire(FAfterRefresh, this); }
 void TDataSet::DoOnCalcFields() { Fire(FOnCalcFields, this); }
 void TDataSet::DoOnNewRecord() { Fire(FOnNewRecord, this); }
+void TDataSet::DoFilterRecord(bool& Accept) { RaiseEvent(this, FOnFilterRecord, this, Accept); }

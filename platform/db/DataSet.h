@@ -283,6 +283,10 @@ protected:
   virtual void InternalInitFieldDefs() = 0;
   virtual void OpenCursor(bool InfoQuery);
   virtual void CloseCursor();
+  // In a descendant's destructor, in place of Close: the close runs to its end whatever a
+  // handler of this dataset or of one linked to it raises (BeforeClose cannot keep a dataset
+  // that is being freed open), and each error goes to the application's handler.
+  void CloseForFree();
   void OpenCursorComplete();
   virtual void DoInternalOpen();
   void InitFieldDefs();
@@ -348,6 +352,8 @@ protected:
   virtual void DoAfterRefresh();
   virtual void DoOnCalcFields();
   virtual void DoOnNewRecord();
+  // Asks OnFilterRecord, when set, whether the current record passes.
+  void DoFilterRecord(bool& Accept);
 
   // ===== component model
   void Loaded() override;

@@ -3,40 +3,60 @@
 #include "platform/db/DataSource.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/classes/InUse.h"
+#include "platform/classes/Unthrowing.h"
 #include "platform/db/DataSet.h"
+
+namespace {
+// Runs Step; its error, the first of a run of steps, is kept in Failure for the end.
+template <class TStep>
+void KeepFirstFailure(std::exception_ptr& Failure, TStep Step) {
+  try {
+    Step();
+  } catch (...) {
+    if (!Failure) Failure = std::current_exception();
+  }
+}
+}  // namespace
 
 // The type-registry record of TDataSource is in DBRegister.cpp.
 
 TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
 
+// What the links do as they lose the dataset (a detail's handler) cannot stop the free.
 TDataSource::~TDataSource() {
   Destroying();
-  SetDataSet(nullptr);
-  for (TDataLink* Link : std::vector<TDataLink*>(FDataLinks)) Link->SetDataSource(nullptr);
+  RunUnthrowing(this, [this] { SetDataSet(nullptr); });
+  for (TDataLink* Link : std::vector<TDataLink*>(FDataLinks))
+    RunUnthrowing(this, [Link] { Link->SetDataSource(nullptr); });
 }
 
+// A link that fails as it leaves or meets a dataset (a detail whose handler raises) does not
+// stop the change half-way: it is made whole, and the first failure raised at its end.
 void TDataSource::SetDataSet(TDataSet* Value) {
   if (Value == FDataSet) return;
   // A dataset that reads, through any chain, from a detail of this source would read from
   // itself.
   if (IsLinkedTo(Value)) DatabaseError(DBText::CircularDataLink, this);
+  std::exception_ptr Failure;
   if (FDataSet) {
     FDataSet->RemoveFreeNotification(this);
     FDataSet->RemoveDataSource(this);
-    NotifyDataLinks(deDisconnect, 0);
+    Failure = TellDataLinks(deDisconnect, 0);
     // The links leave the old dataset before they meet the new one, even when both are open:
     // they drop its fields and take the new ones as a fresh activation.
     FDataSet = nullptr;
-    UpdateState();
+    KeepFirstFailure(Failure, [this] { UpdateState(); });
   }
   FDataSet = Value;
   if (FDataSet) {
     FDataSet->FreeNotification(this);
     FDataSet->AddDataSource(this);
   }
-  UpdateState();
+  KeepFirstFailure(Failure, [this] { UpdateState(); });
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 void TDataSource::SetEnabled(bool Value) {
@@ -112,17 +132,11 @@ std::exception_ptr TDataSource::TellDataLinks(TDataEvent Event, std::intptr_t In
     return std::find(FDataLinks.begin(), FDataLinks.end(), Link) != FDataLinks.end();
   };
   std::exception_ptr Failure;
-  auto Tell = [&](TDataLink* Link) {
-    try {
-      Link->DataEvent(Event, Info);
-    } catch (...) {
-      if (!Failure) Failure = std::current_exception();
-    }
-  };
+  auto Tell = [&](TDataLink* Link) { KeepFirstFailure(Failure, [&] { Link->DataEvent(Event, Info); }); };
   for (TDataLink* Link : Links)
-    if (Link->BufferCount() > 1 && Still(Link)) Tell(Link);
+    if (Still(Link) && Link->BufferCount() > 1) Tell(Link);
   for (TDataLink* Link : Links)
-    if (Link->BufferCount() <= 1 && Still(Link)) Tell(Link);
+    if (Still(Link) && Link->BufferCount() <= 1) Tell(Link);
   return Failure;
 }
 
@@ -159,15 +173,18 @@ void TDataLink::SetDataSource(TDataSource* Value) {
   if (Value && GetDetailDataSet()) GetDetailDataSet()->CheckCircularLink(Value->DataSet());
   // The link leaves the old source before it meets the new one, even when both are open: it
   // drops the old dataset and takes the new one as a fresh activation (a detail follows its new
-  // master, a control takes the new dataset's field).
+  // master, a control takes the new dataset's field). Failing to leave, it still meets the new
+  // one; the first failure is raised at the end.
+  std::exception_ptr Failure;
   if (FDataSource) {
     FDataSource->RemoveDataLink(this);
     FDataSource = nullptr;
-    UpdateState();
+    KeepFirstFailure(Failure, [this] { UpdateState(); });
   }
   FDataSource = Value;
   if (FDataSource) FDataSource->AddDataLink(this);
-  UpdateState();
+  KeepFirstFailure(Failure, [this] { UpdateState(); });
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 TDataSet* TDataLink::DataSet() const { return FDataSource ? FDataSource->DataSet() : nullptr; }
@@ -259,7 +276,10 @@ int TDataLink::MoveBy(int Distance) {
   return Set ? Set->MoveBy(Distance) : 0;
 }
 
+// A detail that follows its master stays while it does: what a handler frees that holds it (its
+// form, the detail itself) waits for the event's end, or this link would go on freed.
 void TDataLink::DataEvent(TDataEvent Event, std::intptr_t Info) {
+  const TInUse Use(GetDetailDataSet());
   if (Event == deUpdateState) {
     UpdateState();
     return;

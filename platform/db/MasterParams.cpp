@@ -23,6 +23,8 @@ bool TMasterParamsLink::ApplyMasterValues() {
   }
   if (!FHasRun || Values.size() != FLastValues.size()) return true;
   for (std::size_t I = 0; I < Values.size(); ++I) {
+    // A parameter bound since the last run restricts the rows now, even to a Null it had.
+    if (FParams->Items(int(I))->Bound() != FLastBound[I]) return true;
     bool NullA = Values[I].IsNull() || Values[I].IsEmpty();
     bool NullB = FLastValues[I].IsNull() || FLastValues[I].IsEmpty();
     if (NullA != NullB || (!NullA && !VarSameValue(Values[I], FLastValues[I]))) return true;
@@ -32,7 +34,11 @@ bool TMasterParamsLink::ApplyMasterValues() {
 
 void TMasterParamsLink::RememberRun() {
   FLastValues.clear();
-  for (int I = 0; I < FParams->Count(); ++I) FLastValues.push_back(FParams->Items(I)->Value());
+  FLastBound.clear();
+  for (int I = 0; I < FParams->Count(); ++I) {
+    FLastValues.push_back(FParams->Items(I)->Value());
+    FLastBound.push_back(FParams->Items(I)->Bound());
+  }
   FHasRun = true;
 }
 

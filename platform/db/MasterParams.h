@@ -34,5 +34,6 @@ private:
   TDataSet* FDetail;
   TParams* FParams;
   std::vector<Variant> FLastValues;
+  std::vector<bool> FLastBound;
   bool FHasRun = false;
 };

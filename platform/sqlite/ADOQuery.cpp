@@ -206,7 +206,7 @@ TADOQuery::TADOQuery(TComponent* AOwner)
 }
 
 TADOQuery::~TADOQuery() {
-  Close();
+  CloseForFree();
   FMasterLink.reset();
   SetConnection(nullptr);
 }

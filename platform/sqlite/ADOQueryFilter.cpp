@@ -29,7 +29,7 @@ bool TADOQuery::FilterAccepts(int Slot) {
     GetCalcFields(reinterpret_cast<TRecordBuffer>(&B));
     if (FImpl->FilterExpr)
       Accepted = TExprEvaluator(FilterOptions()).IsTrue(*FImpl->FilterExpr->Root());
-    if (Accepted && OnFilterRecord()) OnFilterRecord()(this, Accepted);
+    if (Accepted) DoFilterRecord(Accepted);
   } catch (...) {
     RestoreState(Saved);
     throw;

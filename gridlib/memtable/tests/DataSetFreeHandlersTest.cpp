@@ -1,0 +1,398 @@
+// DataSetFreeHandlersTest.cpp - datasets freed while their handlers, or those of the datasets
+// linked to them, raise: a dataset freed open, a master or a detail freed under the other, the
+// source between them freed, and the data module that owns them all freed. Every kind of dataset
+// (memory table, query, memory table fed by a driver, array dataset) and every event a close or a
+// link's end runs. The free completes, each error goes to the application's handler once, and
+// whatever is left goes on.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ScratchFolder.h"
+#include "gridlib/memtable/DataDriverZk.h"
+#include "gridlib/memtable/MemTableZk.h"
+#include "platform/controls/DataModule.h"
+#include "platform/controls/Forms.h"
+#include "platform/db/ArrayDataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/Fields.h"
+#include "platform/db/Params.h"
+#include "platform/rtl/Handles.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/sqlite/ADODB.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum TSetKind { skMemTable, skQuery, skDriven, skArray };
+const char* const SetKindNames[] = {"memory table", "query", "driven memory table", "array dataset"};
+
+// ID and K: the master's rows 1..3 with K = ID, the detail's rows 1..6 with K = 1 + (ID - 1) % 3;
+// a detail shows the rows whose K is its master's. TWICE is calculated: ID * 2.
+struct TFreeFile {
+  TFreeFile() : Dir(ScratchFolder("free-handlers")) {
+    sqlite3* Db = nullptr;
+    sqlite3_open((Dir / "rows.data").string().c_str(), &Db);
+    sqlite3_exec(Db,
+                 "CREATE TABLE MASTER (ID INTEGER PRIMARY KEY, K INTEGER);"
+                 "CREATE TABLE DETAIL (ID INTEGER PRIMARY KEY, K INTEGER);"
+                 "INSERT INTO MASTER VALUES (1, 1), (2, 2), (3, 3);"
+                 "INSERT INTO DETAIL VALUES (1, 1), (2, 2), (3, 3), (4, 1), (5, 2), (6, 3);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(Db);
+    Conn.SetConnectionString(Utf8ToString("Data Source=" + (Dir / "rows.data").string()));
+    Conn.Open();
+  }
+  ~TFreeFile() {
+    Conn.Close();
+    fs::remove_all(Dir);
+  }
+  fs::path Dir;
+  TADOConnection Conn{nullptr};
+};
+
+void AddFields(TDataSet* Set, TComponent* Owner) {
+  for (const char16_t* Name : {u"ID", u"K"}) {
+    auto* F = new TIntegerField(Owner);
+    F->SetFieldName(Name);
+    F->SetDataSet(Set);
+  }
+  auto* Twice = new TIntegerField(Owner);
+  Twice->SetFieldName(u"TWICE");
+  Twice->SetFieldKind(fkCalculated);
+  Twice->SetDataSet(Set);
+}
+
+std::vector<int> RowsOf(bool Detail) {
+  std::vector<int> Ids;
+  for (int I = 1; I <= (Detail ? 6 : 3); ++I) Ids.push_back(I);
+  return Ids;
+}
+
+int KeyOf(int Id, bool Detail) { return Detail ? 1 + (Id - 1) % 3 : Id; }
+
+// A dataset of Kind owned by Owner, its persistent fields owned there too, linked to Master's
+// source when given; closed.
+TDataSet* MakeSet(TSetKind Kind, TComponent* Owner, TADOConnection& Conn, TDataSource* Master) {
+  const bool Detail = Master != nullptr;
+  const String Table = Detail ? u"DETAIL" : u"MASTER";
+  switch (Kind) {
+    case skMemTable: {
+      auto* Set = new TMemTableZk(Owner);
+      AddFields(Set, Owner);
+      Set->CreateDataSet();
+      for (int Id : RowsOf(Detail)) Set->AppendRecord({Id, KeyOf(Id, Detail)});
+      Set->Close();
+      if (Detail) {
+        Set->SetMasterFields(u"K");
+        Set->SetDetailFields(u"K");
+        Set->SetMasterSource(Master);
+      }
+      return Set;
+    }
+    case skQuery: {
+      auto* Set = new TADOQuery(Owner);
+      Set->SetConnection(&Conn);
+      Set->SQL()->SetText(u"SELECT ID, K FROM " + Table + (Detail ? u" WHERE K = :K" : u""));
+      AddFields(Set, Owner);
+      if (Detail) Set->SetDataSource(Master);
+      return Set;
+    }
+    case skDriven: {
+      auto* Provider = new TADOQuery(Owner);
+      Provider->SetConnection(&Conn);
+      Provider->SQL()->SetText(u"SELECT ID, K FROM " + Table);
+      auto* Driver = new TDataSetDriverZk(Owner);
+      Driver->SetProviderDataSet(Provider);
+      auto* Set = new TMemTableZk(Owner);
+      AddFields(Set, Owner);
+      Set->SetDataDriver(Driver);
+      if (Detail) {
+        Set->SetMasterFields(u"K");
+        Set->SetDetailFields(u"K");
+        Set->SetMasterSource(Master);
+      }
+      return Set;
+    }
+    case skArray: {
+      auto* Set = new TArrayDataSet(Owner);
+      Set->FieldDefs()->Add(u"ID", ftInteger);
+      Set->FieldDefs()->Add(u"K", ftInteger);
+      AddFields(Set, Owner);
+      for (int Id : RowsOf(Detail)) Set->AddRow({Id, KeyOf(Id, Detail)});
+      if (Detail) {
+        Set->Params()->CreateParam(ftInteger, u"K", ptInput);
+        Set->SetMasterSource(Master);
+      }
+      return Set;
+    }
+  }
+  return nullptr;
+}
+
+// The events a close, a move or a link's end runs; Arm makes one raise Text each time it runs.
+struct TRaisingEvent {
+  const char* Name;
+  std::function<void(TDataSet* Set, const std::function<void()>& Raise)> Arm;
+};
+
+#define RAISING_EVENT(Name) \
+  {#Name, [](TDataSet* S, const std::function<void()>& R) { S->Set##Name([R](TDataSet*) { R(); }); }}
+
+const TRaisingEvent RaisingEvents[] = {
+    RAISING_EVENT(BeforeClose),
+    RAISING_EVENT(AfterClose),
+    RAISING_EVENT(BeforeScroll),
+    RAISING_EVENT(AfterScroll),
+    RAISING_EVENT(BeforePost),
+    {"OnCalcFields",
+     [](TDataSet* S, const std::function<void()>& R) {
+       S->SetOnCalcFields([R](TDataSet* D) {
+         D->FieldByName(u"TWICE")->SetAsInteger(D->FieldByName(u"ID")->AsInteger() * 2);
+         R();
+       });
+     }},
+    {"OnFilterRecord",
+     [](TDataSet* S, const std::function<void()>& R) {
+       S->SetOnFilterRecordValue([R](TDataSet*, bool& Accept) {
+         Accept = true;
+         R();
+       });
+       S->SetFilteredValue(true);
+     }},
+};
+
+#undef RAISING_EVENT
+
+bool Alive(TObjectHandle H) { return DefaultHandleRegistry().Find(H) != nullptr; }
+
+// Counts what reaches the application's handler while it lives.
+class TReported {
+public:
+  TReported() {
+    InitControls();
+    Application->SetOnException([this](TObject*, const Exception& E) { Messages.push_back(E.Message()); });
+  }
+  ~TReported() { Application->SetOnException(nullptr); }
+  std::vector<String> Messages;
+};
+
+enum TFreeWhat { fwMaster, fwDetail, fwMasterSource, fwOwner };
+const char* const FreeWhatNames[] = {"the master", "the detail", "the master's source", "the data module"};
+
+struct TFreeCase {
+  TSetKind MasterKind, DetailKind;
+  int Event;
+  bool OnDetail;  // the detail's handler raises, else the master's
+  bool DetailEdits;
+  TFreeWhat Free;
+
+  std::string Name() const {
+    return std::string(FreeWhatNames[Free]) + " freed; " + RaisingEvents[Event].Name + " of the " +
+           (OnDetail ? "detail" : "master") + " raises; master " + SetKindNames[MasterKind] + ", detail " +
+           SetKindNames[DetailKind] + (DetailEdits ? ", the detail editing" : "");
+  }
+};
+
+// Runs one case: what went wrong, or "".
+std::string RunFreeCase(TFreeFile& File, const TFreeCase& C) {
+  TReported Reported;
+  auto* Module = new TDataModule(nullptr);
+  TDataSet* Master = MakeSet(C.MasterKind, Module, File.Conn, nullptr);
+  auto* MasterSource = new TDataSource(Module);
+  MasterSource->SetDataSet(Master);
+  TDataSet* Detail = MakeSet(C.DetailKind, Module, File.Conn, MasterSource);
+  auto* DetailSource = new TDataSource(Module);
+  DetailSource->SetDataSet(Detail);
+  Master->Open();
+  Detail->Open();
+  Master->Locate(u"ID", 2, {});
+  if (C.DetailEdits) {
+    Detail->Edit();
+    Detail->FieldByName(u"ID")->SetAsInteger(Detail->FieldByName(u"ID")->AsInteger() + 100);
+  }
+  int Raised = 0;
+  try {
+    RaisingEvents[C.Event].Arm(C.OnDetail ? Detail : Master, [&Raised] {
+      ++Raised;
+      throw Exception(u"обработчик отказал");
+    });
+  } catch (const Exception&) {
+    // a filter set on an open dataset runs at once: its error is not what this case checks
+  }
+  const TObjectHandle Handles[] = {DefaultHandleRegistry().Register(Master, "TObject"),
+                                   DefaultHandleRegistry().Register(Detail, "TObject"),
+                                   DefaultHandleRegistry().Register(MasterSource, "TObject"),
+                                   DefaultHandleRegistry().Register(Module, "TObject")};
+  const TObjectHandle DetailSourceH = DefaultHandleRegistry().Register(DetailSource, "TObject");
+  // Arming the filter may already have raised (and reported) once.
+  const int RaisedBefore = Raised;
+  const std::size_t ReportedBefore = Reported.Messages.size();
+  std::string Wrong;
+  try {
+    delete static_cast<TComponent*>(DefaultHandleRegistry().Find(Handles[C.Free]));
+  } catch (const Exception& E) {
+    Wrong += " the free raised " + StringToUtf8(E.Message()) + ";";
+  }
+  if (Alive(Handles[C.Free])) Wrong += " it stayed;";
+  // A refresh reports its filter's failure once, however many records it fails on.
+  const int RaisedNow = Raised - RaisedBefore;
+  const int ReportedNow = int(Reported.Messages.size() - ReportedBefore);
+  if ((RaisedNow > 0) != (ReportedNow > 0) || ReportedNow > RaisedNow)
+    Wrong += " " + std::to_string(RaisedNow) + " raised, " + std::to_string(ReportedNow) + " reported;";
+  // What is left goes on: a detail left shows its master's rows.
+  const bool MasterLeft = Alive(Handles[fwMaster]), DetailLeft = Alive(Handles[fwDetail]);
+  if (MasterLeft && DetailLeft && Alive(Handles[fwMasterSource]) && Master->Active() && Detail->Active() &&
+      Detail->State() == dsBrowse) {
+    const int Key = Master->FieldByName(u"K")->AsInteger();
+    try {
+      for (Detail->First(); !Detail->Eof(); Detail->Next())
+        if (Detail->FieldByName(u"K")->AsInteger() != Key) {
+          Wrong += " the detail shows a row of key " + std::to_string(Detail->FieldByName(u"K")->AsInteger()) +
+                   " under " + std::to_string(Key) + ";";
+          break;
+        }
+    } catch (const Exception&) {
+      // the armed handler raising as the detail is walked is not what this case checks
+    }
+  }
+  if (Alive(Handles[fwOwner])) delete Module;
+  for (const TObjectHandle H : Handles)
+    if (Alive(H)) Wrong += " something the module owned stayed;";
+  if (Alive(DetailSourceH)) Wrong += " the detail's source stayed;";
+  return Wrong;
+}
+
+}  // namespace
+
+// A dataset's handler that raises while the dataset, a dataset linked to it or their module is
+// being freed: every kind under every kind, every event, either end raising.
+TEST(DataSetFreeHandlers, AHandlerRaisingAsDatasetsAreFreedGoesToTheApplication) {
+  TFreeFile File;
+  int Failed = 0;
+  for (int MasterKind = skMemTable; MasterKind <= skArray; ++MasterKind)
+    for (int DetailKind = skMemTable; DetailKind <= skArray; ++DetailKind)
+      for (int Event = 0; Event < int(std::size(RaisingEvents)); ++Event)
+        for (const bool OnDetail : {false, true})
+          for (const bool DetailEdits : {false, true})
+            for (const TFreeWhat Free : {fwMaster, fwDetail, fwMasterSource, fwOwner}) {
+              const TFreeCase C{TSetKind(MasterKind), TSetKind(DetailKind), Event, OnDetail, DetailEdits, Free};
+              const std::string Wrong = RunFreeCase(File, C);
+              if (!Wrong.empty() && ++Failed <= 20) ADD_FAILURE() << C.Name() << ":" << Wrong;
+            }
+  EXPECT_EQ(Failed, 0);
+}
+
+namespace {
+
+// A detail memory table of keys 1..3 under a master of ID 1..3 (K = ID), both open, the master
+// on ID 2; the detail fed by a driver over a query of the file when Driven.
+struct TLinkedPair {
+  TLinkedPair(TFreeFile& File, TSetKind DetailKind)
+      : Module(new TDataModule(nullptr)),
+        Master(MakeSet(skMemTable, Module, File.Conn, nullptr)),
+        Source(new TDataSource(Module)) {
+    Source->SetDataSet(Master);
+    Detail = MakeSet(DetailKind, Module, File.Conn, Source);
+    Master->Open();
+    Detail->Open();
+    Master->Locate(u"ID", 2, {});
+    DetailH = DefaultHandleRegistry().Register(Detail, "TObject");
+  }
+  ~TLinkedPair() {
+    if (Alive(ModuleH)) delete Module;
+  }
+  TDataModule* Module;
+  TObjectHandle ModuleH = DefaultHandleRegistry().Register(Module, "TObject");
+  TDataSet* Master;
+  TDataSource* Source;
+  TDataSet* Detail = nullptr;
+  TObjectHandle DetailH{};
+  TComponent* DriverOf() const {
+    return static_cast<TMemTableZk*>(Detail)->DataDriver();
+  }
+};
+
+std::vector<int> DetailIds(TDataSet* Detail) {
+  std::vector<int> Ids;
+  for (Detail->First(); !Detail->Eof(); Detail->Next()) Ids.push_back(Detail->FieldByName(u"ID")->AsInteger());
+  return Ids;
+}
+
+}  // namespace
+
+// What the frees generator found, each on the smallest shape that shows it: a handler that raises
+// or frees a component while a dataset, its driver or its link is at work.
+TEST(DataSetFreeHandlers, HandlersFreeingWhatIsAtWork) {
+  TFreeFile File;
+  TReported Reported;
+  {
+    SCOPED_TRACE("a detail's filter that fails lets none of the master's other rows in");
+    TLinkedPair Pair(File, skMemTable);
+    Pair.Detail->SetOnFilterRecordValue([](TDataSet*, bool& Accept) {
+      Accept = true;
+      throw Exception(u"обработчик отказал");
+    });
+    Pair.Detail->SetFilteredValue(true);
+    EXPECT_EQ(DetailIds(Pair.Detail), (std::vector<int>{2, 5}));
+  }
+  {
+    SCOPED_TRACE("a module freed whose table's close, as its driver goes, frees the driver again");
+    TLinkedPair Pair(File, skDriven);
+    TComponent* Driver = Pair.DriverOf();
+    Pair.Detail->SetAfterClose([Driver](TDataSet*) { delete Driver; });
+    delete Pair.Module;
+    EXPECT_FALSE(Alive(Pair.ModuleH));
+  }
+  {
+    SCOPED_TRACE("a driven table's calculated fields free its driver as it moves");
+    TLinkedPair Pair(File, skDriven);
+    TComponent* Driver = Pair.DriverOf();
+    Pair.Detail->SetOnCalcFields([&Driver](TDataSet*) {
+      delete Driver;
+      Driver = nullptr;
+    });
+    Pair.Detail->Locate(u"ID", 5, {});
+    EXPECT_EQ(Driver, nullptr);
+    EXPECT_EQ(static_cast<TMemTableZk*>(Pair.Detail)->DataDriver(), nullptr);
+  }
+  {
+    SCOPED_TRACE("a driven table's filter frees its driver as it reads through it");
+    TLinkedPair Pair(File, skDriven);
+    Pair.Detail->Close();
+    TComponent* Driver = Pair.DriverOf();
+    Pair.Detail->SetOnFilterRecordValue([&Driver](TDataSet*, bool& Accept) {
+      Accept = true;
+      delete Driver;
+      Driver = nullptr;
+    });
+    Pair.Detail->SetFilteredValue(true);
+    Pair.Detail->Open();
+    EXPECT_EQ(Driver, nullptr);
+  }
+  for (const TSetKind Kind : {skQuery, skArray}) {
+    SCOPED_TRACE(std::string("a ") + SetKindNames[Kind] + " freed by its own handler as it follows its master");
+    TLinkedPair Pair(File, Kind);
+    Pair.Detail->SetAfterScroll([&Pair](TDataSet*) { delete Pair.Detail; });
+    Pair.Master->Locate(u"ID", 3, {});
+    EXPECT_FALSE(Alive(Pair.DetailH));
+  }
+  {
+    SCOPED_TRACE("an array dataset opened under a closed master is selected again once the master opens");
+    TLinkedPair Pair(File, skMemTable);
+    Pair.Master->Close();
+    TDataSet* Array = MakeSet(skArray, Pair.Module, File.Conn, Pair.Source);
+    Array->Open();
+    EXPECT_EQ(DetailIds(Array).size(), 6u);
+    Pair.Master->Open();
+    EXPECT_EQ(DetailIds(Array), (std::vector<int>{1, 4}));
+  }
+}
