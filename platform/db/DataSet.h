@@ -403,12 +403,19 @@ private:
   // CheckBrowseMode asked by the link of a detail of Master: put on the work list when Master
   // is telling its links now, run at once otherwise.
   void CheckBrowseModeAsDetailOf(const TDataSet* Master);
-  // A pending edit or insert posted (when modified) or cancelled.
+  // A pending edit or insert posted (when modified) or cancelled; nothing while the dataset's
+  // own post, cancel or delete is under way.
   void LeaveEditing();
+  // Runs Body as the dataset's post, cancel or delete (FChanging); a move of its master met
+  // meanwhile is followed once the dataset has left editing.
+  void RunChange(const std::function<void()>& Body);
   // Keeps the count of datasets in an editing state in step with FState (Gone: freed).
   void CountEditing(bool Gone = false);
 
   bool FCountedEditing = false;
+  // The post, cancel or delete under way: what it changes may move the master (a table over
+  // the same records), and a detail following that move in the middle would post again.
+  int FChanging = 0;
   std::unique_ptr<TFields> FFields;
   std::unique_ptr<TFields> FAggFields;
   std::unique_ptr<TFieldDefs> FFieldDefs;

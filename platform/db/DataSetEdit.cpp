@@ -119,31 +119,64 @@ void TDataSet::Edit() {
   DoAfterEdit();
 }
 
+// Runs Body as the dataset's post, cancel or delete. A master moved meanwhile (by what the
+// change did to records a table above shares, or by a handler) is followed once the change is
+// done and the dataset browses; a failed post that leaves it editing keeps the follow for the
+// change that ends the editing.
+void TDataSet::RunChange(const std::function<void()>& Body) {
+  ++FChanging;
+  try {
+    Body();
+  } catch (...) {
+    --FChanging;
+    if (FChanging == 0 && !IsEditing(FState)) {
+      try {
+        TDetailDataLink::FollowPutOff(this);
+      } catch (...) {
+        // The change's own failure is the one raised.
+      }
+    }
+    throw;
+  }
+  --FChanging;
+  if (FChanging == 0 && !IsEditing(FState)) TDetailDataLink::FollowPutOff(this);
+}
+
+// A post asked again while it is under way (by a handler, or by a master moved meanwhile)
+// adds nothing: the post under way stores the record.
 void TDataSet::Post() {
   const TInUse Use(this);
+  if (FChanging > 0) return;
   UpdateRecord();
   if (!IsEditing(FState)) return;
-  DataEvent(deCheckBrowseMode, 0);
-  DoBeforePost();
-  CheckOperation([this] { InternalPost(); }, FOnPostError);
-  FreeFieldBuffers();
-  SetState(dsBrowse);
-  Resync({});
-  DoAfterPost();
+  bool Posted = false;
+  RunChange([&] {
+    DataEvent(deCheckBrowseMode, 0);
+    DoBeforePost();
+    if (!IsEditing(FState)) return;  // a handler cancelled it
+    CheckOperation([this] { InternalPost(); }, FOnPostError);
+    FreeFieldBuffers();
+    SetState(dsBrowse);
+    Resync({});
+    Posted = true;
+  });
+  if (Posted) DoAfterPost();
 }
 
 void TDataSet::Cancel() {
   const TInUse Use(this);
   if (!IsEditing(FState)) return;
-  DataEvent(deCheckBrowseMode, 0);
-  DoBeforeCancel();
-  bool DoScrollEvents = FState == dsInsert;
-  if (DoScrollEvents) DoBeforeScroll();
-  UpdateCursorPos();
-  InternalCancel();
-  FreeFieldBuffers();
-  SetState(dsBrowse);
-  Resync({});
+  const bool DoScrollEvents = FState == dsInsert;
+  RunChange([&] {
+    DataEvent(deCheckBrowseMode, 0);
+    DoBeforeCancel();
+    if (DoScrollEvents) DoBeforeScroll();
+    UpdateCursorPos();
+    InternalCancel();
+    FreeFieldBuffers();
+    SetState(dsBrowse);
+    Resync({});
+  });
   DoAfterCancel();
   if (DoScrollEvents) DoAfterScroll();
 }
@@ -156,18 +189,21 @@ void TDataSet::Delete() {
     return;
   }
   if (FRecordCount == 0) DatabaseError(DBText::DataSetEmpty, this);
-  DataEvent(deCheckBrowseMode, 0);
-  DoBeforeDelete();
-  DoBeforeScroll();
-  CheckOperation([this] { InternalDelete(); }, FOnDeleteError);
-  FreeFieldBuffers();
-  SetState(dsBrowse);
-  Resync({});
+  RunChange([this] {
+    DataEvent(deCheckBrowseMode, 0);
+    DoBeforeDelete();
+    DoBeforeScroll();
+    CheckOperation([this] { InternalDelete(); }, FOnDeleteError);
+    FreeFieldBuffers();
+    SetState(dsBrowse);
+    Resync({});
+  });
   DoAfterDelete();
   DoAfterScroll();
 }
 
 void TDataSet::LeaveEditing() {
+  if (FChanging > 0) return;
   switch (FState) {
     case dsEdit:
     case dsInsert:
@@ -206,22 +242,23 @@ void TDataSet::InsertRecordValues(const std::vector<Variant>& Values, bool Appen
   if (!Append) UpdateCursorPos();
   DisableControls();
   try {
-    MoveBuffer(FRecordCount, FActiveRecord);
-    TRecordBuffer Buffer = ActiveBuffer();
-    InitRecord(Buffer);
-    TDataSetState Saved = SetTempState(dsInsert);
-    try {
-      for (std::size_t I = 0; I < Values.size() && I < static_cast<std::size_t>(FieldCount());
-           ++I) {
-        TField* Field = FFields->Fields(static_cast<int>(I));
-        if (!Values[I].IsEmpty() && Field->FieldKind() == fkData) Field->SetAsVariant(Values[I]);
+    RunChange([&] {
+      MoveBuffer(FRecordCount, FActiveRecord);
+      TRecordBuffer Buffer = ActiveBuffer();
+      InitRecord(Buffer);
+      TDataSetState Saved = SetTempState(dsInsert);
+      try {
+        for (std::size_t I = 0; I < Values.size() && I < static_cast<std::size_t>(FieldCount()); ++I) {
+          TField* Field = FFields->Fields(static_cast<int>(I));
+          if (!Values[I].IsEmpty() && Field->FieldKind() == fkData) Field->SetAsVariant(Values[I]);
+        }
+      } catch (...) {
+        RestoreState(Saved);
+        throw;
       }
-    } catch (...) {
       RestoreState(Saved);
-      throw;
-    }
-    RestoreState(Saved);
-    InternalAddRecord(Buffer, Append);
+      InternalAddRecord(Buffer, Append);
+    });
   } catch (...) {
     EnableControls();
     Resync({});

@@ -153,16 +153,24 @@ private:
 // chain of details of any length takes no stack per level. Every detail still follows each
 // change it was told of, and the details told during one follow take their turns in the order
 // they were told, each with its own details right after it (as calls nested in each other
-// would run them). The first failure is raised once the work list is done.
+// would run them). The first failure is raised once the work list is done. A detail whose own
+// post, cancel or delete is under way follows once that is done and it has left editing: the
+// change may be what moved its master, and following in the middle would post it again.
 class TDetailDataLink : public TDataLink {
 public:
   ~TDetailDataLink() override;
   TDataSet* DetailDataSet() const { return GetDetailDataSet(); }
+  // Runs the follows put off while DataSet's post, cancel or delete was under way.
+  static void FollowPutOff(const TDataSet* DataSet);
 
 protected:
-  // Runs MasterChanged now, or after the follow under way when there is one.
+  // Runs MasterChanged now, or after the follow under way when there is one, or once the
+  // detail's own post, cancel or delete is done.
   void FollowMaster();
   virtual void MasterChanged() {}
   // An active detail leaves editing (TDataSet::CheckBrowseMode), before its master does.
   void CheckBrowseMode() override;
+
+private:
+  bool FPutOff = false;  // waiting for its detail's post, cancel or delete to end
 };

@@ -14,6 +14,8 @@ struct TFollowList {
   std::vector<TDetailDataLink*> Next;
   // The links told while the current one follows, in the order they were told.
   std::vector<TDetailDataLink*> Told;
+  // The links whose detail's post, cancel or delete was under way when their turn came.
+  std::vector<TDetailDataLink*> PutOff;
 };
 
 thread_local TFollowList Follows;
@@ -21,6 +23,7 @@ thread_local TFollowList Follows;
 }  // namespace
 
 TDetailDataLink::~TDetailDataLink() {
+  if (FPutOff) std::erase(Follows.PutOff, this);
   if (!Follows.Running) return;
   std::replace(Follows.Next.begin(), Follows.Next.end(), this, static_cast<TDetailDataLink*>(nullptr));
   std::replace(Follows.Told.begin(), Follows.Told.end(), this, static_cast<TDetailDataLink*>(nullptr));
@@ -38,7 +41,10 @@ void TDetailDataLink::FollowMaster() {
   while (!List.Next.empty()) {
     TDetailDataLink* Link = List.Next.back();
     List.Next.pop_back();
-    if (Link) {
+    if (Link && Link->DetailDataSet() && Link->DetailDataSet()->FChanging > 0) {
+      if (!Link->FPutOff) List.PutOff.push_back(Link);
+      Link->FPutOff = true;
+    } else if (Link) {
       try {
         Link->MasterChanged();
       } catch (...) {
@@ -50,6 +56,20 @@ void TDetailDataLink::FollowMaster() {
   }
   List.Running = false;
   if (Failure) std::rethrow_exception(Failure);
+}
+
+// One at a time, each looked up again: a follow may free the link of another.
+void TDetailDataLink::FollowPutOff(const TDataSet* DataSet) {
+  std::vector<TDetailDataLink*>& PutOff = Follows.PutOff;
+  for (;;) {
+    auto It = std::find_if(PutOff.begin(), PutOff.end(),
+                           [DataSet](const TDetailDataLink* Link) { return Link->DetailDataSet() == DataSet; });
+    if (It == PutOff.end()) return;
+    TDetailDataLink* Link = *It;
+    PutOff.erase(It);
+    Link->FPutOff = false;
+    Link->FollowMaster();
+  }
 }
 
 void TDetailDataLink::CheckBrowseMode() {

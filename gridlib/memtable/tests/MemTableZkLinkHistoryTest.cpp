@@ -245,18 +245,16 @@ private:
     return Key.IsNull() || Key.IsEmpty() ? -1 : Key.AsInteger();
   }
 
-  // Whether a change of records through X is left out of the histories: two faults of tables
-  // over the same records stay open.
-  // - Another such table editing keeps its record by its row number in its own view, which the
-  //   change shifts: its post then reaches another row or none ("List index out of bounds").
-  // - Such a table among X's masters moves as X posts, and X, following it, posts again: the
-  //   record is added twice.
+  // Whether a change of records through X is left out of the histories: a fault of tables
+  // over the same records stays open. Another such table editing keeps its record by its row
+  // number in its own view, which the change shifts: its post then reaches another row or none
+  // ("List index out of bounds").
   bool SharedRecordsForbidChange(int X) const {
     if (FNodes[X].Query) return false;
     auto Records = [this](int Y) { return FNodes[Y].External < 0 ? Y : FNodes[Y].External; };
     for (int Y = 0; Y < Count(); ++Y) {
       if (Y == X || FNodes[Y].Query || !Set(Y) || Records(Y) != Records(X)) continue;
-      if (Set(Y)->State() == dsEdit || Set(Y)->State() == dsInsert || Reaches(FNodes[X].Master, Y)) return true;
+      if (Set(Y)->State() == dsEdit || Set(Y)->State() == dsInsert) return true;
     }
     return false;
   }

@@ -1,0 +1,199 @@
+// MemTableZkSharedPostTest.cpp - a detail showing the records of a table above it (its master,
+// or its master's master, by ExternalMemData) stores what it posts once: the table above moves
+// as the post changes its records, and the detail follows that move only once its post, cancel
+// or delete is done, whether it posts by itself, for its master's own post or for a move of
+// its master, or while a handler of its post moves the master.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gridlib/memtable/MemTableDataZk.h"
+#include "gridlib/memtable/MemTableDataZkView.h"
+#include "gridlib/memtable/MemTableZk.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+// R (the record's own number), K (the key its details select by), M (its master's key).
+struct TSharedRow {
+  int R, K, M;
+};
+
+std::unique_ptr<TMemTableZk> MakeSharedTable(const std::vector<TSharedRow>& Rows) {
+  auto Table = std::make_unique<TMemTableZk>(nullptr);
+  Table->FieldDefs()->Add(u"R", ftInteger);
+  Table->FieldDefs()->Add(u"K", ftInteger);
+  Table->FieldDefs()->Add(u"M", ftInteger);
+  Table->CreateDataSet();
+  for (const TSharedRow& Row : Rows) Table->AppendRecord({Row.R, Row.K, Row.M});
+  Table->First();
+  return Table;
+}
+
+// Root A; B a detail of A over its own records; D a detail of A (Over == "master") or of B
+// (Over == "master's master") showing A's records, each row under its master's K by M.
+struct TShared {
+  std::unique_ptr<TMemTableZk> A, B, D;
+  std::unique_ptr<TDataSource> SourceA, SourceB;
+  int Posts = 0, AfterPosts = 0;
+
+  explicit TShared(bool UnderB) {
+    // A stands on its third row (K 1); rows inserted before it shift it onto the second (K 3).
+    A = MakeSharedTable({{1, 2, 1}, {2, 3, 1}, {3, 1, 1}, {4, 1, 3}});
+    B = MakeSharedTable({{11, 1, 1}, {12, 1, 1}, {13, 3, 3}});
+    D = MakeSharedTable({});
+    D->Close();
+    D->SetExternalMemData(A.get());
+    SourceA = std::make_unique<TDataSource>(nullptr);
+    SourceA->SetDataSet(A.get());
+    SourceB = std::make_unique<TDataSource>(nullptr);
+    SourceB->SetDataSet(B.get());
+    for (TMemTableZk* Detail : {B.get(), D.get()}) {
+      Detail->SetMasterFields(u"K");
+      Detail->SetDetailFields(u"M");
+    }
+    B->SetMasterSource(SourceA.get());
+    D->SetMasterSource(UnderB ? SourceB.get() : SourceA.get());
+    D->Open();
+    A->SetRecNo(3);
+    D->SetBeforePost([this](TDataSet*) { ++Posts; });
+    D->SetAfterPost([this](TDataSet*) { ++AfterPosts; });
+  }
+  ~TShared() {
+    D.reset();
+    B.reset();
+    A.reset();
+  }
+  TDataSet* Master() const { return D->MasterSource()->DataSet(); }
+
+  std::vector<int> Held() const {
+    std::vector<int> Out;
+    TRecordsListZk* List = A->MemTableData()->RecordsList();
+    for (int I = 0; I < List->Count(); ++I) Out.push_back(List->Items(I)->GetDataValue(0, dvvValueZk).AsInteger());
+    return Out;
+  }
+  // D's rows and the rows of A's records under its master's current key, both by R.
+  std::set<int> Shown() const {
+    std::set<int> Out;
+    TRecordsViewZk* View = D->RecordsView();
+    for (int I = 0; I < View->ViewItemsCount(); ++I) Out.insert(View->ViewItems(I)->GetDataValue(0, dvvValueZk).AsInteger());
+    return Out;
+  }
+  std::set<int> Selected() const {
+    std::set<int> Out;
+    const int Key = Master()->FieldByName(u"K")->AsInteger();
+    TRecordsListZk* List = A->MemTableData()->RecordsList();
+    for (int I = 0; I < List->Count(); ++I)
+      if (List->Items(I)->GetDataValue(2, dvvValueZk).AsInteger() == Key)
+        Out.insert(List->Items(I)->GetDataValue(0, dvvValueZk).AsInteger());
+    return Out;
+  }
+};
+
+// What D does before the post.
+enum class TChange { Insert, Append, EditKey };
+// How the post comes about.
+enum class TPostBy { Itself, MastersPost, MasterMoves, MasterMovedBeforePost };
+
+struct TPostCase {
+  const char* Name;
+  bool UnderB;
+  TChange Change;
+  TPostBy By;
+};
+
+const TPostCase PostCases[] = {
+    {"insert, posted", false, TChange::Insert, TPostBy::Itself},
+    {"append, posted", false, TChange::Append, TPostBy::Itself},
+    {"edit of the master's own key, posted", false, TChange::EditKey, TPostBy::Itself},
+    {"insert, the master moves", false, TChange::Insert, TPostBy::MasterMoves},
+    {"edit of the master's own key, the master moves", false, TChange::EditKey, TPostBy::MasterMoves},
+    {"insert, the master moves in BeforePost", false, TChange::Insert, TPostBy::MasterMovedBeforePost},
+    {"edit, the master moves in BeforePost", false, TChange::EditKey, TPostBy::MasterMovedBeforePost},
+    {"over the root: insert, posted", true, TChange::Insert, TPostBy::Itself},
+    {"over the root: append, posted", true, TChange::Append, TPostBy::Itself},
+    {"over the root: edit of the root's key, posted", true, TChange::EditKey, TPostBy::Itself},
+    {"over the root: insert, the master's own post", true, TChange::Insert, TPostBy::MastersPost},
+    {"over the root: edit, the master's own post", true, TChange::EditKey, TPostBy::MastersPost},
+    {"over the root: insert, the root moves", true, TChange::Insert, TPostBy::MasterMoves},
+    {"over the root: insert, the master moves in BeforePost", true, TChange::Insert,
+     TPostBy::MasterMovedBeforePost},
+};
+
+void PostOnce(const TPostCase& Case) {
+    TShared S(Case.UnderB);
+    const std::vector<int> Before = S.Held();
+    ASSERT_FALSE(S.D->IsEmpty());
+    if (Case.UnderB) {
+      // Before D's change: a master entering editing posts its details first.
+      S.B->Edit();
+      S.B->FieldByName(u"K")->SetAsInteger(1);  // no change of key: B's post alone moves nothing
+    }
+    int Stored = 0;
+    switch (Case.Change) {
+      case TChange::Insert:
+      case TChange::Append:
+        Stored = 100;
+        if (Case.Change == TChange::Insert)
+          S.D->Insert();
+        else
+          S.D->Append();
+        S.D->FieldByName(u"R")->SetAsInteger(Stored);
+        S.D->FieldByName(u"K")->SetAsInteger(2);
+        break;
+      case TChange::EditKey:
+        // The record A stands on, shown by D under it (K = M = 1): its K changes under A.
+        ASSERT_TRUE(S.D->Locate(u"R", 3, {}));
+        Stored = 3;
+        S.D->Edit();
+        S.D->FieldByName(u"K")->SetAsInteger(3);
+        break;
+    }
+    switch (Case.By) {
+      case TPostBy::Itself: S.D->Post(); break;
+      case TPostBy::MastersPost: S.B->Post(); break;
+      case TPostBy::MasterMoves: S.A->Next(); break;
+      case TPostBy::MasterMovedBeforePost:
+        S.D->SetBeforePost([&S](TDataSet*) {
+          ++S.Posts;
+          S.A->Next();
+        });
+        S.D->Post();
+        break;
+    }
+    if (S.B->State() != dsBrowse) S.B->Post();
+    std::vector<int> Expected = Before;
+    if (Case.Change != TChange::EditKey) Expected.push_back(Stored);
+    std::vector<int> Held = S.Held();
+    std::sort(Held.begin(), Held.end());
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(Held, Expected);
+    EXPECT_EQ(S.Posts, 1);
+    EXPECT_EQ(S.AfterPosts, 1);
+    EXPECT_EQ(S.D->State(), dsBrowse);
+    EXPECT_EQ(S.Shown(), S.Selected());
+    // Unless the master was moved on purpose, the detail stays on the record it stored.
+    if (S.Shown().count(Stored) && (Case.By == TPostBy::Itself || Case.By == TPostBy::MastersPost)) {
+      EXPECT_EQ(S.D->FieldByName(u"R")->AsInteger(), Stored);
+    }
+}
+
+TEST(MemTableSharedPost, ADetailOverRecordsAboveItStoresItsPostOnceAndFollowsAfter) {
+  for (const TPostCase& Case : PostCases) {
+    SCOPED_TRACE(Case.Name);
+    try {
+      PostOnce(Case);
+    } catch (const Exception& E) {
+      ADD_FAILURE() << "raised " << StringToUtf8(E.Message());
+    }
+  }
+}
+
+}  // namespace
