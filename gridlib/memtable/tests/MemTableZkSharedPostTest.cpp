@@ -45,8 +45,9 @@ struct TShared {
   int Posts = 0, AfterPosts = 0;
 
   explicit TShared(bool UnderB) {
-    // A stands on its third row (K 1); rows inserted before it shift it onto the second (K 3).
-    A = MakeSharedTable({{1, 2, 1}, {2, 3, 1}, {3, 1, 1}, {4, 1, 3}});
+    // A stands on its third row (K 1); a row inserted before it shifts it onto the second
+    // (K 3), a row deleted before it onto the fourth (K 2).
+    A = MakeSharedTable({{1, 2, 1}, {2, 3, 1}, {3, 1, 1}, {4, 2, 3}});
     B = MakeSharedTable({{11, 1, 1}, {12, 1, 1}, {13, 3, 3}});
     D = MakeSharedTable({});
     D->Close();
@@ -97,8 +98,8 @@ struct TShared {
   }
 };
 
-// What D does before the post.
-enum class TChange { Insert, Append, EditKey };
+// What D does before the post, or instead of it (Delete: its first row, before A's).
+enum class TChange { Insert, Append, EditKey, Delete };
 // How the post comes about.
 enum class TPostBy { Itself, MastersPost, MasterMoves, MasterMovedBeforePost };
 
@@ -117,6 +118,8 @@ const TPostCase PostCases[] = {
     {"edit of the master's own key, the master moves", false, TChange::EditKey, TPostBy::MasterMoves},
     {"insert, the master moves in BeforePost", false, TChange::Insert, TPostBy::MasterMovedBeforePost},
     {"edit, the master moves in BeforePost", false, TChange::EditKey, TPostBy::MasterMovedBeforePost},
+    {"delete", false, TChange::Delete, TPostBy::Itself},
+    {"over the root: delete", true, TChange::Delete, TPostBy::Itself},
     {"over the root: insert, posted", true, TChange::Insert, TPostBy::Itself},
     {"over the root: append, posted", true, TChange::Append, TPostBy::Itself},
     {"over the root: edit of the root's key, posted", true, TChange::EditKey, TPostBy::Itself},
@@ -155,9 +158,15 @@ void PostOnce(const TPostCase& Case) {
         S.D->Edit();
         S.D->FieldByName(u"K")->SetAsInteger(3);
         break;
+      case TChange::Delete:
+        Stored = S.D->FieldByName(u"R")->AsInteger();
+        S.D->Delete();
+        break;
     }
     switch (Case.By) {
-      case TPostBy::Itself: S.D->Post(); break;
+      case TPostBy::Itself:
+        if (Case.Change != TChange::Delete) S.D->Post();
+        break;
       case TPostBy::MastersPost: S.B->Post(); break;
       case TPostBy::MasterMoves: S.A->Next(); break;
       case TPostBy::MasterMovedBeforePost:
@@ -170,13 +179,15 @@ void PostOnce(const TPostCase& Case) {
     }
     if (S.B->State() != dsBrowse) S.B->Post();
     std::vector<int> Expected = Before;
-    if (Case.Change != TChange::EditKey) Expected.push_back(Stored);
+    if (Case.Change == TChange::Insert || Case.Change == TChange::Append) Expected.push_back(Stored);
+    if (Case.Change == TChange::Delete) std::erase(Expected, Stored);
     std::vector<int> Held = S.Held();
     std::sort(Held.begin(), Held.end());
     std::sort(Expected.begin(), Expected.end());
     EXPECT_EQ(Held, Expected);
-    EXPECT_EQ(S.Posts, 1);
-    EXPECT_EQ(S.AfterPosts, 1);
+    const int Posts = Case.Change == TChange::Delete ? 0 : 1;
+    EXPECT_EQ(S.Posts, Posts);
+    EXPECT_EQ(S.AfterPosts, Posts);
     EXPECT_EQ(S.D->State(), dsBrowse);
     EXPECT_EQ(S.Shown(), S.Selected());
     // Unless the master was moved on purpose, the detail stays on the record it stored.
@@ -194,6 +205,32 @@ TEST(MemTableSharedPost, ADetailOverRecordsAboveItStoresItsPostOnceAndFollowsAft
       ADD_FAILURE() << "raised " << StringToUtf8(E.Message());
     }
   }
+}
+
+// A master moved by a handler of a change that then fails is followed once the detail browses
+// again: at once after a refused delete, after the cancel that ends a refused post.
+TEST(MemTableSharedPost, AMasterMovedBeforeARefusedChangeIsFollowedOnceTheDetailBrowses) {
+  auto MoveAndRefuse = [](TShared& S) {
+    return [&S](TDataSet*) {
+      S.A->Next();  // onto K 2, whose rows are none
+      throw Exception(u"refused");
+    };
+  };
+  TShared Deleting(false);
+  Deleting.D->SetBeforeDelete(MoveAndRefuse(Deleting));
+  EXPECT_THROW(Deleting.D->Delete(), Exception);
+  EXPECT_EQ(Deleting.D->State(), dsBrowse);
+  EXPECT_EQ(Deleting.Held().size(), 4u);
+  EXPECT_EQ(Deleting.Shown(), Deleting.Selected());
+
+  TShared Posting(false);
+  Posting.D->Edit();
+  Posting.D->FieldByName(u"K")->SetAsInteger(3);
+  Posting.D->SetBeforePost(MoveAndRefuse(Posting));
+  EXPECT_THROW(Posting.D->Post(), Exception);
+  EXPECT_EQ(Posting.D->State(), dsEdit);
+  Posting.D->Cancel();
+  EXPECT_EQ(Posting.Shown(), Posting.Selected());
 }
 
 }  // namespace
