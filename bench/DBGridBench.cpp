@@ -45,8 +45,8 @@
 // only the open and the paging steps (2) and (6); "edits", given last, only the open and the
 // steps writing and sorting (3) to (5); "noclipshortcut" sets a painter's clip for
 // every call, as a call drawing inside it need not (SetClipShortcut); rows=N sets the rows,
-// 100,000 by default; "untyped" adds a column of no declared type, PRICE * 1, whose kinds the
-// count finds; "datefields" gives our query persistent fields, DT a date-time one, checked as
+// 100,000 by default; "untyped" adds a column of no declared type, PRICE * 1, whose field the
+// statement's text tells (with VORENTA_STATEMENT_KINDS=0 every row's value, found by the count); "datefields" gives our query persistent fields, DT a date-time one, checked as
 // each row is fetched; "nulldates" leaves DT empty in every row, the memory floor of the same
 // open). The orders list's open: open datefields rows=1000000, beside open datefields nulldates
 // rows=1000000.

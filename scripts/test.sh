@@ -67,6 +67,13 @@ echo "Database tests with VORENTA_READ_AHEAD=0"
 VORENTA_READ_AHEAD=0 run_pass read-ahead-off \
   -R '^(ADO|ReadAhead|SqlFunctions|SQLiteEditing|DBGridZkSqlite|StoredValues|Orders|PriceList)' \
   -LE '^acceptance$' || status=1
+# The tests that open queries once more with every column of no declared type taking its
+# field from every row's value (VORENTA_STATEMENT_KINDS=0), the general path of what the
+# statement's text tells.
+echo "Database tests with VORENTA_STATEMENT_KINDS=0"
+VORENTA_STATEMENT_KINDS=0 run_pass statement-kinds-off \
+  -R '^(ADO|SqlFunctions|SQLiteEditing|DBGridZkSqlite|StoredValues|Orders|PriceList)' \
+  -LE '^acceptance$' || status=1
 passed=$(date +%s)
 clang_status=0
 wait $clang_pid || clang_status=$?

@@ -227,6 +227,9 @@ public:
   // row. On by default, they are looked at by the counting statement and the rows are still
   // read on demand; off, such a query reads every row at opening (the tests compare both).
   static void SetKindsCounted(bool On);
+  // Whether the field of result column FieldNo (1-based) took its type from the statement's
+  // text rather than from its rows' values (StatementKinds_p.h); for the tests.
+  bool TypedByStatement(int FieldNo) const;
 
   TADOConnection* Connection() const { return FConnection; }
   void SetConnection(TADOConnection* Value);

@@ -201,8 +201,9 @@ private:
 inline constexpr double HugeMagnitude = 1.3407807929942596e154;
 inline constexpr const char* HugeMagnitudeSql = "1.3407807929942596e154";
 
-// The field type a declared column type names (ftUnknown for none).
-TFieldType DeclaredFieldType(const char* Decl);
+// The field type a declared column type names (ftUnknown for none), and the width it gives
+// text (0 for none) in Size.
+TFieldType DeclaredFieldType(const char* Decl, int* Size = nullptr);
 bool IsNumberKind(TFieldType Type);
 bool IsDateKind(TFieldType Type);
 // How Value reads as a field of Kind (a number, date or boolean kind): Readable, or what the

@@ -15,6 +15,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sqlite/ADOQuery_p.h"
+#include "platform/sqlite/StatementKinds_p.h"
 
 using namespace SqliteImpl;
 
@@ -78,9 +79,10 @@ void ReadDeclaredType(const char* Decl, TColumnInfo& Col) {
 
 }  // namespace
 
-TFieldType SqliteImpl::DeclaredFieldType(const char* Decl) {
+TFieldType SqliteImpl::DeclaredFieldType(const char* Decl, int* Size) {
   TColumnInfo Col;
   ReadDeclaredType(Decl, Col);
+  if (Size) *Size = Col.Size;
   return Col.DataType;
 }
 
@@ -160,7 +162,8 @@ Variant SqliteImpl::ReadColumnValue(sqlite3_stmt* Stmt, int I, TColumnInfo& Col)
 
 namespace {
 
-// The field type of a column without a declared type, from the values read.
+// The field type of a column without a declared type, from the values read. A number column
+// reads its later values as its field holds them: what the field cannot hold is told.
 void InferType(TColumnInfo& Col) {
   if (Col.DataType == ftWideString && Col.Size == 0) Col.Size = std::max(255, Col.MaxLength);
   if (Col.DataType != ftUnknown) return;
@@ -169,10 +172,33 @@ void InferType(TColumnInfo& Col) {
     Col.Size = std::max(255, Col.MaxLength);
   } else if (Col.SawFloat) {
     Col.DataType = ftFloat;
+    Col.Read = TReadKind::Float;
   } else if (Col.SawInteger) {
     Col.DataType = Col.SawBigInteger ? ftLargeint : ftInteger;
+    Col.Read = TReadKind::Integer;
   } else {
     Col.DataType = ftFloat;  // only nulls: aggregates over no rows
+    Col.Read = TReadKind::Float;
+  }
+}
+
+// The field of a column without a declared type whose kind the statement tells.
+void TakeStatementKind(TColumnInfo& Col, const TValueKind& Kind) {
+  auto Set = [&Col](TFieldType Type, TReadKind Read) {
+    Col.DataType = Type;
+    Col.Read = Read;
+    Col.FromStatement = true;
+  };
+  switch (Kind.Kind) {
+    case TValueKind::Unknown: return;
+    case TValueKind::Null:  // always empty: as the rows would give it
+    case TValueKind::Float: return Set(ftFloat, TReadKind::Float);
+    case TValueKind::Integer: return Set(ftInteger, TReadKind::Integer);
+    case TValueKind::BigInteger: return Set(ftLargeint, TReadKind::Integer);
+    case TValueKind::Text:
+      Set(ftWideString, TReadKind::Text);
+      Col.Size = std::max(255, Kind.Length);
+      return;
   }
 }
 
@@ -366,15 +392,22 @@ void TADOQuery::Execute(bool Report) {
       Col.Declared = Col.DataType != ftUnknown && (Col.DataType != ftWideString || Col.Size > 0);
     }
     AnalyseOrigins(Db, Stmt, Q);
+    if (StatementKindsOn()) Q.Kinds.Analyse(Db, sqlite3_sql(Stmt), Stmt);
   }
-  ReadKindsForFields();
+  // A column without a declared type takes its field from the statement where it tells it,
+  // otherwise from what every row holds, once: later runs keep the field.
   TReadChecks Checks;
   for (int I = 0; I < Q.ColCount; ++I) {
     TColumnInfo& Col = Q.Columns[I];
     Col.SawInteger = Col.SawBigInteger = Col.SawFloat = Col.SawText = false;  // this run's
     Col.MaxLength = 0;
-    if (!Col.Declared) Checks.Kinds.push_back(I);
+    if (Col.Declared) continue;
+    if (Col.DataType == ftUnknown && StatementKindsOn())
+      TakeStatementKind(Col, Q.Kinds.KindOf(I, *FParameters));
+    if (Col.DataType == ftUnknown || (Col.DataType == ftWideString && Col.Size == 0))
+      Checks.Kinds.push_back(I);
   }
+  ReadKindsForFields();
   Q.Faults.clear();
   Q.LookedUp.clear();
   Q.OverflowsNoted = 0;
@@ -498,6 +531,10 @@ std::vector<TStoredValueFault> TADOQuery::MembershipFaults() {
 std::vector<TStoredValueFault> TADOQuery::HugeValues() {
   SetPrepared(true);
   return ReachedHugeValues(FConnection->Core(), FImpl->Typed, FImpl->Links, *FParameters);
+}
+
+bool TADOQuery::TypedByStatement(int FieldNo) const {
+  return FieldNo >= 1 && FieldNo <= FImpl->ColCount && FImpl->Columns[FieldNo - 1].FromStatement;
 }
 
 const std::vector<TStoredValueFault>& TADOQuery::StoredValueFaults() const {

@@ -9,6 +9,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/sqlite/ADOQuery_p.h"
 #include "platform/sqlite/SqlFunctions_p.h"
+#include "platform/sqlite/StatementKinds_p.h"
 
 using namespace SqliteImpl;
 
@@ -60,55 +61,19 @@ void ReadRows(TADOQuery::Impl& Q, int Limit) {
   if (!Q.BadValues.empty() && Q.Telling && Q.TellFetched) Q.TellFetched();
 }
 
-bool IsWordChar(char C) {
-  return std::isalnum(static_cast<unsigned char>(C)) || C == '_' || (C & 0x80);
-}
-
 struct TToken {
   std::string Word;  // upper case; empty for any other token
   size_t Start;
   int Depth;         // parentheses around it
 };
 
-// The tokens of Sql, skipping blanks, comments, strings and quoted names (those become
-// empty tokens); false when a quote or comment is not closed.
+// The words of Sql and the tokens between them; false when a quote or comment is not closed.
 bool Tokenize(const std::string& Sql, std::vector<TToken>& Tokens) {
-  int Depth = 0;
-  for (size_t I = 0; I < Sql.size();) {
-    const char C = Sql[I];
-    if (std::isspace(static_cast<unsigned char>(C))) {
-      ++I;
-    } else if (Sql.compare(I, 2, "--") == 0) {
-      I = Sql.find('\n', I);
-      if (I == std::string::npos) I = Sql.size();
-    } else if (Sql.compare(I, 2, "/*") == 0) {
-      const size_t End = Sql.find("*/", I + 2);
-      if (End == std::string::npos) return false;
-      I = End + 2;
-    } else if (C == '\'' || C == '"' || C == '`' || C == '[') {
-      const char Close = C == '[' ? ']' : C;
-      size_t End = Sql.find(Close, I + 1);
-      // A doubled quote stands for itself inside the quotes.
-      while (Close != ']' && End != std::string::npos && End + 1 < Sql.size() &&
-             Sql[End + 1] == Close)
-        End = Sql.find(Close, End + 2);
-      if (End == std::string::npos) return false;
-      Tokens.push_back({std::string(), I, Depth});
-      I = End + 1;
-    } else if (IsWordChar(C)) {
-      size_t End = I;
-      while (End < Sql.size() && IsWordChar(Sql[End])) ++End;
-      std::string Word = Sql.substr(I, End - I);
-      for (char& Ch : Word) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
-      Tokens.push_back({std::move(Word), I, Depth});
-      I = End;
-    } else {
-      if (C == ')') --Depth;
-      Tokens.push_back({std::string(), I, Depth});
-      if (C == '(') ++Depth;
-      ++I;
-    }
-  }
+  std::vector<TSqlToken> Lexed;
+  if (!LexSql(Sql, Lexed)) return false;
+  Lexed.pop_back();  // the end
+  for (TSqlToken& T : Lexed)
+    Tokens.push_back({T.Type == TSqlToken::Word ? std::move(T.Text) : std::string(), T.Start, T.Depth});
   return true;
 }
 

@@ -30,6 +30,7 @@
 
 #include "platform/db/FilterExpr.h"
 #include "platform/sqlite/ADODB_p.h"
+#include "platform/sqlite/StatementKinds_p.h"
 
 namespace SqliteImpl {
 
@@ -48,6 +49,8 @@ struct TColumnInfo {
   int MaxLength = 0;
   // The declared type alone gives the field (not a width or type taken from the values).
   bool Declared = false;
+  // The field of a column without a declared type came from the statement's text.
+  bool FromStatement = false;
   // The table and column of the file the values come straight from (empty for expressions).
   std::string SourceTable, SourceColumn;
   // Only what a field of Expected holds is a value here (a number or date column, or one under
@@ -174,6 +177,8 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
     std::vector<long long> Kinds;  // VORENTA_VALUE_KINDS of each checked column
   };
   TKeptCount KeptCount;
+  // What the statement's text tells of its columns' kinds (read as it is first run).
+  SqliteImpl::TStatementKinds Kinds;
   // The tables and columns the statement reads (from its preparation).
   std::vector<SqliteImpl::TColumnRead> Reads;
   // Of those, the number and date columns; and the columns compared with a parameter.

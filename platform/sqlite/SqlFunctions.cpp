@@ -184,13 +184,18 @@ void ValueKindsStep(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
       *Kinds |= vkFloat;
       break;
     case SQLITE_TEXT: {
-      // Measured by the conversion the rows are read with, so invalid bytes count alike.
-      static String Units;  // one thread runs all database work
-      Units.clear();
       const auto* Text = reinterpret_cast<const char*>(sqlite3_value_text(Argv[0]));
-      AppendUtf8AsString(Units, std::string_view(Text, sqlite3_value_bytes(Argv[0])));
-      const long long Longest = std::max<long long>(*Kinds >> ValueKindsLengthShift,
-                                                    static_cast<long long>(Units.size()));
+      const int Bytes = sqlite3_value_bytes(Argv[0]);
+      long long Longest = *Kinds >> ValueKindsLengthShift;
+      // A text has never more UTF-16 units than bytes: one no longer in bytes than the longest
+      // so far is not measured. Measured by the conversion the rows are read with, so invalid
+      // bytes count alike.
+      if (Bytes > Longest) {
+        static String Units;  // one thread runs all database work
+        Units.clear();
+        AppendUtf8AsString(Units, std::string_view(Text, Bytes));
+        Longest = std::max<long long>(Longest, static_cast<long long>(Units.size()));
+      }
       *Kinds = (*Kinds & ((1 << ValueKindsLengthShift) - 1)) | vkText |
                (Longest << ValueKindsLengthShift);
       break;

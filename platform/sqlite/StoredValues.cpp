@@ -155,7 +155,8 @@ bool IntegerFits(TFieldType Kind, std::int64_t V) {
 
 bool RealFits(TFieldType Kind, double V) {
   switch (Kind) {
-    case ftLargeint: return V >= -9223372036854775808.0 && V < 9223372036854775808.0;
+    case ftLargeint:
+      return V == std::trunc(V) && V >= -9223372036854775808.0 && V < 9223372036854775808.0;
     case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: case ftExtended: case ftBoolean:
       return true;
     case ftSingle: return std::fabs(V) <= 3.4028234663852886e38;
