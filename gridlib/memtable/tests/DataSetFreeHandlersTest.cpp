@@ -396,3 +396,22 @@ TEST(DataSetFreeHandlers, HandlersFreeingWhatIsAtWork) {
     EXPECT_EQ(DetailIds(Array), (std::vector<int>{1, 4}));
   }
 }
+
+// A dataset freed open closes as Close does: BeforeClose and AfterClose run once each, whatever
+// its kind, alone or with its module.
+TEST(DataSetFreeHandlers, ADatasetFreedOpenRunsItsCloseEvents) {
+  TFreeFile File;
+  for (int Kind = skMemTable; Kind <= skArray; ++Kind)
+    for (const bool WithModule : {false, true}) {
+      SCOPED_TRACE(std::string(SetKindNames[Kind]) + (WithModule ? ", its module freed" : ", freed alone"));
+      auto* Module = new TDataModule(nullptr);
+      TDataSet* Set = MakeSet(TSetKind(Kind), Module, File.Conn, nullptr);
+      Set->Open();
+      std::vector<std::string> Events;
+      Set->SetBeforeClose([&](TDataSet*) { Events.push_back("BeforeClose"); });
+      Set->SetAfterClose([&](TDataSet*) { Events.push_back("AfterClose"); });
+      if (!WithModule) delete Set;
+      delete Module;
+      EXPECT_EQ(Events, (std::vector<std::string>{"BeforeClose", "AfterClose"}));
+    }
+}
