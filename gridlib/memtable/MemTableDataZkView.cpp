@@ -493,7 +493,19 @@ void TRecordsViewZk::ViewRecordMoved(TMemoryRecordZk* Item, int OldIndex, int Ne
     ForEachNotificator(FNotificators, [&](TRecordsListNotificatorZk* N) { N->RecordMoved(Item, OldIndex, NewIndex); });
 }
 
+class TRecordsViewZk::TContainerEvent {
+public:
+  explicit TContainerEvent(TRecordsViewZk* View) : FView(View) { ++FView->FContainerEvents; }
+  ~TContainerEvent() { --FView->FContainerEvents; }
+  TContainerEvent(const TContainerEvent&) = delete;
+  TContainerEvent& operator=(const TContainerEvent&) = delete;
+
+private:
+  TRecordsViewZk* FView;
+};
+
 void TRecordsViewZk::DataEvent(TMemoryRecordZk* MemRec, int Index, TRecordsListNotification Action) {
+  const TContainerEvent Following(this);
   TRecordsListNotificatorZk::DataEvent(MemRec, Index, Action);
   if (Action == rlnListChangedZk && MemTableData() != FRowsData) {
     // Attached to another container (or detached): new row links, new field positions.
@@ -505,6 +517,8 @@ void TRecordsViewZk::DataEvent(TMemoryRecordZk* MemRec, int Index, TRecordsListN
     // when it has changed.
     FRows->Clear();
     FMemoryTreeList->ClearTree();
+    // Whoever keeps a record of the view lets go of it too.
+    if (FOnViewDataEvent) FOnViewDataEvent(nullptr, -1, rlnListChangingZk);
     return;
   }
   if (FDisableFilterCount > 0) return;
@@ -620,6 +634,7 @@ void TRecordsViewZk::TreeDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotifica
 // --- record moves ----------------------------------------------------------------------------------
 
 void TRecordsViewZk::RecordMoved(TMemoryRecordZk* Item, int OldIndex, int NewIndex) {
+  const TContainerEvent Following(this);
   TRecordsListNotificatorZk::RecordMoved(Item, OldIndex, NewIndex);
   if (FViewAsTreeList) {
     TMemRecViewZk* Node = FMemoryTreeList->NodeOf(Item);

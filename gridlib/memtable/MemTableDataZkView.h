@@ -530,8 +530,13 @@ public:
 
   void DataEvent(TMemoryRecordZk* MemRec, int Index, TRecordsListNotification Action) override;
   void RecordMoved(TMemoryRecordZk* Item, int OldIndex, int NewIndex) override;
+  // Whether the view is following a change of its container's records (made through it or
+  // through another view over the same records), rather than changing its own rows.
+  bool InContainerEvent() const { return FContainerEvents > 0; }
 
 private:
+  // Counts the container events being followed while it lives.
+  class TContainerEvent;
   void PlainDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotification Action);
   void TreeDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotification Action);
   void CheckTreeChange(TMemoryRecordZk* MemRec);
@@ -566,6 +571,7 @@ private:
   TUpdateStatusSet FStatusFilter{usUnmodified, usModified, usInserted};
   std::vector<TRecordsListNotificatorZk*> FNotificators;
   int FDisableFilterCount = 0;
+  int FContainerEvents = 0;
   int FTreeBatchCount = 0;
   bool FTreeBatchOn = false;
   bool FTreeBatchAdded = false;

@@ -2,7 +2,6 @@
 // the open / close sequences.
 #include "gridlib/memtable/MemTableZk.h"
 
-#include <cstring>
 #include <limits>
 
 #include "gridlib/memtable/DataDriverZk.h"
@@ -99,6 +98,7 @@ void TCustomMemTableZk::FreeRecordBuffer(TRecordBuffer& Buffer) {
     TRecBuf& B = *FRecordCache[I];
     B.InUse = false;
     B.RecordNumber = -1;
+    B.RecordHash = 0;
     B.Clear();
     B.RecView = nullptr;
     B.MemRec = nullptr;
@@ -119,6 +119,7 @@ void TCustomMemTableZk::InitRecord(TRecordBuffer Buffer) {
   TDataSet::InitRecord(Buffer);
   TRecBuf& B = RecBufOf(Buffer);
   B.Bookmark = std::numeric_limits<std::int32_t>::min();
+  B.RecordHash = 0;
   B.BookmarkFlag = bfInserted;
   B.RecordNumber = -1;
   B.NewTreeNodeExpanded = FRecordsView->MemoryTreeList()->DefaultNodeExpanded();
@@ -152,6 +153,8 @@ void TCustomMemTableZk::FillBuffer(TMemoryRecordZk* Rec, TMemRecViewZk* Node, in
   TRecBuf& B = RecBufOf(Buffer);
   B.SetLength(FieldCount());
   B.Bookmark = RowNum + 1;
+  B.RecordHash = Rec ? Rec->HashCode() : 0;
+  B.RowsAge = FOtherChanges;
   B.RecordNumber = RowNum;
   B.BookmarkFlag = bfCurrent;
   B.MemRec = Rec;
@@ -213,79 +216,6 @@ TGetResult TCustomMemTableZk::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, 
   if (Result == grOK) FillBufferFromRow(FRecordPos, Buffer);
   if (Result == grError && DoCheck) DatabaseError(DBText::NoDataFound, this);
   return Result;
-}
-
-// ===== bookmarks =================================================================================
-
-int TCustomMemTableZk::BookmarkToRecNo(const TBookmark& Bookmark) {
-  std::int32_t N = 0;
-  if (Bookmark.size() >= sizeof(N)) std::memcpy(&N, Bookmark.data(), sizeof(N));
-  return N;
-}
-
-TBookmark TCustomMemTableZk::RecNoToBookmark(int RecNo) {
-  TBookmark Result(sizeof(std::int32_t));
-  const std::int32_t N = RecNo;
-  std::memcpy(Result.data(), &N, sizeof(N));
-  return Result;
-}
-
-int TCustomMemTableZk::BookmarkStrToRecNo(const std::string& Bookmark) {
-  std::int32_t N = 0;
-  if (Bookmark.size() >= sizeof(N)) std::memcpy(&N, Bookmark.data(), sizeof(N));
-  return N;
-}
-
-std::string TCustomMemTableZk::RecNoToBookmarkStr(int RecNo) {
-  const std::int32_t N = RecNo;
-  return std::string(reinterpret_cast<const char*>(&N), sizeof(N));
-}
-
-void TCustomMemTableZk::GetBookmarkData(TRecordBuffer Buffer, TBookmark& Data) const {
-  Data = RecNoToBookmark(RecBufOf(Buffer).Bookmark);
-}
-
-void TCustomMemTableZk::SetBookmarkData(TRecordBuffer Buffer, const TBookmark& Data) {
-  RecBufOf(Buffer).Bookmark = BookmarkToRecNo(Data);
-}
-
-TBookmarkFlag TCustomMemTableZk::GetBookmarkFlag(TRecordBuffer Buffer) const {
-  return RecBufOf(Buffer).BookmarkFlag;
-}
-
-void TCustomMemTableZk::SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) {
-  RecBufOf(Buffer).BookmarkFlag = Value;
-}
-
-TBookmark TCustomMemTableZk::GetBookmark() const {
-  if (!FInstantBuffers.empty()) return RecNoToBookmark(RecBufOf(FInstantBuffers.back()).Bookmark);
-  return TDataSet::GetBookmark();
-}
-
-bool TCustomMemTableZk::BookmarkValid(const TBookmark& Bookmark) const {
-  if (!FActive || Bookmark.size() < sizeof(std::int32_t)) return false;
-  const int N = BookmarkToRecNo(Bookmark);
-  return N > 0 && ViewCount() >= N;
-}
-
-int TCustomMemTableZk::CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) const {
-  if (Bookmark1.empty() && Bookmark2.empty()) return 0;
-  if (Bookmark1.empty()) return -1;
-  if (Bookmark2.empty()) return 1;
-  const int A = BookmarkToRecNo(Bookmark1), B = BookmarkToRecNo(Bookmark2);
-  return A < B ? -1 : A > B ? 1 : 0;
-}
-
-void TCustomMemTableZk::InternalGotoBookmark(const TBookmark& Bookmark) {
-  const int N = BookmarkToRecNo(Bookmark);
-  if (Bookmark.size() < sizeof(std::int32_t) || N < 1 || N > ViewCount())
-    DatabaseError(DBText::RecordNotFound, this);
-  FRecordPos = N - 1;
-  FInstantReadCurRowNum = N - 1;
-}
-
-void TCustomMemTableZk::InternalSetToRecord(TRecordBuffer Buffer) {
-  InternalGotoBookmark(RecNoToBookmark(RecBufOf(Buffer).Bookmark));
 }
 
 // ===== cursor ====================================================================================
@@ -379,7 +309,7 @@ void TCustomMemTableZk::OpenCursor(bool InfoQuery) {
 }
 
 void TCustomMemTableZk::InternalOpen() {
-  SetBookmarkSize(sizeof(std::int32_t));
+  SetBookmarkSize(static_cast<int>(RecNoToBookmark(0).size()));
   FieldDefs()->SetUpdated(false);
   InternalInitFieldDefs();
   if (DefaultFields()) CreateFields();

@@ -135,8 +135,9 @@ public:
   // On an open detail: reopens for the provider side, refreshes for the others.
   void SetMasterDetailSide(TMasterDetailSideZk Value);
 
-  // --- bookmarks as row numbers
+  // --- bookmarks: the row, and the record it held (see MemTableZkPlaces.cpp)
   static int BookmarkToRecNo(const TBookmark& Bookmark);
+  // A bookmark of the row alone: it names whatever record stands there.
   static TBookmark RecNoToBookmark(int RecNo);
   // The same for a bookmark kept as a string of its bytes.
   static int BookmarkStrToRecNo(const std::string& Bookmark);
@@ -302,6 +303,18 @@ protected:
 
 private:
   friend class TMasterDataLinkZk;
+  class TOwnChange;
+  // --- places kept by record (MemTableZkPlaces.cpp)
+  // Whether the view event being followed comes of this table's own doing; else it is a change
+  // made through another table over the same records.
+  bool ChangeIsOwn() const;
+  void FollowOtherTablesChange(TMemoryRecordZk* Rec, int Action);
+  TMemoryRecordZk* RecordOfHash(int Row, unsigned Hash) const;
+  int RowOfRecord(int Row, unsigned Hash) const;
+  int PlaceOf(const TRecBuf& B, bool& Gone) const;
+  TMemoryRecordZk* EditedRecord(bool Required) const;
+  int BookmarkRow(const TBookmark& Bookmark) const;
+  TBookmark BookmarkOf(const TRecBuf& B) const;
   friend class TMemTableTreeListZk;
   bool TreeNodeExpanding(TMemRecViewZk* Node);
   void TreeNodeExpandedChanged(TMemRecViewZk* Node);
@@ -369,6 +382,10 @@ private:
   bool FFilterFailed = false;
   int FRecordPos = -1;
   int FInstantReadCurRowNum = -1;
+  // Changes made through other tables over the same records, counted: a row number taken
+  // before the last of them may hold another record now.
+  unsigned FOtherChanges = 0;
+  int FOwnChanges = 0;  // depth of the table's own changes made outside the resync bracket
   int FRecordsViewUpdating = 0;
   bool FRecordsViewUpdated = false;
   int FInactiveCount = 0;

@@ -74,7 +74,7 @@ void TCustomMemTableZk::InternalPost() {
   UpdateCursorPos();
   if (State() == dsEdit) {
     InBracket(this, [&] {
-      TMemoryRecordZk* Rec = ViewRecord(FRecordPos);
+      TMemoryRecordZk* Rec = EditedRecord(true);
       Rec->Edit();
       try {
         StoreBufferInRecord(ActiveBuffer(), Rec);
@@ -91,10 +91,8 @@ void TCustomMemTableZk::InternalPost() {
 }
 
 void TCustomMemTableZk::InternalCancel() {
-  if (State() == dsEdit && FRecordPos >= 0 && FRecordPos < ViewCount()) {
-    TMemoryRecordZk* Rec = ViewRecord(FRecordPos);
-    if (Rec->EditState() == resEditZk) Rec->Cancel();
-  }
+  if (State() == dsEdit)
+    if (TMemoryRecordZk* Rec = EditedRecord(false); Rec && Rec->EditState() == resEditZk) Rec->Cancel();
   if (!CachedUpdates() && ViewData()->RecordsList()->HasCachedChanges()) FRecordsView->CancelUpdates();
 }
 
@@ -143,6 +141,7 @@ int TCustomMemTableZk::ApplyUpdates(int MaxErrors) {
   CheckActive();
   int Result = 0;
   try {
+    const TOwnChange Own(this);
     Result = ApplyDataChanges(ViewData(), MaxErrors);
   } catch (...) {
     UpdateCursorPos();
@@ -154,10 +153,16 @@ int TCustomMemTableZk::ApplyUpdates(int MaxErrors) {
   return Result;
 }
 
-void TCustomMemTableZk::MergeChangeLog() { FRecordsView->MergeChangeLog(); }
+void TCustomMemTableZk::MergeChangeLog() {
+  const TOwnChange Own(this);
+  FRecordsView->MergeChangeLog();
+}
 
 void TCustomMemTableZk::CancelUpdates() {
-  FRecordsView->CancelUpdates();
+  {
+    const TOwnChange Own(this);
+    FRecordsView->CancelUpdates();
+  }
   if (Active()) Resync({});
 }
 
@@ -166,7 +171,10 @@ void TCustomMemTableZk::RevertRecord() {
   CheckBrowseMode();
   UpdateCursorPos();
   if (ViewCount() == 0) throw Exception(MemTableText::NoRecords);
-  if (!FRecordsView->ViewAsTreeList()) FRecordsView->RevertRecord(RecNo() - 1);
+  if (!FRecordsView->ViewAsTreeList()) {
+    const TOwnChange Own(this);
+    FRecordsView->RevertRecord(RecNo() - 1);
+  }
   Resync({});
 }
 
@@ -174,7 +182,10 @@ void TCustomMemTableZk::RefreshRecord() {
   CheckActive();
   UpdateCursorPos();
   if (FDataDriver && ViewCount() > 0 && FRecordPos >= 0 && FRecordPos < ViewCount()) {
-    FDataDriver->RefreshRecord(ViewRecord(FRecordPos));
+    {
+      const TOwnChange Own(this);
+      FDataDriver->RefreshRecord(ViewRecord(FRecordPos));
+    }
     Resync({});
   }
 }
@@ -245,6 +256,7 @@ void TCustomMemTableZk::FetchRest() {
 int TCustomMemTableZk::FetchFromDriver(int Count) {
   if (!FDataDriver || !FActive) return 0;
   const TInUse Use(FDataDriver);
+  const TOwnChange Own(this);
   if (Count > 0 && !RowsFollowReadOrder()) Count = -1;
   if (Count < 0) {
     FRecordsView->BeginTreeBatch();

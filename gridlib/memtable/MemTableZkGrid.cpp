@@ -65,7 +65,7 @@ int TCustomMemTableZk::InstantReadRowCount() {
 }
 
 int TCustomMemTableZk::InstantReadIndexOfBookmark(const TBookmark& Bookmark) {
-  return Bookmark.empty() ? -1 : BookmarkToRecNo(Bookmark) - 1;
+  return Bookmark.empty() ? -1 : BookmarkRow(Bookmark) - 1;
 }
 
 // ===== view events ===============================================================================
@@ -103,8 +103,10 @@ void TCustomMemTableZk::ReplayInactiveEvent() {
     BroadcastViewEvent(-1, mtViewDataChangedZk, -1);
 }
 
-void TCustomMemTableZk::ViewDataEvent(TMemoryRecordZk*, int Index, int Action) {
+void TCustomMemTableZk::ViewDataEvent(TMemoryRecordZk* Rec, int Index, int Action) {
   if (!FActive) return;
+  const bool Others = !ChangeIsOwn();
+  if (Others) FollowOtherTablesChange(Rec, Action);
   switch (Action) {
     case rlnRecAddedZk:
       BroadcastViewEvent(ViewIndexToRowNum(Index), mtRowInsertedZk, -1);
@@ -128,7 +130,12 @@ void TCustomMemTableZk::ViewDataEvent(TMemoryRecordZk*, int Index, int Action) {
     if (Action == rlnRecAddedZk) ++FInstantReadCurRowNum;
     if (Action == rlnRecDeletedZk) --FInstantReadCurRowNum;
   }
-  if (Active() && State() == dsBrowse) Resync({});
+  if (Active() && State() == dsBrowse) {
+    // The current record, found again where it now stands (the row it left when it has gone).
+    bool Gone = false;
+    if (Others && !IsEmpty()) FRecordPos = PlaceOf(RecBufOf(ActiveBuffer()), Gone);
+    Resync({});
+  }
 }
 
 void TCustomMemTableZk::ViewRecordMoved(int OldIndex, int NewIndex) {
@@ -217,7 +224,7 @@ bool TCustomMemTableZk::MoveRecords(TBMListZk* BookmarkList, int ToRecNo, int Tr
   if (!BookmarkList || ToRecNo < 1 || ToRecNo > Count) return false;
   std::vector<TMemoryRecordZk*> Recs;
   for (int I = 0; I < BookmarkList->Count(); ++I) {
-    const int Row = BookmarkToRecNo(*BookmarkList->Items(I)) - 1;
+    const int Row = BookmarkRow(*BookmarkList->Items(I)) - 1;
     if (Row < 0 || Row >= Count) return false;
     Recs.push_back(ViewRecord(Row));
   }

@@ -125,9 +125,11 @@ void TCustomMemTableZk::SortByOrderString(const String& SortByStr) {
           return Compare(static_cast<TMemRecViewZk*>(A)->Rec(), static_cast<TMemRecViewZk*>(B)->Rec());
         },
         nullptr, true);
-  else
+  else {
+    const TOwnChange Own(this);
     ViewData()->RecordsList()->SortData([&](TMemoryRecordZk* A, TMemoryRecordZk* B, void*) { return Compare(A, B); },
                                         nullptr);
+  }
   RebuildBuffers();
   Resync({});
 }

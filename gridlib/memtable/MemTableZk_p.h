@@ -15,6 +15,10 @@ class TRecBuf {
 public:
   bool InUse = false;
   int Bookmark = 0;
+  // The record the buffer was filled from, by its records list's number for it (0: none), and
+  // the table's count of changes through other tables when Bookmark was its row.
+  unsigned RecordHash = 0;
+  unsigned RowsAge = 0;
   TBookmarkFlag BookmarkFlag = bfCurrent;
   int RecordNumber = -2;
   bool NewTreeNodeExpanded = false;
@@ -35,15 +39,24 @@ public:
     return At(Field->Index());
   }
   void SetValue(TDataSet* DataSet, const TField* Field, const Variant& Value) {
-    if (UseMemRec && Field->FieldKind() != fkCalculated && Field->FieldKind() != fkLookup) {
-      if (MemRec)
-        for (int I = 0; I < DataSet->FieldCount(); ++I) {
-          TField* F = DataSet->Fields()->Fields(I);
-          if (F->FieldNo() > 0) Slot(I) = MemRec->GetDataValue(F->FieldNo() - 1, dvvValueZk);
-        }
-      UseMemRec = false;
-    }
+    if (Field->FieldKind() != fkCalculated && Field->FieldKind() != fkLookup) TakeValues(DataSet);
     Slot(Field->Index()) = Value;
+  }
+  // The data fields' values copied in from the record: the buffer no longer reads through it.
+  void TakeValues(TDataSet* DataSet) {
+    if (!UseMemRec) return;
+    if (MemRec)
+      for (int I = 0; I < DataSet->FieldCount(); ++I) {
+        TField* F = DataSet->Fields()->Fields(I);
+        if (F->FieldNo() > 0) Slot(I) = MemRec->GetDataValue(F->FieldNo() - 1, dvvValueZk);
+      }
+    UseMemRec = false;
+  }
+  // Lets go of the record (it may be freed) keeping its values and its number.
+  void Detach(TDataSet* DataSet) {
+    TakeValues(DataSet);
+    MemRec = nullptr;
+    RecView = nullptr;
   }
   void SetLength(int Count) { Values.assign(static_cast<std::size_t>(Count), Variant::MakeNull()); }
   void Clear() { for (Variant& V : Values) V = Variant::MakeNull(); }
@@ -57,6 +70,19 @@ private:
     if (Index >= static_cast<int>(Values.size())) Values.resize(static_cast<std::size_t>(Index) + 1, Variant::MakeNull());
     return Values[static_cast<std::size_t>(Index)];
   }
+};
+
+// Marks a change of records the table makes itself outside its resync bracket: the view
+// events it raises are not another table's change.
+class TCustomMemTableZk::TOwnChange {
+public:
+  explicit TOwnChange(TCustomMemTableZk* Table) : FTable(Table) { ++FTable->FOwnChanges; }
+  ~TOwnChange() { --FTable->FOwnChanges; }
+  TOwnChange(const TOwnChange&) = delete;
+  TOwnChange& operator=(const TOwnChange&) = delete;
+
+private:
+  TCustomMemTableZk* FTable;
 };
 
 // The detail's link to its master source: the master's fields named by MasterFields, and a

@@ -245,16 +245,16 @@ private:
     return Key.IsNull() || Key.IsEmpty() ? -1 : Key.AsInteger();
   }
 
-  // Whether a change of records through X is left out of the histories: a fault of tables
-  // over the same records stays open. Another such table editing keeps its record by its row
-  // number in its own view, which the change shifts: its post then reaches another row or none
-  // ("List index out of bounds").
-  bool SharedRecordsForbidChange(int X) const {
+  // Whether a change of records through X is left out of the histories: deleting the record
+  // another table over the same records edits makes that table's post refused ("Record not
+  // found"), as it should be; the history would take the refusal for a fault.
+  bool SharedRecordsForbidChange(int X, bool Deleting) const {
     if (FNodes[X].Query) return false;
     auto Records = [this](int Y) { return FNodes[Y].External < 0 ? Y : FNodes[Y].External; };
+    auto Key = [this](int Y) { return Set(Y)->FieldByName(u"R")->AsInteger(); };
     for (int Y = 0; Y < Count(); ++Y) {
       if (Y == X || FNodes[Y].Query || !Set(Y) || Records(Y) != Records(X)) continue;
-      if (Set(Y)->State() == dsEdit || Set(Y)->State() == dsInsert) return true;
+      if (Deleting && Set(Y)->State() == dsEdit && Key(Y) == Key(X)) return true;
     }
     return false;
   }
@@ -309,7 +309,7 @@ private:
     if (!S->Active()) return Attempt("Open" + At, [&] { S->Open(); });
     const bool Editing = S->State() == dsEdit || S->State() == dsInsert;
     if ((Kind >= 6 && Kind <= 9) || Kind == 12)
-      if (SharedRecordsForbidChange(X)) return true;
+      if (SharedRecordsForbidChange(X, Kind == 12 && !Editing && !S->IsEmpty())) return true;
     switch (Kind) {
       case 0: return Attempt("Next" + At, [&] { S->Next(); });
       case 1: return Attempt("Prior" + At, [&] { S->Prior(); });
