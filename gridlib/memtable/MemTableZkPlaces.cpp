@@ -156,11 +156,12 @@ int TCustomMemTableZk::RowOfRecord(int Row, unsigned Hash) const {
 
 // Where a buffer's record stands: its row unless another table's change came since the buffer
 // was filled. Gone: its record is no longer in the view, and the row is the one it stood on.
+// The buffer's record object is not read: a browsing buffer may outlive it.
 int TCustomMemTableZk::PlaceOf(const TRecBuf& B, bool& Gone) const {
   Gone = false;
   const int Row = B.Bookmark > std::numeric_limits<int>::min() ? B.Bookmark - 1 : -1;  // a new record's: none
   if (B.RecordHash == 0 || B.RowsAge == FOtherChanges) return Row;
-  const int Found = B.MemRec ? FRecordsView->IndexOf(B.MemRec) : RowOfRecord(Row, B.RecordHash);
+  const int Found = RowOfRecord(Row, B.RecordHash);
   Gone = Found < 0;
   return Gone ? Row : Found;
 }
@@ -191,9 +192,8 @@ void TCustomMemTableZk::FollowOtherTablesChange(TMemoryRecordZk* Rec, int Action
   TRecBuf& B = RecBufOf(ActiveBuffer());
   if (!Rec || (Action == rlnRecDeletedZk && B.MemRec == Rec)) B.Detach(this);
   if (Action == rlnListChangingZk) return;
-  bool Gone = false;
-  const int Row = PlaceOf(B, Gone);
-  if (Gone) return;
+  const int Row = B.MemRec ? FRecordsView->IndexOf(B.MemRec) : RowOfRecord(B.RecordNumber, B.RecordHash);
+  if (Row < 0) return;
   B.Bookmark = Row + 1;
   B.RecordNumber = Row;
   B.RowsAge = FOtherChanges;
