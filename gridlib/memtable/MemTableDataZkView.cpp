@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "gridlib/memtable/DepthZk.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
@@ -493,19 +494,8 @@ void TRecordsViewZk::ViewRecordMoved(TMemoryRecordZk* Item, int OldIndex, int Ne
     ForEachNotificator(FNotificators, [&](TRecordsListNotificatorZk* N) { N->RecordMoved(Item, OldIndex, NewIndex); });
 }
 
-class TRecordsViewZk::TContainerEvent {
-public:
-  explicit TContainerEvent(TRecordsViewZk* View) : FView(View) { ++FView->FContainerEvents; }
-  ~TContainerEvent() { --FView->FContainerEvents; }
-  TContainerEvent(const TContainerEvent&) = delete;
-  TContainerEvent& operator=(const TContainerEvent&) = delete;
-
-private:
-  TRecordsViewZk* FView;
-};
-
 void TRecordsViewZk::DataEvent(TMemoryRecordZk* MemRec, int Index, TRecordsListNotification Action) {
-  const TContainerEvent Following(this);
+  const TDepthZk Following(FContainerEvents);
   TRecordsListNotificatorZk::DataEvent(MemRec, Index, Action);
   if (Action == rlnListChangedZk && MemTableData() != FRowsData) {
     // Attached to another container (or detached): new row links, new field positions.
@@ -634,7 +624,7 @@ void TRecordsViewZk::TreeDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotifica
 // --- record moves ----------------------------------------------------------------------------------
 
 void TRecordsViewZk::RecordMoved(TMemoryRecordZk* Item, int OldIndex, int NewIndex) {
-  const TContainerEvent Following(this);
+  const TDepthZk Following(FContainerEvents);
   TRecordsListNotificatorZk::RecordMoved(Item, OldIndex, NewIndex);
   if (FViewAsTreeList) {
     TMemRecViewZk* Node = FMemoryTreeList->NodeOf(Item);

@@ -535,8 +535,6 @@ public:
   bool InContainerEvent() const { return FContainerEvents > 0; }
 
 private:
-  // Counts the container events being followed while it lives.
-  class TContainerEvent;
   void PlainDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotification Action);
   void TreeDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotification Action);
   void CheckTreeChange(TMemoryRecordZk* MemRec);

@@ -303,7 +303,6 @@ protected:
 
 private:
   friend class TMasterDataLinkZk;
-  class TOwnChange;
   // --- places kept by record (MemTableZkPlaces.cpp)
   // Whether the view event being followed comes of this table's own doing; else it is a change
   // made through another table over the same records.

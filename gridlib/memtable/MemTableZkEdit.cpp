@@ -141,7 +141,7 @@ int TCustomMemTableZk::ApplyUpdates(int MaxErrors) {
   CheckActive();
   int Result = 0;
   try {
-    const TOwnChange Own(this);
+    const TDepthZk Own(FOwnChanges);  // not another table's change
     Result = ApplyDataChanges(ViewData(), MaxErrors);
   } catch (...) {
     UpdateCursorPos();
@@ -154,13 +154,13 @@ int TCustomMemTableZk::ApplyUpdates(int MaxErrors) {
 }
 
 void TCustomMemTableZk::MergeChangeLog() {
-  const TOwnChange Own(this);
+  const TDepthZk Own(FOwnChanges);  // not another table's change
   FRecordsView->MergeChangeLog();
 }
 
 void TCustomMemTableZk::CancelUpdates() {
   {
-    const TOwnChange Own(this);
+    const TDepthZk Own(FOwnChanges);  // not another table's change
     FRecordsView->CancelUpdates();
   }
   if (Active()) Resync({});
@@ -172,7 +172,7 @@ void TCustomMemTableZk::RevertRecord() {
   UpdateCursorPos();
   if (ViewCount() == 0) throw Exception(MemTableText::NoRecords);
   if (!FRecordsView->ViewAsTreeList()) {
-    const TOwnChange Own(this);
+    const TDepthZk Own(FOwnChanges);  // not another table's change
     FRecordsView->RevertRecord(RecNo() - 1);
   }
   Resync({});
@@ -183,7 +183,7 @@ void TCustomMemTableZk::RefreshRecord() {
   UpdateCursorPos();
   if (FDataDriver && ViewCount() > 0 && FRecordPos >= 0 && FRecordPos < ViewCount()) {
     {
-      const TOwnChange Own(this);
+      const TDepthZk Own(FOwnChanges);  // not another table's change
       FDataDriver->RefreshRecord(ViewRecord(FRecordPos));
     }
     Resync({});
@@ -256,7 +256,7 @@ void TCustomMemTableZk::FetchRest() {
 int TCustomMemTableZk::FetchFromDriver(int Count) {
   if (!FDataDriver || !FActive) return 0;
   const TInUse Use(FDataDriver);
-  const TOwnChange Own(this);
+  const TDepthZk Own(FOwnChanges);  // not another table's change
   if (Count > 0 && !RowsFollowReadOrder()) Count = -1;
   if (Count < 0) {
     FRecordsView->BeginTreeBatch();

@@ -126,7 +126,7 @@ void TCustomMemTableZk::SortByOrderString(const String& SortByStr) {
         },
         nullptr, true);
   else {
-    const TOwnChange Own(this);
+    const TDepthZk Own(FOwnChanges);  // not another table's change
     ViewData()->RecordsList()->SortData([&](TMemoryRecordZk* A, TMemoryRecordZk* B, void*) { return Compare(A, B); },
                                         nullptr);
   }

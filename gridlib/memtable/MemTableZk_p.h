@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "gridlib/memtable/DepthZk.h"
 #include "gridlib/memtable/MemTableDataZk.h"
 #include "gridlib/memtable/MemTableZk.h"
 #include "platform/db/DataSource.h"
@@ -70,19 +71,6 @@ private:
     if (Index >= static_cast<int>(Values.size())) Values.resize(static_cast<std::size_t>(Index) + 1, Variant::MakeNull());
     return Values[static_cast<std::size_t>(Index)];
   }
-};
-
-// Marks a change of records the table makes itself outside its resync bracket: the view
-// events it raises are not another table's change.
-class TCustomMemTableZk::TOwnChange {
-public:
-  explicit TOwnChange(TCustomMemTableZk* Table) : FTable(Table) { ++FTable->FOwnChanges; }
-  ~TOwnChange() { --FTable->FOwnChanges; }
-  TOwnChange(const TOwnChange&) = delete;
-  TOwnChange& operator=(const TOwnChange&) = delete;
-
-private:
-  TCustomMemTableZk* FTable;
 };
 
 // The detail's link to its master source: the master's fields named by MasterFields, and a
