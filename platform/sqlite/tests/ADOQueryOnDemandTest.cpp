@@ -6,43 +6,25 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <vector>
 
 #include "platform/classes/Strings.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/sqlite/tests/SqliteFileFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int Rows = 1000;
 
-class ADOQueryOnDemand : public ::testing::Test {
+class ADOQueryOnDemand : public SqliteFileFixture {
 protected:
   void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("vorenta_ondemand_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(Dir);
-    File = (Dir / "t.data").string();
-    ASSERT_EQ(sqlite3_open(File.c_str(), &Raw), SQLITE_OK);
-    Exec("CREATE TABLE R (ID INTEGER PRIMARY KEY, NM VARCHAR(20), QTY INTEGER);"
-         "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 1000) "
-         "INSERT INTO R SELECT I, 'n' || (I * 7919 % 1000), I % 7 FROM N;");
-    Conn = std::make_unique<TADOConnection>(nullptr);
-    Conn->SetConnectionString(u"Data Source=" + Utf8ToString(File));
-    Conn->Open();
-  }
-  void TearDown() override {
-    Conn.reset();
-    sqlite3_close(Raw);
-    fs::remove_all(Dir);
-  }
-  void Exec(const char* Sql) {
-    ASSERT_EQ(sqlite3_exec(Raw, Sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(Raw);
+    MakeFile("vorenta_ondemand",
+             "CREATE TABLE R (ID INTEGER PRIMARY KEY, NM VARCHAR(20), QTY INTEGER);"
+             "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 1000) "
+             "INSERT INTO R SELECT I, 'n' || (I * 7919 % 1000), I % 7 FROM N;");
   }
   // The first column of every row of Sql, as SQLite gives them.
   std::vector<int> RawIds(const std::string& Sql) {
@@ -66,11 +48,6 @@ protected:
     for (Q.First(); !Q.Eof(); Q.Next()) Ids.push_back(Id(Q));
     return Ids;
   }
-
-  fs::path Dir;
-  std::string File;
-  sqlite3* Raw = nullptr;
-  std::unique_ptr<TADOConnection> Conn;
 };
 
 // The count is exact before the rows are read, and walking them gives SQLite's rows in order.

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -24,10 +23,9 @@
 #include "platform/rtl/tests/GeneratorRun.h"
 #include "platform/sqlite/SqlFunctions_p.h"
 #include "platform/sqlite/StatementKinds_p.h"
+#include "platform/sqlite/tests/SqliteFileFixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Puts the switch back as the suite's environment set it.
 struct TStatementKindsBack {
@@ -35,32 +33,14 @@ struct TStatementKindsBack {
   ~TStatementKindsBack() { SqliteImpl::SetStatementKinds(Was); }
 };
 
-class StatementKinds : public ::testing::Test {
+class StatementKinds : public SqliteFileFixture {
 protected:
   void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("vorenta_statementkinds_" +
-           std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(Dir);
-    File = (Dir / "t.data").string();
-    ASSERT_EQ(sqlite3_open(File.c_str(), &Raw), SQLITE_OK);
-    Exec("CREATE TABLE R (ID INTEGER PRIMARY KEY, NM VARCHAR(20), QTY INTEGER, PRICE CURRENCY,"
-         " T TEXT, DT DATETIME, L VARCHAR(300), BIG BIGINT);"
-         "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 600) "
-         "INSERT INTO R SELECT I, 'n' || I, I % 7, I * 10, 't', '2024-01-02', 'l', I FROM N;");
-    Conn = std::make_unique<TADOConnection>(nullptr);
-    Conn->SetConnectionString(u"Data Source=" + Utf8ToString(File));
-    Conn->Open();
-  }
-  void TearDown() override {
-    Conn.reset();
-    sqlite3_close(Raw);
-    fs::remove_all(Dir);
-  }
-  void Exec(const std::string& Sql) {
-    ASSERT_EQ(sqlite3_exec(Raw, Sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(Raw) << "\n" << Sql;
+    MakeFile("vorenta_statementkinds",
+             "CREATE TABLE R (ID INTEGER PRIMARY KEY, NM VARCHAR(20), QTY INTEGER, PRICE CURRENCY,"
+             " T TEXT, DT DATETIME, L VARCHAR(300), BIG BIGINT);"
+             "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 600) "
+             "INSERT INTO R SELECT I, 'n' || I, I % 7, I * 10, 't', '2024-01-02', 'l', I FROM N;");
   }
   std::unique_ptr<TADOQuery> Make(const std::string& Sql) {
     auto Q = std::make_unique<TADOQuery>(nullptr);
@@ -69,10 +49,6 @@ protected:
     return Q;
   }
 
-  fs::path Dir;
-  std::string File;
-  sqlite3* Raw = nullptr;
-  std::unique_ptr<TADOConnection> Conn;
   TStatementKindsBack Back;
 };
 
