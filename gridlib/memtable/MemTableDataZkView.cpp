@@ -529,7 +529,9 @@ void TRecordsViewZk::DataEvent(TMemoryRecordZk* MemRec, int Index, TRecordsListN
 void TRecordsViewZk::PlainDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotification Action) {
   switch (Action) {
     case rlnRecAddedZk: {
-      if (!IsRecordInView(MemRec, -1)) return;
+      // Already taken in by a rebuild of the rows while the container told its views in turn
+      // (a detail following a master that had the news first).
+      if (FRows->IndexOf(MemRec) >= 0 || !IsRecordInView(MemRec, -1)) return;
       std::uint64_t Key = 0;
       const int Row = FindInsertPosition(MemRec, -1, &Key);
       FRows->Insert(std::min(Row, FRows->Count()), MemRec, Key);

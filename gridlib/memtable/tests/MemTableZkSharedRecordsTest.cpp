@@ -23,7 +23,7 @@ namespace {
 
 enum class TSharedLook { Plain, Sorted, Filtered, Detail };
 enum class TSharing { EditorShowsChangers, ChangerShowsEditors, BothShowAThird };
-enum class TSharedChange { InsertFirst, Append, DeleteAbove, DeleteBelow, DeleteEdited, MoveByKey, Empty };
+enum class TSharedChange { InsertFirst, Append, DeleteAbove, DeleteBelow, DeleteEdited, DeleteMarked, MoveByKey, Empty };
 
 const char* CaseName(TSharedLook L) {
   static const char* Names[] = {"plain", "sorted", "filtered", "detail"};
@@ -34,8 +34,8 @@ const char* CaseName(TSharing S) {
   return Names[static_cast<int>(S)];
 }
 const char* CaseName(TSharedChange C) {
-  static const char* Names[] = {"insert first", "append", "delete above", "delete below", "delete edited",
-                                "move by key", "empty"};
+  static const char* Names[] = {"insert first", "append",       "delete above", "delete below", "delete edited",
+                                "delete marked", "move by key", "empty"};
   return Names[static_cast<int>(C)];
 }
 
@@ -163,6 +163,7 @@ struct TSharedScene {
       case TSharedChange::DeleteAbove: DeleteId(1); break;
       case TSharedChange::DeleteBelow: DeleteId(5); break;
       case TSharedChange::DeleteEdited: DeleteId(EditedId); break;
+      case TSharedChange::DeleteMarked: DeleteId(MarkedId); break;
       case TSharedChange::MoveByKey:
         ASSERT_TRUE(Changer->Locate(u"ID", 1, {}));
         Changer->Edit();
@@ -200,7 +201,7 @@ TEST(MemTableSharedRecords, AnEditReachesItsRecordWhateverAnotherTableOverTheSam
   const TSharedLook Looks[] = {TSharedLook::Plain, TSharedLook::Sorted, TSharedLook::Filtered, TSharedLook::Detail};
   const TSharing Sharings[] = {TSharing::EditorShowsChangers, TSharing::ChangerShowsEditors, TSharing::BothShowAThird};
   const TSharedChange Changes[] = {TSharedChange::InsertFirst, TSharedChange::Append,    TSharedChange::DeleteAbove, TSharedChange::DeleteBelow,
-                             TSharedChange::DeleteEdited, TSharedChange::MoveByKey, TSharedChange::Empty};
+                             TSharedChange::DeleteEdited, TSharedChange::DeleteMarked, TSharedChange::MoveByKey, TSharedChange::Empty};
   for (TSharing Sharing : Sharings)
     for (TSharedLook EditorLook : Looks)
       for (TSharedLook ChangerLook : Looks)
@@ -278,8 +279,36 @@ TEST(MemTableSharedRecords, AnEditReachesItsRecordWhateverAnotherTableOverTheSam
                 EXPECT_EQ(SharedCurrentId(Ed), MarkedId);
               } else {
                 EXPECT_FALSE(Ed->BookmarkValid(Mark));
+                const int At = SharedCurrentId(Ed);
+                EXPECT_THROW(Ed->GotoBookmark(Mark), EDatabaseError);
+                EXPECT_EQ(SharedCurrentId(Ed), At) << "a bookmark of a deleted record moved the table";
               }
             }
+}
+
+// A chain of details over the root's own records: the root's post tells the views in turn, and
+// the first detail, told before the second, moves and makes the second re-read its rows before
+// the second is told. The record is shown once by each.
+TEST(MemTableSharedRecords, ADetailUnderADetailOverTheSameRecordsShowsAPostedRecordOnce) {
+  auto Root = NewSharedTable(u"ROOT");
+  TDataSource RootSource(nullptr), MiddleSource(nullptr);
+  RootSource.SetDataSet(Root.get());
+  std::unique_ptr<TMemTableZk> Middle = NewSharedTable(u"MIDDLE"), Lower = NewSharedTable(u"LOWER");
+  MiddleSource.SetDataSet(Middle.get());
+  for (auto [Detail, Source] : {std::pair{Middle.get(), &RootSource}, std::pair{Lower.get(), &MiddleSource}}) {
+    Detail->SetMasterFields(u"GRP");
+    Detail->SetDetailFields(u"ID");
+    Detail->SetMasterSource(Source);
+    Detail->SetExternalMemData(Root.get());
+  }
+  Root->Append();
+  Root->FieldByName(u"ID")->SetAsInteger(1);
+  Root->FieldByName(u"GRP")->SetAsInteger(1);
+  Root->Post();
+  for (TMemTableZk* T : {Root.get(), Middle.get(), Lower.get()}) {
+    EXPECT_EQ(IdsText(TSharedScene::Shown(T)), "1 ") << StringToUtf8(T->Name());
+    EXPECT_EQ(T->RecordCount(), 1) << StringToUtf8(T->Name());
+  }
 }
 
 }  // namespace
