@@ -7,7 +7,12 @@
 // freed in the middle and its place filled again. After every step each open, browsing dataset
 // whose master is open shows exactly the rows of its table that carry its master's current key:
 // read afresh with plain SQL on the file, or from every record the memory table's container
-// holds. LINK_SHAPES_SEED and LINK_SHAPES_CASES repeat or lengthen a run.
+// holds. A record deleted while another table over the same records edits it leaves that table
+// editing a record that is gone: its post, and every move that posts, is refused with "Record
+// not found", nothing written, until a cancel brings it back to browsing; no other error may
+// come, raised or sent to the application's handler. A failing history is cut down to the
+// fewest steps that still fail before it is reported. LINK_SHAPES_SEED and LINK_SHAPES_CASES
+// repeat or lengthen a run.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -15,7 +20,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -27,6 +34,7 @@
 #include "gridlib/memtable/MemTableDataZk.h"
 #include "gridlib/memtable/MemTableDataZkView.h"
 #include "gridlib/memtable/MemTableZk.h"
+#include "platform/classes/Unthrowing.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/SysUtils.h"
@@ -81,9 +89,20 @@ struct TLinkFile {
   TADOConnection Conn{nullptr};
 };
 
+// A history as the seeds it is drawn from: one for the datasets built first, one for each step,
+// so that steps can be left out and the others still do what they did.
+struct TLinkPlan {
+  int Count = 2;
+  bool Chain = false;
+  unsigned BuildSeed = 0;
+  std::vector<unsigned> Steps;
+};
+
 class TLinkHistory {
 public:
-  TLinkHistory(TLinkFile& File, std::mt19937& Random) : FRandom(Random), FDb(File.Db), FConn(File.Conn) {}
+  explicit TLinkHistory(TLinkFile& File) : FDb(File.Db), FConn(File.Conn) {
+    SetUnthrownHandler([this](TObject*, const Exception& E) { FUnthrown.push_back(E.Message()); });
+  }
   ~TLinkHistory() {
     // Freed in an order of their own: each dataset and source lets go of what it held.
     while (!FNodes.empty()) {
@@ -92,20 +111,36 @@ public:
       FNodes[K].Set.reset();
       FNodes.erase(FNodes.begin() + static_cast<std::ptrdiff_t>(K));
     }
+    SetUnthrownHandler(nullptr);
   }
 
   // Builds the datasets (node 0 the root, each other one a detail of an earlier one), then runs
-  // Steps random steps; false, with the failure reported, at the first wrong result.
-  bool Run(int Count, bool Chain, int Steps) {
-    FNodes.resize(static_cast<std::size_t>(Count));
-    for (int X = 0; X < Count; ++X) {
-      FNodes[X].Master = X == 0 ? -1 : Chain ? X - 1 : Draw(X);
+  // the plan's steps; false at the first wrong result, which Failure() then tells, and
+  // FailedStep() the step's index (-1 while building).
+  bool Run(const TLinkPlan& Plan) {
+    FRandom.seed(Plan.BuildSeed);
+    FNodes.resize(static_cast<std::size_t>(Plan.Count));
+    for (int X = 0; X < Plan.Count; ++X) {
+      FNodes[X].Master = X == 0 ? -1 : Plan.Chain ? X - 1 : Draw(X);
       if (!Attempt("build " + std::to_string(X), [&] { Build(X); })) return false;
     }
-    for (int I = 0; I < Steps; ++I)
+    // Half the memory tables show an earlier one's records from the start.
+    for (int X = 1; X < Plan.Count; ++X) {
+      std::vector<int> Earlier;
+      for (int C = 0; C < X; ++C)
+        if (!FNodes[C].Query) Earlier.push_back(C);
+      if (FNodes[X].Query || Earlier.empty() || Draw(2)) continue;
+      if (!ShareStep(X, Earlier[static_cast<std::size_t>(Draw(static_cast<int>(Earlier.size())))])) return false;
+    }
+    for (FStep = 0; FStep < static_cast<int>(Plan.Steps.size()); ++FStep) {
+      FRandom.seed(Plan.Steps[FStep]);
       if (!RandomStep()) return false;
+    }
     return true;
   }
+
+  const std::string& Failure() const { return FFailure; }
+  int FailedStep() const { return FStep; }
 
 private:
   struct TNode {
@@ -123,6 +158,13 @@ private:
   std::string Table(int X) const { return "T" + std::to_string(X); }
   TMemTableZk* MemTable(int X) const { return static_cast<TMemTableZk*>(Set(X)); }
   TADOQuery* Query(int X) const { return static_cast<TADOQuery*>(Set(X)); }
+  // The memory table whose records X shows (X itself unless it shows another's).
+  int RecordsOf(int X) const { return FNodes[X].External < 0 ? X : FNodes[X].External; }
+
+  bool Fail(const std::string& What) {
+    FFailure = FLog.str() + What;
+    return false;
+  }
 
   void Exec(const std::string& Sql) {
     char* Error = nullptr;
@@ -164,6 +206,7 @@ private:
       Node.Set = std::move(Query);
     } else {
       auto Table = std::make_unique<TMemTableZk>(nullptr);
+      Table->SetName(Utf8ToString("M" + std::to_string(X)));
       Table->FieldDefs()->Add(u"R", ftInteger);
       Table->FieldDefs()->Add(u"K", ftInteger);
       Table->FieldDefs()->Add(u"M", ftInteger);
@@ -245,21 +288,63 @@ private:
     return Key.IsNull() || Key.IsEmpty() ? -1 : Key.AsInteger();
   }
 
-  // Whether a change of records through X is left out of the histories: deleting the record
-  // another table over the same records edits makes that table's post refused ("Record not
-  // found"), as it should be; the history would take the refusal for a fault.
-  bool SharedRecordsForbidChange(int X, bool Deleting) const {
-    if (FNodes[X].Query) return false;
-    auto Records = [this](int Y) { return FNodes[Y].External < 0 ? Y : FNodes[Y].External; };
-    auto Key = [this](int Y) { return Set(Y)->FieldByName(u"R")->AsInteger(); };
-    for (int Y = 0; Y < Count(); ++Y) {
-      if (Y == X || FNodes[Y].Query || !Set(Y) || Records(Y) != Records(X)) continue;
-      if (Deleting && Set(Y)->State() == dsEdit && Key(Y) == Key(X)) return true;
-    }
+  // The other memory tables over X's records that edit the record X stands on: a delete through
+  // X leaves them editing a record that is gone.
+  std::vector<int> EditorsOfCurrent(int X) const {
+    std::vector<int> Out;
+    if (FNodes[X].Query) return Out;
+    const int R = Set(X)->FieldByName(u"R")->AsInteger();
+    for (int Y = 0; Y < Count(); ++Y)
+      if (Y != X && !FNodes[Y].Query && Set(Y) && Set(Y)->State() == dsEdit && RecordsOf(Y) == RecordsOf(X) &&
+          Set(Y)->FieldByName(u"R")->AsInteger() == R)
+        Out.push_back(Y);
+    return Out;
+  }
+
+  // Held back: a delete of a record that a detail over the same records edits. That detail
+  // follows its master in the middle of the delete (posting the record being deleted), or later
+  // meets the refusal of its post as it follows, and the tables beside it keep rows they should
+  // no longer show.
+  bool DeleteHeldBack(int X) const {
+    const std::vector<int> Editors = EditorsOfCurrent(X);
+    return std::any_of(Editors.begin(), Editors.end(), [this](int Y) { return FNodes[Y].Master >= 0; });
+  }
+
+  bool Holds(int X, int R) {
+    const std::vector<TLinkRow> Rows = Held(X);
+    return std::any_of(Rows.begin(), Rows.end(), [R](const TLinkRow& Row) { return std::get<0>(Row) == R; });
+  }
+
+  // Whether another memory table over X's records, editing a record still there, may write them.
+  bool OthersWrite(int X) const {
+    for (int Y = 0; Y < Count(); ++Y)
+      if (Y != X && !FNodes[Y].Query && Set(Y) && RecordsOf(Y) == RecordsOf(X) && !FOrphans.count(Y) &&
+          (Set(Y)->State() == dsEdit || Set(Y)->State() == dsInsert))
+        return true;
     return false;
   }
 
+  // The error is the refusal of a post by a table whose edited record is gone, and that table
+  // still edits.
+  bool IsRefusal(const String& Message) const {
+    for (int Y : FOrphans)
+      if (Set(Y) && Set(Y)->State() == dsEdit && Message == Set(Y)->Name() + u": " + DBText::RecordNotFound)
+        return true;
+    return false;
+  }
+
+  // The errors the application's handler was sent since the last step, each of which must be a
+  // refusal as well.
+  bool UnthrownAreRefusals() {
+    for (const String& Message : std::exchange(FUnthrown, {}))
+      if (!IsRefusal(Message)) return Fail("the application's handler was sent " + StringToUtf8(Message));
+    return true;
+  }
+
+  // After each step: a table that no longer edits its gone record is one like the others; then
+  // every open, browsing dataset shows what it should.
   bool Check() {
+    std::erase_if(FOrphans, [this](int Y) { return !Set(Y) || Set(Y)->State() != dsEdit; });
     for (int X = 0; X < Count(); ++X) {
       TDataSet* S = Set(X);
       const int Master = FNodes[X].Master;
@@ -271,24 +356,47 @@ private:
         if (Master < 0 || std::get<2>(Row) == Key) Expected.push_back(Row);
       const std::string Want = Text(Expected), Got = Text(Shown(X));
       if (Want != Got) {
-        ADD_FAILURE() << FLog.str() << "node " << X << " under " << Master << " (key " << Key << ") shows " << Got
-                      << "\n  its table holds " << Want;
-        return false;
+        return Fail("node " + std::to_string(X) + " under " + std::to_string(Master) + " (key " +
+                    std::to_string(Key) + ") shows " + Got + "\n  its table holds " + Want);
       }
     }
     return true;
   }
 
+  // Runs a step. Refusing: the table whose gone record the step posts, which must refuse it,
+  // stay editing and write nothing. A delete through X of the record others edit makes them
+  // such tables once the record has gone.
   template <class TAction>
-  bool Attempt(const std::string& Name, TAction Action) {
+  bool Attempt(const std::string& Name, TAction Action, int Refusing = -1, int Deleting = -1) {
     FLog << "  " << Name << "\n";
+    const std::string Before = Refusing >= 0 ? Text(Held(Refusing)) : "";
+    const bool Written = Refusing >= 0 && OthersWrite(Refusing);
+    const std::vector<int> Editors = Deleting >= 0 ? EditorsOfCurrent(Deleting) : std::vector<int>{};
+    const int R = Deleting >= 0 ? Set(Deleting)->FieldByName(u"R")->AsInteger() : 0;
+    std::optional<String> Raised;
     try {
       Action();
     } catch (const Exception& E) {
-      ADD_FAILURE() << FLog.str() << "raised " << StringToUtf8(E.Message());
-      return false;
+      Raised = E.Message();
     }
-    return Check();
+    if (!Editors.empty() && !Holds(RecordsOf(Deleting), R)) FOrphans.insert(Editors.begin(), Editors.end());
+    return Settle(Raised, Refusing, Before, Written);
+  }
+
+  // After a step that raised Raised (or nothing): a refusal is the only error a step may meet,
+  // and Refusing's post must have been refused.
+  bool Settle(const std::optional<String>& Raised, int Refusing = -1, const std::string& Before = "",
+              bool Written = false) {
+    if (Raised && !IsRefusal(*Raised)) return Fail("raised " + StringToUtf8(*Raised));
+    if (Refusing >= 0) {
+      if (Raised != Set(Refusing)->Name() + u": " + DBText::RecordNotFound)
+        return Fail("the post of a record gone was not refused: " + (Raised ? StringToUtf8(*Raised) : "no error"));
+      if (Set(Refusing)->State() != dsEdit) return Fail("the refused table left editing");
+      if (!Written && Text(Held(Refusing)) != Before)
+        return Fail("the refused post wrote " + Text(Held(Refusing)) + "\n  the records held " + Before);
+    }
+    if (Raised) FLog << "  (refused: " << StringToUtf8(*Raised) << ")\n";
+    return UnthrownAreRefusals() && Check();
   }
 
   void SetFields(int X, const TLinkRow& Row) {
@@ -304,24 +412,25 @@ private:
     const int X = Draw(Count());
     TDataSet* S = Set(X);
     const std::string At = " " + std::to_string(X);
-    const int Kind = Draw(21);
-    if (Kind >= 17) return LinkStep(X, Kind);
+    const int Kind = Draw(22);
+    if (Kind >= 17 && Kind <= 20) return LinkStep(X, Kind);
     if (!S->Active()) return Attempt("Open" + At, [&] { S->Open(); });
     const bool Editing = S->State() == dsEdit || S->State() == dsInsert;
-    if ((Kind >= 6 && Kind <= 9) || Kind == 12)
-      if (SharedRecordsForbidChange(X, Kind == 12 && !Editing && !S->IsEmpty())) return true;
+    // Every step but an edit (which goes on editing), a cancel and a close leaves editing by a post.
+    const bool Posts = Kind != 6 && Kind != 7 && Kind != 11 && Kind != 13;
+    const int Refusing = Posts && FOrphans.count(X) ? X : -1;
     switch (Kind) {
-      case 0: return Attempt("Next" + At, [&] { S->Next(); });
-      case 1: return Attempt("Prior" + At, [&] { S->Prior(); });
-      case 2: return Attempt("First" + At, [&] { S->First(); });
-      case 3: return Attempt("Last" + At, [&] { S->Last(); });
+      case 0: return Attempt("Next" + At, [&] { S->Next(); }, Refusing);
+      case 1: return Attempt("Prior" + At, [&] { S->Prior(); }, Refusing);
+      case 2: return Attempt("First" + At, [&] { S->First(); }, Refusing);
+      case 3: return Attempt("Last" + At, [&] { S->Last(); }, Refusing);
       case 4: {
         const int R = 1 + Draw(FNextR);
-        return Attempt("Locate R=" + std::to_string(R) + At, [&] { S->Locate(u"R", R, {}); });
+        return Attempt("Locate R=" + std::to_string(R) + At, [&] { S->Locate(u"R", R, {}); }, Refusing);
       }
       case 5: {
         const int No = 1 + Draw(S->RecordCount() + 1);
-        return Attempt("RecNo " + std::to_string(No) + At, [&] { S->SetRecNo(No); });
+        return Attempt("RecNo " + std::to_string(No) + At, [&] { S->SetRecNo(No); }, Refusing);
       }
       case 6:
       case 7: {
@@ -349,17 +458,44 @@ private:
           else
             S->Append();
           SetFields(X, Row);
-        });
+        }, Refusing);
       }
-      case 10: return Editing ? Attempt("Post" + At, [&] { S->Post(); }) : true;
+      case 10: return Editing ? Attempt("Post" + At, [&] { S->Post(); }, Refusing) : true;
       case 11: return Editing ? Attempt("Cancel" + At, [&] { S->Cancel(); }) : true;
       case 12:
-        if (Editing || S->IsEmpty()) return true;
-        return Attempt("Delete" + At, [&] { S->Delete(); });
+        if (Editing || S->IsEmpty() || DeleteHeldBack(X)) return true;
+        return Attempt("Delete" + At, [&] { S->Delete(); }, -1, X);
       case 13: return Attempt("Close" + At, [&] { S->Close(); });
-      case 14: return Attempt("Refresh" + At, [&] { S->Refresh(); });
-      default: return Attempt("Next" + At, [&] { S->Next(); });
+      case 21: return Editing ? true : DeleteAnotherTablesEdit(X);
+      case 14: return Attempt("Refresh" + At, [&] { S->Refresh(); }, Refusing);
+      default: return Attempt("Next" + At, [&] { S->Next(); }, Refusing);
     }
+  }
+
+  // Another table over X's records edits its record (or goes on editing it), and X goes to that
+  // record and deletes it.
+  bool DeleteAnotherTablesEdit(int X) {
+    std::vector<int> Sharers;
+    for (int Y = 0; Y < Count(); ++Y)
+      if (Y != X && !FNodes[X].Query && !FNodes[Y].Query && RecordsOf(Y) == RecordsOf(X) && Set(Y)->Active() &&
+          !Set(Y)->IsEmpty() && Set(Y)->State() != dsInsert)
+        Sharers.push_back(Y);
+    if (Sharers.empty()) return true;
+    const int Y = Sharers[static_cast<std::size_t>(Draw(static_cast<int>(Sharers.size())))];
+    const std::string V = "e" + std::to_string(Draw(100));
+    if (!Attempt("Edit V=" + V + " " + std::to_string(Y), [&] {
+          Set(Y)->Edit();
+          Set(Y)->FieldByName(u"V")->SetAsString(Utf8ToString(V));
+        }))
+      return false;
+    if (Set(Y)->State() != dsEdit) return true;
+    const int R = Set(Y)->FieldByName(u"R")->AsInteger();
+    const std::string At = " " + std::to_string(X);
+    if (!Attempt("Locate R=" + std::to_string(R) + At, [&] { Set(X)->Locate(u"R", R, {}); })) return false;
+    if (Set(X)->State() != dsBrowse || Set(X)->IsEmpty() || Set(X)->FieldByName(u"R")->AsInteger() != R ||
+        DeleteHeldBack(X))
+      return true;
+    return Attempt("Delete" + At, [&] { Set(X)->Delete(); }, -1, X);
   }
 
   bool LinkStep(int X, int Kind) {
@@ -371,38 +507,43 @@ private:
       FLog << "  link" << At << " under " << Y << (Circle ? " (a circle)" : "") << "\n";
       try {
         SetMaster(X, Y);
-      } catch (const EDatabaseError& E) {
-        if (Circle && Set(X)->DataSource() == Before) return Check();
-        ADD_FAILURE() << FLog.str() << "raised " << StringToUtf8(E.Message());
-        return false;
+      } catch (const Exception& E) {
+        if (Circle && Set(X)->DataSource() == Before) return UnthrownAreRefusals() && Check();
+        // A detail's gone record refused as it followed: the link is made all the same.
+        if (!Circle && Set(X)->DataSource() == SourceOf(Y)) FNodes[X].Master = Y;
+        return Settle(E.Message());
       }
-      if (Circle) {
-        ADD_FAILURE() << FLog.str() << "a circle was let through";
-        return false;
-      }
+      if (Circle) return Fail("a circle was let through");
       FNodes[X].Master = Y;
-      return Check();
+      return Settle(std::nullopt);
     }
-    if (Kind == 20) return ShareStep(X);
+    if (Kind == 20) return ShareStep(X, Draw(Count() + 1) - 1);
     if (Kind == 18)
       return Attempt("free dataset" + At, [&] {
         FNodes[X].Set.reset();
         Build(X);
       });
-    // The source goes; its details lose their master and are linked to a new one.
+    // The source goes; its details lose their master and are linked to a new one, each of them
+    // whatever another one raised.
     return Attempt("free source" + At, [&] {
       FNodes[X].Source.reset();
       FNodes[X].Source = std::make_unique<TDataSource>(nullptr);
       FNodes[X].Source->SetDataSet(Set(X));
+      std::optional<Exception> First;
       for (int D = 0; D < Count(); ++D)
-        if (FNodes[D].Master == X) SetMaster(D, X);
+        if (FNodes[D].Master == X) try {
+            SetMaster(D, X);
+          } catch (const Exception& E) {
+            if (!First) First = E;
+          }
+      if (First) throw *First;
     });
   }
 
-  // A memory table shows the records of another one (or its own again), filtered by its own
-  // master: two ways may lead from one dataset to another, and a circle through them is refused.
-  bool ShareStep(int X) {
-    const int C = Draw(Count() + 1) - 1;
+  // A memory table X shows the records of another one C (or its own again, C -1), filtered by
+  // its own master: two ways may lead from one dataset to another, and a circle through them is
+  // refused.
+  bool ShareStep(int X, int C) {
     if (FNodes[X].Query || (C >= 0 && FNodes[C].Query)) return true;
     const bool Circle = C >= 0 && Reaches(C, X);
     const std::string Name = "share " + std::to_string(X) + " of " + std::to_string(C) + (Circle ? " (a circle)" : "");
@@ -411,25 +552,48 @@ private:
       MemTable(X)->SetExternalMemData(C >= 0 ? MemTable(C) : nullptr);
     } catch (const Exception& E) {
       const int Now = FNodes[X].External;
-      if (Circle && MemTable(X)->ExternalMemData() == (Now >= 0 ? MemTable(Now) : nullptr)) return Check();
-      ADD_FAILURE() << FLog.str() << "raised " << StringToUtf8(E.Message());
-      return false;
+      if (Circle && MemTable(X)->ExternalMemData() == (Now >= 0 ? MemTable(Now) : nullptr))
+        return UnthrownAreRefusals() && Check();
+      if (!Circle && MemTable(X)->ExternalMemData() == (C >= 0 ? MemTable(C) : nullptr)) FNodes[X].External = C;
+      return Settle(E.Message());
     }
-    if (Circle) {
-      ADD_FAILURE() << FLog.str() << "a circle was let through";
-      return false;
-    }
+    if (Circle) return Fail("a circle was let through");
     FNodes[X].External = C;
-    return Check();
+    return Settle(std::nullopt);
   }
 
-  std::mt19937& FRandom;
+  std::mt19937 FRandom;
   sqlite3* FDb;
   TADOConnection& FConn;
   std::vector<TNode> FNodes;
   int FNextR = 1;
+  int FStep = -1;
+  // Memory tables editing a record deleted through another table over the same records.
+  std::set<int> FOrphans;
+  std::vector<String> FUnthrown;
   std::ostringstream FLog;
+  std::string FFailure;
 };
+
+// The failure of a plan, "" when it runs clean; FailedStep the step that failed.
+std::string Failure(TLinkFile& File, const TLinkPlan& Plan, int* FailedStep = nullptr) {
+  TLinkHistory History(File);
+  if (History.Run(Plan)) return "";
+  if (FailedStep) *FailedStep = History.FailedStep();
+  return History.Failure();
+}
+
+// A failing plan cut to the steps up to the one that failed, then each step left out in turn
+// while the rest still fails.
+TLinkPlan Shortest(TLinkFile& File, TLinkPlan Plan, int FailedStep) {
+  Plan.Steps.resize(static_cast<std::size_t>(std::max(FailedStep + 1, 0)));
+  for (std::size_t I = Plan.Steps.size(); I-- > 0;) {
+    TLinkPlan Fewer = Plan;
+    Fewer.Steps.erase(Fewer.Steps.begin() + static_cast<std::ptrdiff_t>(I));
+    if (!Failure(File, Fewer).empty()) Plan = std::move(Fewer);
+  }
+  return Plan;
+}
 
 TEST(MemTableLinkHistory, DetailsShowTheRowsOfTheirMastersKeyThroughAnyHistory) {
   const TGeneratorRun Run = GeneratorRun("LINK_SHAPES", 1000);
@@ -437,12 +601,21 @@ TEST(MemTableLinkHistory, DetailsShowTheRowsOfTheirMastersKeyThroughAnyHistory) 
   const fs::path Dir = ScratchFolder("link-history");
   auto File = std::make_unique<TLinkFile>(Dir / "links.data");
   for (int Case = 0; Case < Run.Cases; ++Case) {
-    TLinkHistory History(*File, Random);
-    const int Count = 2 + std::uniform_int_distribution<int>(0, MostNodes - 2)(Random);
-    if (!History.Run(Count, Case % 3 == 0, std::uniform_int_distribution<int>(10, 40)(Random))) {
-      ADD_FAILURE() << "case " << Case;
-      break;
-    }
+    TLinkPlan Plan;
+    Plan.Count = 2 + std::uniform_int_distribution<int>(0, MostNodes - 2)(Random);
+    Plan.Chain = Case % 3 == 0;
+    Plan.BuildSeed = Random();
+    Plan.Steps.resize(std::uniform_int_distribution<std::size_t>(10, 40)(Random));
+    for (unsigned& Step : Plan.Steps) Step = Random();
+    int FailedStep = -1;
+    const std::string Failed = Failure(*File, Plan, &FailedStep);
+    if (Failed.empty()) continue;
+    const TLinkPlan Short = Shortest(*File, Plan, FailedStep);
+    ADD_FAILURE() << "LINK_SHAPES_SEED=" << Run.Seed << ", case " << Case << ": the shortest history that fails ("
+                  << Short.Steps.size() << " of " << Plan.Steps.size() << " steps):\n"
+                  << Failure(*File, Short) << "\n\nthe history as drawn (failed at step " << FailedStep << "):\n"
+                  << Failed;
+    break;
   }
   File.reset();
   fs::remove_all(Dir);
