@@ -235,7 +235,10 @@ void TComponent::DestroyComponents() {
   while (!FComponents.empty()) {
     TComponent* Last = FComponents.back();
     if (!Last->FComponentState.Contains(csFreeNotification) || PutOffFree(Last)) Remove(Last);
+    TComponent* const Outer = FFreeingChild;
+    FFreeingChild = Last;
     delete Last;
+    FFreeingChild = Outer;
   }
 }
 
@@ -406,6 +409,8 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
     else
       C->Notification(AComponent, Operation);
   }
+  if (Operation == opRemove && FFreeingChild && FFreeingChild != AComponent && FFreeingChild->FOwner != this)
+    TellRemoval(FFreeingChild, AComponent);
 }
 
 // --- Streaming hooks ------------------------------------------------------------------------------

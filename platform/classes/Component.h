@@ -169,6 +169,9 @@ private:
   mutable std::vector<TComponent*> FComponents;
   mutable std::size_t FGaps = 0;
   int FFreeingMany = 0;
+  // The component DestroyComponents is freeing, taken off the list already: it still hears of
+  // its siblings' leaving (a table of its driver, freed by the table's own close handler).
+  TComponent* FFreeingChild = nullptr;
   // This component's place in its owner's list.
   mutable std::size_t FOwnerSlot = 0;
   std::vector<TComponent*> FFreeNotifies;
