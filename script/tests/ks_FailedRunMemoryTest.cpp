@@ -132,6 +132,11 @@ TEST_P(ksFailedRunMemory, ARunThatFailsForWantOfMemoryGivesAllOfItBack) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer's new ends the process when memory runs out";
 #endif
+  // A fresh process, not a fork of this one: the resident memory measured must not depend on
+  // what earlier tests did to the allocator. After threads have run (ksPooled's), a fork's
+  // allocations refused by the main heap under the limit go to a heap a thread left, and
+  // malloc_trim does not give all of that one's free memory back.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(RunUnderTheLimit(GetParam()), ::testing::ExitedWithCode(0), "");
 }
 
