@@ -451,12 +451,24 @@ private:
         if (Master >= 0) {
           if (!Set(Master)->Active() || (Key = MasterKey(X)) < 0) return true;
         }
-        const TLinkRow Row = NewRow(Key);
+        TLinkRow Row = NewRow(Key);
         return Attempt((Kind == 8 ? "Insert " : "Append ") + Text({Row}) + At, [&] {
           if (Kind == 8)
             S->Insert();
           else
             S->Append();
+          // A table below that posted on the way, into its master's records, may have moved
+          // the master: the row takes the key selected now, or is given up without one.
+          if (Master >= 0 && S->State() == dsInsert) {
+            const int Now = Set(Master)->Active() ? MasterKey(X) : -1;
+            if (Now < 0) {
+              FLog << "  (no key now: cancelled)\n";
+              S->Cancel();
+              return;
+            }
+            if (Now != Key) FLog << "  (under key " << Now << " now)\n";
+            std::get<2>(Row) = Now;
+          }
           SetFields(X, Row);
         }, Refusing);
       }
