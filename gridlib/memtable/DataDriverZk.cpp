@@ -378,7 +378,8 @@ bool TDataDriverZk::DefaultUpdateRecord(TMemTableDataZk*, TMemoryRecordZk* MemRe
     if (Status == usModified) Position.Arrived();  // back on its row
     throw;
   }
-  Position.Arrived();
+  // A record the provider does not show keeps what was posted: its current record is another.
+  if (!Position.Arrived()) return true;
   const bool Editing = MemRec->EditState() == resBrowseZk;
   if (Editing) MemRec->Edit();
   for (int I = 0; I < Struct->Count(); ++I)

@@ -9,6 +9,7 @@
 TProviderPositionZk::TProviderPositionZk(TDataSet* DataSet, std::vector<int>* HeldAhead)
     : FDataSet(DataSet), FHeldAhead(HeldAhead), FAtEnd(DataSet->Active() && DataSet->Eof()) {
   if (!DataSet->Active()) return;
+  FCount = DataSet->RecordCount() + 1;
   FRow = FAtEnd ? DataSet->RecordCount() : CurrentRow();
   if (!FAtEnd) FBookmark = DataSet->Bookmark();
 }
@@ -40,6 +41,7 @@ int TProviderPositionZk::ChangedRow() {
 // comes onto its row. The reading stands on no record the consumer holds, but on a row held
 // ahead: that one leaves, and the reading goes on from its follower.
 void TProviderPositionZk::Leaving() {
+  --FCount;
   const int Row = ChangedRow();
   if (Row < 0) return;
   FFollow = Row == FRow && !FAtEnd && !FHeldAhead;
@@ -52,9 +54,12 @@ void TProviderPositionZk::Leaving() {
 }
 
 // A record landing on or above the place pushes it down; one landing below it is held ahead.
-void TProviderPositionZk::Arrived() {
+// One row fewer than with the record: the post took it out of the rows (the provider moved to
+// another record), and it is followed no further.
+bool TProviderPositionZk::Arrived() {
+  if (FDataSet->Active() && FDataSet->RecordCount() == FCount - 1) return false;
   const int Row = ChangedRow();
-  if (Row < 0) return;
+  if (Row < 0) return true;
   if (FHeldAhead)
     for (int& R : *FHeldAhead)
       if (R >= Row) ++R;
@@ -65,6 +70,7 @@ void TProviderPositionZk::Arrived() {
   } else if (FHeldAhead) {
     FHeldAhead->insert(std::lower_bound(FHeldAhead->begin(), FHeldAhead->end(), Row), Row);
   }
+  return true;
 }
 
 // Last leaves the end flag set: the driver reads from a provider that stands past its last row

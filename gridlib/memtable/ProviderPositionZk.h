@@ -26,8 +26,10 @@ public:
 
   // The provider stands on the record the change takes from its row (to edit or delete it).
   void Leaving();
-  // The provider stands on the record the change has put in its row (posted).
-  void Arrived();
+  // After the change is posted (or refused): whether the provider shows the record and stands
+  // on it. A record the provider's filter or restriction hides, or takes away on the post,
+  // leaves its rows as a delete does, and the provider stands on another record.
+  bool Arrived();
 
 private:
   void Restore();
@@ -38,6 +40,7 @@ private:
   TDataSet* FDataSet;
   std::vector<int>* FHeldAhead;
   bool FAtEnd;
+  int FCount = 0;  // the rows the provider shows with the changed record among them
   int FRow = -1;  // the row stood on (the row count at the end); -1: by bookmark
   bool FFollow = false;  // the change moves the record stood on
   TBookmark FBookmark;  // for a provider whose record numbers fail

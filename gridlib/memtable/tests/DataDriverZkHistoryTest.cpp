@@ -1,12 +1,16 @@
 // DataDriverZkHistoryTest.cpp - random histories of a memory table fed by a data driver over a
 // query of a SQLite file (in one of several orders), an array dataset or another memory table
 // (unsorted, or sorted ascending or descending, so that a change moves rows across the reading
-// position; with an index and key fields or without), read on demand or whole on open: opens,
-// moves, inserts, appends, edits, posts, cancels, deletes, refreshes and changes held back and
-// then written together (cached updates) at every reading position, the end included. After
-// every step the rows the table shows are checked against the provider's rows read afresh
-// (plain SQL on the file, or every row the provider holds, read without moving it): none shown
-// twice, none that the provider lacks, and all of them once the driver has read to the end.
+// position; with an index and key fields or without), any of them filtered so that a change
+// may take its record out of the provider's rows, read on demand or whole on open, the table
+// showing every row, filtered by an expression or a handler, sorted, or with a calculated and a
+// lookup field: opens, moves, inserts, appends, edits, posts, cancels, deletes, refreshes and
+// changes held back and then written together (cached updates) at every reading position, the
+// end included. After every step the rows the table shows are checked against the provider's
+// rows read afresh (plain SQL on the file, or every row the provider holds, read without moving
+// it): none shown twice, none that the provider lacks, all it shows once the driver has read to
+// the end, a record it hides only as the table posted it; and the record the cursor stands on
+// is its row's, its calculated and looked-up values made from it.
 #include "ScratchFolder.h"
 #include "gridlib/memtable/DataDriverZk.h"
 
@@ -68,6 +72,17 @@ public:
   virtual std::string Name() const = 0;
   // The key fields a driver over this provider is given ("" for all fields).
   virtual String KeyFields() const { return String(); }
+  // Hides the rows whose NM sorts before "n5" (Shows): a change may take its record out of the
+  // provider's rows, or put one there that the provider does not show.
+  void Filter() {
+    DataSet()->SetFilter(u"NM >= 'n5'");
+    DataSet()->SetFilteredValue(true);
+  }
+  bool Filtered() { return DataSet()->Filtered(); }
+  // Whether the provider gives a new row its key (the file's next one, taken when the row is
+  // written).
+  virtual bool GivesKeys() const { return false; }
+  bool Shows(const TRow& Row) { return !Filtered() || std::get<1>(Row) >= "n5"; }
 };
 
 // SELECT over a table of a SQLite file; its rows read back by a second connection of our own.
@@ -95,6 +110,7 @@ public:
   }
   TDataSet* DataSet() override { return &FQuery; }
   std::string Name() const override { return "query ordered by " + FOrder; }
+  bool GivesKeys() const override { return true; }
   std::vector<TRow> Rows() override {
     std::vector<TRow> Out;
     sqlite3_stmt* S = nullptr;
@@ -170,7 +186,17 @@ public:
     return "memory table" + (FOrder.empty() ? std::string() : " sorted by " + FOrder) + (FIndexed ? ", indexed" : "");
   }
   String KeyFields() const override { return FIndexed ? String(u"ID") : String(); }
-  std::vector<TRow> Rows() override { return ViewRows(FTable); }
+  // Every record it holds, those its filter hides too.
+  std::vector<TRow> Rows() override {
+    std::vector<TRow> Out;
+    TRecordsListZk* List = FTable.MemTableData()->RecordsList();
+    for (int I = 0; I < List->Count(); ++I) {
+      TMemoryRecordZk* Rec = List->Items(I);
+      Out.push_back(RowOf(Rec->GetDataValue(0, dvvValueZk), Rec->GetDataValue(1, dvvValueZk),
+                          Rec->GetDataValue(2, dvvValueZk)));
+    }
+    return Out;
+  }
 
 private:
   std::string FOrder;
@@ -179,17 +205,42 @@ private:
 };
 
 const char* const QueryOrders[] = {"ID", "NM DESC", "QTY, ID DESC"};
+
+// How the consumer shows its rows: all of them in reading order, through a filter expression
+// or an OnFilterRecord handler, in an order of its own, or with a calculated and a lookup field.
+enum TConsumerKind { ckPlain, ckFilterText, ckFilterEvent, ckSorted, ckCalculated, ckConsumerKinds };
+
+// The rows the filtered consumers show.
+bool PassesFilter(TConsumerKind Kind, const TRow& R) {
+  const int Qty = std::get<2>(R);
+  if (Kind == ckFilterText) return Qty > 30;
+  if (Kind == ckFilterEvent) return Qty < 0 || Qty % 2 == 0;
+  return true;
+}
+
+const char* const ConsumerNames[] = {"", ", filtered by text", ", filtered by handler", ", sorted by NM DESC",
+                                     ", calculated and lookup fields"};
+
+TField* AddField(TDataSet* Table, TField* F, const char16_t* Name, TFieldKind Kind) {
+  F->SetFieldName(Name);
+  F->SetFieldKind(Kind);
+  F->SetDataSet(Table);
+  return F;
+}
 const char* const MemTableOrders[] = {"", "NM", "NM DESC", "QTY DESC, ID", "QTY, NM DESC"};
 
 // One history: a consumer over a provider, steps drawn from R, the check after each.
 class THistory {
 public:
-  THistory(TProvider& Provider, bool Lazy, std::mt19937& R, int NextId) : FProvider(Provider), FR(R), FNextId(NextId) {
+  THistory(TProvider& Provider, bool Lazy, TConsumerKind Kind, std::mt19937& R, int NextId)
+      : FProvider(Provider), FKind(Kind), FR(R), FNextId(NextId) {
     FDriver.SetProviderDataSet(Provider.DataSet());
     FDriver.SetKeyFields(Provider.KeyFields());
     FTable.SetDataDriver(&FDriver);
     FTable.SetFetchAllOnOpen(!Lazy);
-    FLog << Provider.Name() << (Lazy ? ", lazy" : ", whole") << ", rows " << Text(Provider.Rows()) << "\n";
+    Shape();
+    FLog << Provider.Name() << (Provider.Filtered() ? ", filtered" : "") << (Lazy ? ", lazy" : ", whole")
+         << ConsumerNames[Kind] << ", rows " << Text(Provider.Rows()) << "\n";
   }
   ~THistory() { FTable.Close(); }
 
@@ -203,8 +254,52 @@ public:
   }
 
 private:
+  void Shape() {
+    switch (FKind) {
+      case ckFilterText:
+        FTable.SetFilter(u"QTY > 30");
+        FTable.SetFilteredValue(true);
+        break;
+      case ckFilterEvent:
+        FTable.SetOnFilterRecordValue([](TDataSet* D, bool& Accept) {
+          TField* Qty = D->FieldByName(u"QTY");
+          Accept = Qty->IsNull() || Qty->AsInteger() % 2 == 0;
+        });
+        FTable.SetFilteredValue(true);
+        break;
+      case ckSorted: FTable.SetSortOrder(u"NM DESC"); break;
+      case ckCalculated: {
+        FTypes.FieldDefs()->Add(u"QTY", ftInteger);
+        FTypes.FieldDefs()->Add(u"WORD", ftWideString, 10);
+        FTypes.CreateDataSet();
+        for (int Qty = 0; Qty < 100; Qty += 2) FTypes.AppendRecord({Qty, u"q" + IntToStr(Qty)});
+        AddField(&FTable, new TIntegerField(&FTable), u"ID", fkData);
+        AddField(&FTable, new TWideStringField(&FTable), u"NM", fkData)->SetSize(20);
+        AddField(&FTable, new TIntegerField(&FTable), u"QTY", fkData);
+        AddField(&FTable, new TIntegerField(&FTable), u"TWICE", fkCalculated);
+        TField* Look = AddField(&FTable, new TWideStringField(&FTable), u"WORD", fkLookup);
+        Look->SetSize(10);
+        Look->SetLookupDataSet(&FTypes);
+        Look->SetKeyFields(u"QTY");
+        Look->SetLookupKeyFields(u"QTY");
+        Look->SetLookupResultField(u"WORD");
+        FTable.SetOnCalcFields([](TDataSet* D) {
+          TField* Qty = D->FieldByName(u"QTY");
+          if (!Qty->IsNull()) D->FieldByName(u"TWICE")->SetAsInteger(2 * Qty->AsInteger());
+        });
+        break;
+      }
+      default: break;
+    }
+  }
+
   int Draw(int N) { return std::uniform_int_distribution<int>(0, N - 1)(FR); }
   TRow NewValues(int Id) { return {Id, "n" + std::to_string(Draw(1000)), Draw(4) == 0 ? -1 : Draw(100)}; }
+  // An ID no stored row has: a file's auto-increment keys may have taken the next ones.
+  int NewId() {
+    for (const TRow& R : FProvider.Rows()) FNextId = std::max(FNextId, std::get<0>(R) + 1);
+    return FNextId++;
+  }
   void SetFields(const TRow& Row) {
     const std::vector<Variant> V = ValuesOf(Row);
     FTable.FieldByName(u"ID")->SetAsVariant(V[0]);
@@ -233,14 +328,14 @@ private:
         return Step("RecNo " + std::to_string(No), [&] { FTable.SetRecNo(No); });
       }
       case 4: {
-        const TRow Row = NewValues(FNextId++);
+        const TRow Row = NewValues(NewId());
         return Step("Insert " + Text({Row}), [&] {
           FTable.Insert();
           SetFields(Row);
         });
       }
       case 5: {
-        const TRow Row = NewValues(FNextId++);
+        const TRow Row = NewValues(NewId());
         return Step("Append " + Text({Row}), [&] {
           FTable.Append();
           SetFields(Row);
@@ -249,8 +344,10 @@ private:
       case 6:
       case 7: {
         if (Empty) return true;
-        const bool NewId = Draw(4) == 0;
-        TRow Row = NewValues(NewId ? FNextId++ : FTable.FieldByName(u"ID")->AsInteger());
+        // A key changed while changes are held back might be the one the file gives a row
+        // inserted before it when they are written: the file rightly refuses that.
+        const bool NewKey = Draw(4) == 0 && !(FProvider.GivesKeys() && FTable.CachedUpdates());
+        TRow Row = NewValues(NewKey ? NewId() : FTable.FieldByName(u"ID")->AsInteger());
         return Step("Edit " + Text({Row}), [&] {
           FTable.Edit();
           SetFields(Row);
@@ -282,20 +379,53 @@ private:
       FLog << " (at " << FTable.RecNo() << (FTable.Eof() ? ", eof" : "") << (FDriver.ProviderEOF() ? ", all read" : "")
            << "; shown " << Text(ViewRows(FTable)) << ")";
     FLog << "\n";
+    const bool HoldsHidden = FTable.Active() && HoldsRowsTheProviderHides();
     try {
       Action();
     } catch (const Exception& E) {
-      ADD_FAILURE() << FLog.str() << "raised " << StringToUtf8(E.Message());
-      return false;
+      // A record the provider hides is not found there to be changed again or read afresh.
+      const String Message = E.Message();
+      if (!HoldsHidden || (Message != u"Record not found or changed" && Message != u"Key is not found in ProviderDataSet")) {
+        ADD_FAILURE() << FLog.str() << "raised " << StringToUtf8(Message);
+        return false;
+      }
+      FLog << "  refused: " << StringToUtf8(Message) << "\n";
     }
     return Check();
+  }
+
+  // Records posted that the provider's filter hides (or whose key it gave is not known here);
+  // with changes held back, a change of such a record may wait in the log.
+  bool HoldsRowsTheProviderHides() {
+    if (!FProvider.Filtered()) return false;
+    if (FTable.CachedUpdates()) return true;
+    for (const TRow& R : ViewRows(FTable))
+      if (std::get<0>(R) < 0 || !FProvider.Shows(R)) return true;
+    return false;
+  }
+
+  // A row the consumer posted and the provider stores but does not show; a key the provider
+  // gave to a record it does not show is not read back.
+  bool PostedAndHidden(const TRow& R, const std::vector<TRow>& Stored) {
+    if (!FProvider.Filtered() || FProvider.Shows(R)) return false;
+    return std::any_of(Stored.begin(), Stored.end(), [&](const TRow& S) {
+      return std::get<0>(R) < 0 ? std::get<1>(S) == std::get<1>(R) && std::get<2>(S) == std::get<2>(R) : S == R;
+    });
   }
 
   // Changes held back in the log are not the provider's yet: checked once they are written.
   bool Check() {
     if (!FTable.Active() || FTable.CachedUpdates()) return true;
     const std::vector<TRow> Shown = ViewRows(FTable);
-    std::vector<TRow> Held = FProvider.Rows();
+    const std::vector<TRow> Stored = FProvider.Rows();
+    std::vector<TRow> Held;
+    for (const TRow& R : Stored)
+      if (PassesFilter(FKind, R) && FProvider.Shows(R)) Held.push_back(R);
+    if (FTable.RecordCount() != static_cast<int>(Shown.size())) {
+      ADD_FAILURE() << FLog.str() << "RecordCount " << FTable.RecordCount() << ", shown " << Text(Shown);
+      return false;
+    }
+    if (!CurrentRecordShown(Shown)) return false;
     std::set<int> Ids;
     for (const TRow& R : Shown) {
       if (!Ids.insert(std::get<0>(R)).second) {
@@ -303,6 +433,7 @@ private:
         return false;
       }
       const auto It = std::find(Held.begin(), Held.end(), R);
+      if (It == Held.end() && PostedAndHidden(R, Stored)) continue;
       if (It == Held.end()) {
         ADD_FAILURE() << FLog.str() << "shown " << Text({R}) << " which the provider lacks\nshown " << Text(Shown)
                       << "\nheld  " << Text(Held);
@@ -317,9 +448,34 @@ private:
     return true;
   }
 
+  // The record the cursor stands on is the one its row shows, its calculated fields made from it.
+  bool CurrentRecordShown(const std::vector<TRow>& Shown) {
+    if (FTable.State() != dsBrowse || FTable.IsEmpty()) return true;
+    const int No = FTable.RecNo();
+    const TRow Current = RowOf(FTable.FieldByName(u"ID")->AsVariant(), FTable.FieldByName(u"NM")->AsVariant(),
+                               FTable.FieldByName(u"QTY")->AsVariant());
+    if (No < 1 || No > static_cast<int>(Shown.size()) || Shown[static_cast<std::size_t>(No - 1)] != Current) {
+      ADD_FAILURE() << FLog.str() << "stands on " << Text({Current}) << "at RecNo " << No << ", shown " << Text(Shown);
+      return false;
+    }
+    if (FKind != ckCalculated) return true;
+    const int Qty = std::get<2>(Current);
+    const Variant Twice = FTable.FieldByName(u"TWICE")->AsVariant();
+    const String Word = FTable.FieldByName(u"WORD")->AsString();
+    const String WordWanted = Qty >= 0 && Qty % 2 == 0 ? u"q" + IntToStr(Qty) : String();
+    if ((Qty < 0 ? !Twice.IsNull() : Twice.IsNull() || Twice.AsInteger() != 2 * Qty) || Word != WordWanted) {
+      ADD_FAILURE() << FLog.str() << "calculated " << StringToUtf8(VarToStr(Twice)) << " and looked up '"
+                    << StringToUtf8(Word) << "' for " << Text({Current});
+      return false;
+    }
+    return true;
+  }
+
   TProvider& FProvider;
+  TConsumerKind FKind;
   std::mt19937& FR;
   int FNextId;
+  TMemTableZk FTypes{nullptr};  // the lookup field's rows
   TDataSetDriverZk FDriver{nullptr};
   TMemTableZk FTable{nullptr};
   std::ostringstream FLog;
@@ -350,7 +506,9 @@ TEST(DataDriverZkHistory, ConsumerShowsWhatItsProviderHolds) {
         Provider = std::make_unique<TMemTableProvider>(Rows, MemTableOrders[R() % std::size(MemTableOrders)], R() % 2);
         break;
     }
-    THistory History(*Provider, Case / 3 % 2 == 0, R, Count + 1);
+    if (R() % 4 == 0) Provider->Filter();
+    const auto Kind = static_cast<TConsumerKind>(Case / 6 % ckConsumerKinds);
+    THistory History(*Provider, Case / 3 % 2 == 0, Kind, R, Count + 1);
     if (!History.Run(std::uniform_int_distribution<int>(5, 40)(R))) {
       ADD_FAILURE() << "case " << Case;
       break;

@@ -229,6 +229,59 @@ TEST(DataDriverZk, ProviderStaysOnTheRecordAChangeEdited) {
   EXPECT_EQ(P->FieldByName(u"NM")->AsString(), u"z");
 }
 
+// A provider whose filter hides what the change posts: the record edited out of its rows, or
+// one appended that it never shows. The provider then stands on another record, whose values
+// the changed record does not take, and the reading, wherever it stood, goes on from the right
+// row: every row once, the changed record as it was posted.
+TEST(DataDriverZk, ARecordTheProviderHidesOnThePostKeepsItsValuesAndTheReadingItsPlace) {
+  const std::function<std::unique_ptr<TDataSet>()> Kinds[] = {
+      [] {
+        auto P = std::make_unique<TMemTableZk>(nullptr);
+        FillProvider(*P);
+        return P;
+      },
+      [] { return std::unique_ptr<TDataSet>(Provider(5)); },
+  };
+  for (const auto& Make : Kinds)
+    for (const bool Append : {false, true})
+      for (int ReadTo = 1; ReadTo <= 5; ++ReadTo)
+        for (int At = 1; At <= 5; ++At) {
+          SCOPED_TRACE(testing::Message() << (Append ? "append" : "edit ") << At << ", read to " << ReadTo);
+          const std::unique_ptr<TDataSet> P = Make();
+          P->SetFilter(u"NM <> 'z'");
+          P->SetFilteredValue(true);
+          TDataSetDriverZk Driver(nullptr);
+          Driver.SetProviderDataSet(P.get());
+          TMemTableZk Table(nullptr);
+          Table.SetDataDriver(&Driver);
+          Table.Open();
+          ASSERT_TRUE(Table.Locate(u"ID", ReadTo, {}));
+          if (Append) {
+            Table.AppendRecord({6, String(u"z")});
+          } else {
+            ASSERT_TRUE(Table.Locate(u"ID", At, {}));
+            Table.Edit();
+            Table.FieldByName(u"NM")->SetAsString(u"z");
+            Table.Post();
+          }
+          const int Changed = Append ? 6 : At;
+          std::vector<int> Ids;
+          for (Table.First(); !Table.Eof(); Table.Next()) {
+            const int Id = Table.FieldByName(u"ID")->AsInteger();
+            Ids.push_back(Id);
+            if (Id == Changed) {
+              EXPECT_EQ(Table.FieldByName(u"NM")->AsString(), u"z");
+            }
+          }
+          std::sort(Ids.begin(), Ids.end());
+          std::vector<int> Expected{1, 2, 3, 4, 5, 6};
+          Expected.resize(Append ? 6 : 5);
+          EXPECT_EQ(Ids, Expected);
+          EXPECT_EQ(P->RecordCount(), Append ? 5 : 4);
+          if (Append) break;
+        }
+}
+
 // A provider that gives no record numbers; its bookmarks name its rows.
 class TUnnumberedProvider : public TArrayDataSet {
 public:
