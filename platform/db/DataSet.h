@@ -409,8 +409,9 @@ private:
   // Runs Body as the dataset's post, cancel or delete (FChanging); a move of its master met
   // meanwhile is followed once the dataset has left editing.
   void RunChange(const std::function<void()>& Body);
-  // Keeps the count of datasets in an editing state in step with FState (Gone: freed).
+  // Keeps the list of datasets in an editing state in step with FState (Gone: freed).
   void CountEditing(bool Gone = false);
+  bool DetailsEdit() const;
 
   bool FCountedEditing = false;
   // The post, cancel or delete under way: what it changes may move the master (a table over

@@ -2,6 +2,7 @@
 // editing, each detail before its master, as nested calls would have it (a dataset tells its
 // links, its details do all this in turn, then it posts or cancels), but from a work list, so
 // that a chain of details of any length takes no stack per level.
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -20,7 +21,8 @@ struct TBrowseTelling {
 
 thread_local TBrowseTelling* Telling = nullptr;
 
-thread_local int EditingCount = 0;
+// The datasets editing now (few at any time).
+thread_local std::vector<const TDataSet*> EditingSets;
 
 }  // namespace
 
@@ -28,7 +30,18 @@ void TDataSet::CountEditing(bool Gone) {
   const bool Editing = !Gone && (FState == dsEdit || FState == dsInsert || FState == dsSetKey);
   if (Editing == FCountedEditing) return;
   FCountedEditing = Editing;
-  EditingCount += Editing ? 1 : -1;
+  if (Editing)
+    EditingSets.push_back(this);
+  else
+    std::erase(EditingSets, this);
+}
+
+// Whether a dataset reading from this one edits: only then have its details anything to leave.
+// A master editing above them (its post or a typed key moving them) does not make each of them
+// walk the details under it.
+bool TDataSet::DetailsEdit() const {
+  return std::any_of(EditingSets.begin(), EditingSets.end(),
+                     [this](const TDataSet* Set) { return Set != this && Set->DependsOn(this); });
 }
 
 void TDataSet::CheckBrowseModeAsDetailOf(const TDataSet* Master) {
@@ -52,6 +65,7 @@ void TDataSet::CheckBrowseMode() {
   };
   std::vector<TTurn> Turns;
   Turns.push_back({this, nullptr});
+  const bool DetailsEditing = DetailsEdit();
   std::exception_ptr Failure;
   auto Fail = [&] {
     if (!Failure) Failure = std::current_exception();
@@ -63,8 +77,8 @@ void TDataSet::CheckBrowseMode() {
       Turns.back().Told = true;
       TDataSet* Set = Turns.back().Set;
       // A detail closed while it waited has nothing to leave; nor has one when no dataset
-      // edits: its turn would only tell its own details, which have none either.
-      if (!Set->Active() || (Set != this && EditingCount == 0)) {
+      // under this one edits: its turn would only tell its own details, which have none either.
+      if (!Set->Active() || (Set != this && !DetailsEditing)) {
         Turns.pop_back();
         continue;
       }

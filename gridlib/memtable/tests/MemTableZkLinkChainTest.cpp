@@ -1,10 +1,12 @@
 // MemTableZkLinkChainTest.cpp - chains and trees of detail tables up to 100,000 deep: each link
 // is checked for a circle by visiting the tables it reaches once; a move of the root is
-// followed by every detail once, depth first, on a small stack; opening, closing and freeing
-// them all take no stack per level either.
+// followed by every detail once, depth first, on a small stack, and so are an append, an edit,
+// a delete, an insert and a filter in the root, with no walk of the details per level; opening,
+// closing and freeing them all take no stack per level either.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,16 +19,22 @@
 
 namespace {
 
-// A table counting the times the link check asks it for the datasets it reads from.
+// A table counting the times the link check asks it for the datasets it reads from, and the
+// times it is told to leave editing.
 class TCountedTable : public TMemTableZk {
 public:
   using TMemTableZk::TMemTableZk;
   static inline std::int64_t Visits = 0;
+  static inline std::int64_t BrowseChecks = 0;
 
 protected:
   void GetReadSources(std::vector<TDataSet*>& Sources) const override {
     ++Visits;
     TMemTableZk::GetReadSources(Sources);
+  }
+  void DataEvent(TDataEvent Event, std::intptr_t Info) override {
+    if (Event == deCheckBrowseMode) ++BrowseChecks;
+    TMemTableZk::DataEvent(Event, Info);
   }
 };
 
@@ -61,9 +69,48 @@ struct TTableGraph {
       Result += T->RecordCount() != (T == Tables[0] ? 2 : 1) || T->FieldByName(u"K")->AsInteger() != Key;
     return Result;
   }
+  // The details not showing the one row of the root's current key.
+  int DetailsAstray() const {
+    const int Key = Tables[0]->FieldByName(u"K")->AsInteger();
+    int Result = 0;
+    for (std::size_t I = 1; I < Tables.size(); ++I)
+      Result += Tables[I]->RecordCount() != 1 || Tables[I]->FieldByName(u"K")->AsInteger() != Key;
+    return Result;
+  }
 };
 
-void GrowOpenMoveCloseFree(const TDetailShape& Shape, int Count) {
+// Changes in the root, each followed by every detail: the root edits while they follow (an
+// append, a key typed in, a post), and each of them leaves editing with nothing under it to
+// post, so none walks the details below it.
+void ChangeTheRoot(TTableGraph& G) {
+  TCountedTable* Root = G.Tables[0].get();
+  const struct {
+    const char* Name;
+    std::function<void()> Change;
+  } Changes[] = {
+      {"append", [&] { Root->AppendRecord({2}); }},
+      {"key typed in", [&] {
+         Root->Edit();
+         Root->FieldByName(u"K")->SetAsInteger(1);
+       }},
+      {"post", [&] { Root->Post(); }},
+      {"delete", [&] { Root->Delete(); }},
+      {"insert", [&] { Root->InsertRecord({1}); }},
+      {"filter", [&] {
+         Root->SetFilter(u"K = 2");
+         Root->SetFilteredValue(true);
+       }},
+      {"filter off", [&] { Root->SetFilteredValue(false); }},
+  };
+  for (const auto& C : Changes) {
+    TCountedTable::BrowseChecks = 0;
+    C.Change();
+    EXPECT_EQ(G.DetailsAstray(), 0) << C.Name;
+    EXPECT_LE(TCountedTable::BrowseChecks, 4 * G.Count()) << C.Name;
+  }
+}
+
+void GrowOpenMoveCloseFree(const TDetailShape& Shape, int Count, bool ChangeRoot) {
   TTableGraph G(Count);
   // Each new link hangs a whole graph under a master that reads from nothing yet.
   TCountedTable::Visits = 0;
@@ -89,6 +136,7 @@ void GrowOpenMoveCloseFree(const TDetailShape& Shape, int Count) {
   G.Tables[0]->First();
   EXPECT_EQ(G.Astray(1), 0);
   EXPECT_EQ(G.Followed.size(), 2 * static_cast<std::size_t>(Count - 1));
+  if (ChangeRoot) ChangeTheRoot(G);
 
   for (const auto& T : G.Tables) T->Close();
   for (int K = 0; K < Count; ++K) {
@@ -101,7 +149,10 @@ TEST(MemTableLinkChains, GrownLevelByLevelFollowTheRootOnASmallStack) {
   for (const TDetailShape& Shape : DetailShapes)
     for (int Count : {2, 3, 1000, 100000}) {
       SCOPED_TRACE(std::string(Shape.Name) + " of " + std::to_string(Count));
-      RunWithSmallStack([&] { GrowOpenMoveCloseFree(Shape, Count); });
+      // The root's changes on the longest chain only: the trees follow them the same way.
+      const bool ChangeRoot = Count <= 1000 || &Shape == &DetailShapes[0];
+      RunWithSmallStack([&] { GrowOpenMoveCloseFree(Shape, Count, ChangeRoot); });
+      if (HasFailure()) return;  // a walk per level would take hours on the longest
     }
 }
 

@@ -239,27 +239,41 @@ protected:
   void CheckBrowseMode() override { ++Told; }
 };
 
-// While no dataset anywhere edits, a move of the root leaves the details under it alone (a
-// deep chain is not walked for nothing); while one does, each detail is asked. A dataset freed
-// while it edited counts no longer.
-TEST(DataSetLinks, DetailsAreAskedToLeaveEditingOnlyWhileADatasetEdits) {
+// While no dataset under the root edits, a move of the root leaves the details under it alone
+// (a deep chain is not walked for nothing, nor for a dataset editing elsewhere); while one does,
+// each detail is asked. A dataset freed while it edited counts no longer.
+TEST(DataSetLinks, DetailsAreAskedToLeaveEditingOnlyWhileADatasetUnderThemEdits) {
   TDetailGraph G(DetailShapes[0], 4);
   for (TCountingSet* Set : G.Sets) Set->Open();
   TBrowseModeCounter Deep;
   Deep.SetDataSource(G.Sources[3]);
   G.Sets[0]->Next();
   EXPECT_EQ(Deep.Told, 0);
-  auto Editing = std::make_unique<TCountingSet>(nullptr);
-  Editing->FieldDefs()->Add(u"NOTE", ftWideString, 10);
-  Editing->AddRow({u""});
-  Editing->Open();
-  Editing->Edit();
+  TCountingSet Elsewhere(nullptr);
+  Elsewhere.FieldDefs()->Add(u"NOTE", ftWideString, 10);
+  Elsewhere.AddRow({u""});
+  Elsewhere.Open();
+  Elsewhere.Edit();
   G.Sets[0]->First();
-  EXPECT_GT(Deep.Told, 0);
-  Editing.reset();
-  Deep.Told = 0;
-  G.Sets[0]->Next();
   EXPECT_EQ(Deep.Told, 0);
+  auto Under = std::make_unique<TCountingSet>(nullptr);
+  Under->FieldDefs()->Add(u"K", ftInteger);
+  Under->FieldDefs()->Add(u"NOTE", ftWideString, 10);
+  Under->AddRow({1, u""});
+  Under->AddRow({2, u""});
+  Under->Params()->CreateParam(ftInteger, u"K", ptInput);
+  Under->SetMasterSource(G.Sources[3]);
+  Under->Open();
+  Under->Edit();
+  G.Sets[0]->Next();
+  EXPECT_GT(Deep.Told, 0);
+  EXPECT_EQ(Under->State(), dsBrowse);
+  Under->Edit();
+  Under.reset();
+  Deep.Told = 0;
+  G.Sets[0]->First();
+  EXPECT_EQ(Deep.Told, 0);
+  EXPECT_EQ(Elsewhere.State(), dsEdit);
 }
 
 }  // namespace
