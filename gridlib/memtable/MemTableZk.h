@@ -345,6 +345,8 @@ private:
   int FindRec(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options);
   bool RowMatches(const std::vector<TField*>& Fields, const Variant& KeyValues,
                   TLocateOptions Options);
+  // Whether the master link puts the table in detail mode now; fills the detail field list.
+  bool DetailModeNow();
   void UpdateDetailMode(bool Reload);
   void MasterRecordChanged();
   bool SetReaderParamsFromMaster();

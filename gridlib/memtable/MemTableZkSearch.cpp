@@ -308,18 +308,20 @@ Variant TCustomMemTableZk::MasterValues() const {
   return Master->FieldValues(MasterFields());
 }
 
-void TCustomMemTableZk::UpdateDetailMode(bool Reload) {
-  bool Mode = false;
+bool TCustomMemTableZk::DetailModeNow() {
   FDetailFieldList.clear();
   // While a form is read its fields may join the table after its master source: the names
   // are resolved when it opens.
-  if (FieldCount() > 0 && !ComponentState().Contains(csReading)) {
-    if (!FDetailFields.empty()) GetFieldList(FDetailFieldList, FDetailFields);
-    const bool LinkActive = FMasterDataLink->Active();
-    Mode = FMasterDetailSide == mdsOnProviderZk
-               ? LinkActive
-               : !FDetailFieldList.empty() && LinkActive && !FMasterDataLink->Fields().empty();
-  }
+  if (FieldCount() == 0 || ComponentState().Contains(csReading)) return false;
+  if (!FDetailFields.empty()) GetFieldList(FDetailFieldList, FDetailFields);
+  const bool LinkActive = FMasterDataLink->Active();
+  return FMasterDetailSide == mdsOnProviderZk
+             ? LinkActive
+             : !FDetailFieldList.empty() && LinkActive && !FMasterDataLink->Fields().empty();
+}
+
+void TCustomMemTableZk::UpdateDetailMode(bool Reload) {
+  const bool Mode = DetailModeNow();
   if (Mode == FDetailMode) return;
   FDetailMode = Mode;
   FMasterValues = Mode && FMasterDetailSide != mdsOnProviderZk ? MasterValues() : Variant();
@@ -331,13 +333,20 @@ void TCustomMemTableZk::UpdateDetailMode(bool Reload) {
   }
 }
 
+// The table leaves editing (its details with it) before it takes its master's values: a post
+// that fails leaves it as it was, the rows and the values they are of, and it follows once the
+// edit ends. Reopening for new provider parameters posts the edit instead of dropping it.
 void TCustomMemTableZk::MasterRecordChanged() {
-  const bool OldMode = FDetailMode;
-  UpdateDetailMode(false);
+  const bool Mode = DetailModeNow();
+  if (!Active() || FMasterDetailSide == mdsOnProviderZk) {
+    FDetailMode = Mode;
+    FMasterValues = Mode && FMasterDetailSide != mdsOnProviderZk ? MasterValues() : Variant();
+  }
   if (!Active()) return;
   if (FMasterDetailSide == mdsOnProviderZk) {
     TDataSet* Master = MasterSource() ? MasterSource()->DataSet() : nullptr;
     if (FDataDriver && Master && Master->Active() && FDataDriver->RefreshReaderParamsFromCursor(Master)) {
+      CheckBrowseMode();
       DisableControls();
       try {
         Close();
@@ -350,12 +359,13 @@ void TCustomMemTableZk::MasterRecordChanged() {
     }
     return;
   }
-  const Variant Current = MasterValues();
-  if (OldMode != FDetailMode || (FDetailMode && !VariantsEqualLocal(Current, FMasterValues))) {
-    FMasterValues = FDetailMode ? Current : Variant();
-    if (FDetailMode && FMasterDetailSide == mdsOnSelfAfterProviderZk) ReadDetailFromProvider();
-    Refresh();
-  }
+  const Variant Current = Mode ? MasterValues() : Variant();
+  if (Mode == FDetailMode && (!Mode || VariantsEqualLocal(Current, FMasterValues))) return;
+  CheckBrowseMode();
+  FDetailMode = Mode;
+  FMasterValues = Current;
+  if (Mode && FMasterDetailSide == mdsOnSelfAfterProviderZk) ReadDetailFromProvider();
+  Refresh();
 }
 
 bool TCustomMemTableZk::SetReaderParamsFromMaster() {

@@ -35,7 +35,9 @@ void TArrayDataSet::SetMasterSource(TDataSource* Value) {
 void TArrayDataSet::MasterChanged() {
   FMasterLink->ApplyMasterValues();
   if (!Active()) return;
-  // A re-run of the detail: its rows are selected again for the new master values.
+  // A re-run of the detail: its rows are selected again for the new master values. A pending
+  // edit is posted first, not dropped with the rows; one that cannot be keeps the rows it had.
+  CheckBrowseMode();
   Close();
   Open();
 }

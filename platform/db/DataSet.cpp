@@ -5,8 +5,10 @@
 #include "platform/db/DataSet.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
+#include "platform/classes/FirstFailure.h"
 #include "platform/classes/InUse.h"
 #include "platform/classes/Unthrowing.h"
 #include "platform/db/BlobStream.h"
@@ -78,7 +80,10 @@ void TDataSet::SetActive(bool Value) {
     LoadAhead();
   }
   if (Active() == Value) return;
-  if (Value) LoadReadSources();
+  if (Value) {
+    LoadReadSources();
+    DetailsLeaveEditing();
+  }
   SetActiveValue(Value);
 }
 
@@ -425,12 +430,16 @@ void TDataSet::DataEvent(TDataEvent Event, std::intptr_t Info) {
   }
 }
 
+// Every source has the event whatever another's links raised (a detail that cannot follow): the
+// first failure is raised once all had it.
 void TDataSet::NotifySources(TDataEvent Event, std::intptr_t Info) {
   // A source may detach itself while handling the event: walk a copy.
   std::vector<TDataSource*> Sources = FDataSources;
+  std::exception_ptr Failure;
   for (TDataSource* Source : Sources)
     if (std::find(FDataSources.begin(), FDataSources.end(), Source) != FDataSources.end())
-      Source->DataEvent(Event, Info);
+      KeepFirstFailure(Failure, [&] { Source->DataEvent(Event, Info); });
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 void TDataSet::DisableControls() {

@@ -403,6 +403,8 @@ private:
   // CheckBrowseMode asked by the link of a detail of Master: put on the work list when Master
   // is telling its links now, run at once otherwise.
   void CheckBrowseModeAsDetailOf(const TDataSet* Master);
+  // Before a closed dataset opens: the details linked to it leave editing.
+  void DetailsLeaveEditing();
   // A pending edit or insert posted (when modified) or cancelled; nothing while the dataset's
   // own post, cancel or delete is under way.
   void LeaveEditing();

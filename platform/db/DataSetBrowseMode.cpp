@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/classes/FirstFailure.h"
 #include "platform/classes/InUse.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
 
 namespace {
 
@@ -57,6 +59,10 @@ void TDataSet::CheckBrowseModeAsDetailOf(const TDataSet* Master) {
 void TDataSet::CheckBrowseMode() {
   const TInUse Use(this);
   CheckActive();
+  // Unless this dataset or one under it edits there is nothing to post.
+  if (EditingSets.empty()) return;
+  const bool DetailsEditing = DetailsEdit();
+  if (!DetailsEditing && !FCountedEditing) return;
   struct TTurn {
     TDataSet* Set;
     std::unique_ptr<TInUse> Use;  // a dataset waiting its turn is not freed meanwhile
@@ -65,7 +71,6 @@ void TDataSet::CheckBrowseMode() {
   };
   std::vector<TTurn> Turns;
   Turns.push_back({this, nullptr});
-  const bool DetailsEditing = DetailsEdit();
   std::exception_ptr Failure;
   auto Fail = [&] {
     if (!Failure) Failure = std::current_exception();
@@ -104,5 +109,25 @@ void TDataSet::CheckBrowseMode() {
       Fail();
     }
   }
+  if (Failure) std::rethrow_exception(Failure);
+}
+
+// The details of a closed master hear nothing of it (their links are inactive), and may edit.
+// Before the master opens they leave editing, as before a move; the first failure is raised
+// once each had its turn, and the master stays closed.
+void TDataSet::DetailsLeaveEditing() {
+  if (!DetailsEdit()) return;
+  std::vector<TDataSet*> Details;
+  for (TDataSource* Source : FDataSources)
+    for (TDataLink* Link : Source->FDataLinks)
+      if (auto* DetailLink = dynamic_cast<TDetailDataLink*>(Link))
+        if (TDataSet* Detail = DetailLink->DetailDataSet(); Detail && Detail->Active()) Details.push_back(Detail);
+  std::vector<std::unique_ptr<TInUse>> Uses;
+  for (TDataSet* Detail : Details) Uses.push_back(std::make_unique<TInUse>(Detail));
+  std::exception_ptr Failure;
+  for (TDataSet* Detail : Details)
+    KeepFirstFailure(Failure, [Detail] {
+      if (Detail->Active()) Detail->CheckBrowseMode();
+    });
   if (Failure) std::rethrow_exception(Failure);
 }

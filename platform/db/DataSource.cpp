@@ -5,21 +5,10 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/classes/FirstFailure.h"
 #include "platform/classes/InUse.h"
 #include "platform/classes/Unthrowing.h"
 #include "platform/db/DataSet.h"
-
-namespace {
-// Runs Step; its error, the first of a run of steps, is kept in Failure for the end.
-template <class TStep>
-void KeepFirstFailure(std::exception_ptr& Failure, TStep Step) {
-  try {
-    Step();
-  } catch (...) {
-    if (!Failure) Failure = std::current_exception();
-  }
-}
-}  // namespace
 
 // The type-registry record of TDataSource is in DBRegister.cpp.
 
@@ -62,8 +51,9 @@ void TDataSource::SetDataSet(TDataSet* Value) {
 void TDataSource::SetEnabled(bool Value) {
   if (FEnabled == Value) return;
   FEnabled = Value;
-  NotifyDataLinks(deDisabledStateChange, Value ? 1 : 0);
-  UpdateState();
+  std::exception_ptr Failure = TellDataLinks(deDisabledStateChange, Value ? 1 : 0);
+  KeepFirstFailure(Failure, [this] { UpdateState(); });
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 void TDataSource::Edit() {
@@ -140,19 +130,27 @@ std::exception_ptr TDataSource::TellDataLinks(TDataEvent Event, std::intptr_t In
   return Failure;
 }
 
+// A link that fails as the state changes (a detail that cannot follow its master as the master
+// opens) keeps none of the notices from the others: the first failure is raised after them all.
 void TDataSource::SetState(TDataSetState Value) {
   if (FState == Value) return;
   const TInUse Use(this);
   TDataSetState Prior = FState;
   FState = Value;
-  NotifyDataLinks(deUpdateState, 0);
-  if (ComponentState().Contains(csDestroying)) return;
-  if (FOnStateChange) FOnStateChange(this);
-  if (Prior == dsInactive) {
-    NotifyDataLinks(deLayoutChange, 0);
-    NotifyDataLinks(deDataSetChange, 0);
-    if (FOnDataChange) FOnDataChange(this, nullptr);
+  std::exception_ptr Failure = TellDataLinks(deUpdateState, 0);
+  if (!ComponentState().Contains(csDestroying)) {
+    KeepFirstFailure(Failure, [this] {
+      if (FOnStateChange) FOnStateChange(this);
+    });
+    if (Prior == dsInactive) {
+      for (TDataEvent Event : {deLayoutChange, deDataSetChange})
+        KeepFirstFailure(Failure, [&] { NotifyDataLinks(Event, 0); });
+      KeepFirstFailure(Failure, [this] {
+        if (FOnDataChange) FOnDataChange(this, nullptr);
+      });
+    }
   }
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 void TDataSource::UpdateState() {

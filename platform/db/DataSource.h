@@ -155,7 +155,8 @@ private:
 // they were told, each with its own details right after it (as calls nested in each other
 // would run them). The first failure is raised once the work list is done. A detail whose own
 // post, cancel or delete is under way follows once that is done and it has left editing: the
-// change may be what moved its master, and following in the middle would post it again.
+// change may be what moved its master, and following in the middle would post it again. So does
+// one whose follow failed as it could not post its edit: it keeps the edit and its rows.
 class TDetailDataLink : public TDataLink {
 public:
   ~TDetailDataLink() override;
@@ -165,12 +166,15 @@ public:
 
 protected:
   // Runs MasterChanged now, or after the follow under way when there is one, or once the
-  // detail's own post, cancel or delete is done.
+  // detail's own post, cancel or delete is done, or once its edit ends when the follow failed
+  // as the detail could not post.
   void FollowMaster();
   virtual void MasterChanged() {}
   // An active detail leaves editing (TDataSet::CheckBrowseMode), before its master does.
   void CheckBrowseMode() override;
 
 private:
+  // Waits for the detail's post, cancel or delete to end.
+  void PutOff();
   bool FPutOff = false;  // waiting for its detail's post, cancel or delete to end
 };

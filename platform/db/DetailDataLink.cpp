@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/classes/InUse.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 
@@ -41,14 +42,18 @@ void TDetailDataLink::FollowMaster() {
   while (!List.Next.empty()) {
     TDetailDataLink* Link = List.Next.back();
     List.Next.pop_back();
-    if (Link && Link->DetailDataSet() && Link->DetailDataSet()->FChanging > 0) {
-      if (!Link->FPutOff) List.PutOff.push_back(Link);
-      Link->FPutOff = true;
+    TDataSet* Detail = Link ? Link->DetailDataSet() : nullptr;
+    if (Detail && Detail->FChanging > 0) {
+      Link->PutOff();
     } else if (Link) {
+      const TInUse Use(Detail);  // a handler freeing the detail waits: its link is looked at after
       try {
         Link->MasterChanged();
       } catch (...) {
         if (!Failure) Failure = std::current_exception();
+        // A detail whose edit could not be posted keeps it, and the rows it had: it follows
+        // once a post or a cancel ends the edit.
+        if (Detail && (Detail->State() == dsEdit || Detail->State() == dsInsert)) Link->PutOff();
       }
     }
     List.Next.insert(List.Next.end(), List.Told.rbegin(), List.Told.rend());
@@ -56,6 +61,11 @@ void TDetailDataLink::FollowMaster() {
   }
   List.Running = false;
   if (Failure) std::rethrow_exception(Failure);
+}
+
+void TDetailDataLink::PutOff() {
+  if (!FPutOff) Follows.PutOff.push_back(this);
+  FPutOff = true;
 }
 
 // One at a time, each looked up again: a follow may free the link of another.

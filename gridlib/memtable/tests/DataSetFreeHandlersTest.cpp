@@ -6,15 +6,12 @@
 // whatever is left goes on.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "ScratchFolder.h"
+#include "LinkedSetKinds.h"
 #include "gridlib/memtable/DataDriverZk.h"
 #include "gridlib/memtable/MemTableZk.h"
 #include "platform/controls/DataModule.h"
@@ -28,115 +25,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/sqlite/ADODB.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-enum TSetKind { skMemTable, skQuery, skDriven, skArray };
-const char* const SetKindNames[] = {"memory table", "query", "driven memory table", "array dataset"};
-
-// ID and K: the master's rows 1..3 with K = ID, the detail's rows 1..6 with K = 1 + (ID - 1) % 3;
-// a detail shows the rows whose K is its master's. TWICE is calculated: ID * 2.
-struct TFreeFile {
-  TFreeFile() : Dir(ScratchFolder("free-handlers")) {
-    sqlite3* Db = nullptr;
-    sqlite3_open((Dir / "rows.data").string().c_str(), &Db);
-    sqlite3_exec(Db,
-                 "CREATE TABLE MASTER (ID INTEGER PRIMARY KEY, K INTEGER);"
-                 "CREATE TABLE DETAIL (ID INTEGER PRIMARY KEY, K INTEGER);"
-                 "INSERT INTO MASTER VALUES (1, 1), (2, 2), (3, 3);"
-                 "INSERT INTO DETAIL VALUES (1, 1), (2, 2), (3, 3), (4, 1), (5, 2), (6, 3);",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(Db);
-    Conn.SetConnectionString(Utf8ToString("Data Source=" + (Dir / "rows.data").string()));
-    Conn.Open();
-  }
-  ~TFreeFile() {
-    Conn.Close();
-    fs::remove_all(Dir);
-  }
-  fs::path Dir;
-  TADOConnection Conn{nullptr};
-};
-
-void AddFields(TDataSet* Set, TComponent* Owner) {
-  for (const char16_t* Name : {u"ID", u"K"}) {
-    auto* F = new TIntegerField(Owner);
-    F->SetFieldName(Name);
-    F->SetDataSet(Set);
-  }
-  auto* Twice = new TIntegerField(Owner);
-  Twice->SetFieldName(u"TWICE");
-  Twice->SetFieldKind(fkCalculated);
-  Twice->SetDataSet(Set);
-}
-
-std::vector<int> RowsOf(bool Detail) {
-  std::vector<int> Ids;
-  for (int I = 1; I <= (Detail ? 6 : 3); ++I) Ids.push_back(I);
-  return Ids;
-}
-
-int KeyOf(int Id, bool Detail) { return Detail ? 1 + (Id - 1) % 3 : Id; }
-
-// A dataset of Kind owned by Owner, its persistent fields owned there too, linked to Master's
-// source when given; closed.
-TDataSet* MakeSet(TSetKind Kind, TComponent* Owner, TADOConnection& Conn, TDataSource* Master) {
-  const bool Detail = Master != nullptr;
-  const String Table = Detail ? u"DETAIL" : u"MASTER";
-  switch (Kind) {
-    case skMemTable: {
-      auto* Set = new TMemTableZk(Owner);
-      AddFields(Set, Owner);
-      Set->CreateDataSet();
-      for (int Id : RowsOf(Detail)) Set->AppendRecord({Id, KeyOf(Id, Detail)});
-      Set->Close();
-      if (Detail) {
-        Set->SetMasterFields(u"K");
-        Set->SetDetailFields(u"K");
-        Set->SetMasterSource(Master);
-      }
-      return Set;
-    }
-    case skQuery: {
-      auto* Set = new TADOQuery(Owner);
-      Set->SetConnection(&Conn);
-      Set->SQL()->SetText(u"SELECT ID, K FROM " + Table + (Detail ? u" WHERE K = :K" : u""));
-      AddFields(Set, Owner);
-      if (Detail) Set->SetDataSource(Master);
-      return Set;
-    }
-    case skDriven: {
-      auto* Provider = new TADOQuery(Owner);
-      Provider->SetConnection(&Conn);
-      Provider->SQL()->SetText(u"SELECT ID, K FROM " + Table);
-      auto* Driver = new TDataSetDriverZk(Owner);
-      Driver->SetProviderDataSet(Provider);
-      auto* Set = new TMemTableZk(Owner);
-      AddFields(Set, Owner);
-      Set->SetDataDriver(Driver);
-      if (Detail) {
-        Set->SetMasterFields(u"K");
-        Set->SetDetailFields(u"K");
-        Set->SetMasterSource(Master);
-      }
-      return Set;
-    }
-    case skArray: {
-      auto* Set = new TArrayDataSet(Owner);
-      Set->FieldDefs()->Add(u"ID", ftInteger);
-      Set->FieldDefs()->Add(u"K", ftInteger);
-      AddFields(Set, Owner);
-      for (int Id : RowsOf(Detail)) Set->AddRow({Id, KeyOf(Id, Detail)});
-      if (Detail) {
-        Set->Params()->CreateParam(ftInteger, u"K", ptInput);
-        Set->SetMasterSource(Master);
-      }
-      return Set;
-    }
-  }
-  return nullptr;
-}
 
 // The events a close, a move or a link's end runs; Arm makes one raise Text each time it runs.
 struct TRaisingEvent {
@@ -203,7 +92,7 @@ struct TFreeCase {
 };
 
 // Runs one case: what went wrong, or "".
-std::string RunFreeCase(TFreeFile& File, const TFreeCase& C) {
+std::string RunFreeCase(TLinkedSetsFile& File, const TFreeCase& C) {
   TReported Reported;
   auto* Module = new TDataModule(nullptr);
   TDataSet* Master = MakeSet(C.MasterKind, Module, File.Conn, nullptr);
@@ -276,7 +165,7 @@ std::string RunFreeCase(TFreeFile& File, const TFreeCase& C) {
 // A dataset's handler that raises while the dataset, a dataset linked to it or their module is
 // being freed: every kind under every kind, every event, either end raising.
 TEST(DataSetFreeHandlers, AHandlerRaisingAsDatasetsAreFreedGoesToTheApplication) {
-  TFreeFile File;
+  TLinkedSetsFile File("free-handlers");
   int Failed = 0;
   for (int MasterKind = skMemTable; MasterKind <= skArray; ++MasterKind)
     for (int DetailKind = skMemTable; DetailKind <= skArray; ++DetailKind)
@@ -296,7 +185,7 @@ namespace {
 // A detail memory table of keys 1..3 under a master of ID 1..3 (K = ID), both open, the master
 // on ID 2; the detail fed by a driver over a query of the file when Driven.
 struct TLinkedPair {
-  TLinkedPair(TFreeFile& File, TSetKind DetailKind)
+  TLinkedPair(TLinkedSetsFile& File, TSetKind DetailKind)
       : Module(new TDataModule(nullptr)),
         Master(MakeSet(skMemTable, Module, File.Conn, nullptr)),
         Source(new TDataSource(Module)) {
@@ -332,7 +221,7 @@ std::vector<int> DetailIds(TDataSet* Detail) {
 // What the frees generator found, each on the smallest shape that shows it: a handler that raises
 // or frees a component while a dataset, its driver or its link is at work.
 TEST(DataSetFreeHandlers, HandlersFreeingWhatIsAtWork) {
-  TFreeFile File;
+  TLinkedSetsFile File("free-handlers");
   TReported Reported;
   {
     SCOPED_TRACE("a detail's filter that fails lets none of the master's other rows in");
@@ -400,7 +289,7 @@ TEST(DataSetFreeHandlers, HandlersFreeingWhatIsAtWork) {
 // A dataset freed open closes as Close does: BeforeClose and AfterClose run once each, whatever
 // its kind, alone or with its module.
 TEST(DataSetFreeHandlers, ADatasetFreedOpenRunsItsCloseEvents) {
-  TFreeFile File;
+  TLinkedSetsFile File("free-handlers");
   for (int Kind = skMemTable; Kind <= skArray; ++Kind)
     for (const bool WithModule : {false, true}) {
       SCOPED_TRACE(std::string(SetKindNames[Kind]) + (WithModule ? ", its module freed" : ", freed alone"));

@@ -85,8 +85,7 @@ struct TLinkFreesFile {
   fs::path Dir;
   sqlite3* Db = nullptr;
   TADOConnection Conn{nullptr};
-  // An edit gives its row a new ID of its own: a post the file refuses is no free's doing.
-  int NextId = 100;
+  int NextId = 100;  // an ID no row had
 };
 
 enum TNodeKind { nkMemTable, nkQuery, nkDriven, nkArray };
@@ -124,7 +123,7 @@ public:
       if (Set(Node)->Active() && !Set(Node)->IsEmpty())
         Attempt("edit " + Name(Node), [&] {
           Set(Node)->Edit();
-          Set(Node)->FieldByName(u"ID")->SetAsInteger(FFile.NextId++);
+          EditDrawn(Node, Set(Node));
         });
     }
     for (int I = 1 + Draw(3); I > 0; --I) Arm();
@@ -324,14 +323,28 @@ private:
         // An empty dataset would insert: a row its master does not select, shown till it runs again.
         if (!S->Active() || S->IsEmpty()) return;
         return Attempt("edit " + Name(Node), [&] {
+          const TObjectHandle H = Node.SetH;
           S->Edit();
-          if (Set(Node)) S->FieldByName(u"ID")->SetAsInteger(FFile.NextId++);  // a handler may have freed it
+          if (Find(H)) EditDrawn(Node, S);  // a handler may have freed it
         });
       case 4: return Attempt("post " + Name(Node), [&] { S->Post(); });
       case 5: return Attempt("cancel " + Name(Node), [&] { S->Cancel(); });
       case 6: return Attempt("close " + Name(Node), [&] { S->Close(); });
       default: return Attempt("open " + Name(Node), [&] { S->Open(); });
     }
+  }
+
+  // An edit gives a field a drawn value: an ID another row has (a post a query's file refuses),
+  // a new one, or another key: the row's details then select other rows, the row itself goes to
+  // another master's. A query or an array dataset shows a row it posted until it runs again, so
+  // as a detail it keeps its own link field.
+  void EditDrawn(const TNode& Node, TDataSet* S) {
+    const bool KeepsLink = Node.Master >= 0 && (Node.Kind == nkQuery || Node.Kind == nkArray);
+    int Field = Draw(KeepsLink ? 2 : 3);
+    if (KeepsLink && Node.Kind == nkArray && Field == 1) Field = 2;
+    const int Value = Field == 0 ? (Draw(3) == 0 ? FFile.NextId++ : 1 + Draw(12)) : 1 + Draw(LinkKeys);
+    Note("  " + std::string(Field == 0 ? "ID" : Field == 1 ? "K" : "M") + " = " + std::to_string(Value) + " in " + Name(Node));
+    S->FieldByName(Field == 0 ? u"ID" : Field == 1 ? u"K" : u"M")->SetAsInteger(Value);
   }
 
   // A handler on a node's event: it raises, frees a component of the shape, or frees and raises.
@@ -445,6 +458,8 @@ private:
         if (!MasterSource || !Master || MasterSource->DataSet() != Master || !Master->Active() ||
             S->DataSource() != MasterSource)
           continue;
+        // An array dataset runs again for its master's posted values, not for an edit's.
+        if (Node.Kind == nkArray && Master->State() != dsBrowse) continue;
         const Variant K = Master->FieldByName(u"K")->AsVariant();
         Key = K.IsNull() || K.IsEmpty() ? -1 : K.AsInteger();
       }
