@@ -8,6 +8,7 @@
 // and turns the events into the virtual calls below.
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <vector>
@@ -163,6 +164,9 @@ public:
   TDataSet* DetailDataSet() const { return GetDetailDataSet(); }
   // Runs the follows put off while DataSet's post, cancel or delete was under way.
   static void FollowPutOff(const TDataSet* DataSet);
+  // The links waiting for such a change to end, of every dataset: a link freed meanwhile no
+  // longer counts. For tests.
+  static std::size_t PutOffCount();
 
 protected:
   // Runs MasterChanged now, or after the follow under way when there is one, or once the

@@ -82,6 +82,8 @@ void TDetailDataLink::FollowPutOff(const TDataSet* DataSet) {
   }
 }
 
+std::size_t TDetailDataLink::PutOffCount() { return Follows.PutOff.size(); }
+
 void TDetailDataLink::CheckBrowseMode() {
   TDataSet* Detail = GetDetailDataSet();
   if (Detail && Detail->Active()) Detail->CheckBrowseModeAsDetailOf(DataSet());

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gridlib/memtable/MemTableDataZk.h"
@@ -208,7 +209,7 @@ TEST(MemTableSharedPost, ADetailOverRecordsAboveItStoresItsPostOnceAndFollowsAft
 }
 
 // A master moved by a handler of a change that then fails is followed once the detail browses
-// again: at once after a refused delete, after the cancel that ends a refused post.
+// again: at once after a refused delete, after the cancel that ends a refused post, every time.
 TEST(MemTableSharedPost, AMasterMovedBeforeARefusedChangeIsFollowedOnceTheDetailBrowses) {
   auto MoveAndRefuse = [](TShared& S) {
     return [&S](TDataSet*) {
@@ -223,14 +224,74 @@ TEST(MemTableSharedPost, AMasterMovedBeforeARefusedChangeIsFollowedOnceTheDetail
   EXPECT_EQ(Deleting.Held().size(), 4u);
   EXPECT_EQ(Deleting.Shown(), Deleting.Selected());
 
+  // Twice: a follow once put off and run leaves the detail ready to wait again.
   TShared Posting(false);
-  Posting.D->Edit();
-  Posting.D->FieldByName(u"K")->SetAsInteger(3);
-  Posting.D->SetBeforePost(MoveAndRefuse(Posting));
-  EXPECT_THROW(Posting.D->Post(), Exception);
-  EXPECT_EQ(Posting.D->State(), dsEdit);
-  Posting.D->Cancel();
-  EXPECT_EQ(Posting.Shown(), Posting.Selected());
+  Posting.D->SetBeforePost([&Posting](TDataSet*) {
+    if (Posting.A->RecNo() == 3)
+      Posting.A->Prior();  // onto K 3: D shows record 4
+    else
+      Posting.A->Next();  // back onto K 1: records 1, 2, 3
+    throw Exception(u"refused");
+  });
+  for (int Round = 1; Round <= 2; ++Round) {
+    SCOPED_TRACE(Round);
+    Posting.D->Edit();
+    Posting.D->FieldByName(u"K")->SetAsInteger(3);
+    EXPECT_THROW(Posting.D->Post(), Exception);
+    EXPECT_EQ(Posting.D->State(), dsEdit);
+    Posting.D->Cancel();
+    EXPECT_EQ(Posting.Shown(), Posting.Selected());
+  }
+}
+
+// A detail freed while it waits to follow (a handler moved its master, then refused its post)
+// leaves no waiting link behind: the changes other datasets end afterwards meet none, and the
+// detail still over the master follows it.
+TEST(MemTableSharedPost, ADetailFreedWhileItWaitsToFollowLeavesNoLinkBehind) {
+  const struct {
+    const char* Name;
+    std::function<void(TShared&)> End;
+  } Ends[] = {
+      {"the master posts",
+       [](TShared& S) {
+         S.A->Edit();
+         S.A->FieldByName(u"M")->SetAsInteger(9);
+         S.A->Post();
+       }},
+      {"the master deletes", [](TShared& S) { S.A->Delete(); }},
+      {"the other detail cancels",
+       [](TShared& S) {
+         S.B->Edit();
+         S.B->Cancel();
+       }},
+  };
+  auto RowsOfB = [](const TShared& S) {
+    std::set<int> Shown, Selected;
+    const int Key = S.A->FieldByName(u"K")->AsInteger();
+    for (S.B->First(); !S.B->Eof(); S.B->Next()) Shown.insert(S.B->FieldByName(u"R")->AsInteger());
+    TRecordsListZk* List = S.B->MemTableData()->RecordsList();
+    for (int I = 0; I < List->Count(); ++I)
+      if (List->Items(I)->GetDataValue(2, dvvValueZk).AsInteger() == Key)
+        Selected.insert(List->Items(I)->GetDataValue(0, dvvValueZk).AsInteger());
+    return std::make_pair(Shown, Selected);
+  };
+  for (const auto& End : Ends) {
+    SCOPED_TRACE(End.Name);
+    TShared S(false);
+    S.D->Edit();
+    S.D->FieldByName(u"K")->SetAsInteger(3);
+    S.D->SetBeforePost([&S](TDataSet*) {
+      S.A->Next();
+      throw Exception(u"refused");
+    });
+    EXPECT_THROW(S.D->Post(), Exception);
+    ASSERT_EQ(TDetailDataLink::PutOffCount(), 1u);
+    S.D.reset();
+    EXPECT_EQ(TDetailDataLink::PutOffCount(), 0u);
+    End.End(S);
+    const auto [Shown, Selected] = RowsOfB(S);
+    EXPECT_EQ(Shown, Selected);
+  }
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // controls, master/detail re-runs, bookmarks, Locate and Lookup.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/Streams.h"
@@ -658,4 +660,89 @@ TEST_F(DataSetTest, SwitchingBetweenOpenDataSetsDeactivatesAndReactivatesTheLink
   EXPECT_EQ(Log(L.begin(), L.begin() + 2), (Log{"link:inactive", "link:active"}));
   EXPECT_EQ(Link.DataSet(), Other);
   Link.SetDataSource(nullptr);
+}
+
+namespace {
+
+// A link that logs as Name what reaches it and, once armed, fails with that text.
+class TFailingLink : public TDataLink {
+public:
+  TFailingLink(std::string Name, Log& L) : FName(std::move(Name)), FLog(L) {}
+  bool Armed = false;
+
+protected:
+  void ActiveChanged() override { Fail(Active() ? "meets" : "leaves"); }
+  void DataSetChanged() override { Fail("changed"); }
+
+private:
+  void Fail(const char* What) {
+    if (!Armed) return;
+    FLog.push_back(FName + " " + What);
+    throw Exception(Utf8ToString(FName + " " + What));
+  }
+  std::string FName;
+  Log& FLog;
+};
+
+}  // namespace
+
+// Several links that fail as their source changes its dataset, as one changes its source or as
+// the dataset moves: the change is made whole, every link hears of it, and the first failure
+// is raised at the end. A link with a window of rows (a grid's) is told first.
+TEST_F(DataSetTest, OfLinksThatFailAsTheirDatasetChangesTheFirstFailureIsRaised) {
+  auto* Other = new TArrayDataSet(Owner.get());
+  Other->FieldDefs()->Add(u"CODE", ftInteger);
+  Other->AddRow({7});
+  auto* OtherSource = new TDataSource(Owner.get());
+  OtherSource->SetDataSet(Other);
+  using TChange = std::function<void(TFailingLink& A)>;
+  auto SourceTakes = [this](TDataSet* DataSet) { return TChange([this, DataSet](TFailingLink&) { Source->SetDataSet(DataSet); }); };
+  struct TCase {
+    const char* Name;
+    int GridLink;  // which link shows several rows: 0 none, 1 A, 2 B
+    TChange Change;
+    const char* Raised;
+    Log Heard;
+    TDataSet* ThenA;
+    TDataSet* ThenB;
+  };
+  const TCase Cases[] = {
+      {"the source takes another open dataset", 0, SourceTakes(Other), "A leaves",
+       {"A leaves", "B leaves", "A meets", "B meets", "A changed", "B changed", "A changed", "B changed"}, Other,
+       Other},
+      {"the same, the second link a grid's", 2, SourceTakes(Other), "B leaves",
+       {"B leaves", "A leaves", "B meets", "A meets", "B changed", "A changed", "B changed", "A changed"}, Other,
+       Other},
+      {"the source lets its dataset go", 0, SourceTakes(nullptr), "A leaves", {"A leaves", "B leaves"},
+       nullptr, nullptr},
+      {"a link takes another source", 0, [&](TFailingLink& A) { A.SetDataSource(OtherSource); }, "A leaves",
+       {"A leaves", "A meets"}, Other, Colors},
+      {"the dataset moves", 0, [this](TFailingLink&) { Colors->Next(); }, "A changed",
+       {"A changed", "B changed"}, Colors, Colors},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Colors->Open();
+    Colors->First();
+    Other->Open();
+    Source->SetDataSet(Colors);
+    L.clear();
+    TFailingLink A("A", L), B("B", L);
+    A.SetDataSource(Source);
+    B.SetDataSource(Source);
+    if (Case.GridLink) (Case.GridLink == 1 ? A : B).SetBufferCount(2);
+    A.Armed = B.Armed = true;
+    try {
+      Case.Change(A);
+      ADD_FAILURE() << "the failure was lost";
+    } catch (const Exception& E) {
+      EXPECT_EQ(ToUtf8(E.Message()), Case.Raised);
+    }
+    EXPECT_EQ(L, Case.Heard);
+    EXPECT_EQ(A.DataSet(), Case.ThenA);
+    EXPECT_EQ(B.DataSet(), Case.ThenB);
+    EXPECT_EQ(A.Active(), Case.ThenA != nullptr);
+    EXPECT_EQ(B.Active(), Case.ThenB != nullptr);
+    A.Armed = B.Armed = false;
+  }
 }
