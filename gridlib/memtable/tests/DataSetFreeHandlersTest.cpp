@@ -267,6 +267,20 @@ TEST(DataSetFreeHandlers, HandlersFreeingWhatIsAtWork) {
     Pair.Detail->Open();
     EXPECT_EQ(Driver, nullptr);
   }
+  {
+    SCOPED_TRACE("a driven table's provider frees the driver as the table's post goes through it");
+    TLinkedPair Pair(File, skDriven);
+    auto* Driver = static_cast<TDataSetDriverZk*>(Pair.DriverOf());
+    Driver->ProviderDataSet()->SetBeforePost([&Driver](TDataSet*) {
+      delete Driver;
+      Driver = nullptr;
+    });
+    Pair.Detail->Edit();
+    Pair.Detail->FieldByName(u"K")->SetAsInteger(2);
+    Pair.Detail->Post();
+    EXPECT_EQ(Driver, nullptr);
+    EXPECT_EQ(static_cast<TMemTableZk*>(Pair.Detail)->DataDriver(), nullptr);
+  }
   for (const TSetKind Kind : {skQuery, skArray}) {
     SCOPED_TRACE(std::string("a ") + SetKindNames[Kind] + " freed by its own handler as it follows its master");
     TLinkedPair Pair(File, Kind);
