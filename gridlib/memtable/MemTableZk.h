@@ -328,6 +328,9 @@ private:
   String CheckFieldsForCreate() const;
   void FillBufferFromRecord(TMemoryRecordZk* Rec, int RowNum, TRecordBuffer Buffer);
   void FillBufferFromRow(int Row, TRecordBuffer Buffer);
+  // Instant read begun with a buffer Fill fills; not begun when Fill raises.
+  void EnterInstantRead(const std::function<void(TRecordBuffer)>& Fill);
+  void FillInstantRow(int RowNum, TRecordBuffer Buffer);
   // Node: the record's node in tree mode, or nullptr.
   void FillBuffer(TMemoryRecordZk* Rec, TMemRecViewZk* Node, int RowNum, TRecordBuffer Buffer);
   int ViewCount() const;

@@ -13,9 +13,24 @@
 
 // ===== instant read ==============================================================================
 
-void TCustomMemTableZk::InstantReadEnter(int RowNum) {
+// A fill that raises (a calculated field's handler) takes its buffer back: the instant read it
+// began is not left in force, which would show its record on every row read afterwards.
+void TCustomMemTableZk::EnterInstantRead(const std::function<void(TRecordBuffer)>& Fill) {
   TRecordBuffer Buffer = AllocRecordBuffer();
   FInstantBuffers.push_back(Buffer);
+  try {
+    Fill(Buffer);
+  } catch (...) {
+    InstantReadLeave();
+    throw;
+  }
+}
+
+void TCustomMemTableZk::InstantReadEnter(int RowNum) {
+  EnterInstantRead([this, RowNum](TRecordBuffer Buffer) { FillInstantRow(RowNum, Buffer); });
+}
+
+void TCustomMemTableZk::FillInstantRow(int RowNum, TRecordBuffer Buffer) {
   TRecBuf& B = RecBufOf(Buffer);
   const TDataSetState S = State();
   if ((S == dsEdit || S == dsInsert) && RowNum == FInstantReadCurRowNum) {
@@ -41,9 +56,7 @@ void TCustomMemTableZk::InstantReadEnter(int RowNum) {
 }
 
 void TCustomMemTableZk::InstantReadEnter(TMemoryRecordZk* MemRec, int RowNum) {
-  TRecordBuffer Buffer = AllocRecordBuffer();
-  FInstantBuffers.push_back(Buffer);
-  FillBufferFromRecord(MemRec, RowNum, Buffer);
+  EnterInstantRead([this, MemRec, RowNum](TRecordBuffer Buffer) { FillBufferFromRecord(MemRec, RowNum, Buffer); });
 }
 
 void TCustomMemTableZk::InstantReadLeave() {

@@ -199,9 +199,7 @@ void TCustomMemTableZk::TreeNodeExpandedChanged(TMemRecViewZk* Node) {
 }
 
 void TCustomMemTableZk::InstantReadEnter(TMemRecViewZk* RecView, int RowNum) {
-  TRecordBuffer Buffer = AllocRecordBuffer();
-  FInstantBuffers.push_back(Buffer);
-  FillBuffer(RecView->Rec(), RecView, RowNum, Buffer);
+  EnterInstantRead([this, RecView, RowNum](TRecordBuffer Buffer) { FillBuffer(RecView->Rec(), RecView, RowNum, Buffer); });
 }
 
 // A record inserted in tree mode takes the state chosen for it while it had no node; a node

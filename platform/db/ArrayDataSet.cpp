@@ -37,8 +37,19 @@ void TArrayDataSet::MasterChanged() {
   if (!Active()) return;
   // A re-run of the detail: its rows are selected again for the new master values. A pending
   // edit is posted first, not dropped with the rows; one that cannot be keeps the rows it had.
+  // A close its handler refused leaves it open: the rows are selected again in place, and the
+  // error goes on.
   CheckBrowseMode();
-  Close();
+  try {
+    Close();
+  } catch (...) {
+    if (Active()) {
+      FMasterLink->RememberRun();
+      FCursor = -1;
+      Resync({});
+    }
+    throw;
+  }
   Open();
 }
 

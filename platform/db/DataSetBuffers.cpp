@@ -11,6 +11,22 @@
 
 #include "platform/db/DataSource.h"
 
+namespace {
+
+// A read that raises (a calculated field's handler) may have moved the descendant's cursor
+// already: it stands on no buffer known, and the next read places it again.
+template <class TRead>
+bool ReadLosingPlace(TDataSet* Set, TRead Read) {
+  try {
+    return Read();
+  } catch (...) {
+    Set->CursorPosChanged();
+    throw;
+  }
+}
+
+}  // namespace
+
 TRecordBuffer TDataSet::ActiveBuffer() const {
   if (FBuffers.empty() || FActiveRecord < 0 ||
       FActiveRecord >= static_cast<int>(FBuffers.size()))
@@ -132,7 +148,7 @@ bool TDataSet::GetNextRecord() {
         GetBookmarkFlag(ActiveBuffer()) == bfCurrent)
       Mode = gmCurrent;
   }
-  bool Result = GetRecord(FBuffers[FRecordCount], Mode, true) == grOK;
+  const bool Result = ReadLosingPlace(this, [&] { return GetRecord(FBuffers[FRecordCount], Mode, true) == grOK; });
   if (!Result) {
     CursorPosChanged();
     return false;
@@ -152,7 +168,7 @@ bool TDataSet::GetNextRecord() {
 
 bool TDataSet::GetPriorRecord() {
   if (FRecordCount > 0) SetCurrentRecord(0);
-  bool Result = GetRecord(FBuffers[FRecordCount], gmPrior, true) == grOK;
+  const bool Result = ReadLosingPlace(this, [&] { return GetRecord(FBuffers[FRecordCount], gmPrior, true) == grOK; });
   if (!Result) {
     CursorPosChanged();
     return false;
@@ -187,9 +203,11 @@ void TDataSet::Resync(TResyncMode Mode) {
     CursorPosChanged();
     if (GetRecord(FBuffers[FRecordCount], gmCurrent, true) != grOK)
       DatabaseError(DBText::RecordNotFound, this);
-  } else if (GetRecord(FBuffers[FRecordCount], gmCurrent, false) != grOK &&
-             GetRecord(FBuffers[FRecordCount], gmNext, false) != grOK &&
-             GetRecord(FBuffers[FRecordCount], gmPrior, false) != grOK) {
+  } else if (!ReadLosingPlace(this, [&] {
+               return GetRecord(FBuffers[FRecordCount], gmCurrent, false) == grOK ||
+                      GetRecord(FBuffers[FRecordCount], gmNext, false) == grOK ||
+                      GetRecord(FBuffers[FRecordCount], gmPrior, false) == grOK;
+             })) {
     ClearBuffers();
     DataEvent(deDataSetChange, 0);
     return;
