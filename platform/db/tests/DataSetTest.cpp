@@ -530,6 +530,31 @@ TEST_F(DataSetTest, DetailReRunsOnlyWhenTheMastersLinkedValuesChange) {
   EXPECT_EQ(1, Lines->FieldByName(u"COLOR_ID")->AsInteger());
 }
 
+// A detail whose close handler refuses as its master moves keeps open, but shows the rows of the
+// master it is on (the error goes on to the mover).
+TEST_F(DataSetTest, ADetailWhoseCloseRaisesStillFollowsItsMaster) {
+  auto* Lines = new TArrayDataSet(Owner.get());
+  Lines->FieldDefs()->Add(u"COLOR_ID", ftInteger);
+  for (const int Color : {1, 2, 2, 3}) Lines->AddRow({Color});
+  Lines->Params()->CreateParam(ftInteger, u"COLOR_ID", ptInput);
+  auto* Master = new TArrayDataSet(Owner.get());
+  Master->FieldDefs()->Add(u"COLOR_ID", ftInteger);
+  for (const int Color : {1, 2, 3}) Master->AddRow({Color});
+  auto* MasterSource = new TDataSource(Owner.get());
+  MasterSource->SetDataSet(Master);
+  Lines->SetMasterSource(MasterSource);
+  Master->Open();
+  Lines->Open();
+  Lines->SetBeforeClose([](TDataSet*) { throw Exception(u"отказ"); });
+  EXPECT_THROW(Master->Next(), Exception);
+  ASSERT_TRUE(Lines->Active());
+  EXPECT_EQ(Lines->FieldByName(u"COLOR_ID")->AsInteger(), 2) << "the row on show";
+  std::vector<int> Shown;
+  for (Lines->First(); !Lines->Eof(); Lines->Next()) Shown.push_back(Lines->FieldByName(u"COLOR_ID")->AsInteger());
+  EXPECT_EQ(Shown, (std::vector<int>{2, 2}));
+  Lines->SetBeforeClose(nullptr);
+}
+
 TEST_F(DataSetTest, FieldTextsFormatsAndConversions) {
   Colors->Open();
   TFormatSettingsScope Russian(TFormatSettings::Russian());
