@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/classes/Unthrowing.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FilterExpr.h"
 #include "platform/db/MasterParams.h"
@@ -37,8 +38,8 @@ void TArrayDataSet::MasterChanged() {
   if (!Active()) return;
   // A re-run of the detail: its rows are selected again for the new master values. A pending
   // edit is posted first, not dropped with the rows; one that cannot be keeps the rows it had.
-  // A close its handler refused leaves it open: the rows are selected again in place, and the
-  // error goes on.
+  // A close its handler refused leaves it open: the rows are selected again in place (an error
+  // there goes to the application), and the error goes on.
   CheckBrowseMode();
   try {
     Close();
@@ -46,7 +47,17 @@ void TArrayDataSet::MasterChanged() {
     if (Active()) {
       FMasterLink->RememberRun();
       FCursor = -1;
-      Resync({});
+      RunUnthrowing(this, [this] { Resync({}); });
+    }
+    throw;
+  }
+  try {
+    Close();
+  } catch (...) {
+    if (Active()) {
+      FMasterLink->RememberRun();
+      FCursor = -1;
+      RunUnthrowing(this, [this] { Resync({}); });
     }
     throw;
   }

@@ -198,16 +198,27 @@ int TDataSet::GetPriorRecords() {
   return Result;
 }
 
+// The window is read again from the cursor's record. A read that raises before any record is
+// in it leaves the window empty: what it held may be rows the dataset no longer has.
 void TDataSet::Resync(TResyncMode Mode) {
-  if (Mode.Contains(rmExact)) {
-    CursorPosChanged();
-    if (GetRecord(FBuffers[FRecordCount], gmCurrent, true) != grOK)
-      DatabaseError(DBText::RecordNotFound, this);
-  } else if (!ReadLosingPlace(this, [&] {
-               return GetRecord(FBuffers[FRecordCount], gmCurrent, false) == grOK ||
-                      GetRecord(FBuffers[FRecordCount], gmNext, false) == grOK ||
-                      GetRecord(FBuffers[FRecordCount], gmPrior, false) == grOK;
-             })) {
+  bool Found = false;
+  try {
+    Found = ReadLosingPlace(this, [&] {
+      if (Mode.Contains(rmExact)) {
+        CursorPosChanged();
+        if (GetRecord(FBuffers[FRecordCount], gmCurrent, true) != grOK) DatabaseError(DBText::RecordNotFound, this);
+        return true;
+      }
+      return GetRecord(FBuffers[FRecordCount], gmCurrent, false) == grOK ||
+             GetRecord(FBuffers[FRecordCount], gmNext, false) == grOK ||
+             GetRecord(FBuffers[FRecordCount], gmPrior, false) == grOK;
+    });
+  } catch (...) {
+    ClearBuffers();
+    DataEvent(deDataSetChange, 0);
+    throw;
+  }
+  if (!Found) {
     ClearBuffers();
     DataEvent(deDataSetChange, 0);
     return;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/classes/Strings.h"
+#include "platform/classes/Unthrowing.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/Fields.h"
@@ -706,16 +707,27 @@ void TADOQuery::MasterChanged() {
       FParameters->Items(I)->SetValue(Values[I]);
   FImpl->LastMasterValues = std::move(Values);
   FImpl->HasMasterValues = true;
+  // A move to the first row that its handler refused still shows the rows of this run (an error
+  // reading them goes to the application), and the refusal goes on.
+  auto ShowFirst = [this] {
+    try {
+      First();
+    } catch (...) {
+      FImpl->Cursor = -1;
+      RunUnthrowing(this, [this] { Resync({}); });
+      throw;
+    }
+  };
   try {
     Execute();
   } catch (...) {
     // No rows of the former master stay on show (nor within reach of a command): the detail
     // is empty, and a later move to this master reads it again.
     FImpl->HasMasterValues = false;
-    First();
+    ShowFirst();
     throw;
   }
-  First();
+  ShowFirst();
 }
 
 // ===== record buffers ==========================================================================

@@ -3,6 +3,7 @@
 #include "platform/sqlite/ADODB.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/sqlite/ADOQuery_p.h"
@@ -38,7 +39,9 @@ bool TADOQuery::FilterAccepts(int Slot) {
   return Accepted;
 }
 
-// Rebuilds Order from every row read: all of them, or those the filter accepts.
+// Rebuilds Order from every row read: all of them, or those the filter accepts. A row whose
+// test raises is kept, the other rows are tested still, and the first error goes on after: the
+// view never loses the rows past a failing one.
 void TADOQuery::ApplyFilter() {
   Impl& Q = *FImpl;
   if (Q.FilterView) {
@@ -53,8 +56,17 @@ void TADOQuery::ApplyFilter() {
   Q.AllOrder = Q.Order;
   Q.FilterView = true;
   Q.Order.clear();
-  for (int Slot : Q.AllOrder)
-    if (FilterAccepts(Slot)) Q.Order.push_back(Slot);
+  std::exception_ptr Failure;
+  for (int Slot : Q.AllOrder) {
+    bool Accepted = true;
+    try {
+      Accepted = FilterAccepts(Slot);
+    } catch (...) {
+      if (!Failure) Failure = std::current_exception();
+    }
+    if (Accepted) Q.Order.push_back(Slot);
+  }
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 void TADOQuery::FilterChanged() {

@@ -604,6 +604,30 @@ TEST_F(ADODB, DetailFailingForAMasterKeepsNoRowsOfTheOneBefore) {
   EXPECT_TRUE(Detail->IsEmpty());
 }
 
+// A detail whose scroll handler refuses the move to its first row as its master moves shows the
+// new master's rows all the same; the refusal reaches the mover.
+TEST_F(ADODB, ADetailWhoseScrollRaisesShowsItsNewMastersRows) {
+  auto Master = Query(u"SELECT * FROM DS_COLOR ORDER BY ID");
+  TDataSource Source(nullptr);
+  Source.SetDataSet(Master.get());
+  auto Lines = Query(u"SELECT * FROM DS_COLOR_REC WHERE COLOR_ID=:ID ORDER BY RID");
+  Lines->SetDataSource(&Source);
+  Master->Open();
+  Lines->Open();
+  Lines->Last();  // the second line of colour 1; colour 2 has one
+  Lines->SetBeforeScroll([](TDataSet*) { throw Exception(u"отказ"); });
+  EXPECT_THROW(Master->Next(), Exception);
+  Lines->SetBeforeScroll(nullptr);
+  ASSERT_EQ(Master->FieldByName(u"ID")->AsInteger(), 2);
+  EXPECT_EQ(Lines->FieldByName(u"COLOR_ID")->AsInteger(), 2) << "the row on show";
+  int Shown = 0;
+  for (Lines->First(); !Lines->Eof(); Lines->Next()) {
+    EXPECT_EQ(Lines->FieldByName(u"COLOR_ID")->AsInteger(), 2);
+    ++Shown;
+  }
+  EXPECT_EQ(Shown, 1);
+}
+
 }  // namespace
 
 TEST_F(ADODB, FilterRestrictsNavigationCountAndSearch) {
@@ -655,6 +679,24 @@ TEST_F(ADODB, FilterRestrictsNavigationCountAndSearch) {
   EXPECT_EQ(Q->RecordCount(), 4);
   Q->SetFilter(u"NO_SUCH = 1");
   EXPECT_THROW(Q->SetFilteredValue(true), EDatabaseError);
+}
+
+// A filter handler that raises on one row loses none of the rows after it: the failing row stays
+// in view with the verdict it had, and the error reaches whoever set the filter.
+TEST_F(ADODB, AFilterThatRaisesOnARowKeepsTheRowsAfterIt) {
+  auto Q = Query(u"SELECT ID, NM FROM DS_COLOR ORDER BY ID");
+  Q->Open();
+  const int All = Q->RecordCount();
+  ASSERT_GE(All, 3);
+  int Runs = 0;
+  Q->SetOnFilterRecordValue([&Runs](TDataSet*, bool& Accept) {
+    Accept = true;
+    if (++Runs == 2) throw Exception(u"отказ");
+  });
+  EXPECT_THROW(Q->SetFilteredValue(true), Exception);
+  int Shown = 0;
+  for (Q->First(); !Q->Eof(); Q->Next()) ++Shown;
+  EXPECT_EQ(Shown, All);
 }
 
 TEST_F(ADODB, BlobsAreStoredAsBytes) {
