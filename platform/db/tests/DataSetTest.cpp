@@ -13,6 +13,7 @@
 #include "platform/db/ArrayDataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/db/Fields.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
@@ -531,28 +532,46 @@ TEST_F(DataSetTest, DetailReRunsOnlyWhenTheMastersLinkedValuesChange) {
 }
 
 // A detail whose close handler refuses as its master moves keeps open, but shows the rows of the
-// master it is on (the error goes on to the mover).
+// master it is on, or none until it is moved when reading them raises too (the error goes on to
+// the mover).
 TEST_F(DataSetTest, ADetailWhoseCloseRaisesStillFollowsItsMaster) {
-  auto* Lines = new TArrayDataSet(Owner.get());
-  Lines->FieldDefs()->Add(u"COLOR_ID", ftInteger);
-  for (const int Color : {1, 2, 2, 3}) Lines->AddRow({Color});
-  Lines->Params()->CreateParam(ftInteger, u"COLOR_ID", ptInput);
-  auto* Master = new TArrayDataSet(Owner.get());
-  Master->FieldDefs()->Add(u"COLOR_ID", ftInteger);
-  for (const int Color : {1, 2, 3}) Master->AddRow({Color});
-  auto* MasterSource = new TDataSource(Owner.get());
-  MasterSource->SetDataSet(Master);
-  Lines->SetMasterSource(MasterSource);
-  Master->Open();
-  Lines->Open();
-  Lines->SetBeforeClose([](TDataSet*) { throw Exception(u"отказ"); });
-  EXPECT_THROW(Master->Next(), Exception);
-  ASSERT_TRUE(Lines->Active());
-  EXPECT_EQ(Lines->FieldByName(u"COLOR_ID")->AsInteger(), 2) << "the row on show";
-  std::vector<int> Shown;
-  for (Lines->First(); !Lines->Eof(); Lines->Next()) Shown.push_back(Lines->FieldByName(u"COLOR_ID")->AsInteger());
-  EXPECT_EQ(Shown, (std::vector<int>{2, 2}));
-  Lines->SetBeforeClose(nullptr);
+  for (const bool ReadRaises : {false, true}) {
+    SCOPED_TRACE(ReadRaises ? "its calculated field raises as well" : "its close raises");
+    auto* Lines = new TArrayDataSet(Owner.get());
+    Lines->FieldDefs()->Add(u"COLOR_ID", ftInteger);
+    for (const char16_t* Name : {u"COLOR_ID", u"TWICE"}) {
+      auto* F = new TIntegerField(Owner.get());
+      F->SetFieldName(Name);
+      if (Name[0] == u'T') F->SetFieldKind(fkCalculated);
+      F->SetDataSet(Lines);
+    }
+    for (const int Color : {1, 2, 2, 3}) Lines->AddRow({Color});
+    Lines->Params()->CreateParam(ftInteger, u"COLOR_ID", ptInput);
+    auto* Master = new TArrayDataSet(Owner.get());
+    Master->FieldDefs()->Add(u"COLOR_ID", ftInteger);
+    for (const int Color : {1, 2, 3}) Master->AddRow({Color});
+    auto* MasterSource = new TDataSource(Owner.get());
+    MasterSource->SetDataSet(Master);
+    Lines->SetMasterSource(MasterSource);
+    Master->Open();
+    Lines->Open();
+    int Reads = ReadRaises ? 0 : 1;
+    Lines->SetOnCalcFields([&Reads](TDataSet*) {
+      if (++Reads == 1) throw Exception(u"отказ");
+    });
+    Lines->SetBeforeClose([](TDataSet*) { throw Exception(u"отказ"); });
+    EXPECT_THROW(Master->Next(), Exception);
+    Lines->SetBeforeClose(nullptr);
+    ASSERT_TRUE(Lines->Active());
+    if (!ReadRaises || !Lines->IsEmpty()) {
+      EXPECT_EQ(Lines->FieldByName(u"COLOR_ID")->AsInteger(), 2) << "the row on show";
+    }
+    std::vector<int> Shown;
+    for (Lines->First(); !Lines->Eof(); Lines->Next()) Shown.push_back(Lines->FieldByName(u"COLOR_ID")->AsInteger());
+    EXPECT_EQ(Shown, (std::vector<int>{2, 2}));
+    Lines->SetOnCalcFields(nullptr);
+    Lines->Close();
+  }
 }
 
 TEST_F(DataSetTest, FieldTextsFormatsAndConversions) {
