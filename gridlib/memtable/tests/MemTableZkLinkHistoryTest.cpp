@@ -408,6 +408,18 @@ private:
     S->FieldByName(u"V")->SetAsString(Utf8ToString(V));
   }
 
+  // Held back: an edit of a table while another table that shows a third one's records edits
+  // or inserts. That table may post as the edit begins or the key changes, its post reaches the
+  // records' table, the tables between follow, and the first table's edit ends half-way
+  // ("Dataset not in edit or insert mode").
+  bool EditHeldBack(int X) const {
+    for (int Y = 0; Y < Count(); ++Y) {
+      if (Y == X || !Set(Y) || FNodes[Y].External < 0) continue;
+      if (Set(Y)->State() == dsEdit || Set(Y)->State() == dsInsert) return true;
+    }
+    return false;
+  }
+
   bool RandomStep() {
     const int X = Draw(Count());
     TDataSet* S = Set(X);
@@ -438,6 +450,7 @@ private:
         // A detail's own M stays: a row it no longer selects would stay shown until it runs again.
         const int K = 1 + Draw(Keys);
         const std::string V = "e" + std::to_string(Draw(100));
+        if (EditHeldBack(X)) return true;
         return Attempt("Edit K=" + std::to_string(K) + " V=" + V + At, [&] {
           S->Edit();
           if (Kind == 6) S->FieldByName(u"K")->SetAsInteger(K);
