@@ -4,6 +4,7 @@
 
 #include "gridlib/memtable/ProviderPositionZk.h"
 
+#include "platform/controls/Forms.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/Params.h"
@@ -15,6 +16,16 @@ std::unique_ptr<TUpdateErrorZk> TakeUpdateError(TMemoryRecordZk* Rec) {
   TUpdateErrorZk* Error = Rec->UpdateError();
   if (!Error || !Error->ExceptionObject()) return nullptr;
   return std::make_unique<TUpdateErrorZk>(std::make_unique<EDatabaseError>(Error->ExceptionObject()->Message()));
+}
+
+// Puts a record read into the list; one the list refused before it joined is dropped.
+void FetchReadRecord(TRecordsListZk* List, TMemoryRecordZk* Rec) {
+  try {
+    List->FetchRecord(Rec);
+  } catch (...) {
+    if (!Rec->Attached()) delete Rec;
+    throw;
+  }
 }
 
 inline constexpr const char16_t* KeyNotFoundText = u"Key is not found in ProviderDataSet";
@@ -45,22 +56,42 @@ void TDataDriverZk::ForgetReader() {
   FReaderDataSetFreeOnEof = false;
   FReaderDataSet = nullptr;
   FResolvedReader = nullptr;
-  FHeldAhead.clear();
+  FReading = {};
 }
 
 bool TDataDriverZk::ReadingFrom(TDataSet* DataSet) const {
   return DataSet && DataSet == FReaderDataSet && !FProviderEOF;
 }
 
-// Rows a change moved past the reading place while their records were read already.
-void TDataDriverZk::PassRowsHeldAhead() {
-  TDataSet* Reader = FReaderDataSet;
-  while (!FHeldAhead.empty() && Reader && Reader->Active() && !Reader->Eof()) {
-    const int Row = Reader->RecNo() - 1;
-    if (Row < FHeldAhead.front()) return;
-    if (Row == FHeldAhead.front()) Reader->Next();
-    FHeldAhead.erase(FHeldAhead.begin());
+void TDataDriverZk::ReturnToReadingPlace() {
+  if (FReading.Unreached) {
+    TDataSet* Reader = FReaderDataSet;
+    if (Reader && Reader->Active()) GoToProviderPlace(Reader, *FReading.Unreached, true);
+    FReading.Unreached.reset();
   }
+  PassRowsHeldAhead();
+}
+
+// Rows a change moved past the reading place while their records were read already. A pass cut
+// by a handler is taken up again by the next read: the row stays listed until the reader is
+// past it.
+void TDataDriverZk::PassRowsHeldAhead() {
+  std::vector<int>& Ahead = FReading.HeldAhead;
+  TDataSet* Reader = FReaderDataSet;
+  while (!Ahead.empty() && Reader && Reader->Active() && !Reader->Eof()) {
+    const int Row = Reader->RecNo() - 1;
+    if (Row < Ahead.front()) return;
+    if (Row == Ahead.front()) Reader->Next();
+    Ahead.erase(Ahead.begin());
+  }
+}
+
+// A handler of the reader's that raises as it steps off a row may have moved it or not:
+// BeforeScroll, or a calculated field's or a filter's as the next row is read, leave it on the
+// row, to be read again; AfterScroll, or the reader's controls, raise once it is past (or at
+// its end). The step count tells them apart without asking the reader its record number.
+bool TDataDriverZk::PassedRow(TDataSet* Reader, unsigned Steps) const {
+  return Reader == FReaderDataSet && (!Reader->Active() || Reader->Eof() || Reader->MoveSteps() != Steps);
 }
 
 void TDataDriverZk::SetProviderEOF(bool Value) {
@@ -115,7 +146,7 @@ TDataSet* TDataDriverZk::GetDataReader() {
   if (FReaderDataSet) return FReaderDataSet;
   FReaderDataSetFreeOnEof = false;
   FProviderEOF = false;
-  FHeldAhead.clear();
+  FReading = {};
   TDataSet* Reader = nullptr;
   bool FreeOnEof = false;
   if (FOnProduceDataReader)
@@ -147,7 +178,10 @@ int TDataDriverZk::ReadData(TMemTableDataZk* Data, int Count) {
   int Result = 0;
   TRecordsListZk* List = Data->RecordsList();
   for (;;) {
-    PassRowsHeldAhead();
+    ReturnToReadingPlace();
+    TDataSet* Reader = FReaderDataSet;
+    const bool OnRow = Reader && Reader->Active() && !Reader->Eof();
+    const unsigned Steps = OnRow ? Reader->MoveSteps() : 0;
     TMemoryRecordZk* Rec = List->NewRecord();
     bool Eof = false;
     try {
@@ -156,14 +190,18 @@ int TDataDriverZk::ReadData(TMemTableDataZk* Data, int Count) {
       else
         DefaultReadRecord(Data, Rec, Eof);
     } catch (...) {
-      Rec->Cancel();
+      if (!OnRow || !PassedRow(Reader, Steps)) {
+        Rec->Cancel();
+        throw;
+      }
+      FetchReadRecord(List, Rec);
       throw;
     }
     SetProviderEOF(Eof);
     if (Eof)
       Rec->Cancel();
     else
-      List->FetchRecord(Rec);
+      FetchReadRecord(List, Rec);
     ++Result;
     if (Eof || --Count == 0) break;
   }
@@ -181,7 +219,7 @@ int TDataDriverZk::ReadDataDirect(TMemTableDataZk* Data, int Count) {
   std::vector<TField*> Fields;
   TDataSet* FieldsReader = nullptr;
   for (;;) {
-    PassRowsHeldAhead();
+    ReturnToReadingPlace();
     TDataSet* Reader = FReaderDataSet;
     const bool Eof = !Reader || !Reader->Active() || Reader->Eof();
     if (!Eof) {
@@ -192,18 +230,16 @@ int TDataDriverZk::ReadDataDirect(TMemTableDataZk* Data, int Count) {
       }
       for (std::size_t I = 0; I < Fields.size(); ++I)
         if (Fields[I]) Builder.SetValue(static_cast<int>(I), Fields[I]->AsVariant());
-      Reader->Next();
-    }
-    SetProviderEOF(Eof);
-    if (!Eof) {
-      TMemoryRecordZk* Rec = Builder.NewRecord();
+      const unsigned Steps = Reader->MoveSteps();
       try {
-        List->FetchRecord(Rec);
+        Reader->Next();
       } catch (...) {
-        if (!Rec->Attached()) delete Rec;  // refused before it joined the list
+        if (PassedRow(Reader, Steps)) FetchReadRecord(List, Builder.NewRecord());
         throw;
       }
     }
+    SetProviderEOF(Eof);
+    if (!Eof) FetchReadRecord(List, Builder.NewRecord());
     ++Result;
     if (Eof || --Count == 0) break;
   }
@@ -341,7 +377,9 @@ bool TDataDriverZk::DefaultUpdateRecord(TMemTableDataZk*, TMemoryRecordZk* MemRe
   TDataSet* Provider = FProviderDataSet;
   Provider->Open();
   Provider->CheckBrowseMode();
-  TProviderPositionZk Position(Provider, ReadingFrom(Provider) ? &FHeldAhead : nullptr);
+  const bool Reading = ReadingFrom(Provider);
+  if (Reading) ReturnToReadingPlace();
+  TProviderPositionZk Position(Provider, Reading ? &FReading : nullptr);
   const TUpdateStatus Status = MemRec->UpdateStatus();
   if (Status == usModified || Status == usDeleted) {
     const String Keys = ProviderKeyFields();
@@ -352,8 +390,12 @@ bool TDataDriverZk::DefaultUpdateRecord(TMemTableDataZk*, TMemoryRecordZk* MemRe
   if (Status == usDeleted) {
     try {
       Provider->Delete();
+    } catch (const Exception& E) {
+      if (Position.Arrived()) throw;  // still on its row
+      // A handler of the provider's raised once its row was gone: the record goes here too.
+      if (Application) Application->HandleException(Provider, E);
     } catch (...) {
-      Position.Arrived();  // still on its row
+      Position.Arrived();
       throw;
     }
     return true;
@@ -399,7 +441,9 @@ void TDataDriverZk::RefreshRecord(TMemoryRecordZk* MemRec) {
 void TDataDriverZk::DefaultRefreshRecord(TMemoryRecordZk* MemRec) {
   if (!FProviderDataSet) return;
   TDataSet* Provider = FProviderDataSet;
-  TProviderPositionZk Position(Provider);
+  const bool Reading = ReadingFrom(Provider);
+  if (Reading) ReturnToReadingPlace();
+  TProviderPositionZk Position(Provider, Reading ? &FReading : nullptr);
   const String Keys = ProviderKeyFields();
   const TDataValueVersionZk Version = MemRec->UpdateStatus() == usModified ? dvvOldValueZk : dvvValueZk;
   if (!Provider->Locate(Keys, MemRec->GetDataValues(Keys, Version), {})) throw Exception(KeyNotFoundText);

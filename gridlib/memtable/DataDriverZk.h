@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gridlib/memtable/MemTableDataZk.h"
+#include "gridlib/memtable/ProviderReadingZk.h"
 #include "platform/classes/Component.h"
 
 class TDataSet;
@@ -107,7 +108,13 @@ private:
   void ForgetReader();
   // Whether records are being read from DataSet (the reader, its end not yet met).
   bool ReadingFrom(TDataSet* DataSet) const;
+  // Before the reader is read or changed: it goes back to the place a change could not bring
+  // it back to, and passes the rows held ahead.
+  void ReturnToReadingPlace();
   void PassRowsHeldAhead();
+  // Whether a read cut by an error left the reader past the row it stood on, with Steps its
+  // move count before: the record read from that row is then kept.
+  bool PassedRow(TDataSet* Reader, unsigned Steps) const;
 
   String FKeyFields;
   TDataSet* FProviderDataSet = nullptr;
@@ -119,9 +126,7 @@ private:
   TDataSet* FResolvedReader = nullptr;
   std::vector<TField*> FReaderFields;
   std::vector<bool> FReaderFieldKnown;
-  // Rows of the reader past its current one whose records the consumer holds already (a
-  // change moved them there), ascending: the reading passes over them.
-  std::vector<int> FHeldAhead;
+  TProviderReadingZk FReading;
   TDataDriverProduceDataReaderZkEvent FOnProduceDataReader;
   TDataDriverBuildDataStructZkEvent FOnBuildDataStruct;
   TDataDriverReadRecordZkEvent FOnReadRecord;

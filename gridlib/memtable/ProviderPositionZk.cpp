@@ -6,8 +6,11 @@
 
 #include "platform/rtl/SysUtils.h"
 
-TProviderPositionZk::TProviderPositionZk(TDataSet* DataSet, std::vector<int>* HeldAhead)
-    : FDataSet(DataSet), FHeldAhead(HeldAhead), FAtEnd(DataSet->Active() && DataSet->Eof()) {
+TProviderPositionZk::TProviderPositionZk(TDataSet* DataSet, TProviderReadingZk* Reading)
+    : FDataSet(DataSet),
+      FReading(Reading),
+      FHeldAhead(Reading ? &Reading->HeldAhead : nullptr),
+      FAtEnd(DataSet->Active() && DataSet->Eof()) {
   if (!DataSet->Active()) return;
   FCount = DataSet->RecordCount() + 1;
   FRow = FAtEnd ? DataSet->RecordCount() : CurrentRow();
@@ -16,9 +19,11 @@ TProviderPositionZk::TProviderPositionZk(TDataSet* DataSet, std::vector<int>* He
 
 TProviderPositionZk::~TProviderPositionZk() {
   try {
-    Restore();
+    if (FDataSet->Active()) GoToProviderPlace(FDataSet, Place(), FReading != nullptr);
   } catch (const Exception&) {
-    // The provider could not go back (it moved on by itself): the change was made.
+    // The change was made. A user of the provider finds it where the handler left it; the
+    // reading goes back to its place before it reads on.
+    if (FReading) FReading->Unreached = Place();
   }
 }
 
@@ -75,22 +80,17 @@ bool TProviderPositionZk::Arrived() {
 
 // Last leaves the end flag set: the driver reads from a provider that stands past its last row
 // only when it stood there before the change.
-void TProviderPositionZk::Restore() {
-  TDataSet* D = FDataSet;
-  if (!D->Active()) return;
-  if (FAtEnd) {
+void GoToProviderPlace(TDataSet* D, const TProviderPlaceZk& Place, bool Reading) {
+  if (Place.AtEnd) {
     D->Last();
     return;
   }
-  if (FRow < 0) {
-    if (!FBookmark.empty() && D->BookmarkValid(FBookmark)) D->GotoBookmark(FBookmark);
+  if (Place.Row < 0) {
+    if (!Place.Bookmark.empty() && D->BookmarkValid(Place.Bookmark)) D->GotoBookmark(Place.Bookmark);
     return;
   }
-  // Past the rows: the record stood on was the last one and was deleted. Its user stays where
-  // the delete left the provider, on the new last row; the reading (it stood on a row held
-  // ahead) goes past the end.
-  if (FRow < D->RecordCount())
-    D->SetRecNo(FRow + 1);
-  else if (FHeldAhead)
+  if (Place.Row < D->RecordCount())
+    D->SetRecNo(Place.Row + 1);
+  else if (Reading)
     D->Last();
 }

@@ -2,8 +2,7 @@
 // the driver makes on it: the record it stood on, or its end.
 #pragma once
 
-#include <vector>
-
+#include "gridlib/memtable/ProviderReadingZk.h"
 #include "platform/db/DataSet.h"
 
 // Taken before the provider is moved for a change; the destructor brings the provider back.
@@ -14,12 +13,14 @@
 //
 // The driver reads on from this place. A record the consumer holds that lands past it would
 // be read a second time: its row goes into the driver's list of rows held ahead, which the
-// reading passes over. A provider without record numbers comes back by its bookmark.
+// reading passes over. A provider without record numbers comes back by its bookmark. A reading
+// place the provider cannot be brought back to (a handler of its raised) is left to the driver
+// to reach before it reads on.
 class TProviderPositionZk {
 public:
-  // HeldAhead: the 0-based rows past the reading place whose records the consumer holds,
-  // ascending, kept in step with the change; nullptr when the provider is not being read.
-  explicit TProviderPositionZk(TDataSet* DataSet, std::vector<int>* HeldAhead = nullptr);
+  // Reading: the driver's reading of the provider, kept in step with the change; nullptr when
+  // the provider is not being read.
+  explicit TProviderPositionZk(TDataSet* DataSet, TProviderReadingZk* Reading = nullptr);
   ~TProviderPositionZk();
   TProviderPositionZk(const TProviderPositionZk&) = delete;
   TProviderPositionZk& operator=(const TProviderPositionZk&) = delete;
@@ -32,12 +33,13 @@ public:
   bool Arrived();
 
 private:
-  void Restore();
+  TProviderPlaceZk Place() const { return {FAtEnd, FRow, FBookmark}; }
   // The provider's current row, or -1 (no record numbers: the place is then kept by bookmark).
   int CurrentRow();
   int ChangedRow();
 
   TDataSet* FDataSet;
+  TProviderReadingZk* FReading;
   std::vector<int>* FHeldAhead;
   bool FAtEnd;
   int FCount = 0;  // the rows the provider shows with the changed record among them

@@ -70,6 +70,10 @@ public:
   void Prior() { MoveBy(-1); }
   // Moves by Distance records; returns the distance actually moved.
   int MoveBy(int Distance);
+  // The records MoveBy has stepped over since the dataset was made. A move that raises (a
+  // handler of the dataset's) may have moved or not: its caller compares this with the count
+  // before it.
+  unsigned MoveSteps() const { return FMoveSteps; }
   int RecNo() const { return GetRecNo(); }
   void SetRecNo(int Value);
   int RecordCount() const { return GetRecordCount(); }
@@ -416,6 +420,7 @@ private:
   bool DetailsEdit() const;
 
   bool FCountedEditing = false;
+  unsigned FMoveSteps = 0;
   // The post, cancel or delete under way: what it changes may move the master (a table over
   // the same records), and a detail following that move in the middle would post again.
   int FChanging = 0;

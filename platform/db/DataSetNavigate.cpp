@@ -69,6 +69,7 @@ int TDataSet::MoveBy(int Distance) {
         }
         --Distance;
         ++Result;
+        ++FMoveSteps;
       }
     } else {
       while (Distance < 0) {
@@ -85,6 +86,7 @@ int TDataSet::MoveBy(int Distance) {
         }
         ++Distance;
         --Result;
+        ++FMoveSteps;
       }
     }
   } catch (...) {

@@ -1,10 +1,12 @@
-// DataDriverZkRaisingHandlersTest.cpp - a memory table fed by a driver whose own handler raises
-// in the middle of a move, a search or a refresh: whatever place the cut move leaves it on, the
-// table goes on showing exactly the provider's rows, each once, and the provider keeps them all.
+// DataDriverZkRaisingHandlersTest.cpp - a memory table fed by a driver whose own handler, or its
+// provider's, raises in the middle of a move, a search, a refresh or a change: whatever place the
+// cut move leaves either on, the table goes on showing exactly the provider's rows, each once, in
+// order, and the provider keeps them all.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,18 +38,33 @@ std::string ExpectedIds() {
 
 struct TRowsFile {
   TRowsFile() : Dir(ScratchFolder("driver-raising")) {
-    sqlite3* Db = nullptr;
-    sqlite3_open((Dir / "rows.data").string().c_str(), &Db);
-    std::string Sql = "CREATE TABLE T (ID INTEGER PRIMARY KEY);";
-    for (int Id = 1; Id <= ProviderRows; ++Id) Sql += "INSERT INTO T VALUES (" + std::to_string(Id) + ");";
-    sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, nullptr);
-    sqlite3_close(Db);
+    Fill("CREATE TABLE T (ID INTEGER PRIMARY KEY);");
     Conn.SetConnectionString(Utf8ToString("Data Source=" + (Dir / "rows.data").string()));
     Conn.Open();
   }
   ~TRowsFile() {
     Conn.Close();
     fs::remove_all(Dir);
+  }
+  // The rows 1 .. ProviderRows again, after a case that deleted one.
+  void Fill(std::string Sql = "DELETE FROM T;") {
+    sqlite3* Db = nullptr;
+    sqlite3_open((Dir / "rows.data").string().c_str(), &Db);
+    for (int Id = 1; Id <= ProviderRows; ++Id) Sql += "INSERT INTO T VALUES (" + std::to_string(Id) + ");";
+    sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(Db);
+  }
+  // The IDs the file holds, read by a connection of our own.
+  std::string Ids() const {
+    sqlite3* Db = nullptr;
+    sqlite3_open((Dir / "rows.data").string().c_str(), &Db);
+    sqlite3_stmt* S = nullptr;
+    sqlite3_prepare_v2(Db, "SELECT ID FROM T ORDER BY ID", -1, &S, nullptr);
+    std::string Out;
+    while (sqlite3_step(S) == SQLITE_ROW) Out += std::to_string(sqlite3_column_int(S, 0)) + " ";
+    sqlite3_finalize(S);
+    sqlite3_close(Db);
+    return Out;
   }
   fs::path Dir;
   TADOConnection Conn{nullptr};
@@ -56,23 +73,38 @@ struct TRowsFile {
 enum TProviderKind { pkQuery, pkArray, pkMemTable };
 const char* const ProviderKindNames[] = {"query", "array dataset", "memory table"};
 
-std::unique_ptr<TDataSet> MakeProvider(TProviderKind Kind, TRowsFile& File) {
+// ID, and TWICE calculated (ID * 2) when Calculated.
+void AddFields(TDataSet* Set, bool Calculated) {
+  for (const char16_t* Name : {u"ID", u"TWICE"}) {
+    if (Name[0] == u'T' && !Calculated) break;
+    auto* F = new TIntegerField(Set);
+    F->SetFieldName(Name);
+    if (Name[0] == u'T') F->SetFieldKind(fkCalculated);
+    F->SetDataSet(Set);
+  }
+}
+
+// A provider with persistent fields when Calculated, its own otherwise.
+std::unique_ptr<TDataSet> MakeProvider(TProviderKind Kind, TRowsFile& File, bool Calculated = false) {
   switch (Kind) {
     case pkQuery: {
       auto Query = std::make_unique<TADOQuery>(nullptr);
       Query->SetConnection(&File.Conn);
       Query->SQL()->SetText(u"SELECT ID FROM T ORDER BY ID");
+      if (Calculated) AddFields(Query.get(), true);
       return Query;
     }
     case pkArray: {
       auto Array = std::make_unique<TArrayDataSet>(nullptr);
       Array->FieldDefs()->Add(u"ID", ftInteger);
+      if (Calculated) AddFields(Array.get(), true);
       for (int Id = 1; Id <= ProviderRows; ++Id) Array->AddRow({Id});
       return Array;
     }
     case pkMemTable: {
       auto Table = std::make_unique<TMemTableZk>(nullptr);
       Table->FieldDefs()->Add(u"ID", ftInteger);
+      if (Calculated) AddFields(Table.get(), true);
       Table->CreateDataSet();
       for (int Id = 1; Id <= ProviderRows; ++Id) Table->AppendRecord({Id});
       return Table;
@@ -81,13 +113,27 @@ std::unique_ptr<TDataSet> MakeProvider(TProviderKind Kind, TRowsFile& File) {
   return nullptr;
 }
 
-// The consumer's events a move runs; Arm installs Handler on one.
-struct TConsumerEvent {
+// The IDs a provider holds, read afresh without moving it: the file's rows for a query.
+std::string HeldIds(TProviderKind Kind, TDataSet* Provider, const TRowsFile& File) {
+  std::string Ids;
+  if (Kind == pkQuery) return File.Ids();
+  if (Kind == pkArray) {
+    auto* Array = static_cast<TArrayDataSet*>(Provider);
+    for (int I = 0; I < Array->RowCount(); ++I) Ids += std::to_string(Array->Row(I)[0].AsInteger()) + " ";
+    return Ids;
+  }
+  TRecordsListZk* List = static_cast<TMemTableZk*>(Provider)->MemTableData()->RecordsList();
+  for (int I = 0; I < List->Count(); ++I) Ids += std::to_string(List->Items(I)->GetDataValue(0, dvvValueZk).AsInteger()) + " ";
+  return Ids;
+}
+
+// The events of a consumer's or a provider's a move runs; Arm installs Handler on one.
+struct TRaisingEvent {
   const char* Name;
   std::function<void(TDataSet* Set, const std::function<void()>& Handler)> Arm;
 };
 
-const TConsumerEvent ConsumerEvents[] = {
+const TRaisingEvent RaisingEvents[] = {
     {"OnCalcFields",
      [](TDataSet* S, const std::function<void()>& H) {
        S->SetOnCalcFields([H](TDataSet* D) {
@@ -129,7 +175,7 @@ struct TRaisingCase {
   int Occurrence;  // the handler's run that raises, counted from the move's start
 
   std::string Name() const {
-    return std::string(CutMoves[Move].Name) + " cut by " + ConsumerEvents[Event].Name + " (run " +
+    return std::string(CutMoves[Move].Name) + " cut by " + RaisingEvents[Event].Name + " (run " +
            std::to_string(Occurrence) + ") over a " + ProviderKindNames[Provider] + ", " +
            (WholeRead ? "whole" : "lazy") + " read, window " + std::to_string(Window);
   }
@@ -153,12 +199,7 @@ std::string RunRaisingCase(TRowsFile& File, const TRaisingCase& C) {
   TDataSetDriverZk Driver(nullptr);
   Driver.SetProviderDataSet(Provider.get());
   TMemTableZk Table(nullptr);
-  for (const char16_t* Name : {u"ID", u"TWICE"}) {
-    auto* F = new TIntegerField(&Table);
-    F->SetFieldName(Name);
-    if (Name[0] == u'T') F->SetFieldKind(fkCalculated);
-    F->SetDataSet(&Table);
-  }
+  AddFields(&Table, true);
   Table.SetOnCalcFields([](TDataSet* D) { D->FieldByName(u"TWICE")->SetAsInteger(D->FieldByName(u"ID")->AsInteger() * 2); });
   Table.SetDataDriver(&Driver);
   Table.SetFetchAllOnOpen(C.WholeRead);
@@ -172,7 +213,7 @@ std::string RunRaisingCase(TRowsFile& File, const TRaisingCase& C) {
   bool Armed = true;
   int Runs = 0;
   try {
-    ConsumerEvents[C.Event].Arm(&Table, [&] {
+    RaisingEvents[C.Event].Arm(&Table, [&] {
       if (Armed && ++Runs == C.Occurrence) throw Exception(u"обработчик отказал");
     });
   } catch (const Exception&) {
@@ -206,6 +247,87 @@ std::string RunRaisingCase(TRowsFile& File, const TRaisingCase& C) {
   return Wrong;
 }
 
+// What the consumer does while its provider's handler is armed: the moves above, its opening
+// and a delete that goes through the provider as the reading stands inside the rows.
+const TCutMove ConsumerActions[] = {
+    CutMoves[0],
+    CutMoves[1],
+    CutMoves[2],
+    CutMoves[3],
+    CutMoves[4],
+    {"Open", [](TDataSet* S) { S->Open(); }},
+    {"Delete", [](TDataSet* S) { S->Delete(); }},
+    {"Next to the end", [](TDataSet* S) {
+       while (!S->Eof()) S->Next();
+     }},
+};
+
+struct TProviderRaisingCase {
+  TProviderKind Provider;
+  bool WholeRead;
+  int Window;
+  int Event;
+  int Action;
+  int Occurrence;
+
+  std::string Name() const {
+    return std::string(ConsumerActions[Action].Name) + " cut by the provider's " + RaisingEvents[Event].Name +
+           " (run " + std::to_string(Occurrence) + "), " + ProviderKindNames[Provider] + ", " +
+           (WholeRead ? "whole" : "lazy") + " read, window " + std::to_string(Window);
+  }
+};
+
+// What went wrong in one case, or "". The oracle is the provider's rows read afresh once the
+// consumer has read them all.
+std::string RunProviderRaisingCase(TRowsFile& File, const TProviderRaisingCase& C) {
+  std::unique_ptr<TDataSet> Provider = MakeProvider(C.Provider, File, true);
+  bool Armed = false;
+  int Runs = 0;
+  RaisingEvents[C.Event].Arm(Provider.get(), [&] {
+    if (Armed && ++Runs == C.Occurrence) throw Exception(u"обработчик отказал");
+  });
+  TDataSetDriverZk Driver(nullptr);
+  Driver.SetProviderDataSet(Provider.get());
+  TMemTableZk Table(nullptr);
+  AddFields(&Table, true);
+  Table.SetOnCalcFields([](TDataSet* D) { D->FieldByName(u"TWICE")->SetAsInteger(D->FieldByName(u"ID")->AsInteger() * 2); });
+  Table.SetDataDriver(&Driver);
+  Table.SetFetchAllOnOpen(C.WholeRead);
+  TDataSource Source(nullptr);
+  Source.SetDataSet(&Table);
+  TWindowLink Link(C.Window);
+  Link.SetDataSource(&Source);
+  const bool Opening = std::string(ConsumerActions[C.Action].Name) == "Open";
+  if (!Opening) {
+    Table.Open();
+    Table.Next();  // the reading stands inside the rows
+  }
+  Armed = true;
+  try {
+    ConsumerActions[C.Action].Run(&Table);
+  } catch (const Exception&) {
+    // the handler's error, as ever
+  }
+  Armed = false;
+  if (!Table.Active()) Table.Open();
+  std::string Stepped, From;
+  if (!Table.IsEmpty()) {
+    From = std::to_string(Table.FieldByName(u"ID")->AsInteger()) + " ";
+    for (Table.Next(); !Table.Eof(); Table.Next()) Stepped += std::to_string(Table.FieldByName(u"ID")->AsInteger()) + " ";
+  }
+  const std::string Shown = ShownIds(&Table);
+  const std::string Held = HeldIds(C.Provider, Provider.get(), File);
+  std::string Wrong;
+  if (Shown != Held) Wrong += " the table shows " + Shown + "where the provider holds " + Held + ";";
+  const std::size_t At = (" " + Held).find(" " + From);
+  if (!From.empty() && At != std::string::npos && Stepped != Held.substr(At + From.size()))
+    Wrong += " stepping on from " + From + "shows " + Stepped + ";";
+  if (Table.RecordCount() != int(std::count(Held.begin(), Held.end(), ' ')))
+    Wrong += " RecordCount " + std::to_string(Table.RecordCount()) + ";";
+  Link.SetDataSource(nullptr);
+  return Wrong;
+}
+
 }  // namespace
 
 // Every move a table over a driver makes, cut by each of its handlers at its first, second or
@@ -218,13 +340,36 @@ TEST(DataDriverZkRaisingHandlers, AMoveCutByAHandlerLeavesTheProvidersRowsShownO
   for (const TProviderKind Provider : {pkQuery, pkArray, pkMemTable})
     for (const bool WholeRead : {false, true})
       for (const int Window : {1, 4})
-        for (int Event = 0; Event < int(std::size(ConsumerEvents)); ++Event)
+        for (int Event = 0; Event < int(std::size(RaisingEvents)); ++Event)
           for (int Move = 0; Move < int(std::size(CutMoves)); ++Move)
             for (int Occurrence = 1; Occurrence <= 3; ++Occurrence) {
               const TRaisingCase C{Provider, WholeRead, Window, Event, Move, Occurrence};
               ++Cases;
               const std::string Wrong = RunRaisingCase(File, C);
               if (!Wrong.empty() && ++Failed <= 20) ADD_FAILURE() << C.Name() << ":" << Wrong;
+            }
+  Application->SetOnException(nullptr);
+  EXPECT_EQ(Failed, 0) << "of " << Cases;
+}
+
+// The provider's own handlers cut the consumer's reading, its opening or a change it writes
+// through the provider, at their first, second or third run.
+TEST(DataDriverZkRaisingHandlers, AProvidersHandlerCuttingTheReadLeavesItsRowsShownOnce) {
+  InitControls();
+  Application->SetOnException([](TObject*, const Exception&) {});
+  TRowsFile File;
+  int Failed = 0, Cases = 0;
+  for (const TProviderKind Provider : {pkQuery, pkArray, pkMemTable})
+    for (const bool WholeRead : {false, true})
+      for (const int Window : {1, 4})
+        for (int Event = 0; Event < int(std::size(RaisingEvents)); ++Event)
+          for (int Action = 0; Action < int(std::size(ConsumerActions)); ++Action)
+            for (int Occurrence = 1; Occurrence <= 3; ++Occurrence) {
+              if (Provider == pkQuery) File.Fill();  // a delete reaches the file
+              const TProviderRaisingCase C{Provider, WholeRead, Window, Event, Action, Occurrence};
+              ++Cases;
+              const std::string Wrong = RunProviderRaisingCase(File, C);
+              if (!Wrong.empty() && ++Failed <= 30) ADD_FAILURE() << C.Name() << ":" << Wrong;
             }
   Application->SetOnException(nullptr);
   EXPECT_EQ(Failed, 0) << "of " << Cases;
