@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "RaisingEvents.h"
 #include "ScratchFolder.h"
 #include "gridlib/memtable/DataDriverZk.h"
 #include "gridlib/memtable/MemTableZk.h"
@@ -73,16 +74,8 @@ struct TRowsFile {
 enum TProviderKind { pkQuery, pkArray, pkMemTable };
 const char* const ProviderKindNames[] = {"query", "array dataset", "memory table"};
 
-// ID, and TWICE calculated (ID * 2) when Calculated.
-void AddFields(TDataSet* Set, bool Calculated) {
-  for (const char16_t* Name : {u"ID", u"TWICE"}) {
-    if (Name[0] == u'T' && !Calculated) break;
-    auto* F = new TIntegerField(Set);
-    F->SetFieldName(Name);
-    if (Name[0] == u'T') F->SetFieldKind(fkCalculated);
-    F->SetDataSet(Set);
-  }
-}
+// ID, and TWICE calculated (ID * 2).
+void AddIdAndTwice(TDataSet* Set) { AddFieldsWithTwice(Set, Set, {u"ID"}); }
 
 // A provider with persistent fields when Calculated, its own otherwise.
 std::unique_ptr<TDataSet> MakeProvider(TProviderKind Kind, TRowsFile& File, bool Calculated = false) {
@@ -91,20 +84,20 @@ std::unique_ptr<TDataSet> MakeProvider(TProviderKind Kind, TRowsFile& File, bool
       auto Query = std::make_unique<TADOQuery>(nullptr);
       Query->SetConnection(&File.Conn);
       Query->SQL()->SetText(u"SELECT ID FROM T ORDER BY ID");
-      if (Calculated) AddFields(Query.get(), true);
+      if (Calculated) AddIdAndTwice(Query.get());
       return Query;
     }
     case pkArray: {
       auto Array = std::make_unique<TArrayDataSet>(nullptr);
       Array->FieldDefs()->Add(u"ID", ftInteger);
-      if (Calculated) AddFields(Array.get(), true);
+      if (Calculated) AddIdAndTwice(Array.get());
       for (int Id = 1; Id <= ProviderRows; ++Id) Array->AddRow({Id});
       return Array;
     }
     case pkMemTable: {
       auto Table = std::make_unique<TMemTableZk>(nullptr);
       Table->FieldDefs()->Add(u"ID", ftInteger);
-      if (Calculated) AddFields(Table.get(), true);
+      if (Calculated) AddIdAndTwice(Table.get());
       Table->CreateDataSet();
       for (int Id = 1; Id <= ProviderRows; ++Id) Table->AppendRecord({Id});
       return Table;
@@ -128,27 +121,9 @@ std::string HeldIds(TProviderKind Kind, TDataSet* Provider, const TRowsFile& Fil
 }
 
 // The events of a consumer's or a provider's a move runs; Arm installs Handler on one.
-struct TRaisingEvent {
-  const char* Name;
-  std::function<void(TDataSet* Set, const std::function<void()>& Handler)> Arm;
-};
-
 const TRaisingEvent RaisingEvents[] = {
-    {"OnCalcFields",
-     [](TDataSet* S, const std::function<void()>& H) {
-       S->SetOnCalcFields([H](TDataSet* D) {
-         D->FieldByName(u"TWICE")->SetAsInteger(D->FieldByName(u"ID")->AsInteger() * 2);
-         H();
-       });
-     }},
-    {"OnFilterRecord",
-     [](TDataSet* S, const std::function<void()>& H) {
-       S->SetOnFilterRecordValue([H](TDataSet*, bool& Accept) {
-         Accept = true;
-         H();
-       });
-       S->SetFilteredValue(true);
-     }},
+    {"OnCalcFields", ArmOnCalcFields},
+    {"OnFilterRecord", ArmOnFilterRecord},
     {"BeforeScroll", [](TDataSet* S, const std::function<void()>& H) { S->SetBeforeScroll([H](TDataSet*) { H(); }); }},
     {"AfterScroll", [](TDataSet* S, const std::function<void()>& H) { S->SetAfterScroll([H](TDataSet*) { H(); }); }},
 };
@@ -199,7 +174,7 @@ std::string RunRaisingCase(TRowsFile& File, const TRaisingCase& C) {
   TDataSetDriverZk Driver(nullptr);
   Driver.SetProviderDataSet(Provider.get());
   TMemTableZk Table(nullptr);
-  AddFields(&Table, true);
+  AddIdAndTwice(&Table);
   Table.SetOnCalcFields([](TDataSet* D) { D->FieldByName(u"TWICE")->SetAsInteger(D->FieldByName(u"ID")->AsInteger() * 2); });
   Table.SetDataDriver(&Driver);
   Table.SetFetchAllOnOpen(C.WholeRead);
@@ -289,7 +264,7 @@ std::string RunProviderRaisingCase(TRowsFile& File, const TProviderRaisingCase& 
   TDataSetDriverZk Driver(nullptr);
   Driver.SetProviderDataSet(Provider.get());
   TMemTableZk Table(nullptr);
-  AddFields(&Table, true);
+  AddIdAndTwice(&Table);
   Table.SetOnCalcFields([](TDataSet* D) { D->FieldByName(u"TWICE")->SetAsInteger(D->FieldByName(u"ID")->AsInteger() * 2); });
   Table.SetDataDriver(&Driver);
   Table.SetFetchAllOnOpen(C.WholeRead);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LinkedSetKinds.h"
+#include "RaisingEvents.h"
 #include "gridlib/memtable/DataDriverZk.h"
 #include "gridlib/memtable/MemTableZk.h"
 #include "platform/controls/DataModule.h"
@@ -27,12 +28,7 @@
 
 namespace {
 
-// The events a close, a move or a link's end runs; Arm makes one raise Text each time it runs.
-struct TRaisingEvent {
-  const char* Name;
-  std::function<void(TDataSet* Set, const std::function<void()>& Raise)> Arm;
-};
-
+// The events a close, a move or a link's end runs; Arm makes one raise each time it runs.
 #define RAISING_EVENT(Name) \
   {#Name, [](TDataSet* S, const std::function<void()>& R) { S->Set##Name([R](TDataSet*) { R(); }); }}
 
@@ -42,21 +38,8 @@ const TRaisingEvent RaisingEvents[] = {
     RAISING_EVENT(BeforeScroll),
     RAISING_EVENT(AfterScroll),
     RAISING_EVENT(BeforePost),
-    {"OnCalcFields",
-     [](TDataSet* S, const std::function<void()>& R) {
-       S->SetOnCalcFields([R](TDataSet* D) {
-         D->FieldByName(u"TWICE")->SetAsInteger(D->FieldByName(u"ID")->AsInteger() * 2);
-         R();
-       });
-     }},
-    {"OnFilterRecord",
-     [](TDataSet* S, const std::function<void()>& R) {
-       S->SetOnFilterRecordValue([R](TDataSet*, bool& Accept) {
-         Accept = true;
-         R();
-       });
-       S->SetFilteredValue(true);
-     }},
+    {"OnCalcFields", ArmOnCalcFields},
+    {"OnFilterRecord", ArmOnFilterRecord},
 };
 
 #undef RAISING_EVENT

@@ -23,6 +23,7 @@
 #include <tuple>
 #include <vector>
 
+#include "RaisingEvents.h"
 #include "ScratchFolder.h"
 #include "gridlib/memtable/DataDriverZk.h"
 #include "gridlib/memtable/MemTableDataZk.h"
@@ -223,17 +224,7 @@ private:
   // parameter, named like the master's field K, that restricts its own K.
   static const char16_t* LinkField(const TNode& Node) { return Node.Kind == nkArray ? u"K" : u"M"; }
 
-  void AddFields(TDataSet* S, TComponent* Owner) {
-    for (const char16_t* Name : {u"ID", u"K", u"M"}) {
-      auto* F = new TIntegerField(Owner);
-      F->SetFieldName(Name);
-      F->SetDataSet(S);
-    }
-    auto* Twice = new TIntegerField(Owner);
-    Twice->SetFieldName(u"TWICE");
-    Twice->SetFieldKind(fkCalculated);
-    Twice->SetDataSet(S);
-  }
+  void AddFields(TDataSet* S, TComponent* Owner) { AddFieldsWithTwice(S, Owner, {u"ID", u"K", u"M"}); }
 
   TADOQuery* NewQuery(TComponent* Owner, int X, bool Detail) {
     auto* Query = new TADOQuery(Owner);

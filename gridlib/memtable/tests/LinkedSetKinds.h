@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RaisingEvents.h"
 #include "ScratchFolder.h"
 #include "gridlib/memtable/DataDriverZk.h"
 #include "gridlib/memtable/MemTableZk.h"
@@ -47,16 +48,14 @@ struct TLinkedSetsFile {
   TADOConnection Conn{nullptr};
 };
 
-inline void AddFields(TDataSet* Set, TComponent* Owner) {
-  for (const char16_t* Name : {u"ID", u"K"}) {
-    auto* F = new TIntegerField(Owner);
-    F->SetFieldName(Name);
-    F->SetDataSet(Set);
-  }
-  auto* Twice = new TIntegerField(Owner);
-  Twice->SetFieldName(u"TWICE");
-  Twice->SetFieldKind(fkCalculated);
-  Twice->SetDataSet(Set);
+inline void AddFields(TDataSet* Set, TComponent* Owner) { AddFieldsWithTwice(Set, Owner, {u"ID", u"K"}); }
+
+// A memory table shows the rows whose K is Master's, when it has a master.
+inline void LinkByK(TMemTableZk* Set, TDataSource* Master) {
+  if (!Master) return;
+  Set->SetMasterFields(u"K");
+  Set->SetDetailFields(u"K");
+  Set->SetMasterSource(Master);
 }
 
 inline std::vector<int> RowsOf(bool Detail) {
@@ -79,11 +78,7 @@ inline TDataSet* MakeSet(TSetKind Kind, TComponent* Owner, TADOConnection& Conn,
       Set->CreateDataSet();
       for (int Id : RowsOf(Detail)) Set->AppendRecord({Id, KeyOf(Id, Detail)});
       Set->Close();
-      if (Detail) {
-        Set->SetMasterFields(u"K");
-        Set->SetDetailFields(u"K");
-        Set->SetMasterSource(Master);
-      }
+      LinkByK(Set, Master);
       return Set;
     }
     case skQuery: {
@@ -103,11 +98,7 @@ inline TDataSet* MakeSet(TSetKind Kind, TComponent* Owner, TADOConnection& Conn,
       auto* Set = new TMemTableZk(Owner);
       AddFields(Set, Owner);
       Set->SetDataDriver(Driver);
-      if (Detail) {
-        Set->SetMasterFields(u"K");
-        Set->SetDetailFields(u"K");
-        Set->SetMasterSource(Master);
-      }
+      LinkByK(Set, Master);
       return Set;
     }
     case skArray: {
