@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <fstream>
 #include <unistd.h>
 
@@ -182,24 +184,35 @@ TEST(SQLDataDriverZkFile, ReadsWritesAndRereadsThroughItsOwnCommands) {
   EXPECT_NE(Table.FindField(u"GRP"), nullptr);
 }
 
+// A master of the groups given, open on the first, and a detail that reads its group's rows of
+// the file through the select command's parameter, open.
+struct TDetailOfGroups {
+  explicit TDetailOfGroups(std::initializer_list<int> Groups) {
+    Master.FieldDefs()->Add(u"GRP", ftInteger);
+    for (int G : Groups) Master.AddRow({G});
+    Master.Open();
+    Source.SetDataSet(&Master);
+    SetText(Driver.SelectSQL(), u"SELECT ID, GRP, NM FROM T WHERE GRP = :GRP ORDER BY ID");
+    Detail.SetDataDriver(&Driver);
+    Detail.SetMasterDetailSide(mdsOnProviderZk);
+    Detail.SetMasterSource(&Source);
+    Detail.SetMasterFields(u"GRP");
+    Detail.Open();
+  }
+  TDataFile File;
+  TArrayDataSet Master{nullptr};
+  TDataSource Source{nullptr};
+  TFileSQLDriver Driver{nullptr, &File.Conn};
+  TMemTableZk Detail{nullptr};
+};
+
 // Without a provider the master's values become the select command's parameters: the detail
 // reads its master's rows from the file, and runs the select again only when the value moves.
 TEST(SQLDataDriverZkFile, DetailFollowsItsMasterThroughTheSelectParameters) {
-  TDataFile File;
-  TArrayDataSet Master(nullptr);
-  Master.FieldDefs()->Add(u"GRP", ftInteger);
-  for (int G : {1, 2, 2}) Master.AddRow({G});
-  Master.Open();
-  TDataSource Source(nullptr);
-  Source.SetDataSet(&Master);
-  TFileSQLDriver Driver(nullptr, &File.Conn);
-  SetText(Driver.SelectSQL(), u"SELECT ID, NM FROM T WHERE GRP = :GRP ORDER BY ID");
-  TMemTableZk Detail(nullptr);
-  Detail.SetDataDriver(&Driver);
-  Detail.SetMasterDetailSide(mdsOnProviderZk);
-  Detail.SetMasterSource(&Source);
-  Detail.SetMasterFields(u"GRP");
-  Detail.Open();
+  TDetailOfGroups Pair({1, 2, 2});
+  TArrayDataSet& Master = Pair.Master;
+  TFileSQLDriver& Driver = Pair.Driver;
+  TMemTableZk& Detail = Pair.Detail;
   EXPECT_EQ(Ids(Detail), (std::vector<int>{1, 2}));
   Master.SetRecNo(2);
   EXPECT_EQ(Ids(Detail), (std::vector<int>{3, 4}));
@@ -209,6 +222,61 @@ TEST(SQLDataDriverZkFile, DetailFollowsItsMasterThroughTheSelectParameters) {
   EXPECT_EQ(Driver.Command(Driver.SelectCommand())->Runs, Runs);
   Master.SetRecNo(1);
   EXPECT_EQ(Ids(Detail), (std::vector<int>{1, 2}));
+}
+
+// A detail that reads through the select parameters and is editing or inserting as its
+// master's key is typed in posts its change to the file first, then reads the new key's rows;
+// a post that fails leaves the detail editing over its rows, and it follows once the edit ends.
+TEST(SQLDataDriverZkFile, ADetailEditingAsItsMastersKeyIsTypedPostsThenFollows) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TDataSet& Detail)> Change;  // leaves the detail's NM as Typed
+    const char16_t* Typed;
+    const char16_t* Written;  // the file's rows of group 1 once the key was typed
+  };
+  const String Names = u"SELECT GROUP_CONCAT(NM, ' ') FROM (SELECT NM FROM T WHERE GRP = 1 ORDER BY NM)";
+  const TCase Cases[] = {
+      {"an edit",
+       [](TDataSet& D) {
+         D.Edit();
+         D.FieldByName(u"NM")->SetAsString(u"A");
+       },
+       u"A", u"A b"},
+      {"an insert",
+       [](TDataSet& D) {
+         D.Append();
+         D.FieldByName(u"NM")->SetAsString(u"e");
+       },
+       u"e", u"a b e"},
+  };
+  for (const bool PostFails : {false, true})
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE(std::string(C.Name) + (PostFails ? ", its post failing" : ""));
+      TDetailOfGroups Pair({1});
+      TArrayDataSet& Master = Pair.Master;
+      TMemTableZk& Detail = Pair.Detail;
+      SetText(Pair.Driver.UpdateSQL(), u"UPDATE T SET NM = :NM WHERE ID = :OLD_ID");
+      SetText(Pair.Driver.InsertSQL(), u"INSERT INTO T (GRP, NM) VALUES (1, :NM)");
+      if (PostFails) Detail.SetBeforePost([](TDataSet*) { throw Exception(u"запись отклонена"); });
+      Master.Edit();  // the master's edit begins first: its Edit would post the detail's change
+      C.Change(Detail);
+      try {
+        Master.FieldByName(u"GRP")->SetAsString(u"2");
+        EXPECT_FALSE(PostFails) << "the failed post was not raised";
+      } catch (const Exception& E) {
+        EXPECT_TRUE(PostFails) << StringToUtf8(E.Message());
+      }
+      if (PostFails) {
+        EXPECT_EQ(Pair.File.Value(Names), u"a b");
+        EXPECT_NE(Detail.State(), dsBrowse);
+        EXPECT_EQ(Detail.FieldByName(u"NM")->AsString(), C.Typed);
+        Detail.Cancel();
+      } else {
+        EXPECT_EQ(Pair.File.Value(Names), C.Written);
+        EXPECT_EQ(Detail.State(), dsBrowse);
+      }
+      EXPECT_EQ(Ids(Detail), (std::vector<int>{3, 4}));
+    }
 }
 
 // The resolver's hooks: its operations (from OnGetServerSpecOperations) generate the dynamic

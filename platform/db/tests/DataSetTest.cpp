@@ -790,3 +790,28 @@ TEST_F(DataSetTest, OfLinksThatFailAsTheirDatasetChangesTheFirstFailureIsRaised)
     A.Armed = B.Armed = false;
   }
 }
+
+// Links that fail as their source is enabled again: both meet the dataset, the source is
+// enabled, and the first failure reaches whoever enabled it.
+TEST_F(DataSetTest, ALinkThatFailsAsItsSourceIsEnabledRaisesToTheCaller) {
+  Colors->Open();
+  TFailingLink A("A", L), B("B", L);
+  A.SetDataSource(Source);
+  B.SetDataSource(Source);
+  Source->SetEnabled(false);
+  EXPECT_FALSE(A.Active());
+  L.clear();
+  A.Armed = B.Armed = true;
+  try {
+    Source->SetEnabled(true);
+    ADD_FAILURE() << "the failure was lost";
+  } catch (const Exception& E) {
+    EXPECT_EQ(ToUtf8(E.Message()), "A meets");
+  }
+  A.Armed = B.Armed = false;
+  EXPECT_EQ(L, (Log{"A meets", "B meets", "A changed", "B changed", "A changed", "B changed"}));
+  EXPECT_TRUE(Source->Enabled());
+  EXPECT_EQ(Source->State(), dsBrowse);
+  EXPECT_TRUE(A.Active());
+  EXPECT_TRUE(B.Active());
+}
