@@ -405,6 +405,9 @@ void TDataSet::RestoreState(TDataSetState Value) {
 void TDataSet::DataEvent(TDataEvent Event, std::intptr_t Info) {
   // A handler a notice runs may free this dataset or what holds it: that waits for the notice.
   const TInUse Use(this);
+  // A field's new value reaches its OnChange, the controls and the details whatever the
+  // calculation of the record raised (the value stays given): the first error comes after.
+  std::exception_ptr Failure;
   switch (Event) {
     case deFieldChange: {
       TField* Field = reinterpret_cast<TField*>(Info);
@@ -412,8 +415,8 @@ void TDataSet::DataEvent(TDataEvent Event, std::intptr_t Info) {
         FModified = true;
       if (FState != dsSetKey && FState != dsFilter) {
         if (FAutoCalcFields && FCalcFieldsSize > 0 && Field->FieldKind() == fkData)
-          CalculateFields(ActiveBuffer());
-        Field->Change();
+          KeepFirstFailure(Failure, [&] { CalculateFields(ActiveBuffer()); });
+        KeepFirstFailure(Failure, [&] { Field->Change(); });
       }
       break;
     }
@@ -424,10 +427,11 @@ void TDataSet::DataEvent(TDataEvent Event, std::intptr_t Info) {
       break;
   }
   if (!ControlsDisabled() && FState != dsBlockRead) {
-    NotifySources(Event, Info);
+    KeepFirstFailure(Failure, [&] { NotifySources(Event, Info); });
   } else if ((Event == deUpdateState && FState == dsInactive) || Event == deLayoutChange) {
     FEnableEvent = deLayoutChange;
   }
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 // Every source has the event whatever another's links raised (a detail that cannot follow): the

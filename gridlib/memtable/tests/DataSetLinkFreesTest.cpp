@@ -2,8 +2,8 @@
 // trees of memory tables, queries of a SQLite file, memory tables fed by a driver over a query and
 // array datasets, each but the root a detail of an earlier one, all owned by one data module.
 // Their handlers (BeforeClose, AfterClose, BeforeScroll, AfterScroll, BeforePost, OnCalcFields,
-// OnFilterRecord) raise while a free runs, free another component of the shape at any time (the
-// free waits while that one is in use), or both. After every free each open, browsing dataset whose master is open shows
+// OnFilterRecord) raise, free another component of the shape (the free waits while that one is
+// in use), or both, at any time: as a free runs or as the program moves, anywhere in the move. After every free each open, browsing dataset whose master is open shows
 // exactly the rows of its table that carry its master's key, read afresh with plain SQL or from
 // the rows the dataset holds; at the end everything is gone, and nothing left a destructor.
 // DATASET_LINK_FREES_SEED and DATASET_LINK_FREES_CASES repeat or lengthen a run; under the
@@ -149,9 +149,7 @@ public:
       const std::string What = NameOf(H);
       Note("free " + What);
       try {
-        FFreeing = true;
         delete Target;
-        FFreeing = false;
       } catch (...) {
         ADD_FAILURE() << FLog.str() << "the free of " << What << " raised";
         return false;
@@ -358,8 +356,7 @@ private:
           ++FreedByHandlers;
           delete C;
         }
-      // Raising as the program moves is the mover's error, not a free's: only frees see it.
-      if (Action != 1 && FFreeing) {
+      if (Action != 1) {
         ++Raised;
         throw Exception(u"обработчик отказал");
       }
@@ -481,7 +478,6 @@ private:
   std::vector<TObjectHandle> FFreeable;  // every component of the shape but the module
   TObjectHandle FModule{};
   bool FDisarmed = true;
-  bool FFreeing = false;  // a free of the order is under way
   std::ostringstream FLog;
 };
 

@@ -574,6 +574,42 @@ TEST_F(DataSetTest, ADetailWhoseCloseRaisesStillFollowsItsMaster) {
   }
 }
 
+// A field given a value while the record's calculation raises keeps the value, and its OnChange
+// and the links over its dataset (a detail's among them) still hear of it; the error comes after.
+TEST_F(DataSetTest, AFieldChangeReachesItsListenersWhateverTheCalculationRaised) {
+  auto* Set = new TArrayDataSet(Owner.get());
+  Set->FieldDefs()->Add(u"ID", ftInteger);
+  for (const char16_t* Name : {u"ID", u"TWICE"}) {
+    auto* F = new TIntegerField(Owner.get());
+    F->SetFieldName(Name);
+    if (Name[0] == u'T') F->SetFieldKind(fkCalculated);
+    F->SetDataSet(Set);
+  }
+  Set->AddRow({1});
+  bool Raise = false;
+  Set->SetOnCalcFields([&Raise](TDataSet* D) {
+    D->FieldByName(u"TWICE")->SetAsInteger(2 * D->FieldByName(u"ID")->AsInteger());
+    if (Raise) throw Exception(u"отказ");
+  });
+  int Changes = 0;
+  Set->FieldByName(u"ID")->SetOnChange([&Changes](TField*) { ++Changes; });
+  auto* Source = new TDataSource(Owner.get());
+  Source->SetDataSet(Set);
+  Log L;
+  TRecordingLink Link(L);
+  Link.SetDataSource(Source);
+  Set->Open();
+  Set->Edit();
+  L.clear();
+  Raise = true;
+  EXPECT_THROW(Set->FieldByName(u"ID")->SetAsInteger(5), Exception);
+  Raise = false;
+  EXPECT_EQ(Set->FieldByName(u"ID")->AsInteger(), 5);
+  EXPECT_EQ(Changes, 1);
+  EXPECT_EQ(L, Log{"link:field ID"});
+  Link.SetDataSource(nullptr);
+}
+
 TEST_F(DataSetTest, FieldTextsFormatsAndConversions) {
   Colors->Open();
   TFormatSettingsScope Russian(TFormatSettings::Russian());
