@@ -19,7 +19,9 @@ void Report(TObject* Sender, const Exception& E) {
 }
 }  // namespace
 
-void SetUnthrownHandler(TUnthrownHandler Handler) { UnthrownHandler() = std::move(Handler); }
+TUnthrownHandler SetUnthrownHandler(TUnthrownHandler Handler) {
+  return std::exchange(UnthrownHandler(), std::move(Handler));
+}
 
 void RunUnthrowing(TObject* Sender, const std::function<void()>& Step) noexcept {
   try {

@@ -13,7 +13,9 @@ class TObject;
 
 using TUnthrownHandler = std::function<void(TObject* Sender, const Exception& E)>;
 
-void SetUnthrownHandler(TUnthrownHandler Handler);
+// Installs Handler for the whole process and returns the one it replaces: code that installs
+// its own for a while puts that one back when it is done.
+TUnthrownHandler SetUnthrownHandler(TUnthrownHandler Handler);
 
 // Runs Step; its error, Sender named as its source, goes to the handler. Standard errors become
 // the library's own (out of memory, the text of any other); what the handler meets in turn stays

@@ -100,9 +100,12 @@ struct TLinkPlan {
 
 class TLinkHistory {
 public:
-  explicit TLinkHistory(TLinkFile& File) : FDb(File.Db), FConn(File.Conn) {
-    SetUnthrownHandler([this](TObject*, const Exception& E) { FUnthrown.push_back(E.Message()); });
-  }
+  // The errors a free meets come here while the history runs; the program's own handler (the
+  // application's, which the tests run after this one count on) is put back at its end.
+  explicit TLinkHistory(TLinkFile& File)
+      : FDb(File.Db),
+        FConn(File.Conn),
+        FOuterUnthrown(SetUnthrownHandler([this](TObject*, const Exception& E) { FUnthrown.push_back(E.Message()); })) {}
   ~TLinkHistory() {
     // Freed in an order of their own: each dataset and source lets go of what it held.
     while (!FNodes.empty()) {
@@ -111,7 +114,7 @@ public:
       FNodes[K].Set.reset();
       FNodes.erase(FNodes.begin() + static_cast<std::ptrdiff_t>(K));
     }
-    SetUnthrownHandler(nullptr);
+    SetUnthrownHandler(std::move(FOuterUnthrown));
   }
 
   // Builds the datasets (node 0 the root, each other one a detail of an earlier one), then runs
@@ -590,6 +593,7 @@ private:
   std::mt19937 FRandom;
   sqlite3* FDb;
   TADOConnection& FConn;
+  TUnthrownHandler FOuterUnthrown;
   std::vector<TNode> FNodes;
   int FNextR = 1;
   int FStep = -1;
