@@ -48,20 +48,25 @@ TEST(VqrXMLItemPool, FreedSlotsAreReusedAndEmptyBlocksGoBack) {
 }
 
 // Switched off, items come from the general heap; each kind is freed where it came from,
-// whichever way the switch stands then.
+// whichever way the switch stands then. On a thread of its own: Add hands out the items the
+// thread's cleared documents dropped before it makes new ones, and those of the tests run
+// before would be counted as made here.
 TEST(VqrXMLItemPool, ItemsMadeEitherWayAreFreedEitherWay) {
   if (!TvqrXMLItemPool::Enabled()) GTEST_SKIP() << "items come from the general heap here";
-  const std::size_t LiveBefore = TvqrXMLItemPool::LiveCount();
-  auto Pooled = std::make_unique<TvqrXMLItem>();
-  TvqrXMLItemPool::SetEnabled(false);
-  auto Heap = std::make_unique<TvqrXMLItem>();
-  EXPECT_EQ(TvqrXMLItemPool::LiveCount(), LiveBefore + 1);
-  Pooled.reset();
-  TvqrXMLItemPool::SetEnabled(true);
-  EXPECT_EQ(TvqrXMLItemPool::LiveCount(), LiveBefore);
-  Heap->Add()->SetName(u"child");
-  Heap.reset();
-  EXPECT_EQ(TvqrXMLItemPool::LiveCount(), LiveBefore);
+  std::thread([] {
+    const std::size_t LiveBefore = TvqrXMLItemPool::LiveCount();
+    auto Pooled = std::make_unique<TvqrXMLItem>();
+    TvqrXMLItemPool::SetEnabled(false);
+    auto Heap = std::make_unique<TvqrXMLItem>();
+    EXPECT_EQ(TvqrXMLItemPool::LiveCount(), LiveBefore + 1);
+    Pooled.reset();
+    TvqrXMLItemPool::SetEnabled(true);
+    EXPECT_EQ(TvqrXMLItemPool::LiveCount(), LiveBefore);
+    Heap->Add()->SetName(u"child");
+    EXPECT_EQ(TvqrXMLItemPool::LiveCount(), LiveBefore + 1);
+    Heap.reset();
+    EXPECT_EQ(TvqrXMLItemPool::LiveCount(), LiveBefore);
+  }).join();
 }
 
 // Items made and freed on several threads at once: no slot is lost or handed out twice.
