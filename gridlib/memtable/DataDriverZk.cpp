@@ -401,11 +401,12 @@ bool TDataDriverZk::DefaultUpdateRecord(TMemTableDataZk*, TMemoryRecordZk* MemRe
     return true;
   }
   TMTDataStructZk* Struct = MemRec->DataStruct();
-  if (Status == usModified)
-    Provider->Edit();
-  else
-    Provider->Insert();
+  bool Posting = false;
   try {
+    if (Status == usModified)
+      Provider->Edit();
+    else
+      Provider->Insert();
     for (int I = 0; I < Struct->Count(); ++I) {
       TField* F = Provider->FindField(Struct->DataFields(I)->FieldName());
       // A new row's auto-increment key is the database's to give (and read back below); the
@@ -413,12 +414,18 @@ bool TDataDriverZk::DefaultUpdateRecord(TMemTableDataZk*, TMemoryRecordZk* MemRe
       if (!F || F->ReadOnly() || (Status == usInserted && F->DataType() == ftAutoInc)) continue;
       F->SetAsVariant(MemRec->GetDataValue(I, dvvValueZk));
     }
+    Posting = true;
     Provider->Post();
-  } catch (const EDatabaseError&) {
+  } catch (const Exception& E) {
     const TDataSetState S = Provider->State();
-    if (S == dsEdit || S == dsInsert || S == dsSetKey) Provider->Cancel();
-    if (Status == usModified) Position.Arrived();  // back on its row
-    throw;
+    const bool Editing = S == dsEdit || S == dsInsert || S == dsSetKey;
+    if (!Posting || Editing) {
+      if (Status == usModified) Position.Arrived();  // back on its row
+      if (Editing) Provider->Cancel();
+      throw;
+    }
+    // A handler of the provider's raised once the change was posted: the record keeps it.
+    if (Application) Application->HandleException(Provider, E);
   }
   // A record the provider does not show keeps what was posted: its current record is another.
   if (!Position.Arrived()) return true;

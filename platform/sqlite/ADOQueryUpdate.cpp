@@ -10,6 +10,8 @@
 #include "platform/sqlite/ADODB.h"
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 #include "platform/classes/InUse.h"
 #include "platform/rtl/Exceptions.h"
@@ -97,6 +99,7 @@ bool TADOQuery::GetCanModify() const {
 }
 
 void TADOQuery::InternalPost() {
+  FImpl->PostedRowFilterFailure = nullptr;
   TDataSet::InternalPost();  // required fields
   StampDataVersion();
   TRecBuf* B = Buf(ActiveBuffer());
@@ -131,10 +134,18 @@ void TADOQuery::InternalPost() {
   LeaveViewIfRejected(B->Slot);
 }
 
-// A posted row the filter no longer accepts leaves the view; the cursor stands on the next.
+// A posted row the filter no longer accepts leaves the view; the cursor stands on the next. The
+// row is written: a test that raises keeps it in view, as a filter does any row whose test
+// raises, and its error comes once the post is done.
 void TADOQuery::LeaveViewIfRejected(int Slot) {
   Impl& Q = *FImpl;
-  if (!Q.FilterView || FilterAccepts(Slot)) return;
+  if (!Q.FilterView) return;
+  try {
+    if (FilterAccepts(Slot)) return;
+  } catch (...) {
+    Q.PostedRowFilterFailure = std::current_exception();
+    return;
+  }
   const int Pos = Q.PositionOf(Slot);
   if (Pos < 0) return;
   Q.Order.erase(Q.Order.begin() + Pos);
@@ -204,6 +215,12 @@ void TADOQuery::InternalAddRecord(TRecordBuffer Buffer, bool Append) {
   B->Owned = false;
   B->Values.clear();
   LeaveViewIfRejected(Slot);
+}
+
+void TADOQuery::DoAfterPost() {
+  const std::exception_ptr Failure = std::exchange(FImpl->PostedRowFilterFailure, nullptr);
+  TDataSet::DoAfterPost();
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 void TADOQuery::InternalCancel() {

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -222,8 +224,8 @@ std::string RunRaisingCase(TRowsFile& File, const TRaisingCase& C) {
   return Wrong;
 }
 
-// What the consumer does while its provider's handler is armed: the moves above, its opening
-// and a delete that goes through the provider as the reading stands inside the rows.
+// What the consumer does while its provider's handler is armed: the moves above, its opening,
+// and a delete and an edit that go through the provider as the reading stands inside the rows.
 const TCutMove ConsumerActions[] = {
     CutMoves[0],
     CutMoves[1],
@@ -232,6 +234,12 @@ const TCutMove ConsumerActions[] = {
     CutMoves[4],
     {"Open", [](TDataSet* S) { S->Open(); }},
     {"Delete", [](TDataSet* S) { S->Delete(); }},
+    {"Edit and post",
+     [](TDataSet* S) {
+       S->Edit();
+       S->FieldByName(u"ID")->SetAsInteger(S->FieldByName(u"ID")->AsInteger() + 100);
+       S->Post();
+     }},
     {"Next to the end", [](TDataSet* S) {
        while (!S->Eof()) S->Next();
      }},
@@ -251,6 +259,15 @@ struct TProviderRaisingCase {
            (WholeRead ? "whole" : "lazy") + " read, window " + std::to_string(Window);
   }
 };
+
+std::string Sorted(const std::string& Ids) {
+  std::istringstream In(Ids);
+  std::vector<int> Numbers{std::istream_iterator<int>(In), std::istream_iterator<int>()};
+  std::sort(Numbers.begin(), Numbers.end());
+  std::string Out;
+  for (const int N : Numbers) Out += std::to_string(N) + " ";
+  return Out;
+}
 
 // What went wrong in one case, or "". The oracle is the provider's rows read afresh once the
 // consumer has read them all.
@@ -284,15 +301,23 @@ std::string RunProviderRaisingCase(TRowsFile& File, const TProviderRaisingCase& 
     // the handler's error, as ever
   }
   Armed = false;
+  if (Table.State() != dsBrowse) Table.Cancel();
   if (!Table.Active()) Table.Open();
   std::string Stepped, From;
   if (!Table.IsEmpty()) {
     From = std::to_string(Table.FieldByName(u"ID")->AsInteger()) + " ";
     for (Table.Next(); !Table.Eof(); Table.Next()) Stepped += std::to_string(Table.FieldByName(u"ID")->AsInteger()) + " ";
   }
-  const std::string Shown = ShownIds(&Table);
-  const std::string Held = HeldIds(C.Provider, Provider.get(), File);
+  std::string Shown = ShownIds(&Table);
+  std::string Held = HeldIds(C.Provider, Provider.get(), File);
   std::string Wrong;
+  // An edited ID stands elsewhere in the file's order than in the query's: the rows are compared
+  // as sets, and stepping on is left to the other cases.
+  if (C.Provider == pkQuery && std::string(ConsumerActions[C.Action].Name) == "Edit and post") {
+    Shown = Sorted(Shown);
+    Held = Sorted(Held);
+    From.clear();
+  }
   if (Shown != Held) Wrong += " the table shows " + Shown + "where the provider holds " + Held + ";";
   const std::size_t At = (" " + Held).find(" " + From);
   if (!From.empty() && At != std::string::npos && Stepped != Held.substr(At + From.size()))

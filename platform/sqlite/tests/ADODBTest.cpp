@@ -699,6 +699,28 @@ TEST_F(ADODB, AFilterThatRaisesOnARowKeepsTheRowsAfterIt) {
   EXPECT_EQ(Shown, All);
 }
 
+// A filter that raises as it tests a row just posted: the post is done (the row written, the
+// query browsing, the row in view) and the error comes after it.
+TEST_F(ADODB, AFilterThatRaisesOnAPostedRowLeavesThePostDone) {
+  auto Q = Query(u"SELECT ID, NM FROM DS_COLOR ORDER BY ID");
+  Q->Open();
+  bool Raise = false;
+  Q->SetOnFilterRecordValue([&Raise](TDataSet*, bool& Accept) {
+    Accept = true;
+    if (Raise) throw Exception(u"отказ");
+  });
+  Q->SetFilteredValue(true);
+  const int Id = Q->FieldByName(u"ID")->AsInteger();
+  Q->Edit();
+  Q->FieldByName(u"NM")->SetAsString(u"Охра");
+  Raise = true;
+  EXPECT_THROW(Q->Post(), Exception);
+  Raise = false;
+  EXPECT_EQ(Q->State(), dsBrowse);
+  EXPECT_EQ(Q->FieldByName(u"NM")->AsString(), u"Охра");
+  EXPECT_EQ(Scalar(u"SELECT NM FROM DS_COLOR WHERE ID = " + IntToStr(Id)).AsString(), u"Охра");
+}
+
 TEST_F(ADODB, BlobsAreStoredAsBytes) {
   Conn->Execute(u"CREATE TABLE PICS (ID INTEGER PRIMARY KEY, IMG BLOB)");
   const std::string Bytes("\0\x01\xFE\xFF" "AB", 6);
