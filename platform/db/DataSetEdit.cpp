@@ -1,12 +1,21 @@
 // DataSetEdit.cpp - TDataSet's editing sequences: Insert, Append, Edit, Post, Cancel, Delete,
 // CheckBrowseMode, UpdateRecord and the error-event protocol (daFail, daAbort, daRetry).
 #include "platform/db/DataSet.h"
+#include "platform/classes/FirstFailure.h"
 #include "platform/classes/InUse.h"
 
 #include "platform/db/DataSource.h"
 
 namespace {
 bool IsEditing(TDataSetState State) { return State == dsEdit || State == dsInsert; }
+
+// Runs Write, which writes a change into the records: the datasets over the same records are
+// told in turn, and the details of those that move follow once the change is done (RunChange).
+template <class TWrite>
+void Writing(TWrite&& Write) {
+  const TDetailDataLink::THold Hold;
+  Write();
+}
 }  // namespace
 
 void TDataSet::CheckCanModify() const {
@@ -122,24 +131,16 @@ void TDataSet::Edit() {
 // Runs Body as the dataset's post, cancel or delete. A master moved meanwhile (by what the
 // change did to records a table above shares, or by a handler) is followed once the change is
 // done and the dataset browses; a failed post that leaves it editing keeps the follow for the
-// change that ends the editing.
+// change that ends the editing. The details of other datasets moved as the change was written
+// follow once it is done, whatever it raised; the change's own failure is the one raised.
 void TDataSet::RunChange(const std::function<void()>& Body) {
   ++FChanging;
-  try {
-    Body();
-  } catch (...) {
-    --FChanging;
-    if (FChanging == 0 && !IsEditing(FState)) {
-      try {
-        TDetailDataLink::FollowPutOff(this);
-      } catch (...) {
-        // The change's own failure is the one raised.
-      }
-    }
-    throw;
-  }
+  std::exception_ptr Failure;
+  KeepFirstFailure(Failure, Body);
+  KeepFirstFailure(Failure, [] { TDetailDataLink::FollowHeld(); });
   --FChanging;
-  if (FChanging == 0 && !IsEditing(FState)) TDetailDataLink::FollowPutOff(this);
+  if (FChanging == 0 && !IsEditing(FState)) KeepFirstFailure(Failure, [this] { TDetailDataLink::FollowPutOff(this); });
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 // A post asked again while it is under way (by a handler, or by a master moved meanwhile)
@@ -154,7 +155,7 @@ void TDataSet::Post() {
     DataEvent(deCheckBrowseMode, 0);
     DoBeforePost();
     if (!IsEditing(FState)) return;  // a handler cancelled it
-    CheckOperation([this] { InternalPost(); }, FOnPostError);
+    CheckOperation([this] { Writing([this] { InternalPost(); }); }, FOnPostError);
     FreeFieldBuffers();
     SetState(dsBrowse);
     Resync({});
@@ -172,7 +173,7 @@ void TDataSet::Cancel() {
     DoBeforeCancel();
     if (DoScrollEvents) DoBeforeScroll();
     UpdateCursorPos();
-    InternalCancel();
+    Writing([this] { InternalCancel(); });
     FreeFieldBuffers();
     SetState(dsBrowse);
     Resync({});
@@ -193,7 +194,7 @@ void TDataSet::Delete() {
     DataEvent(deCheckBrowseMode, 0);
     DoBeforeDelete();
     DoBeforeScroll();
-    CheckOperation([this] { InternalDelete(); }, FOnDeleteError);
+    CheckOperation([this] { Writing([this] { InternalDelete(); }); }, FOnDeleteError);
     FreeFieldBuffers();
     SetState(dsBrowse);
     Resync({});
@@ -257,7 +258,7 @@ void TDataSet::InsertRecordValues(const std::vector<Variant>& Values, bool Appen
         throw;
       }
       RestoreState(Saved);
-      InternalAddRecord(Buffer, Append);
+      Writing([&] { InternalAddRecord(Buffer, Append); });
     });
   } catch (...) {
     EnableControls();

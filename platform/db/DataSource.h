@@ -157,7 +157,10 @@ private:
 // would run them). The first failure is raised once the work list is done. A detail whose own
 // post, cancel or delete is under way follows once that is done and it has left editing: the
 // change may be what moved its master, and following in the middle would post it again. So does
-// one whose follow failed as it could not post its edit: it keeps the edit and its rows.
+// one whose follow failed as it could not post its edit: it keeps the edit and its rows. While
+// a change is written into records, the datasets over the same records are told in turn; a
+// detail of one that moves follows once the change is done (FollowHeld), not in the middle,
+// where leaving editing would post into records half changed.
 class TDetailDataLink : public TDataLink {
 public:
   ~TDetailDataLink() override;
@@ -167,11 +170,21 @@ public:
   // The links waiting for such a change to end, of every dataset: a link freed meanwhile no
   // longer counts. For tests.
   static std::size_t PutOffCount();
+  // While one lives a change is being written: details told to follow wait for FollowHeld.
+  struct THold {
+    THold();
+    ~THold();
+    THold(const THold&) = delete;
+    THold& operator=(const THold&) = delete;
+  };
+  // Runs the follows held while changes were written, once none is being written; the first
+  // failure is raised when all have run.
+  static void FollowHeld();
 
 protected:
   // Runs MasterChanged now, or after the follow under way when there is one, or once the
   // detail's own post, cancel or delete is done, or once its edit ends when the follow failed
-  // as the detail could not post.
+  // as the detail could not post, or once the change being written is done.
   void FollowMaster();
   virtual void MasterChanged() {}
   // An active detail leaves editing (TDataSet::CheckBrowseMode), before its master does.
@@ -181,4 +194,5 @@ private:
   // Waits for the detail's post, cancel or delete to end.
   void PutOff();
   bool FPutOff = false;  // waiting for its detail's post, cancel or delete to end
+  bool FHeld = false;    // waiting for the change being written to be done
 };

@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/classes/FirstFailure.h"
 #include "platform/classes/InUse.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
@@ -17,14 +18,21 @@ struct TFollowList {
   std::vector<TDetailDataLink*> Told;
   // The links whose detail's post, cancel or delete was under way when their turn came.
   std::vector<TDetailDataLink*> PutOff;
+  // Changes being written into records (THold), and the links told meanwhile, in the order
+  // they were told: they follow once the change is done.
+  int Holds = 0;
+  std::vector<TDetailDataLink*> Held;
 };
 
 thread_local TFollowList Follows;
+
+bool EditsRecord(const TDataSet* DataSet) { return DataSet->State() == dsEdit || DataSet->State() == dsInsert; }
 
 }  // namespace
 
 TDetailDataLink::~TDetailDataLink() {
   if (FPutOff) std::erase(Follows.PutOff, this);
+  if (FHeld) std::erase(Follows.Held, this);
   if (!Follows.Running) return;
   std::replace(Follows.Next.begin(), Follows.Next.end(), this, static_cast<TDetailDataLink*>(nullptr));
   std::replace(Follows.Told.begin(), Follows.Told.end(), this, static_cast<TDetailDataLink*>(nullptr));
@@ -34,6 +42,16 @@ void TDetailDataLink::FollowMaster() {
   TFollowList& List = Follows;
   if (List.Running) {
     List.Told.push_back(this);
+    return;
+  }
+  if (List.Holds > 0) {
+    TDataSet* Detail = DetailDataSet();
+    if (Detail && Detail->FChanging > 0)
+      PutOff();
+    else if (!FHeld) {
+      FHeld = true;
+      List.Held.push_back(this);
+    }
     return;
   }
   List.Running = true;
@@ -51,9 +69,9 @@ void TDetailDataLink::FollowMaster() {
         Link->MasterChanged();
       } catch (...) {
         if (!Failure) Failure = std::current_exception();
-        // A detail whose edit could not be posted keeps it, and the rows it had: it follows
-        // once a post or a cancel ends the edit.
-        if (Detail && (Detail->State() == dsEdit || Detail->State() == dsInsert)) Link->PutOff();
+        // A detail whose edit, or an edit under it, could not be posted keeps it, and the rows
+        // it had: it follows once a post or a cancel ends the edit.
+        if (Detail && (EditsRecord(Detail) || Detail->DetailsEdit())) Link->PutOff();
       }
     }
     List.Next.insert(List.Next.end(), List.Told.rbegin(), List.Told.rend());
@@ -68,18 +86,44 @@ void TDetailDataLink::PutOff() {
   FPutOff = true;
 }
 
-// One at a time, each looked up again: a follow may free the link of another.
+// One at a time, each looked up again: a follow may free the link of another. With DataSet's
+// change done, its own links are due, and so are those of details that waited for an edit under
+// them to end, once nothing under them edits. Each follows once: one that fails again waits for
+// the next change.
 void TDetailDataLink::FollowPutOff(const TDataSet* DataSet) {
   std::vector<TDetailDataLink*>& PutOff = Follows.PutOff;
+  std::vector<const TDetailDataLink*> Ran;
+  auto Due = [&](const TDetailDataLink* Link) {
+    const TDataSet* Detail = Link->DetailDataSet();
+    return (Detail == DataSet || (Detail && Detail->FChanging == 0 && !EditsRecord(Detail) && !Detail->DetailsEdit())) &&
+           std::find(Ran.begin(), Ran.end(), Link) == Ran.end();
+  };
   for (;;) {
-    auto It = std::find_if(PutOff.begin(), PutOff.end(),
-                           [DataSet](const TDetailDataLink* Link) { return Link->DetailDataSet() == DataSet; });
+    auto It = std::find_if(PutOff.begin(), PutOff.end(), Due);
     if (It == PutOff.end()) return;
     TDetailDataLink* Link = *It;
     PutOff.erase(It);
     Link->FPutOff = false;
+    Ran.push_back(Link);
     Link->FollowMaster();
   }
+}
+
+TDetailDataLink::THold::THold() { ++Follows.Holds; }
+
+TDetailDataLink::THold::~THold() { --Follows.Holds; }
+
+// One at a time, in the order they were told: a follow may free the link of another.
+void TDetailDataLink::FollowHeld() {
+  TFollowList& List = Follows;
+  std::exception_ptr Failure;
+  while (List.Holds == 0 && !List.Held.empty()) {
+    TDetailDataLink* Link = List.Held.front();
+    List.Held.erase(List.Held.begin());
+    Link->FHeld = false;
+    KeepFirstFailure(Failure, [Link] { Link->FollowMaster(); });
+  }
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 std::size_t TDetailDataLink::PutOffCount() { return Follows.PutOff.size(); }

@@ -1,0 +1,195 @@
+// MemTableZkDeleteUnderEditTest.cpp - a record deleted through one table while a detail over
+// the same records edits it. The delete moves the table above the detail (its current record
+// goes), so the detail has to follow while its record is gone: the delete happens, the detail's
+// post is refused with "Record not found" and it keeps editing, and the tables between it and
+// the table that moved keep their rows until the edit ends. No table shows the deleted record,
+// nor the edit; once the edit is cancelled every table shows the rows of its master's key.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gridlib/memtable/MemTableDataZk.h"
+#include "gridlib/memtable/MemTableDataZkView.h"
+#include "gridlib/memtable/MemTableZk.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+// R (the record's number), K (the key its details select by), M (its master's key).
+struct TRow {
+  int R, K, M;
+};
+
+// Above the editor: the top table whose records it edits, or a table between them.
+enum class TEditorUnder { Top, Between };
+// The table the record is deleted through, over the top's records: one with no master, one of
+// the top's details, or the editor's own detail.
+enum class TDeleter { Plain, TopsDetail, EditorsDetail };
+
+struct TDeleteCase {
+  const char* Name;
+  TEditorUnder Under;
+  TDeleter Deleter;
+};
+
+const TDeleteCase DeleteCases[] = {
+    {"under the top, deleted by a plain table", TEditorUnder::Top, TDeleter::Plain},
+    {"under the top, deleted by another detail of the top", TEditorUnder::Top, TDeleter::TopsDetail},
+    {"under the top, deleted by its own detail", TEditorUnder::Top, TDeleter::EditorsDetail},
+    {"under a table between, deleted by a plain table", TEditorUnder::Between, TDeleter::Plain},
+    {"under a table between, deleted by a detail of the top", TEditorUnder::Between, TDeleter::TopsDetail},
+    {"under a table between, deleted by its own detail", TEditorUnder::Between, TDeleter::EditorsDetail},
+};
+
+std::unique_ptr<TMemTableZk> NewTable(const char16_t* Name, const std::vector<TRow>& Rows) {
+  auto T = std::make_unique<TMemTableZk>(nullptr);
+  T->SetName(Name);
+  T->FieldDefs()->Add(u"R", ftInteger);
+  T->FieldDefs()->Add(u"K", ftInteger);
+  T->FieldDefs()->Add(u"M", ftInteger);
+  T->FieldDefs()->Add(u"V", ftWideString, 10);
+  T->CreateDataSet();
+  for (const TRow& Row : Rows) T->AppendRecord({Row.R, Row.K, Row.M, u"v"});
+  T->First();
+  return T;
+}
+
+// The top stands on record 1 (K 1) and moves to record 2 (K 2) when 1 goes. The table between
+// (its own records) shows 11 under K 1 and 12 under K 2; the editor, over the top's records,
+// shows 1 and 2 under K 1, and 3 and 4 under K 2.
+struct TDeleteScene {
+  explicit TDeleteScene(const TDeleteCase& Case) {
+    Top = Add(NewTable(u"TOP", {{1, 1, 1}, {2, 2, 1}, {3, 1, 2}, {4, 2, 2}}), nullptr, false);
+    TMemTableZk* Above = Top;
+    if (Case.Under == TEditorUnder::Between) Above = Add(NewTable(u"BETWEEN", {{11, 1, 1}, {12, 2, 2}}), Top, false);
+    Editor = Add(NewTable(u"EDITOR", {}), Above, true);
+    switch (Case.Deleter) {
+      case TDeleter::Plain: Deleter = Add(NewTable(u"PLAIN", {}), nullptr, true); break;
+      case TDeleter::TopsDetail: Deleter = Add(NewTable(u"TOPS", {}), Top, true); break;
+      case TDeleter::EditorsDetail: Deleter = Add(NewTable(u"UNDER", {}), Editor, true); break;
+    }
+  }
+
+  // A table under Master (by its K), over the top's records when Shares.
+  TMemTableZk* Add(std::unique_ptr<TMemTableZk> T, TMemTableZk* Master, bool Shares) {
+    if (Shares) {
+      T->Close();
+      T->SetExternalMemData(Top);
+    }
+    if (Master) {
+      T->SetMasterFields(u"K");
+      T->SetDetailFields(u"M");
+      T->SetMasterSource(Sources.at(Master).get());
+    }
+    T->Open();
+    auto Source = std::make_unique<TDataSource>(nullptr);
+    Source->SetDataSet(T.get());
+    Sources[T.get()] = std::move(Source);
+    Masters[T.get()] = Master;
+    Records[T.get()] = Shares ? Top : T.get();
+    Tables.push_back(std::move(T));
+    return Tables.back().get();
+  }
+
+  // The numbers of the records T holds, or of those it shows.
+  static std::set<int> Numbers(TMemTableZk* T, bool Held) {
+    std::set<int> Out;
+    if (Held) {
+      TRecordsListZk* List = T->MemTableData()->RecordsList();
+      for (int I = 0; I < List->Count(); ++I) Out.insert(List->Items(I)->GetDataValue(0, dvvValueZk).AsInteger());
+    } else {
+      TRecordsViewZk* View = T->RecordsView();
+      for (int I = 0; I < View->ViewItemsCount(); ++I) Out.insert(View->ViewItems(I)->GetDataValue(0, dvvValueZk).AsInteger());
+    }
+    return Out;
+  }
+
+  // The records T holds under its master's current key, all of them when it has no master.
+  std::set<int> Selected(TMemTableZk* T) const {
+    TMemTableZk* Master = Masters.at(T);
+    std::set<int> Out;
+    TRecordsListZk* List = Records.at(T)->MemTableData()->RecordsList();
+    for (int I = 0; I < List->Count(); ++I) {
+      TMemoryRecordZk* Rec = List->Items(I);
+      if (!Master || Rec->GetDataValue(2, dvvValueZk).AsInteger() == Master->FieldByName(u"K")->AsInteger())
+        Out.insert(Rec->GetDataValue(0, dvvValueZk).AsInteger());
+    }
+    return Out;
+  }
+
+  // Whether T is the editor's master through any number of levels.
+  bool AboveEditor(TMemTableZk* T) const {
+    for (TMemTableZk* Up = Masters.at(Editor); Up; Up = Masters.at(Up))
+      if (Up == T) return true;
+    return false;
+  }
+
+  // Every browsing table (but those above the editor, while it edits) shows its rows.
+  void ExpectShown(const char* When) const {
+    for (const auto& T : Tables) {
+      if (T->State() != dsBrowse || (Editor->State() == dsEdit && AboveEditor(T.get()))) continue;
+      EXPECT_EQ(Numbers(T.get(), false), Selected(T.get())) << StringToUtf8(T->Name()) << " " << When;
+    }
+  }
+
+  std::vector<std::unique_ptr<TMemTableZk>> Tables;
+  std::map<TMemTableZk*, std::unique_ptr<TDataSource>> Sources;
+  std::map<TMemTableZk*, TMemTableZk*> Masters;
+  std::map<TMemTableZk*, TMemTableZk*> Records;  // the table whose records each one shows
+  TMemTableZk* Top = nullptr;
+  TMemTableZk* Editor = nullptr;
+  TMemTableZk* Deleter = nullptr;
+};
+
+std::optional<std::string> Raised(const std::function<void()>& Step) {
+  try {
+    Step();
+  } catch (const Exception& E) {
+    return StringToUtf8(E.Message());
+  }
+  return std::nullopt;
+}
+
+void DeleteUnderEdit(const TDeleteCase& Case) {
+  TDeleteScene S(Case);
+  const std::string Refusal = "EDITOR: Record not found";
+  ASSERT_TRUE(S.Editor->Locate(u"R", 1, {}));
+  S.Editor->Edit();
+  S.Editor->FieldByName(u"V")->SetAsString(u"edited");
+  ASSERT_TRUE(S.Deleter->Locate(u"R", 1, {}));
+
+  const std::optional<std::string> OnDelete = Raised([&] { S.Deleter->Delete(); });
+  if (OnDelete) {
+    EXPECT_EQ(*OnDelete, Refusal);
+  }
+  EXPECT_EQ(TDeleteScene::Numbers(S.Top, true), (std::set<int>{2, 3, 4}));
+  EXPECT_EQ(S.Top->FieldByName(u"R")->AsInteger(), 2);
+  S.ExpectShown("after the delete");
+  ASSERT_EQ(S.Editor->State(), dsEdit);
+
+  EXPECT_EQ(Raised([&] { S.Editor->Post(); }), Refusal);
+  EXPECT_EQ(S.Editor->State(), dsEdit);
+  EXPECT_EQ(TDeleteScene::Numbers(S.Top, true), (std::set<int>{2, 3, 4}));
+  S.ExpectShown("after the refused post");
+
+  S.Editor->Cancel();
+  S.ExpectShown("after the cancel");
+  EXPECT_EQ(TDeleteScene::Numbers(S.Editor, false), (std::set<int>{3, 4}));
+}
+
+TEST(MemTableDeleteUnderEdit, TheDeleteHappensAndTheDetailsEditOfItIsRefusedWithNothingStale) {
+  for (const TDeleteCase& Case : DeleteCases) {
+    SCOPED_TRACE(Case.Name);
+    DeleteUnderEdit(Case);
+  }
+}
+
+}  // namespace
