@@ -8,9 +8,10 @@
 // whose master is open shows exactly the rows of its table that carry its master's current key:
 // read afresh with plain SQL on the file, or from every record the memory table's container
 // holds. A record deleted while another table over the same records edits it leaves that table
-// editing a record that is gone: its post, and every move that posts, is refused with "Record
-// not found", nothing written, until a cancel brings it back to browsing; no other error may
-// come, raised or sent to the application's handler. A failing history is cut down to the
+// editing a record that is gone: its post, and every move that posts (its own, or a follow of
+// a master above it), is refused with "Record not found", nothing written, until a cancel
+// brings it back to browsing; the tables above it keep their rows until then. No other error
+// may come, raised or sent to the application's handler. A failing history is cut down to the
 // fewest steps that still fail before it is reported. LINK_SHAPES_SEED and LINK_SHAPES_CASES
 // repeat or lengthen a run.
 #include <gtest/gtest.h>
@@ -222,9 +223,17 @@ private:
       Node.Set = std::move(Table);
     }
     if (!Node.Source) Node.Source = std::make_unique<TDataSource>(nullptr);
-    Node.Source->SetDataSet(Node.Set.get());
+    // A detail of the source that refuses to follow (its edited record gone) is linked all the
+    // same: the dataset is still built, and the refusal raised once it is.
+    std::optional<Exception> Refused;
+    try {
+      Node.Source->SetDataSet(Node.Set.get());
+    } catch (const Exception& E) {
+      Refused = E;
+    }
     if (Node.Master >= 0) SetMaster(X, Node.Master);
     if (Draw(3)) Node.Set->Open();
+    if (Refused) throw *Refused;
   }
 
   void SetMaster(int X, int Master) {
@@ -304,15 +313,6 @@ private:
     return Out;
   }
 
-  // Held back: a delete of a record that a detail over the same records edits. That detail
-  // follows its master in the middle of the delete (posting the record being deleted), or later
-  // meets the refusal of its post as it follows, and the tables beside it keep rows they should
-  // no longer show.
-  bool DeleteHeldBack(int X) const {
-    const std::vector<int> Editors = EditorsOfCurrent(X);
-    return std::any_of(Editors.begin(), Editors.end(), [this](int Y) { return FNodes[Y].Master >= 0; });
-  }
-
   bool Holds(int X, int R) {
     const std::vector<TLinkRow> Rows = Held(X);
     return std::any_of(Rows.begin(), Rows.end(), [R](const TLinkRow& Row) { return std::get<0>(Row) == R; });
@@ -344,6 +344,29 @@ private:
     return true;
   }
 
+  // Whether X is a master of Y, through any number of levels.
+  bool Above(int X, int Y) const {
+    for (int Up = FNodes[Y].Master; Up >= 0; Up = FNodes[Up].Master)
+      if (Up == X) return true;
+    return false;
+  }
+
+  // Whether X is above a table editing a gone record: X cannot leave editing to follow its own
+  // master, and keeps its rows until that edit ends.
+  bool AboveAnOrphan(int X) const {
+    return std::any_of(FOrphans.begin(), FOrphans.end(), [&](int Y) { return Above(X, Y); });
+  }
+
+  // Whether the error is the refusal of X's post, or of the post of a table under X, which
+  // leaves editing first.
+  bool IsRefusalUnder(int X, const String& Message) const {
+    for (int Y : FOrphans)
+      if ((Y == X || Above(X, Y)) && Set(Y) && Set(Y)->State() == dsEdit &&
+          Message == Set(Y)->Name() + u": " + DBText::RecordNotFound)
+        return true;
+    return false;
+  }
+
   // After each step: a table that no longer edits its gone record is one like the others; then
   // every open, browsing dataset shows what it should.
   bool Check() {
@@ -351,7 +374,7 @@ private:
     for (int X = 0; X < Count(); ++X) {
       TDataSet* S = Set(X);
       const int Master = FNodes[X].Master;
-      if (!S || !S->Active() || S->State() != dsBrowse) continue;
+      if (!S || !S->Active() || S->State() != dsBrowse || AboveAnOrphan(X)) continue;
       if (Master >= 0 && (!Set(Master) || !Set(Master)->Active())) continue;
       const int Key = Master >= 0 ? MasterKey(X) : 0;
       std::vector<TLinkRow> Expected;
@@ -392,7 +415,7 @@ private:
               bool Written = false) {
     if (Raised && !IsRefusal(*Raised)) return Fail("raised " + StringToUtf8(*Raised));
     if (Refusing >= 0) {
-      if (Raised != Set(Refusing)->Name() + u": " + DBText::RecordNotFound)
+      if (!Raised || !IsRefusalUnder(Refusing, *Raised))
         return Fail("the post of a record gone was not refused: " + (Raised ? StringToUtf8(*Raised) : "no error"));
       if (Set(Refusing)->State() != dsEdit) return Fail("the refused table left editing");
       if (!Written && Text(Held(Refusing)) != Before)
@@ -491,7 +514,7 @@ private:
       case 10: return Editing ? Attempt("Post" + At, [&] { S->Post(); }, Refusing) : true;
       case 11: return Editing ? Attempt("Cancel" + At, [&] { S->Cancel(); }) : true;
       case 12:
-        if (Editing || S->IsEmpty() || DeleteHeldBack(X)) return true;
+        if (Editing || S->IsEmpty()) return true;
         return Attempt("Delete" + At, [&] { S->Delete(); }, -1, X);
       case 13: return Attempt("Close" + At, [&] { S->Close(); });
       case 21: return Editing ? true : DeleteAnotherTablesEdit(X);
@@ -520,8 +543,7 @@ private:
     const int R = Set(Y)->FieldByName(u"R")->AsInteger();
     const std::string At = " " + std::to_string(X);
     if (!Attempt("Locate R=" + std::to_string(R) + At, [&] { Set(X)->Locate(u"R", R, {}); })) return false;
-    if (Set(X)->State() != dsBrowse || Set(X)->IsEmpty() || Set(X)->FieldByName(u"R")->AsInteger() != R ||
-        DeleteHeldBack(X))
+    if (Set(X)->State() != dsBrowse || Set(X)->IsEmpty() || Set(X)->FieldByName(u"R")->AsInteger() != R)
       return true;
     return Attempt("Delete" + At, [&] { Set(X)->Delete(); }, -1, X);
   }
