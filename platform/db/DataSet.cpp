@@ -135,20 +135,25 @@ void TDataSet::SetActiveValue(bool Value) {
     if (FState != dsOpening) OpenCursorComplete();
     return;
   }
-  // Closing drops a pending edit or insert without posting it.
+  // Closing drops a pending edit or insert without posting it: a detail above that waited for
+  // the edit to end follows then.
+  const bool Editing = FState == dsEdit || FState == dsInsert;
   DoBeforeClose();
   SetState(dsInactive);
   CloseCursor();
   DoAfterClose();
+  if (Editing) TDetailDataLink::FollowPutOff(this);
 }
 
 // The steps of SetActiveValue's close, each carried out past the error of the one before.
 void TDataSet::CloseForFree() {
   if (!Active()) return;
+  const bool Editing = FState == dsEdit || FState == dsInsert;
   RunUnthrowing(this, [this] { DoBeforeClose(); });
   RunUnthrowing(this, [this] { SetState(dsInactive); });
   RunUnthrowing(this, [this] { CloseCursor(); });
   RunUnthrowing(this, [this] { DoAfterClose(); });
+  if (Editing) RunUnthrowing(this, [this] { TDetailDataLink::FollowPutOff(this); });
 }
 
 void TDataSet::OpenCursor(bool InfoQuery) {

@@ -165,7 +165,9 @@ class TDetailDataLink : public TDataLink {
 public:
   ~TDetailDataLink() override;
   TDataSet* DetailDataSet() const { return GetDetailDataSet(); }
-  // Runs the follows put off while DataSet's post, cancel or delete was under way.
+  // Runs the follows put off while DataSet's post, cancel or delete was under way, and those of
+  // details that waited for an edit under them to end, once none under them edits (DataSet's
+  // change done, or its edit dropped as it closed).
   static void FollowPutOff(const TDataSet* DataSet);
   // The links waiting for such a change to end, of every dataset: a link freed meanwhile no
   // longer counts. For tests.

@@ -127,23 +127,40 @@ struct TDeleteScene {
 
   // Whether T is the editor's master through any number of levels.
   bool AboveEditor(TMemTableZk* T) const {
-    for (TMemTableZk* Up = Masters.at(Editor); Up; Up = Masters.at(Up))
+    for (TMemTableZk* Up = Editor ? Masters.at(Editor) : nullptr; Up; Up = Masters.at(Up))
       if (Up == T) return true;
     return false;
   }
 
-  // Every browsing table (but those above the editor, while it edits) shows its rows.
+  // Every browsing table (but those above the editor, while it edits, and those whose master is
+  // closed or gone) shows its rows.
   void ExpectShown(const char* When) const {
     for (const auto& T : Tables) {
-      if (T->State() != dsBrowse || (Editor->State() == dsEdit && AboveEditor(T.get()))) continue;
+      if (T->State() != dsBrowse || (Editor && Editor->State() == dsEdit && AboveEditor(T.get()))) continue;
+      // No key to select by.
+      if (MasterGone.count(T.get()) || (Masters.at(T.get()) && !Masters.at(T.get())->Active())) continue;
       EXPECT_EQ(Numbers(T.get(), false), Selected(T.get())) << StringToUtf8(T->Name()) << " " << When;
     }
+  }
+
+  // T goes; its details, left with no master, are no longer checked.
+  void Free(TMemTableZk* T) {
+    std::erase_if(Tables, [T](const std::unique_ptr<TMemTableZk>& Each) { return Each.get() == T; });
+    for (auto& [Detail, Master] : Masters)
+      if (Master == T) {
+        Master = nullptr;
+        MasterGone.insert(Detail);
+      }
+    Masters.erase(T);
+    Records.erase(T);
+    if (Editor == T) Editor = nullptr;
   }
 
   std::vector<std::unique_ptr<TMemTableZk>> Tables;
   std::map<TMemTableZk*, std::unique_ptr<TDataSource>> Sources;
   std::map<TMemTableZk*, TMemTableZk*> Masters;
   std::map<TMemTableZk*, TMemTableZk*> Records;  // the table whose records each one shows
+  std::set<TMemTableZk*> MasterGone;
   TMemTableZk* Top = nullptr;
   TMemTableZk* Editor = nullptr;
   TMemTableZk* Deleter = nullptr;
@@ -158,7 +175,11 @@ std::optional<std::string> Raised(const std::function<void()>& Step) {
   return std::nullopt;
 }
 
-void DeleteUnderEdit(const TDeleteCase& Case) {
+// How the refused edit ends: the tables above the editor then follow their masters.
+enum class TEditEnd { Cancel, Close, Free };
+const char* const EndNames[] = {"cancelled", "closed", "freed"};
+
+void DeleteUnderEdit(const TDeleteCase& Case, TEditEnd End) {
   TDeleteScene S(Case);
   const std::string Refusal = "EDITOR: Record not found";
   ASSERT_TRUE(S.Editor->Locate(u"R", 1, {}));
@@ -180,16 +201,23 @@ void DeleteUnderEdit(const TDeleteCase& Case) {
   EXPECT_EQ(TDeleteScene::Numbers(S.Top, true), (std::set<int>{2, 3, 4}));
   S.ExpectShown("after the refused post");
 
-  S.Editor->Cancel();
-  S.ExpectShown("after the cancel");
-  EXPECT_EQ(TDeleteScene::Numbers(S.Editor, false), (std::set<int>{3, 4}));
+  switch (End) {
+    case TEditEnd::Cancel:
+      S.Editor->Cancel();
+      EXPECT_EQ(TDeleteScene::Numbers(S.Editor, false), (std::set<int>{3, 4}));
+      break;
+    case TEditEnd::Close: S.Editor->Close(); break;
+    case TEditEnd::Free: S.Free(S.Editor); break;
+  }
+  S.ExpectShown("once the edit ended");
 }
 
 TEST(MemTableDeleteUnderEdit, TheDeleteHappensAndTheDetailsEditOfItIsRefusedWithNothingStale) {
-  for (const TDeleteCase& Case : DeleteCases) {
-    SCOPED_TRACE(Case.Name);
-    DeleteUnderEdit(Case);
-  }
+  for (const TDeleteCase& Case : DeleteCases)
+    for (TEditEnd End : {TEditEnd::Cancel, TEditEnd::Close, TEditEnd::Free}) {
+      SCOPED_TRACE(std::string(Case.Name) + ", the edit " + EndNames[static_cast<int>(End)]);
+      DeleteUnderEdit(Case, End);
+    }
 }
 
 }  // namespace
