@@ -491,7 +491,7 @@ void TCustomMemTableZk::DriverStructChanged() { DataEvent(dePropertyChange, 0); 
 
 void TCustomMemTableZk::SetExternalMemData(TCustomMemTableZk* Value) {
   if (Value == FExternalMemData) return;
-  if (Value && Value->DependsOn(this)) throw Exception(MemTableText::CircularLinks);
+  if (!TLinkOrder::Admit(this, Value)) throw Exception(MemTableText::CircularLinks);
   if (Value && FDataDriver) throw Exception(MemTableText::ExternalWithDriver);
   const bool WasActive = Active();
   // While loading, Close would drop the Active the form asked for.

@@ -22,7 +22,9 @@ TDataSet::TDataSet(TComponent* AOwner)
     : TComponent(AOwner),
       FFields(std::make_unique<TFields>(this)),
       FAggFields(std::make_unique<TFields>(this)),
-      FFieldDefs(std::make_unique<TFieldDefs>(this)) {}
+      FFieldDefs(std::make_unique<TFieldDefs>(this)) {
+  TLinkOrder::Enter(this);
+}
 
 unsigned TDataSet::NewDataVersion() {
   static unsigned Last = 0;
@@ -46,6 +48,7 @@ TDataSet::~TDataSet() {
   for (TField* Field : std::vector<TField*>(FAggFields->begin(), FAggFields->end()))
     Field->FDataSet = nullptr;
   DestroyComponents();
+  TLinkOrder::Leave(this);
 }
 
 // ===== opening and closing =====================================================================

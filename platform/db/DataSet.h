@@ -23,6 +23,7 @@
 #include "platform/classes/TypeRegistry.h"
 #include "platform/db/DBConsts.h"
 #include "platform/db/Fields.h"
+#include "platform/db/LinkOrder.h"
 #include "platform/rtl/Variant.h"
 
 class TDataSet;
@@ -188,6 +189,7 @@ public:
   bool DependsOn(const TDataSource* Source) const;
   // Raises "Circular datalinks are not allowed" when a link by which this dataset would read
   // from Target closes a circle (Target depends on this one); nothing is changed then.
+  // Every link that adds to GetReadSources passes here before it is made (LinkOrder.h).
   void CheckCircularLink(const TDataSet* Target) const;
   // The master source of a detail dataset (GetDataSource), or nullptr.
   TDataSource* DataSource() const { return GetDataSource(); }
@@ -276,7 +278,8 @@ protected:
   virtual bool GetCanModify() const { return true; }
   virtual TDataSource* GetDataSource() const { return nullptr; }
   // The datasets this one reads while it opens and is read: its master source's dataset and
-  // its lookup fields' datasets; a descendant adds the ones it reads its own records from.
+  // its lookup fields' datasets; a descendant adds the ones it reads its own records from,
+  // each link checked by CheckCircularLink as it is set.
   virtual void GetReadSources(std::vector<TDataSet*>& Sources) const;
   virtual TFieldClass GetFieldClass(TFieldType FieldType) const;
 
@@ -421,6 +424,8 @@ private:
 
   bool FCountedEditing = false;
   unsigned FMoveSteps = 0;
+  mutable TLinkOrderNode FLinkOrder;  // its place among all datasets (LinkOrder.h)
+  friend class TLinkOrder;
   // The post, cancel or delete under way: what it changes may move the master (a table over
   // the same records), and a detail following that move in the middle would post again.
   int FChanging = 0;

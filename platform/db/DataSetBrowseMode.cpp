@@ -43,7 +43,9 @@ void TDataSet::CountEditing(bool Gone) {
 // walk the details under it.
 bool TDataSet::DetailsEdit() const {
   return std::any_of(EditingSets.begin(), EditingSets.end(),
-                     [this](const TDataSet* Set) { return Set != this && Set->DependsOn(this); });
+                     [this](const TDataSet* Set) {
+                       return Set != this && TLinkOrder::Before(this, Set) && Set->DependsOn(this);
+                     });
 }
 
 void TDataSet::CheckBrowseModeAsDetailOf(const TDataSet* Master) {

@@ -1,5 +1,6 @@
 // DataSetLinks.cpp - TDataSet: the graph of links between datasets (master source, lookup
-// fields, a descendant's own sources) and the check that refuses a link closing a circle.
+// fields, a descendant's own sources) and the check that refuses a link closing a circle
+// (the order it keeps is in LinkOrder.cpp).
 #include <functional>
 #include <unordered_set>
 #include <vector>
@@ -34,5 +35,5 @@ bool TDataSet::DependsOn(const TDataSource* Source) const {
 }
 
 void TDataSet::CheckCircularLink(const TDataSet* Target) const {
-  if (Target && Target->DependsOn(this)) DatabaseError(DBText::CircularDataLink, this);
+  if (!TLinkOrder::Admit(this, Target)) DatabaseError(DBText::CircularDataLink, this);
 }

@@ -26,9 +26,11 @@ TDataSource::~TDataSource() {
 // stop the change half-way: it is made whole, and the first failure raised at its end.
 void TDataSource::SetDataSet(TDataSet* Value) {
   if (Value == FDataSet) return;
-  // A dataset that reads, through any chain, from a detail of this source would read from
-  // itself.
-  if (IsLinkedTo(Value)) DatabaseError(DBText::CircularDataLink, this);
+  // Each detail of this source comes to read from Value: refused when Value reads, through any
+  // chain, from one of them.
+  if (Value)
+    for (TDataLink* Link : FDataLinks)
+      if (!TLinkOrder::Admit(Link->GetDetailDataSet(), Value)) DatabaseError(DBText::CircularDataLink, this);
   std::exception_ptr Failure;
   if (FDataSet) {
     FDataSet->RemoveFreeNotification(this);
