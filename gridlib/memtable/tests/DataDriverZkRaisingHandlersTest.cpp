@@ -164,6 +164,25 @@ public:
   explicit TWindowLink(int Window) { SetBufferCount(Window); }
 };
 
+// A memory table fed by a driver over Provider, read lazily or whole, with a control over it
+// that holds Window records; TWICE is its own calculated field.
+struct TDrivenTable {
+  TDrivenTable(TDataSet* Provider, bool WholeRead, int Window) : Link(Window) {
+    Driver.SetProviderDataSet(Provider);
+    AddIdAndTwice(&Table);
+    Table.SetOnCalcFields([](TDataSet* D) { D->FieldByName(u"TWICE")->SetAsInteger(D->FieldByName(u"ID")->AsInteger() * 2); });
+    Table.SetDataDriver(&Driver);
+    Table.SetFetchAllOnOpen(WholeRead);
+    Source.SetDataSet(&Table);
+    Link.SetDataSource(&Source);
+  }
+  ~TDrivenTable() { Link.SetDataSource(nullptr); }
+  TDataSetDriverZk Driver{nullptr};
+  TMemTableZk Table{nullptr};
+  TDataSource Source{nullptr};
+  TWindowLink Link;
+};
+
 std::string ShownIds(TDataSet* S) {
   std::string Ids;
   for (S->First(); !S->Eof(); S->Next()) Ids += std::to_string(S->FieldByName(u"ID")->AsInteger()) + " ";
@@ -173,17 +192,8 @@ std::string ShownIds(TDataSet* S) {
 // What went wrong in one case, or "".
 std::string RunRaisingCase(TRowsFile& File, const TRaisingCase& C) {
   std::unique_ptr<TDataSet> Provider = MakeProvider(C.Provider, File);
-  TDataSetDriverZk Driver(nullptr);
-  Driver.SetProviderDataSet(Provider.get());
-  TMemTableZk Table(nullptr);
-  AddIdAndTwice(&Table);
-  Table.SetOnCalcFields([](TDataSet* D) { D->FieldByName(u"TWICE")->SetAsInteger(D->FieldByName(u"ID")->AsInteger() * 2); });
-  Table.SetDataDriver(&Driver);
-  Table.SetFetchAllOnOpen(C.WholeRead);
-  TDataSource Source(nullptr);
-  Source.SetDataSet(&Table);
-  TWindowLink Link(C.Window);
-  Link.SetDataSource(&Source);
+  TDrivenTable Driven(Provider.get(), C.WholeRead, C.Window);
+  TMemTableZk& Table = Driven.Table;
   Table.Open();
   Table.Next();  // the reading stands inside the rows
 
@@ -220,7 +230,6 @@ std::string RunRaisingCase(TRowsFile& File, const TRaisingCase& C) {
       Wrong += " ID " + std::to_string(Id) + " not found again;";
       break;
     }
-  Link.SetDataSource(nullptr);
   return Wrong;
 }
 
@@ -248,6 +257,7 @@ const TCutMove ConsumerActions[] = {
 struct TProviderRaisingCase {
   TProviderKind Provider;
   bool WholeRead;
+  bool ByHandler;  // the driver's OnAssignFieldValue gives the values read
   int Window;
   int Event;
   int Action;
@@ -256,7 +266,8 @@ struct TProviderRaisingCase {
   std::string Name() const {
     return std::string(ConsumerActions[Action].Name) + " cut by the provider's " + RaisingEvents[Event].Name +
            " (run " + std::to_string(Occurrence) + "), " + ProviderKindNames[Provider] + ", " +
-           (WholeRead ? "whole" : "lazy") + " read, window " + std::to_string(Window);
+           (WholeRead ? "whole" : "lazy") + " read" + (ByHandler ? " by the driver's handler" : "") + ", window " +
+           std::to_string(Window);
   }
 };
 
@@ -278,17 +289,13 @@ std::string RunProviderRaisingCase(TRowsFile& File, const TProviderRaisingCase& 
   RaisingEvents[C.Event].Arm(Provider.get(), [&] {
     if (Armed && ++Runs == C.Occurrence) throw Exception(u"обработчик отказал");
   });
-  TDataSetDriverZk Driver(nullptr);
-  Driver.SetProviderDataSet(Provider.get());
-  TMemTableZk Table(nullptr);
-  AddIdAndTwice(&Table);
-  Table.SetOnCalcFields([](TDataSet* D) { D->FieldByName(u"TWICE")->SetAsInteger(D->FieldByName(u"ID")->AsInteger() * 2); });
-  Table.SetDataDriver(&Driver);
-  Table.SetFetchAllOnOpen(C.WholeRead);
-  TDataSource Source(nullptr);
-  Source.SetDataSet(&Table);
-  TWindowLink Link(C.Window);
-  Link.SetDataSource(&Source);
+  TDrivenTable Driven(Provider.get(), C.WholeRead, C.Window);
+  TMemTableZk& Table = Driven.Table;
+  if (C.ByHandler)
+    Driven.Driver.SetOnAssignFieldValue([](TDataDriverZk* Driver, TMemTableDataZk* Data, TMemoryRecordZk* Rec, int Index,
+                                           TDataValueVersionZk Version, TDataSet* Reader) {
+      Driver->DefaultAssignFieldValue(Data, Rec, Index, Version, Reader);
+    });
   const bool Opening = std::string(ConsumerActions[C.Action].Name) == "Open";
   if (!Opening) {
     Table.Open();
@@ -324,7 +331,6 @@ std::string RunProviderRaisingCase(TRowsFile& File, const TProviderRaisingCase& 
     Wrong += " stepping on from " + From + "shows " + Stepped + ";";
   if (Table.RecordCount() != int(std::count(Held.begin(), Held.end(), ' ')))
     Wrong += " RecordCount " + std::to_string(Table.RecordCount()) + ";";
-  Link.SetDataSource(nullptr);
   return Wrong;
 }
 
@@ -361,16 +367,17 @@ TEST(DataDriverZkRaisingHandlers, AProvidersHandlerCuttingTheReadLeavesItsRowsSh
   int Failed = 0, Cases = 0;
   for (const TProviderKind Provider : {pkQuery, pkArray, pkMemTable})
     for (const bool WholeRead : {false, true})
-      for (const int Window : {1, 4})
-        for (int Event = 0; Event < int(std::size(RaisingEvents)); ++Event)
-          for (int Action = 0; Action < int(std::size(ConsumerActions)); ++Action)
-            for (int Occurrence = 1; Occurrence <= 3; ++Occurrence) {
-              if (Provider == pkQuery) File.Fill();  // a delete reaches the file
-              const TProviderRaisingCase C{Provider, WholeRead, Window, Event, Action, Occurrence};
-              ++Cases;
-              const std::string Wrong = RunProviderRaisingCase(File, C);
-              if (!Wrong.empty() && ++Failed <= 30) ADD_FAILURE() << C.Name() << ":" << Wrong;
-            }
+      for (const bool ByHandler : {false, true})
+        for (const int Window : {1, 4})
+          for (int Event = 0; Event < int(std::size(RaisingEvents)); ++Event)
+            for (int Action = 0; Action < int(std::size(ConsumerActions)); ++Action)
+              for (int Occurrence = 1; Occurrence <= 3; ++Occurrence) {
+                if (Provider == pkQuery) File.Fill();  // a change reaches the file
+                const TProviderRaisingCase C{Provider, WholeRead, ByHandler, Window, Event, Action, Occurrence};
+                ++Cases;
+                const std::string Wrong = RunProviderRaisingCase(File, C);
+                if (!Wrong.empty() && ++Failed <= 30) ADD_FAILURE() << C.Name() << ":" << Wrong;
+              }
   Application->SetOnException(nullptr);
   EXPECT_EQ(Failed, 0) << "of " << Cases;
 }
