@@ -52,7 +52,7 @@ namespace {
 // Labels take 62 bits: room for tens of millions of datasets however they are placed.
 constexpr int LabelBits = 62;
 constexpr std::uint64_t LabelEnd = std::uint64_t{1} << LabelBits;
-constexpr std::uint64_t TailGap = std::uint64_t{1} << 32;
+constexpr std::uint64_t EndGap = std::uint64_t{1} << 32;
 
 }  // namespace
 
@@ -68,8 +68,10 @@ void TLinkOrderState::Insert(const TDataSet* Set, const TDataSet* Prev) {
   const std::uint64_t Low = Prev ? Label(Prev) + 1 : 0;
   const std::uint64_t High = Next ? Label(Next) : LabelEnd;
   if (Low < High) {
-    // The last one keeps a wide gap to the one before: datasets are mostly made at the end.
-    N.Label = Low + (Next ? (High - Low) / 2 : std::min((High - Low) / 2, TailGap));
+    // At either end a dataset keeps a wide gap to its neighbour: datasets are mostly made at
+    // the end, and a chain linked towards datasets made before it grows at the front.
+    const std::uint64_t Gap = Prev && Next ? (High - Low) / 2 : std::min((High - Low) / 2, EndGap);
+    N.Label = !Prev && !Next ? LabelEnd / 2 : !Prev ? High - 1 - Gap : Low + Gap;
     return;
   }
   N.Label = Prev ? Label(Prev) : Label(Next);
