@@ -410,9 +410,20 @@ void TDataSet::RestoreState(TDataSetState Value) {
   --FDisableCount;
 }
 
+// A field's change told to the details may make one of them post into records this dataset's
+// master shows, and so move the master: this dataset follows that move once its edit ends, not
+// in the middle of its values being set (its post would store half of them).
 void TDataSet::DataEvent(TDataEvent Event, std::intptr_t Info) {
   // A handler a notice runs may free this dataset or what holds it: that waits for the notice.
   const TInUse Use(this);
+  if (Event != deFieldChange) {
+    Notice(Event, Info);
+    return;
+  }
+  RunUnderWay(FTellingFieldChange, [&] { Notice(Event, Info); });
+}
+
+void TDataSet::Notice(TDataEvent Event, std::intptr_t Info) {
   // A field's new value reaches its OnChange, the controls and the details whatever the
   // calculation of the record raised (the value stays given): the first error comes after.
   std::exception_ptr Failure;

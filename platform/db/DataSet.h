@@ -418,6 +418,14 @@ private:
   // Runs Body as the dataset's post, cancel or delete (FChanging); a move of its master met
   // meanwhile is followed once the dataset has left editing.
   void RunChange(const std::function<void()>& Body);
+  // A post, cancel or delete, or a field's change told to the links, is under way: a move of
+  // the master met meanwhile is followed once it is done and the dataset browses.
+  bool ChangeUnderWay() const { return FChanging > 0 || FTellingFieldChange > 0; }
+  // Runs the follows put off while a change was under way, once none is and the dataset browses.
+  void FollowOnceFree();
+  void RunUnderWay(int& Depth, const std::function<void()>& Body);
+  // DataEvent's work, for each event.
+  void Notice(TDataEvent Event, std::intptr_t Info);
   // Keeps the list of datasets in an editing state in step with FState (Gone: freed).
   void CountEditing(bool Gone = false);
   bool DetailsEdit() const;
@@ -429,6 +437,8 @@ private:
   // The post, cancel or delete under way: what it changes may move the master (a table over
   // the same records), and a detail following that move in the middle would post again.
   int FChanging = 0;
+  // A field's change told to the links: a detail's post on it may move the master likewise.
+  int FTellingFieldChange = 0;
   std::unique_ptr<TFields> FFields;
   std::unique_ptr<TFields> FAggFields;
   std::unique_ptr<TFieldDefs> FFieldDefs;

@@ -119,6 +119,12 @@ void TDataSet::Edit() {
     return;
   }
   CheckBrowseMode();
+  // The details' posts may have reached this dataset's own rows (records it shares with them),
+  // and it followed its master onto none: the edit begins as it would have on an empty dataset.
+  if (FRecordCount == 0) {
+    Insert();
+    return;
+  }
   CheckCanModify();
   DoBeforeEdit();
   CheckOperation([this] { InternalEdit(); }, FOnEditError);
@@ -128,19 +134,34 @@ void TDataSet::Edit() {
   DoAfterEdit();
 }
 
-// Runs Body as the dataset's post, cancel or delete. A master moved meanwhile (by what the
-// change did to records a table above shares, or by a handler) is followed once the change is
-// done and the dataset browses; a failed post that leaves it editing keeps the follow for the
-// change that ends the editing. The details of other datasets moved as the change was written
-// follow once it is done, whatever it raised; the change's own failure is the one raised.
-void TDataSet::RunChange(const std::function<void()>& Body) {
-  ++FChanging;
+// Runs Body with Depth (FChanging or FTellingFieldChange) raised: a master moved meanwhile is
+// followed once no change is under way and the dataset browses; a failed post that leaves it
+// editing keeps the follow for the change that ends the editing. Body's failure is the one
+// raised.
+void TDataSet::RunUnderWay(int& Depth, const std::function<void()>& Body) {
+  ++Depth;
   std::exception_ptr Failure;
   KeepFirstFailure(Failure, Body);
-  KeepFirstFailure(Failure, [] { TDetailDataLink::FollowHeld(); });
-  --FChanging;
-  if (FChanging == 0 && !IsEditing(FState)) KeepFirstFailure(Failure, [this] { TDetailDataLink::FollowPutOff(this); });
+  --Depth;
+  KeepFirstFailure(Failure, [this] { FollowOnceFree(); });
   if (Failure) std::rethrow_exception(Failure);
+}
+
+void TDataSet::FollowOnceFree() {
+  if (!ChangeUnderWay() && !IsEditing(FState)) TDetailDataLink::FollowPutOff(this);
+}
+
+// Runs Body as the dataset's post, cancel or delete. A master moved meanwhile (by what the
+// change did to records a table above shares, or by a handler) is followed once the change is
+// done and the dataset browses. The details of other datasets moved as the change was written
+// follow once it is done, whatever it raised; the change's own failure is the one raised.
+void TDataSet::RunChange(const std::function<void()>& Body) {
+  RunUnderWay(FChanging, [&] {
+    std::exception_ptr Failure;
+    KeepFirstFailure(Failure, Body);
+    KeepFirstFailure(Failure, [] { TDetailDataLink::FollowHeld(); });
+    if (Failure) std::rethrow_exception(Failure);
+  });
 }
 
 // A post asked again while it is under way (by a handler, or by a master moved meanwhile)

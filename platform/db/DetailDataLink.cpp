@@ -46,7 +46,7 @@ void TDetailDataLink::FollowMaster() {
   }
   if (List.Holds > 0) {
     TDataSet* Detail = DetailDataSet();
-    if (Detail && Detail->FChanging > 0)
+    if (Detail && Detail->ChangeUnderWay())
       PutOff();
     else if (!FHeld) {
       FHeld = true;
@@ -61,7 +61,7 @@ void TDetailDataLink::FollowMaster() {
     TDetailDataLink* Link = List.Next.back();
     List.Next.pop_back();
     TDataSet* Detail = Link ? Link->DetailDataSet() : nullptr;
-    if (Detail && Detail->FChanging > 0) {
+    if (Detail && Detail->ChangeUnderWay()) {
       Link->PutOff();
     } else if (Link) {
       const TInUse Use(Detail);  // a handler freeing the detail waits: its link is looked at after
@@ -95,7 +95,7 @@ void TDetailDataLink::FollowPutOff(const TDataSet* DataSet) {
   std::vector<const TDetailDataLink*> Ran;
   auto Due = [&](const TDetailDataLink* Link) {
     const TDataSet* Detail = Link->DetailDataSet();
-    return (Detail == DataSet || (Detail && Detail->FChanging == 0 && !EditsRecord(Detail) && !Detail->DetailsEdit())) &&
+    return (Detail == DataSet || (Detail && !Detail->ChangeUnderWay() && !EditsRecord(Detail) && !Detail->DetailsEdit())) &&
            std::find(Ran.begin(), Ran.end(), Link) == Ran.end();
   };
   for (;;) {

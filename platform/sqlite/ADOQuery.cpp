@@ -257,10 +257,20 @@ void TADOQuery::SQLChanged() {
   FParameters->ParseSQLKeepingValues(FSQL->Text());
 }
 
+// The master's values the rows were read for are forgotten only when the query does take a
+// new master: a link refused (a circle) or the same source again leaves the rows as they are,
+// and a later notice of the master re-runs nothing, nor posts an edit under way.
 void TADOQuery::SetDataSource(TDataSource* Value) {
   if (!FMasterLink) FMasterLink = std::make_unique<TADOMasterLink>(this);
+  if (Value == FMasterLink->DataSource()) return;
+  const bool Had = FImpl->HasMasterValues;
   FImpl->HasMasterValues = false;
-  FMasterLink->SetDataSource(Value);
+  try {
+    FMasterLink->SetDataSource(Value);
+  } catch (...) {
+    if (FMasterLink->DataSource() != Value) FImpl->HasMasterValues = Had;
+    throw;
+  }
 }
 
 TDataSource* TADOQuery::GetDataSource() const {

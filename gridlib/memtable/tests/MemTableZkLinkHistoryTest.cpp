@@ -434,16 +434,22 @@ private:
     S->FieldByName(u"V")->SetAsString(Utf8ToString(V));
   }
 
-  // Held back: an edit of a table while another table that shows a third one's records edits
-  // or inserts. That table may post as the edit begins or the key changes, its post reaches the
-  // records' table, the tables between follow, and the first table's edit ends half-way
-  // ("Dataset not in edit or insert mode").
-  bool EditHeldBack(int X) const {
-    for (int Y = 0; Y < Count(); ++Y) {
-      if (Y == X || !Set(Y) || FNodes[Y].External < 0) continue;
-      if (Set(Y)->State() == dsEdit || Set(Y)->State() == dsInsert) return true;
+  // Fills the record X inserts with Row. A table below that posted on the way, into its
+  // master's records, may have moved the master: the row takes the key selected now, or is
+  // given up without one.
+  void FillNew(int X, TLinkRow Row) {
+    const int Master = FNodes[X].Master;
+    if (Master >= 0 && Set(X)->State() == dsInsert) {
+      const int Now = Set(Master)->Active() ? MasterKey(X) : -1;
+      if (Now < 0) {
+        FLog << "  (no key now: cancelled)\n";
+        Set(X)->Cancel();
+        return;
+      }
+      if (Now != std::get<2>(Row)) FLog << "  (under key " << Now << " now)\n";
+      std::get<2>(Row) = Now;
     }
-    return false;
+    SetFields(X, Row);
   }
 
   bool RandomStep() {
@@ -476,9 +482,10 @@ private:
         // A detail's own M stays: a row it no longer selects would stay shown until it runs again.
         const int K = 1 + Draw(Keys);
         const std::string V = "e" + std::to_string(Draw(100));
-        if (EditHeldBack(X)) return true;
         return Attempt("Edit K=" + std::to_string(K) + " V=" + V + At, [&] {
           S->Edit();
+          // The details' posts on the way may have left it no rows under its master: an insert.
+          if (!Editing && S->State() == dsInsert) return FillNew(X, NewRow(0));
           if (Kind == 6) S->FieldByName(u"K")->SetAsInteger(K);
           S->FieldByName(u"V")->SetAsString(Utf8ToString(V));
         });
@@ -496,19 +503,7 @@ private:
             S->Insert();
           else
             S->Append();
-          // A table below that posted on the way, into its master's records, may have moved
-          // the master: the row takes the key selected now, or is given up without one.
-          if (Master >= 0 && S->State() == dsInsert) {
-            const int Now = Set(Master)->Active() ? MasterKey(X) : -1;
-            if (Now < 0) {
-              FLog << "  (no key now: cancelled)\n";
-              S->Cancel();
-              return;
-            }
-            if (Now != Key) FLog << "  (under key " << Now << " now)\n";
-            std::get<2>(Row) = Now;
-          }
-          SetFields(X, Row);
+          FillNew(X, Row);
         }, Refusing);
       }
       case 10: return Editing ? Attempt("Post" + At, [&] { S->Post(); }, Refusing) : true;

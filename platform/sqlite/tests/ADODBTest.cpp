@@ -574,6 +574,37 @@ TEST_F(ADODB, MastersClosingACircleAreRefused) {
   EXPECT_EQ(Second->RecordCount(), 2);
 }
 
+// A detail given the master it has again, or refused one that would close a circle, keeps the
+// rows it read for its master's values: the master's next notice with those values runs nothing.
+TEST_F(ADODB, ADetailRelinkedOrRefusedAMasterDoesNotRunAgainForTheSameValues) {
+  auto Master = Query(u"SELECT * FROM DS_COLOR ORDER BY ID");
+  TDataSource Source(nullptr), OfDetail(nullptr);
+  Source.SetDataSet(Master.get());
+  auto Detail = Query(u"SELECT * FROM DS_COLOR_REC WHERE COLOR_ID=:ID ORDER BY RID");
+  OfDetail.SetDataSet(Detail.get());
+  Detail->SetDataSource(&Source);
+  Master->Open();
+  Detail->Open();
+  const struct {
+    const char* Name;
+    std::function<void()> Link;
+  } Links[] = {
+      {"the same master again", [&] { Detail->SetDataSource(&Source); }},
+      {"its own source, refused", [&] { EXPECT_THROW(Detail->SetDataSource(&OfDetail), EDatabaseError); }},
+  };
+  for (const auto& Link : Links) {
+    SCOPED_TRACE(Link.Name);
+    const int Runs = Detail->ExecutionCount();
+    Link.Link();
+    EXPECT_EQ(Detail->DataSource(), &Source);
+    Master->Edit();
+    Master->FieldByName(u"NM")->SetAsString(u"Ель");
+    Master->Post();  // same ID
+    EXPECT_EQ(Detail->ExecutionCount(), Runs);
+    EXPECT_EQ(Detail->RecordCount(), 2);
+  }
+}
+
 // A detail that fails for one master (a recipe dividing by a zero share) shows no rows for it,
 // not those of the master before, and reads again on the next move there.
 TEST_F(ADODB, DetailFailingForAMasterKeepsNoRowsOfTheOneBefore) {
