@@ -1,9 +1,10 @@
 // MemTableZkDeleteUnderEditTest.cpp - a record deleted through one table while a detail over
 // the same records edits it. The delete moves the table above the detail (its current record
 // goes), so the detail has to follow while its record is gone: the delete happens, the detail's
-// post is refused with "Record not found" and it keeps editing, and the tables between it and
-// the table that moved keep their rows until the edit ends. No table shows the deleted record,
-// nor the edit; once the edit is cancelled every table shows the rows of its master's key.
+// post is refused with "Record not found" (raised by the delete) and it keeps editing, and the
+// tables between it and the table that moved keep their rows until the edit ends. No table
+// shows the deleted record, nor the edit; once the edit is cancelled, or the editor closed or
+// freed, every table shows the rows of its master's key.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -187,10 +188,8 @@ void DeleteUnderEdit(const TDeleteCase& Case, TEditEnd End) {
   S.Editor->FieldByName(u"V")->SetAsString(u"edited");
   ASSERT_TRUE(S.Deleter->Locate(u"R", 1, {}));
 
-  const std::optional<std::string> OnDelete = Raised([&] { S.Deleter->Delete(); });
-  if (OnDelete) {
-    EXPECT_EQ(*OnDelete, Refusal);
-  }
+  // The delete is done; the editor's post, as it follows, is refused, and that is raised.
+  EXPECT_EQ(Raised([&] { S.Deleter->Delete(); }), Refusal);
   EXPECT_EQ(TDeleteScene::Numbers(S.Top, true), (std::set<int>{2, 3, 4}));
   EXPECT_EQ(S.Top->FieldByName(u"R")->AsInteger(), 2);
   S.ExpectShown("after the delete");
