@@ -115,7 +115,17 @@ protected:
 };
 
 TEST_F(PreviewKeysScreen, AfterAClickOnThePage) {
+  // The release ends a drag of the pages, putting them back where the press found them: the
+  // keys wait for it, or the first one's scroll would be undone under a loaded machine.
+  int Clicks = 0;
+  const auto Outer = P->OnClick();
+  P->SetOnClick([&](TObject* Sender) {
+    ++Clicks;
+    if (Outer) Outer(Sender);
+  });
   xinput::Click(Centre(P->Workspace));
+  ASSERT_TRUE(xinput::WaitFor([&] { return Clicks == 1; })) << "the click never ended";
+  P->SetOnClick(Outer);
   ASSERT_TRUE(xinput::WaitFor([&] { return Focused(W) == P->Workspace; })) << NameOf(W, Focused(W));
   EveryKeyWorks("a click on the page");
 }
