@@ -303,10 +303,11 @@ Variant TksMethodHelper::CallHandler(TObject* Obj, TksClassRef Class, const Stri
   const TksObjectBusy Busy(Obj && !FFreesInstance && FTyp != fvtConstructor && FParentValue.IsHandle()
                                ? FParentValue.AsHandle()
                                : TObjectHandle::Nil);
-  // What the script passes goes to the object (a constructor's: to the object it made, Create).
-  // The system library's functions only read their arguments.
+  // What the script passes goes to the object (a constructor's: to the object it made, Create),
+  // unless the call raises. The system library's functions only read their arguments.
+  TksCallHandOver Given;
   if (FTyp != fvtConstructor && !FDirectCall)
-    for (TksParamItem* P : FParams) ksHandOver(*P->PValue(), Obj);
+    for (TksParamItem* P : FParams) Given.Give(*P->PValue(), Obj);
   if (!FOnCall && FOnCallNew) {
     // The new-style handler reads its arguments from the helper: nothing to copy around.
     Variant R;
@@ -443,7 +444,8 @@ Variant TksMethodHelper::GetValue() {
 void TksMethodHelper::SetValue(const Variant& Value) {
   if (!FIndexMethod) return;
   TObject* Obj = ParentObject();
-  ksHandOver(Value, Obj);
+  TksCallHandOver Given;
+  Given.Give(Value, Obj);
   const String& Name = FSetName;
   if (FOnCall) {
     Variant A = VarArrayCreate(0, Count(), varVariant);

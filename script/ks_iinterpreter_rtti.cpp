@@ -237,10 +237,13 @@ void DeleteNow(TObject* Obj) {
   delete Obj;  // its destructor releases the handle
 }
 
-void Give(std::uint64_t H, std::uint64_t Receiver) {
+// What a hand-over added: the object, and the script's object it went to (0: it left).
+using TGiven = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+void Give(std::uint64_t H, std::uint64_t Receiver, TGiven* Added) {
   if (!ScriptCreated().count(H)) return;  // not the script's to give
   if (Receiver == 0 || Receiver == H || !ScriptCreated().count(Receiver)) {
-    HandedOver().insert(H);
+    if (HandedOver().insert(H).second && Added) Added->emplace_back(H, 0);
     return;
   }
   auto& Map = GivenTo();
@@ -250,15 +253,23 @@ void Give(std::uint64_t H, std::uint64_t Receiver) {
     GivenToTrimAt = std::max<size_t>(256, 2 * Map.size());
   }
   std::vector<std::uint64_t>& To = Map[H];
-  if (std::find(To.begin(), To.end(), Receiver) == To.end()) To.push_back(Receiver);
+  if (std::find(To.begin(), To.end(), Receiver) == To.end()) {
+    To.push_back(Receiver);
+    if (Added) Added->emplace_back(H, Receiver);
+  }
 }
 
-void GiveAll(const Variant& Value, std::uint64_t Receiver) {
+void GiveAll(const Variant& Value, std::uint64_t Receiver, TGiven* Added) {
   if (Value.IsHandle()) {
-    if (Value.AsHandle() != TObjectHandle::Nil) Give(static_cast<std::uint64_t>(Value.AsHandle()), Receiver);
+    if (Value.AsHandle() != TObjectHandle::Nil) Give(static_cast<std::uint64_t>(Value.AsHandle()), Receiver, Added);
   } else if (Value.IsArray()) {
-    for (int i = Value.ArrayLowBound(), Hi = Value.ArrayHighBound(); i <= Hi; ++i) GiveAll(Value[i], Receiver);
+    for (int i = Value.ArrayLowBound(), Hi = Value.ArrayHighBound(); i <= Hi; ++i) GiveAll(Value[i], Receiver, Added);
   }
+}
+
+void GiveValue(const Variant& Value, TObject* Receiver, TGiven* Added) {
+  if ((!Value.IsHandle() && !Value.IsArray()) || ScriptCreated().empty()) return;
+  GiveAll(Value, Receiver ? static_cast<std::uint64_t>(DefaultHandleRegistry().HandleOf(Receiver)) : 0, Added);
 }
 
 // The objects Stays asked about on its way. A short way takes no memory (a failed run's
@@ -312,10 +323,23 @@ void ShrinkTable(Table& T) {
 }
 }  // namespace
 
-void ksHandOver(const Variant& Value, TObject* Receiver) {
-  if ((!Value.IsHandle() && !Value.IsArray()) || ScriptCreated().empty()) return;
-  GiveAll(Value, Receiver ? static_cast<std::uint64_t>(DefaultHandleRegistry().HandleOf(Receiver)) : 0);
+void ksHandOver(const Variant& Value, TObject* Receiver) { GiveValue(Value, Receiver, nullptr); }
+
+TksCallHandOver::~TksCallHandOver() {
+  if (FAdded.empty() || std::uncaught_exceptions() <= FFailing) return;
+  for (const auto& [H, Receiver] : FAdded) {
+    if (Receiver == 0) {
+      HandedOver().erase(H);
+      continue;
+    }
+    auto It = GivenTo().find(H);
+    if (It == GivenTo().end()) continue;  // freed meanwhile
+    std::erase(It->second, Receiver);
+    if (It->second.empty()) GivenTo().erase(It);
+  }
 }
+
+void TksCallHandOver::Give(const Variant& Value, TObject* Receiver) { GiveValue(Value, Receiver, &FAdded); }
 
 void ksMarkScriptCreated(TObject* Obj, TksScript* Script) {
   ScriptCreated().insert(HandleNumber(Obj));
@@ -384,7 +408,8 @@ Variant TksPropertyHelper::GetValue() {
 void TksPropertyHelper::SetValue(const Variant& Value) {
   if (FIsReadOnly) return;
   TObject* Parent = ParentObject();
-  if (Value.IsHandle() || Value.IsArray()) ksHandOver(Value, Parent);
+  TksCallHandOver Given;
+  Given.Give(Value, Parent);
   const TInUse Use(Parent);  // a setter may fire events, and their handlers free
   if (FPropInfo) {
     TObject* Obj = WritableObject(Parent);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "platform/classes/InUse.h"
 #include "platform/rtl/Exceptions.h"
@@ -70,6 +71,22 @@ void ksMarkScriptCreated(TObject* Obj, TksScript* Script = nullptr);
 // to an object the host made has left the script; one given to another object the script
 // made leaves it when that object does.
 void ksHandOver(const Variant& Value, TObject* Receiver);
+// ksHandOver for what one host call (a method, a property's value) is given, for as long as
+// it runs and for good once it returns. A call that raised took nothing (a failure leaves
+// things as they were): what it was given is the script's again, and goes with what the
+// script made.
+class TksCallHandOver {
+public:
+  TksCallHandOver() : FFailing(std::uncaught_exceptions()) {}
+  ~TksCallHandOver();
+  TksCallHandOver(const TksCallHandOver&) = delete;
+  TksCallHandOver& operator=(const TksCallHandOver&) = delete;
+  void Give(const Variant& Value, TObject* Receiver);
+
+private:
+  int FFailing;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> FAdded;
+};
 // Whether another script's variable holds the object of a handle.
 using TksHeldElsewhere = std::function<bool(std::uint64_t Handle)>;
 // Frees Obj at the end of a script, or of a run that stopped or failed, when it never left the

@@ -20,6 +20,7 @@
 #include "platform/rtl/Variants.h"
 #include "script/ks_ifastpaths.h"
 #include "script/ks_iinterpreter.h"
+#include "script/ks_xml.h"
 #include "script/tests/ks_TestHost.h"
 #include "scriptui/ks_iformsrtti.h"
 #include "scriptui/tests/ks_HandOverPrograms.h"
@@ -142,6 +143,50 @@ TEST(ScriptHandOver, WhatAScriptPassesToTheHostOutlivesItsCleanUp) {
         Host.List->Items()->Clear();
         delete Given;
       }
+}
+
+// A host call that raised took nothing: what the script passed to it is the script's again and
+// goes with it, whether passed to a host function, to a method of an object the host made or
+// as an indexed property's value; Mine, passed to the same calls when they succeed, stays.
+TEST(ScriptHandOver, WhatAHostCallThatRaisedWasGivenGoesWithTheScript) {
+  InitControls();
+  ksRegisterUIModules();
+  struct TCase {
+    const char* Name;
+    const char16_t* Call;  // the call with o, then a call with Mine that succeeds
+  };
+  const TCase Cases[] = {
+      {"host function", u"try Refuse(o) except Keep(nil) end; Keep(Mine)"},
+      {"method of an element the host made", u"try d.Root.InsertItem(3, o) except Keep(nil) end; d.Root.InsertItem(0, Mine)"},
+      {"indexed property", u"try HostList.Items.Objects[5] := o except Keep(nil) end; HostList.Items.Add('x'); "
+                           u"HostList.Items.Objects[0] := Mine"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    THost Host;
+    auto Script = std::make_unique<TksTestHost>(u"PascalScript");
+    TksScript* S = Script->Script.get();
+    S->AddObject(u"HostList", Host.List);
+    S->AddMethod(u"procedure Refuse(o: TObject)", [](TObject*, TksClassRef, const String&, TksMethodHelper*) -> Variant {
+      throw Exception(u"refused");
+    });
+    S->AddMethod(u"procedure Keep(o: TObject)",
+                 [](TObject*, TksClassRef, const String&, TksMethodHelper*) { return Variant(0); });
+    TksXMLDocument Doc;
+    S->AddObject(u"d", &Doc);
+    const String Type = std::strstr(C.Name, "element") ? u"TksXMLItem" : u"TStringList";
+    const std::string Out = Script->Run(u"var o, Mine: " + Type + u";\r\nbegin o := " + Type + u".Create; Mine := " + Type +
+                                        u".Create;\r\n" + C.Call + u"\r\nend.");
+    EXPECT_EQ(Out, "");
+    const TObjectHandle O = S->Find(u"o")->GetValue().AsHandle();
+    const TObjectHandle Mine = S->Find(u"Mine")->GetValue().AsHandle();
+    Script.reset();
+    EXPECT_FALSE(Alive(O));
+    EXPECT_TRUE(Alive(Mine));
+    // The host lets go of what it holds (the document frees its own elements).
+    Host.List->Items()->Clear();
+    if (Alive(Mine) && !Doc.Root()->Count()) delete Alive(Mine);
+  }
 }
 
 // A routine the host calls gives objects back as its result and through a var parameter: they
