@@ -51,16 +51,6 @@ void TArrayDataSet::MasterChanged() {
     }
     throw;
   }
-  try {
-    Close();
-  } catch (...) {
-    if (Active()) {
-      FMasterLink->RememberRun();
-      FCursor = -1;
-      RunUnthrowing(this, [this] { Resync({}); });
-    }
-    throw;
-  }
   Open();
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/classes/FirstFailure.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sqlite/ADOQuery_p.h"
 
@@ -59,11 +60,7 @@ void TADOQuery::ApplyFilter() {
   std::exception_ptr Failure;
   for (int Slot : Q.AllOrder) {
     bool Accepted = true;
-    try {
-      Accepted = FilterAccepts(Slot);
-    } catch (...) {
-      if (!Failure) Failure = std::current_exception();
-    }
+    KeepFirstFailure(Failure, [&] { Accepted = FilterAccepts(Slot); });
     if (Accepted) Q.Order.push_back(Slot);
   }
   if (Failure) std::rethrow_exception(Failure);
