@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -380,4 +381,170 @@ TEST(DataDriverZkRaisingHandlers, AProvidersHandlerCuttingTheReadLeavesItsRowsSh
               }
   Application->SetOnException(nullptr);
   EXPECT_EQ(Failed, 0) << "of " << Cases;
+}
+
+namespace {
+
+// What reaches the application's handler while it lives.
+class TApplicationReports {
+public:
+  TApplicationReports() {
+    InitControls();
+    Application->SetOnException([this](TObject*, const Exception& E) { Messages.push_back(StringToUtf8(E.Message())); });
+  }
+  ~TApplicationReports() { Application->SetOnException(nullptr); }
+  std::vector<std::string> Messages;
+};
+
+const char* const HandlerRefused = "обработчик отказал";
+
+// A change the consumer writes through its provider, and the provider's handler that raises
+// once the provider has written it. Raise says whether the handler raises for the row it is on.
+struct TWrittenChange {
+  const char* Name;
+  std::function<void(TDataSet* Provider, const std::function<void()>& Handler)> Arm;
+  std::function<void(TDataSet* Consumer)> Run;
+  const char* Expected;  // the IDs both hold after it, in ID order
+  bool ByFilter = false;
+};
+
+void SetIdAndPost(TDataSet* S, int Id) {
+  S->FieldByName(u"ID")->SetAsInteger(Id);
+  S->Post();
+}
+
+const TWrittenChange WrittenChanges[] = {
+    {"an edit, AfterPost raising", [](TDataSet* P, const std::function<void()>& H) { P->SetAfterPost([H](TDataSet*) { H(); }); },
+     [](TDataSet* S) {
+       S->Locate(u"ID", 3, {});
+       S->Edit();
+       SetIdAndPost(S, 103);
+     },
+     "1 2 4 5 6 103 "},
+    {"an append, AfterPost raising", [](TDataSet* P, const std::function<void()>& H) { P->SetAfterPost([H](TDataSet*) { H(); }); },
+     [](TDataSet* S) {
+       S->Append();
+       SetIdAndPost(S, 7);
+     },
+     "1 2 3 4 5 6 7 "},
+    {"a delete, AfterDelete raising",
+     [](TDataSet* P, const std::function<void()>& H) { P->SetAfterDelete([H](TDataSet*) { H(); }); },
+     [](TDataSet* S) {
+       S->Locate(u"ID", 3, {});
+       S->Delete();
+     },
+     "1 2 4 5 6 "},
+    {"an edit, the filter raising on the row posted",
+     [](TDataSet* P, const std::function<void()>& H) {
+       ArmOnFilterRecord(P, [P, H] {
+         if (P->FieldByName(u"ID")->AsInteger() == 103) H();
+       });
+     },
+     [](TDataSet* S) {
+       S->Locate(u"ID", 3, {});
+       S->Edit();
+       SetIdAndPost(S, 103);
+     },
+     "1 2 4 5 6 103 ", true},
+};
+
+}  // namespace
+
+// A provider's handler that raises once the provider has written the change (its AfterPost or
+// AfterDelete, or its filter testing the row just posted): the change stands in the consumer and
+// in the provider alike, and the error goes to the application's handler, once, instead of
+// passing unseen or as a failed change.
+TEST(DataDriverZkRaisingHandlers, AChangeTheProviderWroteBeforeItsHandlerRaisedStandsAndIsReported) {
+  TRowsFile File;
+  for (const TProviderKind Kind : {pkQuery, pkArray, pkMemTable})
+    for (const bool WholeRead : {false, true})
+      for (const TWrittenChange& Change : WrittenChanges) {
+        // The array dataset filters each row as it is fetched: its filter raises for every move.
+        if (Change.ByFilter && Kind == pkArray) continue;
+        const std::string Name = std::string(Change.Name) + " over a " + ProviderKindNames[Kind] + ", " +
+                                 (WholeRead ? "whole" : "lazy") + " read";
+        if (Kind == pkQuery) File.Fill();
+        std::unique_ptr<TDataSet> Provider = MakeProvider(Kind, File, true);
+        bool Armed = false;
+        Change.Arm(Provider.get(), [&] {
+          if (Armed) throw Exception(Utf8ToString(HandlerRefused));
+        });
+        TDrivenTable Driven(Provider.get(), WholeRead, 1);
+        Driven.Table.Open();
+        TApplicationReports Reports;
+        Armed = true;
+        EXPECT_NO_THROW(Change.Run(&Driven.Table)) << Name;
+        Armed = false;
+        EXPECT_EQ(Driven.Table.State(), dsBrowse) << Name;
+        EXPECT_EQ(Reports.Messages, std::vector<std::string>{HandlerRefused}) << Name;
+        EXPECT_EQ(Sorted(ShownIds(&Driven.Table)), Change.Expected) << Name;
+        EXPECT_EQ(Sorted(HeldIds(Kind, Provider.get(), File)), Change.Expected) << Name;
+      }
+}
+
+namespace {
+
+// The consumer's second step, taken while the driver has still to bring its provider back to
+// the reading place: the return after the first change was cut.
+struct TSecondStep {
+  const char* Name;
+  std::function<void(TDataSet* Consumer, std::optional<int>& RaiseOn)> Run;
+};
+
+const TSecondStep SecondSteps[] = {
+    {"a delete above the reading place",
+     [](TDataSet* S, std::optional<int>&) {
+       S->Locate(u"ID", 2, {});
+       S->Delete();
+     }},
+    {"an edit",
+     [](TDataSet* S, std::optional<int>& RaiseOn) {
+       S->Locate(u"ID", 2, {});
+       S->Edit();
+       RaiseOn = 102;  // its own return is cut too
+       SetIdAndPost(S, 102);
+     }},
+    {"a refresh of the record, its return cut too",
+     [](TDataSet* S, std::optional<int>& RaiseOn) {
+       S->Locate(u"ID", 2, {});
+       RaiseOn = 2;
+       static_cast<TMemTableZk*>(S)->RefreshRecord();
+     }},
+};
+
+}  // namespace
+
+// The provider's BeforeScroll raises as the driver brings it back to the reading place after an
+// edit, and leaves it on the edited row. A second change or a refresh before the next read
+// starts from the reading place, so the rows read on are neither read twice nor skipped.
+TEST(DataDriverZkRaisingHandlers, AChangeBeforeTheReadingPlaceIsReachedAgainKeepsTheRowsShownOnce) {
+  TRowsFile File;
+  TApplicationReports Reports;
+  for (const TProviderKind Kind : {pkQuery, pkArray, pkMemTable})
+    for (const TSecondStep& Step : SecondSteps) {
+      const std::string Name = std::string(Step.Name) + " over a " + ProviderKindNames[Kind];
+      if (Kind == pkQuery) File.Fill();
+      std::unique_ptr<TDataSet> Provider = MakeProvider(Kind, File);
+      std::optional<int> RaiseOn;
+      Provider->SetBeforeScroll([&](TDataSet* P) {
+        if (RaiseOn && P->FieldByName(u"ID")->AsInteger() == *RaiseOn) throw Exception(Utf8ToString(HandlerRefused));
+      });
+      TDrivenTable Driven(Provider.get(), false, 1);
+      TMemTableZk& Table = Driven.Table;
+      Table.Open();
+      Table.Next();
+      Table.First();
+      ASSERT_FALSE(Driven.Driver.ProviderEOF()) << Name;
+      Table.Edit();
+      RaiseOn = 101;
+      SetIdAndPost(&Table, 101);
+      RaiseOn.reset();
+      try {
+        Step.Run(&Table, RaiseOn);
+      } catch (const Exception&) {
+        ADD_FAILURE() << Name << ": the step raised";
+      }
+      RaiseOn.reset();
+      EXPECT_EQ(Sorted(ShownIds(&Table)), Sorted(HeldIds(Kind, Provider.get(), File))) << Name;
+    }
 }
