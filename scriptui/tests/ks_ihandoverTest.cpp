@@ -147,7 +147,9 @@ TEST(ScriptHandOver, WhatAScriptPassesToTheHostOutlivesItsCleanUp) {
 
 // A host call that raised took nothing: what the script passed to it is the script's again and
 // goes with it, whether passed to a host function, to a method of an object the host made or
-// as an indexed property's value; Mine, passed to the same calls when they succeed, stays.
+// as an indexed property's value; Mine, passed to the same calls when they succeed, stays. So
+// it does with an object the script made, r, which the host keeps: o, refused by r, goes, and
+// Mine, which r took before r2 refused it, stays with r.
 TEST(ScriptHandOver, WhatAHostCallThatRaisedWasGivenGoesWithTheScript) {
   InitControls();
   ksRegisterUIModules();
@@ -160,6 +162,9 @@ TEST(ScriptHandOver, WhatAHostCallThatRaisedWasGivenGoesWithTheScript) {
       {"method of an element the host made", u"try d.Root.InsertItem(3, o) except Keep(nil) end; d.Root.InsertItem(0, Mine)"},
       {"indexed property", u"try HostList.Items.Objects[5] := o except Keep(nil) end; HostList.Items.Add('x'); "
                            u"HostList.Items.Objects[0] := Mine"},
+      {"indexed property of objects the script made",
+       u"r := TStringList.Create; r2 := TStringList.Create; HostList.Items.AddObject('r', r); r.AddObject('m', Mine); "
+       u"try r.Objects[5] := o except Keep(nil) end; try r2.Objects[5] := Mine except Keep(nil) end"},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -175,17 +180,19 @@ TEST(ScriptHandOver, WhatAHostCallThatRaisedWasGivenGoesWithTheScript) {
     TksXMLDocument Doc;
     S->AddObject(u"d", &Doc);
     const String Type = std::strstr(C.Name, "element") ? u"TksXMLItem" : u"TStringList";
-    const std::string Out = Script->Run(u"var o, Mine: " + Type + u";\r\nbegin o := " + Type + u".Create; Mine := " + Type +
-                                        u".Create;\r\n" + C.Call + u"\r\nend.");
+    const std::string Out = Script->Run(u"var o, Mine, r, r2: " + Type + u";\r\nbegin o := " + Type + u".Create; Mine := " +
+                                        Type + u".Create;\r\n" + C.Call + u"\r\nend.");
     EXPECT_EQ(Out, "");
     const TObjectHandle O = S->Find(u"o")->GetValue().AsHandle();
     const TObjectHandle Mine = S->Find(u"Mine")->GetValue().AsHandle();
+    const Variant R = S->Find(u"r")->GetValue();
     Script.reset();
     EXPECT_FALSE(Alive(O));
     EXPECT_TRUE(Alive(Mine));
     // The host lets go of what it holds (the document frees its own elements).
     Host.List->Items()->Clear();
     if (Alive(Mine) && !Doc.Root()->Count()) delete Alive(Mine);
+    if (R.IsHandle()) delete Alive(R.AsHandle());
   }
 }
 
