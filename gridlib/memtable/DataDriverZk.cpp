@@ -6,6 +6,7 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/Params.h"
 #include "platform/rtl/Variants.h"
@@ -43,12 +44,14 @@ TDataDriverZk::~TDataDriverZk() {
 
 void TDataDriverZk::SetProviderDataSet(TDataSet* Value) {
   if (Value == FProviderDataSet) return;
-  // The table this driver feeds reads from the provider.
-  if (auto* Consumer = dynamic_cast<TDataSet*>(FDataDriverConsumer)) Consumer->CheckCircularLink(Value);
-  if (FProviderDataSet) FProviderDataSet->RemoveFreeNotification(this);
-  ForgetReader();
-  FProviderDataSet = Value;
-  if (Value) Value->FreeNotification(this);
+  TDetailDataLink::Relink([&] {
+    // The table this driver feeds reads from the provider.
+    if (auto* Consumer = dynamic_cast<TDataSet*>(FDataDriverConsumer)) Consumer->CheckCircularLink(Value);
+    if (FProviderDataSet) FProviderDataSet->RemoveFreeNotification(this);
+    ForgetReader();
+    FProviderDataSet = Value;
+    if (Value) Value->FreeNotification(this);
+  });
 }
 
 void TDataDriverZk::ForgetReader() {

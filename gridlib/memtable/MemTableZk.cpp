@@ -457,28 +457,30 @@ void TCustomMemTableZk::DestroyTable() {
 
 void TCustomMemTableZk::SetDataDriver(TDataDriverZk* Value) {
   if (Value == FDataDriver) return;
-  if (Value && FExternalMemData) throw Exception(MemTableText::DriverWithExternal);
-  if (Value) CheckCircularLink(Value->ProviderDataSet());
-  if (Active()) Close();
-  if (FDataDriver) {
-    FDataDriver->RemoveFreeNotification(this);
-    if (FDataDriver->DataDriverConsumer() == this) FDataDriver->SetDataDriverConsumer(nullptr);
-  }
-  FDataDriver = Value;
-  // Each posted or deleted change goes to the driver as a container of its own holding a copy of
-  // the record: without a driver that copy would be built for nobody, so the view asks for it
-  // only while there is one.
-  if (Value)
-    FRecordsView->SetOnApplyUpdates([this](TMemTableDataZk* Data) { ApplyDataChanges(Data, -1); });
-  else
-    FRecordsView->SetOnApplyUpdates(nullptr);
-  if (Value) {
-    if (auto* Other = dynamic_cast<TCustomMemTableZk*>(Value->DataDriverConsumer()))
-      if (Other != this) Other->SetDataDriver(nullptr);
-    Value->SetDataDriverConsumer(this);
-    Value->FreeNotification(this);
-    DriverStructChanged();
-  }
+  TDetailDataLink::Relink([&] {
+    if (Value && FExternalMemData) throw Exception(MemTableText::DriverWithExternal);
+    if (Value) CheckCircularLink(Value->ProviderDataSet());
+    if (Active()) Close();
+    if (FDataDriver) {
+      FDataDriver->RemoveFreeNotification(this);
+      if (FDataDriver->DataDriverConsumer() == this) FDataDriver->SetDataDriverConsumer(nullptr);
+    }
+    FDataDriver = Value;
+    // Each posted or deleted change goes to the driver as a container of its own holding a copy of
+    // the record: without a driver that copy would be built for nobody, so the view asks for it
+    // only while there is one.
+    if (Value)
+      FRecordsView->SetOnApplyUpdates([this](TMemTableDataZk* Data) { ApplyDataChanges(Data, -1); });
+    else
+      FRecordsView->SetOnApplyUpdates(nullptr);
+    if (Value) {
+      if (auto* Other = dynamic_cast<TCustomMemTableZk*>(Value->DataDriverConsumer()))
+        if (Other != this) Other->SetDataDriver(nullptr);
+      Value->SetDataDriverConsumer(this);
+      Value->FreeNotification(this);
+      DriverStructChanged();
+    }
+  });
 }
 
 void TCustomMemTableZk::GetReadSources(std::vector<TDataSet*>& Sources) const {
@@ -491,16 +493,18 @@ void TCustomMemTableZk::DriverStructChanged() { DataEvent(dePropertyChange, 0); 
 
 void TCustomMemTableZk::SetExternalMemData(TCustomMemTableZk* Value) {
   if (Value == FExternalMemData) return;
-  if (!TLinkOrder::Admit(this, Value)) throw Exception(MemTableText::CircularLinks);
-  if (Value && FDataDriver) throw Exception(MemTableText::ExternalWithDriver);
-  const bool WasActive = Active();
-  // While loading, Close would drop the Active the form asked for.
-  if (!ComponentState().Contains(csLoading)) Close();
-  if (FExternalMemData) FExternalMemData->RemoveFreeNotification(this);
-  FRecordsView->SetMemTableData(Value ? Value->MemTableData() : FInternMemTableData.get());
-  FExternalMemData = Value;
-  if (Value) Value->FreeNotification(this);
-  if (WasActive) Open();
+  TDetailDataLink::Relink([&] {
+    if (!TLinkOrder::Admit(this, Value)) throw Exception(MemTableText::CircularLinks);
+    if (Value && FDataDriver) throw Exception(MemTableText::ExternalWithDriver);
+    const bool WasActive = Active();
+    // While loading, Close would drop the Active the form asked for.
+    if (!ComponentState().Contains(csLoading)) Close();
+    if (FExternalMemData) FExternalMemData->RemoveFreeNotification(this);
+    FRecordsView->SetMemTableData(Value ? Value->MemTableData() : FInternMemTableData.get());
+    FExternalMemData = Value;
+    if (Value) Value->FreeNotification(this);
+    if (WasActive) Open();
+  });
 }
 
 // A freed receiver, reader, driver or external table is forgotten; without its external

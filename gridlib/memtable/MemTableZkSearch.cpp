@@ -284,8 +284,10 @@ void TMasterDataLinkZk::MasterChanged() {
 TDataSource* TCustomMemTableZk::MasterSource() const { return FMasterDataLink->DataSource(); }
 
 void TCustomMemTableZk::SetMasterSource(TDataSource* Value) {
-  FMasterDataLink->SetDataSource(Value);
-  UpdateDetailMode(true);
+  TDetailDataLink::Relink([&] {
+    FMasterDataLink->SetDataSource(Value);
+    UpdateDetailMode(true);
+  });
 }
 
 const String& TCustomMemTableZk::MasterFields() const { return FMasterDataLink->FieldNames(); }

@@ -145,7 +145,7 @@ void TDataSet::SetActiveValue(bool Value) {
   SetState(dsInactive);
   CloseCursor();
   DoAfterClose();
-  if (Editing) TDetailDataLink::FollowPutOff(this);
+  if (Editing) TDetailDataLink::FollowPutOff();
 }
 
 // The steps of SetActiveValue's close, each carried out past the error of the one before.
@@ -156,7 +156,7 @@ void TDataSet::CloseForFree() {
   RunUnthrowing(this, [this] { SetState(dsInactive); });
   RunUnthrowing(this, [this] { CloseCursor(); });
   RunUnthrowing(this, [this] { DoAfterClose(); });
-  if (Editing) RunUnthrowing(this, [this] { TDetailDataLink::FollowPutOff(this); });
+  if (Editing) RunUnthrowing(this, [this] { TDetailDataLink::FollowPutOff(); });
 }
 
 void TDataSet::OpenCursor(bool InfoQuery) {

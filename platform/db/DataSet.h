@@ -429,6 +429,9 @@ private:
   // Keeps the list of datasets in an editing state in step with FState (Gone: freed).
   void CountEditing(bool Gone = false);
   bool DetailsEdit() const;
+  // Whether a detail under this one through master sources, at any depth, edits: such a detail
+  // leaves editing before this one follows its master.
+  bool LinkedDetailsEdit() const;
 
   bool FCountedEditing = false;
   unsigned FMoveSteps = 0;

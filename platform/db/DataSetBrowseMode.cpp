@@ -48,6 +48,17 @@ bool TDataSet::DetailsEdit() const {
                      });
 }
 
+bool TDataSet::LinkedDetailsEdit() const {
+  auto MasterOf = [](const TDataSet* Set) -> const TDataSet* {
+    return Set->GetDataSource() ? Set->GetDataSource()->DataSet() : nullptr;
+  };
+  return std::any_of(EditingSets.begin(), EditingSets.end(), [&](const TDataSet* Set) {
+    for (const TDataSet* Up = MasterOf(Set); Up; Up = MasterOf(Up))
+      if (Up == this) return true;
+    return false;
+  });
+}
+
 void TDataSet::CheckBrowseModeAsDetailOf(const TDataSet* Master) {
   if (Telling && Telling->Master == Master)
     Telling->Details->push_back(this);

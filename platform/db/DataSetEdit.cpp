@@ -148,7 +148,7 @@ void TDataSet::RunUnderWay(int& Depth, const std::function<void()>& Body) {
 }
 
 void TDataSet::FollowOnceFree() {
-  if (!ChangeUnderWay() && !IsEditing(FState)) TDetailDataLink::FollowPutOff(this);
+  if (!ChangeUnderWay() && !IsEditing(FState)) TDetailDataLink::FollowPutOff();
 }
 
 // Runs Body as the dataset's post, cancel or delete. A master moved meanwhile (by what the

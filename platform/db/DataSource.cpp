@@ -26,6 +26,10 @@ TDataSource::~TDataSource() {
 // stop the change half-way: it is made whole, and the first failure raised at its end.
 void TDataSource::SetDataSet(TDataSet* Value) {
   if (Value == FDataSet) return;
+  TDetailDataLink::Relink([&] { ChangeDataSet(Value); });
+}
+
+void TDataSource::ChangeDataSet(TDataSet* Value) {
   // Each detail of this source comes to read from Value: refused when Value reads, through any
   // chain, from one of them.
   if (Value)
@@ -170,6 +174,10 @@ TDataLink::~TDataLink() {
 
 void TDataLink::SetDataSource(TDataSource* Value) {
   if (Value == FDataSource) return;
+  TDetailDataLink::Relink([&] { ChangeDataSource(Value); });
+}
+
+void TDataLink::ChangeDataSource(TDataSource* Value) {
   if (Value && GetDetailDataSet()) GetDetailDataSet()->CheckCircularLink(Value->DataSet());
   // The link leaves the old source before it meets the new one, even when both are open: it
   // drops the old dataset and takes the new one as a fresh activation (a detail follows its new

@@ -70,6 +70,7 @@ private:
   std::exception_ptr TellDataLinks(TDataEvent Event, std::intptr_t Info);
   void SetState(TDataSetState Value);
   void UpdateState();
+  void ChangeDataSet(TDataSet* Value);
 
   TDataSet* FDataSet = nullptr;
   std::vector<TDataLink*> FDataLinks;
@@ -132,6 +133,7 @@ protected:
   virtual TDataSet* GetDetailDataSet() const { return nullptr; }
 
 private:
+  void ChangeDataSource(TDataSource* Value);
   void UpdateState();
   void SetActive(bool Value);
   void SetEditing(bool Value);
@@ -157,21 +159,27 @@ private:
 // would run them). The first failure is raised once the work list is done. A detail whose own
 // post, cancel or delete is under way follows once that is done and it has left editing: the
 // change may be what moved its master, and following in the middle would post it again. So does
-// one whose follow failed as it could not post its edit: it keeps the edit and its rows. While
-// a change is written into records, the datasets over the same records are told in turn; a
-// detail of one that moves follows once the change is done (FollowHeld), not in the middle,
-// where leaving editing would post into records half changed.
+// one whose follow failed as it could not post its edit, or an edit under it: it keeps the edit
+// and its rows until that edit ends or no longer lies under it (a link changed). While a change
+// is written into records, the datasets over the same records are told in turn; a detail of one
+// that moves follows once the change is done (FollowHeld), not in the middle, where leaving
+// editing would post into records half changed.
 class TDetailDataLink : public TDataLink {
 public:
   ~TDetailDataLink() override;
   TDataSet* DetailDataSet() const { return GetDetailDataSet(); }
-  // Runs the follows put off while DataSet's post, cancel or delete was under way, and those of
-  // details that waited for an edit under them to end, once none under them edits (DataSet's
-  // change done, or its edit dropped as it closed).
-  static void FollowPutOff(const TDataSet* DataSet);
+  // Runs the follows put off that are due now: those whose detail's post, cancel or delete is
+  // done and which browse, and of these the ones that waited for an edit under them once none
+  // under them edits. Each runs once a call; the first failure is raised when all have run. A
+  // call made while they run asks the running one to look again.
+  static void FollowPutOff();
   // The links waiting for such a change to end, of every dataset: a link freed meanwhile no
   // longer counts. For tests.
   static std::size_t PutOffCount();
+  // Runs Change, which links datasets anew (a master source, a source's dataset, the records
+  // shown): a detail that waited for an edit no longer under it follows once the outermost such
+  // change is done. Change's failure is the first raised.
+  static void Relink(const std::function<void()>& Change);
   // While one lives a change is being written: details told to follow wait for FollowHeld.
   struct THold {
     THold();
@@ -193,8 +201,11 @@ protected:
   void CheckBrowseMode() override;
 
 private:
-  // Waits for the detail's post, cancel or delete to end.
-  void PutOff();
-  bool FPutOff = false;  // waiting for its detail's post, cancel or delete to end
+  // Why a follow waits: the detail's own post, cancel or delete under way, or an edit of its own
+  // or under it that could not be posted.
+  enum TWait : unsigned char { wtChange = 1, wtEdit = 2 };
+  void PutOff(TWait Reason);
+  bool Due() const;
+  unsigned char FPutOff = 0;  // the reasons it waits for, none when it does not
   bool FHeld = false;    // waiting for the change being written to be done
 };

@@ -1,6 +1,8 @@
 // DetailDataLink.cpp - the work list through which details follow their masters.
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/FirstFailure.h"
@@ -22,6 +24,11 @@ struct TFollowList {
   // they were told: they follow once the change is done.
   int Holds = 0;
   std::vector<TDetailDataLink*> Held;
+  // Links being changed (Relink), outermost first.
+  int Relinks = 0;
+  // FollowPutOff is running; Again: it was asked meanwhile, and looks once more when done.
+  bool FollowingPutOff = false;
+  bool Again = false;
 };
 
 thread_local TFollowList Follows;
@@ -47,7 +54,7 @@ void TDetailDataLink::FollowMaster() {
   if (List.Holds > 0) {
     TDataSet* Detail = DetailDataSet();
     if (Detail && Detail->ChangeUnderWay())
-      PutOff();
+      PutOff(wtChange);
     else if (!FHeld) {
       FHeld = true;
       List.Held.push_back(this);
@@ -62,7 +69,7 @@ void TDetailDataLink::FollowMaster() {
     List.Next.pop_back();
     TDataSet* Detail = Link ? Link->DetailDataSet() : nullptr;
     if (Detail && Detail->ChangeUnderWay()) {
-      Link->PutOff();
+      Link->PutOff(wtChange);
     } else if (Link) {
       const TInUse Use(Detail);  // a handler freeing the detail waits: its link is looked at after
       try {
@@ -70,8 +77,9 @@ void TDetailDataLink::FollowMaster() {
       } catch (...) {
         if (!Failure) Failure = std::current_exception();
         // A detail whose edit, or an edit under it, could not be posted keeps it, and the rows
-        // it had: it follows once a post or a cancel ends the edit.
-        if (Detail && (EditsRecord(Detail) || Detail->DetailsEdit())) Link->PutOff();
+        // it had: it follows once a post or a cancel ends the edit, or a link changed leaves
+        // the edit no longer under it.
+        if (Detail && (EditsRecord(Detail) || Detail->DetailsEdit())) Link->PutOff(wtEdit);
       }
     }
     List.Next.insert(List.Next.end(), List.Told.rbegin(), List.Told.rend());
@@ -81,32 +89,60 @@ void TDetailDataLink::FollowMaster() {
   if (Failure) std::rethrow_exception(Failure);
 }
 
-void TDetailDataLink::PutOff() {
+void TDetailDataLink::PutOff(TWait Reason) {
   if (!FPutOff) Follows.PutOff.push_back(this);
-  FPutOff = true;
+  FPutOff |= Reason;
 }
 
-// One at a time, each looked up again: a follow may free the link of another. With DataSet's
-// change done, its own links are due, and so are those of details that waited for an edit under
-// them to end, once nothing under them edits. Each follows once: one that fails again waits for
-// the next change.
-void TDetailDataLink::FollowPutOff(const TDataSet* DataSet) {
-  std::vector<TDetailDataLink*>& PutOff = Follows.PutOff;
-  std::vector<const TDetailDataLink*> Ran;
-  auto Due = [&](const TDetailDataLink* Link) {
-    const TDataSet* Detail = Link->DetailDataSet();
-    return (Detail == DataSet || (Detail && !Detail->ChangeUnderWay() && !EditsRecord(Detail) && !Detail->DetailsEdit())) &&
-           std::find(Ran.begin(), Ran.end(), Link) == Ran.end();
-  };
-  for (;;) {
-    auto It = std::find_if(PutOff.begin(), PutOff.end(), Due);
-    if (It == PutOff.end()) return;
-    TDetailDataLink* Link = *It;
-    PutOff.erase(It);
-    Link->FPutOff = false;
-    Ran.push_back(Link);
-    Link->FollowMaster();
+// Every reason it waited for has gone. A detail being freed follows nothing.
+bool TDetailDataLink::Due() const {
+  const TDataSet* Detail = DetailDataSet();
+  if (!Detail || Detail->ComponentState().Contains(csDestroying) || Detail->ChangeUnderWay() || EditsRecord(Detail))
+    return false;
+  return !(FPutOff & wtEdit) || !Detail->LinkedDetailsEdit();
+}
+
+// One at a time, each looked up again: a follow may free the link of another. Each follows once
+// a round: one that fails again waits for the next change. A call from a follow (its detail's
+// post ending, a link changed by a handler) only asks for another round, which the links that
+// became due meanwhile take.
+void TDetailDataLink::FollowPutOff() {
+  TFollowList& List = Follows;
+  if (List.PutOff.empty()) return;
+  if (List.FollowingPutOff) {
+    List.Again = true;
+    return;
   }
+  List.FollowingPutOff = true;
+  std::exception_ptr Failure;
+  std::vector<const TDetailDataLink*> Ran;
+  for (;;) {
+    auto It = std::find_if(List.PutOff.begin(), List.PutOff.end(), [&](const TDetailDataLink* Link) {
+      return Link->Due() && std::find(Ran.begin(), Ran.end(), Link) == Ran.end();
+    });
+    if (It == List.PutOff.end()) {
+      if (!std::exchange(List.Again, false)) break;
+      Ran.clear();
+      continue;
+    }
+    TDetailDataLink* Link = *It;
+    List.PutOff.erase(It);
+    Link->FPutOff = 0;
+    Ran.push_back(Link);
+    KeepFirstFailure(Failure, [Link] { Link->FollowMaster(); });
+  }
+  List.FollowingPutOff = false;
+  if (Failure) std::rethrow_exception(Failure);
+}
+
+void TDetailDataLink::Relink(const std::function<void()>& Change) {
+  TFollowList& List = Follows;
+  ++List.Relinks;
+  std::exception_ptr Failure;
+  KeepFirstFailure(Failure, Change);
+  --List.Relinks;
+  if (List.Relinks == 0) KeepFirstFailure(Failure, [] { FollowPutOff(); });
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 TDetailDataLink::THold::THold() { ++Follows.Holds; }

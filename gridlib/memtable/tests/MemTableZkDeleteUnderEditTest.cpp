@@ -2,9 +2,10 @@
 // the same records edits it. The delete moves the table above the detail (its current record
 // goes), so the detail has to follow while its record is gone: the delete happens, the detail's
 // post is refused with "Record not found" (raised by the delete) and it keeps editing, and the
-// tables between it and the table that moved keep their rows until the edit ends. No table
-// shows the deleted record, nor the edit; once the edit is cancelled, or the editor closed or
-// freed, every table shows the rows of its master's key.
+// tables between it and the table that moved keep their rows until the edit ends, or until the
+// editor no longer lies under them. No table shows the deleted record, nor the edit; once the
+// edit is cancelled, or the editor closed, freed or linked elsewhere, every table shows the rows
+// of its master's key.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gridlib/memtable/MemTableDataZk.h"
@@ -216,6 +218,86 @@ TEST(MemTableDeleteUnderEdit, TheDeleteHappensAndTheDetailsEditOfItIsRefusedWith
     for (TEditEnd End : {TEditEnd::Cancel, TEditEnd::Close, TEditEnd::Free}) {
       SCOPED_TRACE(std::string(Case.Name) + ", the edit " + EndNames[static_cast<int>(End)]);
       DeleteUnderEdit(Case, End);
+    }
+}
+
+// How the editor stops lying under the table between while its edit is refused.
+enum class TMovedAway { UnderTheTop, WithNoMaster, ItsSourceFreed };
+const char* const MovedNames[] = {"linked under the top", "left with no master", "its master's source freed"};
+
+// TOP (1 under K 1, 2 under K 2) is the master of BETWEEN (11 under K 1, 12 under K 2), the
+// master of SIDE (21 and 22, under K 1 and K 2). The editor, under BETWEEN, edits a record of
+// TOP's or of SIDE's, which a plain table over the same records deletes; then TOP goes to K 2,
+// and BETWEEN, which cannot leave its rows while the edit under it is refused, keeps them. Once
+// the editor no longer lies under BETWEEN (still reading SIDE's records, when it shows them)
+// BETWEEN and SIDE show the rows of TOP's K 2, with the edit still refused.
+void EditorMovedAway(bool OverSide, TMovedAway Moved) {
+  auto Top = NewTable(u"TOP", {{1, 1, 1}, {2, 2, 1}});
+  auto Between = NewTable(u"BETWEEN", {{11, 1, 1}, {12, 2, 2}});
+  auto Side = NewTable(u"SIDE", {{21, 1, 1}, {22, 1, 2}});
+  auto Editor = NewTable(u"EDITOR", {});
+  auto Plain = NewTable(u"PLAIN", {});
+  auto TopSource = std::make_unique<TDataSource>(nullptr);
+  auto BetweenSource = std::make_unique<TDataSource>(nullptr);
+  TopSource->SetDataSet(Top.get());
+  BetweenSource->SetDataSet(Between.get());
+  TMemTableZk* Records = OverSide ? Side.get() : Top.get();
+  for (TMemTableZk* Shares : {Editor.get(), Plain.get()}) {
+    Shares->Close();
+    Shares->SetExternalMemData(Records);
+    Shares->Open();
+  }
+  for (auto [Detail, Source] : {std::pair{Between.get(), TopSource.get()}, {Side.get(), BetweenSource.get()},
+                                {Editor.get(), BetweenSource.get()}}) {
+    Detail->SetMasterFields(u"K");
+    Detail->SetDetailFields(u"M");
+    Detail->SetMasterSource(Source);
+  }
+  const std::optional<std::string> Refusal = "EDITOR: Record not found";
+  auto RefusedOrNothing = [&](const std::function<void()>& Step) {
+    const std::optional<std::string> Error = Raised(Step);
+    if (Error) {
+      EXPECT_EQ(Error, Refusal);
+    }
+  };
+
+  // Over TOP's records the delete moves TOP; over SIDE's, TOP's key is changed. (A move, or an
+  // edit begun, would post the editor's edit first, and TOP would stay where it is.)
+  if (OverSide) Top->Edit();
+  const int R = OverSide ? 21 : 1;
+  ASSERT_TRUE(Editor->Locate(u"R", R, {}));
+  Editor->Edit();
+  Editor->FieldByName(u"V")->SetAsString(u"edited");
+  ASSERT_TRUE(Plain->Locate(u"R", R, {}));
+  RefusedOrNothing([&] { Plain->Delete(); });
+  if (OverSide) {
+    RefusedOrNothing([&] { Top->FieldByName(u"K")->SetAsInteger(2); });
+    RefusedOrNothing([&] { Top->Post(); });
+  }
+  ASSERT_EQ(Top->FieldByName(u"K")->AsInteger(), 2);
+  EXPECT_EQ(TDeleteScene::Numbers(Between.get(), false), (std::set<int>{11})) << "while the edit is under it";
+
+  switch (Moved) {
+    case TMovedAway::UnderTheTop: RefusedOrNothing([&] { Editor->SetMasterSource(TopSource.get()); }); break;
+    case TMovedAway::WithNoMaster: RefusedOrNothing([&] { Editor->SetMasterSource(nullptr); }); break;
+    case TMovedAway::ItsSourceFreed: RefusedOrNothing([&] { BetweenSource.reset(); }); break;
+  }
+  EXPECT_EQ(Editor->State(), dsEdit);
+  EXPECT_EQ(TDeleteScene::Numbers(Between.get(), false), (std::set<int>{12}));
+  if (BetweenSource) {
+    EXPECT_EQ(TDeleteScene::Numbers(Side.get(), false), (std::set<int>{22}));
+  }
+  Editor->Cancel();
+  EXPECT_EQ(TDeleteScene::Numbers(Between.get(), false), (std::set<int>{12}));
+  EXPECT_EQ(TDetailDataLink::PutOffCount(), 0u);
+}
+
+TEST(MemTableDeleteUnderEdit, ATableWaitingForARefusedEditUnderItFollowsOnceTheEditorIsLinkedElsewhere) {
+  for (bool OverSide : {false, true})
+    for (TMovedAway Moved : {TMovedAway::UnderTheTop, TMovedAway::WithNoMaster, TMovedAway::ItsSourceFreed}) {
+      SCOPED_TRACE(std::string("the editor over ") + (OverSide ? "SIDE's" : "TOP's") + " records, " +
+                   MovedNames[static_cast<int>(Moved)]);
+      EditorMovedAway(OverSide, Moved);
     }
 }
 

@@ -351,12 +351,10 @@ private:
     return false;
   }
 
-  // Whether X is, or was, above a table editing a gone record: X cannot leave editing to follow
-  // its own master, and keeps its rows until that edit ends.
-  // Held back: X waits for that edit to end even when the table editing is linked under another
-  // master meanwhile (LINK_SHAPES_SEED=402 at 10,000 cases, 78 at 6,000).
+  // Whether X is above a table editing a gone record: X cannot leave editing to follow its own
+  // master, and keeps its rows until that edit ends.
   bool AboveAnOrphan(int X) const {
-    return std::any_of(FWaitingOn.begin(), FWaitingOn.end(), [X](const auto& Wait) { return Wait.first == X; });
+    return std::any_of(FOrphans.begin(), FOrphans.end(), [&](int Y) { return Above(X, Y); });
   }
 
   // Whether the error is the refusal of X's post, or of the post of a table under X, which
@@ -373,10 +371,6 @@ private:
   // every open, browsing dataset shows what it should.
   bool Check() {
     std::erase_if(FOrphans, [this](int Y) { return !Set(Y) || Set(Y)->State() != dsEdit; });
-    std::erase_if(FWaitingOn, [this](const auto& Wait) { return !FOrphans.count(Wait.second); });
-    for (int Y : FOrphans)
-      for (int X = 0; X < Count(); ++X)
-        if (Above(X, Y)) FWaitingOn.insert({X, Y});
     for (int X = 0; X < Count(); ++X) {
       TDataSet* S = Set(X);
       const int Master = FNodes[X].Master;
@@ -622,8 +616,6 @@ private:
   int FStep = -1;
   // Memory tables editing a record deleted through another table over the same records.
   std::set<int> FOrphans;
-  // Tables that were above an orphan, each with that orphan, while its edit lasts.
-  std::set<std::pair<int, int>> FWaitingOn;
   std::vector<String> FUnthrown;
   std::ostringstream FLog;
   std::string FFailure;
