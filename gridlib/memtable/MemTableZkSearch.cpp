@@ -8,6 +8,7 @@
 #include "gridlib/memtable/MTIndexZk.h"
 #include "gridlib/memtable/MemTableDataZkView.h"
 #include "gridlib/memtable/MemTableZk_p.h"
+#include "platform/classes/FirstFailure.h"
 #include "platform/classes/InUse.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtl/SysUtils.h"
@@ -337,7 +338,8 @@ void TCustomMemTableZk::UpdateDetailMode(bool Reload) {
 
 // The table leaves editing (its details with it) before it takes its master's values: a post
 // that fails leaves it as it was, the rows and the values they are of, and it follows once the
-// edit ends. Reopening for new provider parameters posts the edit instead of dropping it.
+// edit ends; a post that went through though a handler after it raised does not keep it from
+// following. Reopening for new provider parameters posts the edit instead of dropping it.
 void TCustomMemTableZk::MasterRecordChanged() {
   const bool Mode = DetailModeNow();
   if (!Active() || FMasterDetailSide == mdsOnProviderZk) {
@@ -348,26 +350,32 @@ void TCustomMemTableZk::MasterRecordChanged() {
   if (FMasterDetailSide == mdsOnProviderZk) {
     TDataSet* Master = MasterSource() ? MasterSource()->DataSet() : nullptr;
     if (FDataDriver && Master && Master->Active() && FDataDriver->RefreshReaderParamsFromCursor(Master)) {
-      CheckBrowseMode();
-      DisableControls();
-      try {
-        Close();
-        Open();
-      } catch (...) {
+      std::exception_ptr Failure = LeaveEditingToFollow();
+      if (Active()) KeepFirstFailure(Failure, [this] {
+        DisableControls();
+        try {
+          Close();
+          Open();
+        } catch (...) {
+          EnableControls();
+          throw;
+        }
         EnableControls();
-        throw;
-      }
-      EnableControls();
+      });
+      if (Failure) std::rethrow_exception(Failure);
     }
     return;
   }
   const Variant Current = Mode ? MasterValues() : Variant();
   if (Mode == FDetailMode && (!Mode || VariantsEqualLocal(Current, FMasterValues))) return;
-  CheckBrowseMode();
-  FDetailMode = Mode;
-  FMasterValues = Current;
-  if (Mode && FMasterDetailSide == mdsOnSelfAfterProviderZk) ReadDetailFromProvider();
-  Refresh();
+  std::exception_ptr Failure = LeaveEditingToFollow();
+  if (Active()) KeepFirstFailure(Failure, [&] {
+    FDetailMode = Mode;
+    FMasterValues = Current;
+    if (Mode && FMasterDetailSide == mdsOnSelfAfterProviderZk) ReadDetailFromProvider();
+    Refresh();
+  });
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 bool TCustomMemTableZk::SetReaderParamsFromMaster() {

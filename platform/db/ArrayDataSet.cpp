@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/classes/FirstFailure.h"
 #include "platform/classes/Unthrowing.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FilterExpr.h"
@@ -38,9 +39,14 @@ void TArrayDataSet::MasterChanged() {
   if (!Active()) return;
   // A re-run of the detail: its rows are selected again for the new master values. A pending
   // edit is posted first, not dropped with the rows; one that cannot be keeps the rows it had.
-  // A close its handler refused leaves it open: the rows are selected again in place (an error
-  // there goes to the application), and the error goes on.
-  CheckBrowseMode();
+  std::exception_ptr Failure = LeaveEditingToFollow();
+  if (Active()) KeepFirstFailure(Failure, [this] { RunAgain(); });
+  if (Failure) std::rethrow_exception(Failure);
+}
+
+// A close its handler refused leaves it open: the rows are selected again in place (an error
+// there goes to the application), and the error goes on.
+void TArrayDataSet::RunAgain() {
   try {
     Close();
   } catch (...) {

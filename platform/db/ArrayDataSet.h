@@ -96,6 +96,7 @@ private:
   void StoreBuffer(const TBuf& Buffer, TRow& Row);
   void FilterChanged();
   void MasterChanged();
+  void RunAgain();
 
   std::vector<TRow> FRows;
   std::vector<std::unique_ptr<TBuf>> FCache;

@@ -15,6 +15,7 @@
 // DataSetEdit.cpp, DataSetSearch.cpp (Locate/Lookup/field values).
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -294,6 +295,11 @@ protected:
   // handler of this dataset or of one linked to it raises (BeforeClose cannot keep a dataset
   // that is being freed open), and each error goes to the application's handler.
   void CloseForFree();
+  // A detail leaves editing (CheckBrowseMode) before it follows its master. A failure that left
+  // nothing editing here or under it (the post went through, a handler after it raised) does
+  // not stop the follow: it is returned, to be raised once the detail shows its new master's
+  // rows. One that kept an edit is raised: the detail keeps its rows until the edit ends.
+  std::exception_ptr LeaveEditingToFollow();
   void OpenCursorComplete();
   virtual void DoInternalOpen();
   void InitFieldDefs();

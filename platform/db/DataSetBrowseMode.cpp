@@ -125,6 +125,16 @@ void TDataSet::CheckBrowseMode() {
   if (Failure) std::rethrow_exception(Failure);
 }
 
+std::exception_ptr TDataSet::LeaveEditingToFollow() {
+  try {
+    CheckBrowseMode();
+  } catch (...) {
+    if (FCountedEditing || DetailsEdit()) throw;
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
 // The details of a closed master hear nothing of it (their links are inactive), and may edit.
 // Before the master opens they leave editing, as before a move; the first failure is raised
 // once each had its turn, and the master stays closed.

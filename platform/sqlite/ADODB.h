@@ -338,6 +338,8 @@ private:
   void SQLChanged();
   // From the master link: the master's row or state changed.
   void MasterChanged();
+  // Runs the statement again for the master's Values and shows its first row.
+  void RunForMaster(TDataSet& Master, std::vector<Variant> Values);
   // Runs the statement and reads its first rows; Report tells the values read as Null (of the
   // rows fetched, as they are).
   void Execute(bool Report = true);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/classes/FirstFailure.h"
 #include "platform/classes/Strings.h"
 #include "platform/classes/Unthrowing.h"
 #include "platform/classes/TypeRegistry.h"
@@ -711,9 +712,14 @@ void TADOQuery::MasterChanged() {
   if (FImpl->HasMasterValues && Values.size() == FImpl->LastMasterValues.size() &&
       std::equal(Values.begin(), Values.end(), FImpl->LastMasterValues.begin(), Same))
     return;
-  CheckBrowseMode();
+  std::exception_ptr Failure = LeaveEditingToFollow();
+  if (Active()) KeepFirstFailure(Failure, [&] { RunForMaster(*Master, std::move(Values)); });
+  if (Failure) std::rethrow_exception(Failure);
+}
+
+void TADOQuery::RunForMaster(TDataSet& Master, std::vector<Variant> Values) {
   for (int I = 0; I < FParameters->Count(); ++I)
-    if (Master->FindField(FParameters->Items(I)->Name()))
+    if (Master.FindField(FParameters->Items(I)->Name()))
       FParameters->Items(I)->SetValue(Values[I]);
   FImpl->LastMasterValues = std::move(Values);
   FImpl->HasMasterValues = true;

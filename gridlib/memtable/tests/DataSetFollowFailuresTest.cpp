@@ -5,7 +5,10 @@
 // one that failed shows them once its edit ends, and the caller gets the error once.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LinkedSetKinds.h"
@@ -60,10 +63,17 @@ void RaiseAsItFollows(TSetKind Kind, TDataSet* Detail) {
 std::string WrongRows(TDataSet* Master, TSetKind Kind, TDataSet* Detail) {
   if (!Master->Active() || !Detail->Active() || Detail->State() != dsBrowse) return "";
   if (Kind == skArray && Master->State() != dsBrowse) return "";
+  // A master on no row (its rows unread after a handler raised) selects none.
+  const bool NoRow = Master->FieldByName(u"K")->IsNull();
   const int Key = Master->FieldByName(u"K")->AsInteger();
+  // Walked with its controls off: its own details stay where they are, an edit of theirs too.
   std::vector<int> Shown;
+  Detail->DisableControls();
+  const TBookmark Mark = Detail->Bookmark();
   for (Detail->First(); !Detail->Eof(); Detail->Next()) Shown.push_back(Detail->FieldByName(u"ID")->AsInteger());
-  if (Shown == std::vector<int>{Key, Key + 3}) return "";
+  if (!Mark.empty() && Detail->BookmarkValid(Mark)) Detail->GotoBookmark(Mark);
+  Detail->EnableControls();
+  if (Shown == (NoRow ? std::vector<int>{} : std::vector<int>{Key, Key + 3})) return "";
   std::string Text = std::string(SetKindNames[Kind]) + " under key " + std::to_string(Key) + " shows";
   for (int Id : Shown) Text += " " + std::to_string(Id);
   return Text + "; ";
@@ -138,5 +148,117 @@ TEST(DataSetFollowFailures, EveryDetailFollowsWhateverAnotherDetailRaised) {
           const std::string Wrong = RunFollowCase(File, C);
           if (!Wrong.empty() && ++Failed <= 20) ADD_FAILURE() << C.Name() << ": " << Wrong;
         }
+  EXPECT_EQ(Failed, 0) << "of " << Cases;
+}
+
+namespace {
+
+// What the master does while a dataset below it edits: only a key edit has the detail follow
+// with the edit pending; a cancel or a move has its details leave editing first.
+enum TMasterChange { mcKeyEdit, mcCancel, mcMove };
+const char* const MasterChangeNames[] = {"its key is edited", "its key edit is cancelled", "it moves"};
+
+// How leaving the edit fails: the post is refused, or it goes through and a handler after it
+// raises (once).
+enum TLeaveFailure { lfBeforePost, lfAfterPost, lfCalcAfterPost };
+const char* const LeaveFailureNames[] = {"BeforePost refuses", "AfterPost raises", "OnCalcFields raises after the post"};
+
+struct TLeaveCase {
+  TMasterChange Change;
+  TLeaveFailure Failure;
+  TSetKind MasterKind, DetailKind;
+  bool Deeper;  // the detail's own detail (of the same kind) edits, not the detail
+
+  std::string Name() const {
+    return std::string("the master (") + SetKindNames[MasterKind] + ") " + MasterChangeNames[Change] + " as " +
+           (Deeper ? "the detail's detail" : "the detail") + " (" + SetKindNames[DetailKind] + ") leaves an edit: " +
+           LeaveFailureNames[Failure];
+  }
+};
+
+void ArmLeaveFailure(TLeaveFailure Failure, TDataSet* Set) {
+  auto Once = std::make_shared<bool>(true);
+  auto Raise = [Once] {
+    if (std::exchange(*Once, false)) throw Exception(u"обработчик отказал");
+  };
+  switch (Failure) {
+    case lfBeforePost: Set->SetBeforePost([](TDataSet*) { throw Exception(u"запись не сохранить"); }); break;
+    case lfAfterPost: Set->SetAfterPost([Raise](TDataSet*) { Raise(); }); break;
+    case lfCalcAfterPost: ArmOnCalcFields(Set, Raise); break;
+  }
+}
+
+std::string RunLeaveCase(TLinkedSetsFile& File, const TLeaveCase& C) {
+  auto* Module = new TDataModule(nullptr);
+  TDataSet* Master = MakeSet(C.MasterKind, Module, File.Conn, nullptr);
+  auto* MasterSource = new TDataSource(Module);
+  MasterSource->SetDataSet(Master);
+  TDataSet* Detail = MakeSet(C.DetailKind, Module, File.Conn, MasterSource);
+  auto* DetailSource = new TDataSource(Module);
+  DetailSource->SetDataSet(Detail);
+  // Under the detail its own detail, selecting the rows of the detail's K: the same rows.
+  TDataSet* Deeper = MakeSet(C.DetailKind, Module, File.Conn, DetailSource);
+  Master->Open();
+  Detail->Open();
+  Deeper->Open();
+  // The master edits first: its Edit would have the detail leave editing.
+  auto NextKey = [Master] { return 1 + Master->FieldByName(u"K")->AsInteger() % 3; };
+  if (C.Change != mcMove) Master->Edit();
+  if (C.Change == mcCancel) Master->FieldByName(u"K")->SetAsInteger(NextKey());
+  // The edit writes a row's ID back as it was: a post the file and the rows always take.
+  TDataSet* Editing = C.Deeper ? Deeper : Detail;
+  Editing->Edit();
+  Editing->FieldByName(u"ID")->SetAsInteger(Editing->FieldByName(u"ID")->AsInteger());
+  ArmLeaveFailure(C.Failure, Editing);
+
+  int Raised = 0;
+  try {
+    switch (C.Change) {
+      case mcKeyEdit: Master->FieldByName(u"K")->SetAsInteger(NextKey()); break;
+      case mcCancel: Master->Cancel(); break;
+      case mcMove: Master->Locate(u"ID", 2, {}); break;
+    }
+  } catch (const Exception&) {
+    ++Raised;
+  }
+  std::string Wrong;
+  // An array dataset does not follow a key before it is posted: its edit stays.
+  const bool Left = !(C.Change == mcKeyEdit && C.DetailKind == skArray);
+  if (Raised != (Left ? 1 : 0)) Wrong += "raised " + std::to_string(Raised) + " times; ";
+  auto CheckBoth = [&](const char* When) {
+    // A detail keeps its rows while an edit under it is kept.
+    if (Deeper->State() == dsBrowse)
+      if (std::string W = WrongRows(Master, C.DetailKind, Detail); !W.empty()) Wrong += When + ("the detail: " + W);
+    if (std::string W = WrongRows(Detail, C.DetailKind, Deeper); !W.empty()) Wrong += When + ("its detail: " + W);
+  };
+  CheckBoth("");
+  Editing->SetBeforePost(nullptr);
+  Editing->SetOnCalcFields(nullptr);
+  Editing->Cancel();
+  CheckBoth("after the edit ends, ");
+  Master->Cancel();
+  CheckBoth("after the master's edit ends, ");
+  delete Module;
+  return Wrong;
+}
+
+}  // namespace
+
+// Leaving the edit raised, but when nothing is left editing (the post went through) the detail
+// still follows; a refused post keeps the edit and the rows, until the edit ends.
+TEST(DataSetFollowFailures, ADetailWhoseEditEndedRaisingStillFollowsItsMaster) {
+  TLinkedSetsFile File("leave-failures");
+  int Failed = 0, Cases = 0;
+  for (int Change = mcKeyEdit; Change <= mcMove; ++Change)
+    for (int Failure = lfBeforePost; Failure <= lfCalcAfterPost; ++Failure)
+      for (int MasterKind = skMemTable; MasterKind <= skArray; ++MasterKind)
+        for (int DetailKind = skMemTable; DetailKind <= skArray; ++DetailKind)
+          for (const bool Deeper : {false, true}) {
+            const TLeaveCase C{TMasterChange(Change), TLeaveFailure(Failure), TSetKind(MasterKind),
+                               TSetKind(DetailKind), Deeper};
+            ++Cases;
+            const std::string Wrong = RunLeaveCase(File, C);
+            if (!Wrong.empty() && ++Failed <= 20) ADD_FAILURE() << C.Name() << ": " << Wrong;
+          }
   EXPECT_EQ(Failed, 0) << "of " << Cases;
 }

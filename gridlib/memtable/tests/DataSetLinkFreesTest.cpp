@@ -349,8 +349,10 @@ private:
     Note(Name(Node) + "'s " + HandlerEventNames[Event] + " (run " + std::to_string(Occurrence) + ") " +
          (Action == 0 ? "raises" : Action == 1 ? "frees " + NameOf(Target) : "frees " + NameOf(Target) + " and raises"));
     auto Runs = std::make_shared<int>(0);
-    auto Handler = [this, Action, Target, Occurrence, Runs] {
+    const std::string Fires = "    " + Name(Node) + "'s " + HandlerEventNames[Event] + " fires";
+    auto Handler = [this, Action, Target, Occurrence, Runs, Fires] {
       if (FDisarmed || ++*Runs < Occurrence) return;
+      Note(Fires);
       if (Action != 0)
         if (TComponent* C = Find(Target)) {
           ++FreedByHandlers;
