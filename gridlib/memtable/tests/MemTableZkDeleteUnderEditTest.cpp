@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "KeyedTables.h"
 #include "gridlib/memtable/MemTableDataZk.h"
 #include "gridlib/memtable/MemTableDataZkView.h"
 #include "gridlib/memtable/MemTableZk.h"
@@ -25,11 +26,6 @@
 #include "platform/rtl/SysUtils.h"
 
 namespace {
-
-// R (the record's number), K (the key its details select by), M (its master's key).
-struct TRow {
-  int R, K, M;
-};
 
 // Above the editor: the top table whose records it edits, or a table between them.
 enum class TEditorUnder { Top, Between };
@@ -52,32 +48,19 @@ const TDeleteCase DeleteCases[] = {
     {"under a table between, deleted by its own detail", TEditorUnder::Between, TDeleter::EditorsDetail},
 };
 
-std::unique_ptr<TMemTableZk> NewTable(const char16_t* Name, const std::vector<TRow>& Rows) {
-  auto T = std::make_unique<TMemTableZk>(nullptr);
-  T->SetName(Name);
-  T->FieldDefs()->Add(u"R", ftInteger);
-  T->FieldDefs()->Add(u"K", ftInteger);
-  T->FieldDefs()->Add(u"M", ftInteger);
-  T->FieldDefs()->Add(u"V", ftWideString, 10);
-  T->CreateDataSet();
-  for (const TRow& Row : Rows) T->AppendRecord({Row.R, Row.K, Row.M, u"v"});
-  T->First();
-  return T;
-}
-
 // The top stands on record 1 (K 1) and moves to record 2 (K 2) when 1 goes. The table between
 // (its own records) shows 11 under K 1 and 12 under K 2; the editor, over the top's records,
 // shows 1 and 2 under K 1, and 3 and 4 under K 2.
 struct TDeleteScene {
   explicit TDeleteScene(const TDeleteCase& Case) {
-    Top = Add(NewTable(u"TOP", {{1, 1, 1}, {2, 2, 1}, {3, 1, 2}, {4, 2, 2}}), nullptr, false);
+    Top = Add(KeyedTable(u"TOP", {{1, 1, 1}, {2, 2, 1}, {3, 1, 2}, {4, 2, 2}}), nullptr, false);
     TMemTableZk* Above = Top;
-    if (Case.Under == TEditorUnder::Between) Above = Add(NewTable(u"BETWEEN", {{11, 1, 1}, {12, 2, 2}}), Top, false);
-    Editor = Add(NewTable(u"EDITOR", {}), Above, true);
+    if (Case.Under == TEditorUnder::Between) Above = Add(KeyedTable(u"BETWEEN", {{11, 1, 1}, {12, 2, 2}}), Top, false);
+    Editor = Add(KeyedTable(u"EDITOR", {}), Above, true);
     switch (Case.Deleter) {
-      case TDeleter::Plain: Deleter = Add(NewTable(u"PLAIN", {}), nullptr, true); break;
-      case TDeleter::TopsDetail: Deleter = Add(NewTable(u"TOPS", {}), Top, true); break;
-      case TDeleter::EditorsDetail: Deleter = Add(NewTable(u"UNDER", {}), Editor, true); break;
+      case TDeleter::Plain: Deleter = Add(KeyedTable(u"PLAIN", {}), nullptr, true); break;
+      case TDeleter::TopsDetail: Deleter = Add(KeyedTable(u"TOPS", {}), Top, true); break;
+      case TDeleter::EditorsDetail: Deleter = Add(KeyedTable(u"UNDER", {}), Editor, true); break;
     }
   }
 
@@ -169,15 +152,6 @@ struct TDeleteScene {
   TMemTableZk* Deleter = nullptr;
 };
 
-std::optional<std::string> Raised(const std::function<void()>& Step) {
-  try {
-    Step();
-  } catch (const Exception& E) {
-    return StringToUtf8(E.Message());
-  }
-  return std::nullopt;
-}
-
 // How the refused edit ends: the tables above the editor then follow their masters.
 enum class TEditEnd { Cancel, Close, Free };
 const char* const EndNames[] = {"cancelled", "closed", "freed"};
@@ -191,13 +165,13 @@ void DeleteUnderEdit(const TDeleteCase& Case, TEditEnd End) {
   ASSERT_TRUE(S.Deleter->Locate(u"R", 1, {}));
 
   // The delete is done; the editor's post, as it follows, is refused, and that is raised.
-  EXPECT_EQ(Raised([&] { S.Deleter->Delete(); }), Refusal);
+  EXPECT_EQ(RaisedMessage([&] { S.Deleter->Delete(); }), Refusal);
   EXPECT_EQ(TDeleteScene::Numbers(S.Top, true), (std::set<int>{2, 3, 4}));
   EXPECT_EQ(S.Top->FieldByName(u"R")->AsInteger(), 2);
   S.ExpectShown("after the delete");
   ASSERT_EQ(S.Editor->State(), dsEdit);
 
-  EXPECT_EQ(Raised([&] { S.Editor->Post(); }), Refusal);
+  EXPECT_EQ(RaisedMessage([&] { S.Editor->Post(); }), Refusal);
   EXPECT_EQ(S.Editor->State(), dsEdit);
   EXPECT_EQ(TDeleteScene::Numbers(S.Top, true), (std::set<int>{2, 3, 4}));
   S.ExpectShown("after the refused post");

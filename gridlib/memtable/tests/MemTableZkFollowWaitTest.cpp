@@ -11,30 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "KeyedTables.h"
 #include "gridlib/memtable/MemTableZk.h"
 #include "platform/db/DataSource.h"
-#include "platform/db/FieldDefs.h"
-#include "platform/rtl/SysUtils.h"
 
 namespace {
-
-// R (the record's own number), K (the key its details select by), M (its master's key).
-struct TWaitRow {
-  int R, K, M;
-};
-
-std::unique_ptr<TMemTableZk> WaitTable(const char16_t* Name, const std::vector<TWaitRow>& Rows) {
-  auto T = std::make_unique<TMemTableZk>(nullptr);
-  T->SetName(Name);
-  T->FieldDefs()->Add(u"R", ftInteger);
-  T->FieldDefs()->Add(u"K", ftInteger);
-  T->FieldDefs()->Add(u"M", ftInteger);
-  T->FieldDefs()->Add(u"V", ftWideString, 10);
-  T->CreateDataSet();
-  for (const TWaitRow& Row : Rows) T->AppendRecord({Row.R, Row.K, Row.M, u"v"});
-  T->First();
-  return T;
-}
 
 // The numbers R of the rows a table shows, in order.
 std::string ShownRows(TDataSet* T) {
@@ -43,30 +24,21 @@ std::string ShownRows(TDataSet* T) {
   return Out;
 }
 
-std::optional<std::string> RaisedBy(const std::function<void()>& Step) {
-  try {
-    Step();
-  } catch (const Exception& E) {
-    return StringToUtf8(E.Message());
-  }
-  return std::nullopt;
-}
-
 // TOP stands on its record 1 (K 1); its next record is 2 (K 2), onto which it also moves when 1
 // is deleted through PLAIN, a table over TOP's records. EDITOR, over TOP's records too, is a
 // detail of TOP (by M) or of BETWEEN, TOP's detail over its own records (11 under K 1, 12 under
 // K 2).
 struct TWaitScene {
   explicit TWaitScene(bool UnderBetween) {
-    Top = Add(WaitTable(u"TOP", {{1, 1, 1}, {2, 2, 1}, {3, 1, 2}, {4, 2, 2}}), nullptr);
+    Top = Add(KeyedTable(u"TOP", {{1, 1, 1}, {2, 2, 1}, {3, 1, 2}, {4, 2, 2}}), nullptr);
     TMemTableZk* Above = Top;
-    if (UnderBetween) Between = Above = Add(WaitTable(u"BETWEEN", {{11, 1, 1}, {12, 2, 2}}), Top);
+    if (UnderBetween) Between = Above = Add(KeyedTable(u"BETWEEN", {{11, 1, 1}, {12, 2, 2}}), Top);
     Editor = Add(SharingTop(u"EDITOR"), Above);
     Plain = Add(SharingTop(u"PLAIN"), nullptr);
-    Other = Add(WaitTable(u"OTHER", {{21, 0, 0}}), nullptr);
+    Other = Add(KeyedTable(u"OTHER", {{21, 0, 0}}), nullptr);
   }
   std::unique_ptr<TMemTableZk> SharingTop(const char16_t* Name) {
-    auto T = WaitTable(Name, {});
+    auto T = KeyedTable(Name, {});
     T->Close();
     T->SetExternalMemData(Top);
     return T;
@@ -95,7 +67,7 @@ struct TWaitScene {
     Editor->Edit();
     Editor->FieldByName(u"V")->SetAsString(u"edited");
     ASSERT_TRUE(Plain->Locate(u"R", 1, {}));
-    EXPECT_EQ(RaisedBy([&] { Plain->Delete(); }), Refusal);
+    EXPECT_EQ(RaisedMessage([&] { Plain->Delete(); }), Refusal);
     ASSERT_EQ(Editor->State(), dsEdit);
   }
   // A handler frees T: its source stays, with no dataset, for the tables under it.
@@ -136,7 +108,7 @@ TEST(MemTableFollowWait, AnotherTablesPostLeavesADetailWaitingForItsEdit) {
   S.DeleteUnderTheEdit();
   S.Other->Edit();
   S.Other->FieldByName(u"V")->SetAsString(u"o");
-  EXPECT_EQ(RaisedBy([&] { S.Other->Post(); }), std::nullopt);
+  EXPECT_EQ(RaisedMessage([&] { S.Other->Post(); }), std::nullopt);
   EXPECT_EQ(S.Editor->State(), dsEdit);
   EXPECT_EQ(S.Editor->FieldByName(u"V")->AsString(), u"edited");
   S.Editor->Cancel();
@@ -155,7 +127,7 @@ TEST(MemTableFollowWait, ADetailClosedByAHandlerOfItsPostFollowsOnce) {
     S.Top->Next();
     D->Close();
   });
-  EXPECT_EQ(RaisedBy([&] { S.Editor->Post(); }), std::nullopt);
+  EXPECT_EQ(RaisedMessage([&] { S.Editor->Post(); }), std::nullopt);
   EXPECT_FALSE(S.Editor->Active());
   S.Editor->Open();
   EXPECT_EQ(ShownRows(S.Editor), "3 4 ");
@@ -169,7 +141,7 @@ TEST(MemTableFollowWait, ADetailFreedBeforeItsTurnToFollowIsForgotten) {
   TFollowWaitControl Control([&S] { S.Free(S.Between); });
   Control.SetDataSource(S.SourceOf(S.Top));
   ASSERT_TRUE(S.Plain->Locate(u"R", 1, {}));
-  EXPECT_EQ(RaisedBy([&] { S.Plain->Delete(); }), std::nullopt);
+  EXPECT_EQ(RaisedMessage([&] { S.Plain->Delete(); }), std::nullopt);
   EXPECT_EQ(Control.Heard, nullptr);
   EXPECT_EQ(S.Top->FieldByName(u"R")->AsInteger(), 2);
   Control.SetDataSource(nullptr);
