@@ -206,11 +206,11 @@ const char* const MovedNames[] = {"linked under the top", "left with no master",
 // the editor no longer lies under BETWEEN (still reading SIDE's records, when it shows them)
 // BETWEEN and SIDE show the rows of TOP's K 2, with the edit still refused.
 void EditorMovedAway(bool OverSide, TMovedAway Moved) {
-  auto Top = NewTable(u"TOP", {{1, 1, 1}, {2, 2, 1}});
-  auto Between = NewTable(u"BETWEEN", {{11, 1, 1}, {12, 2, 2}});
-  auto Side = NewTable(u"SIDE", {{21, 1, 1}, {22, 1, 2}});
-  auto Editor = NewTable(u"EDITOR", {});
-  auto Plain = NewTable(u"PLAIN", {});
+  auto Top = KeyedTable(u"TOP", {{1, 1, 1}, {2, 2, 1}});
+  auto Between = KeyedTable(u"BETWEEN", {{11, 1, 1}, {12, 2, 2}});
+  auto Side = KeyedTable(u"SIDE", {{21, 1, 1}, {22, 1, 2}});
+  auto Editor = KeyedTable(u"EDITOR", {});
+  auto Plain = KeyedTable(u"PLAIN", {});
   auto TopSource = std::make_unique<TDataSource>(nullptr);
   auto BetweenSource = std::make_unique<TDataSource>(nullptr);
   TopSource->SetDataSet(Top.get());
@@ -229,7 +229,7 @@ void EditorMovedAway(bool OverSide, TMovedAway Moved) {
   }
   const std::optional<std::string> Refusal = "EDITOR: Record not found";
   auto RefusedOrNothing = [&](const std::function<void()>& Step) {
-    const std::optional<std::string> Error = Raised(Step);
+    const std::optional<std::string> Error = RaisedMessage(Step);
     if (Error) {
       EXPECT_EQ(Error, Refusal);
     }
