@@ -642,4 +642,37 @@ TEST(DataDriverZk, MasterDetailSidesRowsAndProviderRunsPerMasterMove) {
   }
 }
 
+// A detail that reopens for each master value and whose reopen raises: the caller has the error,
+// and the table's controls follow it again (they were off for the reopen).
+TEST(DataDriverZk, AProviderSideDetailWhoseReopenRaisedHasItsControlsBack) {
+  for (const bool InClose : {true, false}) {
+    TArrayDataSet Master(nullptr);
+    Master.FieldDefs()->Add(u"GRP", ftInteger);
+    for (int G : {1, 2, 3}) Master.AddRow({G});
+    Master.Open();
+    TDataSource Source(nullptr);
+    Source.SetDataSet(&Master);
+    TArrayDataSet P(nullptr);
+    P.FieldDefs()->Add(u"ID", ftInteger);
+    P.FieldDefs()->Add(u"GRP", ftInteger);
+    for (int I = 1; I <= 6; ++I) P.AddRow({I, (I + 1) / 2});
+    TParam* Grp = P.Params()->CreateParam(ftInteger, u"GRP", ptInput);
+    P.SetOnFilterRecordValue([&](TDataSet* D, bool& Accept) { Accept = D->FieldByName(u"GRP")->AsInteger() == Grp->AsInteger(); });
+    P.SetFilteredValue(true);
+    TDataSetDriverZk Driver(nullptr);
+    Driver.SetProviderDataSet(&P);
+    TMemTableZk Detail(nullptr);
+    Detail.SetDataDriver(&Driver);
+    Detail.SetMasterDetailSide(mdsOnProviderZk);
+    Detail.SetMasterSource(&Source);
+    Detail.SetMasterFields(u"GRP");
+    Detail.Open();
+    auto Raise = [](TDataSet*) { throw Exception(u"обработчик отказал"); };
+    if (InClose) Detail.SetBeforeClose(Raise);
+    else Detail.SetAfterOpen(Raise);
+    EXPECT_THROW(Master.SetRecNo(2), Exception) << InClose;
+    EXPECT_FALSE(Detail.ControlsDisabled()) << InClose;
+  }
+}
+
 }  // namespace
