@@ -2,6 +2,9 @@
 // 2,000, 20,000 and 100,000 array datasets level by level (linked root first or leaf first, the
 // datasets made root first or root last), and one refused link closing a circle through a
 // whole chain. The anchor is making the same datasets and sources without linking them.
+// Working on a linked chain level by level (each level opened, root first, then edited, then the
+// root moved) while its deepest detail edits, with each editing dataset's reach kept or with the
+// links walked for each question; the anchor is the same work with no edit pending below.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +12,9 @@
 
 #include "platform/db/ArrayDataSet.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/LinkReach.h"
+#include "platform/db/Params.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -88,9 +94,60 @@ void Shapes(benchmark::internal::Benchmark* B) {
       for (int RootLast : {0, 1}) B->Args({Count, LeafFirst, RootLast});
 }
 
+// A linked chain of datasets of the keys 1 and 2, each detail selecting its master's key.
+std::unique_ptr<TChain> KeyedChain(int Count) {
+  auto Chain = std::make_unique<TChain>(Count, false);
+  for (int K = 0; K < Count; ++K) {
+    TArrayDataSet& Set = *Chain->Sets[K];
+    Set.FieldDefs()->Add(u"K", ftInteger);
+    Set.FieldDefs()->Add(u"NOTE", ftWideString, 10);
+    Set.AddRow({1, u""});
+    Set.AddRow({2, u""});
+    if (K > 0) Set.Params()->CreateParam(ftInteger, u"K", ptInput);
+  }
+  Chain->Link(true);
+  return Chain;
+}
+
+// Arguments: the chain's length, the deepest detail editing (1), the links walked (1).
+void WorkLevelByLevel(benchmark::State& State) {
+  const int Count = static_cast<int>(State.range(0));
+  const bool DeepEdit = State.range(1) != 0;
+  TLinkReach::SetWay(State.range(2) ? TReachWay::Walked : TReachWay::Kept);
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto Chain = KeyedChain(Count);
+    TArrayDataSet& Leaf = *Chain->Sets.back();
+    Leaf.Open();
+    if (DeepEdit) Leaf.Edit();
+    State.ResumeTiming();
+    for (int K = 0; K + 1 < Count; ++K) Chain->Sets[K]->Open();
+    if (DeepEdit) Leaf.Edit();
+    for (int K = 0; K + 1 < Count; ++K) Chain->Sets[K]->Edit();
+    if (DeepEdit) Leaf.Edit();
+    Chain->Sets[0]->Next();
+    State.PauseTiming();
+    if (Leaf.State() != dsBrowse || Chain->Sets[0]->State() != dsBrowse) State.SkipWithError("an edit was left");
+    Chain.reset();
+    State.ResumeTiming();
+  }
+  TLinkReach::SetWay(TReachWay::Kept);
+  State.SetItemsProcessed(State.iterations() * (Count - 1));
+}
+
+void LevelShapes(benchmark::internal::Benchmark* B) {
+  B->ArgNames({"levels", "deep_edit", "walked"});
+  for (int Count : {2000, 20000, 100000}) {
+    B->Args({Count, 0, 0});
+    B->Args({Count, 1, 0});
+    if (Count <= 20000) B->Args({Count, 1, 1});
+  }
+}
+
 BENCHMARK(GrowChain)->Apply(Shapes)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(MakeUnlinked)->Apply(Shapes)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(RefuseCircle)->Apply(Shapes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WorkLevelByLevel)->Apply(LevelShapes)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

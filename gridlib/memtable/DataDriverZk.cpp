@@ -8,6 +8,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/db/LinkReach.h"
 #include "platform/db/Params.h"
 #include "platform/rtl/Variants.h"
 
@@ -50,6 +51,9 @@ void TDataDriverZk::SetProviderDataSet(TDataSet* Value) {
     if (FProviderDataSet) FProviderDataSet->RemoveFreeNotification(this);
     ForgetReader();
     FProviderDataSet = Value;
+    // The table fed reads from another provider. Not only the consumer named may have this
+    // driver set: every reach kept is gathered afresh.
+    TLinkReach::Changed(nullptr);
     if (Value) Value->FreeNotification(this);
   });
 }
@@ -106,7 +110,10 @@ void TDataDriverZk::SetProviderEOF(bool Value) {
 void TDataDriverZk::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
-  if (AComponent == FProviderDataSet) FProviderDataSet = nullptr;
+  if (AComponent == FProviderDataSet) {
+    FProviderDataSet = nullptr;
+    TLinkReach::Changed(nullptr);
+  }
   if (AComponent == FReaderDataSet) {
     FReaderDataSet = nullptr;
     FReaderDataSetFreeOnEof = false;

@@ -13,6 +13,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/IndexDefs.h"
+#include "platform/db/LinkReach.h"
 #include "platform/db/Params.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -466,6 +467,7 @@ void TCustomMemTableZk::SetDataDriver(TDataDriverZk* Value) {
       if (FDataDriver->DataDriverConsumer() == this) FDataDriver->SetDataDriverConsumer(nullptr);
     }
     FDataDriver = Value;
+    TLinkReach::Changed(this);
     // Each posted or deleted change goes to the driver as a container of its own holding a copy of
     // the record: without a driver that copy would be built for nobody, so the view asks for it
     // only while there is one.
@@ -502,6 +504,7 @@ void TCustomMemTableZk::SetExternalMemData(TCustomMemTableZk* Value) {
     if (FExternalMemData) FExternalMemData->RemoveFreeNotification(this);
     FRecordsView->SetMemTableData(Value ? Value->MemTableData() : FInternMemTableData.get());
     FExternalMemData = Value;
+    TLinkReach::Changed(this);
     if (Value) Value->FreeNotification(this);
     if (WasActive) Open();
   });
@@ -517,6 +520,7 @@ void TCustomMemTableZk::Notification(TComponent* AComponent, TOperation Operatio
   if (AComponent == FDataSetReader) FDataSetReader = nullptr;
   if (FDataDriver && AComponent == FDataDriver) {
     FDataDriver = nullptr;  // first: the driver is being destroyed, closing must not call it
+    TLinkReach::Changed(this);
     FRecordsView->SetOnApplyUpdates(nullptr);
     // Freed by a handler while the table is at work (a move reading its calculated fields),
     // the table keeps what it has read: closed under that work, it would read freed buffers.
@@ -524,6 +528,7 @@ void TCustomMemTableZk::Notification(TComponent* AComponent, TOperation Operatio
   }
   if (FExternalMemData && AComponent == FExternalMemData) {
     FExternalMemData = nullptr;
+    TLinkReach::Changed(this);
     if (Active()) Close();
     FRecordsView->SetMemTableData(FInternMemTableData.get());
   }

@@ -438,11 +438,13 @@ private:
   // Whether a detail under this one through master sources, at any depth, edits: such a detail
   // leaves editing before this one follows its master.
   bool LinkedDetailsEdit() const;
+  bool DetailsEditWalked() const;
 
   bool FCountedEditing = false;
   unsigned FMoveSteps = 0;
   mutable TLinkOrderNode FLinkOrder;  // its place among all datasets (LinkOrder.h)
   friend class TLinkOrder;
+  friend class TLinkReachState;
   // The post, cancel or delete under way: what it changes may move the master (a table over
   // the same records), and a detail following that move in the middle would post again.
   int FChanging = 0;

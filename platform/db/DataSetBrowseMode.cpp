@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/classes/InUse.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/LinkReach.h"
 
 namespace {
 
@@ -23,8 +25,8 @@ struct TBrowseTelling {
 
 thread_local TBrowseTelling* Telling = nullptr;
 
-// The datasets editing now (few at any time).
-thread_local std::vector<const TDataSet*> EditingSets;
+// The datasets editing now (a chain's every level may).
+thread_local std::unordered_set<const TDataSet*> EditingSets;
 
 }  // namespace
 
@@ -32,16 +34,30 @@ void TDataSet::CountEditing(bool Gone) {
   const bool Editing = !Gone && (FState == dsEdit || FState == dsInsert || FState == dsSetKey);
   if (Editing == FCountedEditing) return;
   FCountedEditing = Editing;
-  if (Editing)
-    EditingSets.push_back(this);
-  else
-    std::erase(EditingSets, this);
+  if (Editing) {
+    EditingSets.insert(this);
+    TLinkReach::Watch(this);
+  } else {
+    EditingSets.erase(this);
+    TLinkReach::Unwatch(this);
+  }
+  TLinkOrder::SetEditing(this, Editing);
 }
 
 // Whether a dataset reading from this one edits: only then have its details anything to leave.
 // A master editing above them (its post or a typed key moving them) does not make each of them
-// walk the details under it.
+// walk the details under it. Only the datasets after this one in the link order are asked, each
+// by the reach kept for it.
 bool TDataSet::DetailsEdit() const {
+  const TReachWay Way = TLinkReach::Way();
+  if (Way == TReachWay::Walked) return DetailsEditWalked();
+  const bool Kept = TLinkOrder::AnyEditingAfter(this, [this](const TDataSet* Set) { return TLinkReach::Reads(Set, this); });
+  if (Way == TReachWay::Compared && Kept != DetailsEditWalked()) TLinkReach::CountMismatch();
+  return Kept;
+}
+
+// The same, each editing dataset walking up its links.
+bool TDataSet::DetailsEditWalked() const {
   return std::any_of(EditingSets.begin(), EditingSets.end(),
                      [this](const TDataSet* Set) {
                        return Set != this && TLinkOrder::Before(this, Set) && Set->DependsOn(this);

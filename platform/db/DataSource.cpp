@@ -9,6 +9,7 @@
 #include "platform/classes/InUse.h"
 #include "platform/classes/Unthrowing.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/LinkReach.h"
 
 // The type-registry record of TDataSource is in DBRegister.cpp.
 
@@ -43,15 +44,23 @@ void TDataSource::ChangeDataSet(TDataSet* Value) {
     // The links leave the old dataset before they meet the new one, even when both are open:
     // they drop its fields and take the new ones as a fresh activation.
     FDataSet = nullptr;
+    TellReadersChanged();
     KeepFirstFailure(Failure, [this] { UpdateState(); });
   }
   FDataSet = Value;
   if (FDataSet) {
     FDataSet->FreeNotification(this);
     FDataSet->AddDataSource(this);
+    TellReadersChanged();
   }
   KeepFirstFailure(Failure, [this] { UpdateState(); });
   if (Failure) std::rethrow_exception(Failure);
+}
+
+// The details of this source now read from another dataset, or from none.
+void TDataSource::TellReadersChanged() const {
+  for (TDataLink* Link : FDataLinks)
+    if (TDataSet* Detail = Link->GetDetailDataSet()) TLinkReach::Changed(Detail);
 }
 
 void TDataSource::SetEnabled(bool Value) {
@@ -187,10 +196,14 @@ void TDataLink::ChangeDataSource(TDataSource* Value) {
   if (FDataSource) {
     FDataSource->RemoveDataLink(this);
     FDataSource = nullptr;
+    if (GetDetailDataSet()) TLinkReach::Changed(GetDetailDataSet());
     KeepFirstFailure(Failure, [this] { UpdateState(); });
   }
   FDataSource = Value;
-  if (FDataSource) FDataSource->AddDataLink(this);
+  if (FDataSource) {
+    FDataSource->AddDataLink(this);
+    if (GetDetailDataSet()) TLinkReach::Changed(GetDetailDataSet());
+  }
   KeepFirstFailure(Failure, [this] { UpdateState(); });
   if (Failure) std::rethrow_exception(Failure);
 }

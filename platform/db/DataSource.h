@@ -68,6 +68,7 @@ private:
   // Tells every link of Event; the first failure of a link is raised once all had it.
   void NotifyDataLinks(TDataEvent Event, std::intptr_t Info);
   std::exception_ptr TellDataLinks(TDataEvent Event, std::intptr_t Info);
+  void TellReadersChanged() const;
   void SetState(TDataSetState Value);
   void UpdateState();
   void ChangeDataSet(TDataSet* Value);

@@ -9,6 +9,7 @@
 #include "platform/classes/InUse.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/LinkReach.h"
 
 namespace {
 
@@ -37,7 +38,10 @@ bool EditsRecord(const TDataSet* DataSet) { return DataSet->State() == dsEdit ||
 
 }  // namespace
 
+// Whose link this was is not known any more (the descendant is gone): every reach kept is
+// gathered afresh.
 TDetailDataLink::~TDetailDataLink() {
+  if (DataSource()) TLinkReach::Changed(nullptr);
   if (FPutOff) std::erase(Follows.PutOff, this);
   if (FHeld) std::erase(Follows.Held, this);
   if (!Follows.Running) return;

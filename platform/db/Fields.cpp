@@ -4,9 +4,11 @@
 #include "platform/classes/InUse.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/classes/TypeRegistry.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/LinkReach.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 
@@ -23,7 +25,7 @@ TField::TField(TComponent* AOwner, TFieldType DataType) : TComponent(AOwner), FD
 
 TField::~TField() {
   if (FDataSet) FDataSet->RemoveField(this);
-  FDataSet = nullptr;
+  TellLookupChanged(std::exchange(FDataSet, nullptr));
   if (FLookupDataSet) FLookupDataSet->RemoveFreeNotification(this);
 }
 
@@ -33,11 +35,17 @@ void TField::SetDataSet(TDataSet* Value) {
   if (Value) Value->CheckInactive();
   CheckLookupLink(Value, FFieldKind, FLookupDataSet);
   if (FDataSet) FDataSet->RemoveField(this);
-  FDataSet = nullptr;
+  TellLookupChanged(std::exchange(FDataSet, nullptr));
   if (Value) {
     Value->AddField(this);
     FDataSet = Value;
+    TellLookupChanged(Value);
   }
+}
+
+// A lookup field's dataset reads from the lookup dataset: DataSet gained or lost that.
+void TField::TellLookupChanged(const TDataSet* DataSet) const {
+  if (DataSet && FFieldKind == fkLookup && FLookupDataSet) TLinkReach::Changed(DataSet);
 }
 
 void TField::SetFieldName(const String& Value) {
@@ -51,7 +59,9 @@ void TField::SetFieldName(const String& Value) {
 void TField::SetFieldKind(TFieldKind Value) {
   if (FDataSet) FDataSet->CheckInactive();
   CheckLookupLink(FDataSet, Value, FLookupDataSet);
+  if (FFieldKind == Value) return;
   FFieldKind = Value;
+  if (FDataSet && FLookupDataSet) TLinkReach::Changed(FDataSet);
 }
 
 // A lookup field makes its dataset read from the lookup dataset: refused when that one
@@ -111,6 +121,7 @@ bool TField::IsValidChar(Char Ch) const { (void)Ch; return true; }
 void TField::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FLookupDataSet) {
+    TellLookupChanged(FDataSet);
     FLookupDataSet = nullptr;
     FLookupList.clear();
   }
@@ -129,6 +140,7 @@ void TField::SetLookupDataSet(TDataSet* Value) {
   FLookupDataSet = Value;
   if (Value) Value->FreeNotification(this);
   FLookupList.clear();
+  if (FDataSet && FFieldKind == fkLookup) TLinkReach::Changed(FDataSet);
 }
 
 void TField::SetLookupCache(bool Value) {

@@ -196,6 +196,7 @@ private:
   Variant ValueInState(TDataSetState State) const;
   String TextFor(bool Display) const;
   static void CheckLookupLink(TDataSet* DataSet, TFieldKind Kind, TDataSet* LookupDataSet);
+  void TellLookupChanged(const TDataSet* DataSet) const;
 
   TDataSet* FDataSet = nullptr;
   // Where Index() found this field last: reads of a record's values ask it for every value,

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 
 #include "platform/db/DataSet.h"
+#include "platform/db/LinkReach.h"
 
 TLinkOrderNode& TLinkOrder::Node(const TDataSet* Set) { return Set->FLinkOrder; }
 
@@ -28,6 +30,8 @@ public:
   void Unlink(const TDataSet* Set);
   void Forget(const TDataSet* Set);
   bool Admit(const TDataSet* Reader, const TDataSet* Source);
+  void SetEditing(const TDataSet* Set, const void* Thread);
+  std::vector<const TDataSet*> EditingAfter(const TDataSet* Set, const void* Thread);
 
 private:
   static TLinkOrderNode& Node(const TDataSet* Set) { return TLinkOrder::Node(Set); }
@@ -37,14 +41,22 @@ private:
   }
 
   void Insert(const TDataSet* Set, const TDataSet* Prev);
+  void Place(const TDataSet* Set);
   void Relabel(const TDataSet* Set);
   bool Reorder(const TDataSet* Reader, const TDataSet* Source);
   void MoveBefore(std::vector<const TDataSet*>& Sets, const TDataSet* Reader);
   void MoveAfter(std::vector<const TDataSet*>& Sets, const TDataSet* Source);
 
+  struct TByLabel {
+    bool operator()(const TDataSet* A, const TDataSet* B) const { return Label(A) < Label(B); }
+  };
+
   const TDataSet* FFirst = nullptr;
   const TDataSet* FLast = nullptr;
   std::uint64_t FStamp = 0;
+  // The datasets in an editing state: a dataset moved in the order leaves it and comes back,
+  // relabelling keeps the order of the others.
+  std::set<const TDataSet*, TByLabel> FEditing;
 };
 
 namespace {
@@ -65,16 +77,22 @@ void TLinkOrderState::Insert(const TDataSet* Set, const TDataSet* Prev) {
   N.Next = Next;
   (Prev ? Node(Prev).Next : FFirst) = Set;
   (Next ? Node(Next).Prev : FLast) = Set;
-  const std::uint64_t Low = Prev ? Label(Prev) + 1 : 0;
-  const std::uint64_t High = Next ? Label(Next) : LabelEnd;
+  Place(Set);
+  if (N.EditingThread) FEditing.insert(Set);
+}
+
+void TLinkOrderState::Place(const TDataSet* Set) {
+  TLinkOrderNode& N = Node(Set);
+  const std::uint64_t Low = N.Prev ? Label(N.Prev) + 1 : 0;
+  const std::uint64_t High = N.Next ? Label(N.Next) : LabelEnd;
   if (Low < High) {
     // At either end a dataset keeps a wide gap to its neighbour: datasets are mostly made at
     // the end, and a chain linked towards datasets made before it grows at the front.
-    const std::uint64_t Gap = Prev && Next ? (High - Low) / 2 : std::min((High - Low) / 2, EndGap);
-    N.Label = !Prev && !Next ? LabelEnd / 2 : !Prev ? High - 1 - Gap : Low + Gap;
+    const std::uint64_t Gap = N.Prev && N.Next ? (High - Low) / 2 : std::min((High - Low) / 2, EndGap);
+    N.Label = !N.Prev && !N.Next ? LabelEnd / 2 : !N.Prev ? High - 1 - Gap : Low + Gap;
     return;
   }
-  N.Label = Prev ? Label(Prev) : Label(Next);
+  N.Label = N.Prev ? Label(N.Prev) : Label(N.Next);
   Relabel(Set);
 }
 
@@ -105,8 +123,25 @@ void TLinkOrderState::Relabel(const TDataSet* Set) {
   }
 }
 
+void TLinkOrderState::SetEditing(const TDataSet* Set, const void* Thread) {
+  TLinkOrderNode& N = Node(Set);
+  if (N.EditingThread) FEditing.erase(Set);
+  N.EditingThread = Thread;
+  if (Thread) FEditing.insert(Set);
+}
+
+std::vector<const TDataSet*> TLinkOrderState::EditingAfter(const TDataSet* Set, const void* Thread) {
+  std::vector<const TDataSet*> Result;
+  for (auto It = FEditing.upper_bound(Set); It != FEditing.end(); ++It)
+    if (Node(*It).EditingThread == Thread) Result.push_back(*It);
+  Work.EditingAsked += Result.size();
+  return Result;
+}
+
+// Takes Set out of the list (and of the editing datasets: put back, it is placed anew).
 void TLinkOrderState::Unlink(const TDataSet* Set) {
   TLinkOrderNode& N = Node(Set);
+  if (N.EditingThread) FEditing.erase(Set);
   (N.Prev ? Node(N.Prev).Next : FFirst) = N.Next;
   (N.Next ? Node(N.Next).Prev : FLast) = N.Prev;
   N.Prev = N.Next = nullptr;
@@ -221,10 +256,13 @@ void TLinkOrder::Enter(const TDataSet* Set) {
 }
 
 void TLinkOrder::Leave(const TDataSet* Set) {
-  TLinkOrderState& State = TLinkOrderState::Get();
-  const std::lock_guard Hold(State.Lock);
-  State.Unlink(Set);
-  State.Forget(Set);
+  {
+    TLinkOrderState& State = TLinkOrderState::Get();
+    const std::lock_guard Hold(State.Lock);
+    State.Unlink(Set);
+    State.Forget(Set);
+  }
+  TLinkReach::Freed(Set);
 }
 
 bool TLinkOrder::Admit(const TDataSet* Reader, const TDataSet* Source) {
@@ -238,6 +276,32 @@ bool TLinkOrder::Before(const TDataSet* Set, const TDataSet* Other) {
   TLinkOrderState& State = TLinkOrderState::Get();
   const std::lock_guard Hold(State.Lock);
   return Node(Set).Label < Node(Other).Label;
+}
+
+namespace {
+
+// Tells the threads apart.
+const void* ThisThread() {
+  static thread_local const char Mark = 0;
+  return &Mark;
+}
+
+}  // namespace
+
+void TLinkOrder::SetEditing(const TDataSet* Set, bool Editing) {
+  TLinkOrderState& State = TLinkOrderState::Get();
+  const std::lock_guard Hold(State.Lock);
+  State.SetEditing(Set, Editing ? ThisThread() : nullptr);
+}
+
+bool TLinkOrder::AnyEditingAfter(const TDataSet* Set, const std::function<bool(const TDataSet*)>& Reads) {
+  std::vector<const TDataSet*> After;
+  {
+    TLinkOrderState& State = TLinkOrderState::Get();
+    const std::lock_guard Hold(State.Lock);
+    After = State.EditingAfter(Set, ThisThread());
+  }
+  return std::any_of(After.begin(), After.end(), Reads);
 }
 
 TLinkOrder::TWork TLinkOrder::Work() {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct TLinkOrderNode {
   std::unordered_set<const TDataSet*> Sources;
   std::uint64_t BackwardStamp = 0;  // the search that last met it, each way
   std::uint64_t ForwardStamp = 0;
+  const void* EditingThread = nullptr;  // the thread it edits on, while it is in an editing state
 };
 
 class TLinkOrder {
@@ -43,11 +45,19 @@ public:
   // Whether Set stands before Other: a dataset depends only on datasets before it.
   static bool Before(const TDataSet* Set, const TDataSet* Other);
 
-  // Work done since the start (datasets searched, and datasets given a new label), for
-  // checks that growing a chain costs time linear in its links.
+  // The datasets in an editing state, kept in the order.
+  static void SetEditing(const TDataSet* Set, bool Editing);
+  // Whether Reads answers true for one of the calling thread's datasets in an editing state
+  // standing after Set (only such may read from Set); asked of each in the order.
+  static bool AnyEditingAfter(const TDataSet* Set, const std::function<bool(const TDataSet*)>& Reads);
+
+  // Work done since the start (datasets searched, datasets given a new label, and datasets in
+  // an editing state asked whether they read from one), for checks that growing a chain, or
+  // working on it level by level, costs time linear in its links.
   struct TWork {
     std::uint64_t Searched = 0;
     std::uint64_t Relabelled = 0;
+    std::uint64_t EditingAsked = 0;
   };
   static TWork Work();
 

@@ -37,6 +37,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/db/IndexDefs.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/db/tests/ComparedReach.h"
 #include "platform/rtl/tests/GeneratorRun.h"
 #include "platform/sqlite/ADODB.h"
 
@@ -483,6 +484,7 @@ private:
 
 TEST(DataDriverZkHistory, ConsumerShowsWhatItsProviderHolds) {
   const TGeneratorRun Run = GeneratorRun("DRIVER_HISTORY", 900);
+  const TComparedReach Compared;
   std::mt19937 R(Run.Seed);
   const fs::path Dir = ScratchFolder("driver-history");
   const fs::path File = Dir / "rows.data";

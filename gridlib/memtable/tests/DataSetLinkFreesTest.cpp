@@ -37,6 +37,7 @@
 #include "platform/db/Params.h"
 #include "platform/rtl/Handles.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/db/tests/ComparedReach.h"
 #include "platform/rtl/tests/GeneratorRun.h"
 #include "platform/sqlite/ADODB.h"
 
@@ -490,6 +491,7 @@ TEST(DataSetLinkFrees, ShapesFreedInAnyOrderWithHandlersThatRaiseOrFree) {
   int Reported = 0;
   Application->SetOnException([&](TObject*, const Exception&) { ++Reported; });
   const TGeneratorRun Run = GeneratorRun("DATASET_LINK_FREES", 1500);
+  const TComparedReach Compared;
   std::mt19937 Random(Run.Seed);
   TLinkFreesFile File;
   int Raised = 0, FreedByHandlers = 0;

@@ -39,6 +39,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/db/tests/ComparedReach.h"
 #include "platform/rtl/tests/GeneratorRun.h"
 #include "platform/sqlite/ADODB.h"
 
@@ -643,6 +644,7 @@ TLinkPlan Shortest(TLinkFile& File, TLinkPlan Plan, int FailedStep) {
 
 TEST(MemTableLinkHistory, DetailsShowTheRowsOfTheirMastersKeyThroughAnyHistory) {
   const TGeneratorRun Run = GeneratorRun("LINK_SHAPES", 1000);
+  const TComparedReach Compared;
   std::mt19937 Random(Run.Seed);
   const fs::path Dir = ScratchFolder("link-history");
   auto File = std::make_unique<TLinkFile>(Dir / "links.data");

@@ -2,7 +2,9 @@
 // tables and array datasets: master sources, sources given their dataset, lookup fields,
 // drivers and their providers, a table showing another's data. A link is refused exactly when
 // it would close a circle, by the test's own search over the datasets each one reads from, and
-// a refused link changes nothing; every dataset stands after those it reads from.
+// a refused link changes nothing; every dataset stands after those it reads from. What the
+// datasets watched by the link reaches read from, asked now and then, is what the test's own
+// search finds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "platform/db/ArrayDataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/LinkOrder.h"
+#include "platform/db/LinkReach.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/tests/GeneratorRun.h"
 
@@ -198,6 +201,48 @@ TLinkChange DrawLinkChange(TLinkWorld& W) {
   return {"nothing", false, [] {}};
 }
 
+// Datasets watched by the link reaches, by slot; a freed one is watched no more.
+struct TWatches {
+  TLinkWorld& W;
+  std::set<int> Slots;
+  TDataSet* Watched[LinkedSets] = {};
+
+  explicit TWatches(TLinkWorld& World) : W(World) {}
+  ~TWatches() {
+    Forget();
+    for (int I : Slots) TLinkReach::Unwatch(Watched[I]);
+  }
+  void Forget() {
+    for (auto It = Slots.begin(); It != Slots.end();)
+      It = Watched[*It] == W.Sets[*It].get() ? std::next(It) : Slots.erase(It);
+  }
+  // Now and then watches or unwatches one drawn.
+  void Draw(std::string& History) {
+    Forget();
+    if (W.Pick(3)) return;
+    const int I = W.Pick(LinkedSets);
+    const bool Watch = !Slots.contains(I);
+    History += "  " + LinkedName(W, W.Sets[I].get()) + (Watch ? " watched\n" : " unwatched\n");
+    if (!Watch) {
+      Slots.erase(I);
+      TLinkReach::Unwatch(Watched[I]);
+      return;
+    }
+    Slots.insert(I);
+    Watched[I] = W.Sets[I].get();
+    TLinkReach::Watch(Watched[I]);
+  }
+  // The first watched dataset whose reach differs from the test's search, as text.
+  std::string Wrong() {
+    Forget();
+    for (int I : Slots)
+      for (const auto& Other : W.Sets)
+        if (TLinkReach::Reads(Watched[I], Other.get()) != ReadsFrom(Watched[I], Other.get()))
+          return LinkedName(W, Watched[I]) + "'s reach is wrong about " + LinkedName(W, Other.get());
+    return {};
+  }
+};
+
 // The first dataset standing before one it reads from, as text; empty when none does.
 std::string MisorderedLink(const TLinkWorld& W) {
   for (const auto& Set : W.Sets)
@@ -212,6 +257,7 @@ TEST(LinkOrder, RandomHistoriesRefuseExactlyTheLinksClosingACircle) {
   int Refused = 0;
   for (int Case = 0; Case < Run.Cases; ++Case) {
     TLinkWorld W(Random);
+    TWatches Watches(W);
     std::string History;
     for (int Step = 0; Step < 40; ++Step) {
       const TLinkChange Change = DrawLinkChange(W);
@@ -231,7 +277,10 @@ TEST(LinkOrder, RandomHistoriesRefuseExactlyTheLinksClosingACircle) {
         ADD_FAILURE() << "case " << Case << ": a refused link changed the links\n" << History;
       else if (const std::string Wrong = MisorderedLink(W); !Wrong.empty())
         ADD_FAILURE() << "case " << Case << ": " << Wrong << "\n" << History;
+      else if (const std::string Reach = W.Pick(2) ? Watches.Wrong() : std::string(); !Reach.empty())
+        ADD_FAILURE() << "case " << Case << ": " << Reach << "\n" << History;
       if (HasFailure()) return;
+      Watches.Draw(History);
     }
   }
   EXPECT_GT(Refused, Run.Cases / 4);
