@@ -282,31 +282,36 @@ TEST(DataSetLinks, DetailsAreAskedToLeaveEditingOnlyWhileADatasetUnderThemEdits)
 namespace {
 
 // A chain of Count levels whose deepest detail edits while the levels above it are opened one
-// by one, root first, then edited one by one, root first, then the root moves: each level asks
-// whether a dataset under it edits, and the work all the asking takes grows linearly with the
-// chain (each editing dataset's sources looked at about once, not once per level above it).
+// by one, root first, then edited one by one, root first, then the root moves, then, the deepest
+// detail editing again, the levels are closed and freed root first: each level asks whether a
+// dataset under it edits, and the work all the asking takes grows linearly with the chain (each
+// editing dataset's sources looked at about once, not once per level above it).
 TEST(DataSetLinks, WorkingLevelByLevelOverADeepEditTakesWorkLinearInTheChain) {
   for (int Count : {3, 1000, 100000}) {
     SCOPED_TRACE(Count);
-    TDetailGraph G(DetailShapes[0], Count);
-    TCountingSet* Leaf = G.Sets.back();
+    auto G = std::make_unique<TDetailGraph>(DetailShapes[0], Count);
+    TCountingSet* Leaf = G->Sets.back();
     Leaf->Open();
     Leaf->Edit();
     Leaf->FieldByName(u"NOTE")->SetAsString(u"deep");
     TCountingSet::Visits = 0;
     const TLinkOrder::TWork Before = TLinkOrder::Work();
     for (int K = 0; K + 1 < Count; ++K) {
-      G.Sets[K]->Open();
+      G->Sets[K]->Open();
       // Only opening the leaf's own master reaches the leaf, which posts then.
       ASSERT_EQ(Leaf->State(), K + 2 < Count ? dsEdit : dsBrowse) << K;
     }
     EXPECT_EQ(Leaf->Row(0)[1].AsString(), u"deep");
     Leaf->Edit();
-    for (int K = 0; K + 1 < Count; ++K) G.Sets[K]->Edit();
+    for (int K = 0; K + 1 < Count; ++K) G->Sets[K]->Edit();
     EXPECT_EQ(Leaf->State(), dsBrowse);
     Leaf->Edit();
-    G.Sets[0]->Next();
-    for (TCountingSet* Set : G.Sets) ASSERT_EQ(Set->State(), dsBrowse);
+    G->Sets[0]->Next();
+    for (TCountingSet* Set : G->Sets) ASSERT_EQ(Set->State(), dsBrowse);
+    Leaf->Edit();
+    for (int K = 0; K + 1 < Count; ++K) G->Sets[K]->Close();
+    EXPECT_EQ(Leaf->State(), dsEdit);
+    G.reset();
     EXPECT_LE(TCountingSet::Visits, 6 * Count);
     EXPECT_LE(TLinkOrder::Work().EditingAsked - Before.EditingAsked, 4u * Count);
   }
