@@ -4,7 +4,8 @@
 // it would close a circle, by the test's own search over the datasets each one reads from, and
 // a refused link changes nothing; every dataset stands after those it reads from. What the
 // datasets watched by the link reaches read from, asked now and then, is what the test's own
-// search finds.
+// search finds, and the watched ones also marked as editing are found after exactly the
+// datasets standing before them, however the links moved them in the order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,6 +73,7 @@ struct TLinkWorld {
   std::vector<std::unique_ptr<TDataSet>> Sets;
   std::vector<std::unique_ptr<TDataSource>> Sources;  // LinkedSets own ones, then the spare
   std::vector<std::unique_ptr<TDataSetDriverZk>> Drivers;
+  int Renewals[LinkedSets] = {};  // a new dataset may take a freed one's address
 
   explicit TLinkWorld(std::mt19937& R) : Random(R), Sets(LinkedSets), Drivers(LinkDrivers) {
     for (int I = 0; I < LinkedSets + SpareLinkSources; ++I) Sources.push_back(std::make_unique<TDataSource>(nullptr));
@@ -92,6 +94,7 @@ struct TLinkWorld {
 
   // A new dataset in slot I (the former one freed), given to its own source.
   void Renew(int I) {
+    ++Renewals[I];
     Sets[I].reset();
     if (Pick(2))
       Sets[I] = std::make_unique<TLinkedTable>(nullptr);
@@ -201,20 +204,29 @@ TLinkChange DrawLinkChange(TLinkWorld& W) {
   return {"nothing", false, [] {}};
 }
 
-// Datasets watched by the link reaches, by slot; a freed one is watched no more.
+// Datasets watched by the link reaches and marked as editing, by slot; a freed one is watched
+// no more.
 struct TWatches {
   TLinkWorld& W;
   std::set<int> Slots;
   TDataSet* Watched[LinkedSets] = {};
+  int Renewals[LinkedSets] = {};
 
   explicit TWatches(TLinkWorld& World) : W(World) {}
   ~TWatches() {
     Forget();
-    for (int I : Slots) TLinkReach::Unwatch(Watched[I]);
+    for (int I : Slots) Mark(Watched[I], false);
+  }
+  static void Mark(const TDataSet* Set, bool On) {
+    if (On)
+      TLinkReach::Watch(Set);
+    else
+      TLinkReach::Unwatch(Set);
+    TLinkOrder::SetEditing(Set, On);
   }
   void Forget() {
     for (auto It = Slots.begin(); It != Slots.end();)
-      It = Watched[*It] == W.Sets[*It].get() ? std::next(It) : Slots.erase(It);
+      It = Renewals[*It] == W.Renewals[*It] ? std::next(It) : Slots.erase(It);
   }
   // Now and then watches or unwatches one drawn.
   void Draw(std::string& History) {
@@ -225,12 +237,13 @@ struct TWatches {
     History += "  " + LinkedName(W, W.Sets[I].get()) + (Watch ? " watched\n" : " unwatched\n");
     if (!Watch) {
       Slots.erase(I);
-      TLinkReach::Unwatch(Watched[I]);
+      Mark(Watched[I], false);
       return;
     }
     Slots.insert(I);
     Watched[I] = W.Sets[I].get();
-    TLinkReach::Watch(Watched[I]);
+    Renewals[I] = W.Renewals[I];
+    Mark(Watched[I], true);
   }
   // The first watched dataset whose reach differs from the test's search, as text.
   std::string Wrong() {
@@ -239,6 +252,13 @@ struct TWatches {
       for (const auto& Other : W.Sets)
         if (TLinkReach::Reads(Watched[I], Other.get()) != ReadsFrom(Watched[I], Other.get()))
           return LinkedName(W, Watched[I]) + "'s reach is wrong about " + LinkedName(W, Other.get());
+    for (const auto& Set : W.Sets) {
+      std::set<const TDataSet*> Found, Standing;
+      TLinkOrder::AnyEditingAfter(Set.get(), [&Found](const TDataSet* Editing) { return !Found.insert(Editing).second; });
+      for (int I : Slots)
+        if (TLinkOrder::Before(Set.get(), Watched[I])) Standing.insert(Watched[I]);
+      if (Found != Standing) return "the editing datasets after " + LinkedName(W, Set.get()) + " are wrong";
+    }
     return {};
   }
 };
