@@ -133,6 +133,32 @@ TEST(MemTableFollowWait, ADetailClosedByAHandlerOfItsPostFollowsOnce) {
   EXPECT_EQ(ShownRows(S.Editor), "3 4 ");
 }
 
+// A handler of EDITOR's post moves TOP and begins an edit in UNDER, EDITOR's own detail. Once
+// the post is done EDITOR follows TOP, UNDER's edit posted on the way as in any follow: a follow
+// that waited for its table's post does not wait for an edit under it as well.
+TEST(MemTableFollowWait, ADetailFollowsOnceItsPostIsDoneThoughAnEditUnderItBegan) {
+  TWaitScene S(false);
+  auto Under = WaitTable(u"UNDER", {{31, 1, 1}, {32, 1, 2}});
+  Under->SetMasterFields(u"K");
+  Under->SetDetailFields(u"M");
+  TDataSource EditorSource(nullptr);
+  EditorSource.SetDataSet(S.Editor);
+  Under->SetMasterSource(&EditorSource);
+  ASSERT_TRUE(S.Editor->Locate(u"R", 1, {}));
+  S.Editor->Edit();
+  S.Editor->FieldByName(u"V")->SetAsString(u"edited");
+  S.Editor->SetBeforePost([&](TDataSet*) {
+    S.Top->Next();
+    Under->Edit();
+    Under->FieldByName(u"V")->SetAsString(u"u");
+  });
+  EXPECT_EQ(RaisedBy([&] { S.Editor->Post(); }), std::nullopt);
+  EXPECT_EQ(Under->State(), dsBrowse);
+  EXPECT_EQ(S.Editor->FieldByName(u"R")->AsInteger(), 3);
+  EXPECT_EQ(TDetailDataLink::PutOffCount(), 0u);
+  Under->SetMasterSource(nullptr);
+}
+
 // TOP moves as PLAIN deletes its record, and BETWEEN is to follow once the delete is done; a
 // control over TOP frees BETWEEN before that, as it hears TOP move. The delete ends with
 // BETWEEN forgotten.
