@@ -102,7 +102,11 @@ class Day:
     # --- the program ----------------------------------------------------------------------------
     def start_program(self):
         self.program.start()
-        main = self.x.wait_window(MAIN_TITLE, 30)
+        try:
+            main = self.x.wait_window(MAIN_TITLE, 30)
+        except StepFailure as e:
+            ended = "" if self.program.running() else " (the program has ended)"
+            raise StepFailure(f"{e}{ended}{self.x.manager_state()}") from None
         self.program.wait_map("the main window in the control map",
                               lambda m: m.forms.get("SAMAIN", (0, 0))[1] and
                               m.showing("SAMAIN.DBGridZkColor"), 30)

@@ -138,6 +138,13 @@ class XSession:
         check = self.atom("_NET_SUPPORTING_WM_CHECK")
         wait_until("the window manager", lambda: self.root.get_full_property(check, Xatom.WINDOW))
 
+    def manager_state(self):
+        """What a failed wait for a window should add: that the window manager has ended (a
+        window mapped then is never shown), or nothing while it runs."""
+        if self.wm is None or self.wm.poll() is None:
+            return ""
+        return f" (the window manager ended with code {self.wm.returncode})"
+
     def stop(self):
         if self.wm and self.wm.poll() is None:
             self.wm.terminate()
