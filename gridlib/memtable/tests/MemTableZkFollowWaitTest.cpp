@@ -138,7 +138,7 @@ TEST(MemTableFollowWait, ADetailClosedByAHandlerOfItsPostFollowsOnce) {
 // that waited for its table's post does not wait for an edit under it as well.
 TEST(MemTableFollowWait, ADetailFollowsOnceItsPostIsDoneThoughAnEditUnderItBegan) {
   TWaitScene S(false);
-  auto Under = WaitTable(u"UNDER", {{31, 1, 1}, {32, 1, 2}});
+  auto Under = KeyedTable(u"UNDER", {{31, 1, 1}, {32, 1, 2}});
   Under->SetMasterFields(u"K");
   Under->SetDetailFields(u"M");
   TDataSource EditorSource(nullptr);
@@ -152,7 +152,7 @@ TEST(MemTableFollowWait, ADetailFollowsOnceItsPostIsDoneThoughAnEditUnderItBegan
     Under->Edit();
     Under->FieldByName(u"V")->SetAsString(u"u");
   });
-  EXPECT_EQ(RaisedBy([&] { S.Editor->Post(); }), std::nullopt);
+  EXPECT_EQ(RaisedMessage([&] { S.Editor->Post(); }), std::nullopt);
   EXPECT_EQ(Under->State(), dsBrowse);
   EXPECT_EQ(S.Editor->FieldByName(u"R")->AsInteger(), 3);
   EXPECT_EQ(TDetailDataLink::PutOffCount(), 0u);
