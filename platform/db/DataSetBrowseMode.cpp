@@ -65,14 +65,8 @@ bool TDataSet::DetailsEditWalked() const {
 }
 
 bool TDataSet::LinkedDetailsEdit() const {
-  auto MasterOf = [](const TDataSet* Set) -> const TDataSet* {
-    return Set->GetDataSource() ? Set->GetDataSource()->DataSet() : nullptr;
-  };
-  return std::any_of(EditingSets.begin(), EditingSets.end(), [&](const TDataSet* Set) {
-    for (const TDataSet* Up = MasterOf(Set); Up; Up = MasterOf(Up))
-      if (Up == this) return true;
-    return false;
-  });
+  return std::any_of(EditingSets.begin(), EditingSets.end(),
+                     [this](const TDataSet* Set) { return IsLinkedTo(Set->GetDataSource()); });
 }
 
 void TDataSet::CheckBrowseModeAsDetailOf(const TDataSet* Master) {
