@@ -105,8 +105,10 @@ class Day:
         try:
             main = self.x.wait_window(MAIN_TITLE, 30)
         except StepFailure as e:
-            ended = "" if self.program.running() else " (the program has ended)"
-            raise StepFailure(f"{e}{ended}{self.x.manager_state()}") from None
+            if not self.program.running():
+                raise StepFailure(f"{e} (the program has ended)") from None
+            self.program.dump_stacks()
+            raise
         self.program.wait_map("the main window in the control map",
                               lambda m: m.forms.get("SAMAIN", (0, 0))[1] and
                               m.showing("SAMAIN.DBGridZkColor"), 30)

@@ -133,10 +133,36 @@ class XSession:
 
     # --- window manager -------------------------------------------------------------------------
     def start_window_manager(self):
+        """Starts openbox and returns once it frames the windows mapped: it says it is there
+        (its check window) while it is still starting, and a window mapped then, a program's
+        main window on a loaded machine, stays unmapped for good. A probe window is mapped
+        again and again until the manager has framed it."""
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         check = self.atom("_NET_SUPPORTING_WM_CHECK")
         wait_until("the window manager", lambda: self.root.get_full_property(check, Xatom.WINDOW))
+        probe = self.root.create_window(0, 0, 10, 10, 0, X.CopyFromParent)
+        mapped_at = [0.0]
+
+        def framed():
+            if self.wm.poll() is not None:
+                raise StepFailure(f"the window manager ended with code {self.wm.returncode}")
+            if self._framed(probe):
+                return True
+            # A map the manager was not ready for is lost: the next one asks again.
+            if time.monotonic() - mapped_at[0] > 0.25:
+                probe.map()
+                self.dpy.sync()
+                mapped_at[0] = time.monotonic()
+            return False
+        try:
+            wait_until("the window manager to frame a window", framed)
+        finally:
+            probe.destroy()
+            self.dpy.sync()
+
+    def _framed(self, win):
+        return win.query_tree().parent.id != self.root.id
 
     def manager_state(self):
         """What a failed wait for a window should add: that the window manager has ended (a
@@ -144,6 +170,49 @@ class XSession:
         if self.wm is None or self.wm.poll() is None:
             return ""
         return f" (the window manager ended with code {self.wm.returncode})"
+
+    def window_states(self, title):
+        """What the X server holds of the windows titled title, mapped or not, for a failed
+        wait to name: mapped, framed by the window manager, listed by it, its WM_STATE and
+        _NET_WM_STATE, override-redirect."""
+        self.dpy.sync()
+        listed = self.root.get_full_property(self.atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
+        listed = set(listed.value) if listed else set()
+        found = [self._window_state(w, listed) for w in self._tree(self.root)
+                 if self._title(w) == title]
+        return "; ".join(found) if found else f"no window titled {title!r} exists"
+
+    def _tree(self, win):
+        try:
+            children = win.query_tree().children
+        except Exception:  # gone meanwhile
+            return []
+        out = []
+        for child in children:
+            out += [child, *self._tree(child)]
+        return out
+
+    _MAP_STATES = {X.IsUnmapped: "unmapped", X.IsUnviewable: "mapped, not viewable",
+                   X.IsViewable: "viewable"}
+    _WM_STATES = {0: "Withdrawn", 1: "Normal", 3: "Iconic"}
+
+    def _window_state(self, win, listed):
+        try:
+            attrs = win.get_attributes()
+            wm_state = win.get_full_property(self.atom("WM_STATE"), self.atom("WM_STATE"))
+            net = win.get_full_property(self.atom("_NET_WM_STATE"), Xatom.ATOM)
+            parts = [self._MAP_STATES.get(attrs.map_state, str(attrs.map_state)),
+                     "framed" if self._framed(win) else "not framed",
+                     "listed" if win.id in listed else "not listed",
+                     "WM_STATE " + (self._WM_STATES.get(wm_state.value[0], str(wm_state.value[0]))
+                                    if wm_state and len(wm_state.value) else "none"),
+                     "_NET_WM_STATE " + (",".join(self.dpy.get_atom_name(a) for a in net.value)
+                                         if net and len(net.value) else "none")]
+            if attrs.override_redirect:
+                parts.append("override-redirect")
+            return f"window 0x{win.id:x}: " + ", ".join(parts)
+        except Exception:  # gone meanwhile
+            return f"window 0x{win.id:x}: gone"
 
     def stop(self):
         if self.wm and self.wm.poll() is None:
@@ -215,7 +284,10 @@ class XSession:
         return next((w for w in self.windows() if w.title == title and not w.popup), None)
 
     def wait_window(self, title, timeout=15.0):
-        return wait_until(f"the window {title!r}", lambda: self.window(title), timeout)
+        try:
+            return wait_until(f"the window {title!r}", lambda: self.window(title), timeout)
+        except StepFailure as e:
+            raise StepFailure(f"{e} ({self.window_states(title)}){self.manager_state()}") from None
 
     def wait_no_window(self, title, timeout=10.0):
         wait_until(f"the window {title!r} to close", lambda: self.window(title) is None, timeout)
