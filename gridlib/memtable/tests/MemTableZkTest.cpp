@@ -5,17 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <map>
 #include <random>
+#include <string>
 
+#include "LinkedSetKinds.h"
 #include "gridlib/memtable/DataDriverZk.h"
 #include "gridlib/memtable/MTIndexZk.h"
 #include "gridlib/memtable/MemTableDataZkView.h"
 #include "gridlib/memtable/RefObjectField.h"
 #include "gridlib/toolkit/BMListZk.h"
 #include "platform/classes/Streams.h"
+#include "platform/controls/DataModule.h"
 #include "platform/controls/Forms.h"
 #include "platform/db/ArrayDataSet.h"
 #include "platform/db/DataSource.h"
@@ -767,6 +771,79 @@ TEST(MemTableMasterDetail, ReopenedOrRelinkedDetailShowsItsMastersCurrentRows) {
     Detail.SetMasterSource(&OfSecond);
     EXPECT_EQ(TableIds(Detail), (std::vector<int>{5, 6})) << Indexed;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The master source a detail is given while it shows its first master's rows: none, the
+// source of a closed master or of no dataset (it shows all its rows then), or the source of
+// another open master (it shows that master's).
+enum TNewMaster { nmCleared, nmClosed, nmNoDataSet, nmOpen };
+const char* const NewMasterNames[] = {"cleared", "a closed master's", "a source of no dataset",
+                                      "another open master's"};
+
+struct TMasterSourceCase {
+  TSetKind DetailKind, MasterKind;
+  TNewMaster NewMaster;
+  bool OpenMeanwhile, Filtered;
+
+  std::string Name() const {
+    return std::string(SetKindNames[DetailKind]) + ", master " + SetKindNames[MasterKind] +
+           ", master source " + NewMasterNames[NewMaster] + (OpenMeanwhile ? ", open" : ", closed") +
+           (Filtered ? ", filtered" : "");
+  }
+};
+
+std::vector<int> SortedIds(TDataSet& Set) {
+  std::vector<int> Ids = TableIds(Set);
+  std::sort(Ids.begin(), Ids.end());
+  return Ids;
+}
+
+void RunMasterSourceCase(TLinkedSetsFile& File, const TMasterSourceCase& C) {
+  TDataModule Module(nullptr);
+  TDataSet* First = MakeSet(C.MasterKind, &Module, File.Conn, nullptr);
+  TDataSet* Second = MakeSet(C.MasterKind, &Module, File.Conn, nullptr);
+  auto* OfFirst = new TDataSource(&Module);
+  auto* OfSecond = new TDataSource(&Module);
+  auto* OfNothing = new TDataSource(&Module);
+  OfFirst->SetDataSet(First);
+  OfSecond->SetDataSet(Second);
+  First->Open();
+  if (C.NewMaster == nmOpen) {
+    Second->Open();
+    Second->Locate(u"ID", 2, {});
+  }
+  auto* Detail = static_cast<TMemTableZk*>(MakeSet(C.DetailKind, &Module, File.Conn, OfFirst));
+  if (C.Filtered) {
+    Detail->SetFilter(u"ID > 3");
+    Detail->SetFilteredValue(true);
+  }
+  Detail->Open();
+  const std::vector<int> FirstRows = C.Filtered ? std::vector<int>{4} : std::vector<int>{1, 4};
+  ASSERT_EQ(SortedIds(*Detail), FirstRows) << C.Name();
+  if (!C.OpenMeanwhile) Detail->Close();
+  TDataSource* const NewSources[] = {nullptr, OfSecond, OfNothing, OfSecond};
+  Detail->SetMasterSource(NewSources[C.NewMaster]);
+  if (!C.OpenMeanwhile) Detail->Open();
+  std::vector<int> Expected = C.NewMaster == nmOpen ? std::vector<int>{2, 5} : RowsOf(true);
+  if (C.Filtered) std::erase_if(Expected, [](int Id) { return Id <= 3; });
+  EXPECT_EQ(SortedIds(*Detail), Expected) << C.Name();
+}
+
+// A memory table given another master source, or none, shows the rows of its new master's
+// current key, or all its rows once no open master restricts it: at once while it is open, and
+// once it opens again while closed; through its filter, if any.
+TEST(MemTableMasterDetail, ANewMasterSourceOrNoneShowsItsRowsAtOnce) {
+  TLinkedSetsFile File("memtable-master-source");
+  for (TSetKind DetailKind : {skMemTable, skDriven})
+    for (int MasterKind = skMemTable; MasterKind <= skArray; ++MasterKind)
+      for (TNewMaster NewMaster : {nmCleared, nmClosed, nmNoDataSet, nmOpen})
+        for (bool OpenMeanwhile : {true, false})
+          for (bool Filtered : {false, true})
+            RunMasterSourceCase(File, {DetailKind, TSetKind(MasterKind), NewMaster, OpenMeanwhile, Filtered});
 }
 
 }  // namespace
