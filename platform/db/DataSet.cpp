@@ -129,13 +129,15 @@ void TDataSet::SetActiveValue(bool Value) {
     DoBeforeOpen();
     FEnableEvent = deLayoutChange;
     FInternalOpenComplete = false;
-    try {
-      OpenCursor(false);
-    } catch (...) {
-      if (FState != dsOpening) CloseFailedOpen();
-      throw;
-    }
-    if (FState != dsOpening) OpenCursorComplete();
+    ReadWindow([this] {
+      try {
+        OpenCursor(false);
+      } catch (...) {
+        if (FState != dsOpening) CloseFailedOpen();
+        throw;
+      }
+      if (FState != dsOpening) OpenCursorComplete();
+    });
     return;
   }
   // Closing drops a pending edit or insert without posting it: a detail above that waited for
@@ -517,6 +519,7 @@ void TDataSet::GetCalcFields(TRecordBuffer Buffer) {
     CalculateFields(Buffer);
   } catch (...) {
     FState = Saved;
+    if (KeepReadFailure(Buffer)) return;
     throw;
   }
   FState = Saved;

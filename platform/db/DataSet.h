@@ -243,6 +243,11 @@ protected:
   bool GetPriorRecord();
   int GetNextRecords();
   int GetPriorRecords();
+  // Runs Body, an operation that reads records into the window. A record whose calculation
+  // raises stands in the window with what was calculated so far and the operation goes on to
+  // its end, its notices and after-events included; then the first such error is raised, by
+  // the outermost operation under way. An error that stops Body is raised in its place.
+  void ReadWindow(const std::function<void()>& Body);
   void SetCurrentRecord(int Index);
   // Moves buffer CurIndex to NewIndex, shifting the ones between.
   void MoveBuffer(int CurIndex, int NewIndex);
@@ -413,6 +418,12 @@ private:
   bool LocateRecord(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options,
                     bool SyncCursor);
   void NotifySources(TDataEvent Event, std::intptr_t Info);
+  // The descendant's GetRecord into the temporary buffer, which is the one being read.
+  TGetResult ReadRecord(TGetMode Mode, bool DoCheck);
+  // In a calculation's catch: keeps its error when Buffer is being read into the window.
+  bool KeepReadFailure(TRecordBuffer Buffer);
+  void ReadWindowAgain(TResyncMode Mode);
+  int MoveWindowBy(int Distance);
   // CheckBrowseMode asked by the link of a detail of Master: put on the work list when Master
   // is telling its links now, run at once otherwise.
   void CheckBrowseModeAsDetailOf(const TDataSet* Master);
@@ -450,6 +461,11 @@ private:
   int FChanging = 0;
   // A field's change told to the links: a detail's post on it may move the master likewise.
   int FTellingFieldChange = 0;
+  // Operations reading the window under way (ReadWindow), the buffer a read fills, and the
+  // first error of a calculation met meanwhile.
+  int FWindowReads = 0;
+  TRecordBuffer FReadBuffer = 0;
+  std::exception_ptr FWindowReadFailure;
   std::unique_ptr<TFields> FFields;
   std::unique_ptr<TFields> FAggFields;
   std::unique_ptr<TFieldDefs> FFieldDefs;

@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
+#include "platform/classes/FirstFailure.h"
+#include "platform/classes/InUse.h"
 #include "platform/db/DataSource.h"
 
 namespace {
 
-// A read that raises (a calculated field's handler) may have moved the descendant's cursor
+// A read that raises (the descendant failed to fetch the record) may have moved its cursor
 // already: it stands on no buffer known, and the next read places it again.
 template <class TRead>
 bool ReadLosingPlace(TDataSet* Set, TRead Read) {
@@ -65,8 +68,10 @@ void TDataSet::SetBufferCount(int Value) {
   SetBufListSize(Value + 1);
   FBufferCount = Value;
   if (IsCursorOpen() && !ComponentState().Contains(csDestroying)) {
-    GetNextRecords();
-    GetPriorRecords();
+    ReadWindow([this] {
+      GetNextRecords();
+      GetPriorRecords();
+    });
   }
 }
 
@@ -148,7 +153,7 @@ bool TDataSet::GetNextRecord() {
         GetBookmarkFlag(ActiveBuffer()) == bfCurrent)
       Mode = gmCurrent;
   }
-  const bool Result = ReadLosingPlace(this, [&] { return GetRecord(FBuffers[FRecordCount], Mode, true) == grOK; });
+  const bool Result = ReadLosingPlace(this, [&] { return ReadRecord(Mode, true) == grOK; });
   if (!Result) {
     CursorPosChanged();
     return false;
@@ -168,7 +173,7 @@ bool TDataSet::GetNextRecord() {
 
 bool TDataSet::GetPriorRecord() {
   if (FRecordCount > 0) SetCurrentRecord(0);
-  const bool Result = ReadLosingPlace(this, [&] { return GetRecord(FBuffers[FRecordCount], gmPrior, true) == grOK; });
+  const bool Result = ReadLosingPlace(this, [&] { return ReadRecord(gmPrior, true) == grOK; });
   if (!Result) {
     CursorPosChanged();
     return false;
@@ -198,20 +203,57 @@ int TDataSet::GetPriorRecords() {
   return Result;
 }
 
+TGetResult TDataSet::ReadRecord(TGetMode Mode, bool DoCheck) {
+  const TRecordBuffer Outer = std::exchange(FReadBuffer, FBuffers[FRecordCount]);
+  try {
+    const TGetResult Result = GetRecord(FReadBuffer, Mode, DoCheck);
+    FReadBuffer = Outer;
+    return Result;
+  } catch (...) {
+    FReadBuffer = Outer;
+    throw;
+  }
+}
+
+bool TDataSet::KeepReadFailure(TRecordBuffer Buffer) {
+  if (FWindowReads == 0 || Buffer != FReadBuffer) return false;
+  if (!FWindowReadFailure) FWindowReadFailure = std::current_exception();
+  return true;
+}
+
+void TDataSet::ReadWindow(const std::function<void()>& Body) {
+  std::exception_ptr Failure;
+  {
+    const TInUse Use(this);
+    ++FWindowReads;
+    KeepFirstFailure(Failure, Body);
+    // An error that stopped the operation is the one its caller hears of.
+    if (--FWindowReads == 0 && FWindowReadFailure) {
+      if (!Failure) Failure = FWindowReadFailure;
+      FWindowReadFailure = nullptr;
+    }
+  }
+  if (Failure) std::rethrow_exception(Failure);
+}
+
 // The window is read again from the cursor's record. A read that raises before any record is
-// in it leaves the window empty: what it held may be rows the dataset no longer has.
+// in it leaves the window empty: what it held may be rows the dataset no longer has. A record
+// whose calculation raises is no such failure: it stands in the window (ReadWindow).
 void TDataSet::Resync(TResyncMode Mode) {
+  ReadWindow([&] { ReadWindowAgain(Mode); });
+}
+
+void TDataSet::ReadWindowAgain(TResyncMode Mode) {
   bool Found = false;
   try {
     Found = ReadLosingPlace(this, [&] {
       if (Mode.Contains(rmExact)) {
         CursorPosChanged();
-        if (GetRecord(FBuffers[FRecordCount], gmCurrent, true) != grOK) DatabaseError(DBText::RecordNotFound, this);
+        if (ReadRecord(gmCurrent, true) != grOK) DatabaseError(DBText::RecordNotFound, this);
         return true;
       }
-      return GetRecord(FBuffers[FRecordCount], gmCurrent, false) == grOK ||
-             GetRecord(FBuffers[FRecordCount], gmNext, false) == grOK ||
-             GetRecord(FBuffers[FRecordCount], gmPrior, false) == grOK;
+      return ReadRecord(gmCurrent, false) == grOK || ReadRecord(gmNext, false) == grOK ||
+             ReadRecord(gmPrior, false) == grOK;
     });
   } catch (...) {
     ClearBuffers();

@@ -100,15 +100,17 @@ void TDataSet::Insert() {
 void TDataSet::Append() {
   const TInUse Use(this);
   BeginInsertAppend();
-  ClearBuffers();
-  TRecordBuffer Buffer = FBuffers[0];
-  InitRecord(Buffer);
-  SetBookmarkFlag(Buffer, bfEOF);
-  FRecordCount = 1;
-  FBOF = false;
-  GetPriorRecords();
-  InternalInsert();
-  EndInsertAppend();
+  ReadWindow([this] {
+    ClearBuffers();
+    TRecordBuffer Buffer = FBuffers[0];
+    InitRecord(Buffer);
+    SetBookmarkFlag(Buffer, bfEOF);
+    FRecordCount = 1;
+    FBOF = false;
+    GetPriorRecords();
+    InternalInsert();
+    EndInsertAppend();
+  });
 }
 
 void TDataSet::Edit() {
@@ -171,36 +173,40 @@ void TDataSet::Post() {
   if (FChanging > 0) return;
   UpdateRecord();
   if (!IsEditing(FState)) return;
-  bool Posted = false;
-  RunChange([&] {
-    DataEvent(deCheckBrowseMode, 0);
-    DoBeforePost();
-    if (!IsEditing(FState)) return;  // a handler cancelled it
-    CheckOperation([this] { Writing([this] { InternalPost(); }); }, FOnPostError);
-    FreeFieldBuffers();
-    SetState(dsBrowse);
-    Resync({});
-    Posted = true;
+  ReadWindow([this] {
+    bool Posted = false;
+    RunChange([&] {
+      DataEvent(deCheckBrowseMode, 0);
+      DoBeforePost();
+      if (!IsEditing(FState)) return;  // a handler cancelled it
+      CheckOperation([this] { Writing([this] { InternalPost(); }); }, FOnPostError);
+      FreeFieldBuffers();
+      SetState(dsBrowse);
+      Resync({});
+      Posted = true;
+    });
+    if (Posted) DoAfterPost();
   });
-  if (Posted) DoAfterPost();
 }
 
 void TDataSet::Cancel() {
   const TInUse Use(this);
   if (!IsEditing(FState)) return;
   const bool DoScrollEvents = FState == dsInsert;
-  RunChange([&] {
-    DataEvent(deCheckBrowseMode, 0);
-    DoBeforeCancel();
-    if (DoScrollEvents) DoBeforeScroll();
-    UpdateCursorPos();
-    Writing([this] { InternalCancel(); });
-    FreeFieldBuffers();
-    SetState(dsBrowse);
-    Resync({});
+  ReadWindow([&] {
+    RunChange([&] {
+      DataEvent(deCheckBrowseMode, 0);
+      DoBeforeCancel();
+      if (DoScrollEvents) DoBeforeScroll();
+      UpdateCursorPos();
+      Writing([this] { InternalCancel(); });
+      FreeFieldBuffers();
+      SetState(dsBrowse);
+      Resync({});
+    });
+    DoAfterCancel();
+    if (DoScrollEvents) DoAfterScroll();
   });
-  DoAfterCancel();
-  if (DoScrollEvents) DoAfterScroll();
 }
 
 void TDataSet::Delete() {
@@ -211,17 +217,19 @@ void TDataSet::Delete() {
     return;
   }
   if (FRecordCount == 0) DatabaseError(DBText::DataSetEmpty, this);
-  RunChange([this] {
-    DataEvent(deCheckBrowseMode, 0);
-    DoBeforeDelete();
-    DoBeforeScroll();
-    CheckOperation([this] { Writing([this] { InternalDelete(); }); }, FOnDeleteError);
-    FreeFieldBuffers();
-    SetState(dsBrowse);
-    Resync({});
+  ReadWindow([this] {
+    RunChange([this] {
+      DataEvent(deCheckBrowseMode, 0);
+      DoBeforeDelete();
+      DoBeforeScroll();
+      CheckOperation([this] { Writing([this] { InternalDelete(); }); }, FOnDeleteError);
+      FreeFieldBuffers();
+      SetState(dsBrowse);
+      Resync({});
+    });
+    DoAfterDelete();
+    DoAfterScroll();
   });
-  DoAfterDelete();
-  DoAfterScroll();
 }
 
 void TDataSet::LeaveEditing() {
@@ -261,32 +269,34 @@ void TDataSet::ClearFields() {
 void TDataSet::InsertRecordValues(const std::vector<Variant>& Values, bool Append) {
   const TInUse Use(this);
   BeginInsertAppend();
-  if (!Append) UpdateCursorPos();
-  DisableControls();
-  try {
-    RunChange([&] {
-      MoveBuffer(FRecordCount, FActiveRecord);
-      TRecordBuffer Buffer = ActiveBuffer();
-      InitRecord(Buffer);
-      TDataSetState Saved = SetTempState(dsInsert);
-      try {
-        for (std::size_t I = 0; I < Values.size() && I < static_cast<std::size_t>(FieldCount()); ++I) {
-          TField* Field = FFields->Fields(static_cast<int>(I));
-          if (!Values[I].IsEmpty() && Field->FieldKind() == fkData) Field->SetAsVariant(Values[I]);
+  ReadWindow([&] {
+    if (!Append) UpdateCursorPos();
+    DisableControls();
+    try {
+      RunChange([&] {
+        MoveBuffer(FRecordCount, FActiveRecord);
+        TRecordBuffer Buffer = ActiveBuffer();
+        InitRecord(Buffer);
+        TDataSetState Saved = SetTempState(dsInsert);
+        try {
+          for (std::size_t I = 0; I < Values.size() && I < static_cast<std::size_t>(FieldCount()); ++I) {
+            TField* Field = FFields->Fields(static_cast<int>(I));
+            if (!Values[I].IsEmpty() && Field->FieldKind() == fkData) Field->SetAsVariant(Values[I]);
+          }
+        } catch (...) {
+          RestoreState(Saved);
+          throw;
         }
-      } catch (...) {
         RestoreState(Saved);
-        throw;
-      }
-      RestoreState(Saved);
-      Writing([&] { InternalAddRecord(Buffer, Append); });
-    });
-  } catch (...) {
+        Writing([&] { InternalAddRecord(Buffer, Append); });
+      });
+    } catch (...) {
+      EnableControls();
+      Resync({});
+      throw;
+    }
     EnableControls();
     Resync({});
-    throw;
-  }
-  EnableControls();
-  Resync({});
-  DoAfterPost();
+    DoAfterPost();
+  });
 }

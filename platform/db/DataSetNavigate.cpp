@@ -8,47 +8,57 @@ void TDataSet::First() {
   const TInUse Use(this);
   CheckBrowseMode();
   DoBeforeScroll();
-  ClearBuffers();
-  try {
-    InternalFirst();
-    GetNextRecord();
-    GetNextRecords();
-  } catch (...) {
+  ReadWindow([this] {
+    ClearBuffers();
+    try {
+      InternalFirst();
+      GetNextRecord();
+      GetNextRecords();
+    } catch (...) {
+      FBOF = true;
+      DataEvent(deDataSetChange, 0);
+      throw;
+    }
     FBOF = true;
     DataEvent(deDataSetChange, 0);
-    throw;
-  }
-  FBOF = true;
-  DataEvent(deDataSetChange, 0);
-  DoAfterScroll();
+    DoAfterScroll();
+  });
 }
 
 void TDataSet::Last() {
   const TInUse Use(this);
   CheckBrowseMode();
   DoBeforeScroll();
-  ClearBuffers();
-  try {
-    InternalLast();
-    GetPriorRecord();
-    GetPriorRecords();
-  } catch (...) {
+  ReadWindow([this] {
+    ClearBuffers();
+    try {
+      InternalLast();
+      GetPriorRecord();
+      GetPriorRecords();
+    } catch (...) {
+      FEOF = true;
+      DataEvent(deDataSetChange, 0);
+      throw;
+    }
     FEOF = true;
     DataEvent(deDataSetChange, 0);
-    throw;
-  }
-  FEOF = true;
-  DataEvent(deDataSetChange, 0);
-  DoAfterScroll();
+    DoAfterScroll();
+  });
 }
 
 int TDataSet::MoveBy(int Distance) {
   const TInUse Use(this);
   CheckBrowseMode();
-  int Result = 0;
   if (Distance == 0) return 0;
   if ((Distance > 0 && FEOF) || (Distance < 0 && FBOF)) return 0;
   DoBeforeScroll();
+  int Result = 0;
+  ReadWindow([&] { Result = MoveWindowBy(Distance); });
+  return Result;
+}
+
+int TDataSet::MoveWindowBy(int Distance) {
+  int Result = 0;
   FBOF = false;
   FEOF = false;
   int OldRecordCount = FRecordCount;
@@ -109,14 +119,16 @@ void TDataSet::Refresh() {
   DoBeforeRefresh();
   CheckBrowseMode();
   UpdateCursorPos();
-  try {
-    InternalRefresh();
-  } catch (...) {
+  ReadWindow([this] {
+    try {
+      InternalRefresh();
+    } catch (...) {
+      Resync({});
+      throw;
+    }
     Resync({});
-    throw;
-  }
-  Resync({});
-  DoAfterRefresh();
+    DoAfterRefresh();
+  });
 }
 
 void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
@@ -125,6 +137,8 @@ void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
   CheckBrowseMode();
   DoBeforeScroll();
   InternalGotoBookmark(Bookmark);
-  Resync({rmExact, rmCenter});
-  DoAfterScroll();
+  ReadWindow([this] {
+    Resync({rmExact, rmCenter});
+    DoAfterScroll();
+  });
 }

@@ -103,8 +103,11 @@ bool TDataSet::LocateRecord(const String& KeyFields, const Variant& KeyValues,
 bool TDataSet::Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
   const TInUse Use(this);
   DoBeforeScroll();
-  bool Found = LocateRecord(KeyFields, KeyValues, Options, true);
-  if (Found) DoAfterScroll();
+  bool Found = false;
+  ReadWindow([&] {
+    Found = LocateRecord(KeyFields, KeyValues, Options, true);
+    if (Found) DoAfterScroll();
+  });
   return Found;
 }
 
@@ -118,11 +121,13 @@ Variant TDataSet::Lookup(const String& KeyFields, const Variant& KeyValues,
   Variant Result = Variant::MakeNull();
   DisableControls();
   try {
-    if (LocateRecord(KeyFields, KeyValues, {}, true)) Result = FieldValues(ResultFields);
-    if (!Saved.empty()) {
-      InternalGotoBookmark(Saved);
-      Resync({rmExact, rmCenter});
-    }
+    ReadWindow([&] {
+      if (LocateRecord(KeyFields, KeyValues, {}, true)) Result = FieldValues(ResultFields);
+      if (!Saved.empty()) {
+        InternalGotoBookmark(Saved);
+        Resync({rmExact, rmCenter});
+      }
+    });
   } catch (...) {
     EnableControls();
     throw;

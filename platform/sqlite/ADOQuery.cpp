@@ -731,6 +731,7 @@ void TADOQuery::RunForMaster(TDataSet& Master, std::vector<Variant> Values) {
     } catch (...) {
       FImpl->Cursor = -1;
       RunUnthrowing(this, [this] { Resync({}); });
+      SetBof(true);  // read from before the first row, as First reads
       throw;
     }
   };
