@@ -383,7 +383,8 @@ private:
   bool FFetchAllOnOpen = false;
   bool FStateInsert = false;
   bool FDetailMode = false;
-  bool FFilterFailed = false;
+  bool FFilterFailed = false;     // the filter raised in the refresh under way
+  bool FRefreshingFilter = false;  // a refresh tests every record
   int FRecordPos = -1;
   int FInstantReadCurRowNum = -1;
   // Changes made through other tables over the same records, counted: a row number taken

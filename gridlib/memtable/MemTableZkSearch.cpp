@@ -54,7 +54,8 @@ void TCustomMemTableZk::ParseFilter() {
   FFilterExpr->ParseExpression(FActive && Filtered() ? Filter() : String());
 }
 
-// A failing filter is reported once per refresh; the record is shown or hidden by the verdict
+// A failing filter is reported once per refresh, and at every failure outside one (a record
+// tested as it is posted or read): none goes unreported. The record is shown or hidden by the verdict
 // reached when it failed (the expression's, or what the handler had set Accept to). The link to
 // the master is no filter: a filter that failed lets none of the master's other records in.
 bool TCustomMemTableZk::FilterMemRecord(TMemoryRecordZk* Rec) {
@@ -73,7 +74,7 @@ bool TCustomMemTableZk::FilterMemRecord(TMemoryRecordZk* Rec) {
     if (ByEvent) DoFilterRecord(Result);
   } catch (const Exception& E) {
     if (!FFilterFailed) {
-      FFilterFailed = true;
+      FFilterFailed = FRefreshingFilter;
       if (Application) Application->HandleException(this, E);
     }
   }
@@ -130,13 +131,16 @@ void TCustomMemTableZk::InternalRefresh() {
       FDetailRecListActive = true;
     }
   }
+  FRefreshingFilter = true;
   try {
     FRecordsView->RefreshFilteredRecsList();
   } catch (...) {
+    FRefreshingFilter = FFilterFailed = false;
     FDetailRecListActive = false;
     FDetailRecSet.clear();
     throw;
   }
+  FRefreshingFilter = FFilterFailed = false;
   FDetailRecListActive = false;
   FDetailRecSet.clear();
   InternalFirst();
@@ -232,8 +236,7 @@ bool TCustomMemTableZk::Locate(const String& KeyFields, const Variant& KeyValues
       Found = true;
     }
   } catch (...) {
-    UnlockViewResync(true);
-    throw;
+    RethrowAfter([&] { UnlockViewResync(true); });
   }
   UnlockViewResync(true);
   return Found;

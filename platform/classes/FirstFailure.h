@@ -13,3 +13,12 @@ void KeepFirstFailure(std::exception_ptr& Failure, TStep&& Step) {
     if (!Failure) Failure = std::current_exception();
   }
 }
+
+// In a catch block: runs Cleanup (a read that puts things back) and raises the error being
+// handled, which an error of the cleanup's own does not replace.
+template <class TStep>
+[[noreturn]] void RethrowAfter(TStep&& Cleanup) {
+  std::exception_ptr Failure = std::current_exception();
+  KeepFirstFailure(Failure, Cleanup);
+  std::rethrow_exception(Failure);
+}

@@ -7,6 +7,7 @@
 
 #include "platform/classes/FirstFailure.h"
 #include "platform/classes/Unthrowing.h"
+#include "platform/db/ChangedRows.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FilterExpr.h"
 #include "platform/db/MasterParams.h"
@@ -202,6 +203,7 @@ bool TArrayDataSet::Accept(int RowIndex) {
     if (Accepted) DoFilterRecord(Accepted);
   } catch (...) {
     RestoreState(Saved);
+    if (KeepFilterFailure()) return Accepted;
     throw;
   }
   RestoreState(Saved);
@@ -414,7 +416,7 @@ void TArrayDataSet::SetFiltered(bool Value) {
   if (Active()) CheckBrowseMode();
   TDataSet::SetFiltered(Value);
   FilterChanged();
-  if (Active()) First();
+  if (Active()) FirstOfChangedRows(this);
 }
 
 void TArrayDataSet::SetFilterText(const String& Value) {
@@ -422,11 +424,11 @@ void TArrayDataSet::SetFilterText(const String& Value) {
   if (Active()) CheckBrowseMode();
   TDataSet::SetFilterText(Value);
   FilterChanged();
-  if (Active() && Filtered()) First();
+  if (Active() && Filtered()) FirstOfChangedRows(this);
 }
 
 void TArrayDataSet::SetOnFilterRecord(TFilterRecordEvent Value) {
   if (Active()) CheckBrowseMode();
   TDataSet::SetOnFilterRecord(std::move(Value));
-  if (Active() && Filtered()) First();
+  if (Active() && Filtered()) FirstOfChangedRows(this);
 }

@@ -228,6 +228,9 @@ public:
   virtual void DataEvent(TDataEvent Event, std::intptr_t Info);
 
 protected:
+  // In a filter test's catch: while the window is read, keeps the error for the end of the read
+  // (the record goes by the verdict reached) and says so; otherwise the error goes on.
+  bool KeepFilterFailure();
   // ===== the record-buffer window (library algorithms; descendants call, rarely override)
   TRecordBuffer ActiveBuffer() const;
   TRecordBuffer TempBuffer() const { return FBuffers[FRecordCount]; }

@@ -221,6 +221,12 @@ bool TDataSet::KeepReadFailure(TRecordBuffer Buffer) {
   return true;
 }
 
+bool TDataSet::KeepFilterFailure() {
+  if (FWindowReads == 0) return false;
+  if (!FWindowReadFailure) FWindowReadFailure = std::current_exception();
+  return true;
+}
+
 void TDataSet::ReadWindow(const std::function<void()>& Body) {
   std::exception_ptr Failure;
   {

@@ -2,6 +2,7 @@
 // and GotoBookmark, each checking browse mode first (a modified record is posted before the
 // cursor moves, an unmodified edit cancelled).
 #include "platform/db/DataSet.h"
+#include "platform/classes/FirstFailure.h"
 #include "platform/classes/InUse.h"
 
 void TDataSet::First() {
@@ -123,8 +124,9 @@ void TDataSet::Refresh() {
     try {
       InternalRefresh();
     } catch (...) {
-      Resync({});
-      throw;
+      // The window shows the rows the refresh got to; a read of them that raises too (a detail
+      // following with the same handler) does not hide the refresh's own error.
+      RethrowAfter([&] { Resync({}); });
     }
     Resync({});
     DoAfterRefresh();

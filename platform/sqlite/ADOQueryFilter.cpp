@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "platform/classes/FirstFailure.h"
+#include "platform/db/ChangedRows.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sqlite/ADOQuery_p.h"
 
@@ -70,8 +71,11 @@ void TADOQuery::FilterChanged() {
   if (!Active()) return;
   CheckBrowseMode();
   BuildFilter();
-  ApplyFilter();
-  First();
+  // The rows the filter let through are shown though a test of one of them raised.
+  std::exception_ptr Failure;
+  KeepFirstFailure(Failure, [&] { ApplyFilter(); });
+  KeepFirstFailure(Failure, [&] { FirstOfChangedRows(this); });
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 void TADOQuery::SetFiltered(bool Value) {
