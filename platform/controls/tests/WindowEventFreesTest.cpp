@@ -56,7 +56,7 @@ bool Pump(const std::function<bool()>& Done, int TimeoutMs = 2000) {
 }
 
 // The control classes a case places on its form; the paint box and the label have no window.
-struct TClass {
+struct TPlacedClass {
   const char* Name;
   TControl* (*Make)(TComponent* Owner);
 };
@@ -75,7 +75,7 @@ TControl* MakeLabel(TComponent* Owner) {
   L->SetCaption(u"метка");
   return L;
 }
-const TClass kClasses[] = {{"panel", Make<TPanel>},   {"edit", Make<TEdit>},      {"button", Make<TButton>},
+const TPlacedClass kClasses[] = {{"panel", Make<TPanel>},   {"edit", Make<TEdit>},      {"button", Make<TButton>},
                            {"list box", MakeListBox}, {"paint box", Make<TPaintBox>}, {"label", MakeLabel}};
 
 struct TScene {
@@ -89,7 +89,7 @@ struct TScene {
 // then Qt delivers it. Paint paths take their own control class.
 struct TPath {
   const char* Name;
-  const TClass* OwnClass;   // nullptr: the case's class
+  const TPlacedClass* OwnClass;   // nullptr: the case's class
   void (*Arm)(const TScene& S, THandler H);
   void (*Deliver)(const TScene& S);
   // The event comes to another window: of the case's form only the form itself is held.
@@ -113,8 +113,8 @@ QWindow* WindowOf(TWinControl* W) { return WidgetOf(W)->windowHandle(); }
 void PointerOff(const TScene& S) { QTest::mouseMove(WindowOf(S.Form), QPoint(395, 295)); }
 void PointerOn(const TScene& S) { QTest::mouseMove(WindowOf(S.Form), InWindow(S, {5, 5})); }
 
-const TClass kPaintBox{"paint box", Make<TPaintBox>};
-const TClass kPanel{"panel", Make<TPanel>};
+const TPlacedClass kPaintBox{"paint box", Make<TPaintBox>};
+const TPlacedClass kPanel{"panel", Make<TPanel>};
 
 const TPath kPaths[] = {
     {"paint: a paint box's OnPaint, its window updated", &kPaintBox,
@@ -175,7 +175,7 @@ const char* TargetName(TTarget T) {
 
 struct TCase {
   const TPath* Path = nullptr;
-  const TClass* Class = nullptr;
+  const TPlacedClass* Class = nullptr;
   bool OnPanel = false;   // on a panel of the form, else on the form
   bool Owned = true;      // owned by the form, else made by Create(nil)
   std::vector<TTarget> Frees;
@@ -207,7 +207,7 @@ TScene ShowScene(const TCase& C, std::string& Wrong) {
     Panel->SetAlign(alLeft);
     S.Parent = Panel;
   }
-  const TClass* Class = C.Path->OwnClass ? C.Path->OwnClass : C.Class;
+  const TPlacedClass* Class = C.Path->OwnClass ? C.Path->OwnClass : C.Class;
   S.Control = Class->Make(C.Owned ? S.Form : nullptr);
   S.Control->SetParent(S.Parent);
   S.Control->SetBounds(20, 20, 120, 60);

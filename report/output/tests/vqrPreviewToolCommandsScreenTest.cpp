@@ -52,14 +52,13 @@ struct TReply {
 // Return, or Escape; a box taken with Return. Every box's text is kept.
 class TAnsweredDialogs : public IDialogService {
 public:
-  TAnsweredDialogs(std::unique_ptr<IDialogService> System, TWinControl* Window)
-      : FSystem(std::move(System)), FWindow(Window) {}
+  explicit TAnsweredDialogs(std::unique_ptr<IDialogService> System) : FSystem(std::move(System)) {}
   std::deque<TReply> FileReplies;
   std::vector<String> Boxes;
 
   TModalResult MessageBox(const TMessageBoxRequest& R) override {
     Boxes.push_back(R.Text);
-    xinput::TWhenReady Answer([this] { return DialogActive(); }, UntilClosed([] { xinput::Key("Return"); }));
+    xinput::TWhenReady Answer(xinput::ModalWindowActive, UntilClosed([] { xinput::Key("Return"); }));
     return FSystem->MessageBox(R);
   }
   bool FileDialog(TFileDialogRequest& R) override {
@@ -69,7 +68,7 @@ public:
     }
     const TReply Reply = FileReplies.front();
     FileReplies.pop_front();
-    xinput::TWhenReady Answer([this] { return DialogActive(); }, UntilClosed([&] {
+    xinput::TWhenReady Answer(xinput::ModalWindowActive, UntilClosed([&] {
       if (Reply.Accept) {
         xinput::Key("ctrl+a");
         xinput::Type(ToUtf8(Reply.Text));
@@ -85,26 +84,23 @@ public:
 
 private:
   // The answer given again while the dialog stays: on a loaded machine the window manager may
-  // call a dialog active before its own focus is set, and keys sent then are lost.
-  std::function<void()> UntilClosed(std::function<void()> Keys) {
-    return [this, Keys] {
-      for (int Try = 0; Try < 5; ++Try) {
+  // call a dialog active before its own focus is set, and keys sent then are lost. Whether it
+  // stays is the dialog's own word: the window manager may call the window behind it active
+  // for a moment (the one a form just closed handed the activation back to) before the dialog
+  // has it. A dialog still open after the last try is closed and fails the case.
+  static std::function<void()> UntilClosed(std::function<void()> Keys) {
+    return [Keys] {
+      for (int Try = 0; Try < 5 && xinput::AnsweredWindowShows(); ++Try) {
         Keys();
-        if (xinput::WaitFor([this] { return !DialogActive(); }, 4000)) return;
+        xinput::WaitFor([] { return !xinput::AnsweredWindowShows(); }, 4000);
       }
     };
-  }
-  // A window other than the preview's is the one the window manager made active.
-  bool DialogActive() const {
-    const unsigned long Active = xinput::ActiveWindow();
-    return Active != 0 && Active != xinput::WindowOf(FWindow);
   }
   static bool Unexpected(const char* What) {
     ADD_FAILURE() << "a " << What << " dialog nobody expected";
     return false;
   }
   std::unique_ptr<IDialogService> FSystem;
-  TWinControl* FWindow;
 };
 
 enum TOutcome { oNone, oChosen, oCancelled, oFailed, oNoPrinter };
@@ -156,7 +152,7 @@ protected:
     W->SetBounds(0, 0, 820, 620);
     P = W->PreviewControl();
     OldService = SetDialogService(nullptr);
-    auto Service = std::make_unique<TAnsweredDialogs>(SetDialogService(nullptr), W);
+    auto Service = std::make_unique<TAnsweredDialogs>(SetDialogService(nullptr));
     Dialogs = Service.get();
     SetDialogService(std::move(Service));
     xinput::FocusWindowOf(W);

@@ -2,11 +2,13 @@
 // the platform windows of our forms (XInputX11.cpp talks to the X server).
 #include "platform/controls/tests/support/XInput.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -17,7 +19,11 @@
 #include <QImage>
 #include <QPixmap>
 #include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -42,7 +48,128 @@ int Bound(int Ms) {
   return static_cast<int>(Ms * Room);
 }
 
+namespace {
+
+// The window of the innermost modal loop the program runs: a menu's (run by a loop of its own),
+// else the toolkit's modal window on top (a system dialog, a form modal over another), else a
+// modal form the toolkit does not count (one with no window to be modal over).
+QWidget* InnermostModal() {
+  if (auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); Menu && Menu->isVisible()) return Menu;
+  if (QWidget* W = QApplication::activeModalWidget(); W && W->isVisible()) return W;
+  for (int I = Screen->FormCount() - 1; I >= 0; --I) {
+    TCustomForm* F = Screen->Forms(I);
+    if (F->Modal() && F->Visible() && F->Surface()) return static_cast<QWidget*>(F->Surface());
+  }
+  return nullptr;
+}
+
+TCustomForm* FormOf(const QWidget* W) {
+  for (int I = 0; I < Screen->FormCount(); ++I)
+    if (Screen->Forms(I)->Surface() == W) return Screen->Forms(I);
+  return nullptr;
+}
+
+// A form's loop ends at its next turn once it has a modal result; a dialog's or a menu's as it
+// hides.
+bool StillOpen(const QWidget* W) {
+  if (!W || !W->isVisible()) return false;
+  const TCustomForm* F = FormOf(W);
+  return !F || (F->Modal() && F->ModalResult() == mrNone);
+}
+
+std::string NameOf(const QWidget* W) {
+  const std::string Title = "\"" + W->windowTitle().toStdString() + "\"";
+  if (const TCustomForm* F = FormOf(W)) return "form " + ToUtf8(F->ClassName()) + " \"" + ToUtf8(F->Caption()) + "\"";
+  if (const auto* Box = qobject_cast<const QMessageBox*>(W))
+    return "message box " + Title + " (" + Box->text().toStdString() + ")";
+  if (qobject_cast<const QFileDialog*>(W)) return "file dialog " + Title;
+  if (qobject_cast<const QMenu*>(W)) return "menu";
+  return std::string(W->metaObject()->className()) + " " + Title;
+}
+
+// Closed as a user's Escape closes it: a form cancelled, a dialog rejected, a menu left with
+// nothing chosen.
+void CloseModal(QWidget* W) {
+  if (TCustomForm* F = FormOf(W)) return F->SetModalResult(mrCancel);
+  if (auto* D = qobject_cast<QDialog*>(W)) return D->reject();
+  W->close();
+}
+
+int UnansweredBound = 15000;
+
+// The modal windows the answers running now (TWhenReady's acts, innermost last) answer.
+std::vector<QPointer<QWidget>>& Answering() {
+  static std::vector<QPointer<QWidget>> Windows;
+  return Windows;
+}
+
+// While a test waits on the message loop (WaitFor, WaitPainted, an answer that waits for its
+// moment), a modal loop that no answer runs in ends after a bound: its window is closed and the
+// test fails naming it. The loop of a modal window that nobody answers would otherwise hold the
+// test until the test runner kills it, saying nothing of what it waited for.
+class TModalWatch {
+public:
+  static void Enter() {
+    if (Users()++ > 0) return;
+    Seen() = nullptr;
+    Timer() = new QTimer;
+    Timer()->setInterval(100);
+    QObject::connect(Timer(), &QTimer::timeout, [] { Look(); });
+    Timer()->start();
+  }
+  static void Leave() {
+    if (--Users() > 0) return;
+    delete Timer();
+    Timer() = nullptr;
+  }
+
+private:
+  static int& Users() {
+    static int Count = 0;
+    return Count;
+  }
+  static QTimer*& Timer() {
+    static QTimer* T = nullptr;
+    return T;
+  }
+  // The window without an answer last looked at, and since when it was.
+  static QPointer<QWidget>& Seen() {
+    static QPointer<QWidget> W;
+    return W;
+  }
+  static void Look() {
+    static std::chrono::steady_clock::time_point Since;
+    QWidget* W = InnermostModal();
+    const auto Now = std::chrono::steady_clock::now();
+    if (!W || std::find(Answering().begin(), Answering().end(), W) != Answering().end()) {
+      Seen() = nullptr;
+      return;
+    }
+    if (W != Seen()) {
+      Seen() = W;
+      Since = Now;
+      return;
+    }
+    if (Now - Since < std::chrono::milliseconds(Bound(UnansweredBound))) return;
+    Seen() = nullptr;
+    ADD_FAILURE() << "xinput: the " << NameOf(W) << " waited "
+                  << std::chrono::duration_cast<std::chrono::seconds>(Now - Since).count()
+                  << " s for an answer that did not come; closed";
+    CloseModal(W);
+  }
+};
+
+struct TModalWatchScope {
+  TModalWatchScope() { TModalWatch::Enter(); }
+  ~TModalWatchScope() { TModalWatch::Leave(); }
+  TModalWatchScope(const TModalWatchScope&) = delete;
+  TModalWatchScope& operator=(const TModalWatchScope&) = delete;
+};
+
+}  // namespace
+
 bool WaitFor(const std::function<bool()>& Done, int TimeoutMs) {
+  const TModalWatchScope Watch;
   const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Bound(TimeoutMs));
   while (!Done()) {
     if (std::chrono::steady_clock::now() > End) return false;
@@ -91,6 +218,7 @@ void WaitPainted() {
   // answers to that (exposures of a window just mapped) are painted by the next round. Done
   // after a round that painted nothing with no update put off, at least three rounds; a
   // loaded machine may need many more, up to the bound.
+  const TModalWatchScope Watch;
   TPaintCounter Counter;
   qApp->installEventFilter(&Counter);
   const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Bound(5000));
@@ -327,8 +455,40 @@ bool KnowsItsFrame(TWinControl* Form) {
   return Widget && Widget->frameGeometry() != Widget->geometry();
 }
 
+namespace {
+
+// Act answers the modal window innermost as it begins: while it runs the watch leaves that
+// window to it, and a window still open when it has ended (the answer gave up, or a step of it
+// failed) is closed, so that its loop ends, and the test fails naming it.
+void Answer(const std::function<void()>& Act) {
+  const QPointer<QWidget> Answered = InnermostModal();
+  Answering().push_back(Answered);
+  struct TPop {
+    ~TPop() { Answering().pop_back(); }
+  } Pop;
+  Act();
+  if (!Answered || WaitFor([&] { return !StillOpen(Answered); }, 1000)) return;
+  ADD_FAILURE() << "xinput: the " << NameOf(Answered) << " stayed open after its answer; closed";
+  CloseModal(Answered);
+}
+
+}  // namespace
+
+int SetUnansweredBound(int Ms) { return std::exchange(UnansweredBound, Ms); }
+
+bool AnsweredWindowShows() {
+  return !Answering().empty() && StillOpen(Answering().back());
+}
+
+bool ModalWindowActive() {
+  QWidget* W = InnermostModal();
+  return W && W->windowHandle() && W->windowHandle()->isExposed() &&
+         QGuiApplication::focusWindow() == W->windowHandle() && ActiveWindow() == W->winId();
+}
+
 TWhenReady::TWhenReady(std::function<bool()> Ready, std::function<void()> Act)
     : FReady(std::move(Ready)), FAct(std::move(Act)) {
+  TModalWatch::Enter();
   auto* Timer = new QTimer;
   Timer->setInterval(20);
   // Act runs from a posted call, not from the timer's own call: inside a timer's call the
@@ -343,7 +503,7 @@ TWhenReady::TWhenReady(std::function<bool()> Ready, std::function<void()> Act)
         Timer->start();
         return;
       }
-      FAct();
+      Answer(FAct);
       FRan = true;
     }, Qt::QueuedConnection);
   });
@@ -351,7 +511,10 @@ TWhenReady::TWhenReady(std::function<bool()> Ready, std::function<void()> Act)
   FTimer = Timer;
 }
 
-TWhenReady::~TWhenReady() { delete static_cast<QTimer*>(FTimer); }
+TWhenReady::~TWhenReady() {
+  delete static_cast<QTimer*>(FTimer);
+  TModalWatch::Leave();
+}
 
 TModalAnswer::TModalAnswer(std::function<bool(TCustomForm*)> Matches,
                            std::function<void(TCustomForm*)> Act)
@@ -360,7 +523,8 @@ TModalAnswer::TModalAnswer(std::function<bool(TCustomForm*)> Matches,
             [this, Act = std::move(Act)] {
               TCustomForm* Form = Find();
               if (WaitForWindowFocus(Form)) Act(Form);
-              if (Form->Modal() && Form->ModalResult() == mrNone) Form->SetModalResult(mrCancel);
+              else ADD_FAILURE() << "xinput: the form " << ToUtf8(Form->ClassName()) << " \""
+                                 << ToUtf8(Form->Caption()) << "\" never got the X input focus";
             }) {}
 
 TCustomForm* TModalAnswer::Find() const {

@@ -80,7 +80,15 @@ bool KnowsItsFrame(TWinControl* Form);
 
 // Runs Act once, from inside whatever message loop runs when Ready() first holds: the way a
 // test answers what a user answers while the program waits in a loop of its own (a modal form,
-// a menu). Ran() tells whether Act ran to its end.
+// a system dialog, a menu). Ran() tells whether Act ran to its end.
+//
+// No modal loop waits for ever on an answer. Act answers the modal window innermost as it
+// begins; if that window is still open when Act has ended (the answer gave up, or a step of it
+// failed), it is closed (a form cancelled, a dialog rejected, a menu left) and the test fails
+// naming it. While a test waits on the message loop (WaitFor, WaitPainted, or while a
+// TWhenReady lives), a modal window that no running answer answers and that stays open for
+// the bound (SetUnansweredBound) is closed the same way and the test fails naming it: an
+// answer that never came ends the case instead of holding the test until its runner kills it.
 class TWhenReady {
 public:
   TWhenReady(std::function<bool()> Ready, std::function<void()> Act);
@@ -96,10 +104,20 @@ private:
   bool FRan = false;
 };
 
+// Sets the bound a modal window no answer answers is given (15000, stretched like every bound);
+// returns the one before. For a test of the bound itself.
+int SetUnansweredBound(int Ms);
+// Whether the modal window the running answer (a TWhenReady's Act) answers is still open: a
+// form with no modal result yet, a dialog or menu that shows.
+bool AnsweredWindowShows();
+// Whether the innermost modal window (a form's, a system dialog's) shows, the window
+// manager calls it active and it has the X input focus: keys sent now reach it.
+bool ModalWindowActive();
+
 // Answers the next modal form that Matches as a user would: once the form's window shows and
 // has the X input focus, Act runs from inside the form's modal loop (it sends X input and waits
-// for what it expects). A form still open after Act (a step that failed) is cancelled, so that
-// a failing test ends instead of waiting.
+// for what it expects). A form that never gets the focus, or is still open after Act (a step
+// that failed), is cancelled and the test fails, so that a failing test ends instead of waiting.
 class TModalAnswer {
 public:
   TModalAnswer(std::function<bool(TCustomForm*)> Matches, std::function<void(TCustomForm*)> Act);
