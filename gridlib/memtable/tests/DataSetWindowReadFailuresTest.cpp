@@ -17,7 +17,7 @@
 namespace {
 
 enum TReadPath {
-  rpOpen, rpResync, rpRefresh, rpFirst, rpLast, rpNextOverEdge, rpPriorOverEdge,
+  rpOpen, rpResync, rpRefresh, rpFirst, rpLast, rpNextOverEdge, rpPriorOverEdge, rpWiderWindow, rpAppend,
   rpMasterMove, rpPost, rpMasterCancel
 };
 const char* const ReadPathNames[] = {"Open",
@@ -27,6 +27,8 @@ const char* const ReadPathNames[] = {"Open",
                                      "Last",
                                      "Next over the window",
                                      "Prior over the window",
+                                     "a control asks for a wider window",
+                                     "Append",
                                      "the master moves",
                                      "it posts under its master's key edit",
                                      "the master cancels its key edit as it edits"};
@@ -45,7 +47,7 @@ struct TWindowCase {
   }
 };
 
-// A control's view of the dataset: it asks for two records at a time.
+// A control's view of the dataset: it asks for two records at a time (until it widens).
 class TTwoRowLink : public TDataLink {
 public:
   TTwoRowLink() { SetBufferCount(2); }
@@ -74,6 +76,7 @@ std::string Seen(TDataSet* Master, TDataSet* Set, TTwoRowLink& Link) {
 
 struct TRun {
   std::string Seen;
+  int WindowRows = 0;  // records in the control's window
   std::vector<int> Calculated;  // IDs the step calculated, in order
   int Raised = 0, Reported = 0;
 };
@@ -130,6 +133,8 @@ TRun RunStep(TLinkedSetsFile& File, const TWindowCase& C, int RaiseOn) {
       case rpLast: Set->Last(); break;
       case rpNextOverEdge: Set->Next(); break;
       case rpPriorOverEdge: Set->Prior(); break;
+      case rpWiderWindow: Link.SetBufferCount(3); break;
+      case rpAppend: Set->Append(); break;
       case rpMasterMove: Master->Locate(u"ID", 2, {}); break;
       case rpPost: Set->Post(); break;
       case rpMasterCancel: Master->Cancel(); break;
@@ -140,6 +145,7 @@ TRun RunStep(TLinkedSetsFile& File, const TWindowCase& C, int RaiseOn) {
   Application->SetOnException(nullptr);
   Armed = false;
   Run.Seen = Seen(Master, Set, Link);
+  Run.WindowRows = Set->Active() ? Link.RecordCount() : 0;
   Link.SetDataSource(nullptr);
   delete Module;
   return Run;
@@ -156,6 +162,11 @@ TEST(DataSetWindowReadFailures, ARaisingCalculationLeavesTheWindowAsTheStepWitho
   for (int Kind = skMemTable; Kind <= skArray; ++Kind)
     for (int Path = rpOpen; Path <= rpMasterCancel; ++Path) {
       const TRun Clean = RunStep(File, {TSetKind(Kind), TReadPath(Path), raFirst}, 0);
+      // Every step leaves the control's window full: two records of three, or of the two a
+      // detail shows, and three once it is widened.
+      if (const int Full = Path == rpWiderWindow ? 3 : 2; Clean.WindowRows != Full)
+        ADD_FAILURE() << SetKindNames[Kind] << ", " << ReadPathNames[Path] << ": the window holds " << Clean.WindowRows
+                      << " records, not " << Full;
       const std::string Refused =
           Path == rpMasterCancel ? RunStep(File, {TSetKind(Kind), rpPost, raFirst}, 0).Seen : Clean.Seen;
       std::vector<int> Raised;  // IDs already raised on: the first and last read may be one
