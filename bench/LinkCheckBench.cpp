@@ -5,6 +5,10 @@
 // Working on a linked chain level by level (each level opened, root first, then edited, then the
 // root moved) while its deepest detail edits, with each editing dataset's reach kept or with the
 // links walked for each question; the anchor is the same work with no edit pending below.
+// A wide star: one master with 2,000, 20,000 and 100,000 details, linked, moved and freed first
+// first or last first (the anchor is making and freeing the same datasets unlinked); and as many
+// follows put off behind edits that cannot be posted, in the details or under them, each
+// following as its edit is cancelled, last first.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -144,10 +148,119 @@ void LevelShapes(benchmark::internal::Benchmark* B) {
   }
 }
 
+// One master and Count details of the keys 1 and 2, each with a source of its own.
+struct TStar {
+  std::unique_ptr<TArrayDataSet> Master;
+  TDataSource MasterSource{nullptr};
+  std::vector<std::unique_ptr<TArrayDataSet>> Details;
+  std::vector<std::unique_ptr<TDataSource>> Sources;
+
+  static std::unique_ptr<TArrayDataSet> Keyed(bool Detail) {
+    auto Set = std::make_unique<TArrayDataSet>(nullptr);
+    Set->FieldDefs()->Add(u"K", ftInteger);
+    Set->FieldDefs()->Add(u"NOTE", ftWideString, 10);
+    Set->AddRow({1, u""});
+    Set->AddRow({2, u""});
+    if (Detail) Set->Params()->CreateParam(ftInteger, u"K", ptInput);
+    return Set;
+  }
+  explicit TStar(int Count) : Master(Keyed(false)) {
+    Master->Open();
+    for (int I = 0; I < Count; ++I) {
+      Details.push_back(Keyed(true));
+      Sources.push_back(std::make_unique<TDataSource>(nullptr));
+      Sources.back()->SetDataSet(Details.back().get());
+    }
+  }
+  void Free(bool LastFirst) {
+    const std::size_t Count = Details.size();
+    for (std::size_t I = 0; I < Count; ++I) {
+      const std::size_t K = LastFirst ? Count - 1 - I : I;
+      Sources[K].reset();
+      Details[K].reset();
+    }
+  }
+};
+
+// Arguments: the details, freed last first (1), linked at all (0: the anchor).
+void WideStar(benchmark::State& State) {
+  const int Count = static_cast<int>(State.range(0));
+  const bool Linked = State.range(2) != 0;
+  for (auto _ : State) {
+    TStar Star(Count);
+    for (auto& Detail : Star.Details) {
+      Detail->Open();
+      if (Linked) Detail->SetMasterSource(&Star.MasterSource);
+    }
+    Star.MasterSource.SetDataSet(Star.Master.get());
+    Star.Master->Next();
+    if (Linked && Star.Details.back()->FieldByName(u"K")->AsInteger() != 2) State.SkipWithError("not followed");
+    Star.Free(State.range(1) != 0);
+  }
+  State.SetItemsProcessed(State.iterations() * Count);
+}
+
+void StarShapes(benchmark::internal::Benchmark* B) {
+  B->ArgNames({"details", "last_first", "linked"});
+  for (int Count : {2000, 20000, 100000})
+    for (int LastFirst : {0, 1})
+      for (int Linked : {1, 0}) B->Args({Count, LastFirst, Linked});
+}
+
+// Arguments: the details, the edit under each detail (1) or in it (0).
+void PutOffFollows(benchmark::State& State) {
+  const int Count = static_cast<int>(State.range(0));
+  const bool Under = State.range(1) != 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    TStar Star(Count);
+    std::vector<std::unique_ptr<TArrayDataSet>> Editors;
+    bool Refuse = true;
+    for (int I = 0; I < Count; ++I) {
+      Star.Details[I]->Open();
+      Star.Details[I]->SetMasterSource(&Star.MasterSource);
+      if (Under) {
+        Editors.push_back(TStar::Keyed(true));
+        Editors.back()->SetMasterSource(Star.Sources[I].get());
+        Editors.back()->Open();
+      }
+    }
+    for (int I = 0; I < Count; ++I) {
+      TArrayDataSet* Editor = (Under ? Editors[I] : Star.Details[I]).get();
+      Editor->SetBeforePost([&Refuse](TDataSet*) {
+        if (Refuse) throw Exception(u"refused");
+      });
+      Editor->Edit();
+    }
+    State.ResumeTiming();
+    try {
+      Star.MasterSource.SetDataSet(Star.Master.get());
+      State.SkipWithError("an edit was posted");
+    } catch (const Exception&) {
+    }
+    Refuse = false;
+    for (int I = Count - 1; I >= 0; --I) (Under ? Editors[I] : Star.Details[I])->Cancel();
+    State.PauseTiming();
+    if (TDetailDataLink::PutOffCount() != 0 || Star.Details[0]->RunCount() != 3) State.SkipWithError("not followed");
+    Editors.clear();
+    Star.Free(true);
+    State.ResumeTiming();
+  }
+  State.SetItemsProcessed(State.iterations() * Count);
+}
+
+void PutOffShapes(benchmark::internal::Benchmark* B) {
+  B->ArgNames({"details", "under"});
+  for (int Count : {2000, 20000, 100000})
+    for (int Under : {0, 1}) B->Args({Count, Under});
+}
+
 BENCHMARK(GrowChain)->Apply(Shapes)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(MakeUnlinked)->Apply(Shapes)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(RefuseCircle)->Apply(Shapes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WorkLevelByLevel)->Apply(LevelShapes)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(WideStar)->Apply(StarShapes)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(PutOffFollows)->Apply(PutOffShapes)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

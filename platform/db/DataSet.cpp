@@ -38,8 +38,8 @@ TDataSet::~TDataSet() {
   // here only covers what the base still holds.
   Destroying();
   CountEditing(true);
-  while (!FDataSources.empty()) {
-    TDataSource* Source = FDataSources.back();
+  while (!FDataSources.Empty()) {
+    TDataSource* Source = FDataSources.Last();
     RunUnthrowing(this, [Source] { Source->SetDataSet(nullptr); });
   }
   DestroyFields();
@@ -459,10 +459,10 @@ void TDataSet::Notice(TDataEvent Event, std::intptr_t Info) {
 // first failure is raised once all had it.
 void TDataSet::NotifySources(TDataEvent Event, std::intptr_t Info) {
   // A source may detach itself while handling the event: walk a copy.
-  std::vector<TDataSource*> Sources = FDataSources;
+  std::vector<TDataSource*> Sources = FDataSources.Items();
   std::exception_ptr Failure;
   for (TDataSource* Source : Sources)
-    if (std::find(FDataSources.begin(), FDataSources.end(), Source) != FDataSources.end())
+    if (FDataSources.Contains(Source))
       KeepFirstFailure(Failure, [&] { Source->DataEvent(Event, Info); });
   if (Failure) std::rethrow_exception(Failure);
 }
@@ -486,13 +486,16 @@ void TDataSet::EnableControls() {
 }
 
 void TDataSet::AddDataSource(TDataSource* Source) {
-  FDataSources.push_back(Source);
+  if (FDataSources.Contains(Source)) return;
+  FDataSources.Add(Source);
+  CountSourceWindow(Source->LargestWindow(), 1);
   UpdateBufferCount();
 }
 
 void TDataSet::RemoveDataSource(TDataSource* Source) {
-  FDataSources.erase(std::remove(FDataSources.begin(), FDataSources.end(), Source),
-                     FDataSources.end());
+  if (!FDataSources.Contains(Source)) return;
+  FDataSources.Remove(Source);
+  CountSourceWindow(Source->LargestWindow(), -1);
   // While the dataset is destroyed its cursor virtuals are gone: nothing to resize.
   if (!ComponentState().Contains(csDestroying)) UpdateBufferCount();
 }

@@ -17,10 +17,12 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "platform/classes/Component.h"
+#include "platform/classes/OrderedPtrSet.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/db/DBConsts.h"
 #include "platform/db/Fields.h"
@@ -178,8 +180,8 @@ public:
   virtual std::unique_ptr<TIndexDefs> PSGetIndexDefs(TIndexOptions IndexTypes);
 
   // --- data sources
-  int DataSourceCount() const { return static_cast<int>(FDataSources.size()); }
-  TDataSource* DataSources(int Index) const { return FDataSources[Index]; }
+  int DataSourceCount() const { return static_cast<int>(FDataSources.Size()); }
+  TDataSource* DataSources(int Index) const { return FDataSources.At(static_cast<std::size_t>(Index)); }
   // Whether DataSource's dataset is this one or one of its details, down the master chain.
   bool IsLinkedTo(TDataSource* DataSource) const;
   // Whether this dataset reads, through any chain of links, from Target (itself included):
@@ -416,6 +418,10 @@ private:
   void FreeFieldBuffers() {}
   void AddDataSource(TDataSource* Source);
   void RemoveDataSource(TDataSource* Source);
+  // A source's largest link window went from Before to After (TDataSource::LargestWindow); one
+  // not counted among its sources (leaving, or not yet added) is not counted anew.
+  void SourceWindowChanged(const TDataSource* Source, int Before, int After);
+  void CountSourceWindow(int Size, int Delta);
   void AddField(TField* Field);
   void RemoveField(TField* Field);
   bool LocateRecord(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options,
@@ -452,7 +458,14 @@ private:
   // Whether a detail under this one through master sources, at any depth, edits: such a detail
   // leaves editing before this one follows its master.
   bool LinkedDetailsEdit() const;
+  bool LinkedDetailsEditWalked() const;
   bool DetailsEditWalked() const;
+  // The dataset whose source is this one's master source, or nullptr.
+  const TDataSet* MasterDataSet() const;
+  // The masters above an edit that began or ended hear of it (EditingUnder).
+  void TellMastersOfEdit(bool Editing) const;
+  // Drops the editing datasets counted under each master: no follow waits for them now.
+  static void ForgetEditingUnder();
 
   bool FCountedEditing = false;
   unsigned FMoveSteps = 0;
@@ -473,7 +486,8 @@ private:
   std::unique_ptr<TFields> FAggFields;
   std::unique_ptr<TFieldDefs> FFieldDefs;
   std::unique_ptr<TIndexDefs> FIndexDefs;
-  std::vector<TDataSource*> FDataSources;
+  TOrderedPtrSet<TDataSource> FDataSources;
+  std::map<int, int> FSourceWindows;  // the number of sources with each largest window
   int FBookmarkSize = 0;
   int FDisableCount = 0;
   TDataSetState FDisableState = dsInactive;

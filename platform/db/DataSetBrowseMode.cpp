@@ -3,8 +3,10 @@
 // links, its details do all this in turn, then it posts or cancels), but from a work list, so
 // that a chain of details of any length takes no stack per level.
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -28,10 +30,22 @@ thread_local TBrowseTelling* Telling = nullptr;
 // The datasets editing now (a chain's every level may).
 thread_local std::unordered_set<const TDataSet*> EditingSets;
 
+// For each dataset, how many of the editing datasets lie under it through master sources. Kept
+// only while a follow waits for such an edit to end (LinkedDetailsEdit), in step with each edit
+// that begins or ends, and counted afresh once links changed.
+struct TEditingUnder {
+  bool Kept = false;
+  std::uint64_t Links = 0;  // TLinkReach::Generation it was counted at
+  std::unordered_map<const TDataSet*, std::size_t> Count;
+};
+
+thread_local TEditingUnder EditingUnder;
+
 }  // namespace
 
 void TDataSet::CountEditing(bool Gone) {
   const bool Editing = !Gone && (FState == dsEdit || FState == dsInsert || FState == dsSetKey);
+  TDetailDataLink::DetailStirred(this);
   if (Editing == FCountedEditing) return;
   FCountedEditing = Editing;
   if (Editing) {
@@ -42,6 +56,37 @@ void TDataSet::CountEditing(bool Gone) {
     TLinkReach::Unwatch(this);
   }
   TLinkOrder::SetEditing(this, Editing);
+  TellMastersOfEdit(Editing);
+}
+
+const TDataSet* TDataSet::MasterDataSet() const {
+  const TDataSource* Master = GetDataSource();
+  return Master ? Master->DataSet() : nullptr;
+}
+
+// A follow waiting for an edit under its detail may be due once the edit ended.
+void TDataSet::TellMastersOfEdit(bool Editing) const {
+  TEditingUnder& Under = EditingUnder;
+  if (Under.Kept && Under.Links != TLinkReach::Generation()) ForgetEditingUnder();
+  const bool Tell = !Editing && TDetailDataLink::EditsAwaited();
+  if (!Under.Kept && !Tell) return;
+  std::uint64_t Steps = 0;
+  for (const TDataSet* Master = MasterDataSet(); Master; Master = Master->MasterDataSet()) {
+    ++Steps;
+    if (Under.Kept && Editing) {
+      ++Under.Count[Master];
+    } else if (Under.Kept) {
+      auto It = Under.Count.find(Master);
+      if (It != Under.Count.end() && --It->second == 0) Under.Count.erase(It);
+    }
+    if (Tell) TDetailDataLink::EditEndedUnder(Master);
+  }
+  TDetailDataLink::CountWork(Steps);
+}
+
+void TDataSet::ForgetEditingUnder() {
+  EditingUnder.Kept = false;
+  EditingUnder.Count.clear();
 }
 
 // Whether a dataset reading from this one edits: only then have its details anything to leave.
@@ -64,7 +109,30 @@ bool TDataSet::DetailsEditWalked() const {
                      });
 }
 
+// Asked for each follow waiting for an edit under its detail: by the editing datasets counted
+// under each master, or by walking up from each editing dataset (TLinkReach::Way, as above).
 bool TDataSet::LinkedDetailsEdit() const {
+  const TReachWay Way = TLinkReach::Way();
+  if (Way == TReachWay::Walked) return LinkedDetailsEditWalked();
+  TEditingUnder& Under = EditingUnder;
+  if (!Under.Kept || Under.Links != TLinkReach::Generation()) {
+    Under.Count.clear();
+    Under.Links = TLinkReach::Generation();
+    Under.Kept = true;
+    std::uint64_t Steps = 0;
+    for (const TDataSet* Set : EditingSets)
+      for (const TDataSet* Master = Set->MasterDataSet(); Master; Master = Master->MasterDataSet()) {
+        ++Steps;
+        ++Under.Count[Master];
+      }
+    TDetailDataLink::CountWork(Steps);
+  }
+  const bool Kept = Under.Count.contains(this);
+  if (Way == TReachWay::Compared && Kept != LinkedDetailsEditWalked()) TLinkReach::CountMismatch();
+  return Kept;
+}
+
+bool TDataSet::LinkedDetailsEditWalked() const {
   return std::any_of(EditingSets.begin(), EditingSets.end(),
                      [this](const TDataSet* Set) { return IsLinkedTo(Set->GetDataSource()); });
 }
@@ -151,10 +219,12 @@ std::exception_ptr TDataSet::LeaveEditingToFollow() {
 void TDataSet::DetailsLeaveEditing() {
   if (!DetailsEdit()) return;
   std::vector<TDataSet*> Details;
-  for (TDataSource* Source : FDataSources)
-    for (TDataLink* Link : Source->FDataLinks)
+  FDataSources.ForEach([&](const TDataSource* Source) {
+    Source->FDataLinks.ForEach([&](TDataLink* Link) {
       if (auto* DetailLink = dynamic_cast<TDetailDataLink*>(Link))
         if (TDataSet* Detail = DetailLink->DetailDataSet(); Detail && Detail->Active()) Details.push_back(Detail);
+    });
+  });
   std::vector<std::unique_ptr<TInUse>> Uses;
   for (TDataSet* Detail : Details) Uses.push_back(std::make_unique<TInUse>(Detail));
   std::exception_ptr Failure;

@@ -75,13 +75,21 @@ void TDataSet::SetBufferCount(int Value) {
   }
 }
 
+// As many buffers as the largest window of a link of its sources, kept counted as links come,
+// go and resize: a dataset with many sources, or a source with many links, is not walked each time.
 void TDataSet::UpdateBufferCount() {
   if (!IsCursorOpen()) return;
-  int Count = 1;
-  for (TDataSource* Source : FDataSources)
-    for (int I = 0; I < Source->DataLinkCount(); ++I)
-      Count = std::max(Count, Source->DataLinks(I)->BufferCount());
-  SetBufferCount(Count);
+  SetBufferCount(FSourceWindows.empty() ? 1 : std::max(1, FSourceWindows.rbegin()->first));
+}
+
+void TDataSet::SourceWindowChanged(const TDataSource* Source, int Before, int After) {
+  if (!FDataSources.Contains(Source)) return;
+  CountSourceWindow(Before, -1);
+  CountSourceWindow(After, 1);
+}
+
+void TDataSet::CountSourceWindow(int Size, int Delta) {
+  if ((FSourceWindows[Size] += Delta) == 0) FSourceWindows.erase(Size);
 }
 
 void TDataSet::ClearBuffers() {

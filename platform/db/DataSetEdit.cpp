@@ -145,6 +145,7 @@ void TDataSet::RunUnderWay(int& Depth, const std::function<void()>& Body) {
   std::exception_ptr Failure;
   KeepFirstFailure(Failure, Body);
   --Depth;
+  TDetailDataLink::DetailStirred(this);
   KeepFirstFailure(Failure, [this] { FollowOnceFree(); });
   if (Failure) std::rethrow_exception(Failure);
 }

@@ -19,7 +19,7 @@ TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
 TDataSource::~TDataSource() {
   Destroying();
   RunUnthrowing(this, [this] { SetDataSet(nullptr); });
-  for (TDataLink* Link : std::vector<TDataLink*>(FDataLinks))
+  for (TDataLink* Link : FDataLinks.Items())
     RunUnthrowing(this, [Link] { Link->SetDataSource(nullptr); });
 }
 
@@ -34,8 +34,9 @@ void TDataSource::ChangeDataSet(TDataSet* Value) {
   // Each detail of this source comes to read from Value: refused when Value reads, through any
   // chain, from one of them.
   if (Value)
-    for (TDataLink* Link : FDataLinks)
+    FDataLinks.ForEach([&](const TDataLink* Link) {
       if (!TLinkOrder::Admit(Link->GetDetailDataSet(), Value)) DatabaseError(DBText::CircularDataLink, this);
+    });
   std::exception_ptr Failure;
   if (FDataSet) {
     FDataSet->RemoveFreeNotification(this);
@@ -59,8 +60,9 @@ void TDataSource::ChangeDataSet(TDataSet* Value) {
 
 // The details of this source now read from another dataset, or from none.
 void TDataSource::TellReadersChanged() const {
-  for (TDataLink* Link : FDataLinks)
+  FDataLinks.ForEach([](const TDataLink* Link) {
     if (TDataSet* Detail = Link->GetDetailDataSet()) TLinkReach::Changed(Detail);
+  });
 }
 
 void TDataSource::SetEnabled(bool Value) {
@@ -85,13 +87,23 @@ void TDataSource::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TDataSource::AddDataLink(TDataLink* Link) {
-  FDataLinks.push_back(Link);
+  FDataLinks.Add(Link);
+  CountWindow(Link->BufferCount(), 1);
   if (FDataSet) FDataSet->UpdateBufferCount();
 }
 
 void TDataSource::RemoveDataLink(TDataLink* Link) {
-  FDataLinks.erase(std::remove(FDataLinks.begin(), FDataLinks.end(), Link), FDataLinks.end());
+  if (!FDataLinks.Contains(Link)) return;
+  FDataLinks.Remove(Link);
+  CountWindow(Link->BufferCount(), -1);
   if (FDataSet && !FDataSet->ComponentState().Contains(csDestroying)) FDataSet->UpdateBufferCount();
+}
+
+// The dataset counts its sources by their largest window likewise.
+void TDataSource::CountWindow(int Size, int Delta) {
+  const int Before = LargestWindow();
+  if ((FWindows[Size] += Delta) == 0) FWindows.erase(Size);
+  if (FDataSet && LargestWindow() != Before) FDataSet->SourceWindowChanged(this, Before, LargestWindow());
 }
 
 // The links and the handlers may free this source (or its form): that waits for the notice's end.
@@ -132,10 +144,8 @@ void TDataSource::NotifyDataLinks(TDataEvent Event, std::intptr_t Info) {
 std::exception_ptr TDataSource::TellDataLinks(TDataEvent Event, std::intptr_t Info) {
   // Links with a window of several rows (grids) go first, so that single-row controls see
   // the dataset after the grids have followed it. Walk copies: a link may detach itself.
-  std::vector<TDataLink*> Links = FDataLinks;
-  auto Still = [this](TDataLink* Link) {
-    return std::find(FDataLinks.begin(), FDataLinks.end(), Link) != FDataLinks.end();
-  };
+  std::vector<TDataLink*> Links = FDataLinks.Items();
+  auto Still = [this](TDataLink* Link) { return FDataLinks.Contains(Link); };
   std::exception_ptr Failure;
   auto Tell = [&](TDataLink* Link) { KeepFirstFailure(Failure, [&] { Link->DataEvent(Event, Info); }); };
   for (TDataLink* Link : Links)
@@ -261,6 +271,10 @@ void TDataLink::SetActiveRecord(int Value) {
 
 void TDataLink::SetBufferCount(int Value) {
   if (FBufferCount == Value || Value < 1) return;
+  if (FDataSource) {
+    FDataSource->CountWindow(FBufferCount, -1);
+    FDataSource->CountWindow(Value, 1);
+  }
   FBufferCount = Value;
   if (TDataSet* Set = DataSet()) {
     Set->UpdateBufferCount();

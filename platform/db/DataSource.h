@@ -9,11 +9,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "platform/classes/Component.h"
+#include "platform/classes/OrderedPtrSet.h"
 #include "platform/db/DBConsts.h"
 
 class TDataSet;
@@ -45,8 +48,11 @@ public:
   // master source: this source taking DataSet would close a circle.
   bool IsLinkedTo(TDataSet* DataSet) const;
 
-  int DataLinkCount() const { return static_cast<int>(FDataLinks.size()); }
-  TDataLink* DataLinks(int Index) const { return FDataLinks[Index]; }
+  int DataLinkCount() const { return static_cast<int>(FDataLinks.Size()); }
+  TDataLink* DataLinks(int Index) const { return FDataLinks.At(static_cast<std::size_t>(Index)); }
+  // The largest window (BufferCount) of its links, 1 without links: the dataset keeps as many
+  // record buffers as the largest window of all its sources.
+  int LargestWindow() const { return FWindows.empty() ? 1 : FWindows.rbegin()->first; }
 
   const TDataChangeEvent& OnDataChange() const { return FOnDataChange; }
   void SetOnDataChange(TDataChangeEvent Value) { FOnDataChange = std::move(Value); }
@@ -72,9 +78,12 @@ private:
   void SetState(TDataSetState Value);
   void UpdateState();
   void ChangeDataSet(TDataSet* Value);
+  // A link of this window size came (Delta 1) or went (-1).
+  void CountWindow(int Size, int Delta);
 
   TDataSet* FDataSet = nullptr;
-  std::vector<TDataLink*> FDataLinks;
+  TOrderedPtrSet<TDataLink> FDataLinks;
+  std::map<int, int> FWindows;  // the number of links with each window size
   bool FEnabled = true;
   bool FAutoEdit = true;
   TDataSetState FState = dsInactive;
@@ -191,6 +200,17 @@ public:
   // Runs the follows held while changes were written, once none is being written; the first
   // failure is raised when all have run.
   static void FollowHeld();
+  // Detail's state, or a change under way on it, moved: its follows put off are looked at again
+  // by the next FollowPutOff (those not looked at again still wait as they did).
+  static void DetailStirred(const TDataSet* Detail);
+  // An edit under Master through master sources ended: its follows waiting for that likewise.
+  static void EditEndedUnder(const TDataSet* Master);
+  // Whether a follow put off waits for an edit under its detail to end.
+  static bool EditsAwaited();
+  // Links looked at in the follow lists and masters walked for them since the start, for checks
+  // that the work stays linear in the follows.
+  static std::uint64_t Work();
+  static void CountWork(std::uint64_t Steps);
 
 protected:
   // Runs MasterChanged now, or after the follow under way when there is one, or once the
@@ -206,7 +226,16 @@ private:
   // or under it that could not be posted.
   enum TWait : unsigned char { wtChange = 1, wtEdit = 2 };
   void PutOff(TWait Reason);
+  void LeavePutOff();
   bool Due() const;
+  static TDetailDataLink* NextDue(std::uint64_t Round);
+  static TDetailDataLink* NextDueWalked(std::uint64_t Round);
+  static void StirIfRelinked();
+  static std::uint64_t NewSerial();
   unsigned char FPutOff = 0;  // the reasons it waits for, none when it does not
   bool FHeld = false;    // waiting for the change being written to be done
+  std::uint64_t FPutOffSeq = 0;  // its place among the follows put off
+  const TDataSet* FWaitingOn = nullptr;  // the detail it was put off with
+  std::uint64_t FRound = 0;  // the FollowPutOff round it last followed in
+  const std::uint64_t FSerial = NewSerial();  // tells it from a link made later at its address
 };

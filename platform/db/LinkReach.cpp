@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/db/DataSet.h"
@@ -34,30 +35,48 @@ public:
 
   std::mutex Lock;
   std::unordered_map<const TDataSet*, TReach> Watched;
+  // For each dataset, the watched ones whose reach holds it: a link changed or a dataset freed
+  // concerns only those, however many datasets edit.
+  std::unordered_map<const TDataSet*, std::unordered_set<const TDataSet*>> HeldIn;
   std::atomic<bool> Any = false;  // whether any dataset is watched: a link changing then costs nothing
   std::atomic<TReachWay> Way = TReachWay::Kept;
   std::atomic<std::uint64_t> Mismatches = 0;
+  std::atomic<std::uint64_t> Generation = 0;
   std::uint64_t Work = 0;
 
   void Refresh(const TDataSet* Set, TReach& Reach);
+  void Forget(const TDataSet* Watched, TReach& Reach);
+  void Unhold(const TDataSet* Set, const TDataSet* Watched);
 
 private:
   void Gather(const TDataSet* Set, TReach& Reach);
-  void Add(const TDataSet* Set, TReach& Reach);
+  void Add(const TDataSet* Watched, const TDataSet* Set, TReach& Reach);
   static bool Lost(const std::vector<TDataSet*>& Before, const std::vector<TDataSet*>& Now, const TReach& Reach);
 };
 
 void TLinkReachState::Gather(const TDataSet* Set, TReach& Reach) {
-  Reach.Sources.clear();
+  Forget(Set, Reach);
   Reach.Changed.clear();
   Reach.Stale = false;
-  Add(Set, Reach);
+  Add(Set, Set, Reach);
+}
+
+void TLinkReachState::Forget(const TDataSet* Watched, TReach& Reach) {
+  for (const auto& [Source, Sources] : Reach.Sources) Unhold(Source, Watched);
+  Reach.Sources.clear();
+}
+
+void TLinkReachState::Unhold(const TDataSet* Set, const TDataSet* Watched) {
+  auto It = HeldIn.find(Set);
+  if (It == HeldIn.end()) return;
+  It->second.erase(Watched);
+  if (It->second.empty()) HeldIn.erase(It);
 }
 
 // Set and whatever it reads from that the reach does not hold yet.
-void TLinkReachState::Add(const TDataSet* Set, TReach& Reach) {
+void TLinkReachState::Add(const TDataSet* Watched, const TDataSet* Set, TReach& Reach) {
   std::vector<const TDataSet*> Pending{Set};
-  Reach.Sources.emplace(Set, std::vector<TDataSet*>{});
+  if (Reach.Sources.emplace(Set, std::vector<TDataSet*>{}).second) HeldIn[Set].insert(Watched);
   while (!Pending.empty()) {
     const TDataSet* Next = Pending.back();
     Pending.pop_back();
@@ -65,7 +84,10 @@ void TLinkReachState::Add(const TDataSet* Set, TReach& Reach) {
     Next->GetReadSources(Sources);
     ++Work;
     for (const TDataSet* Source : Sources)
-      if (Reach.Sources.emplace(Source, std::vector<TDataSet*>{}).second) Pending.push_back(Source);
+      if (Reach.Sources.emplace(Source, std::vector<TDataSet*>{}).second) {
+        HeldIn[Source].insert(Watched);
+        Pending.push_back(Source);
+      }
   }
 }
 
@@ -91,7 +113,7 @@ void TLinkReachState::Refresh(const TDataSet* Set, TReach& Reach) {
     if (Lost(It->second, Now, Reach)) return Gather(Set, Reach);
     It->second = Now;
     for (const TDataSet* Source : Now)
-      if (!Reach.Sources.contains(Source)) Add(Source, Reach);
+      if (!Reach.Sources.contains(Source)) Add(Set, Source, Reach);
   }
 }
 
@@ -109,6 +131,7 @@ void TLinkReach::Unwatch(const TDataSet* Set) {
   const std::lock_guard Hold(State.Lock);
   auto It = State.Watched.find(Set);
   if (It == State.Watched.end() || --It->second.Watches > 0) return;
+  State.Forget(Set, It->second);
   State.Watched.erase(It);
   State.Any = !State.Watched.empty();
 }
@@ -128,14 +151,18 @@ bool TLinkReach::Reads(const TDataSet* Watched, const TDataSet* Source) {
 
 void TLinkReach::Changed(const TDataSet* Reader) {
   TLinkReachState& State = TLinkReachState::Get();
+  ++State.Generation;
   if (!State.Any) return;
   const std::lock_guard Hold(State.Lock);
-  for (auto& [Set, Reach] : State.Watched) {
-    if (Reach.Stale) continue;
-    if (!Reader)
-      Reach.Stale = true;
-    else if (Reach.Sources.contains(Reader))
-      Reach.Changed.push_back(Reader);
+  if (!Reader) {
+    for (auto& [Set, Reach] : State.Watched) Reach.Stale = true;
+    return;
+  }
+  auto Held = State.HeldIn.find(Reader);
+  if (Held == State.HeldIn.end()) return;
+  for (const TDataSet* Watched : Held->second) {
+    TReach& Reach = State.Watched.at(Watched);
+    if (!Reach.Stale) Reach.Changed.push_back(Reader);
   }
 }
 
@@ -143,17 +170,27 @@ void TLinkReach::Changed(const TDataSet* Reader) {
 // as their links to it go.
 void TLinkReach::Freed(const TDataSet* Set) {
   TLinkReachState& State = TLinkReachState::Get();
+  ++State.Generation;
   if (!State.Any) return;
   const std::lock_guard Hold(State.Lock);
-  State.Watched.erase(Set);
+  if (auto Own = State.Watched.find(Set); Own != State.Watched.end()) {
+    State.Forget(Set, Own->second);
+    State.Watched.erase(Own);
+  }
   State.Any = !State.Watched.empty();
-  for (auto& [Watched, Reach] : State.Watched) {
+  auto Held = State.HeldIn.find(Set);
+  if (Held == State.HeldIn.end()) return;
+  const std::vector<const TDataSet*> Holders(Held->second.begin(), Held->second.end());
+  for (const TDataSet* Watched : Holders) {
+    TReach& Reach = State.Watched.at(Watched);
     auto It = Reach.Sources.find(Set);
     if (Reach.Stale || It == Reach.Sources.end()) continue;
-    if (It->second.empty())
+    if (It->second.empty()) {
       Reach.Sources.erase(It);
-    else
+      State.Unhold(Set, Watched);
+    } else {
       Reach.Stale = true;
+    }
   }
 }
 
@@ -164,6 +201,8 @@ void TLinkReach::SetWay(TReachWay Way) { TLinkReachState::Get().Way = Way; }
 std::uint64_t TLinkReach::Mismatches() { return TLinkReachState::Get().Mismatches; }
 
 void TLinkReach::CountMismatch() { ++TLinkReachState::Get().Mismatches; }
+
+std::uint64_t TLinkReach::Generation() { return TLinkReachState::Get().Generation; }
 
 std::uint64_t TLinkReach::Work() {
   TLinkReachState& State = TLinkReachState::Get();

@@ -39,4 +39,7 @@ public:
   // Datasets whose sources were looked at since the start, for checks that the work stays
   // linear in the links.
   static std::uint64_t Work();
+  // Bumped by every Changed and Freed: what is kept from the links of an earlier count is
+  // gathered afresh once it moved.
+  static std::uint64_t Generation();
 };

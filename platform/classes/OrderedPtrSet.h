@@ -1,0 +1,86 @@
+// OrderedPtrSet.h - pointers kept in the order they were added, each at most once, where adding,
+// removing and asking for one cost constant time whatever their number: a source with many links
+// or a dataset with many sources is built and freed in time linear in them, in any order.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+template <class T>
+class TOrderedPtrSet {
+public:
+  bool Contains(const T* Item) const { return FSlotOf.contains(Item); }
+  bool Empty() const { return FSlotOf.empty(); }
+  std::size_t Size() const { return FSlotOf.size(); }
+
+  // Adds Item at the end; one held already keeps its place.
+  void Add(T* Item) {
+    if (!FSlotOf.emplace(Item, FSlots.size()).second) return;
+    FSlots.push_back(Item);
+  }
+
+  // Its place is left empty; the empty places are closed once they are half of all.
+  void Remove(const T* Item) {
+    auto It = FSlotOf.find(Item);
+    if (It == FSlotOf.end()) return;
+    FSlots[It->second] = nullptr;
+    FSlotOf.erase(It);
+    ++FGaps;
+    while (!FSlots.empty() && !FSlots.back()) {
+      FSlots.pop_back();
+      --FGaps;
+    }
+    FHead = std::min(FHead, FSlots.size());
+    if (FGaps > FSlots.size() / 2) CloseGaps();
+  }
+
+  // The items in order; Index counts the items held, not the places.
+  T* At(std::size_t Index) const {
+    CloseGaps();
+    return FSlots[Index];
+  }
+  T* First() const {
+    while (FHead < FSlots.size() && !FSlots[FHead]) {
+      ++FHead;
+      ++FWork;
+    }
+    return FHead < FSlots.size() ? FSlots[FHead] : nullptr;
+  }
+  T* Last() const { return FSlots.empty() ? nullptr : FSlots.back(); }
+  std::vector<T*> Items() const {
+    CloseGaps();
+    return FSlots;
+  }
+  template <class TVisit>
+  void ForEach(TVisit&& Visit) const {
+    for (std::size_t I = 0; I < FSlots.size(); ++I)
+      if (T* Item = FSlots[I]) Visit(Item);
+  }
+
+  // Places walked past or moved to close gaps since the start (on this thread), for checks that the work stays linear.
+  static std::uint64_t Work() { return FWork; }
+
+private:
+  void CloseGaps() const {
+    if (FGaps == 0) return;
+    std::size_t To = 0;
+    for (T* Item : FSlots)
+      if (Item) {
+        FSlotOf[Item] = To;
+        FSlots[To++] = Item;
+      }
+    FWork += FSlots.size();
+    FSlots.resize(To);
+    FGaps = 0;
+    FHead = 0;
+  }
+
+  mutable std::vector<T*> FSlots;
+  mutable std::unordered_map<const T*, std::size_t> FSlotOf;
+  mutable std::size_t FGaps = 0;
+  mutable std::size_t FHead = 0;  // no item stands before it
+  static inline thread_local std::uint64_t FWork = 0;
+};
