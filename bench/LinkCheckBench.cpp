@@ -231,17 +231,22 @@ void PutOffFollows(benchmark::State& State) {
         if (Refuse) throw Exception(u"refused");
       });
       Editor->Edit();
+      Editor->FieldByName(u"NOTE")->SetAsString(u"pending");
     }
     State.ResumeTiming();
+    bool Refused = false;
     try {
       Star.MasterSource.SetDataSet(Star.Master.get());
-      State.SkipWithError("an edit was posted");
     } catch (const Exception&) {
+      Refused = true;
     }
     Refuse = false;
     for (int I = Count - 1; I >= 0; --I) (Under ? Editors[I] : Star.Details[I])->Cancel();
     State.PauseTiming();
-    if (TDetailDataLink::PutOffCount() != 0 || Star.Details[0]->RunCount() != 3) State.SkipWithError("not followed");
+    if (!Refused || TDetailDataLink::PutOffCount() != 0 || Star.Details[0]->RunCount() != 3) {
+      State.SkipWithError("not put off, or not followed");
+      break;
+    }
     Editors.clear();
     Star.Free(true);
     State.ResumeTiming();
