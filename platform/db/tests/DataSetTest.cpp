@@ -851,3 +851,37 @@ TEST_F(DataSetTest, ALinkThatFailsAsItsSourceIsEnabledRaisesToTheCaller) {
   EXPECT_TRUE(A.Active());
   EXPECT_TRUE(B.Active());
 }
+
+// Each move of the cursor runs BeforeScroll and AfterScroll once, whichever way it reads its
+// window.
+TEST_F(DataSetTest, EveryMoveRunsItsScrollHandlersOnce) {
+  Colors->Open();
+  int Before = 0, After = 0;
+  Colors->SetBeforeScroll([&](TDataSet*) { ++Before; });
+  Colors->SetAfterScroll([&](TDataSet*) { ++After; });
+  const struct {
+    const char* Name;
+    std::function<void()> Move;
+  } Moves[] = {
+      {"First", [&] { Colors->First(); }},
+      {"Last", [&] { Colors->Last(); }},
+      {"Next", [&] { Colors->Next(); }},
+      {"Prior", [&] { Colors->Prior(); }},
+      {"GotoBookmark", [&] {
+         Colors->Last();
+         const TBookmark Mark = Colors->Bookmark();
+         Colors->First();
+         Before = After = 0;
+         Colors->GotoBookmark(Mark);
+       }},
+      {"Locate", [&] { Colors->Locate(u"ID", 2, {}); }},
+  };
+  for (const auto& M : Moves) {
+    Colors->First();
+    Colors->Next();
+    Before = After = 0;
+    M.Move();
+    EXPECT_EQ(1, Before) << M.Name;
+    EXPECT_EQ(1, After) << M.Name;
+  }
+}
