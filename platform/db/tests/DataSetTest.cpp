@@ -885,3 +885,12 @@ TEST_F(DataSetTest, EveryMoveRunsItsScrollHandlersOnce) {
     EXPECT_EQ(1, After) << M.Name;
   }
 }
+
+// A record whose values cannot be stored leaves the dataset as it was, its controls told again.
+TEST_F(DataSetTest, ARefusedAppendRecordLeavesTheControlsEnabled) {
+  Colors->Open();
+  EXPECT_ANY_THROW(Colors->AppendRecord({4, u"Зеленый", u"не число"}));
+  EXPECT_FALSE(Colors->ControlsDisabled());
+  EXPECT_EQ(dsBrowse, Colors->State());
+  EXPECT_EQ(3, Colors->RecordCount());
+}
