@@ -253,22 +253,24 @@ bool IsFramedNow(::Window W) {
   return Framed;
 }
 
-bool WindowManagerFrames() {
+// One probe, mapped again every quarter second until it is framed: a map the manager was not
+// ready for is lost, and the next one asks again. Bounded, and given up once the manager ended.
+bool WindowManagerFrames(pid_t Manager) {
   Display* D = Dpy();
-  for (int Try = 0; Try < 20; ++Try) {
-    const ::Window Probe = XCreateSimpleWindow(D, DefaultRootWindow(D), 0, 0, 10, 10, 0, 0, 0);
+  const ::Window Probe = XCreateSimpleWindow(D, DefaultRootWindow(D), 0, 0, 10, 10, 0, 0, 0);
+  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Bound(10000));
+  bool Framed = false;
+  while (!Framed && std::chrono::steady_clock::now() < End && waitpid(Manager, nullptr, WNOHANG) == 0) {
     XMapWindow(D, Probe);
     Send();
-    bool Framed = false;
     for (int I = 0; I < 25 && !Framed; ++I) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       Framed = IsFramedNow(Probe);
     }
-    XDestroyWindow(D, Probe);
-    Send();
-    if (Framed) return true;
   }
-  return false;
+  XDestroyWindow(D, Probe);
+  Send();
+  return Framed;
 }
 }  // namespace
 
@@ -281,9 +283,10 @@ TWindowManager::TWindowManager() {
   pid_t Pid = 0;
   if (posix_spawnp(&Pid, Program, nullptr, nullptr, Argv, environ) != 0) return;
   FPid = Pid;
-  for (int I = 0; I < 400 && !WindowManagerThere(); ++I)
+  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Bound(4000));
+  while (!WindowManagerThere() && std::chrono::steady_clock::now() < End)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (!WindowManagerThere() || !WindowManagerFrames()) {
+  if (!WindowManagerThere() || !WindowManagerFrames(FPid)) {
     kill(FPid, SIGTERM);
     waitpid(FPid, nullptr, 0);
     FPid = 0;
