@@ -739,10 +739,10 @@ void TADOQuery::RunForMaster(TDataSet& Master, std::vector<Variant> Values) {
     Execute();
   } catch (...) {
     // No rows of the former master stay on show (nor within reach of a command): the detail
-    // is empty, and a later move to this master reads it again.
+    // is empty, and a later move to this master reads it again. The run's error (a filter
+    // test that raised, say) is the one raised, not what showing the rows raised after it.
     FImpl->HasMasterValues = false;
-    ShowFirst();
-    throw;
+    RethrowAfter(ShowFirst);
   }
   ShowFirst();
 }

@@ -255,11 +255,15 @@ bool TWorld::Act(const TStep& S) {
       TField* MasterK = FSets[0]->Active() ? FSets[0]->FieldByName(u"K") : nullptr;
       if (S.On && (!MasterK || MasterK->IsNull())) return false;
       const int Key = S.On ? MasterK->AsInteger() : 1 + S.Arg % 3;
-      // A scroll handler raising after the new row began leaves it to be filled all the same.
+      // A scroll handler raising after the new row began leaves it to be filled all the same,
+      // and a calculation raising as its ID is set leaves its key to be set: a query shows the
+      // row it posted under whatever key the row took.
       auto Fill = [&] {
         if (Set->State() != dsInsert) return;
-        Set->FieldByName(u"ID")->SetAsInteger(FNextId++);
-        Set->FieldByName(u"K")->SetAsInteger(Key);
+        std::exception_ptr Failure;
+        KeepFirstFailure(Failure, [&] { Set->FieldByName(u"ID")->SetAsInteger(FNextId++); });
+        KeepFirstFailure(Failure, [&] { Set->FieldByName(u"K")->SetAsInteger(Key); });
+        if (Failure) std::rethrow_exception(Failure);
       };
       try {
         if (S.Kind == sInsert)
@@ -399,6 +403,7 @@ std::string TWorld::CheckSet(int I, const TStep& S) {
     return Who + " found ID " + std::to_string(S.Arg) + " but stands on " + std::to_string(Current);
   // Walked with its controls off: its detail stays where it is.
   std::vector<int> Shown;
+  std::vector<int> ReadIds;  // with a kept ID 2, which First and Last may reach
   int Read = 0;
   std::string Calculated;
   Set->DisableControls();
@@ -406,15 +411,15 @@ std::string TWorld::CheckSet(int I, const TStep& S) {
   for (Set->First(); !Set->Eof(); Set->Next()) {
     const int Id = Set->FieldByName(u"ID")->AsInteger();
     ++Read;
+    ReadIds.push_back(Id);
     if (MayKeep2 && Id == 2) continue;
     Shown.push_back(Id);
     if (Set->FieldByName(u"TWICE")->AsInteger() != 2 * Id) Calculated = "; ID " + std::to_string(Id) + " calculated wrong";
   }
-  const int Last = Shown.empty() ? 0 : Shown.back();
   if (!Mark.empty() && Set->BookmarkValid(Mark)) Set->GotoBookmark(Mark);
   Set->EnableControls();
-  if (S.On == I && !FStepRaised && !Shown.empty() &&
-      ((S.Kind == sFirst && Current != Shown.front()) || (S.Kind == sLast && Current != Last)))
+  if (S.On == I && !FStepRaised && !ReadIds.empty() &&
+      ((S.Kind == sFirst && Current != ReadIds.front()) || (S.Kind == sLast && Current != ReadIds.back())))
     return Who + " stands on ID " + std::to_string(Current) + " after " + StepNames[S.Kind];
   std::vector<int> Sorted = Shown;
   std::sort(Sorted.begin(), Sorted.end());
@@ -457,11 +462,6 @@ TRaisingCase DrawCase(std::mt19937& R) {
   }
   C.On = Draw(2);
   C.Handler = THandler(Draw(hHandlers));
-  // Held back until mended: a query whose calculation raises as it follows its master, or as
-  // a row it inserted is posted, can count a row the file does not hold or report the second
-  // error instead of the first.
-  while (C.Kinds[C.On] == skQuery && (C.Handler == hOnCalcFields || C.Handler == hLookupSource))
-    C.Handler = THandler(Draw(hHandlers));
   C.ForRecord = Draw(3) == 0;
   C.Nth = 1 + Draw(Draw(2) ? 4 : 20);
   C.RecordId = 1 + Draw(C.On ? 6 : 3);
@@ -526,6 +526,18 @@ const THistoryCase Histories[] = {
     {"a memory table's refresh whose detail raises as it follows, and again as the window is read",
      {{skDriven, skQuery}, {true, false}, 1, hOnFilterRecord, true, 0, 3,
       {{sOpen, 0, 0}, {sOpen, 1, 0}, {sNext, 0, 0}, {sArm, 1, 0}, {sFilter, 0, 0}}}},
+    {"a filtered query detail whose calculation raises as it follows, and again as it shows its first row",
+     {{skQuery, skQuery}, {false, false}, 1, hOnCalcFields, true, 0, 5,
+      {{sOpen, 0, 0}, {sArm, 1, 0}, {sOpen, 1, 0}, {sFilter, 1, 0}, {sNext, 0, 0}}}},
+    {"a filtered query detail whose lookup source raises as it follows its master's new row",
+     {{skMemTable, skQuery}, {false, false}, 1, hLookupSource, true, 0, 1,
+      {{sOpen, 0, 0}, {sArm, 1, 0}, {sOpen, 1, 0}, {sFilter, 1, 0}, {sInsert, 0, 0}}}},
+    {"a query detail's inserted row, whose lookup source raises as its ID is set, posted by an Append",
+     {{skDriven, skQuery}, {true, false}, 1, hLookupSource, true, 0, 2,
+      {{sOpen, 0, 0}, {sOpen, 1, 0}, {sArm, 1, 0}, {sInsert, 1, 0}, {sAppend, 1, 0}}}},
+    {"a filtered query whose calculation raised for the row it keeps, moved First after a delete",
+     {{skQuery, skArray}, {false, false}, 0, hOnCalcFields, false, 2, 1,
+      {{sOpen, 0, 0}, {sArm, 0, 0}, {sFilter, 0, 0}, {sDelete, 0, 0}, {sFirst, 0, 0}}}},
 };
 
 }  // namespace raising_reads
