@@ -193,6 +193,7 @@ void TDataSet::CloseFailedOpen() {
 
 void TDataSet::DoInternalOpen() {
   FDefaultFields = FFields->Count() == 0;
+  ++FOpenings;
   InternalOpen();
   FInternalOpenComplete = true;
   // Records read into the window while the cursor was opening (fields not yet bound) are
@@ -325,12 +326,14 @@ void TDataSet::AddField(TField* Field) {
   if (List->FindField(Field->FieldName()) && !Field->FieldName().empty())
     DatabaseError(DuplicateFieldText(Field->FieldName()), this);
   List->Add(Field);
+  ++FFieldListChanges;
   if (!ComponentState().Contains(csDestroying)) DataEvent(deFieldListChange, 0);
 }
 
 void TDataSet::RemoveField(TField* Field) {
   FFields->Remove(Field);
   FAggFields->Remove(Field);
+  ++FFieldListChanges;
   if (!ComponentState().Contains(csDestroying)) DataEvent(deFieldListChange, 0);
 }
 

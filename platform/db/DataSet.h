@@ -78,6 +78,11 @@ public:
   // handler of the dataset's) may have moved or not: its caller compares this with the count
   // before it.
   unsigned MoveSteps() const { return FMoveSteps; }
+  // The times the cursor was opened, and the fields added or removed, since the dataset was
+  // made. Whoever keeps the dataset's fields or its place from one call to the next compares
+  // them with the counts it saw: a close frees default fields and an open starts at the top.
+  unsigned Openings() const { return FOpenings; }
+  unsigned FieldListChanges() const { return FFieldListChanges; }
   int RecNo() const { return GetRecNo(); }
   void SetRecNo(int Value);
   int RecordCount() const { return GetRecordCount(); }
@@ -230,6 +235,9 @@ public:
   virtual void DataEvent(TDataEvent Event, std::intptr_t Info);
 
 protected:
+  // A descendant whose cursor runs its statement again in place (new rows, from the top)
+  // counts it as an opening.
+  void CountOpening() { ++FOpenings; }
   // In a filter test's catch: while the window is read, keeps the error for the end of the read
   // (the record goes by the verdict reached) and says so; otherwise the error goes on.
   bool KeepFilterFailure();
@@ -469,6 +477,8 @@ private:
 
   bool FCountedEditing = false;
   unsigned FMoveSteps = 0;
+  unsigned FOpenings = 0;
+  unsigned FFieldListChanges = 0;
   mutable TLinkOrderNode FLinkOrder;  // its place among all datasets (LinkOrder.h)
   friend class TLinkOrder;
   friend class TLinkReachState;

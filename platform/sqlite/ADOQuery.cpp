@@ -388,6 +388,7 @@ void AnalyseOrigins(sqlite3* Db, sqlite3_stmt* Stmt, TADOQuery::Impl& Q) {
 }  // namespace
 
 void TADOQuery::Execute(bool Report) {
+  if (FImpl->Open) CountOpening();
   SetPrepared(true);
   sqlite3* Db = FConnection->Core().Db;
   sqlite3_stmt* Stmt = FImpl->Stmt.Handle();
