@@ -32,6 +32,21 @@ void FetchReadRecord(TRecordsListZk* List, TMemoryRecordZk* Rec) {
 
 inline constexpr const char16_t* KeyNotFoundText = u"Key is not found in ProviderDataSet";
 inline constexpr const char16_t* RecordChangedText = u"Record not found or changed";
+inline constexpr const char16_t* ReaderReopenedText =
+    u"The provider was opened again without the rows read so far; reopen the table to read it";
+
+// Notes the place the driver lets go of the reader at, once the step that holds it is over
+// (declared before the step's provider position, so it notes where that one leaves it).
+class TNoteReadingPlace {
+public:
+  explicit TNoteReadingPlace(std::function<void()> Note) : FNote(std::move(Note)) {}
+  ~TNoteReadingPlace() { if (FNote) FNote(); }
+  TNoteReadingPlace(const TNoteReadingPlace&) = delete;
+  TNoteReadingPlace& operator=(const TNoteReadingPlace&) = delete;
+
+private:
+  std::function<void()> FNote;
+};
 
 }  // namespace
 
@@ -67,16 +82,86 @@ void TDataDriverZk::ForgetReader() {
 }
 
 bool TDataDriverZk::ReadingFrom(TDataSet* DataSet) const {
-  return DataSet && DataSet == FReaderDataSet && !FProviderEOF;
+  return DataSet && DataSet == FReaderDataSet && !FProviderEOF && !FReading.Lost;
 }
 
 void TDataDriverZk::ReturnToReadingPlace() {
+  FollowReopenedReader();
+  if (FReading.Lost) return;
   if (FReading.Unreached) {
     TDataSet* Reader = FReaderDataSet;
     if (Reader && Reader->Active()) GoToProviderPlace(Reader, *FReading.Unreached, true);
     FReading.Unreached.reset();
   }
   PassRowsHeldAhead();
+}
+
+void TDataDriverZk::FollowReopenedReader() {
+  TDataSet* Reader = FReaderDataSet;
+  if (!Reader || FProviderEOF || FReading.Lost || !Reader->Active() || Reader->Openings() == FReading.Opening)
+    return;
+  TProviderReadingZk Noted = std::move(FReading);
+  FReading = {};
+  FReading.Opening = Reader->Openings();
+  bool Reached = false;
+  try {
+    Reached = ReachNotedPlace(Reader, Noted);
+  } catch (...) {
+    FReading.Lost = true;
+    throw;
+  }
+  if (!Reached) {
+    FReading.Lost = true;
+    return;
+  }
+  FReading.HeldAhead = std::move(Noted.HeldAhead);
+}
+
+// Past the end: every row of the former opening was read, and the reading ends there.
+bool TDataDriverZk::ReachNotedPlace(TDataSet* Reader, const TProviderReadingZk& Noted) {
+  if (Noted.NextRow == TProviderReadingZk::PastEnd) {
+    GoToProviderPlace(Reader, {true, -1, {}}, true);
+    return true;
+  }
+  if (Noted.NextRow < 0 || Noted.NextRow >= Reader->RecordCount()) return false;
+  Reader->SetRecNo(Noted.NextRow + 1);
+  if (Reader->Eof() || Reader->RecNo() != Noted.NextRow + 1) return false;
+  for (const auto& [Name, Value] : Noted.NextValues) {
+    TField* F = Reader->FindField(Name);
+    if (!F || !VarSameValue(F->AsVariant(), Value)) return false;
+  }
+  return true;
+}
+
+void TDataDriverZk::NoteReadingPlace() noexcept {
+  TProviderReadingZk& R = FReading;
+  R.NextRow = TProviderReadingZk::Unknown;
+  R.NextValues.clear();
+  TDataSet* Reader = FReaderDataSet;
+  if (!Reader || FProviderEOF || R.Lost || R.Unreached) return;
+  try {
+    R.Opening = Reader->Openings();
+    if (!Reader->Active()) return;
+    if (Reader->Eof()) {
+      R.NextRow = TProviderReadingZk::PastEnd;
+      return;
+    }
+    const int No = Reader->RecNo();
+    if (No < 1) return;
+    for (TField* F : *Reader->Fields())
+      if (F->FieldKind() == fkData) R.NextValues.emplace_back(F->FieldName(), F->AsVariant());
+    R.NextRow = No - 1;
+  } catch (...) {
+    R.NextRow = TProviderReadingZk::Unknown;
+    R.NextValues.clear();
+  }
+}
+
+void TDataDriverZk::EndLostReading() {
+  TDataSet* Reader = FReaderDataSet;
+  const String Name = Reader ? Reader->Name() : String();
+  SetProviderEOF(true);
+  throw EDatabaseError(Name.empty() ? String(ReaderReopenedText) : Name + u": " + ReaderReopenedText);
 }
 
 // Rows a change moved past the reading place while their records were read already. A pass cut
@@ -166,7 +251,10 @@ TDataSet* TDataDriverZk::GetDataReader() {
   FReaderDataSet = Reader;
   FReaderDataSetFreeOnEof = FreeOnEof;
   FResolvedReader = nullptr;
-  if (Reader) Reader->FreeNotification(this);
+  if (Reader) {
+    Reader->FreeNotification(this);
+    FReading.Opening = Reader->Openings();
+  }
   return Reader;
 }
 
@@ -184,11 +272,15 @@ void TDataDriverZk::DefaultProduceDataReader(TDataSet*& DataSet, bool& FreeOnEof
 int TDataDriverZk::ReadData(TMemTableDataZk* Data, int Count) {
   if (FProviderEOF || Count == 0) return 0;
   if (!FReaderDataSet) GetDataReader();
+  const TNoteReadingPlace Note([this] { NoteReadingPlace(); });
   if (!FOnReadRecord && !FOnAssignFieldValue) return ReadDataDirect(Data, Count);
   int Result = 0;
   TRecordsListZk* List = Data->RecordsList();
   for (;;) {
     ReturnToReadingPlace();
+    if (FReading.Lost) EndLostReading();
+    // A reopening within the read is not followed: the place noted is the one before it.
+    FReading.NextRow = TProviderReadingZk::Unknown;
     TDataSet* Reader = FReaderDataSet;
     const bool OnRow = Reader && Reader->Active() && !Reader->Eof();
     const unsigned Steps = OnRow ? Reader->MoveSteps() : 0;
@@ -228,13 +320,20 @@ int TDataDriverZk::ReadDataDirect(TMemTableDataZk* Data, int Count) {
   // The reader's field for each structure position, looked up once for the whole read.
   std::vector<TField*> Fields;
   TDataSet* FieldsReader = nullptr;
+  unsigned FieldList = 0;
   for (;;) {
     ReturnToReadingPlace();
+    if (FReading.Lost) EndLostReading();
+    // A reopening within the read is not followed: the place noted is the one before it.
+    FReading.NextRow = TProviderReadingZk::Unknown;
     TDataSet* Reader = FReaderDataSet;
     const bool Eof = !Reader || !Reader->Active() || Reader->Eof();
     if (!Eof) {
-      if (Reader != FieldsReader || Fields.size() != static_cast<std::size_t>(Struct->Count())) {
+      // A handler the reading runs may have freed or made fields of the reader's.
+      if (Reader != FieldsReader || FieldList != Reader->FieldListChanges() ||
+          Fields.size() != static_cast<std::size_t>(Struct->Count())) {
         FieldsReader = Reader;
+        FieldList = Reader->FieldListChanges();
         Fields.resize(static_cast<std::size_t>(Struct->Count()));
         for (int I = 0, N = Struct->Count(); I < N; ++I) Fields[static_cast<std::size_t>(I)] = ReaderField(Reader, Struct, I);
       }
@@ -275,8 +374,10 @@ void TDataDriverZk::AssignFieldValue(TMemTableDataZk* Data, TMemoryRecordZk* Mem
 
 // Resolved once per reader and structure position, not by name for every value.
 TField* TDataDriverZk::ReaderField(TDataSet* Reader, TMTDataStructZk* Struct, int Index) {
-  if (Reader != FResolvedReader || static_cast<int>(FReaderFields.size()) != Struct->Count()) {
+  if (Reader != FResolvedReader || FResolvedFieldList != Reader->FieldListChanges() ||
+      static_cast<int>(FReaderFields.size()) != Struct->Count()) {
     FResolvedReader = Reader;
+    FResolvedFieldList = Reader->FieldListChanges();
     FReaderFields.assign(static_cast<std::size_t>(Struct->Count()), nullptr);
     FReaderFieldKnown.assign(static_cast<std::size_t>(Struct->Count()), false);
   }
@@ -387,8 +488,10 @@ bool TDataDriverZk::DefaultUpdateRecord(TMemTableDataZk*, TMemoryRecordZk* MemRe
   TDataSet* Provider = FProviderDataSet;
   Provider->Open();
   Provider->CheckBrowseMode();
-  const bool Reading = ReadingFrom(Provider);
+  bool Reading = ReadingFrom(Provider);
   if (Reading) ReturnToReadingPlace();
+  Reading = Reading && ReadingFrom(Provider);
+  const TNoteReadingPlace Note(Reading ? std::function<void()>([this] { NoteReadingPlace(); }) : nullptr);
   TProviderPositionZk Position(Provider, Reading ? &FReading : nullptr);
   const TUpdateStatus Status = MemRec->UpdateStatus();
   if (Status == usModified || Status == usDeleted) {
@@ -458,8 +561,10 @@ void TDataDriverZk::RefreshRecord(TMemoryRecordZk* MemRec) {
 void TDataDriverZk::DefaultRefreshRecord(TMemoryRecordZk* MemRec) {
   if (!FProviderDataSet) return;
   TDataSet* Provider = FProviderDataSet;
-  const bool Reading = ReadingFrom(Provider);
+  bool Reading = ReadingFrom(Provider);
   if (Reading) ReturnToReadingPlace();
+  Reading = Reading && ReadingFrom(Provider);
+  const TNoteReadingPlace Note(Reading ? std::function<void()>([this] { NoteReadingPlace(); }) : nullptr);
   TProviderPositionZk Position(Provider, Reading ? &FReading : nullptr);
   const String Keys = ProviderKeyFields();
   const TDataValueVersionZk Version = MemRec->UpdateStatus() == usModified ? dvvOldValueZk : dvvValueZk;

@@ -112,6 +112,15 @@ private:
   // it back to, and passes the rows held ahead.
   void ReturnToReadingPlace();
   void PassRowsHeldAhead();
+  // A reader opened again under the reading (closed and opened, its statement run again)
+  // starts from its top: the reading goes back to the row it had reached when the reopened
+  // reader shows it with the same values, or is marked lost.
+  void FollowReopenedReader();
+  bool ReachNotedPlace(TDataSet* Reader, const TProviderReadingZk& Noted);
+  // Notes where the reader stands (its row and values) once the driver lets go of it.
+  void NoteReadingPlace() noexcept;
+  // A lost reading ends with an error naming the reader.
+  void EndLostReading();
   // Whether a read cut by an error left the reader past the row it stood on, with Steps its
   // move count before: the record read from that row is then kept.
   bool PassedRow(TDataSet* Reader, unsigned Steps) const;
@@ -124,6 +133,7 @@ private:
   bool FResolveToDataSet = true;
   TObject* FDataDriverConsumer = nullptr;
   TDataSet* FResolvedReader = nullptr;
+  unsigned FResolvedFieldList = 0;  // the reader's field list FReaderFields were found in
   std::vector<TField*> FReaderFields;
   std::vector<bool> FReaderFieldKnown;
   TProviderReadingZk FReading;

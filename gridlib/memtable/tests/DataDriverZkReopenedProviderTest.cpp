@@ -1,0 +1,205 @@
+// DataDriverZkReopenedProviderTest.cpp - a table read on demand while the program closes its
+// provider and opens it again, runs its statement again with other parameters or remakes its
+// fields: the table reads on from the reopened provider when it shows the rows read so far,
+// otherwise it stops with an error; no record gets another row's values, and a record read
+// again afresh keeps its own key.
+#include "ScratchFolder.h"
+#include "gridlib/memtable/DataDriverZk.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gridlib/memtable/MemTableZk.h"
+#include "platform/db/ArrayDataSet.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/Params.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/sqlite/ADODB.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Rows = 12;
+
+class DataDriverReopened : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Dir = ScratchFolder("driver-reopened");
+    const fs::path File = Dir / "rows.data";
+    sqlite3* Db = nullptr;
+    sqlite3_open(File.string().c_str(), &Db);
+    std::string Sql = "CREATE TABLE T (ID INTEGER PRIMARY KEY, NM VARCHAR(20));";
+    for (int Id = 1; Id <= Rows; ++Id) Sql += "INSERT INTO T VALUES (" + std::to_string(Id) + ", 'n" + std::to_string(Id) + "');";
+    sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(Db);
+    Conn.SetConnectionString(Utf8ToString("Data Source=" + File.string()));
+    Conn.Open();
+    Query.SetConnection(&Conn);
+    Query.SQL()->SetText(u"SELECT ID, NM FROM T WHERE ID > :LO ORDER BY ID");
+    Query.Parameters()->ParamByName(u"LO")->SetValue(0);
+    Array.FieldDefs()->Add(u"ID", ftInteger);
+    Array.FieldDefs()->Add(u"NM", ftWideString, 20);
+    for (int Id = 1; Id <= Rows; ++Id) Array.AddRow({Id, u"n" + IntToStr(Id)});
+    Memory.FieldDefs()->Add(u"ID", ftInteger);
+    Memory.FieldDefs()->Add(u"NM", ftWideString, 20);
+    Memory.CreateDataSet();
+    for (int Id = 1; Id <= Rows; ++Id) Memory.AppendRecord({Id, u"n" + IntToStr(Id)});
+  }
+  void TearDown() override {
+    Query.Close();
+    Conn.Close();
+    fs::remove_all(Dir);
+  }
+
+  // Opens a table over Provider read on demand and reads its first rows.
+  void OpenOver(TDataSet* Provider, TDataSetDriverZk& Driver, TMemTableZk& Table) {
+    Driver.SetProviderDataSet(Provider);
+    Table.SetDataDriver(&Driver);
+    Table.Open();
+    for (int I = 0; I < 3; ++I) Table.Next();
+    ASSERT_FALSE(Driver.ProviderEOF());
+  }
+
+  // Every row the table shows must be its own: ID n and name "nn".
+  static void ExpectOwnRows(TMemTableZk& Table, const std::string& Case) {
+    int Last = 0;
+    for (Table.First(); !Table.Eof(); Table.Next()) {
+      const int Id = Table.FieldByName(u"ID")->AsInteger();
+      EXPECT_EQ(Table.FieldByName(u"NM")->AsString(), u"n" + IntToStr(Id)) << Case;
+      EXPECT_GT(Id, Last) << Case << ": a row read twice or out of order";
+      Last = Id;
+    }
+  }
+
+  fs::path Dir;
+  TADOConnection Conn{nullptr};
+  TADOQuery Query{nullptr};
+  TArrayDataSet Array{nullptr};
+  TMemTableZk Memory{nullptr};
+};
+
+// Reopened with the same rows: the reading goes on from where it stood, every row once.
+TEST_F(DataDriverReopened, TheReadingGoesOnFromAProviderReopenedWithTheSameRows) {
+  struct {
+    const char* Name;
+    TDataSet* Provider;
+    std::function<void(TDataSet*)> Change;
+  } Cases[] = {
+      {"query closed and opened", &Query, [](TDataSet* D) { D->Close(); D->Open(); }},
+      {"query run again", &Query, [](TDataSet* D) { static_cast<TADOQuery*>(D)->Requery(); }},
+      {"array closed and opened", &Array, [](TDataSet* D) { D->Close(); D->Open(); }},
+      {"memory table closed and opened", &Memory, [](TDataSet* D) { D->Close(); D->Open(); }},
+      {"query refreshed", &Query, [](TDataSet* D) { D->Refresh(); }},
+  };
+  for (const auto& C : Cases) {
+    TDataSetDriverZk Driver(nullptr);
+    TMemTableZk Table(nullptr);
+    OpenOver(C.Provider, Driver, Table);
+    C.Change(C.Provider);
+    Table.Last();
+    EXPECT_EQ(Table.RecordCount(), Rows) << C.Name;
+    EXPECT_TRUE(Driver.ProviderEOF()) << C.Name;
+    ExpectOwnRows(Table, C.Name);
+    Table.Close();
+    C.Provider->Close();
+  }
+}
+
+// Reopened with other rows (new parameters, a row gone above the reading place): the reading
+// stops with an error; the rows read stay, and reopening the table reads the new ones.
+TEST_F(DataDriverReopened, AProviderReopenedWithOtherRowsStopsTheReadingWithAnError) {
+  struct {
+    const char* Name;
+    TDataSet* Provider;
+    std::function<void(TDataSet*)> Change;
+    int RowsAfterReopen;
+  } Cases[] = {
+      {"query given new parameters", &Query,
+       [](TDataSet* D) {
+         auto* Q = static_cast<TADOQuery*>(D);
+         Q->Parameters()->ParamByName(u"LO")->SetValue(Rows / 2);
+         Q->Requery();
+       },
+       Rows / 2},
+      {"query closed, given new parameters and opened", &Query,
+       [](TDataSet* D) {
+         auto* Q = static_cast<TADOQuery*>(D);
+         Q->Close();
+         Q->Parameters()->ParamByName(u"LO")->SetValue(1);
+         Q->Open();
+       },
+       Rows - 1},
+      {"memory table reopened without its first row", &Memory,
+       [](TDataSet* D) {
+         D->Close();
+         D->Open();
+         D->Delete();
+       },
+       Rows - 1},
+  };
+  for (const auto& C : Cases) {
+    TDataSetDriverZk Driver(nullptr);
+    TMemTableZk Table(nullptr);
+    OpenOver(C.Provider, Driver, Table);
+    const int Read = Table.RecordCount();
+    C.Change(C.Provider);
+    EXPECT_THROW(Table.Last(), EDatabaseError) << C.Name;
+    EXPECT_TRUE(Driver.ProviderEOF()) << C.Name;
+    EXPECT_EQ(Table.RecordCount(), Read) << C.Name;
+    ExpectOwnRows(Table, C.Name);
+    Table.Close();
+    Table.Open();
+    Table.Last();
+    EXPECT_EQ(Table.RecordCount(), C.RowsAfterReopen) << C.Name;
+    ExpectOwnRows(Table, C.Name);
+    Table.Close();
+    C.Provider->Close();
+  }
+}
+
+// Closed and left closed: the reading ends there (an inactive reader is the end of the rows).
+TEST_F(DataDriverReopened, AProviderLeftClosedEndsTheReading) {
+  TDataSetDriverZk Driver(nullptr);
+  TMemTableZk Table(nullptr);
+  OpenOver(&Query, Driver, Table);
+  const int Read = Table.RecordCount();
+  Query.Close();
+  Table.Last();
+  EXPECT_TRUE(Driver.ProviderEOF());
+  EXPECT_EQ(Table.RecordCount(), Read);
+  ExpectOwnRows(Table, "closed");
+}
+
+// A record read again after the provider's reopening takes its own row's values, and a change
+// written after it reaches its own row.
+TEST_F(DataDriverReopened, RefreshAndPostAfterAReopeningReachTheRecordsOwnRow) {
+  for (TDataSet* Provider : std::initializer_list<TDataSet*>{&Query, &Array}) {
+    TDataSetDriverZk Driver(nullptr);
+    TMemTableZk Table(nullptr);
+    OpenOver(Provider, Driver, Table);
+    Table.SetRecNo(2);
+    Provider->Close();
+    Provider->Open();
+    Table.RefreshRecord();
+    EXPECT_EQ(Table.FieldByName(u"ID")->AsInteger(), 2);
+    EXPECT_EQ(Table.FieldByName(u"NM")->AsString(), u"n2");
+    Table.Edit();
+    Table.FieldByName(u"NM")->SetAsString(u"n2");
+    Table.Post();
+    EXPECT_EQ(Table.FieldByName(u"ID")->AsInteger(), 2);
+    Table.Last();
+    EXPECT_EQ(Table.RecordCount(), Rows);
+    ExpectOwnRows(Table, "refreshed");
+    Table.Close();
+    Provider->Close();
+  }
+}
+
+}  // namespace
