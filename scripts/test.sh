@@ -24,6 +24,8 @@ echo "Time room $VORENTA_TEST_TIME_ROOM (load $(cut -d' ' -f1-3 /proc/loadavg) o
 locale_for_tests() {
   cmake -S . -B build -DVORENTA_TEST_LOCALE="$1" -DVORENTA_TEST_TIME_ROOM="$VORENTA_TEST_TIME_ROOM" >/dev/null
 }
+# A pass that finds no test to run fails (--no-tests=error): it has checked nothing. The tests
+# are listed as their programs are built (cmake/Vorenta.cmake), so a pass never lists them.
 # Each pass's output is kept in build/pass-<name>.log; the tests that failed, and what they
 # printed, are shown again at the very end, where a reader of only the last lines sees them.
 pass_logs=()
@@ -32,7 +34,7 @@ run_pass() {
   shift
   local log=build/pass-$name.log
   pass_logs+=("$log")
-  ctest --test-dir build --output-on-failure -j "$jobs" --timeout "$timeout" "$@" 2>&1 | tee "$log"
+  ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" --timeout "$timeout" "$@" 2>&1 | tee "$log"
 }
 run_tests() {
   echo "Tests under LC_ALL=$1: ${*:2}"
@@ -47,7 +49,7 @@ run_tests() {
 #   compiling with it.
 locale_for_tests ru_RU.UTF-8
 acceptance_log=build/acceptance.log
-ctest --test-dir build/app/acceptance --output-on-failure -j "$jobs" >"$acceptance_log" 2>&1 &
+ctest --test-dir build/app/acceptance --output-on-failure --no-tests=error -j "$jobs" >"$acceptance_log" 2>&1 &
 acceptance_pid=$!
 trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
 clang_log=build/clang-check.log
