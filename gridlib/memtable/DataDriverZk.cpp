@@ -2,7 +2,10 @@
 // the change log written back to it.
 #include "gridlib/memtable/DataDriverZk.h"
 
+#include "gridlib/memtable/DepthZk.h"
 #include "gridlib/memtable/ProviderPositionZk.h"
+
+#include <algorithm>
 
 #include "platform/controls/Forms.h"
 #include "platform/db/DataSet.h"
@@ -55,6 +58,7 @@ TDataDriverZk::TDataDriverZk(TComponent* AOwner) : TComponent(AOwner) {}
 TDataDriverZk::~TDataDriverZk() {
   Destroying();
   SetProviderEOF(true);
+  WatchReaderRows(false);
   if (FProviderDataSet) FProviderDataSet->RemoveFreeNotification(this);
 }
 
@@ -74,11 +78,43 @@ void TDataDriverZk::SetProviderDataSet(TDataSet* Value) {
 }
 
 void TDataDriverZk::ForgetReader() {
+  WatchReaderRows(false);
   if (FReaderDataSetFreeOnEof) delete FReaderDataSet;
   FReaderDataSetFreeOnEof = false;
   FReaderDataSet = nullptr;
   FResolvedReader = nullptr;
   FReading = {};
+}
+
+void TDataDriverZk::WatchReaderRows(bool On) {
+  if (FWatchedReader) FWatchedReader->UnregisterEventReceiver(this);
+  FWatchedReader = On ? dynamic_cast<IMemTableZk*>(FReaderDataSet) : nullptr;
+  if (FWatchedReader) FWatchedReader->RegisterEventReceiver(this);
+}
+
+// Rows numbered as the reader's view: a row being inserted into the reader counts (it comes
+// and goes with its two events), as does the reader's own.
+void TDataDriverZk::MTViewDataEvent(int RowNum, TMTViewEventTypeZk Event, int OldRowNum) {
+  std::vector<int>& Ahead = FReading.HeldAhead;
+  if (FOwnProviderChange > 0 || Ahead.empty() || RowNum < 0) return;
+  const auto Remove = [&](int Row) {
+    const bool Held = std::erase(Ahead, Row) > 0;
+    for (int& R : Ahead)
+      if (R > Row) --R;
+    return Held;
+  };
+  const auto Add = [&](int Row, bool Held) {
+    for (int& R : Ahead)
+      if (R >= Row) ++R;
+    if (Held) Ahead.insert(std::lower_bound(Ahead.begin(), Ahead.end(), Row), Row);
+  };
+  switch (Event) {
+    case mtRowInsertedZk: Add(RowNum, false); break;
+    case mtRowDeletedZk: Remove(RowNum); break;
+    // A record held ahead that moves behind the reading is dropped as the reading passes.
+    case mtRowMovedZk: Add(RowNum, Remove(OldRowNum)); break;
+    default: break;
+  }
 }
 
 bool TDataDriverZk::ReadingFrom(TDataSet* DataSet) const {
@@ -200,6 +236,7 @@ void TDataDriverZk::Notification(TComponent* AComponent, TOperation Operation) {
     TLinkReach::Changed(nullptr);
   }
   if (AComponent == FReaderDataSet) {
+    FWatchedReader = nullptr;
     FReaderDataSet = nullptr;
     FReaderDataSetFreeOnEof = false;
     FResolvedReader = nullptr;
@@ -254,6 +291,7 @@ TDataSet* TDataDriverZk::GetDataReader() {
   if (Reader) {
     Reader->FreeNotification(this);
     FReading.Opening = Reader->Openings();
+    WatchReaderRows(true);
   }
   return Reader;
 }
@@ -492,6 +530,7 @@ bool TDataDriverZk::DefaultUpdateRecord(TMemTableDataZk*, TMemoryRecordZk* MemRe
   if (Reading) ReturnToReadingPlace();
   Reading = Reading && ReadingFrom(Provider);
   const TNoteReadingPlace Note(Reading ? std::function<void()>([this] { NoteReadingPlace(); }) : nullptr);
+  const TDepthZk Own(FOwnProviderChange);
   TProviderPositionZk Position(Provider, Reading ? &FReading : nullptr);
   const TUpdateStatus Status = MemRec->UpdateStatus();
   if (Status == usModified || Status == usDeleted) {

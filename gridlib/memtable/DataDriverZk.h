@@ -9,6 +9,7 @@
 
 #include "gridlib/memtable/MemTableDataZk.h"
 #include "gridlib/memtable/ProviderReadingZk.h"
+#include "gridlib/toolkit/MemTableIntfZk.h"
 #include "platform/classes/Component.h"
 
 class TDataSet;
@@ -34,7 +35,9 @@ using TDataDriverUpdateErrorZkEvent =
     std::function<void(TDataDriverZk* Driver, TMemTableDataZk* Data, TMemoryRecordZk* MemRec,
                        TUpdateErrorActionZk& Action)>;
 
-class TDataDriverZk : public TComponent {
+// A memory table as the reader tells the driver of rows that others (a table over the same
+// records, its own user) insert, delete or move: the rows held ahead of the reading follow.
+class TDataDriverZk : public TComponent, public IMTViewEventReceiverZk {
   VORENTA_CLASS(TDataDriverZk, TComponent)
 public:
   explicit TDataDriverZk(TComponent* AOwner);
@@ -106,6 +109,8 @@ private:
   String ProviderKeyFields() const;
   void RefreshProviderFor(const std::vector<TMemoryRecordZk*>& Delta);
   void ForgetReader();
+  void MTViewDataEvent(int RowNum, TMTViewEventTypeZk Event, int OldRowNum) override;
+  void WatchReaderRows(bool On);
   // Whether records are being read from DataSet (the reader, its end not yet met).
   bool ReadingFrom(TDataSet* DataSet) const;
   // Before the reader is read or changed: it goes back to the place a change could not bring
@@ -137,6 +142,8 @@ private:
   std::vector<TField*> FReaderFields;
   std::vector<bool> FReaderFieldKnown;
   TProviderReadingZk FReading;
+  IMemTableZk* FWatchedReader = nullptr;  // the reader whose row events come here
+  int FOwnProviderChange = 0;  // a change of the driver's own, followed by TProviderPositionZk
   TDataDriverProduceDataReaderZkEvent FOnProduceDataReader;
   TDataDriverBuildDataStructZkEvent FOnBuildDataStruct;
   TDataDriverReadRecordZkEvent FOnReadRecord;
