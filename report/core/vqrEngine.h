@@ -115,9 +115,8 @@ private:
   void OutputPageBand(TvqrBand* F);
   void RecalcSuppressed(TvqrBand* B);
   void PrintSubreports(TvqrBand* B);
+  // --- splitting a band over columns and pages (vqrEngineSplit.cpp)
   void SplitBand(TvqrBand* B);
-  void PushDownBelow(TvqrReportComponent* O, Extended X, std::vector<TvqrReportComponent*>& ToPrint,
-                     std::vector<TvqrReportComponent*>& Pushed);
   TvqrBand* PageBand(TClass Class) const;
   // --- vertical bands (vqrEngineVertical.cpp)
   // The page's vertical bands in object order, and the bands objects of theirs were taken

@@ -1,12 +1,11 @@
 // vqrEngineOutput.cpp - the band engine's output: evaluating and stretching a band, shifting
 // the objects below a stretched one, placing the band on the page, page and column breaks
-// with headers and footers, keep-together blocks, and splitting a band across pages.
+// with headers and footers, and keep-together blocks (a band split across pages:
+// vqrEngineSplit.cpp).
 #include "report/core/vqrEngine.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <map>
 
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrCast.h"
@@ -631,140 +630,4 @@ void TvqrEngine::RecalcSuppressed(TvqrBand* B) {
     ~TReset() { Flag = false; }
   } Reset{SecondScriptCall};
   PrepareBand(B);
-}
-
-// --- Splitting ---------------------------------------------------------------------------------
-
-void TvqrEngine::PushDownBelow(TvqrReportComponent* O, Extended X,
-                               std::vector<TvqrReportComponent*>& ToPrint,
-                               std::vector<TvqrReportComponent*>& Pushed) {
-  for (TvqrReportComponent* P : ToPrint) {
-    if (P == O || std::find(Pushed.begin(), Pushed.end(), P) != Pushed.end()) continue;
-    if (P->Top() >= O->Top() + O->Height() && O->Left() + O->Width() - P->Left() > 0.0001L &&
-        P->Left() + P->Width() - O->Left() > 0.0001L) {
-      P->SetTop(P->Top() + X);
-      Pushed.push_back(P);
-    }
-  }
-}
-
-void TvqrEngine::SplitBand(TvqrBand* B) {
-  struct TState {
-    Extended SavedHeight = 0, SavedTop = 0;
-  };
-  std::vector<TvqrReportComponent*> ToPrint, Pushed;
-  TBandObjects All(B);
-  std::map<TvqrReportComponent*, TState> State;
-  for (TvqrReportComponent* O : All) {
-    if (!vqrAs<TvqrSubreport>(O)) ToPrint.push_back(O);
-    if (auto* S = vqrAs<TvqrStretcheable>(O)) {
-      S->InitPart();
-      State[O].SavedHeight = S->Height();
-    }
-  }
-  // The band's list is rebuilt part by part; the objects stay owned by the band.
-  std::vector<TvqrComponent*> Original(B->Objects().begin(), B->Objects().end());
-  for (TvqrComponent* C : Original) C->SetParent(nullptr);
-  struct TRestore {
-    TvqrBand* B;
-    std::vector<TvqrComponent*>& Original;
-    ~TRestore() {
-      for (TvqrComponent* C : std::vector<TvqrComponent*>(B->Objects())) C->SetParent(nullptr);
-      for (TvqrComponent* C : Original) C->SetParent(B);
-    }
-  } Restore{B, Original};
-  const size_t N0 = ToPrint.size();
-  Extended Q = FreeSpace();
-  TvqrReport* R = Report();
-  int Rounds = 0;
-  while (!ToPrint.empty()) {
-    Pushed.clear();
-    if (R->Terminated()) break;
-    bool Partly = false;
-    bool EmptyPage = FreeSpace() >= PageHeight() - FooterHeight() - HeaderHeight() - 0.0001L;
-    for (size_t I = 0; I < ToPrint.size();) {
-      TvqrReportComponent* O = ToPrint[I];
-      Extended U = 0, S = O->Height();
-      bool More = false;
-      auto* St = vqrAs<TvqrStretcheable>(O);
-      if (St) {
-        State[O].SavedTop = O->Top();
-        O->SetHeight(Q - O->Top());
-        if (O->Top() < Q) U = St->DrawPart();
-        S = State[O].SavedHeight;
-        More = St->HasNextDataPart();
-      }
-      if (Q >= O->Top() + S && !More) {
-        O->SetHeight(S);
-        O->SetParent(B);
-        ToPrint.erase(ToPrint.begin() + static_cast<std::ptrdiff_t>(I));
-        continue;
-      }
-      if (St) {
-        if (O->Top() < Q) PushDownBelow(O, U, ToPrint, Pushed);
-        if (std::abs(U - O->Height()) < 0.0001L && !EmptyPage) {
-          O->SetTop(Q);
-          O->SetHeight(State[O].SavedHeight);
-        } else if (std::abs(U - O->Height()) < 0.0001L) {
-          // Nothing of it fits even on an empty page (a line taller than the page): it is
-          // printed whole and clipped by the page, so the split cannot add pages forever.
-          if (auto* M = vqrAs<TvqrCustomMemoView>(O)) M->SetText(M->PartMemo);
-          O->SetHeight(State[O].SavedHeight);
-          O->SetParent(B);
-          State[O].SavedHeight = 0;
-        } else {
-          O->SetParent(B);
-          State[O].SavedHeight = State[O].SavedHeight - O->Height() + U;
-          Partly = true;
-        }
-      } else if (O->Height() <= PageHeight() - FooterHeight()) {
-        if (O->Top() < Q) {
-          PushDownBelow(O, Q - O->Top(), ToPrint, Pushed);
-          O->SetTop(Q);
-        }
-      } else {
-        O->SetParent(B);
-        ToPrint.erase(ToPrint.begin() + static_cast<std::ptrdiff_t>(I));
-        continue;
-      }
-      ++I;
-    }
-    // A stretchable object with nothing left to print is done.
-    ToPrint.erase(std::remove_if(ToPrint.begin(), ToPrint.end(),
-                                 [&](TvqrReportComponent* O) {
-                                   return vqrAs<TvqrStretcheable>(O) &&
-                                          O->Parent() == B && State[O].SavedHeight <= 0.0001L;
-                                 }),
-                  ToPrint.end());
-    B->SetHeight(0);
-    Extended Bottom = 0;
-    for (TvqrComponent* O : B->Objects()) Bottom = std::max(Bottom, O->Top() + O->Height());
-    B->SetHeight(Bottom);
-    if (ToPrint.empty())
-      for (TvqrComponent* O : B->Objects()) {
-        if (auto* V = vqrAs<TvqrView>(O); V && V->Align() == baBottom)
-          O->SetTop(B->Height() - O->Height());
-        if (auto* S = vqrAs<TvqrStretcheable>(O); S && S->StretchMode() == smMaxHeight)
-          S->SetHeight(B->Height() - S->Top());
-      }
-    B->SetLeft(CurX);
-    B->SetTop(CurY);
-    Store()->AddObject(B);
-    CurY += B->Height();
-    FCurBand = B;
-    for (TvqrComponent* C : std::vector<TvqrComponent*>(B->Objects())) C->SetParent(nullptr);
-    if (!ToPrint.empty()) {
-      NewColumn();
-      for (TvqrReportComponent* O : ToPrint) {
-        O->SetTop(O->Top() - Q);
-        if (auto* S = vqrAs<TvqrStretcheable>(O)) {
-          if (!Partly && ToPrint.size() == N0) O->SetTop(State[O].SavedTop);
-          S->SetHeight(State[O].SavedHeight);
-        }
-        if (O->Top() < 0) O->SetTop(0);
-      }
-    }
-    Q = FreeSpace();
-    if (++Rounds > 100000) break;
-  }
 }
