@@ -10,6 +10,7 @@
 #include "gridlib/grid/DBGridZkHeadTree.h"
 #include "platform/graphics/WinDraw.h"
 #include "gridlib/grid/DBGridZk_p.h"
+#include "platform/classes/InUse.h"
 #include "platform/controls/ScrollBarControl.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/WinApi.h"
@@ -17,6 +18,15 @@
 #include "platform/db/Fields.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/rtl/Math.h"
+
+namespace {
+// What the grid's own work holds in use (InUse.h): the grid, unless it is being destroyed. A
+// handler that work runs (the dataset's OnCalcFields as rows are fetched) may free the grid or
+// its form: that waits for the work's end.
+TObject* HeldWhileItWorks(TCustomDBGridZk* Grid) {
+  return Grid->ComponentState().Contains(csDestroying) ? nullptr : Grid;
+}
+}  // namespace
 
 // --- data link ------------------------------------------------------------------------------------
 
@@ -110,7 +120,10 @@ void TGridDataLinkZk::DataSetScrolled(int Distance) {
   FGrid->Scroll(Distance);
   NoteBookmark();
 }
+// The grid reads the rows it shows as it follows the dataset: a handler that runs then (the
+// dataset's OnCalcFields) may free the grid or its form, which waits for the notice's end.
 void TGridDataLinkZk::DataEvent(TDataEvent Event, std::intptr_t Info) {
+  const TInUse Use(HeldWhileItWorks(FGrid));
   TDataLink::DataEvent(Event, Info);
   // Disabled controls see the dataset as inactive: cached field references and value lists
   // are taken again when they come back.
@@ -347,6 +360,7 @@ void TCustomDBGridZk::EndUpdate() {
 
 // Nothing while a lock is held: the holder recalculates when it lets go.
 void TCustomDBGridZk::LayoutChanged() {
+  const TInUse Use(HeldWhileItWorks(this));
   if (TryBeginLayout()) EndLayout();
 }
 
@@ -1245,6 +1259,7 @@ void TCustomDBGridZk::ForDataRow(int DataRow, const std::function<void()>& Fn) {
 }
 
 void TCustomDBGridZk::MTViewDataEvent(int RowNum, TMTViewEventTypeZk Event, int OldRowNum) {
+  const TInUse Use(HeldWhileItWorks(this));
   ++FViewEventCount;
   if (GroupingWorks()) return GroupingViewDataEvent(RowNum, Event);
   if (UsesMemTableRows()) return MemTableViewEvent(RowNum, Event, OldRowNum);

@@ -65,6 +65,7 @@ HWND TWinControl::Handle() {
 
 void TWinControl::HandleNeeded() {
   if (FHandleAllocated) return;
+  const TInUse Use(this);
   if (FParent && !IsTopLevel()) FParent->HandleNeeded();
   CreateHandle();
 }
@@ -122,8 +123,12 @@ void TWinControl::CreateWnd() {
   Perform(WM_CREATE, 0, 0);
 }
 
+// A control building its window lays itself out and reads its data (a grid fetching the rows
+// it shows): a handler that runs then may free the control or its form, which waits until the
+// window is built. So do the steps that destroy and rebuild windows.
 void TWinControl::CreateHandle() {
   if (FHandleAllocated) return;
+  const TInUse Use(this);
   FControlState << csCreating;
   try {
     CreateWnd();
@@ -149,6 +154,7 @@ void TWinControl::DestroyWnd() {
 
 void TWinControl::DestroyHandle() {
   if (!FHandleAllocated) return;
+  const TInUse Use(ComponentState().Contains(csDestroying) ? nullptr : this);
   FControlState << csDestroyingHandle;
   for (TControl* C : FControls)
     if (auto* W = dynamic_cast<TWinControl*>(C)) W->DestroyHandle();
@@ -159,6 +165,7 @@ void TWinControl::DestroyHandle() {
 
 void TWinControl::RecreateWnd() {
   if (!FHandleAllocated) return;
+  const TInUse Use(this);
   // The focus, here or on a child whose window goes with this one, comes back to its control:
   // else the keys would reach no window (Esc in a preview made borderless for full screen).
   TWinControl* Focused = GetFocus();
@@ -446,6 +453,7 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 
 void TWinControl::SetParent(TWinControl* AParent) {
   if (Parent() == AParent) return;
+  const TInUse Use(ComponentState().Contains(csDestroying) ? nullptr : this);
   if (FHandleAllocated && !AParent && !IsTopLevel()) DestroyHandle();
   const bool Recreate = FHandleAllocated;
   if (Recreate) DestroyHandle();
@@ -457,6 +465,7 @@ void TWinControl::SetParent(TWinControl* AParent) {
 bool TWinControl::Showing() const { return FShowing; }
 
 void TWinControl::UpdateShowing() {
+  const TInUse Use(ComponentState().Contains(csDestroying) ? nullptr : this);
   // A top-level window shows while visible (a form is made visible by Show; other top-level
   // windows once their window exists); a child while visible on a showing parent.
   bool NewShowing = IsTopLevel()

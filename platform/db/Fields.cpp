@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/classes/TypeRegistry.h"
+#include "platform/classes/Unthrowing.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/LinkReach.h"
 #include "platform/rtl/SysUtils.h"
@@ -23,8 +24,10 @@ const Variant& NullValue() {
 
 TField::TField(TComponent* AOwner, TFieldType DataType) : TComponent(AOwner), FDataType(DataType) {}
 
+// The dataset told of the field's leave reads its window again, and a handler that runs then
+// (OnCalcFields) may raise: that goes to the application's handler, the field leaves all the same.
 TField::~TField() {
-  if (FDataSet) FDataSet->RemoveField(this);
+  if (TDataSet* DataSet = FDataSet) RunUnthrowing(this, [this, DataSet] { DataSet->RemoveField(this); });
   TellLookupChanged(std::exchange(FDataSet, nullptr));
   if (FLookupDataSet) FLookupDataSet->RemoveFreeNotification(this);
 }

@@ -9,6 +9,7 @@
 
 #include "gridlib/grid/DBGridZkModule.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "gridlib/grid/tests/UnsequencedDataSet.h"
 #include "gridlib/memtable/MemTableZk.h"
 #include "gridlib/toolkit/SizeGripZk.h"
 #include "platform/controls/Forms.h"
@@ -26,12 +27,6 @@
 namespace {
 
 // A list that cannot number its records.
-class TUnsequencedDataSet : public TArrayDataSet {
-public:
-  using TArrayDataSet::TArrayDataSet;
-  bool IsSequenced() const override { return false; }
-};
-
 void FillList(TArrayDataSet* Set, int Rows) {
   Set->FieldDefs()->Add(u"ID", ftInteger);
   Set->FieldDefs()->Add(u"NAME", ftWideString, 40);
@@ -76,8 +71,6 @@ struct TLookupFixture {
     Grid->Perform(WM_KEYDOWN, K, 0);
   }
 };
-
-int KeyInt(const Variant& V) { return VarIsNull(V) ? 0 : V.AsInteger(); }
 
 TEST(DBLookupGrid, KeysAndTheSpecialRow) {
   // Start key (0 = Null), special row shown (its value -1), key, expected key.

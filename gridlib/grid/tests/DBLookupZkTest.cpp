@@ -3,6 +3,7 @@
 // Del on required and optional fields, the special row's shortcut, stepping, drop-down rows
 // and a grip resize remembered.
 #include "gridlib/grid/DBLookupZk.h"
+#include "gridlib/grid/tests/UnsequencedDataSet.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,6 @@
 #include "platform/sqlite/ADODB.h"
 
 namespace {
-
-class TUnsequencedDataSet : public TArrayDataSet {
-public:
-  using TArrayDataSet::TArrayDataSet;
-  bool IsSequenced() const override { return false; }
-};
-
-int KeyInt(const Variant& V) { return VarIsNull(V) ? 0 : V.AsInteger(); }
 
 struct TComboFixture {
   TForm* Form;
