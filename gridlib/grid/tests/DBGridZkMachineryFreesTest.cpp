@@ -379,34 +379,40 @@ TEST(DBGridZkMachineryFrees, AFieldFreedUnderARaisingCalculation) {
 }
 
 // A field's OnGetText that moves the dataset (turning at its end) and turns the message loop
-// while the grid paints: the paint raises nothing and the grid draws its rows.
+// while the grid paints, the paint coming through the loop or at once: the paint raises nothing
+// and the grid draws its rows.
 TEST(DBGridZkMachineryFrees, AGetTextMovingTheDataSetInsideAPaint) {
   DBGridZkModuleInitialize();
   InitControls();
   Application->Initialize();
-  for (const bool MemTable : {false, true}) {
-    SCOPED_TRACE(MemTable ? "memory table" : "array dataset");
-    TMachineryWorld W(MemTable, TEntry::FieldFreed);
-    std::vector<std::string> Reported;
-    Application->SetOnException([&](TObject*, const Exception& E) { Reported.push_back(ToUtf8(E.Message())); });
-    int Runs = 0;
-    W.Rows->FieldByName(u"NAME")->SetOnGetText([&](TField* F, String& Text, bool) {
-      Text = F->AsString();
-      if (++Runs > 20) return;
-      TDataSet* D = F->DataSet();
-      D->Next();
-      if (D->Eof()) D->First();
-      Application->ProcessMessages();
-    });
-    static_cast<QWidget*>(W.Grid->Surface())->update();
-    EXPECT_TRUE(xinput::WaitFor([&] { return Runs > 20; }, 2000));
-    Application->ProcessMessages();
-    EXPECT_EQ(Reported, std::vector<std::string>{});
-    W.Rows->FieldByName(u"NAME")->SetOnGetText(nullptr);
-    EXPECT_EQ(RowsShown(W.Grid), RowsWalked(W.Rows, true));
-    Application->SetOnException(nullptr);
-    delete W.Form;
-  }
+  for (const bool MemTable : {false, true})
+    for (const bool AtOnce : {false, true})
+      for (const int Step : {1, 5}) {
+        SCOPED_TRACE(std::string(MemTable ? "memory table" : "array dataset") + (AtOnce ? ", at once" : ", updated") +
+                     ", step " + std::to_string(Step));
+        TMachineryWorld W(MemTable, TEntry::FieldFreed);
+        std::vector<std::string> Reported;
+        Application->SetOnException([&](TObject*, const Exception& E) { Reported.push_back(ToUtf8(E.Message())); });
+        int Runs = 0;
+        W.Rows->FieldByName(u"NAME")->SetOnGetText([&](TField* F, String& Text, bool) {
+          Text = F->AsString();
+          if (++Runs > 20) return;
+          TDataSet* D = F->DataSet();
+          D->MoveBy(Step);
+          if (D->Eof()) D->First();
+          Application->ProcessMessages();
+        });
+        auto* Widget = static_cast<QWidget*>(W.Grid->Surface());
+        if (AtOnce) Widget->repaint();
+        else Widget->update();
+        EXPECT_TRUE(xinput::WaitFor([&] { return Runs > 20; }, 2000));
+        Application->ProcessMessages();
+        EXPECT_EQ(Reported, std::vector<std::string>{});
+        W.Rows->FieldByName(u"NAME")->SetOnGetText(nullptr);
+        EXPECT_EQ(RowsShown(W.Grid), RowsWalked(W.Rows, true));
+        Application->SetOnException(nullptr);
+        delete W.Form;
+      }
   DBGridZkModuleFinalize();
 }
 
