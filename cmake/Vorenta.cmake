@@ -34,22 +34,46 @@ set(VORENTA_PRECOMPILED_STD_HEADERS
 # the users' ru_RU.UTF-8 (decimal comma, Russian month names); scripts/test.sh runs it in both.
 set(VORENTA_TEST_LOCALE "C.UTF-8" CACHE STRING "Locale the tests run under (LC_ALL)")
 
-# The time room the tests' time limits are stretched by (scripts/time-room.sh: the load per
-# core, at least 4; scripts/test.sh measures it as the tests start and sets it here). A limit
-# is written for a room of 4; vorenta_test_timeout gives it stretched, never shorter.
-set(VORENTA_TEST_TIME_ROOM "4" CACHE STRING "Time room the tests' time limits are stretched by")
-function(vorenta_test_timeout out seconds)
-  if(VORENTA_TEST_TIME_ROOM MATCHES "^([0-9]+)(\\.([0-9]))?")
-    set(tenths "${CMAKE_MATCH_1}0")
-    if(CMAKE_MATCH_3)
-      math(EXPR tenths "${tenths} + ${CMAKE_MATCH_3}")
-    endif()
-    math(EXPR stretched "(${seconds} * ${tenths} + 39) / 40")
-    if(stretched GREATER seconds)
-      set(seconds ${stretched})
-    endif()
+# A test's own time limit, vorenta_test_limit(<test> <seconds>): what the test needs at a room
+# of 4 (scripts/time-room.sh), counted as the load goes while it runs by the wrapper it runs in
+# (within_limit there, reading VORENTA_TEST_LIMIT; scripts/xvfb-test.sh runs the X tests in it,
+# vorenta_limited_command gives any other command it). CTest's own limit is fixed when a test
+# starts, so it is only the hard one above: the most the load-following limit can take (the
+# room counts at most 16, four times a room of 4) and a minute. The test programs' tests hold
+# each test to its limit themselves (tests/TestLimit.cpp), the default one scripts/test.sh sets.
+function(vorenta_test_limit name seconds)
+  math(EXPR hard "${seconds} * 4 + 60")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${hard})
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "VORENTA_TEST_LIMIT=${seconds}")
+endfunction()
+# The command line that runs a command held to its test's limit.
+set(vorenta_limited_command bash ${CMAKE_SOURCE_DIR}/scripts/time-room.sh --within-limit)
+
+# Registers the tests of a test program with CTest, as the program lists them (those the gtest
+# filter selects, all for ""), with the properties given. They are listed as the program is
+# built, never as the tests run: a pass that lists them again can only fail or find none, and a
+# listing that fails fails the build, loudly. The limit of a listing (a program lists its tests
+# in well under a second at idle) only ends a program that hangs, so it is far beyond any load.
+# The locale is no part of the listing: each configure writes it into a file of its own that
+# CTest reads after the list, so the reconfigure between scripts/test.sh's passes changes it
+# without listing again. A program that lists no test at all is a failing test of its own.
+set(VORENTA_TEST_LISTING_LIMIT 600)
+function(vorenta_listed_tests target index filter)
+  set(list_name ${target}_listed_${index})
+  gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD TEST_FILTER "${filter}"
+                       DISCOVERY_TIMEOUT ${VORENTA_TEST_LISTING_LIMIT} TEST_LIST ${list_name}
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES ${ARGN})
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${list_name}_locale.cmake)
+  file(CONFIGURE OUTPUT ${file} @ONLY CONTENT [[
+if(DEFINED @list_name@)
+  if(@list_name@)
+    set_tests_properties(${@list_name@} PROPERTIES ENVIRONMENT "LC_ALL=@VORENTA_TEST_LOCALE@")
+  else()
+    add_test(@list_name@_lists_no_test "@CMAKE_COMMAND@" -E false)
   endif()
-  set(${out} ${seconds} PARENT_SCOPE)
+endif()
+]])
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # Registers the tests of a test program with CTest, as the program lists them (those the gtest

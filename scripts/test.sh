@@ -9,20 +9,20 @@ start=$(date +%s)
 bash scripts/build.sh
 built=$(date +%s)
 jobs=$(nproc)
-# The time room (scripts/time-room.sh), measured once as the tests start: the load per core,
-# at least 4. Every bound a test waits up to is stretched by it, and so are the time limits of
-# the tests themselves: the default one here (600 s at a room of 4) and the acceptance tests'
-# own (their CMakeLists.txt).
+# The time room (scripts/time-room.sh): how much slower than idle the machine is, read from
+# the load as each wait goes. Every bound a test waits up to, and every test's own time limit,
+# is counted with it while the test runs, so a load that rises after the start still finds
+# room: the test programs' tests each 600 s at a room of 4 (tests/TestLimit.cpp), the X tests
+# and acceptance tests theirs (scripts/xvfb-test.sh). CTest's --timeout is only the hard limit
+# above those, fixed as each test starts: the most 600 s at a room of 4 can take.
 source scripts/time-room.sh
-VORENTA_TEST_TIME_ROOM=$(time_room)
-export VORENTA_TEST_TIME_ROOM
-timeout=$(awk -v r="$VORENTA_TEST_TIME_ROOM" 'BEGIN { t = 600 * r / 4; printf "%d\n", (t > 600 ? t + 0.5 : 600) }')
-echo "Time room $VORENTA_TEST_TIME_ROOM (load $(cut -d' ' -f1-3 /proc/loadavg) on $jobs cores); the tests' default limit $timeout s"
+timeout=$(awk -v cap="$(room_cap)" 'BEGIN { printf "%d\n", 600 * cap / 4 + 60 }')
+echo "Time room $(time_room) now (load $(cut -d' ' -f1-3 /proc/loadavg) on $jobs cores); the tests' hard limit $timeout s"
 # The test programs run under the users' locale, ru_RU.UTF-8 (decimal comma, Russian names),
 # then the whole suite under C.UTF-8, the folder's default. --timeout is the default limit;
 # the acceptance tests have limits of their own.
 locale_for_tests() {
-  cmake -S . -B build -DVORENTA_TEST_LOCALE="$1" -DVORENTA_TEST_TIME_ROOM="$VORENTA_TEST_TIME_ROOM" >/dev/null
+  cmake -S . -B build -DVORENTA_TEST_LOCALE="$1" >/dev/null
 }
 # A pass that finds no test to run fails (--no-tests=error): it has checked nothing. The tests
 # are listed as their programs are built (cmake/Vorenta.cmake), so a pass never lists them.
@@ -93,6 +93,6 @@ cat "$acceptance_log"
 [ $acceptance_status -eq 0 ] || status=1
 pass_logs+=("$acceptance_log")
 done_at=$(date +%s)
-echo "Build time: $((built - start)) s; the test passes: $((passed - built)) s; all tests and the clang check: $((done_at - built)) s"
+echo "Build time: $((built - start)) s; the test passes: $((passed - built)) s; all tests and the clang check: $((done_at - built)) s; time room at the end $(time_room) (load $(cut -d' ' -f1-3 /proc/loadavg))"
 bash scripts/failed-tests.sh "${pass_logs[@]}"
 exit $status

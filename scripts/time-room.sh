@@ -1,28 +1,87 @@
 #!/usr/bin/env bash
-# Prints the time room of the tests: the factor every bound of a test's wait is stretched by
-# (a bound is written as what an idle machine needs, with room). It follows the machine: the
-# load per core (the larger of the 1- and 5-minute load averages, over the processors), with a
-# floor of 4; a value given in VORENTA_TEST_TIME_ROOM is kept as it is.
+# The time room of the tests: how many times longer than an idle machine the machine needs now.
+# Every bound a test waits up to, and every test's own time limit, is written as what an idle
+# machine needs (with room) and counted in idle-equivalent time: each moment waited counts as
+# that moment over the room at that moment, read from the load as the wait goes, so a load
+# that rises after a run began still finds room. The room is the load per core (the larger of
+# the 1- and 5-minute load averages over the processors), at least the floor, 4 or the
+# VORENTA_TEST_TIME_ROOM given, and at most 16 (or the floor, when larger): a wait that hangs
+# still ends, after at most that many times its bound. The same rule is kept by the C++ tests'
+# (platform/rtl/tests/TimeRoom.h) and the acceptance tests' (app/acceptance/xsession.py) waits.
 #
-#   room=$(bash scripts/time-room.sh)        or, sourced: time_room (prints it)
-#
-# scripts/test.sh measures it once at the start of the tests and exports it, so every test of
-# the run sees the same room; scripts/xvfb-test.sh measures it when it is run alone.
+#   room=$(bash scripts/time-room.sh)        the room now; or, sourced: time_room
+#   within_limit SECONDS COMMAND...          (sourced) runs COMMAND, ended when it has taken
+#                                            SECONDS at a room of 4 (SECONDS/4 idle-equivalent)
+#   bash scripts/time-room.sh --within-limit COMMAND...
+#                                            the same, for VORENTA_TEST_LIMIT seconds (600)
 time_room() {
-  local given=${VORENTA_TEST_TIME_ROOM:-}
-  if [[ $given =~ ^[0-9]+([.][0-9]+)?$ ]] && awk -v r="$given" 'BEGIN { exit !(r > 0) }'; then
-    echo "$given"
-    return
+  local floor=${VORENTA_TEST_TIME_ROOM:-}
+  if ! [[ $floor =~ ^[0-9]+([.][0-9]+)?$ ]] || ! awk -v r="$floor" 'BEGIN { exit !(r > 0) }'; then
+    floor=4
   fi
   local one five
   read -r one five _ </proc/loadavg
-  awk -v a="$one" -v b="$five" -v cores="$(nproc)" 'BEGIN {
+  awk -v a="$one" -v b="$five" -v cores="$(nproc --all)" -v floor="$floor" 'BEGIN {
     load = (a > b ? a : b) / cores
-    room = load > 4 ? load : 4
+    cap = floor > 16 ? floor : 16
+    room = load > floor ? load : floor
+    room = room < cap ? room : cap
     printf "%.1f\n", int(room * 10 + 0.999) / 10   # rounded up to a tenth
   }'
 }
 
+# The largest room a wait counts with: a limit of SECONDS at a room of 4 ends after at most
+# SECONDS * room_cap / 4 real seconds, so a test runner's hard limit above that never cuts a
+# test the load-following one would let run.
+room_cap() {
+  awk -v r="${VORENTA_TEST_TIME_ROOM:-4}" 'BEGIN { r = r + 0; print (r > 16 ? r : 16) }'
+}
+
+# The command runs in a process group of its own, ended whole (its X server, the program it
+# started), also when this shell is ended by a hard limit.
+within_limit() {
+  local limit=$1
+  shift
+  setsid "$@" &
+  local pid=$! counted=0 room last now tick finished status
+  trap 'kill -TERM -- -'"$pid"' 2>/dev/null' EXIT
+  room=$(time_room)
+  last=$EPOCHREALTIME
+  while :; do
+    sleep 1 &
+    tick=$!
+    finished='' status=0
+    wait -n -p finished "$pid" "$tick" || status=$?
+    if [[ $finished == "$pid" ]]; then
+      kill "$tick" 2>/dev/null || true
+      trap - EXIT
+      return "$status"
+    fi
+    now=$EPOCHREALTIME
+    counted=$(awk -v c="$counted" -v a="$last" -v b="$now" -v r="$room" 'BEGIN { printf "%.3f\n", c + (b - a) * 4 / r }')
+    last=$now
+    room=$(time_room)
+    if awk -v c="$counted" -v l="$limit" 'BEGIN { exit !(c >= l) }'; then
+      echo "within_limit: $* ran past its limit of $limit s at a room of 4 (the room now $room," \
+        "load $(cut -d' ' -f1-3 /proc/loadavg)); ended" >&2
+      kill -TERM -- -"$pid" 2>/dev/null || true
+      for _ in {1..20}; do
+        kill -0 -- -"$pid" 2>/dev/null || break
+        sleep 0.1
+      done
+      kill -KILL -- -"$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+      trap - EXIT
+      return 124
+    fi
+  done
+}
+
 if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
-  time_room
+  if [[ ${1:-} == --within-limit ]]; then
+    shift
+    within_limit "${VORENTA_TEST_LIMIT:-600}" "$@"
+  else
+    time_room
+  fi
 fi

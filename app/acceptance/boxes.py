@@ -43,7 +43,7 @@ def read_box(day, what, title=APP_TITLE, then=(), alongside=()):
     seconds no other window opens (but those titled as in then). Windows titled as in
     alongside may stay open beside the box. Returns the box's text (without caption and
     buttons)."""
-    box = day.x.wait_window(title, 15)
+    box = day.wait_box(title, 15)
     settle(day.x)
     day.shot(f"box-{what}")
     others = [w.title for w in day.x.windows()

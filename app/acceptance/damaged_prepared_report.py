@@ -15,7 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from boxes import check_russian, no_window_for, read_box  # noqa: E402
 from day import check  # noqa: E402
-from day_steps import (close_program, new_window, open_preview, open_tab, price_menu,  # noqa: E402
+from day_steps import (BOX, close_program, new_window, open_preview, open_tab, price_menu,  # noqa: E402
                        type_checked, window_ids)
 from program import settle  # noqa: E402
 from scenario import Case, run  # noqa: E402
@@ -36,7 +36,7 @@ def file_dialog(day, keys, path, what):
     """Opens the preview's file dialog with keys, types path into it and confirms."""
     before = window_ids(day)
     day.x.key(keys)
-    dialog = new_window(day, before, f"the file dialog of {what}")
+    dialog = new_window(day, before, BOX, f"the file dialog of {what}")
     settle(day.x, dialog.rect)
     day.x.wait_focus(dialog, f"the file dialog of {what}")
     type_checked(day, path, f"the file dialog of {what}")

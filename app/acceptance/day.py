@@ -10,7 +10,7 @@ import time
 from PIL import ImageFont
 
 from program import MAIN_TITLE, Program, settle
-from xsession import StepFailure, bound, read_until, wait_until
+from xsession import Bound, StepFailure, read_until, wait_until
 
 APP_TITLE = "V o r e n t a"        # the caption of the application's boxes
 
@@ -20,6 +20,29 @@ SWATCHES = {
     "Т 15-20": (255, 0, 0), "К 20-11": (0, 255, 0), "К 21-12": (0, 0, 255),
     "Ё 10-03": (192, 192, 192), "А 10-04": (220, 220, 220),
 }
+
+# What a wait for a new window means: one of the program's forms, by its class (the control
+# map's), or BOX, a window no form of the program is (a message box, a file dialog). A report
+# shows its progress box ("Готовится страница 1", a form titled as the boxes are) before its
+# preview or its export's dialogs: the first new window is not always the one meant.
+BOX = "box"
+PREVIEW = "TvqrPreviewForm"
+# The options asked before an export: the PDF's, the spreadsheet's.
+EXPORT_OPTIONS = ("TvqrPDFExportDialog", "TvqrXLSExportDialog")
+
+
+def form_in(m, win):
+    """The control map's key of the showing form in the window win (its caption and size), or
+    None for a window that is no form of the program."""
+    return next((k for k, f in m.forms.items()
+                 if f[1] and f[3] == win.title and f[2][2:] == win.rect[2:]), None)
+
+
+def kind_of(m, win):
+    key = form_in(m, win)
+    return m.forms[key][0] if key else BOX
+
+
 
 class Step:
     def __init__(self, name, faults, fn):
@@ -188,9 +211,20 @@ class Day:
         wait_until(f"{name} in the swatch", lambda: self.current_colour() == name)
 
     # --- boxes, menus and dialogs ---------------------------------------------------------------
+    def wait_box(self, title, timeout=15.0):
+        """The box (BOX) with this caption: not the report's progress box, titled alike."""
+        def shown():
+            titled = [w for w in self.x.windows() if w.title == title and not w.popup]
+            m = self.map() if titled else None
+            return next((w for w in titled if kind_of(m, w) == BOX), None)
+        try:
+            return wait_until(f"the box {title!r}", shown, timeout)
+        except StepFailure as e:
+            raise StepFailure(f"{e} ({self.x.window_states(title)}){self.x.manager_state()}") from None
+
     def answer(self, title, key="Return", timeout=10.0):
         """Waits for the box with this caption, answers it by key and waits for it to go."""
-        box = self.x.wait_window(title, timeout)
+        box = self.wait_box(title, timeout)
         self.shot(f"{self.step.name}-box")
         # The title bar holds the caption whole beside the window's four buttons.
         need = text_width(title) + 4 * 18
@@ -255,9 +289,9 @@ class Day:
                 return [("the database", str(e))]
             return [(d, p) for d, p in found if p]
 
-        end = time.monotonic() + bound(timeout)
+        limit = Bound(timeout)
         left = problems()
-        while left and time.monotonic() < end:
+        while left and not limit.passed():
             time.sleep(0.2)
             left = problems()
         if left:

@@ -7,10 +7,10 @@ import sqlite3
 import time
 
 from day import STEPS, check, step
-from day_steps import (EXTRAS, ORDERS, PRICES, TOPS, new_window, open_tab, select_order,  # noqa: F401
+from day_steps import (BOX, EXTRAS, ORDERS, PRICES, TOPS, new_window, open_tab, select_order,  # noqa: F401
                        to_clipboard, window_ids)
 from program import settle
-from xsession import bound, read_until, wait_until
+from xsession import Bound, read_until, wait_until
 
 AFTER = "material price list: preview and PDF"
 
@@ -29,9 +29,9 @@ def db_now(day, description, sql, expected, timeout=5.0):
 
 
 def wait_until_none(problem, timeout):
-    end = time.monotonic() + bound(timeout)
+    limit = Bound(timeout)
     left = problem()
-    while left is not None and time.monotonic() < end:
+    while left is not None and not limit.passed():
         time.sleep(0.2)
         left = problem()
     return left
@@ -99,7 +99,7 @@ def paste_price_list(day):
     day.click_cell(PRICES, "PRICE1", 4)
     settle(day.x)
     day.x.key("ctrl+v")
-    box = new_window(day, before, "the box refusing letters in a price", 10)
+    box = new_window(day, before, BOX, "the box refusing letters in a price", 10)
     settle(day.x, box.rect)
     day.shot("price-refused")
     day.x.key("Return")

@@ -20,7 +20,7 @@ import sqlite3
 import subprocess
 import time
 
-from day import APP_TITLE, STEPS, check, dark_pixels, inset, step, text_width
+from day import APP_TITLE, BOX, EXPORT_OPTIONS, PREVIEW, STEPS, check, dark_pixels, form_in, inset, kind_of, step, text_width
 from program import MAIN_TITLE, settle
 from xsession import StepFailure, read_until, wait_until
 
@@ -181,9 +181,18 @@ def window_ids(day):
     return {w.id for w in day.x.windows()}
 
 
-def new_window(day, before, what, timeout=30.0):
-    return wait_until(what, lambda: next((w for w in day.x.windows()
-                                          if w.id not in before and not w.popup), None), timeout)
+def new_window(day, before, meant, what, timeout=30.0):
+    """The first window opened since before (window ids) that is the one meant: a form's class,
+    BOX, or a tuple of them."""
+    kinds = meant if isinstance(meant, tuple) else (meant,)
+
+    def opened():
+        fresh = [w for w in day.x.windows() if w.id not in before and not w.popup]
+        if not fresh:
+            return None
+        m = day.map()
+        return next((w for w in fresh if kind_of(m, w) in kinds), None)
+    return wait_until(what, opened, timeout)
 
 
 def on_screen(day, win, what):
@@ -194,15 +203,14 @@ def on_screen(day, win, what):
 
 def form_of(day, win):
     """The control map's key of the form shown in the window win."""
-    return wait_until(f"the form of {win.title!r}", lambda: next(
-        (k for k, f in day.map().forms.items() if f[1] and f[3] == win.title), None))
+    return wait_until(f"the form of {win.title!r}", lambda: form_in(day.map(), win))
 
 
 def open_preview(day, open_it, name):
     """Opens a preview and checks it shows a page; returns its window and form."""
     before = window_ids(day)
     open_it()
-    win = new_window(day, before, f"the preview of {name}")
+    win = new_window(day, before, PREVIEW, f"the preview of {name}")
     # The page is painted after the window maps, on a loaded machine long after.
     page = read_until(lambda: dark_pixels(day.x.grab(win.rect)), lambda n: n > 500, 30)
     settle(day.x, win.rect)
@@ -314,12 +322,12 @@ def export_dialogs(day, open_it, what, file_name=None):
     the proposed name (or file_name typed over it)."""
     before = window_ids(day)
     open_it()
-    options = new_window(day, before, f"the options of {what}")
+    options = new_window(day, before, EXPORT_OPTIONS, f"the options of {what}")
     settle(day.x, options.rect)
     day.shot(f"options-{what}")
     day.x.wait_focus(options, f"the options of {what}")
     day.x.key("Return")
-    save = new_window(day, before | {options.id}, f"the save dialog of {what}")
+    save = new_window(day, before | {options.id}, BOX, f"the save dialog of {what}")
     settle(day.x, save.rect)
     day.x.wait_focus(save, f"the save dialog of {what}")
     if file_name:
@@ -625,7 +633,7 @@ def preview_lists_by_mouse(day):
         choose_by_mouse(day, zoom, 4, 8, "150%")
         before = window_ids(day)
         day.click(day.map().button(form, "Поля") or day.map().button(form, "Свойства страницы"))
-        dialog = new_window(day, before, "the page settings")
+        dialog = new_window(day, before, "TvqrPageSettingsForm", "the page settings")
         check(dialog.title == "Настройки страницы", f"the page settings are captioned {dialog.title!r}")
         try:
             dform = form_of(day, dialog)
@@ -1219,7 +1227,7 @@ def zero_base_share(day):
     # Nothing to put: a notice (at once, or after the dialog's Ok), no order colour written.
     before = window_ids(day)
     day.click("SAMAIN.bbtnOrd")
-    shown = new_window(day, before, "the put dialog or a notice", 15)
+    shown = new_window(day, before, ("TSAOrdAdd", BOX), "the put dialog or a notice", 15)
     day.shot("zero-share-put")
     if shown.title == "В заказ":
         day.click("SAOrdAdd.rbtnCh1")

@@ -3,7 +3,7 @@
 # order sheet's one-line header box; the preview's full screen and its way out; the save dialog
 # that lists /proc. Each is placed among the day's steps (see the end of the file).
 from day import STEPS, check, step
-from day_steps import close_preview, export_dialogs, open_preview, select_order, window_ids
+from day_steps import BOX, close_preview, export_dialogs, new_window, open_preview, select_order, window_ids
 from program import MAIN_TITLE, settle
 from xsession import eventually, read_until, wait_until
 
@@ -136,12 +136,10 @@ def save_dialog_proc(day):
     select_order(day, REMARK_ORDER)
     before = window_ids(day)
     day.click("SAMAIN.ToolButtonOrdExport")
-    options = wait_until("the PDF options", lambda: next(
-        (w for w in day.x.windows() if w.id not in before and not w.popup), None), 30)
+    options = new_window(day, before, "TvqrPDFExportDialog", "the PDF options")
     settle(day.x, options.rect)
     day.x.key("Return")
-    save = wait_until("the save dialog", lambda: next(
-        (w for w in day.x.windows() if w.id not in before | {options.id} and not w.popup), None), 30)
+    save = new_window(day, before | {options.id}, BOX, "the save dialog")
     settle(day.x, save.rect)
     # The name typed over: a path in /proc, whose folder the completion lists.
     day.x.key("ctrl+a")

@@ -5,16 +5,15 @@
 #
 #   garbage_database.py --vorenta EXE --makedb EXE --out DIR
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from day import check  # noqa: E402
-from day_steps import open_tab  # noqa: E402
-from program import MAIN_TITLE, settle  # noqa: E402
+from day_steps import BOX, new_window, open_tab  # noqa: E402
+from program import settle  # noqa: E402
 from scenario import Case, run  # noqa: E402
-from xsession import StepFailure, bound, wait_until  # noqa: E402
+from xsession import StepFailure, wait_process, wait_until  # noqa: E402
 
 
 def overwrite_with_garbage(path):
@@ -48,18 +47,15 @@ def garbage_database(day, failing):
     act, exit_button = failing(day)
     before = {w.id for w in day.x.windows()}
     act()
-    box = wait_until("a box telling the failure",
-                     lambda: next((w for w in day.x.windows()
-                                   if w.id not in before and w.title != MAIN_TITLE), None), 20)
+    box = new_window(day, before, BOX, "a box telling the failure", 20)
     settle(day.x)
     day.shot("box")
     day.x.key("Return")
     wait_until("the box to close", lambda: all(w.id != box.id for w in day.x.windows()))
     settle(day.x)
     day.click(exit_button)
-    try:
-        code = day.program.proc.wait(bound(10))
-    except subprocess.TimeoutExpired:
+    code = wait_process(day.program.proc, 10)
+    if code is None:
         day.shot("after-one-click")
         raise StepFailure("one click on \"Выход\" did not end the program")
     check(code == 0, f"the program ended with {code}")

@@ -45,7 +45,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from boxes import check_russian, no_window_for, read_box  # noqa: E402
 from day import check, text_width  # noqa: E402
 from day_paste import to_clipboard  # noqa: E402
-from day_steps import CAT, LINES, ORDERS, PRICES, box_text, copied_by, new_window, open_tab, select_order, typed_visible, window_ids  # noqa: E402
+from day_steps import BOX, CAT, LINES, ORDERS, PRICES, box_text, copied_by, new_window, open_tab, select_order, typed_visible, window_ids  # noqa: E402
 from program import MAIN_TITLE, settle  # noqa: E402
 from scenario import Case, arguments, run  # noqa: E402
 from xsession import eventually, wait_until  # noqa: E402
@@ -156,7 +156,7 @@ def long_remark_pasted(day):
         to_clipboard("Ж" * 300)
         before = window_ids(day)
         day.x.key("ctrl+v")
-        box = new_window(day, before, f"the box of the remark pasted onto {where}", 20)
+        box = new_window(day, before, BOX, f"the box of the remark pasted onto {where}", 20)
         text = read_box(day, f"the remark pasted onto {where}", title=box.title)
         check_russian(text, f"the remark pasted onto {where}")
         check("длиннее" in text and "\"Примечание\"" in text, f"the box does not say the text is too long for the remark: {text!r}")
@@ -174,7 +174,7 @@ def paste_refused(day, entry, what, field):
     to_clipboard("Ж" * 300)
     before = window_ids(day)
     day.x.key("ctrl+v")
-    box = new_window(day, before, f"the box of {what}", 20)
+    box = new_window(day, before, BOX, f"the box of {what}", 20)
     text = read_box(day, what, title=box.title, alongside=("Материал",))
     check_russian(text, what)
     check("длиннее" in text and f"\"{field}\"" in text, f"the box does not say the text is too long for {field}: {text!r}")

@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from boxes import check_russian, read_box  # noqa: E402
 from day import check  # noqa: E402
-from day_steps import (close_program, new_window, open_preview, open_tab, price_menu,  # noqa: E402
+from day_steps import (BOX, close_program, new_window, open_preview, open_tab, price_menu,  # noqa: E402
                        type_checked, window_ids)
 from program import settle  # noqa: E402
 from scenario import Case, run  # noqa: E402
@@ -63,7 +63,7 @@ def file_dialog(day, form, caption, answer, what):
     button = day.map().button(form, caption)
     check(button, f"the preview shows no button \"{caption}\"")
     day.click(button)
-    dialog = new_window(day, before, f"the file dialog of {what}")
+    dialog = new_window(day, before, BOX, f"the file dialog of {what}")
     settle(day.x, dialog.rect)
     day.x.wait_focus(dialog, f"the file dialog of {what}")
     if answer:

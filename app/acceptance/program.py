@@ -5,7 +5,7 @@ import shutil
 import subprocess
 import time
 
-from xsession import StepFailure, bound, wait_until
+from xsession import StepFailure, time_room, wait_process, wait_until
 
 MAIN_TITLE = "Зорвель. Каталог "
 
@@ -93,10 +93,10 @@ class Program:
         return self.proc is not None and self.proc.poll() is None
 
     def wait_exit(self, timeout=15.0):
-        try:
-            return self.proc.wait(bound(timeout))
-        except subprocess.TimeoutExpired:
+        code = wait_process(self.proc, timeout)
+        if code is None:
             raise StepFailure("the program did not end")
+        return code
 
     def kill(self):
         if self.running():
@@ -140,7 +140,7 @@ class Program:
         try:
             run = subprocess.run([gdb, "-p", str(self.proc.pid), "-batch", "-nx",
                                   "-ex", "thread apply all bt 40"], capture_output=True,
-                                 text=True, errors="replace", timeout=bound(30))
+                                 text=True, errors="replace", timeout=30 * time_room())
             text = run.stdout + run.stderr
         except subprocess.TimeoutExpired:
             text = "gdb did not answer"

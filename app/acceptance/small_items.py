@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from PIL import ImageFont  # noqa: E402
 
 from day import check, text_width  # noqa: E402
-from day_steps import (PRICES, close_preview, code_criterion, copied_by, new_window,  # noqa: E402
+from day_steps import (BOX, EXPORT_OPTIONS, PRICES, close_preview, code_criterion, copied_by, new_window,  # noqa: E402
                        open_preview, open_tab, preview_combo, window_ids)
 from program import settle  # noqa: E402
 from scenario import Case, run  # noqa: E402
@@ -70,7 +70,7 @@ def export_dialog_title(day, form, index):
     before = window_ids(day)
     day.x.key(*(["Down"] * (index + 1)), "Return")
     wait_until("the menu to close", lambda: all(w.id != menu.id for w in day.x.popups()))
-    dialog = new_window(day, before, f"the dialog of export entry {index + 1}")
+    dialog = new_window(day, before, EXPORT_OPTIONS + (BOX,), f"the dialog of export entry {index + 1}")
     settle(day.x, dialog.rect)
     day.shot(f"export-{index + 1}")
     day.x.key("Escape")

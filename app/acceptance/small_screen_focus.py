@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from boxes import read_box  # noqa: E402
 from day import check, text_width  # noqa: E402
 from day_paste import to_clipboard  # noqa: E402
-from day_steps import CAT, ORDERS, box_text, calculate, new_window, on_screen, select_order, window_ids  # noqa: E402
+from day_steps import BOX, CAT, ORDERS, box_text, calculate, new_window, on_screen, select_order, window_ids  # noqa: E402
 from program import settle  # noqa: E402
 from scenario import Case, run  # noqa: E402
 
@@ -151,7 +151,7 @@ def long_number_box(day):
     day.x.key("ctrl+v")
     before = window_ids(day)
     day.x.key("Return")
-    box = new_window(day, before, "the box of the number", 20)
+    box = new_window(day, before, BOX, "the box of the number", 20)
     settle(day.x)
     on_screen(day, box, "the box of 300 digits")
     x, y, w, h = box.rect

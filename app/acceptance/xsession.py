@@ -15,12 +15,13 @@ class StepFailure(AssertionError):
 
 
 # Every check waits for its condition up to a bound, and a bound is written as what an idle
-# machine of ours needs, with room; it is stretched by this factor, so that the checks hold
-# on a machine this many times slower (one shared with other builds). A run that passes pays
-# nothing for it: only a check that fails waits its bound out. It follows the machine:
-# scripts/xvfb-test.sh, which starts every acceptance entry, puts the room measured at the
-# run's start (scripts/time-room.sh: the load per core, at least 4) in VORENTA_TEST_TIME_ROOM.
-def _time_room():
+# machine of ours needs, with room. The time waited is counted as the load goes: each stretch
+# counts over the time room of its moment (scripts/time-room.sh holds the rule: the load per
+# core, at least 4 or VORENTA_TEST_TIME_ROOM, at most 16 or that floor), read as the wait goes,
+# so that the checks hold on a machine that many times slower, also when the load rises after
+# the run began. A run that passes pays nothing for it: only a check that fails waits its
+# bound out, after at most 16 times the bound when the machine hangs.
+def _floor():
     try:
         room = float(os.environ.get("VORENTA_TEST_TIME_ROOM", "4"))
     except ValueError:
@@ -28,27 +29,54 @@ def _time_room():
     return room if room > 0 else 4.0
 
 
-TIME_ROOM = _time_room()
+def time_room():
+    """The room now."""
+    with open("/proc/loadavg") as f:
+        one, five = (float(v) for v in f.read().split()[:2])
+    lowest = _floor()
+    return min(max(max(one, five) / (os.cpu_count() or 1), lowest), max(16.0, lowest))
 
 
-def bound(seconds):
-    """The time a check may wait for what an idle machine does in seconds."""
-    return seconds * TIME_ROOM
+class Bound:
+    """A bound of seconds, what an idle machine needs, from its making on."""
+
+    def __init__(self, seconds):
+        self.seconds = seconds
+        self.start = self._last = self._read = time.monotonic()
+        self._room = time_room()
+        self._counted = 0.0
+
+    def passed(self):
+        # A stretch counts over the larger of the rooms read at its two ends.
+        now = time.monotonic()
+        room = self._room
+        if now - self._read >= 0.5:
+            self._room, self._read = time_room(), now
+            room = max(room, self._room)
+        self._counted += (now - self._last) / room
+        self._last = now
+        return self._counted >= self.seconds
+
+    def left(self):
+        """The real time until it passes should the room stay as it is now."""
+        return max(0.0, (self.seconds - self._counted) * self._room)
+
+    def describe(self):
+        return f"{time.monotonic() - self.start:.0f} s (a bound of {self.seconds:g} s at idle, room now {self._room:.1f})"
 
 
 def wait_until(what, predicate, timeout=10.0, interval=0.05):
     """Polls predicate until it returns a true value (returned) or the bound of timeout (see
-    bound) has passed (StepFailure)."""
-    limit = bound(timeout)
-    end = time.monotonic() + limit
+    Bound) has passed (StepFailure)."""
+    limit = Bound(timeout)
     while True:
         value = predicate()
         if value:
             return value
-        if time.monotonic() > end:
+        if limit.passed():
             if os.environ.get("ACCEPT_TRACE"):
                 print(f"      (timed out: {what})", flush=True)
-            raise StepFailure(f"timed out after {limit:.0f} s waiting for {what}")
+            raise StepFailure(f"timed out after {limit.describe()} waiting for {what}")
         time.sleep(interval)
 
 
@@ -56,10 +84,10 @@ def read_until(read, ok, timeout=10.0, interval=0.1):
     """Reads a value until ok(value) holds or the bound of timeout has passed; returns the last
     value read, for the check that follows to judge and name: what the screen, the clipboard
     or a file shows may come later than the input that makes it on a loaded machine."""
-    end = time.monotonic() + bound(timeout)
+    limit = Bound(timeout)
     while True:
         value = read()
-        if ok(value) or time.monotonic() > end:
+        if ok(value) or limit.passed():
             return value
         time.sleep(interval)
 
@@ -67,14 +95,25 @@ def read_until(read, ok, timeout=10.0, interval=0.1):
 def eventually(checks, timeout=10.0, interval=0.1):
     """Runs checks (a function whose checks raise StepFailure) until they all hold, returning
     its result, or until the bound of timeout has passed: then its last failure is raised."""
-    end = time.monotonic() + bound(timeout)
+    limit = Bound(timeout)
     while True:
         try:
             return checks()
         except StepFailure:
-            if time.monotonic() > end:
+            if limit.passed():
                 raise
         time.sleep(interval)
+
+
+def wait_process(proc, timeout):
+    """Waits for the process to end up to the bound of timeout; its exit code, or None."""
+    limit = Bound(timeout)
+    while True:
+        try:
+            return proc.wait(min(0.5, max(0.05, limit.left())))
+        except subprocess.TimeoutExpired:
+            if limit.passed():
+                return None
 
 
 class Window:

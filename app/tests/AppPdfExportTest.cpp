@@ -1,7 +1,6 @@
 // AppPdfExportTest.cpp - the application's three PDF commands end to end over the sample
 // database: the options and save dialogs answered, the files in "Report" read back by qpdf and
 // pdftotext, and a cancelled dialog leaving no file and no error box.
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -25,6 +24,7 @@
 #include "report/output/vqrPreviewForm.h"
 #include "report/output/vqrPreviewPageSettings.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/tests/TimeRoom.h"
 
 namespace {
 
@@ -211,8 +211,7 @@ TEST_F(AppPdfExport, FromThePreviewAfterAPageChangeWithoutANewRun) {
   TvqrReport* R = Real->Report(u"vqrRepOrd");
   auto* Store = static_cast<TvqrPreviewPages*>(R->PreviewPages());
   // The preview's deferred run fills the pages.
-  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (Store->Count() == 0 && std::chrono::steady_clock::now() < Deadline)
+  for (time_room::TBound Bound(2500); Store->Count() == 0 && !Bound.Passed();)
     Application->ProcessMessages();
   ASSERT_GT(Store->Count(), 0);
   vqrOutputModuleInitialize();

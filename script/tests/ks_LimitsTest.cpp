@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
@@ -19,6 +18,7 @@
 
 #include "script/tests/ks_MemoryLimit.h"
 #include "script/tests/ks_TestHost.h"
+#include "platform/rtl/tests/TimeRoom.h"
 
 namespace {
 
@@ -57,11 +57,11 @@ TEST(ksLimits, NestingDepthIsACompileError) {
   };
   for (auto& C : kCases) {
     TksTestHost H;
-    auto Start = std::chrono::steady_clock::now();
+    time_room::TBound Limit(5000);  // 20 s on an idle machine: no endless work
     std::string Result = H.Run(C.Make(C.Depth));
     if (C.Compiles) EXPECT_EQ(Result, "1") << C.Name;
     else EXPECT_THAT(Result, ::testing::MatchesRegex("error 1:[0-9]+: Nesting too deep")) << C.Name;
-    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(20)) << C.Name;
+    EXPECT_FALSE(Limit.Passed()) << C.Name;
   }
 }
 
@@ -182,9 +182,9 @@ TEST(ksLimits, TerminateStopsEveryLoop) {
     H.Script->SetOnRunLine([&Lines](TksScript* Sender, const String&, const String&) {
       if (++Lines > 1000) Sender->Terminate();
     });
-    auto Start = std::chrono::steady_clock::now();
+    time_room::TBound Limit(1250);  // 5 s on an idle machine: no endless work
     EXPECT_EQ(H.Run(C.Source), "") << C.Name;
-    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5)) << C.Name;
+    EXPECT_FALSE(Limit.Passed()) << C.Name;
   }
 }
 

@@ -25,6 +25,7 @@
 #include "platform/controls/Clipboard.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/CodePage.h"
+#include "platform/rtl/tests/TimeRoom.h"
 
 extern char** environ;
 
@@ -59,8 +60,7 @@ std::string ReadWithXclip(const std::string& Args) {
   int Fd = -1;
   const pid_t Pid = Start("exec xclip -selection clipboard " + Args + " -o", &Fd);
   std::string Out;
-  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < Deadline) {
+  for (time_room::TBound Bound(2500); !Bound.Passed();) {
     Application->ProcessMessages();
     char Buffer[4096];
     const ssize_t N = read(Fd, Buffer, sizeof Buffer);

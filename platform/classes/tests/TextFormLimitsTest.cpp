@@ -3,12 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "platform/classes/Filer.h"
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/tests/TimeRoom.h"
 
 namespace {
 
@@ -79,10 +79,10 @@ TEST(TextFormLimits, NestingDepth) {
   for (auto& C : kCases) {
     EXPECT_EQ(C.Convert(C.Make(500)), "ok") << C.Name;
     for (int Depth : {513, 200000}) {
-      auto Start = std::chrono::steady_clock::now();
+      time_room::TBound Limit(5000);  // 20 s on an idle machine: no endless work
       EXPECT_THAT(C.Convert(C.Make(Depth)), ::testing::StartsWith("Nesting too deep"))
           << C.Name << " " << Depth;
-      EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(20)) << C.Name;
+      EXPECT_FALSE(Limit.Passed()) << C.Name;
     }
   }
 }

@@ -43,6 +43,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/tests/TimeRoom.h"
 
 // A data module whose text names a handler of its own for OnCreate.
 class TDialogsModule : public TDataModule {
@@ -241,15 +242,22 @@ void WhenShown(std::function<void(D*)> Step) {
   Timer->start(10);
 }
 
-// Runs the loop until Done() holds, up to a bound that holds on a machine loaded by other work
-// (or for Bound, to watch what the dialog does meanwhile).
-bool WaitUntil(const std::function<bool()>& Done, std::chrono::seconds Bound = std::chrono::seconds(20)) {
-  const auto End = std::chrono::steady_clock::now() + Bound;
-  while (!Done() && std::chrono::steady_clock::now() < End) {
+// Runs the loop until Done() holds, up to a bound counted as the load goes (TimeRoom.h).
+bool WaitUntil(const std::function<bool()>& Done) {
+  for (time_room::TBound Bound(5000); !Done() && !Bound.Passed();) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(5);
   }
   return Done();
+}
+
+// Runs the loop for Seconds, to watch what the dialog does meanwhile.
+void RunFor(std::chrono::seconds Seconds) {
+  const auto End = std::chrono::steady_clock::now() + Seconds;
+  while (std::chrono::steady_clock::now() < End) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
 }
 
 // The names the dialog's file list shows.
@@ -454,7 +462,7 @@ TEST(QtDialogs, FileDialogOpensNoFileItLists) {
     WaitUntil([&] { return Listed(D).size() == 2; });
     Shown = Listed(D);
     // Watched as long as before: the types and icons of what is listed come meanwhile.
-    WaitUntil([] { return false; }, std::chrono::seconds(4));
+    RunFor(std::chrono::seconds(4));
     D->reject();
   });
   EXPECT_FALSE(Dialog.Execute());

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QWidget>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/WinDraw.h"
+#include "platform/rtl/tests/TimeRoom.h"
 
 namespace {
 
@@ -301,7 +301,7 @@ TEST_F(FormsTest, AFormPlacingItselfElsewhereWhenMovedDoesNotChaseItsWindow) {
   auto* Window = static_cast<QWidget*>(Form.Surface());
   ASSERT_NE(Window, nullptr);
   // The system moves a window once it is mapped; before that the form's place holds.
-  for (QDeadlineTimer Bound(10000); !Window->testAttribute(Qt::WA_Mapped) && !Bound.hasExpired();)
+  for (time_room::TBound Bound(2500); !Window->testAttribute(Qt::WA_Mapped) && !Bound.Passed();)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_TRUE(Window->testAttribute(Qt::WA_Mapped));
   Form.Calls = 0;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
@@ -26,6 +25,7 @@
 #include "platform/controls/PostedCalls.h"
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/tests/GeneratorRun.h"
+#include "platform/rtl/tests/TimeRoom.h"
 
 // A namespace of its own: the test sources share unity batches.
 namespace loop_wake {
@@ -33,10 +33,17 @@ namespace loop_wake {
 constexpr unsigned WM_OPEN_LOOP = WM_USER + 71;
 constexpr int PlatformOpen = QEvent::User + 71;
 
-int LoopWakeBound(int Ms) {
-  const char* Set = std::getenv("VORENTA_TEST_TIME_ROOM");
-  const double Room = Set && std::atof(Set) > 0 ? std::atof(Set) : 4.0;
-  return int(Ms * Room);
+using time_room::TBound;
+
+// A platform timer that runs Ended once the bound has passed: armed for what is left of it at
+// the room of the moment, and again until it has.
+void EndAfter(QTimer& Timer, TBound& Bound, std::function<void()> Ended) {
+  Timer.setSingleShot(true);
+  QObject::connect(&Timer, &QTimer::timeout, [&Timer, &Bound, Ended = std::move(Ended)] {
+    if (Bound.Passed()) return Ended();
+    Timer.start(Bound.LeftMs());
+  });
+  Timer.start(Bound.LeftMs());
 }
 
 enum class TOpener { Message, PostedCall, TimerTick, PlatformEvent, IdleCall, Count };
@@ -207,9 +214,9 @@ private:
     int Turn = 0;
     bool InnerOpen = false;
     std::map<unsigned, int> Start;
-    QDeadlineTimer Bound(LoopWakeBound(2000));
+    TBound Bound(2000);
     QObject::connect(&Step, &QTimer::timeout, [&] {
-      if (FWrong.empty() && Bound.hasExpired())
+      if (FWrong.empty() && Bound.Passed())
         FWrong = " while the loop opened from " + std::string(OpenerName(L.Opener)) + " waited," +
                  (InnerOpen && FClosedLevel > I + 1 ? " the next loop never closed;" : "") +
                  Stalled(Start, 2);
@@ -291,10 +298,10 @@ private:
   // Turns the platform's loop (waiting for events, as the program's does) until Done or the
   // bound; a platform timer wakes it to look.
   static void WaitInPlatformLoop(const std::function<bool()>& Done) {
-    QDeadlineTimer Bound(LoopWakeBound(2000));
+    TBound Bound(2000);
     QTimer Look;
     Look.start(1);
-    while (!Done() && !Bound.hasExpired())
+    while (!Done() && !Bound.Passed())
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
 
@@ -374,7 +381,9 @@ TEST(LoopWake, ALoopOpenedInTheDeliveryWakesForTheTimerStartedBeforeIt) {
       Window.OnTick = [&] {
         if (Window.Ticks[1] == 3) Loop.quit();
       };
-      QTimer::singleShot(LoopWakeBound(2000), &Loop, [&] {
+      TBound LoopBound(2000);
+      QTimer LoopTimer;
+      EndAfter(LoopTimer, LoopBound, [&] {
         TimedOut = true;
         Loop.quit();
       });
@@ -392,10 +401,11 @@ TEST(LoopWake, ALoopOpenedInTheDeliveryWakesForTheTimerStartedBeforeIt) {
       Application->CallWhenIdle([&] { PostCall(Open); });
     }
     // No platform timer runs meanwhile but the one that ends the wait.
-    QTimer Bound;
-    Bound.setSingleShot(true);
-    Bound.start(LoopWakeBound(4000));
-    while (!Closed && Bound.isActive())
+    TBound Bound(4000);
+    QTimer BoundTimer;
+    bool Ended = false;
+    EndAfter(BoundTimer, Bound, [&] { Ended = true; });
+    while (!Closed && !Ended)
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     EXPECT_TRUE(Closed && !TimedOut) << "the loop opened from " << OpenerName(Opener) << " saw "
                                      << Window.Ticks[1] << " ticks";
@@ -415,7 +425,7 @@ TEST(LoopWake, ALoopThatNeverWaitsGetsThePostedMessagesAndTheTicks) {
   Window.OpenOnMessage = [&] { Delivered = true; };
   SetTimer(&Window, 1, 10);
   PostMessage(&Window, WM_OPEN_LOOP, 0, 0);
-  for (QDeadlineTimer Bound(LoopWakeBound(2000)); !(Delivered && Window.Ticks[1] >= 3) && !Bound.hasExpired();)
+  for (TBound Bound(2000); !(Delivered && Window.Ticks[1] >= 3) && !Bound.Passed();)
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   EXPECT_TRUE(Delivered);
   EXPECT_GE(Window.Ticks[1], 3);

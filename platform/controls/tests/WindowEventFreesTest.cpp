@@ -46,9 +46,9 @@ QWidget* WidgetOf(TWinControl* C) { return static_cast<QWidget*>(C->Surface()); 
 // Turns the loop until Done holds, without pausing while it keeps having work; false when
 // the bound passed.
 bool Pump(const std::function<bool()>& Done, int TimeoutMs = 2000) {
-  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(xinput::Bound(TimeoutMs));
+  xinput::TBound Bound(TimeoutMs);
   for (int Turn = 0; !Done(); ++Turn) {
-    if (std::chrono::steady_clock::now() > End) return false;
+    if (Bound.Passed()) return false;
     Application->ProcessMessages();
     if (Turn > 20) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -434,7 +434,7 @@ std::string RunInQtLoop(const TQtLoop& Loop, const TPath& Path, TLoopEntry Entry
   // Inside the loop: once its window is up the form is freed, unless it was before, and
   // watched until it is gone or the bound passed; then the loop ends.
   bool LoopRan = false, GoneInLoop = false;
-  const auto Bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(xinput::Bound(3000));
+  xinput::TBound Bound(3000);
   QTimer Step;
   QObject::connect(&Step, &QTimer::timeout, [&] {
     QWidget* W = Loop.Window();
@@ -442,7 +442,7 @@ std::string RunInQtLoop(const TQtLoop& Loop, const TPath& Path, TLoopEntry Entry
     LoopRan = true;
     if (!Ran) Path.Deliver(S);
     GoneInLoop = !Alive(FormH);
-    if (!GoneInLoop && std::chrono::steady_clock::now() < Bound) return;
+    if (!GoneInLoop && !Bound.Passed()) return;
     Step.stop();
     Loop.End(W);
   });

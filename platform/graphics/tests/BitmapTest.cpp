@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/tests/TimeRoom.h"
 
 namespace {
 
@@ -62,9 +62,9 @@ TEST(BitmapLimits, HostileHeadersAreInvalidGraphics) {
       {"not a bitmap", "BMxx", "Bitmap image is not valid"},
   };
   for (auto& C : kCases) {
-    auto Start = std::chrono::steady_clock::now();
+    time_room::TBound Limit(1250);  // 5 s on an idle machine: no endless work
     EXPECT_EQ(Load(C.Data), C.Expected) << C.Name;
-    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5)) << C.Name;
+    EXPECT_FALSE(Limit.Passed()) << C.Name;
   }
 }
 

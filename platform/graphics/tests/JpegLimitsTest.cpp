@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +11,7 @@
 #include <jpeglib.h>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/tests/TimeRoom.h"
 
 namespace {
 
@@ -97,9 +97,9 @@ TEST(JpegLimits, HostileFilesAreInvalidGraphics) {
       {"not a JPEG", "GIF89a", "JPEG error #53"},
   };
   for (auto& C : kCases) {
-    auto Start = std::chrono::steady_clock::now();
+    time_room::TBound Limit(2500);  // 10 s on an idle machine: no endless work
     EXPECT_EQ(Decode(C.Jpeg), C.Expected) << C.Name;
-    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(10)) << C.Name;
+    EXPECT_FALSE(Limit.Passed()) << C.Name;
   }
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/rtl/tests/CommandOutput.h"
+#include "platform/rtl/tests/TimeRoom.h"
 
 extern char** environ;
 
@@ -51,7 +52,7 @@ public:
     const std::string Conf = Dir + "/cupsd.conf", Files = Dir + "/cups-files.conf";
     std::vector<std::string> Args{Cupsd, "-f", "-c", Conf, "-s", Files};
     if (!Spawn(Args, Pid)) return "cannot start cupsd";
-    for (int I = 0; I < 200 && !std::filesystem::exists(Socket); ++I)
+    for (time_room::TBound Bound(1250); !std::filesystem::exists(Socket) && !Bound.Passed();)
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     if (!std::filesystem::exists(Socket)) return "cupsd did not open its socket (see " + Dir + "/error_log)";
     setenv("CUPS_SERVER", Socket.c_str(), 1);
@@ -89,9 +90,9 @@ public:
     return Run(All);
   }
 
-  // Waits until the server has no job left to do (at most Seconds).
+  // Waits until the server has no job left to do (up to a bound of Seconds on an idle machine).
   bool WaitForJobs(int Seconds = 30) {
-    for (int I = 0; I < Seconds * 20; ++I) {
+    for (time_room::TBound Bound(Seconds * 250); !Bound.Passed();) {
       cups_job_t* Jobs = nullptr;
       const int Active = cupsGetJobs2(CUPS_HTTP_DEFAULT, &Jobs, Queue, 0, CUPS_WHICHJOBS_ACTIVE);
       cupsFreeJobs(Active, Jobs);

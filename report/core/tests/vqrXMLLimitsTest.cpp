@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/tests/TimeRoom.h"
 
 namespace {
 
@@ -49,10 +49,10 @@ TEST(VqrXMLLimits, NestingDepth) {
   } const kCases[] = {{1000, "ok"}, {1001, "Invalid file format"},
                       {200000, "Invalid file format"}};
   for (auto& C : kCases) {
-    auto Start = std::chrono::steady_clock::now();
+    time_room::TBound Limit(5000);  // 20 s on an idle machine: no endless work
     EXPECT_EQ(LoadText(Nested(C.Depth)), C.Expected) << C.Depth;
     EXPECT_EQ(LoadText(Nested(C.Depth), true), C.Expected) << C.Depth << " partial";
-    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(20)) << C.Depth;
+    EXPECT_FALSE(Limit.Passed()) << C.Depth;
   }
 }
 

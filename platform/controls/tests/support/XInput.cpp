@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -31,21 +32,13 @@
 
 #include "platform/controls/Controls.h"
 #include "platform/controls/Forms.h"
+#include "platform/rtl/tests/TimeRoom.h"
 
 namespace xinput {
 
 bool Available() {
   const char* Platform = std::getenv("QT_QPA_PLATFORM");
   return Platform && std::string(Platform) == "xcb" && XTestAvailable();
-}
-
-int Bound(int Ms) {
-  static const double Room = [] {
-    const char* Set = std::getenv("VORENTA_TEST_TIME_ROOM");
-    const double Value = Set ? std::atof(Set) : 0;
-    return Value > 0 ? Value : 4.0;
-  }();
-  return static_cast<int>(Ms * Room);
 }
 
 namespace {
@@ -138,22 +131,20 @@ private:
     return W;
   }
   static void Look() {
-    static std::chrono::steady_clock::time_point Since;
+    static std::optional<TBound> Since;
     QWidget* W = InnermostModal();
-    const auto Now = std::chrono::steady_clock::now();
     if (!W || std::find(Answering().begin(), Answering().end(), W) != Answering().end()) {
       Seen() = nullptr;
       return;
     }
     if (W != Seen()) {
       Seen() = W;
-      Since = Now;
+      Since.emplace(UnansweredBound);
       return;
     }
-    if (Now - Since < std::chrono::milliseconds(Bound(UnansweredBound))) return;
+    if (!Since->Passed()) return;
     Seen() = nullptr;
-    ADD_FAILURE() << "xinput: the " << NameOf(W) << " waited "
-                  << std::chrono::duration_cast<std::chrono::seconds>(Now - Since).count()
+    ADD_FAILURE() << "xinput: the " << NameOf(W) << " waited " << int(Since->RealMs() / 1000)
                   << " s for an answer that did not come; closed";
     CloseModal(W);
   }
@@ -170,9 +161,9 @@ struct TModalWatchScope {
 
 bool WaitFor(const std::function<bool()>& Done, int TimeoutMs) {
   const TModalWatchScope Watch;
-  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Bound(TimeoutMs));
+  TBound Bound(TimeoutMs);
   while (!Done()) {
-    if (std::chrono::steady_clock::now() > End) return false;
+    if (Bound.Passed()) return false;
     Application->ProcessMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -221,14 +212,14 @@ void WaitPainted() {
   const TModalWatchScope Watch;
   TPaintCounter Counter;
   qApp->installEventFilter(&Counter);
-  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Bound(5000));
+  TBound Bound(5000);
   for (int Round = 0;; ++Round) {
     const unsigned long Before = Counter.Count;
     Application->ProcessMessages();
     QGuiApplication::sync();
     Application->ProcessMessages();
     const bool Quiet = Counter.Count == Before && !AnyUpdatePending();
-    if ((Round >= 2 && Quiet) || std::chrono::steady_clock::now() > End) break;
+    if ((Round >= 2 && Quiet) || Bound.Passed()) break;
     if (AnyUpdatePending()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   qApp->removeEventFilter(&Counter);

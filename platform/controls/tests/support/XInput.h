@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/rtl/tests/TimeRoom.h"
 
 class TCustomForm;
 class TWinControl;
@@ -15,11 +16,11 @@ namespace xinput {
 
 // Whether the tests can send X input: the xcb platform on a display with XTest.
 bool Available();
-// A wait's bound: Ms, what an idle machine needs with room, stretched by the time room (the
-// environment's VORENTA_TEST_TIME_ROOM, which scripts/xvfb-test.sh sets to the one measured at
-// the run's start, scripts/time-room.sh; 4 without it), so that the tests hold on a machine that
-// many times slower. A test that passes pays nothing for it; only a failing wait waits it out.
-int Bound(int Ms);
+// A wait's bound: Ms, what an idle machine needs with room, counted as the load goes while the
+// test waits (platform/rtl/tests/TimeRoom.h), so that the tests hold on a machine many times
+// slower, also when the load rises after they start. A test that passes pays nothing for it;
+// only a failing wait waits it out. Every bound of these waits is one.
+using time_room::TBound;
 // Runs the message loop until Done() holds or the bound of TimeoutMs passed; returns Done().
 bool WaitFor(const std::function<bool()>& Done, int TimeoutMs = 5000);
 // Runs the message loop until what the program has painted is on the X server: no paint left

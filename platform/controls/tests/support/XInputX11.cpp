@@ -258,9 +258,9 @@ bool IsFramedNow(::Window W) {
 bool WindowManagerFrames(pid_t Manager) {
   Display* D = Dpy();
   const ::Window Probe = XCreateSimpleWindow(D, DefaultRootWindow(D), 0, 0, 10, 10, 0, 0, 0);
-  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Bound(10000));
+  TBound Bound(10000);
   bool Framed = false;
-  while (!Framed && std::chrono::steady_clock::now() < End && waitpid(Manager, nullptr, WNOHANG) == 0) {
+  while (!Framed && !Bound.Passed() && waitpid(Manager, nullptr, WNOHANG) == 0) {
     XMapWindow(D, Probe);
     Send();
     for (int I = 0; I < 25 && !Framed; ++I) {
@@ -283,8 +283,8 @@ TWindowManager::TWindowManager() {
   pid_t Pid = 0;
   if (posix_spawnp(&Pid, Program, nullptr, nullptr, Argv, environ) != 0) return;
   FPid = Pid;
-  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Bound(4000));
-  while (!WindowManagerThere() && std::chrono::steady_clock::now() < End)
+  TBound Bound(4000);
+  while (!WindowManagerThere() && !Bound.Passed())
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (!WindowManagerThere() || !WindowManagerFrames(FPid)) {
     kill(FPid, SIGTERM);
@@ -298,7 +298,7 @@ TWindowManager::~TWindowManager() {
   kill(FPid, SIGTERM);
   waitpid(FPid, nullptr, 0);
   // Its check window goes with it; the next manager of the display starts afresh.
-  for (int I = 0; I < 200 && WindowManagerThere(); ++I)
+  for (TBound Bound(500); WindowManagerThere() && !Bound.Passed();)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
