@@ -39,7 +39,9 @@ def form_in(m, win):
 
 
 def kind_of(m, win):
-    key = form_in(m, win)
+    """The class of the form in the window win, or BOX; every window is a BOX while the
+    program has written no control map (m None): it is still starting, no form of it shows."""
+    key = form_in(m, win) if m else None
     return m.forms[key][0] if key else BOX
 
 
@@ -141,6 +143,11 @@ class Day:
     def map(self):
         return self.program.fresh_map()
 
+    def forms_map(self):
+        """A fresh control map, or None before the program has written one: a box it shows
+        while it starts (a database that cannot be opened) comes before its first map."""
+        return self.map() if self.program.read_map() else None
+
     def wait(self, what, predicate, timeout=20.0):
         return self.program.wait_map(what, predicate, timeout)
 
@@ -215,7 +222,7 @@ class Day:
         """The box (BOX) with this caption: not the report's progress box, titled alike."""
         def shown():
             titled = [w for w in self.x.windows() if w.title == title and not w.popup]
-            m = self.map() if titled else None
+            m = self.forms_map() if titled else None
             return next((w for w in titled if kind_of(m, w) == BOX), None)
         try:
             return wait_until(f"the box {title!r}", shown, timeout)

@@ -190,7 +190,7 @@ def new_window(day, before, meant, what, timeout=30.0):
         fresh = [w for w in day.x.windows() if w.id not in before and not w.popup]
         if not fresh:
             return None
-        m = day.map()
+        m = day.forms_map()
         return next((w for w in fresh if kind_of(m, w) in kinds), None)
     return wait_until(what, opened, timeout)
 
