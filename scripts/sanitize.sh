@@ -15,4 +15,7 @@ cmake --build "$out" -j "${JOBS:-4}"
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0:abort_on_error=1
 export LSAN_OPTIONS=suppressions="$top/.ci/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$out" --output-on-failure -j "${JOBS:-4}" --timeout 1800 "$@"
+# Each test of the test programs is held to 1800 s at a room of 4, counted as the load goes
+# (tests/TestLimit.cpp); CTest's --timeout is only the hard limit above it.
+export VORENTA_TEST_LIMIT=${VORENTA_TEST_LIMIT:-1800}
+ctest --test-dir "$out" --output-on-failure -j "${JOBS:-4}" --timeout $((VORENTA_TEST_LIMIT * 4 + 60)) "$@"
