@@ -47,9 +47,8 @@ String FileText(const String& Line, std::u16string_view Head, const char16_t* Ru
   String Path;
   if (!Between(Line, Pos, Head, u"\"", Path)) return Line;
   const String System = Trim(Line.substr(std::min(Line.size(), Pos + 1)));
-  const String Cause = Opening && System == Utf8ToString(std::strerror(ENOENT))
-                           ? String(u"файл не найден")
-                           : FileFailureCause(System, Path);
+  // A file opened is read: its failure is one of reading, not of writing.
+  const String Cause = Opening ? FileReadFailureCause(System) : FileFailureCause(System, Path);
   return Russian + Path + u"\": " + Cause;
 }
 

@@ -38,3 +38,5 @@ String FileFailureCause(const String& Message, const String& Path) {
   }
   return FileWriteCause(ErrorCodeIn(Message), Path);
 }
+
+String FileReadFailureCause(const String& Message) { return FileReadCause(ErrorCodeIn(Message)); }

@@ -11,3 +11,8 @@
 // "ошибка записи". A text of the program's own writers ("Не удалось сохранить файл "Path": …")
 // gives its cause as it stands.
 String FileFailureCause(const String& Message, const String& Path = String());
+
+// The cause named in Message, a failure text of opening or reading a file that ends with the
+// system's sentence for the error, as a reading cause in Russian: "нет прав на чтение файла",
+// "файл не найден" and the like.
+String FileReadFailureCause(const String& Message);

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/AppDialogs.h"
 #include "app/AppMessageBoxes.h"
 #include "app/AppStartup.h"
 #include "app/ControlMap.h"
 #include "app/SA_Main.h"
 #include "gridlib/grid/DBGridZk.h"
+#include "platform/classes/WriteRecovery.h"
 #include "platform/db/DataSource.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollCopy.h"
@@ -59,9 +61,19 @@ void SetScrollCopiesAsAsked() {
   if (Copies && std::string_view(Copies) == "0") SetScrollWindowCopies(false);
 }
 
+// Files whose writing the program's last run did not end are put back as they were; those that
+// cannot be are named in one box.
+void RecoverWritesCutShort() {
+  const String Text = InterruptedWritesText(RecoverInterruptedWrites());
+  if (!Text.empty()) ShowAppError(Text);
+}
+
 }  // namespace
 
 int main() {
+  // A file-size limit fails the write that meets it (told in a box, the old file kept), rather
+  // than ending the program in the middle of it.
+  IgnoreFileSizeSignal();
   // Every caption is Russian: a locale that names no language (an unset LANG, C, POSIX) gives
   // the Russian formats of numbers and dates rather than the C library's English ones.
   FormatSettings = UserFormatSettings(TFormatSettings::Russian());
@@ -72,6 +84,7 @@ int main() {
     Application->Initialize();
     Application->SetTitle(u"V o r e n t a");
     UsePlatformMessageBoxes();
+    RecoverWritesCutShort();
     CreateAppWindows();
     PrintStartupProbe();
     StartControlMapIfAsked(Application);

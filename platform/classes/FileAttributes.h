@@ -10,6 +10,9 @@ struct TKeptAttributes {
   bool Owner = false;
   bool Group = false;
   unsigned Mode = 0;   // the mode given, set-id bits only where kept
+  // The new file is the old one's as it was: the same owner, group, mode and extended
+  // attributes (the access list among them), no more and no fewer.
+  bool Exact = false;
 };
 
 // Gives the new file open as Handle what the file at OldPath has, as far as the system lets
@@ -17,7 +20,9 @@ struct TKeptAttributes {
 // the group where only the administrator could keep the owner), the extended attributes with
 // the access list among them, and last the mode, set-user and set-group bits only where the
 // owner, resp. the group, was kept. Attributes the system refuses (security.*, trusted.* for
-// anyone but the administrator) are left out; nothing here fails the write.
+// anyone but the administrator) are left out, and so are attributes the new file was given
+// that the old one has not (an access list from the folder's default one); nothing here fails
+// the write. Exact tells whether the new file could be made the old one's in every respect.
 TKeptAttributes KeepFileAttributes(const std::string& OldPath, int Handle);
 // Gives the file the kept mode again once it is written: a write by anyone but the
 // administrator clears the set-user bit (and the set-group bit of a program).

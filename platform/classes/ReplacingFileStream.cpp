@@ -2,6 +2,7 @@
 #include "platform/classes/ReplacingFileStream.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +77,7 @@ TReplacingFileStream::TReplacingFileStream(const String& FileName) : FFileName(F
 }
 
 void TReplacingFileStream::Begin(const std::string& Path) {
+  IgnoreFileSizeSignal();
   struct stat Old{};
   const bool Exists = ::stat(Path.c_str(), &Old) == 0;
   if (Exists && S_ISDIR(Old.st_mode)) Fail(fwsCreate, EISDIR);
@@ -109,43 +111,61 @@ void TReplacingFileStream::Begin(const std::string& Path) {
     if (Exists && (Code == EACCES || Code == EPERM)) return BeginInPlace(Path, true);
     Fail(fwsCreate, Code);
   }
-  if (Exists) FKept = KeepFileAttributes(Path, FHandle);
+  if (!Exists) return;
+  FKept = KeepFileAttributes(Path, FHandle);
+  if (FKept->Exact) return;
+  // The new file would not be the old one's as it was: the old one is written instead.
+  ::close(FHandle);
+  FHandle = -1;
+  ::unlinkat(FFolderHandle, FWork.c_str(), 0);
+  FKept.reset();
+  BeginInPlace(Path, true);
 }
 
-// The target is written through its own name: a device as it comes, a regular file with its
-// old bytes (KeepOld) held to put back should the write fail; either way from its start.
+// The target is written through its own name: a device as it comes, a regular file (KeepOld)
+// with its old bytes kept in a record to put back should the write not end; either way from
+// its start.
 void TReplacingFileStream::BeginInPlace(const std::string& Path, bool KeepOld) {
   FInPlace = true;
   FWork = Path;
   if (FFolderHandle >= 0) ::close(FFolderHandle);
   FFolderHandle = -1;
   FHandle = ::open(Path.c_str(), (KeepOld ? O_RDWR : O_WRONLY | O_TRUNC) | O_CLOEXEC);
+  // Allowed to write but not to read: the old bytes cannot be kept, so the target is left as
+  // it is until the new ones are whole.
+  if (FHandle < 0 && KeepOld && errno == EACCES) return BeginStaged(Path);
   if (FHandle < 0) Fail(fwsCreate, errno);
   if (!KeepOld) return;
-  struct stat Old{};
-  if (::fstat(FHandle, &Old) != 0) Fail(fwsCreate, errno);
-  std::string Bytes(static_cast<std::size_t>(Old.st_size), '\0');
-  if (ReadFromHandle(FHandle, Bytes.data(), Int64(Bytes.size())) != Int64(Bytes.size()))
-    Fail(fwsCreate, EIO);
-  FOldBytes = std::move(Bytes);
+  FRecord = std::make_unique<TRecoveryRecord>();
+  if (const int Code = FRecord->Begin(rkOldContents, Path, FHandle)) FailRecord(Code);
+  if (const int Code = FRecord->KeepOldContents(FHandle)) FailRecord(Code);
   FKeepOld = true;
   if (::lseek(FHandle, 0, SEEK_SET) != 0 || ::ftruncate(FHandle, 0) != 0) Fail(fwsCreate, errno);
 }
 
-// Puts the old bytes of a file written in place back, as far as the disk lets it.
-void TReplacingFileStream::PutOldBytesBack() {
+void TReplacingFileStream::BeginStaged(const std::string& Path) {
+  FTargetHandle = ::open(Path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (FTargetHandle < 0) Fail(fwsCreate, errno);
+  FRecord = std::make_unique<TRecoveryRecord>();
+  if (const int Code = FRecord->Begin(rkNewContents, Path, FTargetHandle)) FailRecord(Code);
+  FHandle = ::fcntl(FRecord->Handle(), F_DUPFD_CLOEXEC, 0);
+  if (FHandle < 0) Fail(fwsCreate, errno);
+}
+
+void TReplacingFileStream::FailRecord(int Code) {
+  Fail(fwsCreate, u"не удалось сохранить копию прежнего содержимого в папке восстановления (" +
+                      FileWriteCause(Code) + u")");
+}
+
+// Puts the old bytes of a file written in place back; false where the disk did not let it (the
+// record then stays for the next start).
+bool TReplacingFileStream::PutOldBytesBack() {
   FKeepOld = false;
   const int Handle = FHandle >= 0 ? FHandle : ::open(FWork.c_str(), O_WRONLY | O_CLOEXEC);
-  if (Handle < 0) return;
-  bool Put = ::ftruncate(Handle, 0) == 0;
-  for (std::size_t Done = 0; Put && Done < FOldBytes.size();) {
-    const ssize_t N = ::pwrite(Handle, FOldBytes.data() + Done, FOldBytes.size() - Done, off_t(Done));
-    if (N < 0 && errno == EINTR) continue;
-    Put = N > 0;
-    if (Put) Done += std::size_t(N);
-  }
-  ::fdatasync(Handle);
+  if (Handle < 0) return false;
+  const bool Put = FRecord->PutInto(Handle) == 0;
   if (Handle != FHandle) ::close(Handle);
+  return Put;
 }
 
 TReplacingFileStream::~TReplacingFileStream() {
@@ -153,6 +173,7 @@ TReplacingFileStream::~TReplacingFileStream() {
 }
 
 String TReplacingFileStream::WorkName() const {
+  if (FTargetHandle >= 0) return Utf8ToString(FRecord->BytesPath());
   if (FInPlace || FWork.empty()) return Utf8ToString(FWork);
   return Utf8ToString(FFolder + "/" + FWork);
 }
@@ -171,9 +192,14 @@ void TReplacingFileStream::Fail(TFileWriteStep Step, const String& Cause) {
 
 void TReplacingFileStream::Abandon() {
   FDone = true;
-  if (FKeepOld) PutOldBytesBack();
+  // Old bytes that could not be put back now are left to the next start.
+  if (FKeepOld && !PutOldBytesBack()) FRecord.reset();
+  if (FRecord) FRecord->Remove();
+  FRecord.reset();
   if (FHandle >= 0) ::close(FHandle);
   FHandle = -1;
+  if (FTargetHandle >= 0) ::close(FTargetHandle);
+  FTargetHandle = -1;
   if (!FInPlace && !FWork.empty() && FFolderHandle >= 0) ::unlinkat(FFolderHandle, FWork.c_str(), 0);
   FWork.clear();
   if (FFolderHandle >= 0) ::close(FFolderHandle);
@@ -223,6 +249,7 @@ bool TReplacingFileStream::FolderStillNamed() const {
 }
 
 void TReplacingFileStream::CommitInPlace() {
+  if (FTargetHandle >= 0) return CommitStaged();
   if (const int Code = PlantedFault(fwsSync)) Fail(fwsSync, Code);
   // A device that keeps nothing (a pipe, a terminal) has nothing to flush.
   if (::fsync(FHandle) != 0 && errno != EINVAL && errno != EROFS) Fail(fwsSync, errno);
@@ -232,12 +259,42 @@ void TReplacingFileStream::CommitInPlace() {
   FHandle = -1;
   if (Closed != 0) Fail(fwsSync, errno);
   FKeepOld = false;
+  if (FRecord) FRecord->Remove();
+  FRecord.reset();
+  FDone = true;
+}
+
+// The new bytes, whole in the record, go over the target: first everything that could refuse
+// them (the size limit, the space), then, the record marked complete for the next start should
+// this one be cut short, the copy.
+void TReplacingFileStream::CommitStaged() {
+  if (const int Code = PlantedFault(fwsSync)) Fail(fwsSync, Code);
+  struct stat New{};
+  if (::fstat(FHandle, &New) != 0) Fail(fwsSync, errno);
+  rlimit Limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY &&
+      rlim_t(New.st_size) > Limit.rlim_cur)
+    Fail(fwsSync, EFBIG);
+  if (New.st_size > 0 && ::fallocate(FTargetHandle, FALLOC_FL_KEEP_SIZE, 0, New.st_size) != 0 &&
+      (errno == ENOSPC || errno == EDQUOT))
+    Fail(fwsSync, errno);
+  if (!NameStillLeadsToFile()) Fail(fwsSync, u"папка удалена во время записи");
+  if (const int Code = FRecord->MarkComplete()) Fail(fwsSync, Code);
+  if (const int Code = FRecord->PutInto(FTargetHandle)) {
+    FRecord.reset();   // the next start copies the new bytes in
+    Fail(fwsSync, Code);
+  }
+  FRecord->Remove();
+  FRecord.reset();
+  ::close(FHandle);
+  ::close(FTargetHandle);
+  FHandle = FTargetHandle = -1;
   FDone = true;
 }
 
 bool TReplacingFileStream::NameStillLeadsToFile() const {
   struct stat Named{}, Open{};
-  return ::stat(FTarget.c_str(), &Named) == 0 && ::fstat(FHandle, &Open) == 0 &&
+  return ::stat(FTarget.c_str(), &Named) == 0 && ::fstat(FTargetHandle >= 0 ? FTargetHandle : FHandle, &Open) == 0 &&
          Named.st_dev == Open.st_dev && Named.st_ino == Open.st_ino;
 }
 

@@ -12,22 +12,33 @@
 // or renaming failed), with the text "Не удалось сохранить файл "<target>": <cause>".
 //
 // The new file keeps the old one's owner, group, extended attributes (the access list among
-// them) and mode, as far as the system lets the writer (see FileAttributes.h).
+// them) and mode (see FileAttributes.h). Where the writer cannot give it all of them exactly
+// (another user's file written by right of its group or its access list, a file in a folder
+// whose default access list the new file would take) the file is written in place instead:
+// it stays whose it was, with its list as it was.
 //
 // A target that is a symbolic link is replaced where the link leads (the link stays), whether
 // or not a file is there yet. Some targets are written in place, through their own name: one
 // that is no regular file (a device, a pipe: nothing can be renamed over it), a file of
-// several names (hard links, which a rename would part), and a file its folder lets be written
-// but refuses new files beside. A regular file written in place has its old bytes held and put
-// back when the write fails; only while it is written does its name lead to a part of it.
+// several names (hard links, which a rename would part), a file its folder lets be written
+// but refuses new files beside, and one a replace could not keep as it was (above).
+//
+// A regular file written in place loses nothing whatever ends the write: its old bytes are
+// first copied to a record in the user's recovery folder (WriteRecovery.h), put back when the
+// write fails, and put back at the program's next start should it end mid-way (killed, the
+// machine down). A file the writer may write but not read has its new bytes gathered in such
+// a record instead and copied in by Commit, the target untouched until then. A file that no
+// such record can be made for is not written ("не удалось сохранить копию ...").
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/classes/FileAttributes.h"
 #include "platform/classes/Streams.h"
+#include "platform/classes/WriteRecovery.h"
 
 // The steps a replacing write takes, as the test hook sees them.
 enum TFileWriteStep { fwsCreate, fwsWrite, fwsSync, fwsRename };
@@ -66,7 +77,10 @@ private:
   [[noreturn]] void Fail(TFileWriteStep Step, const String& Cause);
   void Begin(const std::string& Path);
   void BeginInPlace(const std::string& Path, bool KeepOld);
-  void PutOldBytesBack();
+  void BeginStaged(const std::string& Path);
+  [[noreturn]] void FailRecord(int Code);
+  bool PutOldBytesBack();
+  void CommitStaged();
   void CommitInPlace();
   bool FolderStillNamed() const;
   bool NameStillLeadsToFile() const;
@@ -81,8 +95,9 @@ private:
   unsigned long FFolderDevice = 0, FFolderInode = 0;
   bool FInPlace = false;
   std::optional<TKeptAttributes> FKept;   // what the new file keeps of the old one
-  bool FKeepOld = false;  // written in place, FOldBytes to put back on a failure
-  std::string FOldBytes;
+  bool FKeepOld = false;  // written in place, the record's old bytes to put back on a failure
+  std::unique_ptr<TRecoveryRecord> FRecord;
+  int FTargetHandle = -1;  // a target the new bytes are gathered for (FRecord), to copy into
   bool FDone = false;    // committed or abandoned
   String FFailure;       // the text of a failure already raised
 };

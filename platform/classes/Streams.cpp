@@ -270,6 +270,8 @@ TFileStream::TFileStream(const String& FileName, Word Mode) : FFileName(FileName
   if (FHandle >= 0) return;
   const int Code = errno;
   if ((Mode & fmCreate) == fmCreate) RaiseCreateError(FileName, Code);
+  // Opened to be written: its refusal is one of writing, told as such.
+  if ((Mode & 0x0003) != fmOpenRead) throw EFOpenError(FileErrorMessage(u"Cannot write file \"", FileName, Code));
   RaiseOpenError(FileName, Code);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/classes/InUse.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/classes/Unthrowing.h"
+#include "platform/classes/WriteRecovery.h"
 #include "platform/controls/Controls_p.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/GuardedSlot.h"
@@ -168,6 +169,7 @@ void ShowEventHandlerException(const Exception& E) {
 }
 
 void TApplication::Initialize() {
+  IgnoreFileSizeSignal();   // a write that meets a size limit fails, the program goes on
   if (!QApplication::instance()) {
     // The check's connection stays open until the platform has its own: an X server left
     // without clients starts over (unless told not to), and the platform's connection would

@@ -63,6 +63,29 @@ String FileWriteCause(int Code, const String& Path) {
          System.substr(1);
 }
 
+String FileReadCause(int Code) {
+  static const struct {
+    int Code;
+    const char16_t* Cause;
+  } Causes[] = {
+      {EACCES, u"нет прав на чтение файла"},
+      {EPERM, u"нет прав на чтение файла"},
+      {ENOENT, u"файл не найден"},
+      {EISDIR, u"это папка, а не файл"},
+      {ENAMETOOLONG, u"слишком длинное имя файла"},
+      {EIO, u"ошибка ввода-вывода"},
+      {EBUSY, u"файл занят другой программой"},
+      {ETXTBSY, u"файл занят другой программой"},
+      {ELOOP, u"ссылки на файл ведут по кругу"},
+  };
+  for (const auto& C : Causes)
+    if (C.Code == Code) return C.Cause;
+  const String System = Code == 0 ? String() : RussianSystemSentence(Code);
+  if (System.empty()) return u"ошибка чтения";
+  return String(1, Char(System[0] >= u'\u0410' && System[0] <= u'\u042F' ? System[0] + 0x20 : System[0])) +
+         System.substr(1);
+}
+
 String FileNotSavedText(const String& Path, const String& Cause) {
   return u"Не удалось сохранить файл \"" + Path + u"\": " + Cause;
 }

@@ -9,5 +9,10 @@
 // told in the system's own Russian sentence where it has one, else as a generic "ошибка записи".
 String FileWriteCause(int Code, const String& Path = String());
 
+// The cause of the system error Code met while opening or reading a file, in Russian: "нет прав
+// на чтение файла", "файл не найден" and the like; any other error as FileWriteCause tells it
+// where it is no writing one, else as a generic "ошибка чтения".
+String FileReadCause(int Code);
+
 // The text of a file that could not be saved: "Не удалось сохранить файл "Path": Cause".
 String FileNotSavedText(const String& Path, const String& Cause);

@@ -1,7 +1,9 @@
-// FileAttributesTest.cpp - a file replaced by someone other than its owner keeps what the
-// system lets that writer keep: a member of the file's group keeps the group, the mode with
-// its set-group bit, the access list and the user's attributes; only the owner becomes the
-// writer's. Writers other than the administrator are children that took another user's ids.
+// FileAttributesTest.cpp - a file saved by someone other than its owner stays its owner's: its
+// group, its access list and the user's attributes as they were, its mode but for the set-id
+// bits the system takes from a file another user writes. A right to write from the group, the
+// access list or a shared folder is a right to save; a file the writer may write but not read
+// is saved too; a folder's default access list gives the saved file nothing. Writers other
+// than the administrator are children that took another user's ids.
 #include "platform/classes/FileAttributes.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <ostream>
 #include <vector>
 
 #include "platform/classes/ReplacingFileStream.h"
@@ -31,19 +35,23 @@ namespace {
 constexpr gid_t kShop = 47100;
 constexpr uid_t kAlice = 47101, kBob = 47102, kCarol = 47103, kDave = 47104;
 
-// The access list "user::rw-, user:carol:rw-, group::rw-, mask::rw-, other::rw-" as the system
-// keeps it in system.posix_acl_access.
-std::string AccessList() {
+// An access list as the system keeps it in system.posix_acl_access (or _default): the owner's,
+// User's, the group's, the mask's and the others' permissions.
+std::string AccessList(unsigned Owner, uid_t User, unsigned UserPerm, unsigned Group, unsigned Other) {
   struct Entry {
     std::uint16_t Tag, Perm;
     std::uint32_t Id;
   };
   const std::uint32_t Version = 2;
-  const Entry Entries[] = {{0x01, 6, ~0u}, {0x02, 6, kCarol}, {0x04, 6, ~0u}, {0x10, 6, ~0u}, {0x20, 6, ~0u}};
+  const Entry Entries[] = {{0x01, std::uint16_t(Owner), ~0u}, {0x02, std::uint16_t(UserPerm), User},
+                           {0x04, std::uint16_t(Group), ~0u}, {0x10, std::uint16_t(Group | UserPerm), ~0u},
+                           {0x20, std::uint16_t(Other), ~0u}};
   std::string Bytes(reinterpret_cast<const char*>(&Version), sizeof Version);
   for (const Entry& E : Entries) Bytes.append(reinterpret_cast<const char*>(&E), sizeof E);
   return Bytes;
 }
+// "user::rw-, user:carol:rw-, group::rw-, mask::rw-, other::rw-".
+std::string AccessList() { return AccessList(6, kCarol, 6, 6, 6); }
 
 std::string Attribute(const fs::path& File, const char* Name) {
   std::string Value(4096, '\0');
@@ -75,6 +83,7 @@ bool SavedAs(uid_t User, gid_t Group, std::vector<gid_t> Groups, const std::func
 TEST(FileAttributes, AFileReplacedByAnotherWriterKeepsWhatTheSystemLetsItKeep) {
   if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs the administrator";
   const fs::path Dir = FreshTestDir("attributes");
+  const TTestRecoveryFolder Recovery(Dir.string() + "-state");
   ASSERT_EQ(::chown(Dir.c_str(), kAlice, kShop), 0);
   fs::permissions(Dir, fs::perms::all);
   const fs::path File = Dir / "a.txt";
@@ -88,11 +97,12 @@ TEST(FileAttributes, AFileReplacedByAnotherWriterKeepsWhatTheSystemLetsItKeep) {
     gid_t FileGroup;
     mode_t Mode;
   } Cases[] = {
-      // A set-id bit stays only with the owner, resp. the group, it was given for.
-      {"a member of the group", kBob, kBob, {kShop}, kBob, kShop, 02666},
+      // The system takes the set-user bit from a file another user writes, and the set-group
+      // bit where he is not of its group.
+      {"a member of the group", kBob, kBob, {kShop}, kAlice, kShop, 02666},
       {"the owner", kAlice, kAlice, {kShop}, kAlice, kShop, 06666},
       {"the administrator", 0, 0, {}, kAlice, kShop, 06666},
-      {"someone else", kDave, kDave, {}, kDave, kDave, 0666},
+      {"someone else", kDave, kDave, {}, kAlice, kShop, 0666},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -114,10 +124,86 @@ TEST(FileAttributes, AFileReplacedByAnotherWriterKeepsWhatTheSystemLetsItKeep) {
     EXPECT_EQ(Attribute(File, "user.note"), "kept");
     EXPECT_EQ(Attribute(File, "system.posix_acl_access"), Acl);
   }
-  // The owner can still write the file its group's member replaced.
+  // The owner can still write the file its group's member saved.
   EXPECT_TRUE(SavedAs(kAlice, kAlice, {kShop}, [&] {
     ReplaceFile(Utf8ToString(File.string()), [](TStream* S) { S->WriteBuffer("hers", 4); });
   }));
+  fs::remove_all(Dir);
+}
+
+struct TFileState {
+  uid_t Owner;
+  gid_t Group;
+  mode_t Mode;
+  std::string Acl;
+  bool operator==(const TFileState&) const = default;
+};
+std::ostream& operator<<(std::ostream& Out, const TFileState& S) {
+  return Out << S.Owner << ":" << S.Group << " " << std::oct << S.Mode << std::dec << " acl "
+             << (S.Acl == "(none)" ? "none" : std::to_string(S.Acl.size()) + " bytes");
+}
+TFileState StateOf(const fs::path& File) {
+  struct stat S{};
+  ::stat(File.c_str(), &S);
+  return {S.st_uid, S.st_gid, mode_t(S.st_mode & 07777), Attribute(File, "system.posix_acl_access")};
+}
+
+// Writes another user may do by a right other than owning the file: from an entry of its
+// access list, from a shared folder, to a file he may not read. Each is saved, every name of
+// the file leads to the new bytes, and the file is its owner's with its mode and access list
+// exactly as they were; nothing else is left in the folder.
+TEST(FileAttributes, AWriteByAnotherUsersRightLeavesTheFileItsOwnersAsItWas) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs the administrator";
+  const fs::path Dir = FreshTestDir("rights");
+  const TTestRecoveryFolder Recovery(Dir.string() + "-state");
+  const std::string BobMayWrite = AccessList(6, kBob, 6, 4, 0);
+  const std::string FolderDefault = AccessList(7, kCarol, 7, 7, 7);
+  const struct {
+    const char* Name;
+    mode_t FolderMode;
+    uid_t Writer;
+    std::vector<gid_t> Groups;
+    mode_t Mode;
+    bool SecondName = false;
+    const std::string* Acl = nullptr;         // the file's
+    const std::string* DefaultAcl = nullptr;  // the folder's
+  } Cases[] = {
+      {"a right from the access list", 0777, kBob, {}, 0640, false, &BobMayWrite},
+      {"a shared folder", 01777, kBob, {}, 0666},
+      {"a write-only file in a read-only folder", 0555, kBob, {kShop}, 0620},
+      {"a write-only file of two names", 0777, kBob, {kShop}, 0620, true},
+      {"a folder with a default access list", 0777, kAlice, {kShop}, 0640, false, nullptr, &FolderDefault},
+      {"the owner in a folder with a default access list", 0777, kAlice, {kShop}, 0640, false, &BobMayWrite,
+       &FolderDefault},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const fs::path Folder = Dir / "f";
+    fs::remove_all(Folder);
+    fs::create_directory(Folder);
+    const fs::path File = Folder / "a.txt";
+    std::ofstream(File, std::ios::binary) << "old bytes";
+    ASSERT_EQ(::chown(File.c_str(), kAlice, kShop), 0);
+    ASSERT_EQ(::chmod(File.c_str(), C.Mode), 0);
+    if (C.Acl) {
+      ASSERT_EQ(::setxattr(File.c_str(), "system.posix_acl_access", C.Acl->data(), C.Acl->size(), 0), 0);
+    }
+    if (C.SecondName) fs::create_hard_link(File, Folder / "b.txt");
+    if (C.DefaultAcl) {
+      ASSERT_EQ(::setxattr(Folder.c_str(), "system.posix_acl_default", C.DefaultAcl->data(), C.DefaultAcl->size(), 0), 0);
+    }
+    ASSERT_EQ(::chown(Folder.c_str(), kAlice, kShop), 0);
+    ASSERT_EQ(::chmod(Folder.c_str(), C.FolderMode), 0);
+    const TFileState Before = StateOf(File);
+    EXPECT_TRUE(SavedAs(C.Writer, C.Writer, C.Groups, [&] {
+      ReplaceFile(Utf8ToString(File.string()), [](TStream* S) { S->WriteBuffer("new bytes!", 10); });
+    }));
+    std::map<std::string, std::string> Expected{{"a.txt", "new bytes!"}};
+    if (C.SecondName) Expected["b.txt"] = "new bytes!";
+    EXPECT_EQ(FolderFiles(Folder), Expected);
+    EXPECT_EQ(StateOf(File), Before);
+    EXPECT_TRUE(Recovery.Records().empty());
+  }
   fs::remove_all(Dir);
 }
 

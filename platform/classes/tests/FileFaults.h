@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -107,6 +108,40 @@ private:
   std::filesystem::perms FMode{};
   int FFlags = 0;
   bool FWorks = false, FImmutable = false;
+};
+
+// While it lives, the records of files written in place (WriteRecovery.h) go to a recovery
+// folder of its own under Dir, open to every user (the writers of a test may act as others);
+// Records() lists what is left in it.
+class TTestRecoveryFolder {
+public:
+  explicit TTestRecoveryFolder(const std::filesystem::path& Dir) : FState(Dir) {
+    const char* Was = std::getenv("XDG_STATE_HOME");
+    if (Was) FWas = Was;
+    FHad = Was != nullptr;
+    std::filesystem::create_directories(Folder());
+    for (const std::filesystem::path& P : {FState, FState / "vorenta", Folder()})
+      std::filesystem::permissions(P, std::filesystem::perms(01777));
+    ::setenv("XDG_STATE_HOME", FState.c_str(), 1);
+  }
+  ~TTestRecoveryFolder() {
+    if (FHad)
+      ::setenv("XDG_STATE_HOME", FWas.c_str(), 1);
+    else
+      ::unsetenv("XDG_STATE_HOME");
+    std::error_code Error;
+    std::filesystem::remove_all(FState, Error);
+  }
+  TTestRecoveryFolder(const TTestRecoveryFolder&) = delete;
+  TTestRecoveryFolder& operator=(const TTestRecoveryFolder&) = delete;
+
+  std::filesystem::path Folder() const { return FState / "vorenta" / "recovery"; }
+  std::map<std::string, std::string> Records() const { return FolderFiles(Folder()); }
+
+private:
+  std::filesystem::path FState;
+  std::string FWas;
+  bool FHad = false;
 };
 
 // While it lives, no file of the process grows past Bytes: the write that would goes as far

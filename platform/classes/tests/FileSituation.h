@@ -7,10 +7,12 @@
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -21,7 +23,7 @@ constexpr gid_t kTestShopGroup = 47100;
 constexpr uid_t kTestOwner = 47101, kTestMember = 47102;
 
 // Every entry under Dir (not following links) as a line of its kind, owner, group, mode,
-// names and contents: what a failed write must leave as it was.
+// names, contents and access list: what a failed write must leave as it was.
 inline std::map<std::string, std::string> FolderTree(const std::filesystem::path& Dir) {
   std::map<std::string, std::string> Tree;
   std::error_code Error;
@@ -40,6 +42,10 @@ inline std::map<std::string, std::string> FolderTree(const std::filesystem::path
     } else {
       Line << "folder";
     }
+    // The access list, as the system keeps it, is part of what a write must leave as it was.
+    char Acl[1024];
+    const ssize_t N = S_ISLNK(S.st_mode) ? -1 : ::getxattr(P.c_str(), "system.posix_acl_access", Acl, sizeof Acl);
+    if (N >= 0) Line << " acl " << std::string(Acl, std::size_t(N)).size() << ":" << std::hash<std::string>{}(std::string(Acl, std::size_t(N)));
     Tree[P.lexically_relative(Dir).string()] = Line.str();
   }
   return Tree;
