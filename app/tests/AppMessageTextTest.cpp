@@ -3,10 +3,74 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
+#include "platform/classes/IniFiles.h"
+#include "platform/classes/Streams.h"
+#include "platform/classes/Strings.h"
+#include "platform/classes/tests/TestDir.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+
+namespace {
+
+// What Read raises in a child that is a user other than the file's, told as the program tells
+// it; empty when it raised nothing.
+std::string ToldInChild(const std::function<void()>& Read) {
+  int Pipe[2];
+  if (::pipe(Pipe) != 0) return "no pipe";
+  std::fflush(nullptr);
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    ::close(Pipe[0]);
+    if (::setgid(47103) != 0 || ::setuid(47103) != 0) ::_exit(2);
+    std::string Text;
+    try {
+      Read();
+    } catch (const Exception& E) {
+      Text = StringToUtf8(RussianMessage(E.Message()));
+    }
+    const bool Sent = ::write(Pipe[1], Text.data(), Text.size()) == ssize_t(Text.size());
+    ::_exit(Sent ? 0 : 3);
+  }
+  ::close(Pipe[1]);
+  std::string Told;
+  char Buffer[512];
+  for (ssize_t N; (N = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0;) Told.append(Buffer, std::size_t(N));
+  ::close(Pipe[0]);
+  ::waitpid(Child, nullptr, 0);
+  return Told;
+}
+
+}  // namespace
+
+// A file nobody may read (mode 000), read by the string list, the ini file and a memory
+// stream: the user is told it may not be read.
+TEST(AppMessageText, AnUnreadableFileIsToldAsOneThatMayNotBeRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "reading as another user needs the administrator";
+  const std::filesystem::path Dir = FreshTestDir("unreadable");
+  std::filesystem::permissions(Dir, std::filesystem::perms::all);
+  const std::filesystem::path File = Dir / "settings.ini";
+  std::ofstream(File) << "[Окно]\nШирина=800\n";
+  ::chmod(File.c_str(), 0);
+  const String Path = Utf8ToString(File.string());
+  const std::string Told = "Не удалось открыть файл \"" + File.string() + "\": нет прав на чтение файла";
+  EXPECT_EQ(ToldInChild([&] { TStringList L; L.LoadFromFile(Path); }), Told);
+  EXPECT_EQ(ToldInChild([&] { TMemIniFile Ini(Path); }), Told);
+  EXPECT_EQ(ToldInChild([&] { TMemoryStream S; S.LoadFromFile(Path); }), Told);
+  // Opened to be written and refused is told as a write refused.
+  EXPECT_EQ(ToldInChild([&] { TFileStream S(Path, fmOpenWrite); }),
+            "Не удалось записать файл \"" + File.string() + "\": нет прав на запись в папку или файл");
+  std::filesystem::remove_all(Dir);
+}
 
 TEST(AppMessageText, EnglishTextsOfTheLibrariesInRussian) {
   const String NoEntry = Utf8ToString(std::strerror(ENOENT));
@@ -27,6 +91,9 @@ TEST(AppMessageText, EnglishTextsOfTheLibrariesInRussian) {
        u"Не удалось создать файл \"/home/u/a.xlsx\": нет прав на запись в папку или файл"},
       {u"Cannot open file \"/home/u/a.xml\". " + NoEntry,
        u"Не удалось открыть файл \"/home/u/a.xml\": файл не найден"},
+      // A file opened to be read and refused is refused reading.
+      {u"Cannot open file \"/home/u/a.ini\". " + Denied,
+       u"Не удалось открыть файл \"/home/u/a.ini\": нет прав на чтение файла"},
       {u"Field 'Цена' must have a value", u"Поле \"Цена\" должно быть заполнено"},
       {u"Out of memory", u"Недостаточно памяти"},
       {u"Out of memory while expanding memory stream", u"Недостаточно памяти"},

@@ -12,11 +12,17 @@
 #include <optional>
 #include <random>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+
 #include "gridlib/grid/DBGridZkImpExp.h"
 #include "gridlib/grid/tests/DBGridZkImpExpTestGrid.h"
 #include "platform/classes/IniFiles.h"
 #include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Strings.h"
+#include "platform/classes/WriteRecovery.h"
 #include "platform/classes/tests/FileFaults.h"
 #include "platform/classes/tests/FileSituation.h"
 #include "platform/classes/tests/TestDir.h"
@@ -381,6 +387,81 @@ TEST_F(FileWriters, EveryWriterReplacesItsFileWholeOrNotAtAll) {
   }
 }
 
+constexpr uid_t kTestCarol = 47103;
+
+// Sets an access list of Path (the name: system.posix_acl_access or _default): the owner's,
+// User's, the group's and the others' permissions, the mask the group's and User's.
+void SetAccessList(const fs::path& Path, const char* Name, unsigned Owner, uid_t User, unsigned UserPerm,
+                   unsigned Group, unsigned Other) {
+  struct Entry {
+    std::uint16_t Tag, Perm;
+    std::uint32_t Id;
+  };
+  const std::uint32_t Version = 2;
+  const Entry Entries[] = {{0x01, std::uint16_t(Owner), ~0u}, {0x02, std::uint16_t(UserPerm), User},
+                           {0x04, std::uint16_t(Group), ~0u}, {0x10, std::uint16_t(Group | UserPerm), ~0u},
+                           {0x20, std::uint16_t(Other), ~0u}};
+  std::string Bytes(reinterpret_cast<const char*>(&Version), sizeof Version);
+  for (const Entry& E : Entries) Bytes.append(reinterpret_cast<const char*>(&E), sizeof E);
+  ASSERT_EQ(::setxattr(Path.c_str(), Name, Bytes.data(), Bytes.size(), 0), 0) << Path;
+}
+
+// A writer run in a child: what it showed, or the signal that ended it.
+struct TChildRun {
+  TWriteOutcome Outcome;
+  int Signal = 0;
+};
+
+// Runs Write in a child (with the thread's ids, as the test acts); its outcome comes back
+// through a pipe: written or not, cancelled, and its texts.
+TChildRun RunInChild(const std::function<TWriteOutcome()>& Write) {
+  int Pipe[2];
+  TChildRun Run;
+  if (::pipe(Pipe) != 0) return Run;
+  std::fflush(nullptr);
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    ::close(Pipe[0]);
+    const TWriteOutcome O = Write();
+    std::string Said = std::string(O.Written ? "w" : "-") + (O.Cancelled ? "c" : "-");
+    for (const String& T : O.Texts) Said += StringToUtf8(T) + '\0';
+    const bool Sent = ::write(Pipe[1], Said.data(), Said.size()) == ssize_t(Said.size());
+    ::_exit(Sent ? 0 : 3);
+  }
+  ::close(Pipe[1]);
+  std::string Said;
+  char Buffer[1024];
+  for (ssize_t N; (N = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0;) Said.append(Buffer, std::size_t(N));
+  ::close(Pipe[0]);
+  int Status = 0;
+  ::waitpid(Child, &Status, 0);
+  if (WIFSIGNALED(Status)) Run.Signal = WTERMSIG(Status);
+  if (Said.size() >= 2) {
+    Run.Outcome.Written = Said[0] == 'w';
+    Run.Outcome.Cancelled = Said[1] == 'c';
+    for (std::size_t At = 2; At < Said.size();) {
+      const std::size_t End = Said.find('\0', At);
+      Run.Outcome.Texts.push_back(Utf8ToString(Said.substr(At, End - At)));
+      At = End == std::string::npos ? Said.size() : End + 1;
+    }
+  }
+  return Run;
+}
+
+// Removes the new files a killed replace left beside its targets (".<name>.~XXXXXX"): the
+// target itself was never touched. How many there were.
+int RemoveUnfinishedNewFiles(const fs::path& Dir) {
+  std::vector<fs::path> Left;
+  std::error_code Error;
+  for (auto It = fs::recursive_directory_iterator(Dir, Error); !Error && It != fs::recursive_directory_iterator();
+       It.increment(Error)) {
+    const std::string Name = It->path().filename().string();
+    if (Name.size() > 9 && Name[0] == '.' && Name.compare(Name.size() - 8, 2, ".~") == 0) Left.push_back(It->path());
+  }
+  for (const fs::path& P : Left) fs::remove(P);
+  return int(Left.size());
+}
+
 // Whether the file at Path is Owner:Group with Mode, and its contents other than Old.
 ::testing::AssertionResult NewFileOf(const fs::path& Path, uid_t Owner, gid_t Group, mode_t Mode,
                                      const std::string& Old) {
@@ -399,14 +480,18 @@ TEST_F(FileWriters, EveryWriterReplacesItsFileWholeOrNotAtAll) {
 // The generator: for each case a writer, its file met in a situation, and a fault at a step
 // it reaches. The situation: how the name leads to the file (plain, a symbolic link, a
 // dangling one, a second hard name), the file's mode, and, where the administrator can act
-// as another user, its owner and group (another user's, of a group) with the writer a member
-// of that group. The fault: a step failing with a system error, the files' size limited to a
-// byte count below the file's size (the disk filling up mid-way, in a library's writes as
-// well), the writer raising, or its folder moved away. Whatever the fault, every name and
-// file under the folder stays as it was, no other file is left, and the user reads one
-// Russian text naming the file (none for the writer's own exception); a write the fault did
-// not reach leaves the new file complete under every name, of the old owner (the writer where
-// it may not give it), group and mode.
+// as another user, its owner and group (another user's, of a group) with the writer having
+// his right to write from: the file's group, an entry of its access list, a shared (sticky)
+// folder, or a write-only file; or the writer is the owner in folders with a default access
+// list. The fault: a step failing with a system error, the files' size limited to a byte
+// count below the file's size (the disk filling up mid-way, in a library's writes as well),
+// the writer raising, its folder moved away; and, in a child writer, the size limit with its
+// signal as the system sets it, or a kill at a random step followed by the next start's
+// recovery. Whatever the fault, every name and file under the folder stays as it was (owner,
+// group, mode, access list and bytes), no other file is left (but a killed replace's unnamed
+// new file), and the user reads one Russian text naming the file (none for the writer's own
+// exception); a write the fault did not reach leaves the new file complete under every name,
+// of the old owner, group, mode and access list.
 TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
   const TGeneratorRun Gen = GeneratorRun("VORENTA_FILE_FAULT", 1500);
   std::mt19937 Random(Gen.Seed);
@@ -423,47 +508,68 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
     fs::remove(Dir / W.File);
   }
   const bool Others = TActingAs(::geteuid(), ::getegid(), {}).Works();
+  const TTestRecoveryFolder Recovery(Dir.string() + "-state");
   if (!Others) std::printf("file faults: not the administrator, every file is the writer's own\n");
   const uid_t Owner = Others ? kTestOwner : ::geteuid();
   const gid_t Group = Others ? kTestShopGroup : ::getegid();
   const int Codes[] = {ENOSPC, EDQUOT, EIO, EFBIG, EACCES, EROFS, EBUSY};
   const mode_t Modes[] = {0664, 0660, 02664, 0644};
   const char* LinkNames[] = {"plain", "symbolic link", "dangling link", "hard link"};
-  int Figures[4] = {}, Links[4] = {}, ByMember = 0;
+  // Whence the writer's right to write: none other than the administrator's or the owner's
+  // own, the file's group, an entry of its access list, a sticky folder open to all, a
+  // write-only file of his group; the owner in folders with a default access list.
+  enum TRight { rtOwn, rtGroup, rtAccessList, rtSticky, rtWriteOnly, rtDefaultList };
+  const char* RightNames[] = {"own", "group", "access list", "sticky folder", "write-only", "default list"};
+  int Figures[6] = {}, Links[4] = {}, Rights[6] = {}, LeftByKill = 0;
   for (int Case = 0; Case < Gen.Cases; ++Case) {
     const std::size_t WI = Random() % Writers.size();
     const TFileWriterCase& W = Writers[WI];
-    const int Kind = int(Random() % 4);
+    const int Kind = int(Random() % 6);
     const int Nth = 1 + int(Random() % unsigned(Steps[WI]));
     const int Code = Codes[Random() % std::size(Codes)];
-    const auto Link = TFileLinkKind(Random() % 4);
+    const auto Right = Others ? TRight(Random() % 6) : rtOwn;
+    // Links in a folder open to all are followed by their owners only, where the system is
+    // set so: the shared folder's file is met by its own names.
+    const auto Link = Right == rtSticky ? (Random() % 2 ? flPlain : flHard) : TFileLinkKind(Random() % 4);
     // A file written in place has its old bytes put back within the same limit.
     const rlim_t Limit = rlim_t(Random() % Sizes[WI]) + (Link == flHard ? kOld.size() : 0);
-    const mode_t Mode = Modes[Random() % std::size(Modes)];
-    const bool Member = Others && Random() % 2;
+    // The system takes the set-group bit from a file written by one not of its group.
+    const mode_t Drawn = Modes[Random() % std::size(Modes)];
+    const mode_t Mode = Right == rtWriteOnly ? 0620 : Right == rtSticky ? 0666 : Right == rtAccessList ? Drawn & 0777 : Drawn;
+    const bool Member = Right != rtOwn && Right != rtDefaultList;
     SCOPED_TRACE(std::string(W.Name) + ", case " + std::to_string(Case) + ", kind " +
                  std::to_string(Kind) + ", step " + std::to_string(Nth) + ", code " +
                  std::to_string(Code) + ", limit " + std::to_string(Limit) + ", " +
-                 LinkNames[Link] + ", mode " + std::to_string(Mode) +
-                 (Member ? ", by a member of the group" : ""));
+                 LinkNames[Link] + ", mode " + std::to_string(Mode) + ", right " + RightNames[Right]);
     ++Figures[Kind];
     ++Links[Link];
-    ByMember += Member;
+    ++Rights[Right];
     fs::remove_all(Dir);
     fs::create_directories(Dir);
     const TFileLayout Layout(Dir, W.File, Link);
     for (const fs::path& Folder : {Dir, Dir / "t"}) {
       ::chown(Folder.c_str(), Owner, Group);
-      ::chmod(Folder.c_str(), 0775);
+      ::chmod(Folder.c_str(), Right == rtSticky ? 01777 : 0775);
+      if (Right == rtDefaultList) SetAccessList(Folder, "system.posix_acl_default", 7, kTestCarol, 6, 7, 5);
     }
     Layout.PutOld(kOld, Owner, Group, Mode);
+    if (Right == rtAccessList && Link != flDangling)
+      SetAccessList(Layout.File, "system.posix_acl_access", (Mode >> 6) & 7, kTestMember, 6, (Mode >> 3) & 7, Mode & 7);
     const auto Before = FolderTree(Dir);
+    // The mode as the access list left it (its mask is the group's bits).
+    struct stat Old{};
+    const mode_t ModeBefore = ::stat(Layout.File.c_str(), &Old) == 0 ? mode_t(Old.st_mode & 07777) : Mode;
     const fs::path Moved = Dir.string() + "-moved";
     TWriteOutcome O;
     int Planted = 0;
     {
       std::optional<TActingAs> As;
-      if (Member) As.emplace(kTestMember, kTestMember, std::vector<gid_t>{kTestShopGroup});
+      if (Member) {
+        const bool OfTheGroup = Right == rtGroup || Right == rtWriteOnly;
+        As.emplace(kTestMember, kTestMember, OfTheGroup ? std::vector<gid_t>{kTestShopGroup} : std::vector<gid_t>{});
+      } else if (Right == rtDefaultList) {
+        As.emplace(kTestOwner, kTestShopGroup, std::vector<gid_t>{kTestShopGroup});
+      }
       switch (Kind) {
         case 0: {
           TPlantedFileFault Fault(-1, Nth, Code);
@@ -493,14 +599,46 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
           Planted = Fault.Planted;
           break;
         }
+        case 4: {
+          // The limit as the system sets it, its signal not ignored: the write fails, the
+          // writer lives on.
+          const TChildRun Child = RunInChild([&] {
+            ::signal(SIGXFSZ, SIG_DFL);
+            rlimit Small{Limit, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &Small);
+            return Run(W);
+          });
+          EXPECT_EQ(Child.Signal, 0) << "ended by the size limit's signal";
+          O = Child.Outcome;
+          break;
+        }
+        case 5: {
+          int Steps = 0;
+          const TChildRun Child = RunInChild([&] {
+            TReplacingFileStream::SetFaultHookForTests([&](TFileWriteStep, Int64) {
+              if (++Steps == Nth) ::raise(SIGKILL);
+              return 0;
+            });
+            return Run(W);
+          });
+          O = Child.Outcome;
+          Planted = Child.Signal == SIGKILL;
+          if (Planted) {
+            // The next start.
+            TActingAs::AsAdministrator([&] { EXPECT_EQ(RecoverInterruptedWrites(), std::vector<String>()); });
+            LeftByKill += RemoveUnfinishedNewFiles(Dir);
+          }
+          break;
+        }
       }
     }
-    const bool Refused = Member && !(Mode & S_IWGRP) && Link != flDangling;
+    EXPECT_TRUE(Recovery.Records().empty());
+    const bool Refused = Right == rtGroup && !(Mode & S_IWGRP) && Link != flDangling;
     const bool Moving = Kind == 3 && Planted;
     const fs::path Folder = Moving ? Moved : Dir;
     // A file that fits the size limit is no fault (a dangling link's file has no old lines to
     // keep, a library's zip varies by some bytes from run to run).
-    const bool MayBeWritten = !Refused && (Kind == 1 || !Planted);
+    const bool MayBeWritten = !Refused && (Kind == 1 || Kind == 4 || !Planted);
     if (O.Written && MayBeWritten) {
       EXPECT_TRUE(O.Texts.empty()) << StringToUtf8(O.Texts[0]);
       auto After = FolderTree(Folder);
@@ -508,12 +646,13 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
       if (Link == flDangling) {
         EXPECT_TRUE(fs::is_regular_file(File));
       } else {
-        EXPECT_TRUE(NewFileOf(File, Member && !Layout.WrittenInPlace() ? kTestMember : Owner, Group, Mode, kOld));
+        // Another user's file is written in place: it stays its owner's; his own is his.
+        EXPECT_TRUE(NewFileOf(File, Owner, Group, ModeBefore, kOld));
       }
       if (W.Read) {
         EXPECT_EQ(W.Read(File.string()), "");
       }
-      if (Kind == 1) {
+      if (Kind == 1 || Kind == 4) {
         EXPECT_LE(fs::file_size(File), Limit);
       }
       // Every other entry as it was; a second name leads to the same new contents.
@@ -531,7 +670,9 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
       EXPECT_EQ(After, Before);
     } else {
       EXPECT_FALSE(O.Written);
-      if (O.Cancelled || (Kind == 2 && W.Export && !Refused)) {
+      if (Kind == 5 && Planted) {
+        // Killed: nobody to tell.
+      } else if (O.Cancelled || (Kind == 2 && W.Export && !Refused)) {
         EXPECT_EQ(Kind, 2);
         EXPECT_TRUE(O.Texts.empty());
       } else if (Kind == 2 && W.Export && O.Texts.empty()) {
@@ -542,6 +683,9 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
           Cause = FileWriteCause(Code, PathOf(W));
         else if (Refused && !Moving)
           Cause = u"нет прав на запись в папку или файл";
+        else if (Kind == 1 || Kind == 4)
+          Cause = u"-";   // the limit, or the copy of the old bytes it refused
+        if (Cause == u"-") Cause.clear();
         ExpectOneText(W, O, Cause);
       }
       EXPECT_EQ(FolderTree(Folder), Before);
@@ -549,9 +693,12 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
     if (Moving) fs::rename(Moved, Dir);
     if (HasFailure()) break;
   }
-  std::printf("file faults: %d step errors, %d size limits, %d writer exceptions, %d folders moved; "
-              "%d plain, %d symbolic links, %d dangling links, %d hard links; %d by a member of the group\n",
-              Figures[0], Figures[1], Figures[2], Figures[3], Links[0], Links[1], Links[2], Links[3], ByMember);
+  std::printf("file faults: %d step errors, %d size limits, %d writer exceptions, %d folders moved, "
+              "%d size limits with the signal, %d kills (%d left an unnamed new file); "
+              "%d plain, %d symbolic links, %d dangling links, %d hard links; rights: %d own, %d group, "
+              "%d access list, %d sticky folder, %d write-only, %d default list\n",
+              Figures[0], Figures[1], Figures[2], Figures[3], Figures[4], Figures[5], LeftByKill, Links[0],
+              Links[1], Links[2], Links[3], Rights[0], Rights[1], Rights[2], Rights[3], Rights[4], Rights[5]);
 }
 
 }  // namespace
