@@ -103,6 +103,10 @@ struct TFileWriterCase {
   std::function<std::string(const std::string& Path)> Read;
   // A library writes the new file by its name: its writes do not pass the stream.
   bool ByName = false;
+  // The writer reads its file, before (an ini file keeps what it does not change) or after
+  // writing it (a document loads what it saved): a file it may write but not read fails it
+  // in the reading, the file as it was or written.
+  bool ReadsItsFile = false;
 };
 
 // What one run of a writer showed: written or not, the texts the user was shown, and whether
@@ -263,7 +267,7 @@ std::vector<TFileWriterCase> FileWriters::MakeWriters() {
          D.Root()->SetName(u"root");
          return SavedBy([&] { D.SaveToFile(P); });
        },
-       nullptr},
+       nullptr, false, true},
       {"script XML document", "script.xml", false,
        [](const String& P) {
          TksXMLDocument D;
@@ -311,7 +315,7 @@ std::vector<TFileWriterCase> FileWriters::MakeWriters() {
          Ini.WriteString(u"Окно", u"Ширина", u"800");
          return SavedBy([&] { Ini.UpdateFile(); });
        },
-       nullptr},
+       nullptr, false, true},
   };
 }
 
@@ -389,20 +393,11 @@ TEST_F(FileWriters, EveryWriterReplacesItsFileWholeOrNotAtAll) {
 
 constexpr uid_t kTestCarol = 47103;
 
-// Sets an access list of Path (the name: system.posix_acl_access or _default): the owner's,
-// User's, the group's and the others' permissions, the mask the group's and User's.
+// Sets an access list of Path (the name: system.posix_acl_access or _default), as
+// AccessListBytes makes it.
 void SetAccessList(const fs::path& Path, const char* Name, unsigned Owner, uid_t User, unsigned UserPerm,
                    unsigned Group, unsigned Other) {
-  struct Entry {
-    std::uint16_t Tag, Perm;
-    std::uint32_t Id;
-  };
-  const std::uint32_t Version = 2;
-  const Entry Entries[] = {{0x01, std::uint16_t(Owner), ~0u}, {0x02, std::uint16_t(UserPerm), User},
-                           {0x04, std::uint16_t(Group), ~0u}, {0x10, std::uint16_t(Group | UserPerm), ~0u},
-                           {0x20, std::uint16_t(Other), ~0u}};
-  std::string Bytes(reinterpret_cast<const char*>(&Version), sizeof Version);
-  for (const Entry& E : Entries) Bytes.append(reinterpret_cast<const char*>(&E), sizeof E);
+  const std::string Bytes = AccessListBytes(Owner, User, UserPerm, Group, Other);
   ASSERT_EQ(::setxattr(Path.c_str(), Name, Bytes.data(), Bytes.size(), 0), 0) << Path;
 }
 
@@ -633,12 +628,16 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
       }
     }
     EXPECT_TRUE(Recovery.Records().empty());
-    const bool Refused = Right == rtGroup && !(Mode & S_IWGRP) && Link != flDangling;
+    // A member of the group without its write bit; one of the others where a new file is to
+    // be made in the group's folder.
+    const bool Refused = (Right == rtGroup && !(Mode & S_IWGRP) && Link != flDangling) ||
+                         (Right == rtAccessList && Link == flDangling);
+    const bool Unread = Right == rtWriteOnly && W.ReadsItsFile && Link != flDangling;
     const bool Moving = Kind == 3 && Planted;
     const fs::path Folder = Moving ? Moved : Dir;
     // A file that fits the size limit is no fault (a dangling link's file has no old lines to
     // keep, a library's zip varies by some bytes from run to run).
-    const bool MayBeWritten = !Refused && (Kind == 1 || Kind == 4 || !Planted);
+    const bool MayBeWritten = !Refused && !Unread && (Kind == 1 || Kind == 4 || !Planted);
     if (O.Written && MayBeWritten) {
       EXPECT_TRUE(O.Texts.empty()) << StringToUtf8(O.Texts[0]);
       auto After = FolderTree(Folder);
@@ -670,8 +669,8 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
       EXPECT_EQ(After, Before);
     } else {
       EXPECT_FALSE(O.Written);
-      if (Kind == 5 && Planted) {
-        // Killed: nobody to tell.
+      if ((Kind == 5 && Planted) || Unread) {
+        // Killed: nobody to tell; or refused by the reading, told as one.
       } else if (O.Cancelled || (Kind == 2 && W.Export && !Refused)) {
         EXPECT_EQ(Kind, 2);
         EXPECT_TRUE(O.Texts.empty());
@@ -688,7 +687,15 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
         if (Cause == u"-") Cause.clear();
         ExpectOneText(W, O, Cause);
       }
-      EXPECT_EQ(FolderTree(Folder), Before);
+      auto After = FolderTree(Folder);
+      // A writer that reads its file back may have written it before the reading failed.
+      if (Unread) {
+        for (const fs::path& Named : {Layout.File, Layout.SecondName()}) {
+          const std::string Entry = Named.lexically_relative(Dir).string();
+          if (After.count(Entry) && Before.count(Entry)) After[Entry] = Before.at(Entry);
+        }
+      }
+      EXPECT_EQ(After, Before);
     }
     if (Moving) fs::rename(Moved, Dir);
     if (HasFailure()) break;

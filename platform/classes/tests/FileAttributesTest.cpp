@@ -23,6 +23,7 @@
 
 #include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/tests/FileFaults.h"
+#include "platform/classes/tests/FileSituation.h"
 #include "platform/classes/tests/TestDir.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -35,20 +36,8 @@ namespace {
 constexpr gid_t kShop = 47100;
 constexpr uid_t kAlice = 47101, kBob = 47102, kCarol = 47103, kDave = 47104;
 
-// An access list as the system keeps it in system.posix_acl_access (or _default): the owner's,
-// User's, the group's, the mask's and the others' permissions.
 std::string AccessList(unsigned Owner, uid_t User, unsigned UserPerm, unsigned Group, unsigned Other) {
-  struct Entry {
-    std::uint16_t Tag, Perm;
-    std::uint32_t Id;
-  };
-  const std::uint32_t Version = 2;
-  const Entry Entries[] = {{0x01, std::uint16_t(Owner), ~0u}, {0x02, std::uint16_t(UserPerm), User},
-                           {0x04, std::uint16_t(Group), ~0u}, {0x10, std::uint16_t(Group | UserPerm), ~0u},
-                           {0x20, std::uint16_t(Other), ~0u}};
-  std::string Bytes(reinterpret_cast<const char*>(&Version), sizeof Version);
-  for (const Entry& E : Entries) Bytes.append(reinterpret_cast<const char*>(&E), sizeof E);
-  return Bytes;
+  return AccessListBytes(Owner, User, UserPerm, Group, Other);
 }
 // "user::rw-, user:carol:rw-, group::rw-, mask::rw-, other::rw-".
 std::string AccessList() { return AccessList(6, kCarol, 6, 6, 6); }

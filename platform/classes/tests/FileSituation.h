@@ -10,6 +10,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,22 @@
 // Ids no account of the machine is likely to have; none needs to exist.
 constexpr gid_t kTestShopGroup = 47100;
 constexpr uid_t kTestOwner = 47101, kTestMember = 47102;
+
+// An access list as the system keeps it in system.posix_acl_access (or _default): the owner's,
+// User's, the group's and the others' permissions, the mask the group's and User's.
+inline std::string AccessListBytes(unsigned Owner, uid_t User, unsigned UserPerm, unsigned Group, unsigned Other) {
+  struct Entry {
+    std::uint16_t Tag, Perm;
+    std::uint32_t Id;
+  };
+  const std::uint32_t Version = 2;
+  const Entry Entries[] = {{0x01, std::uint16_t(Owner), ~0u}, {0x02, std::uint16_t(UserPerm), User},
+                           {0x04, std::uint16_t(Group), ~0u}, {0x10, std::uint16_t(Group | UserPerm), ~0u},
+                           {0x20, std::uint16_t(Other), ~0u}};
+  std::string Bytes(reinterpret_cast<const char*>(&Version), sizeof Version);
+  for (const Entry& E : Entries) Bytes.append(reinterpret_cast<const char*>(&E), sizeof E);
+  return Bytes;
+}
 
 // Every entry under Dir (not following links) as a line of its kind, owner, group, mode,
 // names, contents and access list: what a failed write must leave as it was.
