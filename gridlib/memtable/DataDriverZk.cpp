@@ -600,6 +600,8 @@ void TDataDriverZk::RefreshRecord(TMemoryRecordZk* MemRec) {
 void TDataDriverZk::DefaultRefreshRecord(TMemoryRecordZk* MemRec) {
   if (!FProviderDataSet) return;
   TDataSet* Provider = FProviderDataSet;
+  // Closed by the program: opened to be searched, as a change written to it opens it.
+  Provider->Open();
   bool Reading = ReadingFrom(Provider);
   if (Reading) ReturnToReadingPlace();
   Reading = Reading && ReadingFrom(Provider);

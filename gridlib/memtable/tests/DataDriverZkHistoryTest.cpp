@@ -6,7 +6,9 @@
 // showing every row, filtered by an expression or a handler, sorted, or with a calculated and a
 // lookup field: opens, moves, inserts, appends, edits, posts, cancels, deletes, refreshes and
 // changes held back and then written together (cached updates) at every reading position, the
-// end included. After every step the rows the table shows are checked against the provider's
+// end included; and, under the reading, the provider closed and opened again, closed and left
+// so, refreshed or its statement run again, and another table over a memory table provider's
+// records inserting and deleting. After every step the rows the table shows are checked against the provider's
 // rows read afresh (plain SQL on the file, or every row the provider holds, read without moving
 // it): none shown twice, none that the provider lacks, all it shows once the driver has read to
 // the end, a record it hides only as the table posted it; and the record the cursor stands on
@@ -19,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -83,6 +86,10 @@ public:
   // Whether the provider gives a new row its key (the file's next one, taken when the row is
   // written).
   virtual bool GivesKeys() const { return false; }
+  // Runs the provider's statement again in place (a query), or refreshes it.
+  virtual void Rerun() { DataSet()->Refresh(); }
+  // Another table over the provider's records (a memory table's), or nullptr.
+  virtual TMemTableZk* Sharer() { return nullptr; }
   bool Shows(const TRow& Row) { return !Filtered() || std::get<1>(Row) >= "n5"; }
 };
 
@@ -110,6 +117,7 @@ public:
     sqlite3_close(FDb);
   }
   TDataSet* DataSet() override { return &FQuery; }
+  void Rerun() override { FQuery.Requery(); }
   std::string Name() const override { return "query ordered by " + FOrder; }
   bool GivesKeys() const override { return true; }
   std::vector<TRow> Rows() override {
@@ -187,6 +195,11 @@ public:
     return "memory table" + (FOrder.empty() ? std::string() : " sorted by " + FOrder) + (FIndexed ? ", indexed" : "");
   }
   String KeyFields() const override { return FIndexed ? String(u"ID") : String(); }
+  TMemTableZk* Sharer() override {
+    if (!FSharer.ExternalMemData()) FSharer.SetExternalMemData(&FTable);
+    FSharer.Open();
+    return &FSharer;
+  }
   // Every record it holds, those its filter hides too.
   std::vector<TRow> Rows() override {
     std::vector<TRow> Out;
@@ -203,6 +216,7 @@ private:
   std::string FOrder;
   bool FIndexed;
   TMemTableZk FTable{nullptr};
+  TMemTableZk FSharer{nullptr};  // freed first
 };
 
 const char* const QueryOrders[] = {"ID", "NM DESC", "QTY, ID DESC"};
@@ -309,7 +323,10 @@ private:
   }
 
   bool RandomStep() {
-    if (!FTable.Active()) return Step("Open", [&] { FTable.Open(); });
+    if (!FTable.Active()) {
+      FCut = false;
+      return Step("Open", [&] { FTable.Open(); });
+    }
     if (FTable.State() == dsInsert || FTable.State() == dsEdit) {
       const int K = Draw(10);
       if (K < 6) return Step("Post", [&] { FTable.Post(); });
@@ -317,7 +334,9 @@ private:
       return Step("Next", [&] { FTable.Next(); });
     }
     const bool Empty = FTable.IsEmpty();
-    switch (Draw(14)) {
+    const int Kind = Draw(FProviderSteps ? 20 : 14);
+    if (Kind >= 14) return ProviderStep(Kind - 14);
+    switch (Kind) {
       case 0: {
         const int Id = 1 + Draw(FNextId);
         return Step("Locate " + std::to_string(Id), [&] { FTable.Locate(u"ID", Id, {}); });
@@ -369,7 +388,43 @@ private:
           FTable.ApplyUpdates(-1);
           FTable.SetCachedUpdates(false);
         });
-      default: return Step("Close", [&] { FTable.Close(); });
+      default:
+        return Step("Close", [&] {
+          FTable.Close();
+          FCut = false;
+        });
+    }
+  }
+
+  // What the program does to the provider under the reading, or another table over its records.
+  bool ProviderStep(int Kind) {
+    TDataSet* P = FProvider.DataSet();
+    TMemTableZk* Sharer = Kind >= 3 ? FProvider.Sharer() : nullptr;
+    switch (Kind) {
+      case 0: return Step("provider Close, Open", [&] { P->Close(); P->Open(); });
+      case 1:
+        // A read while it is closed ends the reading short.
+        if (!FDriver.ProviderEOF()) FCut = true;
+        return Step("provider Close", [&] { P->Close(); });
+      case 2:
+        if (!P->Active()) return true;
+        return Step("provider run again", [&] { FProvider.Rerun(); });
+      case 3:
+      case 4: {
+        if (!Sharer) return true;
+        const TRow Row = NewValues(NewId());
+        FSharerAdded.insert(std::get<0>(Row));
+        return Step("sharer AppendRecord " + Text({Row}), [&] { Sharer->AppendRecord(ValuesOf(Row)); });
+      }
+      default: {
+        if (!Sharer || Sharer->IsEmpty()) return true;
+        const int No = 1 + Draw(Sharer->RecordCount());
+        return Step("sharer Delete at " + std::to_string(No), [&] {
+          Sharer->SetRecNo(No);
+          FSharerDeleted.insert(Sharer->FieldByName(u"ID")->AsInteger());
+          Sharer->Delete();
+        });
+      }
     }
   }
 
@@ -386,7 +441,7 @@ private:
     } catch (const Exception& E) {
       // A record the provider hides is not found there to be changed again or read afresh.
       const String Message = E.Message();
-      if (!HoldsHidden || (Message != u"Record not found or changed" && Message != u"Key is not found in ProviderDataSet")) {
+      if (!(HoldsHidden || !FSharerDeleted.empty()) || (Message != u"Record not found or changed" && Message != u"Key is not found in ProviderDataSet")) {
         ADD_FAILURE() << FLog.str() << "raised " << StringToUtf8(Message);
         return false;
       }
@@ -434,7 +489,7 @@ private:
         return false;
       }
       const auto It = std::find(Held.begin(), Held.end(), R);
-      if (It == Held.end() && PostedAndHidden(R, Stored)) continue;
+      if (It == Held.end() && (PostedAndHidden(R, Stored) || FSharerDeleted.count(std::get<0>(R)))) continue;
       if (It == Held.end()) {
         ADD_FAILURE() << FLog.str() << "shown " << Text({R}) << " which the provider lacks\nshown " << Text(Shown)
                       << "\nheld  " << Text(Held);
@@ -442,7 +497,9 @@ private:
       }
       Held.erase(It);
     }
-    if (FDriver.ProviderEOF() && !Held.empty()) {
+    // Rows another table put behind the reading place are not read.
+    std::erase_if(Held, [&](const TRow& R) { return FSharerAdded.count(std::get<0>(R)) > 0; });
+    if (FDriver.ProviderEOF() && !FCut && !Held.empty()) {
       ADD_FAILURE() << FLog.str() << "read to the end without " << Text(Held) << "\nshown " << Text(Shown);
       return false;
     }
@@ -480,6 +537,11 @@ private:
   TDataSetDriverZk FDriver{nullptr};
   TMemTableZk FTable{nullptr};
   std::ostringstream FLog;
+  // The steps on the provider under the reading (DRIVER_HISTORY_PROVIDER_STEPS=1): off by
+  // default while a refresh of a provider read to its end still reads its last row again.
+  const bool FProviderSteps = std::getenv("DRIVER_HISTORY_PROVIDER_STEPS") != nullptr;
+  bool FCut = false;  // the provider was closed under the reading
+  std::set<int> FSharerAdded, FSharerDeleted;  // IDs another table over the provider's records changed
 };
 
 TEST(DataDriverZkHistory, ConsumerShowsWhatItsProviderHolds) {

@@ -165,10 +165,15 @@ TEST_F(DataDriverReopened, AProviderReopenedWithOtherRowsStopsTheReadingWithAnEr
 }
 
 // Closed and left closed: the reading ends there (an inactive reader is the end of the rows).
+// A record read again afresh opens it to be searched, as a change written to it does.
 TEST_F(DataDriverReopened, AProviderLeftClosedEndsTheReading) {
   TDataSetDriverZk Driver(nullptr);
   TMemTableZk Table(nullptr);
   OpenOver(&Query, Driver, Table);
+  Query.Close();
+  Table.SetRecNo(2);
+  Table.RefreshRecord();
+  EXPECT_EQ(Table.FieldByName(u"NM")->AsString(), u"n2");
   const int Read = Table.RecordCount();
   Query.Close();
   Table.Last();
