@@ -144,11 +144,12 @@ String Lines(const String& Prefix, int Count) {
 
 // A text two and a half pages long (and one one and a half long) with a text right below it:
 // the lines go over three (two) pages, each once and in order, and the text below follows the
-// last line once, at its own height; no page is left blank.
+// last line once, at its own height; no page is left blank. After a text of 68 lines (all of
+// the first page) the text below reaches past the page's end: it moves whole, text and all.
 TEST_F(SplitTest, TheTextBelowASplitTextFollowsItsLastLineOnce) {
   struct TCase {
     int Lines, Pages;
-  } const Cases[] = {{170, 3}, {100, 2}, {20, 1}};
+  } const Cases[] = {{170, 3}, {100, 2}, {20, 1}, {68, 2}};
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Lines);
     TearDown();
@@ -175,8 +176,12 @@ TEST_F(SplitTest, TheTextBelowASplitTextFollowsItsLastLineOnce) {
     ASSERT_EQ(Tails.size(), 1u);
     ASSERT_NE(Last, nullptr);
     EXPECT_EQ(Tails[0].Page, Store()->Count() - 1);
-    EXPECT_EQ(Tails[0].Page, Last->Page);
-    EXPECT_NEAR(Tails[0].Top, Last->Bottom(), Tol);
+    if (Tails[0].Page == Last->Page) {
+      EXPECT_NEAR(Tails[0].Top, Last->Bottom(), Tol);
+    } else {
+      EXPECT_EQ(Tails[0].Page, Last->Page + 1);
+      EXPECT_NEAR(Tails[0].Top, 0, Tol);
+    }
     EXPECT_NEAR(Tails[0].Height, 20, Tol);
   }
 }
@@ -507,7 +512,7 @@ void CheckPages(const TDrawn& D, const std::vector<TShown>& All, int Pages,
 
 TEST_F(SplitTest, GeneratedBandsKeepEveryObjectOnceInReadingOrder) {
   const unsigned Seed = EnvNumber("VQR_SPLIT_SEED", 1);
-  const unsigned Cases = EnvNumber("VQR_SPLIT_CASES", 60);
+  const unsigned Cases = EnvNumber("VQR_SPLIT_CASES", 200);
   std::printf("split generator: VQR_SPLIT_SEED=%u VQR_SPLIT_CASES=%u\n", Seed, Cases);
   for (unsigned I = 0; I < Cases; ++I) {
     const unsigned CaseSeed = Seed + I;
