@@ -2,6 +2,7 @@
 #include "platform/classes/InUse.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "platform/classes/Component.h"
@@ -29,17 +30,34 @@ TUses& Uses() {
 }
 
 // Outer is Inner, or holds it: owns it or is its parent component, through any chain of both.
+// Asked for every object in use at each free, so the walk keeps its few steps on the stack.
 bool Holds(const TObject* Outer, TObject* Inner) {
-  std::vector<TComponent*> ToVisit;
   if (Inner == Outer) return true;
-  if (auto* C = dynamic_cast<TComponent*>(Inner)) ToVisit.push_back(C);
-  while (!ToVisit.empty()) {
-    TComponent* C = ToVisit.back();
-    ToVisit.pop_back();
-    for (TComponent* Up : {C->Owner(), C->GetParentComponent()}) {
+  auto* C = dynamic_cast<TComponent*>(Inner);
+  if (!C) return false;
+  constexpr std::size_t Inline = 32;
+  TComponent* Near[Inline];
+  std::vector<TComponent*> Far;  // only for trees of ways deeper than Near holds
+  std::size_t Count = 0;
+  auto Push = [&](TComponent* Up) {
+    if (Count < Inline) Near[Count] = Up;
+    else Far.push_back(Up);
+    ++Count;
+  };
+  Push(C);
+  while (Count > 0) {
+    --Count;
+    if (Count < Inline) C = Near[Count];
+    else {
+      C = Far.back();
+      Far.pop_back();
+    }
+    TComponent* Owner = C->Owner();
+    TComponent* Parent = C->GetParentComponent();
+    for (TComponent* Up : {Owner, Parent == Owner ? nullptr : Parent}) {
       if (!Up) continue;
       if (Up == Outer) return true;
-      ToVisit.push_back(Up);
+      Push(Up);
     }
   }
   return false;

@@ -84,3 +84,30 @@ private:
   mutable std::size_t FHead = 0;  // no item stands before it
   static inline thread_local std::uint64_t FWork = 0;
 };
+
+// A copy of a set's items in order, for a walk during which the set may change (each item asked
+// for with Contains at its turn). Kept on the stack while the items are few, as they nearly
+// always are: the walk of every event through a dataset's sources and a source's links takes
+// no allocation then.
+template <class T>
+class TOrderedPtrSnapshot {
+public:
+  explicit TOrderedPtrSnapshot(const TOrderedPtrSet<T>& Set) {
+    if (Set.Size() <= Inline) {
+      Set.ForEach([this](T* Item) { FNear[FCount++] = Item; });
+    } else {
+      FFar = Set.Items();
+      FCount = FFar.size();
+    }
+  }
+  TOrderedPtrSnapshot(const TOrderedPtrSnapshot&) = delete;
+  TOrderedPtrSnapshot& operator=(const TOrderedPtrSnapshot&) = delete;
+  T* const* begin() const { return FFar.empty() ? FNear : FFar.data(); }
+  T* const* end() const { return begin() + FCount; }
+
+private:
+  static constexpr std::size_t Inline = 8;
+  T* FNear[Inline] = {};
+  std::vector<T*> FFar;
+  std::size_t FCount = 0;
+};

@@ -462,7 +462,7 @@ void TDataSet::Notice(TDataEvent Event, std::intptr_t Info) {
 // first failure is raised once all had it.
 void TDataSet::NotifySources(TDataEvent Event, std::intptr_t Info) {
   // A source may detach itself while handling the event: walk a copy.
-  std::vector<TDataSource*> Sources = FDataSources.Items();
+  const TOrderedPtrSnapshot<TDataSource> Sources(FDataSources);
   std::exception_ptr Failure;
   for (TDataSource* Source : Sources)
     if (FDataSources.Contains(Source))

@@ -144,7 +144,7 @@ void TDataSource::NotifyDataLinks(TDataEvent Event, std::intptr_t Info) {
 std::exception_ptr TDataSource::TellDataLinks(TDataEvent Event, std::intptr_t Info) {
   // Links with a window of several rows (grids) go first, so that single-row controls see
   // the dataset after the grids have followed it. Walk copies: a link may detach itself.
-  std::vector<TDataLink*> Links = FDataLinks.Items();
+  const TOrderedPtrSnapshot<TDataLink> Links(FDataLinks);
   auto Still = [this](TDataLink* Link) { return FDataLinks.Contains(Link); };
   std::exception_ptr Failure;
   auto Tell = [&](TDataLink* Link) { KeepFirstFailure(Failure, [&] { Link->DataEvent(Event, Info); }); };
