@@ -313,6 +313,34 @@ void MotionArrived() {
 // The button held (by ButtonDown) was pressed on a window of the program.
 bool HeldOnProgram = false;
 
+// A test that moved the pointer puts it back where the first such test found it as it ends.
+// Left where a window of that test was, it would stand over the windows of the tests after
+// it (ones driven by simulated input too), which hear it as a move onto them as they appear.
+class TPointerHome : public testing::EmptyTestEventListener {
+public:
+  explicit TPointerHome(TPoint Home) : FHome(Home) {}
+  void OnTestEnd(const testing::TestInfo&) override {
+    if (!FMoved) return;
+    FMoved = false;
+    NativeMotion(FHome);
+  }
+  void Moved() { FMoved = true; }
+
+private:
+  TPoint FHome;
+  bool FMoved = false;
+};
+
+// Called before each pointer move a test sends.
+void PointerMoving() {
+  static TPointerHome* Home = [] {
+    auto* Listener = new TPointerHome(NativePointer());
+    testing::UnitTest::GetInstance()->listeners().Append(Listener);  // gtest owns it
+    return Listener;
+  }();
+  Home->Moved();
+}
+
 }  // namespace
 
 void Key(const std::string& Combo) {
@@ -337,6 +365,7 @@ void KeyUp(const std::string& Name) {
 }
 
 void MoveTo(TPoint ScreenPos) {
+  PointerMoving();
   NativeMotion(ScreenPos);
   MotionArrived();
 }
@@ -359,6 +388,7 @@ void ButtonUp() {
 }
 
 void Click(TPoint ScreenPos, int Button) {
+  PointerMoving();
   NativeMotion(ScreenPos);
   MotionArrived();
   const bool OnProgram = IsProgramWindow(NativeWindowAt(ScreenPos));
