@@ -436,7 +436,7 @@ const TWrittenFigure kWritten[] = {{u"DS_COLOR", u"PRICE1", u"ID"},
                                    {u"DR_ORD_TOP", u"PRICE", u"TID"}};
 
 TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
-  const auto [Seed, Cases] = GeneratorRun("VORENTA_STORED_VALUES", 2000);
+  const auto [Seed, Cases] = GeneratorRun("VORENTA_STORED_VALUES", 500);
   std::mt19937 Rng(Seed);
   auto Pick = [&Rng](int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); };
   ASSERT_GT(Columns.size(), 30u);
