@@ -343,6 +343,16 @@ private:
   // Runs the statement and reads its first rows; Report tells the values read as Null (of the
   // rows fetched, as they are).
   void Execute(bool Report = true);
+  // The run itself (Execute's): binds the parameters and reads the first rows; raises
+  // TColumnsChanged when another program's change of the schema changed its columns.
+  void Run(bool Report);
+  // What follows a run: the values told, the view filtered.
+  void Finish(bool Report);
+  // The columns of the prepared statement, their fields and origins.
+  void TakeColumns();
+  void RetakeColumns();
+  void BindChangedColumns();
+  void RefuseGoneColumns();
   void ReadKindsForFields();
   void ReportFetchedFaults();
   void ReportMatchedFaults();

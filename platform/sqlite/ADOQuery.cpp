@@ -155,6 +155,7 @@ Variant SqliteImpl::ReadColumnValue(sqlite3_stmt* Stmt, int I, TColumnInfo& Col)
     }
     default: {
       // A blob's bytes travel as characters 0..255, as blob fields hold them.
+      Col.SawBlob = true;
       const auto* Bytes = static_cast<const char*>(sqlite3_column_blob(Stmt, I));
       const int Length = sqlite3_column_bytes(Stmt, I);
       return Variant(BlobBytesToText(std::string_view(Bytes, Length)));
@@ -165,13 +166,18 @@ Variant SqliteImpl::ReadColumnValue(sqlite3_stmt* Stmt, int I, TColumnInfo& Col)
 namespace {
 
 // The field type of a column without a declared type, from the values read. A number column
-// reads its later values as its field holds them: what the field cannot hold is told.
+// reads its later values as its field holds them: what the field cannot hold is told. A
+// column of bytes alone takes a blob field; bytes beside numbers are read as Null and told
+// (NullBlobsRead). A column of Nulls alone takes a float field until a run gives it values.
 void InferType(TColumnInfo& Col) {
   if (Col.DataType == ftWideString && Col.Size == 0) Col.Size = std::max(255, Col.MaxLength);
   if (Col.DataType != ftUnknown) return;
+  Col.Guessed = false;
   if (Col.SawText) {
     Col.DataType = ftWideString;
     Col.Size = std::max(255, Col.MaxLength);
+  } else if (Col.SawBlob && !Col.SawFloat && !Col.SawInteger) {
+    Col.DataType = ftBlob;
   } else if (Col.SawFloat) {
     Col.DataType = ftFloat;
     Col.Read = TReadKind::Float;
@@ -181,11 +187,29 @@ void InferType(TColumnInfo& Col) {
   } else {
     Col.DataType = ftFloat;  // only nulls: aggregates over no rows
     Col.Read = TReadKind::Float;
+    Col.Guessed = true;
+  }
+}
+
+// A column of numbers that also held bytes: its field holds numbers, so the bytes read before
+// the field was chosen become Null, told as any value its field cannot hold.
+void NullBlobsRead(TADOQuery::Impl& Q, int Column) {
+  TColumnInfo& Col = Q.Columns[Column];
+  if (!Col.SawBlob || !IsNumberKind(Col.DataType)) return;
+  Col.NumberOnly = true;
+  Col.Expected = Col.DataType;
+  for (int Slot = 0; Slot < Q.SlotCount(); ++Slot) {
+    Variant& V = Q.Row(Slot)[Column];
+    if (!V.IsString()) continue;
+    const bool Keyed = Col.Updatable && Q.KeyColumns.size() == 1;
+    Q.BadValues.push_back({Column, Keyed ? Q.Row(Slot)[Q.KeyColumns[0]] : Variant::MakeNull(),
+                           TStoredValueKind::Blob});
+    V = Variant::MakeNull();
   }
 }
 
 // The field of a column without a declared type whose kind the statement tells.
-void TakeStatementKind(TColumnInfo& Col, const TValueKind& Kind) {
+void TakeStatementKind(TColumnInfo& Col, const TValueKind& Kind, const TParams& Params) {
   auto Set = [&Col](TFieldType Type, TReadKind Read) {
     Col.DataType = Type;
     Col.Read = Read;
@@ -193,7 +217,10 @@ void TakeStatementKind(TColumnInfo& Col, const TValueKind& Kind) {
   };
   switch (Kind.Kind) {
     case TValueKind::Unknown: return;
-    case TValueKind::Null:  // always empty: as the rows would give it
+    case TValueKind::Null:
+      // Always empty: as the rows would give it. A Null parameter's run tells nothing.
+      if (Params.Count() > 0) return;
+      return Set(ftFloat, TReadKind::Float);
     case TValueKind::Float: return Set(ftFloat, TReadKind::Float);
     case TValueKind::Integer: return Set(ftInteger, TReadKind::Integer);
     case TValueKind::BigInteger: return Set(ftLargeint, TReadKind::Integer);
@@ -385,38 +412,175 @@ void AnalyseOrigins(sqlite3* Db, sqlite3_stmt* Stmt, TADOQuery::Impl& Q) {
   }
 }
 
+// Whether a column's declared type, name or origin differ from what the query took.
+bool ColumnDiffers(sqlite3_stmt* Stmt, int I, const TColumnInfo& Col) {
+  auto Text = [](const char* S) { return std::string(S ? S : ""); };
+  return Utf8ToString(sqlite3_column_name(Stmt, I)) != Col.Name ||
+         Text(sqlite3_column_decltype(Stmt, I)) != Col.Decl ||
+         Text(sqlite3_column_table_name(Stmt, I)) != Col.SourceTable ||
+         Text(sqlite3_column_origin_name(Stmt, I)) != Col.SourceColumn;
+}
+
+}  // namespace
+
+bool SqliteImpl::ColumnsChanged(TADOQuery::Impl& Q) {
+  sqlite3_stmt* Stmt = Q.Stmt.Handle();
+  const int Now = sqlite3_stmt_status(Stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+  if (Now == Q.Reprepares) return false;
+  Q.Reprepares = Now;
+  if (sqlite3_column_count(Stmt) != Q.ColCount) return true;
+  for (int I = 0; I < Q.ColCount; ++I)
+    if (ColumnDiffers(Stmt, I, Q.Columns[I])) return true;
+  return false;
+}
+
+String SqliteImpl::ChangedWhileReadText(const std::string& Table) {
+  return u"Поля таблицы " + Utf8ToString(Table) +
+         u" изменены другой программой во время чтения: остальные строки не прочитаны, "
+         u"обновите данные";
+}
+
+String SqliteImpl::ColumnGoneText(const std::string& Table, const String& Column) {
+  return u"Таблица " + Utf8ToString(Table) + u" изменена другой программой: в ней нет поля " +
+         Column + u", данные не показаны";
+}
+
+void TADOQuery::TakeColumns() {
+  Impl& Q = *FImpl;
+  sqlite3* Db = FConnection->Core().Db;
+  sqlite3_stmt* Stmt = Q.Stmt.Handle();
+  Q.ColCount = sqlite3_column_count(Stmt);
+  Q.Columns.assign(Q.ColCount, TColumnInfo());
+  for (int I = 0; I < Q.ColCount; ++I) {
+    TColumnInfo& Col = Q.Columns[I];
+    Col.Name = Utf8ToString(sqlite3_column_name(Stmt, I));
+    const char* Decl = sqlite3_column_decltype(Stmt, I);
+    Col.Decl = Decl ? Decl : "";
+    ReadDeclaredType(Decl, Col);
+    Col.Declared = Col.DataType != ftUnknown && (Col.DataType != ftWideString || Col.Size > 0);
+  }
+  AnalyseOrigins(Db, Stmt, Q);
+  if (StatementKindsOn()) Q.Kinds.Analyse(Db, sqlite3_sql(Stmt), Stmt);
+  Q.Reprepares = sqlite3_stmt_status(Stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+}
+
+// Another program changed the schema under the statement: it is prepared anew, the persistent
+// fields whose columns are gone noted with their tables.
+void TADOQuery::RetakeColumns() {
+  Impl& Q = *FImpl;
+  std::vector<TColumnInfo> Old = std::move(Q.Columns);
+  Q.DropStatement();
+  Q.KeptCount = {};
+  SetPrepared(true);
+  Q.Stmt.Reset();
+  TakeColumns();
+  Q.GoneColumns.clear();
+  if (DefaultFields()) return;
+  for (TField* Field : *Fields()) {
+    if (Field->FieldKind() != fkData) continue;
+    const String Name = Field->FieldName();
+    auto Named = [&Name](const TColumnInfo& Col) { return SameText(Col.Name, Name); };
+    if (std::any_of(Q.Columns.begin(), Q.Columns.end(), Named)) continue;
+    auto Was = std::find_if(Old.begin(), Old.end(), Named);
+    Q.GoneColumns.emplace_back(Name, Was != Old.end() && !Was->SourceTable.empty()
+                                         ? Was->SourceTable
+                                         : Q.BaseTable);
+  }
+}
+
+// The persistent fields of an open query after its columns changed: bound to their columns by
+// name (none to a column of another name).
+void TADOQuery::BindChangedColumns() {
+  InternalInitFieldDefs();
+  for (TField* Field : *Fields()) {
+    if (Field->FieldKind() != fkData) continue;
+    const int Index = FieldDefs()->IndexOf(Field->FieldName());
+    Field->Bind(Index < 0 ? 0 : FieldDefs()->Items(Index)->FieldNo(), 0);
+  }
+  RefuseGoneColumns();
+}
+
+// A persistent field whose column another program took away refuses the rows: none is shown.
+void TADOQuery::RefuseGoneColumns() {
+  Impl& Q = *FImpl;
+  if (DefaultFields()) return;
+  for (TField* Field : *Fields()) {
+    if (Field->FieldKind() != fkData || FieldDefs()->IndexOf(Field->FieldName()) >= 0) continue;
+    for (const auto& [Name, Table] : Q.GoneColumns) {
+      if (!SameText(Name, Field->FieldName())) continue;
+      Q.ClearRows();
+      Q.Cursor = -1;
+      DatabaseError(ColumnGoneText(Table, Name));
+    }
+  }
+}
+
+namespace {
+
+// A guessed field (its column held only Nulls) that this run's values would make another.
+bool GuessWrong(TColumnInfo Col) {
+  if (!Col.Guessed) return false;
+  Col.DataType = ftUnknown;
+  InferType(Col);
+  return !Col.Guessed;
+}
+
 }  // namespace
 
 void TADOQuery::Execute(bool Report) {
   if (FImpl->Open) CountOpening();
+  Impl& Q = *FImpl;
+  bool Retaken = false;
+  for (;;) {
+    try {
+      Run(Report);
+      break;
+    } catch (const TColumnsChanged&) {
+      if (Retaken) DatabaseError(ChangedWhileReadText(Q.BaseTable), this);
+      RetakeColumns();
+      Retaken = true;
+    }
+  }
+  // An open query's fields follow: the columns taken again, or a column whose field was
+  // guessed from Nulls now holding values of another kind.
+  // Default fields are made again by opening again (fields change only on a closed dataset).
+  if (Q.Open) {
+    const bool Refit =
+        Retaken || (DefaultFields() && std::any_of(Q.Columns.begin(), Q.Columns.end(), GuessWrong));
+    if (Refit && DefaultFields()) {
+      Close();
+      Open();
+      return;
+    }
+    if (Refit) BindChangedColumns();
+    for (TColumnInfo& Col : Q.Columns)
+      if (Col.DataType == ftUnknown) InferType(Col);
+  }
+  Finish(Report);
+}
+
+void TADOQuery::Run(bool Report) {
   SetPrepared(true);
-  sqlite3* Db = FConnection->Core().Db;
   sqlite3_stmt* Stmt = FImpl->Stmt.Handle();
   Impl& Q = *FImpl;
   FImpl->Stmt.Reset();
   BindParams(Stmt, *FParameters);
-  if (Q.Columns.empty()) {
-    Q.ColCount = sqlite3_column_count(Stmt);
-    Q.Columns.assign(Q.ColCount, TColumnInfo());
-    for (int I = 0; I < Q.ColCount; ++I) {
-      TColumnInfo& Col = Q.Columns[I];
-      Col.Name = Utf8ToString(sqlite3_column_name(Stmt, I));
-      ReadDeclaredType(sqlite3_column_decltype(Stmt, I), Col);
-      Col.Declared = Col.DataType != ftUnknown && (Col.DataType != ftWideString || Col.Size > 0);
-    }
-    AnalyseOrigins(Db, Stmt, Q);
-    if (StatementKindsOn()) Q.Kinds.Analyse(Db, sqlite3_sql(Stmt), Stmt);
-  }
+  if (Q.Columns.empty()) TakeColumns();
   // A column without a declared type takes its field from the statement where it tells it,
-  // otherwise from what every row holds, once: later runs keep the field.
+  // otherwise from what every row holds, once: later runs keep the field (one that saw only
+  // Nulls is decided again).
   TReadChecks Checks;
   for (int I = 0; I < Q.ColCount; ++I) {
     TColumnInfo& Col = Q.Columns[I];
-    Col.SawInteger = Col.SawBigInteger = Col.SawFloat = Col.SawText = false;  // this run's
+    Col.SawInteger = Col.SawBigInteger = Col.SawFloat = Col.SawText = Col.SawBlob = false;
     Col.MaxLength = 0;
     if (Col.Declared) continue;
+    if (Col.Guessed && !(Q.Open && !DefaultFields())) {
+      Col.DataType = ftUnknown;
+      Col.Read = TReadKind::Native;
+    }
     if (Col.DataType == ftUnknown && StatementKindsOn())
-      TakeStatementKind(Col, Q.Kinds.KindOf(I, *FParameters));
+      TakeStatementKind(Col, Q.Kinds.KindOf(I, *FParameters), *FParameters);
     if (Col.DataType == ftUnknown || (Col.DataType == ftWideString && Col.Size == 0))
       Checks.Kinds.push_back(I);
   }
@@ -426,6 +590,10 @@ void TADOQuery::Execute(bool Report) {
   Q.OverflowsNoted = 0;
   Q.Telling = Report;
   Q.ReadFirstRows(sqlite3_stmt_readonly(Stmt), *FParameters, Checks);
+}
+
+void TADOQuery::Finish(bool Report) {
+  Impl& Q = *FImpl;
   Q.Cursor = -1;
   if (Report) ReportMatchedFaults();
   StampDataVersion();
@@ -625,6 +793,7 @@ void TADOQuery::InternalOpen() {
   try {
     InitFieldDefs();
     if (DefaultFields()) CreateFields();
+    RefuseGoneColumns();
     BindFields(true);
     BuildFilter();
     ApplyFilter();
@@ -662,8 +831,10 @@ void TADOQuery::InternalInitFieldDefs() {
   Defs->BeginUpdate();
   try {
     Defs->Clear();
-    for (TColumnInfo& Col : FImpl->Columns) {
+    for (int I = 0; I < FImpl->ColCount; ++I) {
+      TColumnInfo& Col = FImpl->Columns[I];
       InferType(Col);
+      NullBlobsRead(*FImpl, I);
       String Name = Col.Name;
       for (int N = 1; Defs->IndexOf(Name) >= 0; ++N) Name = Col.Name + u"_" + IntToStr(N);
       const int Size = Col.DataType == ftWideString ? Col.Size : 0;
@@ -676,6 +847,7 @@ void TADOQuery::InternalInitFieldDefs() {
     throw;
   }
   Defs->EndUpdate();
+  if (!FImpl->BadValues.empty() && FImpl->Telling) ReportFetchedFaults();
 }
 
 int TADOQuery::ExecSQL() {
@@ -776,8 +948,9 @@ TGetResult TADOQuery::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoC
   const int Count = Q.RowCount();
   switch (GetMode) {
     case gmNext:
-      if (Q.Cursor >= Count - 1 && !Q.ReadMore()) {
-        Q.Cursor = Count;
+      // Reading more may read every row afresh (the file changed since): fewer, perhaps.
+      if (Q.Cursor >= Count - 1 && (!Q.ReadMore() || Q.Cursor >= Q.RowCount() - 1)) {
+        Q.Cursor = Q.RowCount();
         return grEOF;
       }
       ++Q.Cursor;

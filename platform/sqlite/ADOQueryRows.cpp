@@ -1,5 +1,6 @@
 // ADOQueryRows.cpp - TADOQuery: reading the statement's rows, the first block at opening and
-// the rest on demand, and counting the rows of a result not read whole.
+// the rest on demand (the statement reset in between), and counting the rows of a result not
+// read whole.
 #include "platform/sqlite/ADODB.h"
 
 #include <algorithm>
@@ -33,6 +34,11 @@ void ReadRows(TADOQuery::Impl& Q, int Limit) {
   int Rc = SQLITE_ROW;
   for (int N = 0; Limit < 0 || N < Limit; ++N) {
     Rc = sqlite3_step(Stmt);
+    // Another program's change of the schema shows as the first step prepares it again.
+    if (Q.Fetched == 0 && N == 0 && (Rc == SQLITE_ROW || Rc == SQLITE_DONE) && ColumnsChanged(Q)) {
+      Q.StopReading();
+      throw TColumnsChanged{};
+    }
     if (Rc != SQLITE_ROW) break;
     Variant* Row = Q.Rows.Append();
     for (int I = 0; I < Q.ColCount; ++I) Row[I] = ReadColumnValue(Stmt, I, Q.Columns[I]);
@@ -156,6 +162,7 @@ void TakeValueKinds(TColumnInfo& Col, long long Kinds) {
   Col.SawBigInteger |= (Kinds & vkBigInteger) != 0;
   Col.SawFloat |= (Kinds & vkFloat) != 0;
   Col.SawText |= (Kinds & vkText) != 0;
+  Col.SawBlob |= (Kinds & vkBlob) != 0;
   Col.MaxLength = std::max<long long>(Col.MaxLength, Kinds >> ValueKindsLengthShift);
 }
 
@@ -221,6 +228,7 @@ void TADOQuery::Impl::ReadFirstRows(bool Lazy, const TParams& Params,
     int Count = 0;
     if (CountRows(*this, Params, Checks, Count) && Count >= Fetched) {
       Total = Count;
+      Park();
       AddPendingRead(this);
       return;
     }
@@ -233,20 +241,77 @@ void TADOQuery::Impl::ReadFirstRows(bool Lazy, const TParams& Params,
 
 bool TADOQuery::Impl::ReadMore() {
   if (!Reading) return false;
-  const int Before = RowCount();
-  ReadRows(*this, TRowStore::BlockRows);
-  return RowCount() > Before;
+  const int Before = RowCount(), Was = Generation;
+  if (Parked)
+    Resume();
+  else
+    ReadRows(*this, TRowStore::BlockRows);
+  return RowCount() > Before || (Generation != Was && RowCount() > 0);
 }
 
 void TADOQuery::Impl::ReadRest() {
-  if (Reading) ReadRows(*this, -1);
+  if (!Reading) return;
+  if (Parked)
+    Resume();
+  else
+    ReadRows(*this, -1);
 }
 
 void TADOQuery::Impl::StopReading() {
   if (!Reading) return;
   Reading = false;
+  Parked = false;
   Stmt.Reset();
   RemovePendingRead(this);
+}
+
+void TADOQuery::Impl::Park() {
+  ParkedVersion = FileVersion(sqlite3_db_handle(Stmt.Handle()));
+  Stmt.Reset();
+  Parked = true;
+}
+
+// The statement runs again in a read transaction of its own. The file as it was (no commit of
+// any connection since, the same statement): its first Fetched rows are those read, skipped
+// unread. Otherwise the rows read are dropped and every row is read afresh, so what is shown
+// is the file as it is now. A change of its columns is refused: the rows read stay.
+void TADOQuery::Impl::Resume() {
+  Parked = false;
+  sqlite3_stmt* S = Stmt.Handle();
+  sqlite3* Db = sqlite3_db_handle(S);
+  int Rc = sqlite3_step(S);
+  if (Rc != SQLITE_ROW && Rc != SQLITE_DONE) {
+    try {
+      RaiseSqliteError(Db);
+    } catch (...) {
+      Total = Fetched;
+      StopReading();
+      throw;
+    }
+  }
+  if (ColumnsChanged(*this)) {
+    Total = Fetched;
+    StopReading();
+    throw EDatabaseError(ChangedWhileReadText(BaseTable));
+  }
+  if (ParkedVersion.empty() || FileVersion(Db) != ParkedVersion) {
+    Rc = SQLITE_DONE;  // read afresh
+  } else {
+    for (int Skipped = 1; Rc == SQLITE_ROW && Skipped < Fetched; ++Skipped) Rc = sqlite3_step(S);
+  }
+  if (Rc == SQLITE_ROW) {
+    ReadRows(*this, -1);
+    return;
+  }
+  // Fewer rows than read before, or a changed file: every row again.
+  Stmt.Reset();
+  Rows.Reset(ColCount);
+  Order.clear();
+  PosDirty = true;
+  Fetched = 0;
+  OverflowsNoted = 0;
+  ++Generation;
+  ReadRows(*this, -1);
 }
 
 int TADOQuery::RowsRead() const { return FImpl->Fetched; }

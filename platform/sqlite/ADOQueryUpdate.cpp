@@ -261,7 +261,13 @@ void TADOQuery::InternalRefresh() {
   Execute();
   int Pos = -1;
   if (!Key.empty())
-    for (int P = 0; Pos < 0 && (P < Q.RowCount() || Q.ReadMore()); ++P) {
+    for (int P = 0, Generation = Q.Generation; Pos < 0 && (P < Q.RowCount() || Q.ReadMore());
+         ++P) {
+      if (Q.Generation != Generation) {  // every row read afresh: from the first again
+        Generation = Q.Generation;
+        P = 0;
+        if (Q.RowCount() == 0) break;
+      }
       const Variant* Row = Q.Row(Q.Order[P]);
       bool Same = true;
       for (size_t K = 0; K < Key.size() && Same; ++K) Same = SameValue(Row[Q.KeyColumns[K]], Key[K]);
@@ -286,7 +292,9 @@ int FindRow(TADOQuery::Impl& Q, const std::vector<TField*>& Fields,
       Keys.push_back(KeyValues[I]);
   }
   if (Keys.size() != Fields.size()) return -1;
+  const int Generation = Q.Generation;
   for (int P = 0; P < Q.RowCount() || Q.ReadMore(); ++P) {
+    if (Q.Generation != Generation) return FindRow(Q, Fields, KeyValues, Options);  // read afresh
     const Variant* Row = Q.Row(Q.Order[P]);
     bool All = true;
     for (size_t K = 0; K < Fields.size() && All; ++K)

@@ -11,8 +11,10 @@
 //
 // A large result is read on demand: opening reads the first block and counts the result's
 // rows with a second statement in the same read transaction, so RecordCount is exact from the
-// start; moving past the rows read reads more, and Last, a filter, a column read or any write
-// reads the rest (see TPendingRead). The columns without a declared type or width take their
+// start, then resets the statement: no lock on the file is held while the rest waits (in
+// rollback mode a reader keeps every other writer out). Moving past the rows read, Last, a
+// filter, a column read or any write (see TPendingRead) runs it again and reads the rest: past
+// the rows read when the file is as it was, otherwise every row afresh. The columns without a declared type or width take their
 // field from the kinds of value the count finds in every row. Each row's values are checked as
 // it is fetched (StoredKind): what its field cannot hold is read as Null and reported then.
 //
@@ -46,12 +48,18 @@ struct TColumnInfo {
   std::string Origin;     // the base-table column it comes from, or empty
   bool Updatable = false;  // written back when the row is posted
   // What the values read so far held (for columns without a declared type).
-  bool SawInteger = false, SawBigInteger = false, SawFloat = false, SawText = false;
+  bool SawInteger = false, SawBigInteger = false, SawFloat = false, SawText = false,
+       SawBlob = false;
   int MaxLength = 0;
   // The declared type alone gives the field (not a width or type taken from the values).
   bool Declared = false;
   // The field of a column without a declared type came from the statement's text.
   bool FromStatement = false;
+  // The field was only guessed (every value read was Null): the next run decides again.
+  bool Guessed = false;
+  // The column's declared type as SQLite gives it (compared when the statement is prepared
+  // again after another program changed the schema).
+  std::string Decl;
   // The table and column of the file the values come straight from (empty for expressions).
   std::string SourceTable, SourceColumn;
   // Only what a field of Expected holds is a value here (a number or date column, or one under
@@ -139,6 +147,10 @@ bool ShowsEveryRowItReads(const std::string& Sql);
 // One value of the current row of Stmt, read as Col's kind asks; notes what it saw in Col.
 Variant ReadColumnValue(sqlite3_stmt* Stmt, int Index, TColumnInfo& Col);
 
+// Raised while rows are read when SQLite prepared the statement again (another program
+// changed the schema) and its columns are no longer those the query took.
+struct TColumnsChanged {};
+
 inline TRecBuf* Buf(TRecordBuffer Token) { return reinterpret_cast<TRecBuf*>(Token); }
 
 }  // namespace SqliteImpl
@@ -156,6 +168,17 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
   bool Reading = false;
   int Total = 0;
   int Fetched = 0;
+  // While Reading: the statement was reset after the rows read, at the file's version then.
+  bool Parked = false;
+  std::vector<std::int64_t> ParkedVersion;
+  // Counts the times the rows read were replaced by a fresh read (the file changed meanwhile).
+  int Generation = 0;
+  // How many times SQLite prepared the statement again (a schema change) when Columns were
+  // taken from it.
+  int Reprepares = 0;
+  // Persistent fields whose columns another program's change of the schema took away, with
+  // the table they were in.
+  std::vector<std::pair<String, std::string>> GoneColumns;
   // While a filter is applied: every row in cursor order, Order being the accepted ones.
   bool FilterView = false;
   std::vector<int> AllOrder;
@@ -239,7 +262,7 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
   // rest. Checks.Kinds are columns whose field comes from their values: what every row holds
   // is found with the count.
   void ReadFirstRows(bool Lazy, const TParams& Params, const SqliteImpl::TReadChecks& Checks);
-  // Reads one more block; false when every row was read already.
+  // Reads one more block (a parked statement: the rest); false when no row was added.
   bool ReadMore();
   // Reads until the cursor holds Count rows or the statement has ended.
   void ReadTo(int Count) {
@@ -249,6 +272,10 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
   void ReadRest() override;
   // Ends the statement's run, keeping the rows read.
   void StopReading();
+  // Resets the statement after the rows read, noting the file's version.
+  void Park();
+  // Runs a parked statement again and reads the rest (or every row, the file having changed).
+  void Resume();
   // The cursor position of a slot, or -1 when it is no row (deleted or unknown).
   int PositionOf(int Slot) const {
     if (Slot < 0 || Slot >= SlotCount()) return -1;
@@ -260,3 +287,17 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
     return PosOfSlot[Slot];
   }
 };
+
+namespace SqliteImpl {
+
+// Whether SQLite prepared Q's statement again since its columns were taken (another program
+// changed the schema) and its columns now differ from them: in number, name, declared type or
+// the table column they come from. Called once a run's first step is taken.
+bool ColumnsChanged(TADOQuery::Impl& Q);
+
+// The refusals when another program changed a table's columns: while its rows were read; a
+// persistent field's column gone.
+String ChangedWhileReadText(const std::string& Table);
+String ColumnGoneText(const std::string& Table, const String& Column);
+
+}  // namespace SqliteImpl

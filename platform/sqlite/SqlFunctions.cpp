@@ -200,6 +200,9 @@ void ValueKindsStep(sqlite3_context* Ctx, int, sqlite3_value** Argv) {
                (Longest << ValueKindsLengthShift);
       break;
     }
+    case SQLITE_BLOB:
+      *Kinds |= vkBlob;
+      break;
     default:
       break;
   }

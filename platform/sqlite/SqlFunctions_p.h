@@ -32,8 +32,9 @@ enum TValueKinds : long long {
   vkBigInteger = 2,  // an integer beyond 32 bits
   vkFloat = 4,
   vkText = 8,
+  vkBlob = 16,
 };
-constexpr int ValueKindsLengthShift = 4;
+constexpr int ValueKindsLengthShift = 5;
 
 // Registers the functions and the collation above on Db; raises EDatabaseError on failure.
 void RegisterSqlFunctions(sqlite3* Db);

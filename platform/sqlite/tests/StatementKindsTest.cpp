@@ -342,9 +342,10 @@ bool Fits(const TRawValue& V, TFieldType Type) {
 
 // The field the general rule gives values of these kinds: text, then a fraction, then integers.
 TFieldType RowsRule(const std::vector<TRawValue>& Values, int& Size) {
-  bool Text = false, Real = false, Int = false, Big = false;
+  bool Text = false, Real = false, Int = false, Big = false, Bytes = false;
   Size = 255;
   for (const TRawValue& V : Values) {
+    Bytes |= V.Type == SQLITE_BLOB;
     Text |= V.Type == SQLITE_TEXT;
     Real |= V.Type == SQLITE_FLOAT;
     Int |= V.Type == SQLITE_INTEGER;
@@ -352,6 +353,7 @@ TFieldType RowsRule(const std::vector<TRawValue>& Values, int& Size) {
     if (V.Type == SQLITE_TEXT) Size = std::max(Size, static_cast<int>(V.Text.size()));
   }
   if (Text) return ftWideString;
+  if (Bytes && !Real && !Int) return ftBlob;  // bytes alone
   if (Real) return ftFloat;
   if (Int) return Big ? ftLargeint : ftInteger;
   return ftFloat;
