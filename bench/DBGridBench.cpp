@@ -11,7 +11,8 @@
 //   (4) RecalcAll of our footer sums over all rows
 //   (5) four sorts by clicking a title (NM and PRICE, descending then ascending): our
 //       OnSortMarkingChanged reopens the query with ORDER BY on the column and the grid repaints, against
-//       QTableView::sortByColumn on QSqlTableModel (its sort selects again), every row fetched
+//       QTableView::sortByColumn on QSqlTableModel (its sort selects again), every row fetched;
+//       and against our own side run again with the file's read-ahead off, in the same round
 //   (6) the PageDown key from the first to the last row, each step repainted
 //   (7) Down at the bottom of the grid, each key scrolling one row, median and p95 of 1,000
 //       keys, against QTableView with its current row on its last visible row
@@ -96,6 +97,7 @@
 #include "platform/graphics/PainterCanvas.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sqlite/ADODB.h"
+#include "platform/sqlite/ADODB_p.h"
 
 namespace {
 
@@ -641,6 +643,7 @@ std::string CheckPostedPrices(const std::string& File) {
 // One round's three sides, each in its own process on its own copy of the table.
 struct TRound {
   TFigures Ours, Qt, Lazy;
+  TFigures NoReadAhead;  // ours with the file's read-ahead off (VORENTA_READ_AHEAD=0)
 };
 
 // Both sides showed the same rows and sorted alike; else says how they differ.
@@ -708,12 +711,25 @@ bool RunRound(const std::filesystem::path& Dir, const std::string& Pristine, int
                     LazyFile = (Dir / "lazy.data").string();
   for (const std::string& Copy : {OursFile, QtFile, LazyFile})
     fs::copy_file(Pristine, Copy, fs::copy_options::overwrite_existing);
+  const std::string OffFile = (Dir / "off.data").string();
+  fs::copy_file(Pristine, OffFile, fs::copy_options::overwrite_existing);
   auto Ours = [&] { R.Ours = InChild([&] { return RunOurs(OursFile); }); };
   auto Qt = [&] { R.Qt = InChild([&] { return RunQt(QtFile, false, Argc, Argv); }); };
+  // Ours again with the read-ahead off, beside ours with it on, the first alternating.
+  const bool WithOff = !OpenOnly && !KeysOnly && !PagingOnly;
+  auto Off = [&] {
+    if (WithOff)
+      R.NoReadAhead = InChild([&] {
+        SqliteImpl::SetReadAhead(false);
+        return RunOurs(OffFile);
+      });
+  };
   if (Round % 2 == 0) {
     Ours();
+    Off();
     Qt();
   } else {
+    Off();
     Qt();
     Ours();
   }
@@ -865,6 +881,7 @@ int main(int Argc, char** Argv) {
     for (const TRound& R : Rounds) Recalc.push_back(R.Ours.Recalc);
     std::printf("(4) RecalcAll over all rows                %10.1f\n", Median(Recalc));
     Line("(5) four title-click sorts, all rows", Rounds, &TFigures::Sort);
+    Line("    against ours with read-ahead off", Rounds, &TFigures::Sort, &TRound::NoReadAhead);
     if (EditsOnly) return 0;
     Line("(6) PageDown key, first to last row", Rounds, &TFigures::PageKeys);
     std::printf("    keys: ours %d, Qt %d\n", Last.Ours.PageKeyCount, Last.Qt.PageKeyCount);

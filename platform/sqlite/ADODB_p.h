@@ -138,6 +138,9 @@ protected:
 void AddPendingRead(TPendingRead* Reader);
 void RemovePendingRead(TPendingRead* Reader);
 void FinishPendingReads();
+// Whether FinishPendingReads is running: a reader whose rest cannot be read (its columns
+// changed) then stops quietly, keeping its rows, rather than refuse another's write.
+bool FinishingPendingReads();
 
 // One column of a table that a statement reads, with its declared kind once looked up.
 struct TColumnRead {

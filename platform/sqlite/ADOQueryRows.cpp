@@ -290,8 +290,10 @@ void TADOQuery::Impl::Resume() {
     }
   }
   if (ColumnsChanged(*this)) {
+    Reprepares = -1;  // the next run takes the columns anew
     Total = Fetched;
     StopReading();
+    if (FinishingPendingReads()) return;
     throw EDatabaseError(ChangedWhileReadText(BaseTable));
   }
   if (ParkedVersion.empty() || FileVersion(Db) != ParkedVersion) {

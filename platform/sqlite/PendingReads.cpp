@@ -1,5 +1,6 @@
 // PendingReads.cpp - the statements with rows still unread, finished before any write.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/sqlite/ADODB_p.h"
@@ -26,8 +27,18 @@ void RemovePendingRead(TPendingRead* Reader) {
   List.erase(std::remove(List.begin(), List.end(), Reader), List.end());
 }
 
+namespace {
+bool GFinishing = false;
+}  // namespace
+
+bool FinishingPendingReads() { return GFinishing; }
+
 void FinishPendingReads() {
   // Each reader leaves the list once its statement has ended.
+  struct TFinishing {
+    bool Was = std::exchange(GFinishing, true);
+    ~TFinishing() { GFinishing = Was; }
+  } Finishing;
   while (!Pending().empty()) {
     TPendingRead* Reader = Pending().back();
     Reader->ReadRest();

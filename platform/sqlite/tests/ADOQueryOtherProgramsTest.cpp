@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,7 +18,10 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sqlite/ADODB_p.h"
+#include "platform/sqlite/ADOQuery_p.h"
 #include "platform/sqlite/StatementKinds_p.h"
+#include "platform/rtl/tests/GeneratorRun.h"
+#include "platform/db/DataSource.h"
 #include "platform/sqlite/tests/SqliteFileFixture.h"
 
 namespace {
@@ -60,9 +64,11 @@ protected:
     sqlite3_finalize(S);
     return Out;
   }
-  // Every row the query shows, its fields by name, from the first.
+  // Every row the query shows, its fields by name, from the first (its details not following
+  // each row).
   static std::vector<std::vector<std::string>> Shown(TADOQuery& Q) {
     std::vector<std::vector<std::string>> Out;
+    Q.DisableControls();
     for (Q.First(); !Q.Eof(); Q.Next()) {
       std::vector<std::string> Row;
       for (TField* F : *Q.Fields())
@@ -71,6 +77,7 @@ protected:
                                                                 : StringToUtf8(F->AsString())));
       Out.push_back(std::move(Row));
     }
+    Q.EnableControls();
     return Out;
   }
   // Whether another connection can write the file now (it waits for no lock).
@@ -224,6 +231,155 @@ TEST_F(ADOQueryOtherPrograms, FieldsFollowWhatTheColumnHolds) {
       EXPECT_TRUE(Q->StoredValueFaults().empty());
     }
   }
+  SqliteImpl::SetStatementKinds(true);
+}
+
+// Other programs change the file while the program holds rows of it (a master read on demand,
+// a detail following it): rows updated, inserted, deleted, the table rebuilt with its columns
+// in another order, one dropped or added, a second copy of the program writing, the first
+// writing; in rollback and WAL mode (the writer checkpointing), with the read-ahead and the
+// statement's kinds on and off. Oracle: once read again (Refresh, Close/Open, Last, a master
+// move), the rows shown equal a plain SQL read; every write of either copy is in the file.
+TEST_F(ADOQueryOtherPrograms, GeneratedChangesShowAsAPlainReadAndEveryWriteLands) {
+  const TGeneratorRun Run = GeneratorRun("OTHER_PROGRAMS", 12);
+  std::mt19937 R(Run.Seed);
+  auto Draw = [&R](int N) { return static_cast<int>(R() % static_cast<unsigned>(N)); };
+  auto Second = std::make_unique<TADOConnection>(nullptr);
+  Second->SetConnectionString(u"Data Source=" + Utf8ToString(File));
+  for (int Case = 0; Case < Run.Cases; ++Case) {
+    const bool Wal = Draw(2), Ahead = Draw(2), Kinds = Draw(2);
+    SCOPED_TRACE("case " + std::to_string(Case) + (Wal ? " WAL" : " rollback") +
+                 (Ahead ? " read-ahead" : "") + (Kinds ? " kinds" : ""));
+    Conn->Close();
+    Second->Close();
+    Exec(std::string("PRAGMA journal_mode=") + (Wal ? "WAL" : "DELETE"));
+    Exec("DROP TABLE IF EXISTS T; CREATE TABLE T (ID INTEGER PRIMARY KEY, QTY INTEGER, "
+         "NM VARCHAR(20), PRICE REAL);");
+    Exec(Fill);
+    SqliteImpl::SetReadAhead(Ahead);
+    SqliteImpl::SetStatementKinds(Kinds);
+    Conn->Open();
+    Second->Open();
+    auto Master = Query(u"SELECT * FROM T ORDER BY ID");
+    TDataSource Source(nullptr);
+    Source.SetDataSet(Master.get());
+    auto Detail = Query(u"SELECT ID, QTY FROM T WHERE QTY = :QTY ORDER BY ID");
+    Detail->SetDataSource(&Source);
+    Master->Open();
+    Detail->Open();
+    int Written = 0;
+    for (int Step = 0; Step < 6; ++Step) {
+      std::string Change;
+      switch (Draw(6)) {
+        case 0:
+          Change = "UPDATE T SET QTY = QTY + " + std::to_string(1 + Draw(5)) + ", NM = NM || 'u' "
+                   "WHERE ID % " + std::to_string(2 + Draw(9)) + " = 0";
+          break;
+        case 1:
+          Change = "INSERT INTO T (QTY, NM) SELECT QTY, 'i' || ID FROM T WHERE ID % 17 = " +
+                   std::to_string(Draw(17));
+          break;
+        case 2: Change = "DELETE FROM T WHERE ID % 11 = " + std::to_string(Draw(11)); break;
+        case 3: {
+          // The table rebuilt: its other columns in another order, PRICE dropped or EXTRA added.
+          std::vector<std::string> Cols{"QTY INTEGER", "NM VARCHAR(20)"};
+          const bool HasPrice = !RawRows("SELECT 1 FROM pragma_table_info('T') WHERE name = 'PRICE'").empty();
+          if (HasPrice && Draw(2)) Cols.push_back("PRICE REAL");
+          if (Draw(2)) Cols.push_back("EXTRA TEXT");
+          std::shuffle(Cols.begin(), Cols.end(), R);
+          Cols.insert(Cols.begin() + Draw(static_cast<int>(Cols.size()) + 1), "ID INTEGER PRIMARY KEY");
+          std::string Create = "CREATE TABLE T2 (", Names, From;
+          for (const std::string& C : Cols) {
+            const std::string Name = C.substr(0, C.find(' '));
+            Create += (Names.empty() ? "" : ", ") + C;
+            Names += (Names.empty() ? "" : ", ") + Name;
+            From += std::string(From.empty() ? "" : ", ") +
+                    (Name == "EXTRA" ? "'e' || ID" : Name == "PRICE" && !HasPrice ? "0.5" : Name);
+          }
+          Change = Create + "); INSERT INTO T2 (" + Names + ") SELECT " + From +
+                   " FROM T; DROP TABLE T; ALTER TABLE T2 RENAME TO T";
+          break;
+        }
+        case 4: {  // the second copy writes while the first holds its rows
+          auto Other = Query(u"SELECT * FROM T WHERE ID % 5 = 0 ORDER BY ID", Second.get());
+          Other->Open();
+          if (Other->IsEmpty()) break;
+          Other->MoveBy(Draw(std::max(1, Other->RecordCount())));
+          const String Name = u"s" + IntToStr(++Written);
+          const int Id = Other->FieldByName(u"ID")->AsInteger();
+          Other->Edit();
+          Other->FieldByName(u"NM")->SetAsString(Name);
+          Other->Post();
+          Change = "-- the second copy wrote";
+          EXPECT_EQ(RawRows("SELECT NM FROM T WHERE ID = " + std::to_string(Id)),
+                    (std::vector<std::vector<std::string>>{{"NM=" + StringToUtf8(Name)}}));
+          break;
+        }
+        default: {  // the first copy writes the row it shows
+          if (Master->IsEmpty() || !Master->FindField(u"NM") || Master->FieldByName(u"NM")->FieldNo() <= 0)
+            break;
+          const String Name = u"f" + IntToStr(++Written);
+          const int Id = Master->FieldByName(u"ID")->AsInteger();
+          try {
+            Master->Edit();
+            Master->FieldByName(u"NM")->SetAsString(Name);
+            Master->Post();
+          } catch (const EDatabaseError&) {
+            Master->Cancel();  // refused (the row gone): nothing written
+            break;
+          }
+          EXPECT_EQ(RawRows("SELECT NM FROM T WHERE ID = " + std::to_string(Id)),
+                    (std::vector<std::vector<std::string>>{{"NM=" + StringToUtf8(Name)}}));
+          break;
+        }
+      }
+      SCOPED_TRACE(Change);
+      if (!Change.empty()) {
+        Exec(Change);
+        if (Wal) Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+      }
+      // Read again; a master move re-runs the detail.
+      const bool Whole = Master->RowsRead() == Master->RecordCount();
+      const int DetailRuns = Detail->ExecutionCount();
+      const int Again = Draw(4);
+      SCOPED_TRACE("read again " + std::to_string(Again) + (Whole ? ", every row read" : ""));
+      // Only a table rebuilt under rows still unread is refused, so; opened again, it shows them.
+      auto ReadOn = [&Master](const std::function<void()>& Action) {
+        try {
+          Action();
+        } catch (const EDatabaseError& E) {
+          EXPECT_EQ(E.Message(), SqliteImpl::ChangedWhileReadText("T"));
+          Master->Close();
+          Master->Open();
+        }
+      };
+      ReadOn([&] {
+        switch (Again) {
+          case 0: Master->Refresh(); break;
+          case 1: Master->Close(); Master->Open(); break;
+          case 2: Master->Last(); break;
+          default: Master->MoveBy(1 + Draw(400)); break;
+        }
+      });
+      if (Master->Active() && Detail->Active() && !Master->IsEmpty()) {
+        // A master move to a row of the same QTY runs the detail again for nothing: read again.
+        if (Detail->ExecutionCount() == DetailRuns) Detail->Requery();
+        const std::string Qty = StringToUtf8(Master->FieldByName(u"QTY")->AsString());
+        std::vector<std::vector<std::string>> DetailRows;
+        for (Detail->First(); !Detail->Eof(); Detail->Next())
+          DetailRows.push_back({"ID=" + StringToUtf8(Detail->FieldByName(u"ID")->AsString()),
+                                "QTY=" + StringToUtf8(Detail->FieldByName(u"QTY")->AsString())});
+        EXPECT_EQ(DetailRows, RawRows("SELECT ID, QTY FROM T WHERE QTY = " + Qty + " ORDER BY ID"));
+      }
+      // Rows read on demand come as the file is when the rest is read; a master that had read
+      // every row shows them as read until it reads them again.
+      if (Whole && !Change.empty()) Master->Refresh();
+      ReadOn([&Master] { Master->Last(); });
+      EXPECT_EQ(Shown(*Master), RawRows("SELECT * FROM T ORDER BY ID"));
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  SqliteImpl::SetReadAhead(true);
   SqliteImpl::SetStatementKinds(true);
 }
 
