@@ -234,6 +234,35 @@ TEST_F(ADOQueryOtherPrograms, FieldsFollowWhatTheColumnHolds) {
   SqliteImpl::SetStatementKinds(true);
 }
 
+// A WAL file: another connection's checkpoint rewrites the file's pages while the connection
+// keeps its lock on it, so a run read ahead before must not give them: a detail following its
+// master reads every change as another writer checkpoints it.
+TEST_F(ADOQueryOtherPrograms, ReadAheadGivesNoPageACheckpointRewrote) {
+  Conn->Close();
+  Exec("PRAGMA journal_mode=WAL");
+  SqliteImpl::SetReadAhead(true);
+  Conn->Open();
+  auto Master = Query(u"SELECT ID, QTY FROM T WHERE ID <= 3 ORDER BY ID");
+  TDataSource Source(nullptr);
+  Source.SetDataSet(Master.get());
+  auto Detail = Query(u"SELECT ID, NM FROM T WHERE QTY = :QTY ORDER BY ID");
+  Detail->SetDataSource(&Source);
+  Master->Open();
+  Detail->Open();
+  for (int Round = 0; Round < 4; ++Round) {
+    SCOPED_TRACE(Round);
+    Exec("UPDATE T SET NM = NM || 'w'; PRAGMA wal_checkpoint(TRUNCATE);");
+    Master->Next();
+    if (Master->Eof()) Master->First();
+    std::vector<std::vector<std::string>> Rows;
+    for (Detail->First(); !Detail->Eof(); Detail->Next())
+      Rows.push_back({"ID=" + StringToUtf8(Detail->FieldByName(u"ID")->AsString()),
+                      "NM=" + StringToUtf8(Detail->FieldByName(u"NM")->AsString())});
+    EXPECT_EQ(Rows, RawRows("SELECT ID, NM FROM T WHERE QTY = " +
+                            StringToUtf8(Master->FieldByName(u"QTY")->AsString()) + " ORDER BY ID"));
+  }
+}
+
 // Other programs change the file while the program holds rows of it (a master read on demand,
 // a detail following it): rows updated, inserted, deleted, the table rebuilt with its columns
 // in another order, one dropped or added, a second copy of the program writing, the first
