@@ -96,7 +96,9 @@ void TDataDriverZk::WatchReaderRows(bool On) {
 // and goes with its two events), as does the reader's own.
 void TDataDriverZk::MTViewDataEvent(int RowNum, TMTViewEventTypeZk Event, int OldRowNum) {
   std::vector<int>& Ahead = FReading.HeldAhead;
-  if (FOwnProviderChange > 0 || Ahead.empty() || RowNum < 0) return;
+  if (FOwnProviderChange > 0 || RowNum < 0) return;
+  FollowNotedRow(RowNum, Event, OldRowNum);
+  if (Ahead.empty()) return;
   const auto Remove = [&](int Row) {
     const bool Held = std::erase(Ahead, Row) > 0;
     for (int& R : Ahead)
@@ -117,6 +119,28 @@ void TDataDriverZk::MTViewDataEvent(int RowNum, TMTViewEventTypeZk Event, int Ol
   }
 }
 
+// The row noted as the next to read stays that record's row; when the record itself goes, the
+// row after it is the next, its values not known. Rows of a later opening are not the ones noted.
+void TDataDriverZk::FollowNotedRow(int RowNum, TMTViewEventTypeZk Event, int OldRowNum) {
+  int& Next = FReading.NextRow;
+  if (Next < 0 || !FReaderDataSet || FReaderDataSet->Openings() != FReading.Opening) return;
+  const auto Removed = [&](int Row) {
+    if (Row < Next) --Next;
+    else if (Row == Next) FReading.NextValues.clear();
+  };
+  switch (Event) {
+    case mtRowInsertedZk:
+      if (RowNum <= Next) ++Next;
+      break;
+    case mtRowDeletedZk: Removed(RowNum); break;
+    case mtRowMovedZk:
+      Removed(OldRowNum);
+      if (RowNum <= Next) ++Next;
+      break;
+    default: break;
+  }
+}
+
 bool TDataDriverZk::ReadingFrom(TDataSet* DataSet) const {
   return DataSet && DataSet == FReaderDataSet && !FProviderEOF && !FReading.Lost;
 }
@@ -124,12 +148,21 @@ bool TDataDriverZk::ReadingFrom(TDataSet* DataSet) const {
 void TDataDriverZk::ReturnToReadingPlace() {
   FollowReopenedReader();
   if (FReading.Lost) return;
+  KeepPastEnd();
   if (FReading.Unreached) {
     TDataSet* Reader = FReaderDataSet;
     if (Reader && Reader->Active()) GoToProviderPlace(Reader, *FReading.Unreached, true);
     FReading.Unreached.reset();
   }
   PassRowsHeldAhead();
+}
+
+// A reader let go past its end may be put back on its last row by others (a refresh, another
+// table over a memory table's records adding one): that row was read.
+void TDataDriverZk::KeepPastEnd() {
+  TDataSet* Reader = FReaderDataSet;
+  if (!Reader || FProviderEOF || FReading.NextRow != TProviderReadingZk::PastEnd || FReading.Unreached) return;
+  if (Reader->Active() && !Reader->Eof()) GoToProviderPlace(Reader, {true, -1, {}}, true);
 }
 
 void TDataDriverZk::FollowReopenedReader() {

@@ -111,6 +111,7 @@ private:
   void ForgetReader();
   void MTViewDataEvent(int RowNum, TMTViewEventTypeZk Event, int OldRowNum) override;
   void WatchReaderRows(bool On);
+  void FollowNotedRow(int RowNum, TMTViewEventTypeZk Event, int OldRowNum);
   // Whether records are being read from DataSet (the reader, its end not yet met).
   bool ReadingFrom(TDataSet* DataSet) const;
   // Before the reader is read or changed: it goes back to the place a change could not bring
@@ -124,6 +125,7 @@ private:
   bool ReachNotedPlace(TDataSet* Reader, const TProviderReadingZk& Noted);
   // Notes where the reader stands (its row and values) once the driver lets go of it.
   void NoteReadingPlace() noexcept;
+  void KeepPastEnd();
   // A lost reading ends with an error naming the reader.
   void EndLostReading();
   // Whether a read cut by an error left the reader past the row it stood on, with Steps its

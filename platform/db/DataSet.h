@@ -78,8 +78,8 @@ public:
   // handler of the dataset's) may have moved or not: its caller compares this with the count
   // before it.
   unsigned MoveSteps() const { return FMoveSteps; }
-  // The times the cursor was opened, and the fields added or removed, since the dataset was
-  // made. Whoever keeps the dataset's fields or its place from one call to the next compares
+  // The times the cursor was opened (or refreshed), and the fields added or removed, since the
+  // dataset was made. Whoever keeps the dataset's fields or its place from one call to the next compares
   // them with the counts it saw: a close frees default fields and an open starts at the top.
   unsigned Openings() const { return FOpenings; }
   unsigned FieldListChanges() const { return FFieldListChanges; }

@@ -120,6 +120,8 @@ void TDataSet::Refresh() {
   DoBeforeRefresh();
   CheckBrowseMode();
   UpdateCursorPos();
+  // Its rows read afresh, the cursor perhaps elsewhere: to a reader of its place, an opening.
+  CountOpening();
   ReadWindow([this] {
     try {
       InternalRefresh();

@@ -434,6 +434,8 @@ private:
     if (FTable.Active())
       FLog << " (at " << FTable.RecNo() << (FTable.Eof() ? ", eof" : "") << (FDriver.ProviderEOF() ? ", all read" : "")
            << "; shown " << Text(ViewRows(FTable)) << ")";
+    if (FProvider.DataSet()->Active())
+      FLog << " [provider at " << FProvider.DataSet()->RecNo() << (FProvider.DataSet()->Eof() ? ", eof" : "") << "]";
     FLog << "\n";
     const bool HoldsHidden = FTable.Active() && HoldsRowsTheProviderHides();
     try {
@@ -538,7 +540,8 @@ private:
   TMemTableZk FTable{nullptr};
   std::ostringstream FLog;
   // The steps on the provider under the reading (DRIVER_HISTORY_PROVIDER_STEPS=1): off by
-  // default while a refresh of a provider read to its end still reads its last row again.
+  // default while a provider run again after the table's own changes moved its rows (a query's
+  // edited or inserted row now in its ORDER BY place) ends the reading with an error.
   const bool FProviderSteps = std::getenv("DRIVER_HISTORY_PROVIDER_STEPS") != nullptr;
   bool FCut = false;  // the provider was closed under the reading
   std::set<int> FSharerAdded, FSharerDeleted;  // IDs another table over the provider's records changed

@@ -97,6 +97,9 @@ TEST_F(DataDriverReopened, TheReadingGoesOnFromAProviderReopenedWithTheSameRows)
       {"array closed and opened", &Array, [](TDataSet* D) { D->Close(); D->Open(); }},
       {"memory table closed and opened", &Memory, [](TDataSet* D) { D->Close(); D->Open(); }},
       {"query refreshed", &Query, [](TDataSet* D) { D->Refresh(); }},
+      // A refresh puts these on their first row.
+      {"memory table refreshed", &Memory, [](TDataSet* D) { D->Refresh(); }},
+      {"array refreshed", &Array, [](TDataSet* D) { D->Refresh(); }},
   };
   for (const auto& C : Cases) {
     TDataSetDriverZk Driver(nullptr);
