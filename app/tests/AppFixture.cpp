@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/SampleDatabase.h"
+#include "app/tests/SampleCopy.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/SysUtils.h"
@@ -40,7 +40,7 @@ void AppFixture::SetUp() {
   fs::create_directories(Dir);
   OldDir = fs::current_path();
   fs::current_path(Dir);
-  CreateDatabaseFile(u"DATA/vorenta.data", ReadTextFile(Utf8ToString(VORENTA_SAMPLE_SQL)));
+  CopySampleDatabase(u"DATA/vorenta.data");
   Russian = std::make_unique<TFormatSettingsScope>(TFormatSettings::Russian());
   SetAppBoxHandler([this](TAppBoxKind Kind, const String& Text, const String& Caption) {
     Boxes.push_back({Kind, Text, Caption});

@@ -13,7 +13,7 @@
 #include "app/AppStartup.h"
 #include "app/DM_MAIN.h"
 #include "app/SA_Main.h"
-#include "app/SampleDatabase.h"
+#include "app/tests/SampleCopy.h"
 #include "platform/classes/Strings.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
@@ -33,7 +33,7 @@ protected:
     std::filesystem::create_directories(Dir);
     OldDir = std::filesystem::current_path();
     std::filesystem::current_path(Dir);
-    CreateDatabaseFile(u"DATA/vorenta.data", ReadTextFile(Utf8ToString(VORENTA_SAMPLE_SQL)));
+    CopySampleDatabase(u"DATA/vorenta.data");
     Russian = std::make_unique<TFormatSettingsScope>(TFormatSettings::Russian());
     auto Service = std::make_unique<TTestDialogAnswerer>();
     Answerer = Service.get();

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/SampleDatabase.h"
 #include "app/StoredValueText.h"
 #include "app/tests/AppFixture.h"
+#include "app/tests/SampleCopy.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Fields.h"
@@ -52,7 +52,7 @@ protected:
     Due.clear();  // calls of the module deleted below
     Module.reset();
     std::filesystem::remove(Dir / "DATA/vorenta.data");
-    CreateDatabaseFile(u"DATA/vorenta.data", ReadTextFile(Utf8ToString(VORENTA_SAMPLE_SQL)));
+    CopySampleDatabase(u"DATA/vorenta.data");
     {
       TADOConnection Connection(nullptr);
       Connection.SetConnectionString(u"Data Source=DATA/vorenta.data");

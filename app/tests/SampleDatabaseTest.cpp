@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
+#include "app/tests/SampleCopy.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/Exceptions.h"
@@ -42,6 +46,35 @@ TEST(SampleDatabase, GeneratedCatalogueHasFullRecipes) {
   Connection.Close();
   fs::remove(File);
   EXPECT_THROW(GeneratedCatalogueScript("", 0), EConvertError);
+}
+
+// The tests' copies of the sample hold what the script makes, byte for byte, each a fresh file
+// whatever was written into an earlier one; a file in the way is not overwritten.
+TEST(SampleDatabase, EachCopyForTheTestsIsTheDatabaseTheScriptMakes) {
+  const fs::path Dir =
+      fs::temp_directory_path() / ("vorenta_copies_" + std::to_string(::getpid()));
+  fs::remove_all(Dir);
+  auto Bytes = [](const fs::path& File) {
+    std::ifstream In(File, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+  };
+  const String Made = Utf8ToString((Dir / "made.data").string());
+  const String First = Utf8ToString((Dir / "first.data").string());
+  const String Second = Utf8ToString((Dir / "DATA/second.data").string());
+  CreateDatabaseFile(Made, ReadTextFile(Utf8ToString(VORENTA_SAMPLE_SQL)));
+  CopySampleDatabase(First);
+  {
+    TADOConnection Connection(nullptr);
+    Connection.SetConnectionString(u"Data Source=" + First);
+    Connection.Open();
+    Connection.Execute(u"DELETE FROM DS_COLOR; CREATE TABLE T (A)");
+  }
+  CopySampleDatabase(Second);
+  EXPECT_EQ(Bytes(Dir / "DATA/second.data"), Bytes(Dir / "made.data"));
+  EXPECT_NE(Bytes(Dir / "first.data"), Bytes(Dir / "made.data"));
+  EXPECT_ANY_THROW(CopySampleDatabase(First));
+  EXPECT_NE(Bytes(Dir / "first.data"), Bytes(Dir / "made.data")) << "left as it was";
+  fs::remove_all(Dir);
 }
 
 }  // namespace
