@@ -16,6 +16,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Fields.h"
 #include "platform/sqlite/ADODB.h"
+#include "platform/sqlite/ADODB_p.h"
 
 namespace {
 
@@ -125,6 +126,63 @@ void BM_QueryOpenAndReadEveryField(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_QueryOpenAndReadEveryField)->Unit(benchmark::kMillisecond);
+
+// A query's open as the user meets it: the first block read and the first row's fields, on
+// 5,000 and 100,000 rows (the rest is read on demand).
+void BM_QueryOpen(benchmark::State& State) {
+  auto Conn = Connect();
+  TADOQuery Q(nullptr);
+  Q.SetConnection(Conn.get());
+  Q.SQL()->SetText(u"SELECT * FROM WIDE WHERE ID <= " + Utf8ToString(std::to_string(State.range(0))));
+  Variant Value;
+  for (auto _ : State) {
+    Q.Open();
+    for (int I = 0; I < Q.FieldCount(); ++I) {
+      Value = Q.Fields()->Fields(I)->Value();
+      benchmark::DoNotOptimize(Value);
+    }
+    State.counters["rows"] = Q.RecordCount();
+    Q.Close();
+  }
+}
+BENCHMARK(BM_QueryOpen)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The first scroll past the first block (row 257 of 100,000): the rest read then.
+void BM_FirstScrollPastFirstBlock(benchmark::State& State) {
+  auto Conn = Connect();
+  TADOQuery Q(nullptr);
+  Q.SetConnection(Conn.get());
+  Q.SQL()->SetText(u"SELECT * FROM WIDE");
+  for (auto _ : State) {
+    State.PauseTiming();
+    Q.Close();
+    Q.Open();
+    State.ResumeTiming();
+    Q.MoveBy(256);
+    benchmark::DoNotOptimize(Q.Fields()->Fields(0)->AsInteger());
+  }
+  State.counters["recno"] = Q.RecNo();
+}
+BENCHMARK(BM_FirstScrollPastFirstBlock)->Unit(benchmark::kMillisecond);
+
+// A title click's sort: the query opened again with ORDER BY on a text column (every row
+// sorted, the first block read), with the file's read-ahead on (1) and off (0).
+void BM_SortedOpen(benchmark::State& State) {
+  SqliteImpl::SetReadAhead(State.range(0) != 0);
+  auto Conn = Connect();
+  TADOQuery Q(nullptr);
+  Q.SetConnection(Conn.get());
+  bool Desc = false;
+  for (auto _ : State) {
+    Q.SQL()->SetText(Desc ? u"SELECT * FROM WIDE ORDER BY NM DESC" : u"SELECT * FROM WIDE ORDER BY NM");
+    Q.Open();
+    benchmark::DoNotOptimize(Q.Fields()->Fields(1)->AsString());
+    Q.Close();
+    Desc = !Desc;
+  }
+  SqliteImpl::SetReadAhead(true);
+}
+BENCHMARK(BM_SortedOpen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The catalogue: a master cursor move re-runs the 10 detail queries of the current colour.
 void BM_MasterMoveRerunsTenDetails(benchmark::State& State) {
