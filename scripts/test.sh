@@ -16,7 +16,7 @@ jobs=$(nproc)
 # and acceptance tests theirs (scripts/xvfb-test.sh). CTest's --timeout is only the hard limit
 # above those, fixed as each test starts: the most 600 s at a room of 4 can take.
 source scripts/time-room.sh
-timeout=$(awk -v cap="$(room_cap)" 'BEGIN { printf "%d\n", 600 * cap / 4 + 60 }')
+timeout=$(calc -v cap="$(room_cap)" 'BEGIN { printf "%d\n", 600 * cap / 4 + 60 }')
 echo "Time room $(time_room) now (load $(cut -d' ' -f1-3 /proc/loadavg) on $jobs cores); the tests' hard limit $timeout s"
 # The test programs run under the users' locale, ru_RU.UTF-8 (decimal comma, Russian names),
 # then the whole suite under C.UTF-8, the folder's default. --timeout is the default limit;

@@ -14,14 +14,19 @@
 #                                            SECONDS at a room of 4 (SECONDS/4 idle-equivalent)
 #   bash scripts/time-room.sh --within-limit COMMAND...
 #                                            the same, for VORENTA_TEST_LIMIT seconds (600)
+# Figures are read and written with a decimal point whatever the locale: under ru_RU.UTF-8,
+# bash gives EPOCHREALTIME with a comma, and awk compares a comma figure as text ("7,0" >= "600").
+number_now() { local t=$EPOCHREALTIME; echo "${t/,/.}"; }
+calc() { LC_ALL=C awk "$@"; }
+
 time_room() {
   local floor=${VORENTA_TEST_TIME_ROOM:-}
-  if ! [[ $floor =~ ^[0-9]+([.][0-9]+)?$ ]] || ! awk -v r="$floor" 'BEGIN { exit !(r > 0) }'; then
+  if ! [[ $floor =~ ^[0-9]+([.][0-9]+)?$ ]] || ! calc -v r="$floor" 'BEGIN { exit !(r > 0) }'; then
     floor=4
   fi
   local one five
   read -r one five _ </proc/loadavg
-  awk -v a="$one" -v b="$five" -v cores="$(nproc --all)" -v floor="$floor" 'BEGIN {
+  calc -v a="$one" -v b="$five" -v cores="$(nproc --all)" -v floor="$floor" 'BEGIN {
     load = (a > b ? a : b) / cores
     cap = floor > 16 ? floor : 16
     room = load > floor ? load : floor
@@ -34,7 +39,7 @@ time_room() {
 # SECONDS * room_cap / 4 real seconds, so a test runner's hard limit above that never cuts a
 # test the load-following one would let run.
 room_cap() {
-  awk -v r="${VORENTA_TEST_TIME_ROOM:-4}" 'BEGIN { r = r + 0; print (r > 16 ? r : 16) }'
+  calc -v r="${VORENTA_TEST_TIME_ROOM:-4}" 'BEGIN { r = r + 0; print (r > 16 ? r : 16) }'
 }
 
 # The command runs in a process group of its own, ended whole (its X server, the program it
@@ -46,7 +51,7 @@ within_limit() {
   local pid=$! counted=0 room last now tick finished status
   trap 'kill -TERM -- -'"$pid"' 2>/dev/null' EXIT
   room=$(time_room)
-  last=$EPOCHREALTIME
+  last=$(number_now)
   while :; do
     sleep 1 &
     tick=$!
@@ -57,11 +62,11 @@ within_limit() {
       trap - EXIT
       return "$status"
     fi
-    now=$EPOCHREALTIME
-    counted=$(awk -v c="$counted" -v a="$last" -v b="$now" -v r="$room" 'BEGIN { printf "%.3f\n", c + (b - a) * 4 / r }')
+    now=$(number_now)
+    counted=$(calc -v c="$counted" -v a="$last" -v b="$now" -v r="$room" 'BEGIN { printf "%.3f\n", c + (b - a) * 4 / r }')
     last=$now
     room=$(time_room)
-    if awk -v c="$counted" -v l="$limit" 'BEGIN { exit !(c >= l) }'; then
+    if calc -v c="$counted" -v l="$limit" 'BEGIN { exit !(c >= l) }'; then
       echo "within_limit: $* ran past its limit of $limit s at a room of 4 (the room now $room," \
         "load $(cut -d' ' -f1-3 /proc/loadavg)); ended" >&2
       kill -TERM -- -"$pid" 2>/dev/null || true

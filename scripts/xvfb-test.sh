@@ -23,18 +23,18 @@ exec 4<"$fifo"
 # An idle machine starts the server in well under a second; the bound is 10 s of such a
 # machine, counted as the load goes.
 counted=0
-last=$EPOCHREALTIME
+last=$(number_now)
 display=
 while :; do
   got=0
   read -r -t 1 display <&4 || got=$?
   [ "$got" -eq 0 ] && break
-  now=$EPOCHREALTIME
+  now=$(number_now)
   room=$(time_room)
-  counted=$(awk -v c="$counted" -v a="$last" -v b="$now" -v r="$room" 'BEGIN { printf "%.3f\n", c + (b - a) / r }')
+  counted=$(calc -v c="$counted" -v a="$last" -v b="$now" -v r="$room" 'BEGIN { printf "%.3f\n", c + (b - a) / r }')
   last=$now
   # Past 128 the read timed out; below, the server closed its end without a display (it ended).
-  if [ "$got" -le 128 ] || awk -v c="$counted" 'BEGIN { exit !(c >= 10) }'; then
+  if [ "$got" -le 128 ] || calc -v c="$counted" 'BEGIN { exit !(c >= 10) }'; then
     echo "xvfb-test.sh: the X server did not start (room $room, load $(cut -d' ' -f1-3 /proc/loadavg))" >&2
     exit 1
   fi

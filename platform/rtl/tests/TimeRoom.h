@@ -6,9 +6,11 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -17,7 +19,8 @@ namespace time_room {
 // The floor: VORENTA_TEST_TIME_ROOM when it holds a positive number, else 4.
 inline double Floor() {
   const char* Set = std::getenv("VORENTA_TEST_TIME_ROOM");
-  const double Value = Set ? std::atof(Set) : 0;
+  double Value = 0;
+  if (Set) std::from_chars(Set, Set + std::strlen(Set), Value);
   return Value > 0 ? Value : 4.0;
 }
 
@@ -29,10 +32,18 @@ inline double RoomFor(double One, double Five, long Cores, double Lowest) {
 
 // The room now.
 inline double Now() {
+  // Read with a decimal point whatever the locale the program set (Qt sets the user's; a
+  // decimal comma would read "49.82" as 49 and the next figure as .82).
   double One = 0, Five = 0;
+  char Text[128] = {};
   if (FILE* F = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(F, "%lf %lf", &One, &Five) != 2) One = Five = 0;
+    const size_t Got = std::fread(Text, 1, sizeof Text - 1, F);
     std::fclose(F);
+    const char* End = Text + Got;
+    auto [Next, Error] = std::from_chars(Text, End, One);
+    if (Error != std::errc() || Next == End ||
+        std::from_chars(Next + 1, End, Five).ec != std::errc())
+      One = Five = 0;
   }
   return RoomFor(One, Five, sysconf(_SC_NPROCESSORS_ONLN), Floor());
 }
