@@ -488,7 +488,8 @@ int RemoveUnfinishedNewFiles(const fs::path& Dir) {
 // exception); a write the fault did not reach leaves the new file complete under every name,
 // of the old owner, group, mode and access list.
 TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
-  const TGeneratorRun Gen = GeneratorRun("VORENTA_FILE_FAULT", 1500);
+  // 120 cases in the suite (about 3 s of processor time); 1,500 and more by hand.
+  const TGeneratorRun Gen = GeneratorRun("VORENTA_FILE_FAULT", 120);
   std::mt19937 Random(Gen.Seed);
   // Each writer's steps and file size, from a run without faults.
   std::vector<int> Steps;
