@@ -123,9 +123,41 @@ void AttachCanvas(TCanvas* Canvas, TCanvas* DC) {
 
 void DetachCanvas(TCanvas* Canvas) { Canvas->SetDevice(nullptr); }
 
+// What a paint nested in another one on the same canvas takes from it and gives back.
+struct TCanvasPaintScope::TOuterPaint {
+  std::unique_ptr<TCanvasDevice> Device;
+  TCanvasState Saved = 0;  // the clip, the mapping and the pen position
+  TFont Font;
+  TBrush Brush;
+  TPen Pen;
+  TCopyMode CopyMode = cmSrcCopy;
+
+  explicit TOuterPaint(TCanvas* Canvas) : Saved(Canvas->SaveDC()), CopyMode(Canvas->CopyMode()) {
+    Font.Assign(Canvas->Font());
+    Brush.Assign(Canvas->Brush());
+    Pen.Assign(Canvas->Pen());
+    Device = Canvas->ReleaseDevice();
+  }
+  void GiveBack(TCanvas* Canvas) {
+    Canvas->SetDevice(std::move(Device));
+    Canvas->RestoreDC(Saved);
+    Canvas->Font()->Assign(&Font);
+    Canvas->Brush()->Assign(&Brush);
+    Canvas->Pen()->Assign(&Pen);
+    Canvas->SetCopyMode(CopyMode);
+  }
+};
+
 TCanvasPaintScope::TCanvasPaintScope(TCanvas* Canvas, HDC DC, TFont* Font, TColor Color,
                                      TPaintReset Reset)
     : FCanvas(Canvas) {
+  if (Canvas->HandleAllocated()) {
+    FOuter = std::make_unique<TOuterPaint>(Canvas);
+    // The outer paint's mapping is its own; this paint starts from the window's pixels.
+    Canvas->SetMapMode(MM_TEXT);
+    Canvas->SetWindowOrg(0, 0);
+    Canvas->SetViewportOrg(0, 0);
+  }
   AttachCanvas(Canvas, DC);
   Canvas->Font()->Assign(Font);
   Canvas->Brush()->SetColor(Color);
@@ -134,7 +166,10 @@ TCanvasPaintScope::TCanvasPaintScope(TCanvas* Canvas, HDC DC, TFont* Font, TColo
   if (Reset >= prSolidPen) Canvas->Pen()->SetStyle(psSolid);
 }
 
-TCanvasPaintScope::~TCanvasPaintScope() { DetachCanvas(FCanvas); }
+TCanvasPaintScope::~TCanvasPaintScope() {
+  if (FOuter) FOuter->GiveBack(FCanvas);
+  else DetachCanvas(FCanvas);
+}
 
 // --- TWinControl painting ------------------------------------------------------------------------
 

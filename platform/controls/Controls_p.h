@@ -142,6 +142,9 @@ enum TPaintReset { prBrushColor, prSolidBrush, prBlackPen, prSolidPen };
 
 // Points a control's canvas at the paint target for the duration of one paint, with the
 // control's font and colour; the canvas lets go of the target however the paint ends.
+// A paint that begins while the canvas is still painting (a handler of the outer paint turned
+// the message loop, and the control was painted again) gives the outer paint back its target
+// and its drawing state when it ends.
 class TCanvasPaintScope {
 public:
   TCanvasPaintScope(TCanvas* Canvas, HDC DC, TFont* Font, TColor Color,
@@ -151,5 +154,7 @@ public:
   TCanvasPaintScope& operator=(const TCanvasPaintScope&) = delete;
 
 private:
+  struct TOuterPaint;
   TCanvas* FCanvas;
+  std::unique_ptr<TOuterPaint> FOuter;
 };

@@ -380,40 +380,57 @@ TEST(DBGridZkMachineryFrees, AFieldFreedUnderARaisingCalculation) {
 
 // A field's OnGetText that moves the dataset (turning at its end) and turns the message loop
 // while the grid paints, the paint coming through the loop or at once: the paint raises nothing
-// and the grid draws its rows.
-TEST(DBGridZkMachineryFrees, AGetTextMovingTheDataSetInsideAPaint) {
+// and the grid draws its rows. With the cell editor shown, the editor's paint in that loop pays
+// the grid a paint it owes, nested in the grid's own paint on the same canvas.
+void RunGetTextMovingTheDataSetInsideAPaint() {
   DBGridZkModuleInitialize();
   InitControls();
   Application->Initialize();
   for (const bool MemTable : {false, true})
     for (const bool AtOnce : {false, true})
-      for (const int Step : {1, 5}) {
-        SCOPED_TRACE(std::string(MemTable ? "memory table" : "array dataset") + (AtOnce ? ", at once" : ", updated") +
-                     ", step " + std::to_string(Step));
-        TMachineryWorld W(MemTable, TEntry::FieldFreed);
-        std::vector<std::string> Reported;
-        Application->SetOnException([&](TObject*, const Exception& E) { Reported.push_back(ToUtf8(E.Message())); });
-        int Runs = 0;
-        W.Rows->FieldByName(u"NAME")->SetOnGetText([&](TField* F, String& Text, bool) {
-          Text = F->AsString();
-          if (++Runs > 20) return;
-          TDataSet* D = F->DataSet();
-          D->MoveBy(Step);
-          if (D->Eof()) D->First();
+      for (const bool Editor : {false, true})
+        for (const int Step : {1, 5}) {
+          SCOPED_TRACE(std::string(MemTable ? "memory table" : "array dataset") +
+                       (AtOnce ? ", at once" : ", updated") + (Editor ? ", editor shown" : "") + ", step " +
+                       std::to_string(Step));
+          TMachineryWorld W(MemTable, TEntry::FieldFreed);
+          if (Editor) {
+            W.Grid->SetOptions(W.Grid->Options() << dgEditing << dgAlwaysShowEditor);
+            W.Grid->SetFocus();
+            W.Grid->SetEditorMode(true);
+            Application->ProcessMessages();
+          }
+          std::vector<std::string> Reported;
+          Application->SetOnException([&](TObject*, const Exception& E) { Reported.push_back(ToUtf8(E.Message())); });
+          int Runs = 0;
+          W.Rows->FieldByName(u"NAME")->SetOnGetText([&](TField* F, String& Text, bool) {
+            Text = F->AsString();
+            if (++Runs > 20) return;
+            TDataSet* D = F->DataSet();
+            D->MoveBy(Step);
+            if (D->Eof()) D->First();
+            Application->ProcessMessages();
+          });
+          auto* Widget = static_cast<QWidget*>(W.Grid->Surface());
+          if (AtOnce) Widget->repaint();
+          else Widget->update();
+          EXPECT_TRUE(xinput::WaitFor([&] { return Runs > 20; }, 2000));
           Application->ProcessMessages();
-        });
-        auto* Widget = static_cast<QWidget*>(W.Grid->Surface());
-        if (AtOnce) Widget->repaint();
-        else Widget->update();
-        EXPECT_TRUE(xinput::WaitFor([&] { return Runs > 20; }, 2000));
-        Application->ProcessMessages();
-        EXPECT_EQ(Reported, std::vector<std::string>{});
-        W.Rows->FieldByName(u"NAME")->SetOnGetText(nullptr);
-        EXPECT_EQ(RowsShown(W.Grid), RowsWalked(W.Rows, true));
-        Application->SetOnException(nullptr);
-        delete W.Form;
-      }
+          EXPECT_EQ(Reported, std::vector<std::string>{});
+          W.Rows->FieldByName(u"NAME")->SetOnGetText(nullptr);
+          EXPECT_EQ(RowsShown(W.Grid), RowsWalked(W.Rows, true));
+          Application->SetOnException(nullptr);
+          delete W.Form;
+        }
   DBGridZkModuleFinalize();
+}
+
+TEST(DBGridZkMachineryFrees, AGetTextMovingTheDataSetInsideAPaint) { RunGetTextMovingTheDataSetInsideAPaint(); }
+
+TEST(DBGridZkMachineryFreesUnderX, AGetTextMovingTheDataSetInsideAPaint) {
+  const char* Platform = std::getenv("QT_QPA_PLATFORM");
+  if (!Platform || std::string(Platform) != "xcb") GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb";
+  RunGetTextMovingTheDataSetInsideAPaint();
 }
 
 TEST(DBGridZkMachineryFrees, GeneratedHandlersFreeingUnderTheLibrarysWork) { RunGeneratedMachineryFrees(200); }
