@@ -245,6 +245,8 @@ const TMessageForm Catalogue[] = {
 
     // The memory table and its data drivers.
     {u"Key is not found in ProviderDataSet", u"Ключ не найден в исходном наборе данных"},
+    {u"The provider was opened again without the rows read so far; reopen the table to read it",
+     u"Исходный набор данных открыт заново без уже прочитанных строк; откройте таблицу заново, чтобы читать её"},
     {u"Record not found or changed", u"Запись не найдена или изменена"},
     {u"SelectCommand.Execute does not get DataSet",
      u"Команда выборки (SelectCommand) не вернула набор данных"},

@@ -26,8 +26,10 @@ counted=0
 last=$(number_now)
 display=
 while :; do
-  got=0
-  read -r -t 1 display <&4 || got=$?
+  # A read that times out keeps what it had read of the line; the rest comes with the next.
+  got=0 part=
+  read -r -t 1 part <&4 || got=$?
+  display+=$part
   [ "$got" -eq 0 ] && break
   now=$(number_now)
   room=$(time_room)
@@ -39,5 +41,6 @@ while :; do
     exit 1
   fi
 done
+[[ $display =~ ^[0-9]+$ ]] || { echo "xvfb-test.sh: the X server gave no display number ('$display')" >&2; exit 1; }
 export DISPLAY=":$display"
 "$@"
