@@ -115,6 +115,28 @@ TEST_F(DataDriverReopened, TheReadingGoesOnFromAProviderReopenedWithTheSameRows)
   }
 }
 
+// Another table over the memory table's records inserts a row above the reading place before
+// the provider is refreshed: the reading finds the row it had reached below the new one.
+TEST_F(DataDriverReopened, TheRowReachedFollowsARowInsertedAboveItBeforeARefresh) {
+  TMemTableZk Sharer(nullptr);
+  Sharer.SetExternalMemData(&Memory);
+  Sharer.Open();
+  TDataSetDriverZk Driver(nullptr);
+  TMemTableZk Table(nullptr);
+  OpenOver(&Memory, Driver, Table);
+  Sharer.First();
+  Sharer.Insert();
+  Sharer.FieldByName(u"ID")->SetAsInteger(0);
+  Sharer.FieldByName(u"NM")->SetAsString(u"n0");
+  Sharer.Post();
+  Memory.Refresh();
+  Table.Last();
+  EXPECT_EQ(Table.RecordCount(), Rows);
+  EXPECT_TRUE(Driver.ProviderEOF());
+  ExpectOwnRows(Table, "row inserted above, then refreshed");
+  Table.Close();
+}
+
 // Reopened with other rows (new parameters, a row gone above the reading place): the reading
 // stops with an error; the rows read stay, and reopening the table reads the new ones.
 TEST_F(DataDriverReopened, AProviderReopenedWithOtherRowsStopsTheReadingWithAnError) {
