@@ -443,18 +443,17 @@ TChildRun RunInChild(const std::function<TWriteOutcome()>& Write) {
   return Run;
 }
 
-// Removes the new files a killed replace left beside its targets (".<name>.~XXXXXX"): the
-// target itself was never touched. How many there were.
-int RemoveUnfinishedNewFiles(const fs::path& Dir) {
-  std::vector<fs::path> Left;
+// The new files of replaces left beside their targets (".<name>.~XXXXXX").
+std::vector<std::string> UnfinishedNewFiles(const fs::path& Dir) {
+  std::vector<std::string> Left;
   std::error_code Error;
   for (auto It = fs::recursive_directory_iterator(Dir, Error); !Error && It != fs::recursive_directory_iterator();
        It.increment(Error)) {
     const std::string Name = It->path().filename().string();
-    if (Name.size() > 9 && Name[0] == '.' && Name.compare(Name.size() - 8, 2, ".~") == 0) Left.push_back(It->path());
+    if (Name.size() > 9 && Name[0] == '.' && Name.compare(Name.size() - 8, 2, ".~") == 0)
+      Left.push_back(It->path().lexically_relative(Dir).string());
   }
-  for (const fs::path& P : Left) fs::remove(P);
-  return int(Left.size());
+  return Left;
 }
 
 // Whether the file at Path is Owner:Group with Mode, and its contents other than Old.
@@ -483,8 +482,8 @@ int RemoveUnfinishedNewFiles(const fs::path& Dir) {
 // the writer raising, its folder moved away; and, in a child writer, the size limit with its
 // signal as the system sets it, or a kill at a random step followed by the next start's
 // recovery. Whatever the fault, every name and file under the folder stays as it was (owner,
-// group, mode, access list and bytes), no other file is left (but a killed replace's unnamed
-// new file), and the user reads one Russian text naming the file (none for the writer's own
+// group, mode, access list and bytes), no other file is left (a killed replace's unnamed new
+// file removed by the next start), and the user reads one Russian text naming the file (none for the writer's own
 // exception); a write the fault did not reach leaves the new file complete under every name,
 // of the old owner, group, mode and access list.
 TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
@@ -516,7 +515,7 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
   // write-only file of his group; the owner in folders with a default access list.
   enum TRight { rtOwn, rtGroup, rtAccessList, rtSticky, rtWriteOnly, rtDefaultList };
   const char* RightNames[] = {"own", "group", "access list", "sticky folder", "write-only", "default list"};
-  int Figures[6] = {}, Links[4] = {}, Rights[6] = {}, LeftByKill = 0;
+  int Figures[6] = {}, Links[4] = {}, Rights[6] = {}, Killed = 0;
   for (int Case = 0; Case < Gen.Cases; ++Case) {
     const std::size_t WI = Random() % Writers.size();
     const TFileWriterCase& W = Writers[WI];
@@ -622,7 +621,8 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
           if (Planted) {
             // The next start.
             TActingAs::AsAdministrator([&] { EXPECT_EQ(RecoverInterruptedWrites(), std::vector<String>()); });
-            LeftByKill += RemoveUnfinishedNewFiles(Dir);
+            EXPECT_EQ(UnfinishedNewFiles(Dir), std::vector<std::string>());
+            ++Killed;
           }
           break;
         }
@@ -702,10 +702,10 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
     if (HasFailure()) break;
   }
   std::printf("file faults: %d step errors, %d size limits, %d writer exceptions, %d folders moved, "
-              "%d size limits with the signal, %d kills (%d left an unnamed new file); "
+              "%d size limits with the signal, %d kills (%d reached); "
               "%d plain, %d symbolic links, %d dangling links, %d hard links; rights: %d own, %d group, "
               "%d access list, %d sticky folder, %d write-only, %d default list\n",
-              Figures[0], Figures[1], Figures[2], Figures[3], Figures[4], Figures[5], LeftByKill, Links[0],
+              Figures[0], Figures[1], Figures[2], Figures[3], Figures[4], Figures[5], Killed, Links[0],
               Links[1], Links[2], Links[3], Rights[0], Rights[1], Rights[2], Rights[3], Rights[4], Rights[5]);
 }
 

@@ -102,10 +102,12 @@ void TReplacingFileStream::Begin(const std::string& Path) {
   if (Exists && Old.st_nlink > 1) return BeginInPlace(Path, true);
   for (int Attempt = 0; FHandle < 0; ++Attempt) {
     FWork = "." + FName.substr(0, kWorkNameStem) + ".~" + UniqueSuffix();
+    NoteNewFile();
     FHandle = ::openat(FFolderHandle, FWork.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (FHandle >= 0 || (errno == EEXIST && Attempt < 100)) continue;
     const int Code = errno;
     FWork.clear();
+    ForgetNewFile();
     // A folder that takes no new file may still let its files be written: the file is, in
     // place, its old bytes kept to put back should the write fail.
     if (Exists && (Code == EACCES || Code == EPERM)) return BeginInPlace(Path, true);
@@ -118,8 +120,23 @@ void TReplacingFileStream::Begin(const std::string& Path) {
   ::close(FHandle);
   FHandle = -1;
   ::unlinkat(FFolderHandle, FWork.c_str(), 0);
+  ForgetNewFile();
   FKept.reset();
   BeginInPlace(Path, true);
+}
+
+// Notes the new file about to be made in a record, for the next start to remove should this
+// writer end before the file is renamed. A writer that cannot note it writes all the same.
+void TReplacingFileStream::NoteNewFile() {
+  if (!FNewFileNote) FNewFileNote = std::make_unique<TRecoveryRecord>();
+  std::error_code Error;
+  const std::filesystem::path Folder = std::filesystem::absolute(FFolder, Error);
+  if (Error || FNewFileNote->NoteUnfinishedFile((Folder / FWork).string(), FFolderHandle) != 0) ForgetNewFile();
+}
+
+void TReplacingFileStream::ForgetNewFile() {
+  if (FNewFileNote) FNewFileNote->Remove();
+  FNewFileNote.reset();
 }
 
 // The target is written through its own name: a device as it comes, a regular file (KeepOld)
@@ -201,6 +218,7 @@ void TReplacingFileStream::Abandon() {
   if (FTargetHandle >= 0) ::close(FTargetHandle);
   FTargetHandle = -1;
   if (!FInPlace && !FWork.empty() && FFolderHandle >= 0) ::unlinkat(FFolderHandle, FWork.c_str(), 0);
+  ForgetNewFile();
   FWork.clear();
   if (FFolderHandle >= 0) ::close(FFolderHandle);
   FFolderHandle = -1;
@@ -314,6 +332,7 @@ void TReplacingFileStream::Commit() {
   if (::renameat(FFolderHandle, FWork.c_str(), FFolderHandle, FName.c_str()) != 0)
     Fail(fwsRename, errno);
   FWork.clear();
+  ForgetNewFile();
   // The rename itself reaches the disk with the folder. The file is in place whatever this
   // says: a failure here is not one of the save, which every reader already sees whole.
   ::fsync(FFolderHandle);

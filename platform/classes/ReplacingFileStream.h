@@ -23,6 +23,9 @@
 // several names (hard links, which a rename would part), a file its folder lets be written
 // but refuses new files beside, and one a replace could not keep as it was (above).
 //
+// A replace notes its new file in a record of the recovery folder (WriteRecovery.h) while it is
+// unnamed: should the program end before the rename, the next start removes the file.
+//
 // A regular file written in place loses nothing whatever ends the write: its old bytes are
 // first copied to a record in the user's recovery folder (WriteRecovery.h), put back when the
 // write fails, and put back at the program's next start should it end mid-way (killed, the
@@ -78,6 +81,8 @@ private:
   void Begin(const std::string& Path);
   void BeginInPlace(const std::string& Path, bool KeepOld);
   void BeginStaged(const std::string& Path);
+  void NoteNewFile();
+  void ForgetNewFile();
   [[noreturn]] void FailRecord(int Code);
   bool PutOldBytesBack();
   void CommitStaged();
@@ -97,6 +102,7 @@ private:
   std::optional<TKeptAttributes> FKept;   // what the new file keeps of the old one
   bool FKeepOld = false;  // written in place, the record's old bytes to put back on a failure
   std::unique_ptr<TRecoveryRecord> FRecord;
+  std::unique_ptr<TRecoveryRecord> FNewFileNote;  // the new file, for the next start to remove
   int FTargetHandle = -1;  // a target the new bytes are gathered for (FRecord), to copy into
   bool FDone = false;    // committed or abandoned
   String FFailure;       // the text of a failure already raised

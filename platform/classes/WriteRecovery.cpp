@@ -22,8 +22,6 @@ namespace {
 
 constexpr std::string_view kInfoHead = "vorenta-recovery 1\n";
 constexpr std::string_view kInfoEnding = ".info";
-// An info names one file: anything longer is no record of ours.
-constexpr off_t kMostInfoBytes = 64 * 1024;
 constexpr std::size_t kCopyChunk = 256 * 1024;
 
 bool EndsWith(std::string_view S, std::string_view Tail) {
@@ -91,40 +89,37 @@ void SyncFolder(const std::string& Folder) {
 
 std::string FolderOf(const std::string& Path) { return Path.substr(0, Path.rfind('/')); }
 
-// A record's info as read back: its kind, the file's device and inode, and its path.
-struct TRecordInfo {
-  char Kind = 0;
-  unsigned long long Device = 0, Inode = 0;
-  std::string Target;
-};
-
-bool ReadInfo(const std::string& Path, TRecordInfo& Info) {
+bool ReadInfo(const std::string& Path, TRecoveryInfo& Info) {
   const int Handle = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (Handle < 0) return false;
   struct stat S{};
   std::string Text;
-  if (::fstat(Handle, &S) == 0 && S_ISREG(S.st_mode) && S.st_size <= kMostInfoBytes) {
+  bool Read = false;
+  if (::fstat(Handle, &S) == 0 && S_ISREG(S.st_mode) && std::size_t(S.st_size) <= kMostRecoveryInfoBytes) {
     Text.resize(std::size_t(S.st_size));
-    if (::pread(Handle, Text.data(), Text.size(), 0) != ssize_t(Text.size())) Text.clear();
+    Read = ::pread(Handle, Text.data(), Text.size(), 0) == ssize_t(Text.size());
   }
   ::close(Handle);
-  if (Text.compare(0, kInfoHead.size(), kInfoHead) != 0) return false;
-  std::size_t At = kInfoHead.size();
-  if (Text.size() < At + 2 || (Text[At] != rkOldContents && Text[At] != rkNewContents) || Text[At + 1] != '\n')
-    return false;
-  Info.Kind = Text[At];
-  At += 2;
-  const std::size_t LineEnd = Text.find('\n', At);
-  if (LineEnd == std::string::npos) return false;
-  const std::string Ids = Text.substr(At, LineEnd - At);
-  char* End = nullptr;
-  Info.Device = std::strtoull(Ids.c_str(), &End, 10);
-  if (End == Ids.c_str() || *End != ' ') return false;
-  const char* InodeText = End + 1;
-  Info.Inode = std::strtoull(InodeText, &End, 10);
-  if (End == InodeText || *End != '\0') return false;
-  Info.Target = Text.substr(LineEnd + 1);
-  return !Info.Target.empty() && Info.Target[0] == '/' && Info.Target.find('\0') == std::string::npos;
+  return Read && ParseRecoveryInfo(Text, Info);
+}
+
+// Whether Name has the form of a replace's new file: ".<name>.~XXXXXX".
+bool IsUnfinishedFileName(std::string_view Name) {
+  return Name.size() > 9 && Name[0] == '.' && Name.compare(Name.size() - 8, 2, ".~") == 0;
+}
+
+// Removes the unfinished new file an info names, if its folder is still the one it was made in.
+void RemoveUnfinishedFile(const TRecoveryInfo& Info) {
+  const std::size_t Slash = Info.Target.rfind('/');
+  const std::string Name = Info.Target.substr(Slash + 1);
+  if (!IsUnfinishedFileName(Name)) return;
+  const int Folder = ::open(Slash == 0 ? "/" : Info.Target.substr(0, Slash).c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Folder < 0) return;
+  struct stat S{};
+  if (::fstat(Folder, &S) == 0 && S.st_dev == Info.Device && S.st_ino == Info.Inode)
+    ::unlinkat(Folder, Name.c_str(), 0);
+  ::close(Folder);
 }
 
 void RemoveRecordFiles(const std::string& Bytes) {
@@ -134,13 +129,19 @@ void RemoveRecordFiles(const std::string& Bytes) {
 
 // Puts back the record of Bytes; an empty text when done (or nothing was to be done), else why
 // not, in Russian.
-String Recovered(const std::string& Bytes, const TRecordInfo& Info) {
+String Recovered(const std::string& Bytes, const TRecoveryInfo& Info) {
   const int Handle = ::open(Bytes.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (Handle < 0) return FileWriteCause(errno, Utf8ToString(Bytes));
   String Cause;
   if (::flock(Handle, LOCK_EX | LOCK_NB) != 0) {
     ::close(Handle);
     return String();   // its writer is still at work
+  }
+  if (Info.Kind == rkUnfinishedFile) {
+    RemoveUnfinishedFile(Info);
+    RemoveRecordFiles(Bytes);
+    ::close(Handle);
+    return String();
   }
   const int Target = ::open(Info.Target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat S{};
@@ -160,6 +161,34 @@ String Recovered(const std::string& Bytes, const TRecordInfo& Info) {
 }
 
 }  // namespace
+
+bool ParseRecoveryInfo(std::string_view Text, TRecoveryInfo& Info) {
+  if (Text.size() > kMostRecoveryInfoBytes || Text.substr(0, kInfoHead.size()) != kInfoHead) return false;
+  std::size_t At = kInfoHead.size();
+  if (Text.size() < At + 2 || Text[At + 1] != '\n') return false;
+  const char Kind = Text[At];
+  if (Kind != rkOldContents && Kind != rkNewContents && Kind != rkUnfinishedFile) return false;
+  At += 2;
+  const std::size_t LineEnd = Text.find('\n', At);
+  if (LineEnd == std::string_view::npos) return false;
+  const std::string Ids(Text.substr(At, LineEnd - At));
+  // Two decimal numbers and one space between: nothing strtoull would also take (signs, blanks).
+  const std::size_t Space = Ids.find(' ');
+  if (Space == 0 || Space == std::string::npos || Space + 1 == Ids.size() ||
+      Ids.find_first_not_of("0123456789 ") != std::string::npos || Ids.find(' ', Space + 1) != std::string::npos)
+    return false;
+  errno = 0;
+  const unsigned long long Device = std::strtoull(Ids.c_str(), nullptr, 10);
+  const unsigned long long Inode = std::strtoull(Ids.c_str() + Space + 1, nullptr, 10);
+  if (errno == ERANGE) return false;
+  const std::string_view Target = Text.substr(LineEnd + 1);
+  if (Target.empty() || Target[0] != '/' || Target.find('\0') != std::string_view::npos) return false;
+  Info.Kind = Kind;
+  Info.Device = Device;
+  Info.Inode = Inode;
+  Info.Target = std::string(Target);
+  return true;
+}
 
 void IgnoreFileSizeSignal() {
   struct sigaction Current{};
@@ -217,7 +246,15 @@ int TRecoveryRecord::Begin(TRecordKind Kind, const std::string& Target, int Targ
   return 0;
 }
 
-int TRecoveryRecord::WriteInfo() {
+int TRecoveryRecord::NoteUnfinishedFile(const std::string& Path, int FolderHandle) {
+  if (FHandle < 0) {
+    if (const int Code = Begin(rkUnfinishedFile, Path, FolderHandle)) return Code;
+  }
+  FTarget = Path;
+  return WriteInfo(false);
+}
+
+int TRecoveryRecord::WriteInfo(bool Durable) {
   std::string Text(kInfoHead);
   Text += char(FKind);
   Text += '\n' + std::to_string(FDevice) + " " + std::to_string(FInode) + "\n" + FTarget;
@@ -226,26 +263,26 @@ int TRecoveryRecord::WriteInfo() {
   const int Handle = ::open(Next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (Handle < 0) return errno;
   int Code = WriteAll(Handle, Text.data(), Text.size(), 0);
-  if (!Code && ::fdatasync(Handle) != 0) Code = errno;
+  if (!Code && Durable && ::fdatasync(Handle) != 0) Code = errno;
   ::close(Handle);
   if (!Code && ::rename(Next.c_str(), Info.c_str()) != 0) Code = errno;
   if (Code) {
     ::unlink(Next.c_str());
     return Code;
   }
-  SyncFolder(FolderOf(FBytes));
+  if (Durable) SyncFolder(FolderOf(FBytes));
   return 0;
 }
 
 int TRecoveryRecord::KeepOldContents(int TargetHandle) {
   if (const int Code = CopyWhole(TargetHandle, FHandle)) return Code;
   if (::fdatasync(FHandle) != 0) return errno;
-  return WriteInfo();
+  return WriteInfo(true);
 }
 
 int TRecoveryRecord::MarkComplete() {
   if (::fdatasync(FHandle) != 0) return errno;
-  return WriteInfo();
+  return WriteInfo(true);
 }
 
 int TRecoveryRecord::PutInto(int TargetHandle) const {
@@ -274,7 +311,7 @@ std::vector<String> RecoverInterruptedWrites() {
   for (const std::string& Name : Names) {
     if (!EndsWith(Name, kInfoEnding)) continue;
     const std::string Bytes = Folder + "/" + Name.substr(0, Name.size() - kInfoEnding.size());
-    TRecordInfo Info;
+    TRecoveryInfo Info;
     if (!ReadInfo(Folder + "/" + Name, Info)) continue;
     const String Cause = Recovered(Bytes, Info);
     if (Cause.empty()) continue;

@@ -8,9 +8,13 @@
 // naming the file they belong to; the info is written (whole, by a rename) only once the bytes
 // are on disk, so a record without one holds nothing to put back. The writer holds a lock on
 // the bytes while it lives: a record whose lock is free is one its writer left.
+//
+// A replace notes in such a record the unnamed new file it makes beside its target, so that the
+// next start removes the file a writer killed before renaming it left behind.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/Types.h"
@@ -27,7 +31,23 @@ std::string RecoveryFolder(int& Code);
 enum TRecordKind : char {
   rkOldContents = 'o',   // the old bytes, to put back should the write not end
   rkNewContents = 'n',   // the new bytes, complete once committed, to copy in
+  rkUnfinishedFile = 'f',  // no bytes: the new file of a replace, to remove unless renamed
 };
+
+// A record's info: its kind, the device and inode of the file (of the folder, for an unfinished
+// new file), and the file's path.
+struct TRecoveryInfo {
+  char Kind = 0;
+  unsigned long long Device = 0, Inode = 0;
+  std::string Target;
+};
+
+// The most bytes an info may have: it names one file.
+constexpr std::size_t kMostRecoveryInfoBytes = 64 * 1024;
+
+// Reads the text of an info (outside data: the folder is the user's, its files anyone's
+// making); false for anything that is no whole info of ours.
+bool ParseRecoveryInfo(std::string_view Text, TRecoveryInfo& Info);
 
 class TRecoveryRecord {
 public:
@@ -40,6 +60,12 @@ public:
   // Begins a record for Target, open as TargetHandle: its bytes file made, empty and locked.
   // 0, or the system error that prevented it.
   int Begin(TRecordKind Kind, const std::string& Target, int TargetHandle);
+  // Notes Path, in the folder open as FolderHandle, as the unfinished new file of a replace,
+  // before the file is made (again for another name, should the first be taken): the next
+  // start removes the file unless the record is gone by then. Not flushed to disk: it outlives
+  // a killed program, and a machine gone down costs a stray hidden file at most. 0 or the
+  // system error.
+  int NoteUnfinishedFile(const std::string& Path, int FolderHandle);
   // Copies the bytes of TargetHandle into the record, and once they are on disk makes the
   // record one that the next start acts on. 0 or the system error.
   int KeepOldContents(int TargetHandle);
@@ -56,7 +82,7 @@ public:
   const std::string& BytesPath() const { return FBytes; }
 
 private:
-  int WriteInfo();
+  int WriteInfo(bool Durable);
 
   TRecordKind FKind = rkOldContents;
   std::string FTarget, FBytes;

@@ -187,6 +187,35 @@ TEST_F(WriteRecovery, AKillAtAnyWriteIsPutBackAtTheNextStart) {
   std::printf("write kills: %d cases, %d left the file cut, %d write-only\n", Gen.Cases, Cut, WriteOnly);
 }
 
+// A replace killed before its rename leaves its unnamed new file beside the target: the next
+// start removes it, and leaves the new file of a writer still at work, and its record, alone.
+TEST_F(WriteRecovery, AKilledReplacesNewFileIsRemovedAtTheNextStart) {
+  PutFile("old bytes", ::geteuid(), 0644);
+  fs::remove(Files / "b.txt");   // a file of one name is replaced
+  const TChildEnd End = InChild(0, [&] {
+    TReplacingFileStream::SetFaultHookForTests([](TFileWriteStep Step, Int64) {
+      if (Step == fwsRename) ::raise(SIGKILL);
+      return 0;
+    });
+    ReplaceFile(Target(), [](TStream* S) { S->WriteBuffer("new", 3); });
+    return 0;
+  });
+  ASSERT_EQ(End.Signal, SIGKILL);
+  ASSERT_EQ(FolderFiles(Files).size(), 2u);
+  TReplacingFileStream Working(Utf8ToString((Files / "b.txt").string()));
+  Working.WriteBuffer("b", 1);
+  EXPECT_EQ(RecoverInterruptedWrites(), std::vector<String>());
+  const auto Left = FolderFiles(Files);
+  ASSERT_EQ(Left.size(), 2u);
+  EXPECT_EQ(Left.at("a.txt"), "old bytes");
+  EXPECT_EQ(Working.WorkName().substr(0, Files.string().size() + 9), Utf8ToString(Files.string() + "/.b.txt.~"));
+  EXPECT_EQ(Left.count(StringToUtf8(Working.WorkName()).substr(Files.string().size() + 1)), 1u);
+  EXPECT_EQ(FolderFiles(Recovery).size(), 2u);   // the note of the new file, and its info
+  Working.Commit();
+  EXPECT_EQ(FolderFiles(Files), (std::map<std::string, std::string>{{"a.txt", "old bytes"}, {"b.txt", "b"}}));
+  EXPECT_TRUE(fs::is_empty(Recovery));
+}
+
 // A file that cannot be put back (another file under its name by then) is named, its old
 // bytes kept for the user; a record whose writer is still at work is left to it.
 TEST_F(WriteRecovery, AFileThatCannotBePutBackIsNamedAndItsOldBytesKept) {
