@@ -56,8 +56,9 @@ void RebuiltTables::ExpectFieldsAsTheFile(TDataSet* DataSet, const String& Table
       const String Sql = u"SELECT " + Field->FieldName() + u" FROM " + Table + u" WHERE ID = " + Id;
       const Variant InFile = Scalar(Sql);
       EXPECT_EQ(Field->IsNull(), InFile.IsNull()) << StringToUtf8(Sql);
-      if (!Field->IsNull() && !InFile.IsNull())
+      if (!Field->IsNull() && !InFile.IsNull()) {
         EXPECT_EQ(Field->AsString(), VarToStr(InFile)) << StringToUtf8(Sql);
+      }
     }
   }
   EXPECT_GT(Rows, 0);
