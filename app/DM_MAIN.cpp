@@ -184,6 +184,13 @@ void TDM::WireRules() {
   for (int I = 0; I < ComponentCount(); ++I)
     if (auto* DataSet = dynamic_cast<TDataSet*>(Components(I)))
       DataSet->SetBeforeOpen(OpenLookupDataSets);
+  // A list a lookup takes its choices from leaves out the rows whose value deciding membership
+  // cannot be read (a base list may come out empty): told as it opens.
+  for (int I = 0; I < ComponentCount(); ++I)
+    if (auto* DataSet = dynamic_cast<TDataSet*>(Components(I)))
+      for (TField* Field : *DataSet->Fields())
+        if (auto* List = dynamic_cast<TADOQuery*>(Field->Lookup() ? Field->LookupDataSet() : nullptr))
+          List->SetAfterOpen([this, List](TDataSet*) { NoteStoredValueFaults(List->MembershipFaults()); });
 
   // From the data source, which tells every move even when a detail of the colour fails.
   DSColor->SetOnDataChange([this](TObject*, TField*) {
@@ -203,12 +210,7 @@ void TDM::WireRules() {
     OnBaseChange(CLkmRecSetA2, ColorRecA1, ColorRecA2, QColorPriceA, u"PRICE1A", F);
   });
 
-  auto LineRule = [this](TField*) {
-    if (!OrderLineAutoRecalc) return;
-    OrdRec->Post();
-    OrdRec->Edit();
-    UpdateOrderColourTotals();
-  };
+  auto LineRule = [this](TField*) { OnOrderLineChange(); };
   OrdRec->FieldByName(u"AM")->SetOnChange(LineRule);
   OrdRec->FieldByName(u"PRICE")->SetOnChange(LineRule);
   OrdRec->SetBeforePost([this](TDataSet* D) {
@@ -332,22 +334,3 @@ void TDM::RefreshAllData() {
 }
 
 void TDM::ReopenCatalogue() { ReopenKeepKey(Color); }
-
-// ===== base choice ============================================================================
-
-void TDM::OnBaseChange(TADOCommand* Command, TADOQuery* RecA, TADOQuery* RecB, TADOQuery* Price,
-                       const char16_t* PriceField, TField* BaseField) {
-  RefuseOverMembers({Price});
-  Command->Parameters()->ParamByName(u"ColorID")->SetValue(
-      Color->FieldByName(u"ID")->Value());
-  Command->Parameters()->ParamByName(u"LkmRecID")->SetValue(
-      Variant(BaseField->IsNull() ? 0 : BaseField->AsInteger()));
-  Command->SetPrepared(true);
-  Command->Execute();
-  dm_detail::Reopen({RecA, RecB, Price});
-  // A recipe with a value read as empty would price the colour as if it were 0, and a price
-  // that overflowed is none: the price stays as it was (the box names the value).
-  const bool Whole = RecipeFaults(RecA == ColorRec1 ? 0 : 1, false).empty();
-  if (!Whole || !Price->StoredValueFaults().empty()) return;
-  Color->FieldByName(PriceField)->SetValue(Price->FieldByName(u"PRICE1")->Value());
-}

@@ -218,8 +218,12 @@ private:
   void DeleteCurrentOrder();
   void AutoPost(TDataSet* DataSet, const char16_t* FieldName,
                 std::function<void()> After = nullptr);
+  // A base chosen in BaseField: the recipe's base line (Command), the colour's price and row
+  // written in one transaction; refused, the field is given back its value and nothing is
+  // written.
   void OnBaseChange(TADOCommand* Command, TADOQuery* RecA, TADOQuery* RecB, TADOQuery* Price,
                     const char16_t* PriceField, TField* BaseField);
+  std::vector<TStoredValueFault> BasePriceFaults(const String& Recipe) const;
   void ReopenOrderTotals();
   // False, the values noted as refusing the action, when the current colour's row or recipe
   // (RecipeKind) holds a value read as empty.
@@ -256,13 +260,19 @@ private:
   // True while DeleteCurrentOrder deletes the order row itself.
   String FConnectionFailure;
   bool FDeletingOrder = false;
+  // True while a refused base choice gives the field back its value.
+  bool FRestoringBase = false;
   // True while AddColourToOrder appends the order colour: no other way makes one.
   bool FPuttingColour = false;
   // The dataset whose post or delete found its row gone, until DropGoneRow.
   TDataSet* FGoneRow = nullptr;
-  // Whether the current order colour's sums count every line (none read as empty or summed as
-  // 0); otherwise notes those lines (Refused: the action does nothing for them).
-  bool ColourSumsWhole(bool Refused);
+  // The lines that keep the current order colour's sums from counting every line (read as
+  // empty, summed as 0, or perhaps the colour's).
+  std::vector<TStoredValueFault> ColourSumsFaults();
+  // Whether there are none; otherwise notes them (raises over sums that overflowed).
+  bool ColourSumsWhole();
+  // The rule of an order line's amount and price.
+  void OnOrderLineChange();
   // Reads the order colours again from the file; the amounts and prices among them (of the
   // current colour, or WholeOrder of all) that their fields cannot hold.
   std::vector<TStoredValueFault> ReadOrderColourFigures(bool WholeOrder);

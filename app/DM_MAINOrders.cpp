@@ -25,19 +25,6 @@ const char16_t kNoOrderChosen[] = u"Заказ не выбран";
 const char16_t kNoCostRow[] =
     u"Для цвета нет расчета состава в этом режиме: цвет не внесен в заказ";
 
-// Restores a flag when the scope ends, whatever ends it.
-class TFlagGuard {
-public:
-  TFlagGuard(bool& Flag, bool Value) : FFlag(Flag), FSaved(Flag) { Flag = Value; }
-  ~TFlagGuard() { FFlag = FSaved; }
-  TFlagGuard(const TFlagGuard&) = delete;
-  TFlagGuard& operator=(const TFlagGuard&) = delete;
-
-private:
-  bool& FFlag;
-  bool FSaved;
-};
-
 // One above the highest number of an order. SQL's MAX takes a number its field cannot hold
 // (text, bytes, one beyond 32 bits: the query tells it and reads it as empty) for the highest:
 // the numbers the field holds count then, so new orders can still be taken. Raises when the
@@ -203,19 +190,24 @@ void TDM::ReopenOrderTotals() { Reopen({OrdTopSums, OrdSums, OrdRecSums}); }
 // A line read as empty, or holding text SQL sums as 0, makes the order colour's sums those of
 // its other lines: the colour keeps its totals then, and the lines are told. So does a line
 // whose link to its order colour cannot be read: it may be one of the colour's.
-bool TDM::ColourSumsWhole(bool Refused) {
+std::vector<TStoredValueFault> TDM::ColourSumsFaults() {
   std::vector<TStoredValueFault> Faults = MembershipFaults({OrdRecSums});
   Faults.insert(Faults.end(), OrdRec->StoredValueFaults().begin(), OrdRec->StoredValueFaults().end());
   Faults.insert(Faults.end(), OrdRecSums->StoredValueFaults().begin(),
                 OrdRecSums->StoredValueFaults().end());
+  return Faults;
+}
+
+bool TDM::ColourSumsWhole() {
+  std::vector<TStoredValueFault> Faults = ColourSumsFaults();
   if (Faults.empty()) return true;
   // Sums that overflowed on huge numbers: the action is undone whole (its lines' new prices
   // too), naming them.
   const bool Overflowed = std::any_of(Faults.begin(), Faults.end(), [](const TStoredValueFault& F) {
     return F.Stored == TStoredValueKind::Huge;
   });
-  if (Overflowed && !Refused) throw EADOStoredValue(std::move(Faults));
-  NoteStoredValueFaults(Faults, Refused);
+  if (Overflowed) throw EADOStoredValue(std::move(Faults));
+  NoteStoredValueFaults(Faults);
   return false;
 }
 
@@ -238,16 +230,33 @@ std::vector<TStoredValueFault> TDM::ReadOrderColourFigures(bool WholeOrder) {
   return Faults;
 }
 
+// Refused (EADOStoredValue) when a figure would be written from a set of lines that may not be
+// the colour's whole set, over a figure its field cannot hold, or as no number.
 void TDM::UpdateOrderColourTotals() {
   ReopenOrderTotals();
   if (OrdRecSums->IsEmpty()) return;
-  if (!ColourSumsWhole(true)) return;
-  if (const auto Faults = ReadOrderColourFigures(false); !Faults.empty()) {
-    NoteStoredValueFaults(Faults, true);
-    return;
+  std::vector<TStoredValueFault> Faults = ColourSumsFaults();
+  if (Faults.empty()) Faults = ReadOrderColourFigures(false);
+  if (Faults.empty()) Faults = SetAverage(OrdTop, OrdRecSums);
+  if (!Faults.empty()) throw EADOStoredValue(std::move(Faults));
+}
+
+// The line's amount or price and the totals of its order colour are written together or not at
+// all: refused, the line shows what the file holds again.
+void TDM::OnOrderLineChange() {
+  if (!OrderLineAutoRecalc) return;
+  try {
+    RunInTransaction(Connection, {OrdRec, OrdTop}, [&] {
+      OrdRec->Post();
+      UpdateOrderColourTotals();
+    });
+  } catch (...) {
+    for (TDataSet* DataSet : {OrdTop, OrdRec})
+      if (DataSet->Active() && !IsDataSetEditing(DataSet)) DataSet->Refresh();
+    ReopenOrderTotals();
+    throw;
   }
-  if (const auto Faults = SetAverage(OrdTop, OrdRecSums); !Faults.empty())
-    NoteStoredValueFaults(Faults, true);
+  OrdRec->Edit();
 }
 
 void TDM::RecalculateOrderPrices() {
@@ -267,7 +276,7 @@ void TDM::RecalculateOrderPrices() {
       ReopenOrderTotals();
       Reopen({OrdRec});
       for (OrdTop->First(); !OrdTop->Eof(); OrdTop->Next()) {
-        if (OrdRecSums->IsEmpty() || !ColourSumsWhole(false)) continue;
+        if (OrdRecSums->IsEmpty() || !ColourSumsWhole()) continue;
         if (auto Faults = SetAverage(OrdTop, OrdRecSums); !Faults.empty())
           throw EADOStoredValue(std::move(Faults));
       }

@@ -11,6 +11,19 @@
 
 namespace dm_detail {
 
+// Restores a flag when the scope ends, whatever ends it.
+class TFlagGuard {
+public:
+  TFlagGuard(bool& Flag, bool Value) : FFlag(Flag), FSaved(Flag) { Flag = Value; }
+  ~TFlagGuard() { FFlag = FSaved; }
+  TFlagGuard(const TFlagGuard&) = delete;
+  TFlagGuard& operator=(const TFlagGuard&) = delete;
+
+private:
+  bool& FFlag;
+  bool FSaved;
+};
+
 // Runs Work in one transaction of Connection: committed when it ends normally, rolled back
 // (after dropping the pending edits of Pending) when it raises. The failure of Work is the one
 // the user reads: one in undoing it never takes its place.

@@ -59,6 +59,10 @@ String StoredValueFaultText(const String& FileName, const std::vector<TStoredVal
   for (size_t I = 0; I < Faults.size() && I < MaxLines; ++I) Text += u"\n" + FaultLine(Faults[I]);
   if (Faults.size() > MaxLines)
     Text += u"\nи ещё " + IntToStr(static_cast<int>(Faults.size() - MaxLines));
+  // Columns whose lookup named only the first of their rows.
+  for (const TStoredValueFault& F : Faults)
+    if (F.More)
+      Text += u"\nи другие строки: таблица \"" + F.Table + u"\", поле \"" + F.Field + u"\"";
   if (Refused)
     Text += u"\nДействие не выполнено: ничего не записано. Исправьте значение и повторите.";
   else if (AllHuge)

@@ -15,7 +15,12 @@
 // totals are the sums of every line whose link matches in any storage kind, and a colour put
 // into an order gets one line for each line of its recipe. A huge number (1e308) is read well
 // but overflows what is computed from it: where a figure the action writes or prints is no
-// number by plain SQL, the action writes and prints nothing and its box says so.
+// number by plain SQL, the action writes and prints nothing and its box says so. A base choice
+// writes the base, the recipe's base line and the price (as SQL sums the recipe as written)
+// together; a line's amount or price typed is written with its order colour's totals (the sums
+// of its lines); otherwise nothing is written and a refusal is told. A third of the other cases
+// put a value no field holds (text, a fraction, 1e400, '', bytes, a date text) into a link or
+// key column (a lookup's key, a type, a line's colour, order or product) of one to three rows.
 //
 // VORENTA_STORED_VALUES_SEED sets the seed (printed), VORENTA_STORED_VALUES_CASES the cases.
 #include "app/DM_MAIN.h"
@@ -87,10 +92,47 @@ const char16_t* const kGenValues[] = {
     u"'🎨'", u"X'00FF'", u"X''", u"zeroblob(4)", u"CAST(5 AS BLOB)",
     u"'1234567890123456789012345678901234567890123456789012345678901234567890'"};
 
+// The link and key columns deciding which rows go together (a lookup's key, a type, a line's
+// colour, order or product), drawn for a quarter of the other cases with a value no field of
+// theirs holds, into one to three neighbouring rows.
+const char16_t* const kKeyColumns[][2] = {
+    {u"DS_LKM_TP", u"ID"},           {u"DS_COLOR_TP", u"ID"},
+    {u"DS_LKM_REC", u"LKM_TP_ID"},   {u"DS_LKM_REC", u"LKM_ID"},
+    {u"DS_LKM", u"LKM_TP_ID"},       {u"DS_COLOR", u"COLOR_TP_ID"},
+    {u"DS_COLOR", u"BASE_ID"},       {u"DS_COLOR", u"BASE_ID_A1"},
+    {u"DS_COLOR", u"BASE_ID_A2"},    {u"DS_COLOR_REC", u"COLOR_ID"},
+    {u"DS_COLOR_REC", u"LKM_TP_ID"}, {u"DS_COLOR_REC", u"LKM_ID"},
+    {u"DS_COLOR_REC", u"LKM_REC_ID"}, {u"DS_COLOR_REC_A", u"COLOR_ID"},
+    {u"DS_COLOR_REC_A", u"LKM_ID"},  {u"DS_COLOR_REC_A", u"LKM_REC_ID"},
+    {u"DR_ORD_TOP", u"ORD_ID"},      {u"DR_ORD_TOP", u"COLOR_ID"},
+    {u"DR_ORD_REC", u"ORD_ID"},      {u"DR_ORD_REC", u"ORD_TOP_ID"},
+    {u"DR_ORD_REC", u"COLOR_ID"},    {u"DR_ORD_REC", u"LKM_REC_ID"}};
+const char16_t* const kUnreadableKeys[] = {u"'abc'", u"1.5", u"1e400", u"''", u"X'00FF'",
+                                           u"'2024-03-01'"};
+
 // Numbers a field holds so large that products and sums of them overflow, drawn for a quarter
 // of the cases into a column of reals.
 const char16_t* const kHugeValues[] = {u"1e308", u"-1e308", u"1e200", u"-1.5e154",
                                        u"1.7976931348623157e308", u"'1e308'"};
+
+struct TWrittenFigure {
+  const char16_t *Table, *Column, *Key;
+};
+const TWrittenFigure kWritten[] = {{u"DS_COLOR", u"PRICE1", u"ID"},
+                                   {u"DS_COLOR", u"PRICE1A", u"ID"},
+                                   {u"DR_ORD_REC", u"PRICE", u"RID"},
+                                   {u"DR_ORD_REC", u"AM", u"RID"},
+                                   {u"DR_ORD_REC", u"AM0", u"RID"},
+                                   {u"DR_ORD_TOP", u"AM", u"TID"},
+                                   {u"DR_ORD_TOP", u"PRICE", u"TID"},
+                                   {u"DS_COLOR", u"BASE_ID", u"ID"},
+                                   {u"DS_COLOR", u"BASE_ID_A1", u"ID"},
+                                   {u"DS_COLOR", u"BASE_ID_A2", u"ID"},
+                                   {u"DS_COLOR_REC", u"LKM_REC_ID", u"RID"},
+                                   {u"DS_COLOR_REC_A", u"LKM_REC_ID", u"RID"}};
+// Their places in kWritten.
+enum TWrittenIndex { wPrice1, wPrice1A, wLinePrice, wLineAmount, wLineAmount0, wTopAmount,
+                     wTopPrice, wBase, wBaseA1, wBaseA2, wRecipeLine, wRecipeLineA };
 
 class StoredValuesGen_ : public AppFixture {
 protected:
@@ -401,6 +443,88 @@ protected:
     return false;
   }
 
+  // Whether Told holds a refusal.
+  static bool Refused(const std::vector<TShownBox>& Told) {
+    return std::any_of(Told.begin(), Told.end(), [](const TShownBox& Box) {
+      return Box.Text.find(u"ничего не записано") != String::npos;
+    });
+  }
+  bool Differs(const std::map<String, String>& Before, const std::map<String, String>& After) {
+    return Before != After;
+  }
+  // A base chosen in Field of Colour (Chosen; Null: none): the base, the recipe's base line and
+  // the price are written together, the price as plain SQL sums the recipe as written, from
+  // rows none of whose links is unreadable; or nothing is written and a refusal is told.
+  String CheckBaseChoice(const std::vector<std::map<String, String>>& Before, int Colour,
+                         const String& Field, const Variant& Chosen, bool Told) {
+    const String Id = IntToStr(Colour);
+    const bool Main = Field == u"BASE_ID";
+    const String Recipe = Main ? u"DS_COLOR_REC" : u"DS_COLOR_REC_A";
+    bool Written = false;
+    for (const int W : {wPrice1, wPrice1A, wBase, wBaseA1, wBaseA2, wRecipeLine, wRecipeLineA})
+      Written = Written || Differs(Before[W], Figures(kWritten[W].Table, kWritten[W].Column, kWritten[W].Key));
+    if (!Written) {
+      const String InFile =
+          VarToStr(Scalar(u"SELECT quote(" + Field + u") FROM DS_COLOR WHERE ID = " + Id));
+      const String Wanted = Chosen.IsNull() ? String(u"NULL") : Chosen.AsString();
+      if (InFile != Wanted && !Told) return u"base choice wrote nothing and told no refusal";
+      return String();
+    }
+    const String Links = UnreadableMember(
+        {{Recipe.c_str(), u"COLOR_ID"}, {Recipe.c_str(), u"LKM_REC_ID"}}, u"RID");
+    if (!Links.empty()) return u"base choice written while a recipe line's link cannot be read: " + Links;
+    const String Base = VarToStr(Scalar(u"SELECT quote(" + Field + u") FROM DS_COLOR WHERE ID = " + Id));
+    const String Line = Field == u"BASE_ID" ? u"LKM_TP_ID = 1"
+                        : Field == u"BASE_ID_A1" ? u"LKM_ID = 1" : u"LKM_ID = 2";
+    const Variant Product = Scalar(u"SELECT group_concat(DISTINCT quote(LKM_REC_ID)) FROM " + Recipe +
+                                   u" WHERE COLOR_ID = " + Id + u" AND " + Line);
+    const String Expected = Chosen.IsNull() ? String(u"0") : Chosen.AsString();
+    if (Base != (Chosen.IsNull() ? String(u"NULL") : Expected))
+      return u"colour " + Id + u" base " + Base + u" written, chosen " + Expected;
+    if (!Product.IsNull() && Product.AsString() != Expected)
+      return u"colour " + Id + u" base line's product " + Product.AsString() + u", chosen " + Expected;
+    const Variant Price = Scalar(u"SELECT " + String(Main ? u"PRICE1" : u"PRICE1A") +
+                                 u" FROM DS_COLOR WHERE ID = " + Id);
+    const Variant Sum = Scalar(u"SELECT SUM(cr.AM * lr.PRICE1 / 100) FROM " + Recipe +
+                               u" cr LEFT JOIN DS_LKM_REC lr ON cr.LKM_REC_ID = lr.ID WHERE cr.COLOR_ID = " + Id);
+    if (Price.IsNull() != Sum.IsNull() ||
+        (!Price.IsNull() && !(std::fabs(Price.AsDouble() - Sum.AsDouble()) <= 0.5 + 1e-9)))
+      return u"colour " + Id + u" priced " + VarToStr(Price) + u", its recipe as written gives " +
+             VarToStr(Sum);
+    return String();
+  }
+  // A line's amount or price typed (Typed into Field of line Rid): written with its order
+  // colour's totals as plain SQL sums its lines, or nothing is written and a refusal is told.
+  String CheckLineTyped(const std::vector<std::map<String, String>>& Before, int Rid,
+                        const String& Field, double Typed, bool Told) {
+    bool Written = false;
+    for (const int W : {wLinePrice, wLineAmount, wTopAmount, wTopPrice})
+      Written = Written || Differs(Before[W], Figures(kWritten[W].Table, kWritten[W].Column, kWritten[W].Key));
+    const String Row = IntToStr(Rid);
+    if (!Written) {
+      const Variant InFile = Scalar(u"SELECT " + Field + u" FROM DR_ORD_REC WHERE RID = " + Row);
+      if ((InFile.IsNull() || InFile.AsDouble() != Typed) && !Told)
+        return u"line " + Row + u" typed: nothing written, no refusal told";
+      return String();
+    }
+    const String Top = VarToStr(Scalar(u"SELECT ORD_TOP_ID FROM DR_ORD_REC WHERE RID = " + Row));
+    const String Own = u" FROM DR_ORD_REC WHERE " + Matches(u"ORD_TOP_ID", Top) + u" AND NOT " +
+                       Matches(u"COLOR_ID", u"0");
+    const double Sum = Scalar(u"SELECT TOTAL(AM)" + Own).AsDouble();
+    const double Cost = Scalar(u"SELECT TOTAL(PRICE * AM)" + Own).AsDouble();
+    const Variant Amount = Scalar(u"SELECT AM FROM DR_ORD_TOP WHERE TID = " + Top);
+    const Variant Price = Scalar(u"SELECT PRICE FROM DR_ORD_TOP WHERE TID = " + Top);
+    const double Average = Sum == 0 ? 0 : Cost / Sum;
+    const auto Near = [](const Variant& V, double E) {
+      return !V.IsNull() && std::fabs(V.AsDouble() - E) <= 1e-6 * std::max(1.0, std::fabs(E));
+    };
+    if (!Near(Amount, Sum) || !Near(Price, Average))
+      return u"line " + Row + u" written, its order colour " + Top + u" holds " + VarToStr(Amount) +
+             u" at " + VarToStr(Price) + u", its lines give " + FloatToStr(Sum) + u" at " +
+             FloatToStr(Average);
+    return String();
+  }
+
   void TearDown() override {
     Readings.clear();
     AppFixture::TearDown();
@@ -424,17 +548,6 @@ bool HasEnglish(const String& Text) {
   return false;
 }
 
-struct TWrittenFigure {
-  const char16_t *Table, *Column, *Key;
-};
-const TWrittenFigure kWritten[] = {{u"DS_COLOR", u"PRICE1", u"ID"},
-                                   {u"DS_COLOR", u"PRICE1A", u"ID"},
-                                   {u"DR_ORD_REC", u"PRICE", u"RID"},
-                                   {u"DR_ORD_REC", u"AM", u"RID"},
-                                   {u"DR_ORD_REC", u"AM0", u"RID"},
-                                   {u"DR_ORD_TOP", u"AM", u"TID"},
-                                   {u"DR_ORD_TOP", u"PRICE", u"TID"}};
-
 TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
   const auto [Seed, Cases] = GeneratorRun("VORENTA_STORED_VALUES", 500);
   std::mt19937 Rng(Seed);
@@ -444,7 +557,14 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
                                "put into order", "new order",       "colour totals",
                                "order repriced", "catalogue prices", "reports",
                                "base change",    "price list dialog", "order deleted",
-                               "order colour deleted", "product deleted", "order printed"};
+                               "order colour deleted", "product deleted", "order printed",
+                               "line amount typed"};
+  // The colour and the base field of a base change, and the product chosen (Null: none).
+  int BaseColour = 0, LineRid = 0;
+  const char16_t* LineField = u"AM";
+  double LineTyped = 0;
+  const char16_t* BaseField = u"BASE_ID";
+  Variant BaseChosen;
   const std::function<void()> Actions[] = {
       [&] { Module->RefreshAllData(); },
       [&] {
@@ -480,9 +600,14 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
         Module->PreviewMaterialPriceList();
       },
       [&] {
-        Module->Color->Locate(u"ID", Variant(1 + Pick(7)), TLocateOptions());
+        BaseColour = 1 + Pick(7);
+        Module->Color->Locate(u"ID", Variant(BaseColour), TLocateOptions());
+        BaseColour = Module->Color->FieldByName(u"ID")->AsInteger();
+        static const char16_t* const BaseFields[] = {u"BASE_ID", u"BASE_ID_A1", u"BASE_ID_A2"};
+        BaseField = BaseFields[Pick(3)];
+        BaseChosen = Pick(5) ? Variant(1 + Pick(7)) : Variant::MakeNull();
         Module->Color->Edit();
-        Module->Color->FieldByName(u"BASE_ID")->SetAsInteger(1 + Pick(7));
+        Module->Color->FieldByName(BaseField)->SetValue(BaseChosen);
       },
       [&] {
         ReopenKeepKey(Module->LKMRec);
@@ -507,21 +632,43 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
         Module->PrintOrder();
         Module->ExportOrderPdf();
       },
+      [&] {
+        Module->Ord->Locate(u"ID", Variant(2 + Pick(2)), TLocateOptions());
+        if (Module->OrdTop->IsEmpty() || Module->OrdRec->IsEmpty()) return;
+        Module->OrdRec->MoveBy(Pick(3));
+        LineRid = Module->OrdRec->FieldByName(u"RID")->AsInteger();
+        LineField = Pick(2) ? u"AM" : u"PRICE";
+        LineTyped = Pick(4) ? 0.5 + Pick(20) : 1e300;
+        Module->OrdRec->Edit();
+        Module->OrdRec->FieldByName(LineField)->SetAsFloat(LineTyped);
+      },
   };
   constexpr int ActionCount = sizeof Actions / sizeof Actions[0];
   int Refusals = 0, Failures = 0, Overflows = 0;
   for (int Case = 0; Case < Cases && Failures < 10; ++Case) {
     // A huge number goes into a column of reals, where figures are computed from it, ...
     const bool Huge = Pick(4) == 0;
+    const bool Key = !Huge && Pick(3) == 0;
     const std::vector<TGenColumn>& From = Huge ? Reals : Columns;
-    const TGenColumn& Col = From[Pick(static_cast<int>(From.size()))];
+    TGenColumn Col = From[Pick(static_cast<int>(From.size()))];
+    if (Key) {
+      const auto& K = kKeyColumns[Pick(std::size(kKeyColumns))];
+      const auto Found = std::find_if(Columns.begin(), Columns.end(), [&](const TGenColumn& C) {
+        return C.Table == K[0] && C.Column == K[1];
+      });
+      ASSERT_NE(Found, Columns.end()) << StringToUtf8(String(K[0]) + u"." + K[1]);
+      Col = *Found;
+    }
     const int Rows = Scalar(u"SELECT COUNT(*) FROM " + Col.Table).AsInteger();
     if (Rows == 0) continue;
     const String Value = Huge ? kHugeValues[Pick(std::size(kHugeValues))]
-                              : kGenValues[Pick(std::size(kGenValues))];
+                         : Key ? kUnreadableKeys[Pick(std::size(kUnreadableKeys))]
+                               : kGenValues[Pick(std::size(kGenValues))];
+    // A key's value goes into one to three neighbouring rows.
+    const int Neighbours = Key ? Pick(3) : 0;
     // ... under an action computing figures: costing, the recipe report, an order put,
     // totals, repricing, catalogue prices, a base change, the reports.
-    static const int FigureActions[] = {1, 2, 3, 5, 6, 7, 8, 9, 14};
+    static const int FigureActions[] = {1, 2, 3, 5, 6, 7, 8, 9, 14, 15};
     const int Action = Huge ? FigureActions[Pick(std::size(FigureActions))] : Pick(ActionCount);
     const int Offset = Pick(Rows);
     const String Row = Scalar(u"SELECT " + Col.Key + u" FROM " + Col.Table + u" ORDER BY " +
@@ -532,6 +679,7 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
                                 u" LIMIT 1 OFFSET " + IntToStr(Offset)).AsString();
     const std::string Where = StringToUtf8(Col.Table + u"." + Col.Column + u" = " + Value +
                                            u" where " + Col.Key + u" = " + Row) +
+                              (Neighbours ? " and the next " + std::to_string(Neighbours) : "") +
                               ", " + ActionNames[Action];
     // Half the huge numbers come with the same number of the other sign in the next row, where
     // a sum may meet overflows of both signs.
@@ -549,6 +697,10 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
       if (!Opposite.empty())
         Exec(u"UPDATE " + Col.Table + u" SET " + Col.Column + u" = -(" + Value +
              u") WHERE rowid = " + Opposite);
+      if (Neighbours > 0)
+        Exec(u"UPDATE " + Col.Table + u" SET " + Col.Column + u" = " + Value + u" WHERE rowid IN (" +
+             u"SELECT rowid FROM " + Col.Table + u" ORDER BY " + Col.Key + u" LIMIT " +
+             IntToStr(Neighbours) + u" OFFSET " + IntToStr(Offset + 1) + u")");
     } catch (const EDatabaseError&) {
       // A value the file itself refuses there (a constraint): no case.
       Module->Connection->RollbackTrans();
@@ -654,6 +806,11 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
     }
     // What was written, against the file as plain SQL sees it.
     String Problem = CheckWrittenFigures(Before, LinesBefore, TopsBefore);
+    if (Problem.empty() && ActionName == "base change" && BaseColour > 0)
+      Problem = CheckBaseChoice(Before, BaseColour, BaseField, BaseChosen, Refused(Told));
+    if (Problem.empty() && ActionName == "line amount typed" && LineRid > 0)
+      Problem = CheckLineTyped(Before, LineRid, LineField, LineTyped, Refused(Told));
+    BaseColour = LineRid = 0;
     if (const std::vector<int> Now = Counts(); Problem.empty() && Now != CountsBefore)
       Problem = CheckDeletions(CountsBefore, Now, OrphansBefore, ColourOrphansBefore);
     if (!Problem.empty()) {

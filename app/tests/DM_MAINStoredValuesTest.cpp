@@ -11,6 +11,7 @@
 
 #include "app/StoredValueText.h"
 #include "app/tests/AppFixture.h"
+#include "app/tests/PlainSql.h"
 #include "app/tests/SampleCopy.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/DataSource.h"
@@ -944,6 +945,174 @@ TEST_F(StoredValues_, ALookupOverAnUnreadableKeyIsToldByTheActionsShowingIt) {
   }
   EXPECT_TRUE(Reports.Calls.empty());
   EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM DR_ORD"), Variant(3));
+}
+
+// A base chosen for a colour: its recipe's base line, the colour's base and its price per
+// kilogram are written together, the price as plain SQL computes it over the recipe as written,
+// whatever the recipe only shows empty (a type's key); or, when a value the price is computed
+// from cannot be read, or "no product" is chosen from a list leaving out products it cannot
+// read, nothing is written, the box says so and the colour shows its base as the file has it.
+TEST_F(StoredValues_, ABaseChoiceWritesTheLineTheBaseAndThePriceTogetherOrNothing) {
+  const struct {
+    const char* Name;
+    const char16_t* Change;
+    int Colour;
+    const char16_t* Field;  // the base field chosen in
+    int Base;               // the product chosen; 0: none
+    int Price;              // the price written; 0: refused
+    const char16_t *Table, *Key, *Column;  // a value the box names
+  } Cases[] = {
+      {"the base type's key as text", u"UPDATE DS_LKM_TP SET ID = 'abc' WHERE ID = 1", 2,
+       u"BASE_ID", 2, 142, u"DS_LKM_TP", u"ID = abc", u"ID"},
+      {"another type's key as a fraction", u"UPDATE DS_LKM_TP SET ID = 1.5 WHERE ID = 2", 2,
+       u"BASE_ID", 2, 142, u"DS_LKM_TP", u"ID = 1.5", u"ID"},
+      {"the alternative recipe, the base type's key as text",
+       u"UPDATE DS_LKM_TP SET ID = 'abc' WHERE ID = 1", 3, u"BASE_ID_A1", 2, 118, u"DS_LKM_TP",
+       u"ID = abc", u"ID"},
+      {"a line's amount as text", u"UPDATE DS_COLOR_REC SET AM = 'много' WHERE RID = 4", 2,
+       u"BASE_ID", 2, 0, u"DS_COLOR_REC", u"RID = 4", u"AM"},
+      {"the alternative recipe, a product's price as bytes",
+       u"UPDATE DS_LKM_REC SET PRICE1 = X'00FF' WHERE ID = 3", 3, u"BASE_ID_A1", 2, 0,
+       u"DS_LKM_REC", u"ID = 3", u"PRICE1"},
+      {"none chosen from a base list emptied by unreadable groups",
+       u"UPDATE DS_LKM_REC SET LKM_TP_ID = 'abc' WHERE ID IN (1, 2, 3)", 2, u"BASE_ID", 0, 0,
+       u"DS_LKM_REC", u"ID = 3", u"LKM_TP_ID"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Restart(C.Change);
+    Act([&] { Module->RefreshAllData(); });
+    Act([&] {
+      GoToColour(C.Colour);
+      Module->Calculate(Variant(1.0));
+    });
+    const bool Main = String(C.Field) == u"BASE_ID";
+    const std::string Colour = std::to_string(C.Colour);
+    const std::string Recipe = Main ? "DS_COLOR_REC" : "DS_COLOR_REC_A";
+    const std::string Written =
+        "SELECT quote(BASE_ID), quote(BASE_ID_A1), quote(PRICE1), quote(PRICE1A), "
+        "(SELECT group_concat(RID || ':' || quote(LKM_REC_ID)) FROM " + Recipe +
+        " WHERE COLOR_ID = " + Colour + ") FROM DS_COLOR WHERE ID = " + Colour;
+    const std::string Before = PlainSql("DATA/vorenta.data", Written);
+    const Variant Shown = Module->Color->FieldByName(C.Field)->Value();
+    const auto Told = Act([&] {
+      Module->Color->Edit();
+      TField* Field = Module->Color->FieldByName(C.Field);
+      if (C.Base)
+        Field->SetAsInteger(C.Base);
+      else
+        Field->Clear();
+    });
+    const auto Refusal = std::find_if(Told.begin(), Told.end(), [](const TShownBox& B) {
+      return B.Text.find(u"ничего не записано") != String::npos;
+    });
+    if (!C.Price) {
+      ASSERT_EQ(Told.size(), 1u);
+      EXPECT_NE(Refusal, Told.end()) << StringToUtf8(Told[0].Text);
+      EXPECT_TRUE(Names(Told[0], C.Table, C.Key, C.Column)) << StringToUtf8(Told[0].Text);
+      EXPECT_EQ(PlainSql("DATA/vorenta.data", Written), Before) << "nothing written";
+      EXPECT_EQ(Module->Color->FieldByName(C.Field)->Value(), Shown) << "the file's base shown";
+      continue;
+    }
+    EXPECT_EQ(Refusal, Told.end());
+    const std::string Base = std::to_string(C.Base);
+    EXPECT_EQ(PlainSql("DATA/vorenta.data",
+                       "SELECT " + StringToUtf8(C.Field) + ", " + (Main ? "PRICE1" : "PRICE1A") +
+                           " FROM DS_COLOR WHERE ID = " + Colour),
+              Base + "|" + std::to_string(C.Price) + ".0");
+    // The price against plain SQL over the recipe as the file holds it now.
+    const std::string Line = Main ? "LKM_TP_ID = 1" : "LKM_ID = 1";
+    EXPECT_EQ(PlainSql("DATA/vorenta.data",
+                       "SELECT (SELECT group_concat(LKM_REC_ID) FROM " + Recipe + " WHERE COLOR_ID = " +
+                           Colour + " AND " + Line + "), (SELECT ROUND(SUM(cr.AM * lr.PRICE1 / 100)) FROM " +
+                           Recipe + " cr LEFT JOIN DS_LKM_REC lr ON lr.ID = cr.LKM_REC_ID WHERE cr.COLOR_ID = " +
+                           Colour + ")"),
+              Base + "|" + std::to_string(C.Price) + ".0");
+  }
+  // The emptied list is told as the program starts, naming each row it leaves out.
+  Restart(u"UPDATE DS_LKM_REC SET LKM_TP_ID = 'abc' WHERE ID IN (1, 2, 3)");
+  const auto Told = Act([&] { Module->RefreshAllData(); });
+  ASSERT_EQ(Told.size(), 1u);
+  for (const char16_t* Key : {u"ID = 1", u"ID = 2", u"ID = 3"})
+    EXPECT_TRUE(Names(Told[0], u"DS_LKM_REC", Key, u"LKM_TP_ID")) << StringToUtf8(Told[0].Text);
+  EXPECT_EQ(Module->luLKMRecBase->RecordCount(), 0);
+}
+
+// An order line's amount typed in: the line and its order colour's totals are written together,
+// the totals as plain SQL sums the colour's lines; or nothing is written, one box says so, and
+// the line shows the file's amount again.
+TEST_F(StoredValues_, AnOrderLinesAmountAndItsColoursTotalsAreWrittenTogetherOrNothing) {
+  const struct {
+    const char* Name;
+    const char16_t* Change;
+    double Typed;
+    const char16_t *Key, *Column;  // the value the refusal names; nullptr: written
+  } Cases[] = {
+      {"readable", u"", 9, nullptr, nullptr},
+      {"another line's order colour as text", u"UPDATE DR_ORD_REC SET ORD_TOP_ID = 'abc' WHERE RID = 3",
+       9, u"RID = 3", u"ORD_TOP_ID"},
+      {"the colour's price as text", u"UPDATE DR_ORD_TOP SET PRICE = 'много' WHERE TID = 1", 9,
+       u"TID = 1", u"PRICE"},
+      {"an amount whose cost overflows", u"", 1e307, u"RID = 1", u"AM"},
+  };
+  const std::string Figures =
+      "SELECT (SELECT quote(AM) FROM DR_ORD_REC WHERE RID = 1), "
+      "(SELECT quote(AM) || '/' || quote(PRICE) FROM DR_ORD_TOP WHERE TID = 1)";
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Restart(C.Change);
+    Act([&] { Module->RefreshAllData(); });
+    GoToOrder(3);
+    ASSERT_EQ(Module->OrdTop->FieldByName(u"TID")->AsInteger(), 1);
+    ASSERT_TRUE(Module->OrdRec->Locate(u"RID", Variant(1), TLocateOptions()));
+    const std::string Before = PlainSql("DATA/vorenta.data", Figures);
+    const auto Told = Act([&] {
+      Module->OrdRec->Edit();
+      Module->OrdRec->FieldByName(u"AM")->SetAsFloat(C.Typed);
+    });
+    if (!C.Key) {
+      EXPECT_TRUE(Told.empty()) << StringToUtf8(Told[0].Text);
+      EXPECT_EQ(PlainSql("DATA/vorenta.data",
+                         "SELECT (SELECT AM FROM DR_ORD_REC WHERE RID = 1), (SELECT TOTAL(AM) || '/' || "
+                         "(TOTAL(AM * PRICE) / TOTAL(AM)) FROM DR_ORD_REC WHERE ORD_TOP_ID = 1)"),
+                PlainSql("DATA/vorenta.data",
+                         "SELECT 9.0, (SELECT AM || '/' || PRICE FROM DR_ORD_TOP WHERE TID = 1)"));
+      continue;
+    }
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_NE(Told[0].Text.find(u"ничего не записано"), String::npos) << StringToUtf8(Told[0].Text);
+    EXPECT_NE(Told[0].Text.find(String(u"строка \"") + C.Key + u"\", поле \"" + C.Column),
+              String::npos)
+        << StringToUtf8(Told[0].Text);
+    EXPECT_EQ(PlainSql("DATA/vorenta.data", Figures), Before) << "nothing written";
+    EXPECT_EQ(Module->OrdRec->FieldByName(u"AM")->AsFloat(), 8.0) << "the file's amount shown";
+  }
+}
+
+// Every unreadable value of one column is named, whatever its kind; beyond what the box lists,
+// the box says there are more.
+TEST_F(StoredValues_, EveryUnreadableValueOfAColumnIsNamed) {
+  Restart(u"UPDATE DR_ORD_REC SET ORD_TOP_ID = CASE RID WHEN 1 THEN 'abc' WHEN 2 THEN 1.5 "
+          u"WHEN 3 THEN 1e400 WHEN 4 THEN '' WHEN 5 THEN '2024-03-01' ELSE X'00FF' END "
+          u"WHERE RID <= 6");
+  Act([&] { Module->RefreshAllData(); });
+  GoToOrder(3);
+  auto Told = Act([&] { Module->RecalculateOrderPrices(); });
+  ASSERT_EQ(Told.size(), 1u);
+  for (int Rid = 1; Rid <= 6; ++Rid)
+    EXPECT_TRUE(Names(Told[0], u"DR_ORD_REC", u"RID = " + IntToStr(Rid), u"ORD_TOP_ID"))
+        << Rid << ": " << StringToUtf8(Told[0].Text);
+  EXPECT_NE(Told[0].Text.find(u"двоичные данные"), String::npos);
+  EXPECT_EQ(Told[0].Text.find(u"другие строки"), String::npos);
+
+  Restart(u"UPDATE DR_ORD_REC SET ORD_TOP_ID = 'abc' WHERE RID <= 12");
+  Act([&] { Module->RefreshAllData(); });
+  GoToOrder(3);
+  Told = Act([&] { Module->RecalculateOrderPrices(); });
+  ASSERT_EQ(Told.size(), 1u);
+  EXPECT_NE(Told[0].Text.find(u"и другие строки: таблица \"DR_ORD_REC\", поле \"ORD_TOP_ID\""),
+            String::npos)
+      << StringToUtf8(Told[0].Text);
 }
 
 // A call the module queued for after the action does nothing once the module is gone.

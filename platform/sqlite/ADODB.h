@@ -85,6 +85,9 @@ struct TStoredValueFault {
   Variant KeyValue;    // the key's value (Null when not known)
   TFieldType Expected = ftUnknown;  // the kind the column holds
   TStoredValueKind Stored = TStoredValueKind::Text;  // what the file holds there
+  // A lookup of a column's rows names a bounded number of them: set on the last one named when
+  // further rows of the column hold such values.
+  bool More = false;
   bool operator==(const TStoredValueFault& O) const {
     return Table == O.Table && Field == O.Field && Key == O.Key;
   }

@@ -631,7 +631,7 @@ void TADOQuery::ReadKindsForFields() {
 // numbers it was computed from.
 void TADOQuery::ReportFetchedFaults() {
   Impl& Q = *FImpl;
-  constexpr int MaxRows = 5;
+  constexpr int MaxRows = 10;  // as many as the box lists
   sqlite3* Db = FConnection->Core().Db;
   std::vector<TStoredValueFault> New;
   auto Add = [&Q, &New](TStoredValueFault F) {

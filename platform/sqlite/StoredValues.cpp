@@ -245,14 +245,15 @@ std::string TextValuesSql(const std::vector<std::string>& Keys, const std::strin
   for (size_t I = 0; I < Linked.size(); ++I)
     Sql += (I ? " OR " : " AND (") + Quoted(Linked[I].first) + " = ?" +
            (I + 1 == Linked.size() ? ")" : "");
-  return Sql + " LIMIT " + std::to_string(Limit);
+  // One row beyond the limit tells whether there are more than those named.
+  return Sql + " LIMIT " + std::to_string(Limit + 1);
 }
 
-// Runs a statement of TextValuesSql (reset, then bound to Linked's values).
+// Runs a statement of TextValuesSql made with Limit (reset, then bound to Linked's values).
 std::vector<TStoredValueFault> RunTextValues(sqlite3* Db, TStatement& Stmt,
                                              const std::vector<std::string>& Keys,
                                              const std::string& Table, const std::string& Column,
-                                             TFieldType Kind,
+                                             TFieldType Kind, int Limit,
                                              const std::vector<std::pair<std::string, Variant>>& Linked) {
   Stmt.Reset();
   for (size_t I = 0; I < Linked.size(); ++I)
@@ -261,6 +262,11 @@ std::vector<TStoredValueFault> RunTextValues(sqlite3* Db, TStatement& Stmt,
   std::vector<TStoredValueFault> Faults;
   int Rc;
   while ((Rc = sqlite3_step(Stmt.Handle())) == SQLITE_ROW) {
+    if (static_cast<int>(Faults.size()) == Limit) {
+      Faults.back().More = true;
+      Rc = SQLITE_DONE;
+      break;
+    }
     TStoredValueFault F{Utf8ToString(Table), Utf8ToString(Column), String(), Variant::MakeNull(),
                         Kind, static_cast<TStoredValueKind>(sqlite3_column_int(Stmt.Handle(), 0))};
     for (size_t K = 0; K < Keys.size(); ++K) {
@@ -283,7 +289,7 @@ std::vector<TStoredValueFault> SqliteImpl::TextValuesIn(
   const std::vector<std::string> Keys = KeyColumns(Db, Table);
   TStatement Stmt;
   Stmt.Prepare(Db, TextValuesSql(Keys, Table, Column, Kind, Limit, Linked), 0, false);
-  return RunTextValues(Db, Stmt, Keys, Table, Column, Kind, Linked);
+  return RunTextValues(Db, Stmt, Keys, Table, Column, Kind, Limit, Linked);
 }
 
 std::vector<TStoredValueFault> SqliteImpl::TextValuesRead(sqlite3* Db,
@@ -352,7 +358,8 @@ std::vector<std::string> SqliteImpl::MembershipNames(const std::string& Sql) {
 
 namespace {
 
-constexpr int MaxRowsPerColumn = 5;
+// As many as the box lists.
+constexpr int MaxRowsPerColumn = 10;
 
 bool SameName(const std::string& A, const std::string& B) {
   return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
@@ -385,7 +392,8 @@ std::vector<TStoredValueFault> LinkedTextValues(
     Prepared->Prepare(Core.Db, Sql, 0, true);
     Stmt = std::move(Prepared);
   }
-  return RunTextValues(Core.Db, *Stmt, Keys->second, Read.Table, Read.Column, Read.Kind, Linked);
+  return RunTextValues(Core.Db, *Stmt, Keys->second, Read.Table, Read.Column, Read.Kind,
+                       MaxRowsPerColumn, Linked);
 }
 
 // The rows of Read's column holding text, looked up in the file again only when it changed.
@@ -459,7 +467,8 @@ std::vector<TStoredValueFault> SqliteImpl::ReachedHugeValues(TADOConnection::Imp
                                Linked, TLookFor::Huge),
                  0, false);
     for (TStoredValueFault& F :
-         RunTextValues(Core.Db, Stmt, Keys->second, Read.Table, Read.Column, Read.Kind, Linked))
+         RunTextValues(Core.Db, Stmt, Keys->second, Read.Table, Read.Column, Read.Kind,
+                       MaxRowsPerColumn, Linked))
       if (!Holds(Faults, F)) Faults.push_back(std::move(F));
   }
   return Faults;
