@@ -235,8 +235,16 @@ std::vector<TStoredValueFault> TDM::ReadOrderColourFigures(bool WholeOrder) {
 void TDM::UpdateOrderColourTotals() {
   ReopenOrderTotals();
   if (OrdRecSums->IsEmpty()) return;
+  const Variant Tid = OrdTop->FieldByName(u"TID")->Value();
   std::vector<TStoredValueFault> Faults = ColourSumsFaults();
   if (Faults.empty()) Faults = ReadOrderColourFigures(false);
+  // Read again, the colour may be no longer the order's: its link to it cannot be read.
+  if (Faults.empty() && (OrdTop->IsEmpty() || OrdTop->FieldByName(u"TID")->Value() != Tid)) {
+    Faults = MembershipFaults({OrdTop});
+    if (Faults.empty())
+      throw EDatabaseError(u"Цвет заказа удалён из базы данных в другой копии программы: "
+                           u"ничего не записано. Данные обновлены.");
+  }
   if (Faults.empty()) Faults = SetAverage(OrdTop, OrdRecSums);
   if (!Faults.empty()) throw EADOStoredValue(std::move(Faults));
 }

@@ -259,8 +259,9 @@ protected:
   }
   // The order colours whose totals changed, the lines repriced and the lines added by the
   // action, each against plain SQL over the file; a description of the first wrong one.
+  // TypedLine: a line whose price the user typed (its own figure, read from no other row).
   String CheckWrittenFigures(const std::vector<std::map<String, String>>& Before, int LinesBefore,
-                             int TopsBefore) {
+                             int TopsBefore, int TypedLine) {
     const String LineLinks =
         UnreadableMember({{u"DR_ORD_REC", u"ORD_TOP_ID"}, {u"DR_ORD_REC", u"COLOR_ID"}}, u"RID");
     for (const auto& [Tid, Now] : Figures(u"DR_ORD_TOP", u"AM", u"TID")) {
@@ -292,7 +293,7 @@ protected:
     }
     for (const auto& [Rid, Now] : Figures(u"DR_ORD_REC", u"PRICE", u"RID")) {
       const auto Old = Before[2].find(Rid);
-      if (Old == Before[2].end() || Old->second == Now) continue;
+      if (Old == Before[2].end() || Old->second == Now || Rid == IntToStr(TypedLine)) continue;
       const String Links = UnreadableMember(
           {{u"DR_ORD_REC", u"ORD_ID"}, {u"DR_ORD_REC", u"LKM_REC_ID"}}, u"RID");
       if (!Links.empty()) return u"line " + Rid + u" repriced while a link cannot be read: " + Links;
@@ -767,7 +768,8 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
           if (Col.Table == u"DS_LKM_REC" && Col.Column == u"PRICE1")
             Reads = Scalar(u"SELECT COUNT(*) FROM " + Recipe + u" WHERE COLOR_ID = " + Key +
                            u" AND LKM_REC_ID = " + Row).AsInteger() > 0;
-        } else if (Table == u"DR_ORD_REC" && String(kWritten[W].Column) == u"PRICE" && Old != Before[W].end()) {
+        } else if (Table == u"DR_ORD_REC" && String(kWritten[W].Column) == u"PRICE" && Old != Before[W].end() &&
+                   !(ActionName == "line amount typed" && Key == IntToStr(LineRid))) {  // typed
           if (Col.Table == u"DS_LKM_REC" && Col.Column == u"PRICE1")
             Reads = Scalar(u"SELECT COUNT(*) FROM DR_ORD_REC WHERE RID = " + Key +
                            u" AND LKM_REC_ID = " + Row).AsInteger() > 0;
@@ -805,7 +807,8 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
       }
     }
     // What was written, against the file as plain SQL sees it.
-    String Problem = CheckWrittenFigures(Before, LinesBefore, TopsBefore);
+    String Problem = CheckWrittenFigures(Before, LinesBefore, TopsBefore,
+                                         ActionName == "line amount typed" ? LineRid : 0);
     if (Problem.empty() && ActionName == "base change" && BaseColour > 0)
       Problem = CheckBaseChoice(Before, BaseColour, BaseField, BaseChosen, Refused(Told));
     if (Problem.empty() && ActionName == "line amount typed" && LineRid > 0)
