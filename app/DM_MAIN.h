@@ -262,6 +262,11 @@ private:
   bool FDeletingOrder = false;
   // True while a refused base choice gives the field back its value.
   bool FRestoringBase = false;
+  // True while a field's change (a base chosen, a line's amount or price) writes its row. Its
+  // post asks the row's controls to write what they hold, and a control still holding the value
+  // gives it to the field again: the change would run once more inside the write under way, and
+  // its post would ask the control again without end. The write under way stores that value.
+  bool FWritingFieldChange = false;
   // True while AddColourToOrder appends the order colour: no other way makes one.
   bool FPuttingColour = false;
   // The dataset whose post or delete found its row gone, until DropGoneRow.

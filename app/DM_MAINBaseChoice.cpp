@@ -47,7 +47,11 @@ std::vector<TStoredValueFault> TDM::BasePriceFaults(const String& Recipe) const 
 
 void TDM::OnBaseChange(TADOCommand* Command, TADOQuery* RecA, TADOQuery* RecB, TADOQuery* Price,
                        const char16_t* PriceField, TField* BaseField) {
-  if (FRestoringBase) return;
+  // Posting the colour asks its controls to write what they hold: the base box gives the field
+  // its value again, which runs this once more from inside the write under way (see
+  // FWritingFieldChange).
+  if (FRestoringBase || FWritingFieldChange) return;
+  TFlagGuard Writing(FWritingFieldChange, true);
   const bool Main = RecA == ColorRec1;
   try {
     // "No product" chosen from a list that leaves out products whose key or group cannot be

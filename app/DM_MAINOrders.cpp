@@ -252,7 +252,8 @@ void TDM::UpdateOrderColourTotals() {
 // The line's amount or price and the totals of its order colour are written together or not at
 // all: refused, the line shows what the file holds again.
 void TDM::OnOrderLineChange() {
-  if (!OrderLineAutoRecalc) return;
+  if (!OrderLineAutoRecalc || FWritingFieldChange) return;
+  TFlagGuard Writing(FWritingFieldChange, true);
   try {
     RunInTransaction(Connection, {OrdRec, OrdTop}, [&] {
       OrdRec->Post();

@@ -536,6 +536,30 @@ TEST_F(AppWindows, BaseChosenInTheListRepricesAndIsPostedOnLeaving) {
   EXPECT_TRUE(IsDataSetEditing(DM->Color));
 }
 
+// The base list's next product taken by Down and Return, as a user does: closing the list posts
+// the colour, whose post asks the box to write the base again. The base, its recipe line and
+// the price the recipe as written gives are stored once, and the colour stays in edit.
+TEST_F(AppWindows, BaseTakenFromTheDroppedListByKeysIsStoredOnce) {
+  ASSERT_TRUE(DM->Color->Locate(u"ID", Variant(2), TLocateOptions()));
+  auto* Base = SAMAIN->DBLookupComboboxZkBase;
+  Base->SetFocus();
+  Base->DropDown();
+  ASSERT_TRUE(Base->ListVisible());
+  SimulateKeyPress(VK_DOWN);
+  SimulateKeyPress(VK_RETURN, {}, u'\r');
+  EXPECT_FALSE(Base->ListVisible());
+  EXPECT_TRUE(Answerer->Messages.empty());
+  EXPECT_EQ(Scalar(u"SELECT BASE_ID FROM DS_COLOR WHERE ID=2").AsInteger(), 2);
+  EXPECT_EQ(Scalar(u"SELECT LKM_REC_ID FROM DS_COLOR_REC WHERE COLOR_ID=2 AND LKM_TP_ID=1")
+                .AsInteger(), 2);
+  const double Recipe = Scalar(u"SELECT ROUND(SUM(cr.AM * lr.PRICE1 / 100)) FROM DS_COLOR_REC cr "
+                               u"LEFT JOIN DS_LKM_REC lr ON lr.ID = cr.LKM_REC_ID "
+                               u"WHERE cr.COLOR_ID = 2").AsDouble();
+  EXPECT_EQ(Scalar(u"SELECT PRICE1 FROM DS_COLOR WHERE ID=2").AsDouble(), Recipe);
+  EXPECT_DOUBLE_EQ(DM->Color->FieldByName(u"PRICE1")->AsFloat(), Recipe);
+  EXPECT_TRUE(IsDataSetEditing(DM->Color));
+}
+
 TEST_F(AppWindows, PriceListDialogDeletionAndRecalculation) {
   SAMAIN->PageControl1->SetActivePage(SAMAIN->TabSheetPrice);
   ASSERT_TRUE(DM->LKMRec->Locate(u"ID", Variant(2), TLocateOptions()));
