@@ -62,7 +62,10 @@ class TLimitWatch : public testing::EmptyTestEventListener {
 };
 
 struct TLimitInstaller {
-  TLimitInstaller() { testing::UnitTest::GetInstance()->listeners().Append(new TLimitWatch); }
+  TLimitInstaller() {
+    time_room::Now();  // opens what it reads before any test counts its descriptors
+    testing::UnitTest::GetInstance()->listeners().Append(new TLimitWatch);
+  }
 } LimitInstaller;
 
 }  // namespace

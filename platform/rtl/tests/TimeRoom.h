@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace time_room {
@@ -30,22 +30,34 @@ inline double RoomFor(double One, double Five, long Cores, double Lowest) {
   return std::min(std::max(PerCore, Lowest), std::max(16.0, Lowest));
 }
 
+// The load file, opened once for the program: the time limit's watcher reads the room beside
+// every test, and a descriptor opened and closed there would show in a test that counts its own.
+inline int LoadFile() {
+  static const int Descriptor = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+  return Descriptor;
+}
+
+// The processors, counted once: glibc counts them by opening a file of /sys.
+inline long Cores() {
+  static const long Count = sysconf(_SC_NPROCESSORS_ONLN);
+  return Count;
+}
+
 // The room now.
 inline double Now() {
   // Read with a decimal point whatever the locale the program set (Qt sets the user's; a
   // decimal comma would read "49.82" as 49 and the next figure as .82).
   double One = 0, Five = 0;
   char Text[128] = {};
-  if (FILE* F = std::fopen("/proc/loadavg", "r")) {
-    const size_t Got = std::fread(Text, 1, sizeof Text - 1, F);
-    std::fclose(F);
+  const ssize_t Got = LoadFile() >= 0 ? pread(LoadFile(), Text, sizeof Text - 1, 0) : -1;
+  if (Got > 0) {
     const char* End = Text + Got;
     auto [Next, Error] = std::from_chars(Text, End, One);
     if (Error != std::errc() || Next == End ||
         std::from_chars(Next + 1, End, Five).ec != std::errc())
       One = Five = 0;
   }
-  return RoomFor(One, Five, sysconf(_SC_NPROCESSORS_ONLN), Floor());
+  return RoomFor(One, Five, Cores(), Floor());
 }
 
 // A bound of IdleMs, what an idle machine needs, from its construction on. Passed() counts the

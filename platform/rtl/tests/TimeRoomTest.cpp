@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace {
@@ -52,6 +56,29 @@ TEST(TimeRoom, ABoundStretchesWithARoomThatRisesWhileItWaits) {
   time_room::TBound Rises(150, Rising);
   EXPECT_FALSE(PassedAfter(Rises, 1500)) << "the room read as the wait went was not counted";
   EXPECT_GT(RoomReads, 1);
+}
+
+// The time limit's watcher reads the room beside every test: the reads open no descriptor a
+// test that counts its own would see come and go.
+TEST(TimeRoom, ReadingTheRoomOpensNoDescriptor) {
+  const auto Descriptors = [] {
+    std::set<std::string> Names;
+    for (const auto& E : std::filesystem::directory_iterator("/proc/self/fd"))
+      Names.insert(E.path().filename().string());
+    return Names;
+  };
+  time_room::Now();
+  const std::set<std::string> Before = Descriptors();
+  std::atomic<bool> Done{false};
+  std::thread Reader([&] {
+    while (!Done) time_room::Now();
+  });
+  int Changed = 0;
+  for (int I = 0; I < 2000; ++I) Changed += Descriptors() != Before;
+  Done = true;
+  Reader.join();
+  EXPECT_EQ(Changed, 0);
+  EXPECT_GT(time_room::Now(), 0);
 }
 
 }  // namespace
