@@ -147,8 +147,10 @@ void BM_QueryOpen(benchmark::State& State) {
 }
 BENCHMARK(BM_QueryOpen)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The first scroll past the first block (row 257 of 100,000): the rest read then.
+// The first scroll past the first block (row 257 of 100,000): the next chunk read then (1), or
+// the rest (0).
 void BM_FirstScrollPastFirstBlock(benchmark::State& State) {
+  TADOQuery::SetResumeByChunks(State.range(0) != 0);
   auto Conn = Connect();
   TADOQuery Q(nullptr);
   Q.SetConnection(Conn.get());
@@ -162,8 +164,32 @@ void BM_FirstScrollPastFirstBlock(benchmark::State& State) {
     benchmark::DoNotOptimize(Q.Fields()->Fields(0)->AsInteger());
   }
   State.counters["recno"] = Q.RecNo();
+  TADOQuery::SetResumeByChunks(true);
 }
-BENCHMARK(BM_FirstScrollPastFirstBlock)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstScrollPastFirstBlock)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A walk through 100,000 rows a grid page (25 rows) at a time, from the opening to the end, in
+// chunks (1) or the rest at once (0); the time of the whole walk (4,000 steps).
+void BM_WalkByPages(benchmark::State& State) {
+  TADOQuery::SetResumeByChunks(State.range(0) != 0);
+  auto Conn = Connect();
+  TADOQuery Q(nullptr);
+  Q.SetConnection(Conn.get());
+  Q.SQL()->SetText(u"SELECT * FROM WIDE");
+  for (auto _ : State) {
+    State.PauseTiming();
+    Q.Close();
+    Q.Open();
+    State.ResumeTiming();
+    while (!Q.Eof()) {
+      Q.MoveBy(25);
+      benchmark::DoNotOptimize(Q.Fields()->Fields(0)->AsInteger());
+    }
+  }
+  State.counters["recno"] = Q.RecNo();
+  TADOQuery::SetResumeByChunks(true);
+}
+BENCHMARK(BM_WalkByPages)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // A title click's sort: the query opened again with ORDER BY on a text column (every row
 // sorted, the first block read), with the file's read-ahead on (1) and off (0).
@@ -184,8 +210,10 @@ void BM_SortedOpen(benchmark::State& State) {
 }
 BENCHMARK(BM_SortedOpen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// The catalogue: a master cursor move re-runs the 10 detail queries of the current colour.
+// The catalogue: a master cursor move re-runs the 10 detail queries of the current colour, in
+// one read held for the move (1) or each in its own (0).
 void BM_MasterMoveRerunsTenDetails(benchmark::State& State) {
+  SqliteImpl::SetMoveReads(State.range(0) != 0);
   auto Conn = Connect();
   TADOQuery Master(nullptr);
   Master.SetConnection(Conn.get());
@@ -235,8 +263,9 @@ void BM_MasterMoveRerunsTenDetails(benchmark::State& State) {
   }
   State.counters["lines/move"] = static_cast<double>(Lines) / State.iterations();
   for (auto& Q : Queries) Q->Close();
+  SqliteImpl::SetMoveReads(true);
 }
-BENCHMARK(BM_MasterMoveRerunsTenDetails)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MasterMoveRerunsTenDetails)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

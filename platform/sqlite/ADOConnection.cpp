@@ -139,6 +139,7 @@ void TADOConnection::DoDisconnect() {
     if (auto* Query = dynamic_cast<TADOQuery*>(Client)) Query->ConnectionClosing();
     if (auto* Command = dynamic_cast<TADOCommand*>(Client)) Command->ConnectionClosing();
   }
+  ForgetMoveReads(*FImpl);
   if (FTransLevel > 0)
     sqlite3_exec(FImpl->Db, "ROLLBACK", nullptr, nullptr, nullptr);  // nothing half-written
   FTransLevel = 0;

@@ -230,6 +230,10 @@ public:
   // row. On by default, they are looked at by the counting statement and the rows are still
   // read on demand; off, such a query reads every row at opening (the tests compare both).
   static void SetKindsCounted(bool On);
+  // Rows read on demand past the first block come in chunks as large as those read before,
+  // each run of the statement skipping the rows read (see ADOQuery_p.h). On by default; off,
+  // the first read past them reads the rest at once (the tests compare both).
+  static void SetResumeByChunks(bool On);
   // Whether the field of result column FieldNo (1-based) took its type from the statement's
   // text rather than from its rows' values (StatementKinds_p.h); for the tests.
   bool TypedByStatement(int FieldNo) const;
@@ -296,6 +300,9 @@ public:
   int CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) const override;
   unsigned DataVersion() const override { return FDataVersion; }
   bool GetFieldColumn(TField* Field, std::vector<Variant>& Values) const override;
+  // The detail queries following the move told read the file in one read transaction, held
+  // until the notice ends (see SqliteImpl::TMoveReads).
+  void DataEvent(TDataEvent Event, std::intptr_t Info) override;
 
   struct Impl;
 

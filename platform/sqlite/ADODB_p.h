@@ -142,6 +142,29 @@ void FinishPendingReads();
 // changed) then stops quietly, keeping its rows, rather than refuse another's write.
 bool FinishingPendingReads();
 
+// While one lives a master's move is being told on Core's connection (a null Core: none): the
+// detail queries that follow it read in one read transaction, held from the first detail run
+// to the move's end (MoveReads.cpp).
+class TMoveReads {
+public:
+  explicit TMoveReads(TADOConnection::Impl* Core);
+  ~TMoveReads();
+  TMoveReads(const TMoveReads&) = delete;
+  TMoveReads& operator=(const TMoveReads&) = delete;
+
+private:
+  TADOConnection::Impl* FCore;
+};
+// Holds the move's read open on Core's connection, when a move is being told on it.
+void ReadForMove(TADOConnection::Impl& Core);
+// Ends the reads held for moves (before anything is written).
+void EndMoveReads();
+// Drops what the moves kept for Core's connection (before it closes).
+void ForgetMoveReads(TADOConnection::Impl& Core);
+// On by default; off, each detail query reads in a read transaction of its own (the tests and
+// the benchmark compare both).
+void SetMoveReads(bool On);
+
 // One column of a table that a statement reads, with its declared kind once looked up.
 struct TColumnRead {
   std::string Table, Column;

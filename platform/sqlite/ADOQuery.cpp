@@ -890,7 +890,13 @@ void TADOQuery::MasterChanged() {
   if (Failure) std::rethrow_exception(Failure);
 }
 
+void TADOQuery::DataEvent(TDataEvent Event, std::intptr_t Info) {
+  const TMoveReads Move(FConnection && FConnection->Connected() ? &FConnection->Core() : nullptr);
+  TDataSet::DataEvent(Event, Info);
+}
+
 void TADOQuery::RunForMaster(TDataSet& Master, std::vector<Variant> Values) {
+  if (FConnection && FConnection->Connected()) ReadForMove(FConnection->Core());
   for (int I = 0; I < FParameters->Count(); ++I)
     if (Master.FindField(FParameters->Items(I)->Name()))
       FParameters->Items(I)->SetValue(Values[I]);

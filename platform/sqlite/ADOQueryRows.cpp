@@ -67,6 +67,13 @@ void ReadRows(TADOQuery::Impl& Q, int Limit) {
   if (!Q.BadValues.empty() && Q.Telling && Q.TellFetched) Q.TellFetched();
 }
 
+// Whether a run of Stmt sorted its rows or built an index before giving the first (known once
+// it gave one): running it again costs as much as reading every row.
+bool RerunBuildsItsRows(sqlite3_stmt* Stmt) {
+  return sqlite3_stmt_status(Stmt, SQLITE_STMTSTATUS_SORT, 0) > 0 ||
+         sqlite3_stmt_status(Stmt, SQLITE_STMTSTATUS_AUTOINDEX, 0) > 0;
+}
+
 struct TToken {
   std::string Word;  // upper case; empty for any other token
   size_t Start;
@@ -133,6 +140,7 @@ std::string StatementText(sqlite3_stmt* Stmt) {
 
 bool GCountReuse = true;
 bool GKindsCounted = true;
+bool GResumeByChunks = true;
 
 // FileVersion, empty (to be matched by nothing) inside a transaction.
 std::vector<std::int64_t> DatabaseVersion(sqlite3* Db) {
@@ -225,6 +233,7 @@ void TADOQuery::Impl::ReadFirstRows(bool Lazy, const TParams& Params,
   try {
     ReadRows(*this, Lazy ? TRowStore::BlockRows : -1);
     if (!Reading) return;
+    RerunsCostly = RerunBuildsItsRows(Stmt.Handle());
     int Count = 0;
     if (CountRows(*this, Params, Checks, Count) && Count >= Fetched) {
       Total = Count;
@@ -239,11 +248,11 @@ void TADOQuery::Impl::ReadFirstRows(bool Lazy, const TParams& Params,
   }
 }
 
-bool TADOQuery::Impl::ReadMore() {
+bool TADOQuery::Impl::ReadMore(int AtLeast) {
   if (!Reading) return false;
   const int Before = RowCount(), Was = Generation;
   if (Parked)
-    Resume();
+    Resume(std::max(AtLeast, TRowStore::BlockRows));
   else
     ReadRows(*this, TRowStore::BlockRows);
   return RowCount() > Before || (Generation != Was && RowCount() > 0);
@@ -252,7 +261,7 @@ bool TADOQuery::Impl::ReadMore() {
 void TADOQuery::Impl::ReadRest() {
   if (!Reading) return;
   if (Parked)
-    Resume();
+    Resume(-1);
   else
     ReadRows(*this, -1);
 }
@@ -273,9 +282,13 @@ void TADOQuery::Impl::Park() {
 
 // The statement runs again in a read transaction of its own. The file as it was (no commit of
 // any connection since, the same statement): its first Fetched rows are those read, skipped
-// unread. Otherwise the rows read are dropped and every row is read afresh, so what is shown
-// is the file as it is now. A change of its columns is refused: the rows read stay.
-void TADOQuery::Impl::Resume() {
+// unread, and a chunk as large as those read (Wanted rows at least; every row when Wanted < 0)
+// is read before it parks again, so each run skips at most the rows it reads and a walk to the
+// end takes a run for each doubling. A statement whose run sorts or indexes every row before
+// its first (RerunsCostly) reads the rest at once. Otherwise the rows read are dropped and
+// every row is read afresh, so what is shown is the file as it is now. A change of its columns
+// is refused: the rows read stay.
+void TADOQuery::Impl::Resume(int Wanted) {
   Parked = false;
   sqlite3_stmt* S = Stmt.Handle();
   sqlite3* Db = sqlite3_db_handle(S);
@@ -302,7 +315,9 @@ void TADOQuery::Impl::Resume() {
     for (int Skipped = 1; Rc == SQLITE_ROW && Skipped < Fetched; ++Skipped) Rc = sqlite3_step(S);
   }
   if (Rc == SQLITE_ROW) {
-    ReadRows(*this, -1);
+    const bool Chunked = Wanted >= 0 && GResumeByChunks && !RerunsCostly;
+    ReadRows(*this, Chunked ? std::max(Wanted, Fetched) : -1);
+    if (Reading) Park();
     return;
   }
   // Fewer rows than read before, or a changed file: every row again.
@@ -325,3 +340,5 @@ void TADOQuery::ReadAllRows() {
 void TADOQuery::SetCountReuse(bool On) { GCountReuse = On; }
 
 void TADOQuery::SetKindsCounted(bool On) { GKindsCounted = On; }
+
+void TADOQuery::SetResumeByChunks(bool On) { GResumeByChunks = On; }

@@ -13,8 +13,9 @@
 // rows with a second statement in the same read transaction, so RecordCount is exact from the
 // start, then resets the statement: no lock on the file is held while the rest waits (in
 // rollback mode a reader keeps every other writer out). Moving past the rows read, Last, a
-// filter, a column read or any write (see TPendingRead) runs it again and reads the rest: past
-// the rows read when the file is as it was, otherwise every row afresh. The columns without a declared type or width take their
+// filter, a column read or any write (see TPendingRead) runs it again and reads on: past
+// the rows read when the file is as it was (a chunk as large as those read, then reset again;
+// the rest at once for Last, a write, or a statement that sorts), otherwise every row afresh. The columns without a declared type or width take their
 // field from the kinds of value the count finds in every row. Each row's values are checked as
 // it is fetched (StoredKind): what its field cannot hold is read as Null and reported then.
 //
@@ -171,6 +172,8 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
   // While Reading: the statement was reset after the rows read, at the file's version then.
   bool Parked = false;
   std::vector<std::int64_t> ParkedVersion;
+  // A run of the statement sorts or indexes every row first: resumed, it reads the rest at once.
+  bool RerunsCostly = false;
   // Counts the times the rows read were replaced by a fresh read (the file changed meanwhile).
   int Generation = 0;
   // How many times SQLite prepared the statement again (a schema change) when Columns were
@@ -262,11 +265,12 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
   // rest. Checks.Kinds are columns whose field comes from their values: what every row holds
   // is found with the count.
   void ReadFirstRows(bool Lazy, const TParams& Params, const SqliteImpl::TReadChecks& Checks);
-  // Reads one more block (a parked statement: the rest); false when no row was added.
-  bool ReadMore();
+  // Reads one more block, or a parked statement's next chunk (AtLeast rows, as many as were
+  // read at least, or the rest: see Resume); false when no row was added.
+  bool ReadMore(int AtLeast = 0);
   // Reads until the cursor holds Count rows or the statement has ended.
   void ReadTo(int Count) {
-    while (RowCount() < Count && ReadMore()) {
+    while (RowCount() < Count && ReadMore(Count - RowCount())) {
     }
   }
   void ReadRest() override;
@@ -274,8 +278,9 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
   void StopReading();
   // Resets the statement after the rows read, noting the file's version.
   void Park();
-  // Runs a parked statement again and reads the rest (or every row, the file having changed).
-  void Resume();
+  // Runs a parked statement again and reads Wanted rows more, or the rest when Wanted < 0
+  // (every row, the file having changed).
+  void Resume(int Wanted);
   // The cursor position of a slot, or -1 when it is no row (deleted or unknown).
   int PositionOf(int Slot) const {
     if (Slot < 0 || Slot >= SlotCount()) return -1;

@@ -34,6 +34,7 @@ bool GFinishing = false;
 bool FinishingPendingReads() { return GFinishing; }
 
 void FinishPendingReads() {
+  EndMoveReads();
   // Each reader leaves the list once its statement has ended.
   struct TFinishing {
     bool Was = std::exchange(GFinishing, true);

@@ -125,6 +125,134 @@ TEST_F(ADOQueryOtherPrograms, RowsLeftUnreadHoldNoLockAndComeAsTheFileIsNow) {
   }
 }
 
+// Scrolled step by step, a query reads on in chunks and holds no lock after any step: another
+// program takes the file at once after each. The rows equal a plain read, chunks or the rest at
+// once, and so after another program's write between steps. A statement that sorts (the run
+// sorts every row anew) reads the rest at once; one in the table's order reads on in chunks.
+TEST_F(ADOQueryOtherPrograms, ScrollStepsHoldNoLockAndShowWhatAWholeReadShows) {
+  const struct {
+    const char* Sql;
+    bool Sorts;
+  } Statements[] = {
+      {"SELECT * FROM T ORDER BY ID", false},
+      {"SELECT * FROM T WHERE QTY <> 3", false},
+      {"SELECT * FROM T ORDER BY NM DESC, ID", true},
+      {"SELECT QTY, count(*) AS N, sum(PRICE) AS S, min(ID) AS ID FROM T GROUP BY QTY, ID % 100", true},
+  };
+  const int Steps[] = {1, 254, 1, 37, 300, 2, 600};  // the second ends on the first block's last row
+  for (const char* Mode : {"DELETE", "WAL"})
+    for (const auto& St : Statements)
+      for (const bool Written : {false, true}) {
+        SCOPED_TRACE(std::string(Mode) + " " + St.Sql + (Written ? ", written between" : ""));
+        Exec(std::string("PRAGMA journal_mode=") + Mode);
+        Exec("DELETE FROM T;");
+        Exec(Fill);
+        std::vector<std::vector<std::vector<std::string>>> Results;
+        for (const bool Chunks : {true, false}) {
+          TADOQuery::SetResumeByChunks(Chunks);
+          auto Q = Query(Utf8ToString(St.Sql));
+          Q->Open();
+          int RecNo = 1;
+          for (size_t I = 0; I < std::size(Steps) && !Q->Eof(); ++I) {
+            const int Read = Q->RowsRead();
+            Q->MoveBy(Steps[I]);
+            RecNo = std::min(RecNo + Steps[I], Q->RecordCount());
+            EXPECT_EQ(Q->RecNo(), RecNo) << "step " << I;
+            // The first read past the first block: the rest, or a chunk as large as it.
+            if (Read < RecNo && Read == 256 && !Written) {
+              EXPECT_EQ(Q->RowsRead(), Chunks && !St.Sorts ? 512 : Q->RecordCount()) << "step " << I;
+            }
+            EXPECT_EQ(TryWrite("PRAGMA busy_timeout=0; BEGIN EXCLUSIVE; COMMIT"), SQLITE_OK)
+                << "step " << I;
+            if (Written && I == 1) {  // the first block read, the rest waiting
+              EXPECT_EQ(TryWrite("PRAGMA busy_timeout=0; UPDATE T SET NM = NM || 'w', QTY = QTY + 1 "
+                                 "WHERE ID % 7 = 0; DELETE FROM T WHERE ID % 50 = 3"),
+                        SQLITE_OK);
+            }
+          }
+          Results.push_back(Shown(*Q));
+          EXPECT_EQ(TryWrite("PRAGMA busy_timeout=0; BEGIN EXCLUSIVE; COMMIT"), SQLITE_OK);
+          if (Written) {
+            Exec("DELETE FROM T;");
+            Exec(Fill);
+          }
+        }
+        TADOQuery::SetResumeByChunks(true);
+        if (Written) {  // both runs saw the same write: the file as it is after it
+          Exec("UPDATE T SET NM = NM || 'w', QTY = QTY + 1 WHERE ID % 7 = 0; "
+               "DELETE FROM T WHERE ID % 50 = 3");
+        }
+        EXPECT_EQ(Results[0], RawRows(St.Sql));
+        EXPECT_EQ(Results[1], Results[0]);
+      }
+}
+
+// The details following a master move read the file in one read transaction: what another
+// program commits between two of them (WAL lets it) shows in none of them until the next move,
+// so the figures of one move agree with its lines; after each move another program takes the
+// file at once, and every detail equals a plain read. The same with the held read off, but for
+// the agreement.
+TEST_F(ADOQueryOtherPrograms, DetailsOfAMoveReadOneStateOfTheFileAndHoldNoLockAfter) {
+  for (const char* Mode : {"DELETE", "WAL"})
+    for (const bool Held : {true, false}) {
+      SCOPED_TRACE(std::string(Mode) + (Held ? " held" : " each its own"));
+      Exec(std::string("PRAGMA journal_mode=") + Mode);
+      Exec("DELETE FROM T;");
+      Exec(Fill);
+      SqliteImpl::SetMoveReads(Held);
+      auto Master = Query(u"SELECT * FROM T WHERE ID <= 40 ORDER BY ID");
+      TDataSource Source(nullptr);
+      Source.SetDataSet(Master.get());
+      auto Lines = Query(u"SELECT ID, PRICE FROM T WHERE QTY = :QTY ORDER BY ID");
+      auto Sums = Query(u"SELECT count(*) AS N, sum(PRICE) AS S FROM T WHERE QTY = :QTY");
+      Lines->SetDataSource(&Source);
+      Sums->SetDataSource(&Source);
+      // Between the two details' runs another program raises the prices of the lines shown.
+      TDataSource LinesSource(nullptr);
+      LinesSource.SetDataSet(Lines.get());
+      bool Meddle = false;
+      LinesSource.SetOnDataChange([&](TObject*, TField*) {
+        if (Meddle && Lines->Active() && !Lines->IsEmpty())
+          Exec("UPDATE T SET PRICE = PRICE + 1 WHERE QTY = " +
+               StringToUtf8(Master->FieldByName(u"QTY")->AsString()));
+      });
+      Master->Open();
+      Lines->Open();
+      Sums->Open();
+      const bool Wal = std::string(Mode) == "WAL";
+      for (int Move = 0; Move < 12; ++Move) {
+        SCOPED_TRACE("move " + std::to_string(Move));
+        Meddle = Wal && Move % 3 == 1;
+        if (Move % 4 == 3)
+          Master->MoveBy(5);
+        else
+          Master->Next();
+        Meddle = false;
+        EXPECT_EQ(TryWrite("PRAGMA busy_timeout=0; BEGIN EXCLUSIVE; COMMIT"), SQLITE_OK);
+        double LinesSum = 0;
+        for (Lines->First(); !Lines->Eof(); Lines->Next())
+          LinesSum += Lines->FieldByName(u"PRICE")->AsFloat();
+        const int LineCount = Lines->RecordCount();
+        if (Held || Move % 3 != 1 || !Wal) {
+          EXPECT_EQ(Sums->FieldByName(u"N")->AsInteger(), LineCount);
+          EXPECT_DOUBLE_EQ(Sums->FieldByName(u"S")->AsFloat(), LinesSum);
+        }
+        Lines->Requery();
+        Sums->Requery();
+        const std::string Qty = StringToUtf8(Master->FieldByName(u"QTY")->AsString());
+        std::vector<std::vector<std::string>> Shown;
+        for (Lines->First(); !Lines->Eof(); Lines->Next())
+          Shown.push_back({"ID=" + StringToUtf8(Lines->FieldByName(u"ID")->AsString()),
+                           "PRICE=" + StringToUtf8(FloatToStr(Lines->FieldByName(u"PRICE")->AsFloat()))});
+        EXPECT_EQ(Shown, RawRows("SELECT ID, PRICE FROM T WHERE QTY = " + Qty + " ORDER BY ID"));
+        EXPECT_EQ(RawRows("SELECT sum(PRICE) AS S FROM T WHERE QTY = " + Qty)[0][0],
+                  "S=" + StringToUtf8(FloatToStr(Sums->FieldByName(u"S")->AsFloat())));
+      }
+      LinesSource.SetOnDataChange(nullptr);
+    }
+  SqliteImpl::SetMoveReads(true);
+}
+
 // A table rebuilt by another program (columns in another order, one dropped, one added): the
 // query read again puts every column into the field of its name; a persistent field whose
 // column is gone refuses once, naming the table and the column, and shows no row.
@@ -276,9 +404,12 @@ TEST_F(ADOQueryOtherPrograms, GeneratedChangesShowAsAPlainReadAndEveryWriteLands
   auto Second = std::make_unique<TADOConnection>(nullptr);
   Second->SetConnectionString(u"Data Source=" + Utf8ToString(File));
   for (int Case = 0; Case < Run.Cases; ++Case) {
-    const bool Wal = Draw(2), Ahead = Draw(2), Kinds = Draw(2);
+    const bool Wal = Draw(2), Ahead = Draw(2), Kinds = Draw(2), Chunks = Draw(2), Held = Draw(2);
     SCOPED_TRACE("case " + std::to_string(Case) + (Wal ? " WAL" : " rollback") +
-                 (Ahead ? " read-ahead" : "") + (Kinds ? " kinds" : ""));
+                 (Ahead ? " read-ahead" : "") + (Kinds ? " kinds" : "") +
+                 (Chunks ? " chunks" : "") + (Held ? " move read held" : ""));
+    TADOQuery::SetResumeByChunks(Chunks);
+    SqliteImpl::SetMoveReads(Held);
     Conn->Close();
     Second->Close();
     Exec(std::string("PRAGMA journal_mode=") + (Wal ? "WAL" : "DELETE"));
@@ -410,6 +541,8 @@ TEST_F(ADOQueryOtherPrograms, GeneratedChangesShowAsAPlainReadAndEveryWriteLands
   }
   SqliteImpl::SetReadAhead(true);
   SqliteImpl::SetStatementKinds(true);
+  TADOQuery::SetResumeByChunks(true);
+  SqliteImpl::SetMoveReads(true);
 }
 
 }  // namespace
