@@ -595,24 +595,24 @@ void Fire(const TDataSetNotifyEvent& Event, TDataSet* DataSet) {
 }
 }  // namespace
 
-void TDataSet::DoBeforeOpen() { Fire(FBeforeOpen, this); }
-void TDataSet::DoAfterOpen() { Fire(FAfterOpen, this); }
-void TDataSet::DoBeforeClose() { Fire(FBeforeClose, this); }
-void TDataSet::DoAfterClose() { Fire(FAfterClose, this); }
-void TDataSet::DoBeforeInsert() { Fire(FBeforeInsert, this); }
-void TDataSet::DoAfterInsert() { Fire(FAfterInsert, this); }
-void TDataSet::DoBeforeEdit() { Fire(FBeforeEdit, this); }
-void TDataSet::DoAfterEdit() { Fire(FAfterEdit, this); }
-void TDataSet::DoBeforePost() { Fire(FBeforePost, this); }
-void TDataSet::DoAfterPost() { Fire(FAfterPost, this); }
-void TDataSet::DoBeforeCancel() { Fire(FBeforeCancel, this); }
-void TDataSet::DoAfterCancel() { Fire(FAfterCancel, this); }
-void TDataSet::DoBeforeDelete() { Fire(FBeforeDelete, this); }
-void TDataSet::DoAfterDelete() { Fire(FAfterDelete, this); }
-void TDataSet::DoBeforeScroll() { Fire(FBeforeScroll, this); }
-void TDataSet::DoAfterScroll() { Fire(FAfterScroll, this); }
-void TDataSet::DoBeforeRefresh() { Fire(FBeforeRefresh, this); }
-void TDataSet::DoAfterRefresh() { Fire(FAfterRefresh, this); }
-void TDataSet::DoOnCalcFields() { Fire(FOnCalcFields, this); }
-void TDataSet::DoOnNewRecord() { Fire(FOnNewRecord, this); }
+void TDataSet::DoBeforeOpen() { Fire(BeforeOpen(), this); }
+void TDataSet::DoAfterOpen() { Fire(AfterOpen(), this); }
+void TDataSet::DoBeforeClose() { Fire(BeforeClose(), this); }
+void TDataSet::DoAfterClose() { Fire(AfterClose(), this); }
+void TDataSet::DoBeforeInsert() { Fire(BeforeInsert(), this); }
+void TDataSet::DoAfterInsert() { Fire(AfterInsert(), this); }
+void TDataSet::DoBeforeEdit() { Fire(BeforeEdit(), this); }
+void TDataSet::DoAfterEdit() { Fire(AfterEdit(), this); }
+void TDataSet::DoBeforePost() { Fire(BeforePost(), this); }
+void TDataSet::DoAfterPost() { Fire(AfterPost(), this); }
+void TDataSet::DoBeforeCancel() { Fire(BeforeCancel(), this); }
+void TDataSet::DoAfterCancel() { Fire(AfterCancel(), this); }
+void TDataSet::DoBeforeDelete() { Fire(BeforeDelete(), this); }
+void TDataSet::DoAfterDelete() { Fire(AfterDelete(), this); }
+void TDataSet::DoBeforeScroll() { Fire(BeforeScroll(), this); }
+void TDataSet::DoAfterScroll() { Fire(AfterScroll(), this); }
+void TDataSet::DoBeforeRefresh() { Fire(BeforeRefresh(), this); }
+void TDataSet::DoAfterRefresh() { Fire(AfterRefresh(), this); }
+void TDataSet::DoOnCalcFields() { Fire(OnCalcFields(), this); }
+void TDataSet::DoOnNewRecord() { Fire(OnNewRecord(), this); }
 void TDataSet::DoFilterRecord(bool& Accept) { RaiseEvent(this, FOnFilterRecord, this, Accept); }

@@ -41,6 +41,17 @@ using TDataSetErrorEvent =
     std::function<void(TDataSet* DataSet, EDatabaseError& E, TDataAction& Action)>;
 using TFilterRecordEvent = std::function<void(TDataSet* DataSet, bool& Accept)>;
 
+// The handlers of a dataset's events. Most datasets have none set: the handlers take room (in
+// TDataSet::FEvents) only once one is.
+struct TDataSetEvents {
+  TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+  TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+  TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+  TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+  TDataSetNotifyEvent BeforeRefresh, AfterRefresh, OnCalcFields, OnNewRecord;
+  TDataSetErrorEvent OnPostError, OnEditError, OnDeleteError;
+};
+
 // The methods a program calls that raise events and go on after them (opening, moving,
 // editing, posting, a field's write) hold the dataset in use for their whole run: a handler
 // that frees the dataset or its form has that free wait until the method is done.
@@ -204,8 +215,10 @@ public:
 
   // --- events
 #define VORENTA_DATASET_EVENT(Name, Type) \
-  const Type& Name() const { return F##Name; } \
-  void Set##Name(Type Value) { F##Name = std::move(Value); }
+  const Type& Name() const { return (FEvents ? *FEvents : NoEvents()).Name; } \
+  void Set##Name(Type Value) { \
+    if (FEvents || Value) Events().Name = std::move(Value); \
+  }
   VORENTA_DATASET_EVENT(BeforeOpen, TDataSetNotifyEvent)
   VORENTA_DATASET_EVENT(AfterOpen, TDataSetNotifyEvent)
   VORENTA_DATASET_EVENT(BeforeClose, TDataSetNotifyEvent)
@@ -509,10 +522,15 @@ private:
   TFilterOptions FFilterOptions;
   TFilterRecordEvent FOnFilterRecord;
 
-  TDataSetNotifyEvent FBeforeOpen, FAfterOpen, FBeforeClose, FAfterClose;
-  TDataSetNotifyEvent FBeforeInsert, FAfterInsert, FBeforeEdit, FAfterEdit;
-  TDataSetNotifyEvent FBeforePost, FAfterPost, FBeforeCancel, FAfterCancel;
-  TDataSetNotifyEvent FBeforeDelete, FAfterDelete, FBeforeScroll, FAfterScroll;
-  TDataSetNotifyEvent FBeforeRefresh, FAfterRefresh, FOnCalcFields, FOnNewRecord;
-  TDataSetErrorEvent FOnPostError, FOnEditError, FOnDeleteError;
+  // Made when the first handler is set, kept until the dataset goes: a handler running keeps
+  // its place whatever it sets.
+  std::unique_ptr<TDataSetEvents> FEvents;
+  TDataSetEvents& Events() {
+    if (!FEvents) FEvents = std::make_unique<TDataSetEvents>();
+    return *FEvents;
+  }
+  static const TDataSetEvents& NoEvents() {
+    static const TDataSetEvents None;
+    return None;
+  }
 };

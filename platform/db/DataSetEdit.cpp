@@ -129,7 +129,7 @@ void TDataSet::Edit() {
   }
   CheckCanModify();
   DoBeforeEdit();
-  CheckOperation([this] { InternalEdit(); }, FOnEditError);
+  CheckOperation([this] { InternalEdit(); }, OnEditError());
   GetCalcFields(ActiveBuffer());
   SetState(dsEdit);
   DataEvent(deRecordChange, 0);
@@ -180,7 +180,7 @@ void TDataSet::Post() {
       DataEvent(deCheckBrowseMode, 0);
       DoBeforePost();
       if (!IsEditing(FState)) return;  // a handler cancelled it
-      CheckOperation([this] { Writing([this] { InternalPost(); }); }, FOnPostError);
+      CheckOperation([this] { Writing([this] { InternalPost(); }); }, OnPostError());
       FreeFieldBuffers();
       SetState(dsBrowse);
       Resync({});
@@ -223,7 +223,7 @@ void TDataSet::Delete() {
       DataEvent(deCheckBrowseMode, 0);
       DoBeforeDelete();
       DoBeforeScroll();
-      CheckOperation([this] { Writing([this] { InternalDelete(); }); }, FOnDeleteError);
+      CheckOperation([this] { Writing([this] { InternalDelete(); }); }, OnDeleteError());
       FreeFieldBuffers();
       SetState(dsBrowse);
       Resync({});

@@ -1,8 +1,10 @@
 // DataSetSearch.cpp - TDataSet's field-value lists and the generic Locate and Lookup, which
 // walk the records with controls disabled. Datasets with a faster way override them.
 #include "platform/db/DataSet.h"
-#include "platform/classes/InUse.h"
 
+#include <utility>
+
+#include "platform/classes/InUse.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 
@@ -68,10 +70,16 @@ bool TDataSet::LocateRecord(const String& KeyFields, const Variant& KeyValues,
   DisableControls();
   try {
     // Walk without scroll events: only the final position counts as a move.
-    TDataSetNotifyEvent SavedBefore = std::move(FBeforeScroll);
-    TDataSetNotifyEvent SavedAfter = std::move(FAfterScroll);
-    FBeforeScroll = nullptr;
-    FAfterScroll = nullptr;
+    TDataSetNotifyEvent SavedBefore, SavedAfter;
+    if (FEvents) {
+      SavedBefore = std::exchange(FEvents->BeforeScroll, nullptr);
+      SavedAfter = std::exchange(FEvents->AfterScroll, nullptr);
+    }
+    const auto RestoreScrollEvents = [&] {
+      if (!FEvents) return;
+      FEvents->BeforeScroll = std::move(SavedBefore);
+      FEvents->AfterScroll = std::move(SavedAfter);
+    };
     try {
       for (First(); !Eof(); Next()) {
         Found = true;
@@ -80,12 +88,10 @@ bool TDataSet::LocateRecord(const String& KeyFields, const Variant& KeyValues,
         if (Found) break;
       }
     } catch (...) {
-      FBeforeScroll = std::move(SavedBefore);
-      FAfterScroll = std::move(SavedAfter);
+      RestoreScrollEvents();
       throw;
     }
-    FBeforeScroll = std::move(SavedBefore);
-    FAfterScroll = std::move(SavedAfter);
+    RestoreScrollEvents();
     if (!Found || !SyncCursor) {
       if (!Saved.empty()) {
         InternalGotoBookmark(Saved);

@@ -217,11 +217,11 @@ void TField::SetData(const Variant* Value) {
 }
 
 void TField::Validate(const Variant* Value) {
-  if (!FOnValidate) return;
+  if (!OnValidate()) return;
   const Variant* Saved = FValidating;
   FValidating = Value ? Value : &NullValue();
   try {
-    FOnValidate(this);
+    OnValidate()(this);
   } catch (...) {
     FValidating = Saved;
     throw;
@@ -230,7 +230,7 @@ void TField::Validate(const Variant* Value) {
 }
 
 void TField::Change() {
-  if (FOnChange) FOnChange(this);
+  if (OnChange()) OnChange()(this);
 }
 
 void TField::FocusControl() {
@@ -339,20 +339,20 @@ String TField::DisplayText() const { return TextFor(true); }
 // from a copy: it may set another handler in its place.
 String TField::TextFor(bool Display) const {
   String Result;
-  if (!FOnGetText) {
+  if (!OnGetText()) {
     GetText(Result, Display);
     return Result;
   }
   auto* Self = const_cast<TField*>(this);
   const TInUse FieldUse(Self), DataSetUse(FDataSet);
-  const TFieldGetTextEvent Handler = FOnGetText;
+  const TFieldGetTextEvent Handler = OnGetText();
   Handler(Self, Result, Display);
   return Result;
 }
 
 void TField::SetText(const String& Value) {
   const TInUse Use(FDataSet);
-  if (FOnSetText) FOnSetText(this, Value);
+  if (OnSetText()) OnSetText()(this, Value);
   else SetTextValue(Value);
 }
 

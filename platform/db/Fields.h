@@ -28,6 +28,12 @@ using TFieldNotifyEvent = std::function<void(TField* Sender)>;
 using TFieldGetTextEvent = std::function<void(TField* Sender, String& Text, bool DisplayText)>;
 using TFieldSetTextEvent = std::function<void(TField* Sender, const String& Text)>;
 
+struct TFieldEvents {
+  TFieldNotifyEvent OnChange, OnValidate;
+  TFieldGetTextEvent OnGetText;
+  TFieldSetTextEvent OnSetText;
+};
+
 // Creates a field of one class with the given owner (the class library's field class).
 using TFieldClass = TField* (*)(TComponent* AOwner);
 
@@ -134,14 +140,16 @@ public:
   void FocusControl();
 
   // --- events
-  const TFieldNotifyEvent& OnChange() const { return FOnChange; }
-  void SetOnChange(TFieldNotifyEvent Value) { FOnChange = std::move(Value); }
-  const TFieldNotifyEvent& OnValidate() const { return FOnValidate; }
-  void SetOnValidate(TFieldNotifyEvent Value) { FOnValidate = std::move(Value); }
-  const TFieldGetTextEvent& OnGetText() const { return FOnGetText; }
-  void SetOnGetText(TFieldGetTextEvent Value) { FOnGetText = std::move(Value); }
-  const TFieldSetTextEvent& OnSetText() const { return FOnSetText; }
-  void SetOnSetText(TFieldSetTextEvent Value) { FOnSetText = std::move(Value); }
+#define VORENTA_FIELD_EVENT(Name, Type) \
+  const Type& Name() const { return (FEvents ? *FEvents : NoEvents()).Name; } \
+  void Set##Name(Type Value) { \
+    if (FEvents || Value) Events().Name = std::move(Value); \
+  }
+  VORENTA_FIELD_EVENT(OnChange, TFieldNotifyEvent)
+  VORENTA_FIELD_EVENT(OnValidate, TFieldNotifyEvent)
+  VORENTA_FIELD_EVENT(OnGetText, TFieldGetTextEvent)
+  VORENTA_FIELD_EVENT(OnSetText, TFieldSetTextEvent)
+#undef VORENTA_FIELD_EVENT
 
   // --- the exchange with the dataset (called by datasets and field kinds)
   // Reads the value; false when Null. Value may be null to test for Null only. While
@@ -224,10 +232,17 @@ private:
   bool FLookupCache = false;
   std::vector<std::pair<Variant, Variant>> FLookupList;
   const Variant* FValidating = nullptr;
-  TFieldNotifyEvent FOnChange;
-  TFieldNotifyEvent FOnValidate;
-  TFieldGetTextEvent FOnGetText;
-  TFieldSetTextEvent FOnSetText;
+  // The handlers, made when the first is set (most fields have none) and kept until the field
+  // goes: a handler running keeps its place whatever it sets.
+  std::unique_ptr<TFieldEvents> FEvents;
+  TFieldEvents& Events() {
+    if (!FEvents) FEvents = std::make_unique<TFieldEvents>();
+    return *FEvents;
+  }
+  static const TFieldEvents& NoEvents() {
+    static const TFieldEvents None;
+    return None;
+  }
 };
 
 // --- text kinds ------------------------------------------------------------------------
