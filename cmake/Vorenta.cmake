@@ -76,33 +76,6 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
-# Registers the tests of a test program with CTest, as the program lists them (those the gtest
-# filter selects, all for ""), with the properties given. They are listed as the program is
-# built, never as the tests run: a pass that lists them again can only fail or find none, and a
-# listing that fails fails the build, loudly. The limit of a listing (a program lists its tests
-# in well under a second at idle) only ends a program that hangs, so it is far beyond any load.
-# The locale is no part of the listing: each configure writes it into a file of its own that
-# CTest reads after the list, so the reconfigure between scripts/test.sh's passes changes it
-# without listing again. A program that lists no test at all is a failing test of its own.
-set(VORENTA_TEST_LISTING_LIMIT 600)
-function(vorenta_listed_tests target index filter)
-  set(list_name ${target}_listed_${index})
-  gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD TEST_FILTER "${filter}"
-                       DISCOVERY_TIMEOUT ${VORENTA_TEST_LISTING_LIMIT} TEST_LIST ${list_name}
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES ${ARGN})
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/${list_name}_locale.cmake)
-  file(CONFIGURE OUTPUT ${file} @ONLY CONTENT [[
-if(DEFINED @list_name@)
-  if(@list_name@)
-    set_tests_properties(${@list_name@} PROPERTIES ENVIRONMENT "LC_ALL=@VORENTA_TEST_LOCALE@")
-  else()
-    add_test(@list_name@_lists_no_test "@CMAKE_COMMAND@" -E false)
-  endif()
-endif()
-]])
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
-endfunction()
-
 function(vorenta_library name)
   cmake_parse_arguments(ARG "AUTOMOC;QT_TESTS;WINDOW_TESTS" "SCRIPT_TESTS" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   set(target vorenta_${name})
