@@ -15,17 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "gridlib/grid/tests/DBGridZkFreesFixture.h"
 #include "gridlib/memtable/MemTableZk.h"
 #include "platform/controls/ExtCtrls.h"
-#include "platform/controls/tests/support/XInput.h"
-#include "platform/rtl/Handles.h"
-#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/tests/GeneratorRun.h"
 
 namespace {
@@ -44,7 +40,6 @@ const char* const kHandlerNames[] = {"OnCalcFields", "OnGetText of CALC", "OnFil
 enum class TTarget { Grid, Form, DataSet, Source, CalcField, NameField, Raise };
 const char* const kTargetNames[] = {"the grid", "the form", "the dataset", "the data source",
                                     "the CALC field", "the NAME field", "(raises)"};
-constexpr int kComponents = 6;  // the targets before Raise
 
 struct TMachineryCase {
   bool MemTable = false;
@@ -123,15 +118,16 @@ struct TMachineryWorld {
   }
 };
 
-// The objects of a case by handle: any of them may be gone when the next is asked for.
-struct TMachineryHandles {
-  TObjectHandle Of[kComponents];
+// The parts of a case by handle, in TTarget's order.
+struct TMachineryHandles : TPartHandles {
   explicit TMachineryHandles(const TMachineryWorld& W) {
-    TComponent* const Objects[] = {W.Grid, W.Form, W.Rows, W.Source, W.Rows->FieldByName(u"CALC"),
-                                   W.Rows->FieldByName(u"NAME")};
-    for (int I = 0; I < kComponents; ++I) Of[I] = DefaultHandleRegistry().Register(Objects[I], "TObject");
+    for (TComponent* Part : {static_cast<TComponent*>(W.Grid), static_cast<TComponent*>(W.Form),
+                             static_cast<TComponent*>(W.Rows), static_cast<TComponent*>(W.Source),
+                             static_cast<TComponent*>(W.Rows->FieldByName(u"CALC")),
+                             static_cast<TComponent*>(W.Rows->FieldByName(u"NAME"))})
+      Add(Part);
   }
-  TComponent* Find(TTarget T) const { return static_cast<TComponent*>(DefaultHandleRegistry().Find(Of[int(T)])); }
+  TComponent* Find(TTarget T) const { return TPartHandles::Find(int(T)); }
 };
 
 void Arm(TMachineryWorld& W, THandler Handler, const std::function<void()>& Act) {
@@ -193,23 +189,8 @@ std::string RunEntry(TMachineryWorld& W, TEntry Entry, const TMachineryHandles& 
 
 bool EntryFrees(TEntry Entry) { return Entry >= TEntry::FieldFreed && Entry != TEntry::FieldAdded; }
 
-// The grid's rows as its paint draws them, each "ID/CALC" (CALC when a column shows it), top
-// down; the paint comes through Qt.
-std::vector<std::string> RowsShown(TDBGridZk* Grid) {
-  std::map<int, std::map<std::string, std::string>> Cells;
-  Grid->SetOnDrawColumnCell([&](TObject*, const TRect& Rect, int, TColumnZk* Column, TGridDrawState) {
-    if (TField* F = Column->Field()) Cells[Rect.Top][ToUtf8(F->FieldName())] = ToUtf8(F->DisplayText());
-  });
-  // The first paint may come for a part only (what a move invalidated): the whole grid then.
-  static_cast<QWidget*>(Grid->Surface())->update();
-  xinput::WaitFor([&] { return !Cells.empty(); }, 2000);
-  Cells.clear();
-  static_cast<QWidget*>(Grid->Surface())->repaint();
-  Grid->SetOnDrawColumnCell(nullptr);
-  std::vector<std::string> Shown;
-  for (auto& [Top, Row] : Cells) Shown.push_back(Row["ID"] + "/" + (Row.count("CALC") ? Row["CALC"] : "-"));
-  return Shown;
-}
+// The grid's rows as its paint draws them, each "ID/CALC" (CALC when a column shows it).
+std::vector<std::string> RowsShown(TDBGridZk* Grid) { return RowsShown(Grid, "ID", "CALC"); }
 
 // The dataset walked from its first record, in the same form.
 std::vector<std::string> RowsWalked(TDataSet* Rows, bool CalcShown) {
@@ -257,18 +238,9 @@ std::string RunMachineryCase(const TMachineryCase& C, bool& Acted) {
                                            : C.Entry == TEntry::DataSetFreed ? TTarget::DataSet
                                            : C.Entry == TEntry::GridFreed    ? TTarget::Grid
                                                                              : TTarget::Form);
-  auto AskedFor = [&](TTarget T) {
-    if (std::find(Asked.begin(), Asked.end(), TTarget::Form) != Asked.end()) return true;
-    return std::find(Asked.begin(), Asked.end(), T) != Asked.end();
-  };
-  const bool AllGone = xinput::WaitFor([&] {
-    for (int T = 0; T < kComponents; ++T)
-      if (AskedFor(TTarget(T)) && H.Find(TTarget(T))) return false;
-    return true;
-  }, 2000);
-  if (!AllGone) Wrong += " what was freed stayed;";
-  for (int T = 0; T < kComponents; ++T)
-    if (!AskedFor(TTarget(T)) && !H.Find(TTarget(T))) Wrong += std::string(" ") + kTargetNames[T] + " went unasked;";
+  std::vector<int> AskedParts;
+  for (const TTarget T : Asked) AskedParts.push_back(int(T));
+  Wrong += H.GoneAsAsked(AskedParts, int(TTarget::Form), kTargetNames);
   // The grid that stayed over its dataset shows the rows the dataset gives.
   auto* Grid = static_cast<TDBGridZk*>(H.Find(TTarget::Grid));
   auto* Rows = static_cast<TDataSet*>(H.Find(TTarget::DataSet));
@@ -286,9 +258,7 @@ std::string RunMachineryCase(const TMachineryCase& C, bool& Acted) {
     }
   }
   Application->SetOnException(nullptr);
-  if (TComponent* Form = H.Find(TTarget::Form)) delete Form;
-  for (int T = 0; T < kComponents; ++T)
-    if (TComponent* Obj = H.Find(TTarget(T))) delete Obj;
+  H.FreeLeft(int(TTarget::Form));
   return Wrong;
 }
 
@@ -297,9 +267,7 @@ std::string RunMachineryCase(const TMachineryCase& C, bool& Acted) {
 // VORENTA_GRID_MACHINERY_FREES_SEED repeats a run, _CASES sets its size; with
 // VORENTA_GRID_MACHINERY_FREES_TRACE each case is named before it runs.
 void RunGeneratedMachineryFrees(int DefaultCases) {
-  DBGridZkModuleInitialize();
-  InitControls();
-  Application->Initialize();
+  const TGridFreesPlatform Platform;
   const auto [Seed, Cases] = GeneratorRun("VORENTA_GRID_MACHINERY_FREES", DefaultCases);
   const bool Trace = std::getenv("VORENTA_GRID_MACHINERY_FREES_TRACE") != nullptr;
   std::mt19937 Random(Seed);
@@ -330,7 +298,6 @@ void RunGeneratedMachineryFrees(int DefaultCases) {
   std::printf("\n by handler:");
   for (std::size_t R = 0; R < ActedBy.size(); ++R) std::printf(" %s %d,", kHandlerNames[R], ActedBy[R]);
   std::printf("\n");
-  DBGridZkModuleFinalize();
 }
 
 // A field freed while the dataset is open, and its dataset's OnCalcFields raises as the dataset
@@ -338,9 +305,7 @@ void RunGeneratedMachineryFrees(int DefaultCases) {
 // happens in a destructor), the field goes and the dataset stays open with its rows. The free is
 // asked for directly or from a handler inside the grid's paint (it waits for the paint's end).
 TEST(DBGridZkMachineryFrees, AFieldFreedUnderARaisingCalculation) {
-  DBGridZkModuleInitialize();
-  InitControls();
-  Application->Initialize();
+  const TGridFreesPlatform Platform;
   for (const bool MemTable : {false, true})
     for (const bool FromPaint : {false, true}) {
       SCOPED_TRACE(std::string(MemTable ? "memory table" : "array dataset") + (FromPaint ? ", from a paint" : ", directly"));
@@ -375,7 +340,6 @@ TEST(DBGridZkMachineryFrees, AFieldFreedUnderARaisingCalculation) {
       Application->SetOnException(nullptr);
       delete W.Form;
     }
-  DBGridZkModuleFinalize();
 }
 
 // A field's OnGetText that moves the dataset (turning at its end) and turns the message loop
@@ -383,9 +347,7 @@ TEST(DBGridZkMachineryFrees, AFieldFreedUnderARaisingCalculation) {
 // and the grid draws its rows. With the cell editor shown, the editor's paint in that loop pays
 // the grid a paint it owes, nested in the grid's own paint on the same canvas.
 void RunGetTextMovingTheDataSetInsideAPaint() {
-  DBGridZkModuleInitialize();
-  InitControls();
-  Application->Initialize();
+  const TGridFreesPlatform Platform;
   for (const bool MemTable : {false, true})
     for (const bool AtOnce : {false, true})
       for (const bool Editor : {false, true})
@@ -422,22 +384,19 @@ void RunGetTextMovingTheDataSetInsideAPaint() {
           Application->SetOnException(nullptr);
           delete W.Form;
         }
-  DBGridZkModuleFinalize();
 }
 
 TEST(DBGridZkMachineryFrees, AGetTextMovingTheDataSetInsideAPaint) { RunGetTextMovingTheDataSetInsideAPaint(); }
 
 TEST(DBGridZkMachineryFreesUnderX, AGetTextMovingTheDataSetInsideAPaint) {
-  const char* Platform = std::getenv("QT_QPA_PLATFORM");
-  if (!Platform || std::string(Platform) != "xcb") GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb";
+  if (!RunsOnX()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb";
   RunGetTextMovingTheDataSetInsideAPaint();
 }
 
 TEST(DBGridZkMachineryFrees, GeneratedHandlersFreeingUnderTheLibrarysWork) { RunGeneratedMachineryFrees(200); }
 
 TEST(DBGridZkMachineryFreesUnderX, GeneratedHandlersFreeingUnderTheLibrarysWork) {
-  const char* Platform = std::getenv("QT_QPA_PLATFORM");
-  if (!Platform || std::string(Platform) != "xcb") GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb";
+  if (!RunsOnX()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb";
   RunGeneratedMachineryFrees(30);
 }
 

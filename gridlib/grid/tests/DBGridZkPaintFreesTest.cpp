@@ -17,11 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "gridlib/grid/tests/DBGridZkTestForm.h"
+#include "gridlib/grid/tests/DBGridZkFreesFixture.h"
 #include "gridlib/memtable/MemTableZk.h"
-#include "platform/controls/tests/support/XInput.h"
-#include "platform/rtl/Handles.h"
-#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/tests/GeneratorRun.h"
 
 namespace {
@@ -148,13 +145,14 @@ struct TPaintWorld {
   }
 };
 
-// The objects of a case by handle: any of them may be gone when the next is asked for.
-struct TPaintHandles {
-  TObjectHandle Of[4];
-  explicit TPaintHandles(const TPaintWorld& W)
-      : Of{DefaultHandleRegistry().Register(W.Source, "TObject"), DefaultHandleRegistry().Register(W.Rows, "TObject"),
-           DefaultHandleRegistry().Register(W.Form, "TObject"), DefaultHandleRegistry().Register(W.Grid, "TObject")} {}
-  TComponent* Find(TTarget T) const { return static_cast<TComponent*>(DefaultHandleRegistry().Find(Of[int(T)])); }
+// The parts of a case by handle, in TTarget's order.
+struct TPaintHandles : TPartHandles {
+  explicit TPaintHandles(const TPaintWorld& W) {
+    for (TComponent* Part : {static_cast<TComponent*>(W.Source), static_cast<TComponent*>(W.Rows),
+                             static_cast<TComponent*>(W.Form), static_cast<TComponent*>(W.Grid)})
+      Add(Part);
+  }
+  TComponent* Find(TTarget T) const { return TPartHandles::Find(int(T)); }
 };
 
 void Arm(TPaintWorld& W, TRaiser Raiser, const std::function<void()>& Handler) {
@@ -207,20 +205,9 @@ std::string RunPaintFreesCase(const TPaintFreesCase& C, bool& Freed) {
   for (int Paint = 0; Paint < 3 && !Freed && H.Find(TTarget::Grid); ++Paint)
     if (!PaintThroughQt(W.Grid, C.AtOnce, H)) Wrong += " no paint came;";
   if (Freed) {
-    std::vector<TTarget> Asked;
-    for (const TFree& F : C.Frees) Asked.push_back(F.Target);
-    auto AskedFor = [&](TTarget T) {
-      if (std::find(Asked.begin(), Asked.end(), TTarget::Form) != Asked.end()) return true;
-      return std::find(Asked.begin(), Asked.end(), T) != Asked.end();
-    };
-    const bool AllGone = xinput::WaitFor([&] {
-      for (const TTarget T : {TTarget::Source, TTarget::DataSet, TTarget::Form, TTarget::Grid})
-        if (AskedFor(T) && H.Find(T)) return false;
-      return true;
-    }, 2000);
-    if (!AllGone) Wrong += " what the handler freed stayed;";
-    for (const TTarget T : {TTarget::Source, TTarget::DataSet, TTarget::Form, TTarget::Grid})
-      if (!AskedFor(T) && !H.Find(T)) Wrong += std::string(" ") + kTargetNames[int(T)] + " went unasked;";
+    std::vector<int> Asked;
+    for (const TFree& F : C.Frees) Asked.push_back(int(F.Target));
+    Wrong += H.GoneAsAsked(Asked, int(TTarget::Form), kTargetNames);
   }
   if (Watch.GoneInPaint > 0) Wrong += " " + std::to_string(Watch.GoneInPaint) + " freed inside a paint;";
   // The grid that stayed paints what is left to it, now with no handler that frees.
@@ -228,9 +215,7 @@ std::string RunPaintFreesCase(const TPaintFreesCase& C, bool& Freed) {
     Disarmed = true;
     if (!PaintThroughQt(W.Grid, false, H)) Wrong += " the grid that stayed paints no more;";
   }
-  if (TComponent* Form = H.Find(TTarget::Form)) delete Form;
-  for (const TTarget T : {TTarget::Source, TTarget::DataSet, TTarget::Grid})
-    if (TComponent* Obj = H.Find(T)) delete Obj;
+  H.FreeLeft(int(TTarget::Form));
   return Wrong;
 }
 
@@ -239,9 +224,7 @@ std::string RunPaintFreesCase(const TPaintFreesCase& C, bool& Freed) {
 // comes. VORENTA_GRID_PAINT_FREES_SEED repeats a run, _CASES sets its size; with
 // VORENTA_GRID_PAINT_FREES_TRACE each case is named before it runs.
 void RunGeneratedPaintFrees(int DefaultCases) {
-  DBGridZkModuleInitialize();
-  InitControls();
-  Application->Initialize();
+  const TGridFreesPlatform Platform;
   const auto [Seed, Cases] = GeneratorRun("VORENTA_GRID_PAINT_FREES", DefaultCases);
   const bool Trace = std::getenv("VORENTA_GRID_PAINT_FREES_TRACE") != nullptr;
   std::mt19937 Random(Seed);
@@ -273,15 +256,12 @@ void RunGeneratedPaintFrees(int DefaultCases) {
     for (std::size_t R = 0; R < FreedBy.size(); ++R)
       EXPECT_GT(FreedBy[R], 0) << kRaiserNames[R] << " never freed anything inside a paint";
   }
-  DBGridZkModuleFinalize();
 }
 
 // A handler that gives the data source another dataset while the grid paints: the columns
 // built for the old fields stay until the paint is over, then the grid lays out the new ones.
 TEST(DBGridZkPaintFrees, ColumnsChangedInAPaintWaitForItsEnd) {
-  DBGridZkModuleInitialize();
-  InitControls();
-  Application->Initialize();
+  const TGridFreesPlatform Platform;
   {
     TPaintWorld W(false);
     const TPaintHandles H(W);
@@ -306,14 +286,12 @@ TEST(DBGridZkPaintFrees, ColumnsChangedInAPaintWaitForItsEnd) {
     EXPECT_TRUE(PaintThroughQt(W.Grid, true, H));
     delete W.Form;
   }
-  DBGridZkModuleFinalize();
 }
 
 TEST(DBGridZkPaintFrees, GeneratedHandlersFreeingUnderThePaint) { RunGeneratedPaintFrees(300); }
 
 TEST(DBGridZkPaintFreesUnderX, GeneratedHandlersFreeingUnderThePaint) {
-  const char* Platform = std::getenv("QT_QPA_PLATFORM");
-  if (!Platform || std::string(Platform) != "xcb") GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb";
+  if (!RunsOnX()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb";
   RunGeneratedPaintFrees(60);
 }
 
