@@ -221,6 +221,14 @@ public:
 
 protected:
   bool event(QEvent* E) override {
+    // Qt's sync of a window paints every widget of it that waits for a paint. Asked from a
+    // message loop a handler turns inside a paint of this window, it would paint that widget
+    // inside its own paint, on the painter of the window's pixels the outer paint still holds:
+    // it waits until the paint is over.
+    if (E->type() == QEvent::UpdateRequest && FPaintsInside > 0) {
+      FSyncOwed = true;
+      return true;
+    }
     return Delivered([&] { return QWidget::event(E); });
   }
   // Qt paints a window only where no opaque child covers it, but a control (a form with an
@@ -258,7 +266,27 @@ protected:
     }
     return Left.isEmpty();
   }
+  // Counts a paint of a widget of the window under way; the window's sync put off meanwhile is
+  // asked again once the last one is over.
+  class TWindowPaint {
+  public:
+    explicit TWindowPaint(QWidget* Widget) : FWindow(dynamic_cast<TControlWidget*>(Widget->window())) {
+      if (FWindow) ++FWindow->FPaintsInside;
+    }
+    ~TWindowPaint() {
+      if (!FWindow || --FWindow->FPaintsInside > 0 || !FWindow->FSyncOwed) return;
+      FWindow->FSyncOwed = false;
+      QCoreApplication::postEvent(FWindow, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    }
+    TWindowPaint(const TWindowPaint&) = delete;
+    TWindowPaint& operator=(const TWindowPaint&) = delete;
+
+  private:
+    QPointer<TControlWidget> FWindow;
+  };
+
   void paintEvent(QPaintEvent* E) override {
+    const TWindowPaint UnderWay(this);
     FPaintOwed = false;
     {
       QPointer<TControlWidget> Self(this);
@@ -524,6 +552,8 @@ private:
   bool FFollowing = false;
   bool FFixedSize = false;  // top-level without WS_THICKFRAME
   bool FPaintOwed = false;  // shown or invalidated since its last WM_PAINT
+  int FPaintsInside = 0;     // of a window: paints of its widgets under way
+  bool FSyncOwed = false;    // of a window: its sync was asked while they were
 };
 
 class TQtSurface : public TWindowSurface {

@@ -345,9 +345,11 @@ TEST(DBGridZkMachineryFrees, AFieldFreedUnderARaisingCalculation) {
 // A field's OnGetText that moves the dataset (turning at its end) and turns the message loop
 // while the grid paints, the paint coming through the loop or at once: the paint raises nothing
 // and the grid draws its rows. With the cell editor shown, the editor's paint in that loop pays
-// the grid a paint it owes, nested in the grid's own paint on the same canvas.
+// the grid a paint it owes, nested in the grid's own paint on the same canvas; the window's
+// sync asked in that loop waits for the paint's end rather than painting the grid inside it.
 void RunGetTextMovingTheDataSetInsideAPaint() {
   const TGridFreesPlatform Platform;
+  TQtMessages QtSaid;
   for (const bool MemTable : {false, true})
     for (const bool AtOnce : {false, true})
       for (const bool Editor : {false, true})
@@ -383,6 +385,9 @@ void RunGetTextMovingTheDataSetInsideAPaint() {
           EXPECT_EQ(RowsShown(W.Grid), RowsWalked(W.Rows, true));
           Application->SetOnException(nullptr);
           delete W.Form;
+          EXPECT_EQ(QtSaid.With("Recursive repaint"), std::vector<std::string>{});
+          EXPECT_EQ(QtSaid.With("active painter"), std::vector<std::string>{});
+          QtSaid.Clear();
         }
 }
 
