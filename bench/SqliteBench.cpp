@@ -267,6 +267,27 @@ void BM_MasterMoveRerunsTenDetails(benchmark::State& State) {
 }
 BENCHMARK(BM_MasterMoveRerunsTenDetails)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// Setting a statement: the columns it compares with its parameters and those deciding its rows,
+// scanned from the text of each of the data module's kinds of statement.
+void BM_StatementComparisons(benchmark::State& State) {
+  const std::string Statements[] = {
+      "SELECT DS_COLOR.*, ID AS ID1\nFROM DS_COLOR\nWHERE ROUND(AM,2)=100\nORDER BY IND, NM COLLATE RU, ID",
+      "SELECT * FROM DR_ORD_REC WHERE ORD_TOP_ID=:TID and COLOR_ID<>0 ORDER BY COLOR_ID",
+      "SELECT cr1.* FROM DS_COLOR_REC AS cr1, DS_LKM_REC AS lr WHERE cr1.COLOR_ID=:ID "
+      "and (lr.ID=cr1.LKM_REC_ID)",
+      "UPDATE DS_COLOR_REC SET LKM_REC_ID=:LkmRecID WHERE LKM_TP_ID=1",
+      "update DS_COLOR set PRICE1 = (select sum(r.AM * l.PRICE1) from DS_COLOR_REC r, DS_LKM_REC l "
+      "where r.COLOR_ID = DS_COLOR.ID and l.ID = r.LKM_REC_ID) where IS_BASE1 = true",
+  };
+  size_t Found = 0;
+  for (auto _ : State)
+    for (const std::string& Sql : Statements)
+      Found += SqliteImpl::ParamLinks(Sql).size() + SqliteImpl::MembershipNames(Sql).size();
+  benchmark::DoNotOptimize(Found);
+  State.SetItemsProcessed(State.iterations() * static_cast<int64_t>(std::size(Statements)));
+}
+BENCHMARK(BM_StatementComparisons)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <regex>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/sqlite/ADODB_p.h"
@@ -312,48 +311,6 @@ std::vector<TColumnRead> SqliteImpl::TypedColumns(sqlite3* Db, const std::vector
     if (IsNumberKind(Kind) || IsDateKind(Kind)) Typed.push_back({Read.Table, Read.Column, Kind});
   }
   return Typed;
-}
-
-std::vector<TParamLink> SqliteImpl::ParamLinks(const std::string& Sql) {
-  static const std::regex ColumnFirst(R"((?:^|[^\w.:])(?:\w+\.)?(\w+)\s*=\s*:(\w+))");
-  static const std::regex ParamFirst(R"(:(\w+)\s*=\s*(?:\w+\.)?(\w+))");
-  std::vector<TParamLink> Links;
-  for (std::sregex_iterator M(Sql.begin(), Sql.end(), ColumnFirst), End; M != End; ++M)
-    Links.push_back({(*M)[1], (*M)[2]});
-  for (std::sregex_iterator M(Sql.begin(), Sql.end(), ParamFirst), End; M != End; ++M)
-    Links.push_back({(*M)[2], (*M)[1]});
-  return Links;
-}
-
-std::vector<std::string> SqliteImpl::MembershipNames(const std::string& Sql) {
-  // An operand: a parameter, a column (perhaps after a table name or alias) or a number.
-  static const std::regex Comparison(
-      R"((:?[A-Za-z_]\w*(?:\.[A-Za-z_]\w*)?|\d[\w.]*)\s*(?:<>|<=|>=|!=|=|<|>)\s*)"
-      R"((:?[A-Za-z_]\w*(?:\.[A-Za-z_]\w*)?|-?\d[\w.]*))");
-  // An UPDATE's assignments up to its WHERE are no comparisons (a subquery's own WHERE is).
-  static const std::regex Assignments(R"(\bSET\b[\s\S]*?(?=\bWHERE\b|$))", std::regex::icase);
-  const std::string Compared = std::regex_replace(Sql, Assignments, " ");
-  std::vector<std::string> Names;
-  auto Add = [&Names](std::string Operand) {
-    if (Operand.empty() || Operand[0] == ':' || Operand[0] == '-' ||
-        std::isdigit(static_cast<unsigned char>(Operand[0])))
-      return;
-    Operand = Operand.substr(Operand.find('.') + 1);
-    std::string Upper = Operand;
-    for (char& C : Upper) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
-    if (Upper == "TRUE" || Upper == "FALSE" || Upper == "NULL") return;
-    if (std::find(Names.begin(), Names.end(), Upper) == Names.end()) Names.push_back(Upper);
-  };
-  // A column compared through a function of it: "ROUND(AM, 2) = 100".
-  static const std::regex Wrapped(
-      R"(\b[A-Za-z_]\w*\(\s*([A-Za-z_]\w*(?:\.[A-Za-z_]\w*)?)\s*(?:,[^()]*)?\)\s*(?:<>|<=|>=|!=|=|<|>))");
-  for (std::sregex_iterator M(Compared.begin(), Compared.end(), Comparison), End; M != End; ++M) {
-    Add((*M)[1]);
-    Add((*M)[2]);
-  }
-  for (std::sregex_iterator M(Compared.begin(), Compared.end(), Wrapped), End; M != End; ++M)
-    Add((*M)[1]);
-  return Names;
 }
 
 namespace {

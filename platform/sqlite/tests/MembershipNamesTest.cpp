@@ -22,6 +22,8 @@ TEST(MembershipNames, ColumnsComparedAndNothingElse) {
        "and (lr.ID=cr1.LKM_REC_ID)",
        {"COLOR_ID", "ID", "LKM_REC_ID"}},
       {"UPDATE DS_COLOR_REC SET LKM_REC_ID=:LkmRecID WHERE LKM_TP_ID=1", {"LKM_TP_ID"}},
+      // Assignments end at the word WHERE, not at a name ending in it.
+      {"UPDATE T SET NOWHERE=1, B=2 WHERE ID=3", {"ID"}},
   };
   for (const auto& C : Cases) EXPECT_EQ(SqliteImpl::MembershipNames(C.Sql), C.Names) << C.Sql;
 }
