@@ -488,8 +488,9 @@ TRaisingCase DrawCase(std::mt19937& R) {
 
 using namespace raising_reads;
 
+// 600 histories in the suite (about 4 ms each); thousands by hand with RAISING_READS_CASES.
 TEST(DataSetRaisingReads, EveryReadKeepsTheRowsAndReportsEachRaiseOnce) {
-  const TGeneratorRun Run = GeneratorRun("RAISING_READS", 1500);
+  const TGeneratorRun Run = GeneratorRun("RAISING_READS", 600);
   InitControls();
   TLinkedSetsFile File("raising-reads");
   std::mt19937 R(Run.Seed);
