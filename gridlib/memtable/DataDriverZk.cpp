@@ -84,6 +84,7 @@ void TDataDriverZk::ForgetReader() {
   FReaderDataSet = nullptr;
   FResolvedReader = nullptr;
   FReading = {};
+  FReadData = nullptr;
 }
 
 void TDataDriverZk::WatchReaderRows(bool On) {
@@ -97,7 +98,7 @@ void TDataDriverZk::WatchReaderRows(bool On) {
 void TDataDriverZk::MTViewDataEvent(int RowNum, TMTViewEventTypeZk Event, int OldRowNum) {
   std::vector<int>& Ahead = FReading.HeldAhead;
   if (FOwnProviderChange > 0 || RowNum < 0) return;
-  FollowNotedRow(RowNum, Event, OldRowNum);
+  FollowNextRow(RowNum, Event, OldRowNum);
   if (Ahead.empty()) return;
   const auto Remove = [&](int Row) {
     const bool Held = std::erase(Ahead, Row) > 0;
@@ -119,22 +120,20 @@ void TDataDriverZk::MTViewDataEvent(int RowNum, TMTViewEventTypeZk Event, int Ol
   }
 }
 
-// The row noted as the next to read stays that record's row; when the record itself goes, the
-// row after it is the next, its values not known. Rows of a later opening are not the ones noted.
-void TDataDriverZk::FollowNotedRow(int RowNum, TMTViewEventTypeZk Event, int OldRowNum) {
+// The row noted as the next to read stays that record's row; when the record goes, its follower
+// comes onto the row.
+void TDataDriverZk::FollowNextRow(int RowNum, TMTViewEventTypeZk Event, int OldRowNum) {
   int& Next = FReading.NextRow;
-  if (Next < 0 || !FReaderDataSet || FReaderDataSet->Openings() != FReading.Opening) return;
-  const auto Removed = [&](int Row) {
-    if (Row < Next) --Next;
-    else if (Row == Next) FReading.NextValues.clear();
-  };
+  if (Next < 0) return;
   switch (Event) {
     case mtRowInsertedZk:
       if (RowNum <= Next) ++Next;
       break;
-    case mtRowDeletedZk: Removed(RowNum); break;
+    case mtRowDeletedZk:
+      if (RowNum < Next) --Next;
+      break;
     case mtRowMovedZk:
-      Removed(OldRowNum);
+      if (OldRowNum < Next) --Next;
       if (RowNum <= Next) ++Next;
       break;
     default: break;
@@ -149,80 +148,135 @@ void TDataDriverZk::ReturnToReadingPlace() {
   FollowReopenedReader();
   if (FReading.Lost) return;
   KeepPastEnd();
+  KeepNextRow();
   if (FReading.Unreached) {
     TDataSet* Reader = FReaderDataSet;
     if (Reader && Reader->Active()) GoToProviderPlace(Reader, *FReading.Unreached, true);
     FReading.Unreached.reset();
   }
-  PassRowsHeldAhead();
+  PassRowsHeld();
 }
 
 // A reader let go past its end may be put back on its last row by others (a refresh, another
 // table over a memory table's records adding one): that row was read.
 void TDataDriverZk::KeepPastEnd() {
   TDataSet* Reader = FReaderDataSet;
-  if (!Reader || FProviderEOF || FReading.NextRow != TProviderReadingZk::PastEnd || FReading.Unreached) return;
+  if (!Reader || FProviderEOF || !FReading.PastEnd || FReading.Unreached) return;
   if (Reader->Active() && !Reader->Eof()) GoToProviderPlace(Reader, {true, -1, {}}, true);
 }
 
+// Others' deletes may put the reader back on a row read (its row and the ones after it gone):
+// the reading goes on from the row noted as the next, or past the end when none is left.
+void TDataDriverZk::KeepNextRow() {
+  TDataSet* Reader = FReaderDataSet;
+  const int Next = FReading.NextRow;
+  if (!Reader || FProviderEOF || Next < 0 || FReading.Unreached || !Reader->Active() || Reader->Eof()) return;
+  const int Row = Reader->RecNo() - 1;
+  if (Row < 0 || Row >= Next) return;
+  GoToProviderPlace(Reader, {Next >= Reader->RecordCount(), Next, {}}, true);
+}
+
+// The rows held are those of the consumer's records and, for changes not yet written, the
+// rows the records had: a reading place noted on the former opening could show another row
+// (the reopened reader puts an edited record where its order says, and others' changes move
+// the rows), the key values cannot.
 void TDataDriverZk::FollowReopenedReader() {
   TDataSet* Reader = FReaderDataSet;
   if (!Reader || FProviderEOF || FReading.Lost || !Reader->Active() || Reader->Openings() == FReading.Opening)
     return;
-  TProviderReadingZk Noted = std::move(FReading);
+  const std::vector<Variant> Params = std::move(FReading.Params);
   FReading = {};
   FReading.Opening = Reader->Openings();
-  bool Reached = false;
   try {
-    Reached = ReachNotedPlace(Reader, Noted);
+    FReading.Params = ReaderParamValues();
+    if (!THeldRowsZk::Same(FReading.Params, Params)) {
+      FReading.Lost = true;
+      return;
+    }
+    TMemTableDataZk* Data = FReadData;
+    Reader->First();
+    if (!Data) return;
+    FReading.KeyColumns = RowKeyColumns(Data->DataStruct(), Reader);
+    THeldRowsZk& Held = FReading.Held.emplace();
+    const auto Add = [&](TMemoryRecordZk* Rec, TDataValueVersionZk Version) {
+      THeldRowsZk::TKey Key;
+      Key.reserve(FReading.KeyColumns.size());
+      for (int Column : FReading.KeyColumns) Key.push_back(Rec->GetDataValue(Column, Version));
+      Held.Add(std::move(Key));
+    };
+    TRecordsListZk* List = Data->RecordsList();
+    for (int I = 0, N = List->Count(); I < N; ++I) Add(List->Items(I), dvvValueZk);
+    for (TMemoryRecordZk* Rec : List->DeltaList())
+      if (Rec && (Rec->UpdateStatus() == usModified || Rec->UpdateStatus() == usDeleted)) Add(Rec, dvvOldestValue);
   } catch (...) {
     FReading.Lost = true;
     throw;
   }
-  if (!Reached) {
-    FReading.Lost = true;
-    return;
-  }
-  FReading.HeldAhead = std::move(Noted.HeldAhead);
 }
 
-// Past the end: every row of the former opening was read, and the reading ends there.
-bool TDataDriverZk::ReachNotedPlace(TDataSet* Reader, const TProviderReadingZk& Noted) {
-  if (Noted.NextRow == TProviderReadingZk::PastEnd) {
-    GoToProviderPlace(Reader, {true, -1, {}}, true);
-    return true;
+std::vector<Variant> TDataDriverZk::ReaderParamValues() {
+  std::vector<Variant> Values;
+  if (TParams* Params = ReaderParams())
+    for (int I = 0; I < Params->Count(); ++I) Values.push_back(Params->Items(I)->Value());
+  return Values;
+}
+
+std::vector<int> TDataDriverZk::RowKeyColumns(TMTDataStructZk* Struct, TDataSet* Reader) {
+  std::vector<int> Columns;
+  const auto Usable = [&](int Column) {
+    const TField* F = Column >= 0 ? ReaderField(Reader, Struct, Column) : nullptr;
+    return F && !F->IsBlob();
+  };
+  for (std::size_t Pos = 0; Pos < FKeyFields.size();) {
+    const int Column = Struct->FieldIndex(ExtractFieldName(FKeyFields, Pos));
+    if (Usable(Column)) Columns.push_back(Column);
   }
-  if (Noted.NextRow < 0 || Noted.NextRow >= Reader->RecordCount()) return false;
-  Reader->SetRecNo(Noted.NextRow + 1);
-  if (Reader->Eof() || Reader->RecNo() != Noted.NextRow + 1) return false;
-  for (const auto& [Name, Value] : Noted.NextValues) {
-    TField* F = Reader->FindField(Name);
-    if (!F || !VarSameValue(F->AsVariant(), Value)) return false;
+  if (!Columns.empty()) return Columns;
+  for (int I = 0, N = Struct->Count(); I < N; ++I)
+    if (Usable(I)) Columns.push_back(I);
+  return Columns;
+}
+
+THeldRowsZk::TKey TDataDriverZk::ReaderRowKey(TMTDataStructZk* Struct, TDataSet* Reader) {
+  THeldRowsZk::TKey Key;
+  Key.reserve(FReading.KeyColumns.size());
+  for (int Column : FReading.KeyColumns) {
+    TField* F = ReaderField(Reader, Struct, Column);
+    Key.push_back(F ? F->AsVariant() : Variant());
   }
-  return true;
+  return Key;
+}
+
+// The rows held ahead, and after a reopening every row whose key values a record of the
+// consumer's has. A step cut by a handler leaves the row held when the reader did not pass it.
+void TDataDriverZk::PassRowsHeld() {
+  for (;;) {
+    PassRowsHeldAhead();
+    TDataSet* Reader = FReaderDataSet;
+    if (!FReading.Held || !Reader || !Reader->Active() || Reader->Eof()) return;
+    THeldRowsZk::TKey Key = ReaderRowKey(FReadData->DataStruct(), Reader);
+    if (!FReading.Held->Take(Key)) return;
+    const unsigned Steps = Reader->MoveSteps();
+    try {
+      Reader->Next();
+    } catch (...) {
+      if (!PassedRow(Reader, Steps)) FReading.Held->Add(std::move(Key));
+      throw;
+    }
+    if (FReading.Held->Empty()) FReading.Held.reset();
+  }
 }
 
 void TDataDriverZk::NoteReadingPlace() noexcept {
-  TProviderReadingZk& R = FReading;
-  R.NextRow = TProviderReadingZk::Unknown;
-  R.NextValues.clear();
   TDataSet* Reader = FReaderDataSet;
-  if (!Reader || FProviderEOF || R.Lost || R.Unreached) return;
+  FReading.PastEnd = false;
+  FReading.NextRow = -1;
+  if (!Reader || FProviderEOF || FReading.Lost || FReading.Unreached) return;
   try {
-    R.Opening = Reader->Openings();
-    if (!Reader->Active()) return;
-    if (Reader->Eof()) {
-      R.NextRow = TProviderReadingZk::PastEnd;
-      return;
-    }
-    const int No = Reader->RecNo();
-    if (No < 1) return;
-    for (TField* F : *Reader->Fields())
-      if (F->FieldKind() == fkData) R.NextValues.emplace_back(F->FieldName(), F->AsVariant());
-    R.NextRow = No - 1;
+    FReading.PastEnd = Reader->Active() && Reader->Eof();
+    if (FWatchedReader && !FReading.PastEnd && Reader->Active()) FReading.NextRow = Reader->RecNo() - 1;
   } catch (...) {
-    R.NextRow = TProviderReadingZk::Unknown;
-    R.NextValues.clear();
+    FReading.NextRow = -1;
   }
 }
 
@@ -324,6 +378,7 @@ TDataSet* TDataDriverZk::GetDataReader() {
   if (Reader) {
     Reader->FreeNotification(this);
     FReading.Opening = Reader->Openings();
+    FReading.Params = ReaderParamValues();
     WatchReaderRows(true);
   }
   return Reader;
@@ -343,6 +398,7 @@ void TDataDriverZk::DefaultProduceDataReader(TDataSet*& DataSet, bool& FreeOnEof
 int TDataDriverZk::ReadData(TMemTableDataZk* Data, int Count) {
   if (FProviderEOF || Count == 0) return 0;
   if (!FReaderDataSet) GetDataReader();
+  FReadData = Data;
   const TNoteReadingPlace Note([this] { NoteReadingPlace(); });
   if (!FOnReadRecord && !FOnAssignFieldValue) return ReadDataDirect(Data, Count);
   int Result = 0;
@@ -350,8 +406,6 @@ int TDataDriverZk::ReadData(TMemTableDataZk* Data, int Count) {
   for (;;) {
     ReturnToReadingPlace();
     if (FReading.Lost) EndLostReading();
-    // A reopening within the read is not followed: the place noted is the one before it.
-    FReading.NextRow = TProviderReadingZk::Unknown;
     TDataSet* Reader = FReaderDataSet;
     const bool OnRow = Reader && Reader->Active() && !Reader->Eof();
     const unsigned Steps = OnRow ? Reader->MoveSteps() : 0;
@@ -395,8 +449,6 @@ int TDataDriverZk::ReadDataDirect(TMemTableDataZk* Data, int Count) {
   for (;;) {
     ReturnToReadingPlace();
     if (FReading.Lost) EndLostReading();
-    // A reopening within the read is not followed: the place noted is the one before it.
-    FReading.NextRow = TProviderReadingZk::Unknown;
     TDataSet* Reader = FReaderDataSet;
     const bool Eof = !Reader || !Reader->Active() || Reader->Eof();
     if (!Eof) {

@@ -111,7 +111,6 @@ private:
   void ForgetReader();
   void MTViewDataEvent(int RowNum, TMTViewEventTypeZk Event, int OldRowNum) override;
   void WatchReaderRows(bool On);
-  void FollowNotedRow(int RowNum, TMTViewEventTypeZk Event, int OldRowNum);
   // Whether records are being read from DataSet (the reader, its end not yet met).
   bool ReadingFrom(TDataSet* DataSet) const;
   // Before the reader is read or changed: it goes back to the place a change could not bring
@@ -119,13 +118,20 @@ private:
   void ReturnToReadingPlace();
   void PassRowsHeldAhead();
   // A reader opened again under the reading (closed and opened, its statement run again)
-  // starts from its top: the reading goes back to the row it had reached when the reopened
-  // reader shows it with the same values, or is marked lost.
+  // starts from its top, the rows the consumer holds to be passed over; with new parameters
+  // the reading is marked lost.
   void FollowReopenedReader();
-  bool ReachNotedPlace(TDataSet* Reader, const TProviderReadingZk& Noted);
-  // Notes where the reader stands (its row and values) once the driver lets go of it.
+  std::vector<Variant> ReaderParamValues();
+  // The structure positions that tell rows apart: the key fields, or every field the reader
+  // has (blobs aside).
+  std::vector<int> RowKeyColumns(TMTDataStructZk* Struct, TDataSet* Reader);
+  THeldRowsZk::TKey ReaderRowKey(TMTDataStructZk* Struct, TDataSet* Reader);
+  void PassRowsHeld();
+  // Notes whether the reader stands past its end once the driver lets go of it.
   void NoteReadingPlace() noexcept;
   void KeepPastEnd();
+  void KeepNextRow();
+  void FollowNextRow(int RowNum, TMTViewEventTypeZk Event, int OldRowNum);
   // A lost reading ends with an error naming the reader.
   void EndLostReading();
   // Whether a read cut by an error left the reader past the row it stood on, with Steps its
@@ -144,6 +150,7 @@ private:
   std::vector<TField*> FReaderFields;
   std::vector<bool> FReaderFieldKnown;
   TProviderReadingZk FReading;
+  TMemTableDataZk* FReadData = nullptr;  // the consumer's records the reading fills
   IMemTableZk* FWatchedReader = nullptr;  // the reader whose row events come here
   int FOwnProviderChange = 0;  // a change of the driver's own, followed by TProviderPositionZk
   TDataDriverProduceDataReaderZkEvent FOnProduceDataReader;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "gridlib/memtable/HeldRowsZk.h"
 #include "platform/db/DBConsts.h"
 #include "platform/rtl/Variant.h"
 
@@ -25,17 +26,21 @@ struct TProviderReadingZk {
   // The place a change could not bring the provider back to, because a handler of the
   // provider's raised on the way: the provider goes there before it is read or changed again.
   std::optional<TProviderPlaceZk> Unreached;
-  // The reader's opening the reading stands on (TDataSet::Openings), and where it stood when
-  // the driver last let go of it: the 0-based row to read next (PastEnd; Unknown without
-  // record numbers, or when not noted since the last read) and that row's data values by
-  // field name. A reader closed and opened again under the reading starts at its top: the
-  // reading goes on from that row only when the reopened reader shows the same values there.
-  static constexpr int Unknown = -1, PastEnd = -2;
+  // The reader's opening the reading stands on (TDataSet::Openings) and the reader's
+  // parameter values then. A reader opened again under the reading (closed and opened, its
+  // statement run again, refreshed) starts from its top: the reading goes on from there and
+  // passes over the rows the consumer holds (Held, by key values). New parameter values make other
+  // rows: the reading is then lost.
   unsigned Opening = 0;
-  int NextRow = Unknown;
-  std::vector<std::pair<String, Variant>> NextValues;
-  // The reopened reader did not show the row the reading had reached: the next read ends the
-  // reading with an error.
+  std::vector<Variant> Params;
+  std::optional<THeldRowsZk> Held;
+  std::vector<int> KeyColumns;  // the consumer's structure positions of Held's keys
+  // The driver let go of the reader past its last row, or on NextRow (0-based; -1 not noted),
+  // which a reader that tells of its rows' changes (a memory table) keeps following.
+  bool PastEnd = false;
+  int NextRow = -1;
+  // The reader was opened again with other parameters, or could not be taken to its top: the
+  // next read ends the reading with an error.
   bool Lost = false;
 };
 

@@ -242,6 +242,11 @@ TField* AddField(TDataSet* Table, TField* F, const char16_t* Name, TFieldKind Ki
   F->SetDataSet(Table);
   return F;
 }
+bool ProviderStepsOn() {
+  const char* On = std::getenv("DRIVER_HISTORY_PROVIDER_STEPS");
+  return !On || std::string(On) != "0";
+}
+
 const char* const MemTableOrders[] = {"", "NM", "NM DESC", "QTY DESC, ID", "QTY, NM DESC"};
 
 // One history: a consumer over a provider, steps drawn from R, the check after each.
@@ -539,10 +544,9 @@ private:
   TDataSetDriverZk FDriver{nullptr};
   TMemTableZk FTable{nullptr};
   std::ostringstream FLog;
-  // The steps on the provider under the reading (DRIVER_HISTORY_PROVIDER_STEPS=1): off by
-  // default while a provider run again after the table's own changes moved its rows (a query's
-  // edited or inserted row now in its ORDER BY place) ends the reading with an error.
-  const bool FProviderSteps = std::getenv("DRIVER_HISTORY_PROVIDER_STEPS") != nullptr;
+  // The steps on the provider under the reading; DRIVER_HISTORY_PROVIDER_STEPS=0 leaves them
+  // out.
+  const bool FProviderSteps = ProviderStepsOn();
   bool FCut = false;  // the provider was closed under the reading
   std::set<int> FSharerAdded, FSharerDeleted;  // IDs another table over the provider's records changed
 };

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "gridlib/memtable/MemTableZk.h"
@@ -78,6 +79,23 @@ protected:
     }
   }
 
+  // The table shows each of Ids once and nothing else, each row with its own name.
+  static void ExpectEachOnce(TMemTableZk& Table, const std::set<int>& Ids, const std::string& Case) {
+    std::multiset<int> Shown;
+    for (Table.First(); !Table.Eof(); Table.Next()) {
+      const int Id = Table.FieldByName(u"ID")->AsInteger();
+      EXPECT_EQ(Table.FieldByName(u"NM")->AsString(), u"n" + IntToStr(Id)) << Case;
+      Shown.insert(Id);
+    }
+    EXPECT_EQ(Shown, std::multiset<int>(Ids.begin(), Ids.end())) << Case;
+  }
+
+  static std::set<int> AllIds() {
+    std::set<int> Ids;
+    for (int Id = 1; Id <= Rows; ++Id) Ids.insert(Id);
+    return Ids;
+  }
+
   fs::path Dir;
   TADOConnection Conn{nullptr};
   TADOQuery Query{nullptr};
@@ -85,7 +103,7 @@ protected:
   TMemTableZk Memory{nullptr};
 };
 
-// Reopened with the same rows: the reading goes on from where it stood, every row once.
+// Reopened: the reading goes on past the rows the table holds, every row once.
 TEST_F(DataDriverReopened, TheReadingGoesOnFromAProviderReopenedWithTheSameRows) {
   struct {
     const char* Name;
@@ -100,6 +118,13 @@ TEST_F(DataDriverReopened, TheReadingGoesOnFromAProviderReopenedWithTheSameRows)
       // A refresh puts these on their first row.
       {"memory table refreshed", &Memory, [](TDataSet* D) { D->Refresh(); }},
       {"array refreshed", &Array, [](TDataSet* D) { D->Refresh(); }},
+      // A row read that the provider no longer shows stays as it was read.
+      {"memory table reopened without its first row", &Memory,
+       [](TDataSet* D) {
+         D->Close();
+         D->Open();
+         D->Delete();
+       }},
   };
   for (const auto& C : Cases) {
     TDataSetDriverZk Driver(nullptr);
@@ -116,8 +141,8 @@ TEST_F(DataDriverReopened, TheReadingGoesOnFromAProviderReopenedWithTheSameRows)
 }
 
 // Another table over the memory table's records inserts a row above the reading place before
-// the provider is refreshed: the reading finds the row it had reached below the new one.
-TEST_F(DataDriverReopened, TheRowReachedFollowsARowInsertedAboveItBeforeARefresh) {
+// the provider is refreshed: the reading passes the rows read and reads the new one too.
+TEST_F(DataDriverReopened, ARowInsertedAboveTheReadingPlaceBeforeARefreshIsReadOnce) {
   TMemTableZk Sharer(nullptr);
   Sharer.SetExternalMemData(&Memory);
   Sharer.Open();
@@ -131,15 +156,92 @@ TEST_F(DataDriverReopened, TheRowReachedFollowsARowInsertedAboveItBeforeARefresh
   Sharer.Post();
   Memory.Refresh();
   Table.Last();
-  EXPECT_EQ(Table.RecordCount(), Rows);
   EXPECT_TRUE(Driver.ProviderEOF());
-  ExpectOwnRows(Table, "row inserted above, then refreshed");
+  std::set<int> Ids = AllIds();
+  Ids.insert(0);
+  ExpectEachOnce(Table, Ids, "row inserted above, then refreshed");
   Table.Close();
 }
 
-// Reopened with other rows (new parameters, a row gone above the reading place): the reading
-// stops with an error; the rows read stay, and reopening the table reads the new ones.
-TEST_F(DataDriverReopened, AProviderReopenedWithOtherRowsStopsTheReadingWithAnError) {
+// The table's own insert or edit stands where the query's cursor was; run again, the query
+// shows it at its ORDER BY place, and the rows below the reading place moved: the reading
+// passes over every row the table holds and reads the others once. The file gives an inserted
+// row its key: rows are told by name here.
+class DataDriverReopenedOwnChange : public DataDriverReopened {
+protected:
+  void ExpectNamesAfterRerun(const std::function<void(TMemTableZk&)>& Change, std::multiset<String> Names) {
+    TDataSetDriverZk Driver(nullptr);
+    TMemTableZk Table(nullptr);
+    OpenOver(&Query, Driver, Table);
+    Change(Table);
+    Query.Requery();
+    Table.Last();
+    EXPECT_TRUE(Driver.ProviderEOF());
+    std::multiset<String> Shown;
+    for (Table.First(); !Table.Eof(); Table.Next()) Shown.insert(Table.FieldByName(u"NM")->AsString());
+    EXPECT_EQ(Shown, Names);
+    Table.Close();
+  }
+  static std::multiset<String> AllNames() {
+    std::multiset<String> Names;
+    for (int Id = 1; Id <= Rows; ++Id) Names.insert(u"n" + IntToStr(Id));
+    return Names;
+  }
+};
+
+TEST_F(DataDriverReopenedOwnChange, AnInsertAboveTheReadingPlaceIsNotReadAgain) {
+  std::multiset<String> Names = AllNames();
+  Names.insert(u"a0");
+  ExpectNamesAfterRerun([](TMemTableZk& T) {
+    T.SetRecNo(2);
+    T.Insert();
+    T.FieldByName(u"ID")->SetAsInteger(0);
+    T.FieldByName(u"NM")->SetAsString(u"a0");
+    T.Post();
+  }, Names);
+}
+
+TEST_F(DataDriverReopenedOwnChange, AnEditThatMovesAReadRowBelowItIsNotReadAgain) {
+  std::multiset<String> Names = AllNames();
+  Names.erase(Names.find(u"n2"));
+  Names.insert(u"n20");
+  ExpectNamesAfterRerun([](TMemTableZk& T) {
+    T.SetRecNo(2);
+    T.Edit();
+    T.FieldByName(u"ID")->SetAsInteger(20);
+    T.FieldByName(u"NM")->SetAsString(u"n20");
+    T.Post();
+  }, Names);
+}
+
+// Another table over the memory table's records changes them after a refresh and before the
+// next read: a row inserted above the reading place comes in, a row read and then deleted
+// stays as it was read.
+TEST_F(DataDriverReopened, ChangesByAnotherTableAfterARefreshAreReadOnce) {
+  TMemTableZk Sharer(nullptr);
+  Sharer.SetExternalMemData(&Memory);
+  Sharer.Open();
+  TDataSetDriverZk Driver(nullptr);
+  TMemTableZk Table(nullptr);
+  OpenOver(&Memory, Driver, Table);
+  Memory.Refresh();
+  Sharer.First();
+  Sharer.Delete();
+  Sharer.Insert();
+  Sharer.FieldByName(u"ID")->SetAsInteger(0);
+  Sharer.FieldByName(u"NM")->SetAsString(u"n0");
+  Sharer.Post();
+  Table.Last();
+  EXPECT_TRUE(Driver.ProviderEOF());
+  std::set<int> Ids = AllIds();
+  Ids.insert(0);
+  ExpectEachOnce(Table, Ids, "refreshed, then changed by another table");
+  Table.Close();
+}
+
+// Reopened with new parameters: the rows are others, and the reading stops with an error; the
+// rows read stay, and reopening the table reads the new ones.
+TEST_F(DataDriverReopened, AProviderReopenedWithNewParametersStopsTheReadingWithAnError) {
   struct {
     const char* Name;
     TDataSet* Provider;
@@ -159,13 +261,6 @@ TEST_F(DataDriverReopened, AProviderReopenedWithOtherRowsStopsTheReadingWithAnEr
          Q->Close();
          Q->Parameters()->ParamByName(u"LO")->SetValue(1);
          Q->Open();
-       },
-       Rows - 1},
-      {"memory table reopened without its first row", &Memory,
-       [](TDataSet* D) {
-         D->Close();
-         D->Open();
-         D->Delete();
        },
        Rows - 1},
   };

@@ -91,4 +91,28 @@ TEST(DataDriverZkSharedProvider, TheReadingPassesItsPostedRecordWhereverOtherTab
   }
 }
 
+// The table has read the provider's last row without reaching its end; another table over the
+// provider's records then appends one, which may put the provider back on a row: the last row
+// read is not read again.
+TEST(DataDriverZkSharedProvider, ARowAppendedOnceTheLastRowWasReadLeavesThatRowReadOnce) {
+  TMemTableZk Provider(nullptr);
+  Provider.FieldDefs()->Add(u"ID", ftInteger);
+  Provider.FieldDefs()->Add(u"NM", ftWideString, 20);
+  Provider.CreateDataSet();
+  for (int Id = 1; Id <= 4; ++Id) Provider.AppendRecord({Id, u"n" + IntToStr(Id)});
+  TMemTableZk Other(nullptr);
+  Other.SetExternalMemData(&Provider);
+  Other.Open();
+  TDataSetDriverZk Driver(nullptr);
+  Driver.SetProviderDataSet(&Provider);
+  TMemTableZk Table(nullptr);
+  Table.SetDataDriver(&Driver);
+  Table.Open();
+  ASSERT_TRUE(Table.Locate(u"ID", 4, {}));
+  ASSERT_FALSE(Driver.ProviderEOF());
+  Other.AppendRecord({5, String(u"n5")});
+  const std::vector<int> Shown = Ids(Table);
+  EXPECT_TRUE(std::adjacent_find(Shown.begin(), Shown.end()) == Shown.end()) << "a record shown twice";
+}
+
 }  // namespace
