@@ -317,9 +317,11 @@ def close_preview(day, win, form):
     settle(day.x)
 
 
-def export_dialogs(day, open_it, what, file_name=None):
+def export_dialogs(day, open_it, what, file_name=None, replace=False):
     """Starts an export by open_it(), confirms its options dialog, then the save dialog with
-    the proposed name (or file_name typed over it)."""
+    the proposed name (or file_name typed over it); with replace, the file is there already and
+    the save dialog's question whether to replace it is answered "Да" by its key (the
+    character "д" bound before the program started)."""
     before = window_ids(day)
     open_it()
     options = new_window(day, before, EXPORT_OPTIONS, f"the options of {what}")
@@ -334,7 +336,15 @@ def export_dialogs(day, open_it, what, file_name=None):
         type_checked(day, file_name, f"the save dialog of {what}")
     day.shot(f"save-{what}")
     day.x.key("Return")
-    wait_until(f"the dialogs of {what} to close", lambda: not ({options.id, save.id} & window_ids(day)), 30)
+    opened = {options.id, save.id}
+    if replace:
+        question = new_window(day, before | opened, BOX, f"the question of {what} whether to replace the file")
+        settle(day.x, question.rect)
+        day.x.wait_focus(question, f"the question of {what}")
+        day.shot(f"replace-{what}")
+        day.x.type("д")
+        opened.add(question.id)
+    wait_until(f"the dialogs of {what} to close", lambda: not (opened & window_ids(day)), 30)
     settle(day.x)
 
 
