@@ -140,6 +140,7 @@ private:
   bool FDataIndepended = true;
   bool FEditing = false;
   bool FModified = false;
+  bool FInUpdateData = false;
 };
 
 // The settings of the small image an editor shows left of its text.

@@ -188,13 +188,24 @@ void TFieldDataLinkZk::RecordChanged(TField* Field) {
   FModified = false;
 }
 
+// The control's value goes into the field. A field handler that posts the row from inside that
+// write asks this link to write again while it is still modified: the write under way answers
+// for it, or each post would write the value anew and run the handler again without end.
 void TFieldDataLinkZk::UpdateData() {
-  if (FDataIndepended) {
-    if (FModified && OnUpdateData) OnUpdateData(this);
-    SetEditing(false);
-  } else if (FModified && Field() && OnUpdateData) {
-    OnUpdateData(this);
+  if (FInUpdateData) return;
+  FInUpdateData = true;
+  try {
+    if (FDataIndepended) {
+      if (FModified && OnUpdateData) OnUpdateData(this);
+      SetEditing(false);
+    } else if (FModified && Field() && OnUpdateData) {
+      OnUpdateData(this);
+    }
+  } catch (...) {
+    FInUpdateData = false;
+    throw;
   }
+  FInUpdateData = false;
   FModified = false;
 }
 

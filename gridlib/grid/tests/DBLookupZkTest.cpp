@@ -1,12 +1,14 @@
 // DBLookupZkTest.cpp - the lookup combo box: the application's order combo box read from form
 // text and dropped down, typing in both styles, free text stored by a data-independent link,
 // Del on required and optional fields, the special row's shortcut, stepping, drop-down rows
-// and a grip resize remembered.
+// and a grip resize remembered; a field whose change posts its row, written once on leaving
+// the combo box or an edit.
 #include "gridlib/grid/DBLookupZk.h"
 #include "gridlib/grid/tests/UnsequencedDataSet.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -70,6 +72,16 @@ struct TComboFixture {
 
   void Type(const String& Text) {
     for (Char C : Text) Combo->Perform(WM_CHAR, C, 0);
+  }
+  // A source over an open dataset of one row whose integer field BASE holds Base.
+  TDataSource* BaseSource(int Base) {
+    auto* Data = new TArrayDataSet(Form);
+    Data->FieldDefs()->Add(u"BASE", ftInteger);
+    Data->AddRow({Base});
+    Data->Open();
+    auto* Source = new TDataSource(Form);
+    Source->SetDataSet(Data);
+    return Source;
   }
   void Key(Word K, TShiftState Shift = {}) { SimulateKeyPress(K, Shift, 0, Combo); }
 };
@@ -194,13 +206,7 @@ TEST(DBLookupCombobox, RightToLeftListHangsFromTheRightEndMirrored) {
   for (TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
     SCOPED_TRACE(int(Mode));
     TComboFixture F;
-    auto* Data = new TArrayDataSet(F.Form);
-    Data->FieldDefs()->Add(u"BASE", ftInteger);
-    Data->AddRow({2});
-    Data->Open();
-    auto* Source = new TDataSource(F.Form);
-    Source->SetDataSet(Data);
-    F.Combo->SetDataSource(Source);
+    F.Combo->SetDataSource(F.BaseSource(2));
     F.Combo->SetDataField(u"BASE");
     F.Combo->SetLeft(300);   // room on the left for a list wider than the combo box
     F.Form->SetBiDiMode(Mode);
@@ -510,6 +516,62 @@ TEST(DBLookupCombobox, ReplacedSelectionIsLocatedInTheList) {
     F.Combo->Perform(EM_REPLACESEL, 0, LPARAM(&C.Replacement));
     EXPECT_EQ(KeyInt(F.Combo->KeyValue()), C.Key) << ToUtf8(C.Replacement);
     EXPECT_EQ(F.Combo->Text(), C.Text);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A field whose OnChange posts its own row (the program's base choice does): the post asks the
+// control that is writing the field to write again. Leaving the control writes the value once,
+// posts once and runs the handler once. The handler stops posting past a few nested calls, so
+// a write that runs again fails here instead of recursing until the stack is gone.
+TEST(DBLookupCombobox, AFieldChangePostingItsRowIsWrittenOnceOnLeavingTheControl) {
+  for (bool Lookup : {false, true}) {
+    SCOPED_TRACE(Lookup ? "lookup combo box" : "edit");
+    TComboFixture F;
+    TDataSource* Source = F.BaseSource(2);
+    TDataSet* Data = Source->DataSet();
+    auto* Other = new TEdit(F.Form);
+    Other->SetParent(F.Form);
+    Other->SetBounds(10, 100, 80, 22);
+    int Changes = 0, Depth = 0, Deepest = 0, Posts = 0;
+    Data->FieldByName(u"BASE")->SetOnChange([&](TField*) {
+      ++Changes;
+      Deepest = std::max(Deepest, ++Depth);
+      if (Depth < 8) Data->Post();
+      --Depth;
+    });
+    Data->SetAfterPost([&](TDataSet*) { ++Posts; });
+    if (Lookup) {
+      F.Combo->SetDataSource(Source);
+      F.Combo->SetDataField(u"BASE");
+      F.Combo->SetFocus();
+      F.Combo->DropDown();
+      F.Key(VK_DOWN);
+      F.Key(VK_RETURN);
+      ASSERT_EQ(KeyInt(F.Combo->KeyValue()), 3);
+    } else {
+      auto* Edit = new TDBEditZk(F.Form);
+      Edit->SetParent(F.Form);
+      Edit->SetBounds(10, 50, 80, 22);
+      Edit->SetDataSource(Source);
+      Edit->SetDataField(u"BASE");
+      Edit->SetFocus();
+      Edit->SelectAll();
+      Edit->Perform(WM_CHAR, u'3', 0);
+    }
+    ASSERT_EQ(Data->State(), dsEdit);
+    Other->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(Deepest, 1);
+    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(Posts, 1);
+    EXPECT_EQ(Data->State(), dsBrowse);
+    Data->Close();
+    Data->Open();
+    EXPECT_EQ(Data->FieldByName(u"BASE")->AsInteger(), 3);
   }
 }
 
