@@ -298,7 +298,8 @@ void TReplacingFileStream::CommitStaged() {
     Fail(fwsSync, errno);
   if (!NameStillLeadsToFile()) Fail(fwsSync, u"папка удалена во время записи");
   if (const int Code = FRecord->MarkComplete()) Fail(fwsSync, Code);
-  if (const int Code = FRecord->PutInto(FTargetHandle)) {
+  const auto CopyStep = [](Int64 Done) { return PlantedFault(fwsCopyIn, Done); };
+  if (const int Code = FRecord->PutInto(FTargetHandle, CopyStep)) {
     FRecord.reset();   // the next start copies the new bytes in
     Fail(fwsSync, Code);
   }

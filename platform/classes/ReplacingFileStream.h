@@ -43,8 +43,9 @@
 #include "platform/classes/Streams.h"
 #include "platform/classes/WriteRecovery.h"
 
-// The steps a replacing write takes, as the test hook sees them.
-enum TFileWriteStep { fwsCreate, fwsWrite, fwsSync, fwsRename };
+// The steps a replacing write takes, as the test hook sees them. fwsCopyIn: each chunk of a
+// write-only file's new bytes copied from its record over the file, once they are whole.
+enum TFileWriteStep { fwsCreate, fwsWrite, fwsSync, fwsRename, fwsCopyIn };
 
 class TReplacingFileStream : public TStream {
 public:

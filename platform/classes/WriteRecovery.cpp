@@ -53,8 +53,9 @@ int WriteAll(int Handle, const char* Bytes, std::size_t Count, off_t At) {
 }
 
 // Copies every byte of From over To from its start and cuts To to their count; 0 or the
-// system error.
-int CopyWhole(int From, int To) {
+// system error. BeforeChunk, when set, is asked before each chunk goes (given the bytes done)
+// and may refuse it with an error code.
+int CopyWhole(int From, int To, const std::function<int(Int64)>& BeforeChunk = nullptr) {
   std::string Chunk(kCopyChunk, '\0');
   off_t At = 0;
   for (;;) {
@@ -62,6 +63,8 @@ int CopyWhole(int From, int To) {
     if (N < 0 && errno == EINTR) continue;
     if (N < 0) return errno;
     if (N == 0) break;
+    if (BeforeChunk)
+      if (const int Code = BeforeChunk(Int64(At))) return Code;
     if (const int Code = WriteAll(To, Chunk.data(), std::size_t(N), At)) return Code;
     At += N;
   }
@@ -285,8 +288,8 @@ int TRecoveryRecord::MarkComplete() {
   return WriteInfo(true);
 }
 
-int TRecoveryRecord::PutInto(int TargetHandle) const {
-  if (const int Code = CopyWhole(FHandle, TargetHandle)) return Code;
+int TRecoveryRecord::PutInto(int TargetHandle, const std::function<int(Int64)>& BeforeChunk) const {
+  if (const int Code = CopyWhole(FHandle, TargetHandle, BeforeChunk)) return Code;
   if (::fsync(TargetHandle) != 0 && errno != EINVAL) return errno;
   return 0;
 }

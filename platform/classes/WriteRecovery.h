@@ -13,6 +13,7 @@
 // next start removes the file a writer killed before renaming it left behind.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,8 +74,8 @@ public:
   // in. 0 or the system error.
   int MarkComplete();
   // Writes the record's bytes over TargetHandle whole: the target then holds exactly them.
-  // 0 or the system error.
-  int PutInto(int TargetHandle) const;
+  // 0 or the system error. BeforeChunk (tests) is asked before each chunk with the bytes done.
+  int PutInto(int TargetHandle, const std::function<int(Int64)>& BeforeChunk = nullptr) const;
   // Removes the record: the write ended, one way or the other.
   void Remove();
 

@@ -38,12 +38,15 @@ inline std::map<std::string, std::string> FolderFiles(const std::filesystem::pat
 // While it lives, the step of the replacing writes that the count reaches fails: with the
 // system error Code, or, when Code is 0, with what Act does (raise, remove a folder) before the
 // step goes on. Steps counts every step met; Step counts only those of one kind, or all when
-// Kind is -1.
+// Kind is -1. The final copy of a write-only file's new bytes (fwsCopyIn) counts only when
+// asked for by its kind: a fault there leaves the new bytes for the next start to copy in, not
+// the old file (the write recovery tests cover it).
 class TPlantedFileFault {
 public:
   TPlantedFileFault(int Kind, int Nth, int Code, std::function<void()> Act = nullptr)
       : FKind(Kind), FNth(Nth), FCode(Code), FAct(std::move(Act)) {
     FPrevious = TReplacingFileStream::SetFaultHookForTests([this](TFileWriteStep Step, Int64) {
+      if (Step == fwsCopyIn && FKind != fwsCopyIn) return 0;
       ++Steps;
       if (FKind >= 0 && Step != FKind) return 0;
       if (++FSeen != FNth) return 0;

@@ -150,41 +150,57 @@ TEST_F(WriteRecovery, ASizeLimitWithItsSignalFailsTheWriteAndKeepsEveryName) {
 
 // The generator: a writer killed at a random write (or as it commits) of a file of two names,
 // readable or, for another user, write-only; the next start puts back the old bytes under both
-// names and leaves no record. VORENTA_WRITE_KILL_SEED and _CASES repeat or widen a run.
+// names and leaves no record. A write-only file may be killed while its new bytes, whole in the
+// record, are copied over it: the next start copies them in, both names then hold them whole.
+// VORENTA_WRITE_KILL_SEED and _CASES repeat or widen a run.
 TEST_F(WriteRecovery, AKillAtAnyWriteIsPutBackAtTheNextStart) {
   const TGeneratorRun Gen = GeneratorRun("VORENTA_WRITE_KILL", 24);
   std::mt19937 Random(Gen.Seed);
   const bool Others = ::geteuid() == 0;
-  int Cut = 0, WriteOnly = 0;
+  int Cut = 0, WriteOnly = 0, CopyKills = 0;
   for (int Case = 0; Case < Gen.Cases; ++Case) {
     const bool Unreadable = Others && Random() % 3 == 0;
+    // Killed before the Nth write, or as the file is committed; or before the Nth chunk of
+    // the final copy (a file of fewer chunks is written whole; larger files have several).
+    const bool CopyIn = Unreadable && Random() % 2 == 0;
     std::vector<std::size_t> Chunks(1 + Random() % 6);
-    for (std::size_t& C : Chunks) C = 1 + Random() % 70000;
+    for (std::size_t& C : Chunks) C = 1 + Random() % (CopyIn ? 250000 : 70000);
     const std::string Old(1 + Random() % 100000, char('0' + Random() % 10));
-    // Killed before the Nth write, or as the file is committed.
-    const int Nth = 1 + int(Random() % (Chunks.size() + 1));
+    const int Nth = CopyIn ? 1 + int(Random() % 3) : 1 + int(Random() % (Chunks.size() + 1));
     SCOPED_TRACE("case " + std::to_string(Case) + ", " + std::to_string(Chunks.size()) + " writes, killed at " +
-                 std::to_string(Nth) + (Unreadable ? ", write-only" : ""));
+                 (CopyIn ? "copied chunk " : "") + std::to_string(Nth) + (Unreadable ? ", write-only" : ""));
     WriteOnly += Unreadable;
     PutFile(Old, Unreadable ? kTestOwner : ::geteuid(), Unreadable ? 0620 : 0644);
     const auto Before = FolderTree(Files);
     const TChildEnd End = InChild(Unreadable ? kTestMember : 0, [&] {
       int Steps = 0;
       TReplacingFileStream::SetFaultHookForTests([&](TFileWriteStep Step, Int64) {
-        if ((Step == fwsWrite || Step == fwsSync) && ++Steps == Nth) ::raise(SIGKILL);
+        const bool Counted = CopyIn ? Step == fwsCopyIn : Step == fwsWrite || Step == fwsSync;
+        if (Counted && ++Steps == Nth) ::raise(SIGKILL);
         return 0;
       });
       ReplaceFile(Target(), [&](TStream* S) { WriteChunks(S, Chunks); });
       return 0;
     });
-    ASSERT_EQ(End.Signal, SIGKILL) << End.Said;
-    Cut += FolderTree(Files) != Before;
+    auto Expected = Before;
+    if (CopyIn) {
+      std::string New;
+      for (std::size_t I = 0; I < Chunks.size(); ++I) New.append(Chunks[I], char('a' + I % 26));
+      // The bytes follow the link count in each name's line.
+      for (auto& [Name, Line] : Expected) Line.replace(Line.find(" x2 " + Old) + 4, Old.size(), New);
+      ASSERT_TRUE(End.Signal == SIGKILL || (End.Signal == 0 && End.Code == 0)) << End.Said;
+      CopyKills += End.Signal == SIGKILL;
+    } else {
+      ASSERT_EQ(End.Signal, SIGKILL) << End.Said;
+    }
+    Cut += FolderTree(Files) != Before && FolderTree(Files) != Expected;
     EXPECT_EQ(RecoverInterruptedWrites(), std::vector<String>());
-    EXPECT_EQ(FolderTree(Files), Before);
+    EXPECT_EQ(FolderTree(Files), Expected);
     EXPECT_TRUE(fs::is_empty(Recovery));
     if (HasFailure()) break;
   }
-  std::printf("write kills: %d cases, %d left the file cut, %d write-only\n", Gen.Cases, Cut, WriteOnly);
+  std::printf("write kills: %d cases, %d left the file cut, %d write-only, %d killed in the final copy\n",
+              Gen.Cases, Cut, WriteOnly, CopyKills);
 }
 
 // A replace killed before its rename leaves its unnamed new file beside the target: the next
