@@ -3,6 +3,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <mutex>
@@ -119,6 +120,7 @@ void* TRecordArenaZk::Allocate(std::size_t Bytes, std::uint8_t& SizeClass) {
   }
   SizeClass = static_cast<std::uint8_t>(Class);
   ++FLive;
+  if (!FFree) FFree = std::make_unique<TFreePlace*[]>(kLargestClass + 1);
   if (TFreePlace* Place = FFree[Class]) {
     VORENTA_UNPOISON(Place, Size);
     FFree[Class] = Place->Next;
@@ -199,5 +201,5 @@ void TRecordArenaZk::ReleaseChunks() {
   FRegions.shrink_to_fit();
   FRegionChunksLeft = 0;
   FNext = FEnd = nullptr;
-  for (TFreePlace*& F : FFree) F = nullptr;
+  if (FFree) std::fill_n(FFree.get(), kLargestClass + 1, nullptr);
 }

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TRecordArenaZk {
@@ -75,7 +76,9 @@ private:
   std::size_t FRegionChunksLeft = 0;  // chunks of the newest region not cut yet
   unsigned char* FNext = nullptr;  // the unused rest of the newest chunk
   unsigned char* FEnd = nullptr;
-  TFreePlace* FFree[kLargestClass + 1] = {};
+  // The freed places of each size class; made with the first record past the heap's (a small
+  // table never needs the 2 KB of them).
+  std::unique_ptr<TFreePlace*[]> FFree;
   std::size_t FLive = 0;  // records in chunks
   int FHeapRecords = 0;
   bool FDetached = false;
