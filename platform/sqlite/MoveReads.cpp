@@ -67,12 +67,10 @@ void ReadForMove(TADOConnection::Impl& Core) {
   TMove* M = Find(&Core);
   if (!GMoveReads || !M || M->Depth == 0 || M->Holding || M->Tried || !Core.Db) return;
   M->Tried = true;
+  // A statement that fails to prepare is left null by SQLite: the next move tries again.
   if (!M->Pin && sqlite3_prepare_v3(Core.Db, "PRAGMA main.schema_version", -1,
-                                    SQLITE_PREPARE_PERSISTENT, &M->Pin, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(M->Pin);
-    M->Pin = nullptr;
+                                    SQLITE_PREPARE_PERSISTENT, &M->Pin, nullptr) != SQLITE_OK)
     return;
-  }
   // A file busy or failing: each detail meets it on its own, as without the held read.
   if (sqlite3_step(M->Pin) == SQLITE_ROW)
     M->Holding = true;

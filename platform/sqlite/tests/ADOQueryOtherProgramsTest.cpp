@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/Strings.h"
@@ -207,14 +208,21 @@ TEST_F(ADOQueryOtherPrograms, DetailsOfAMoveReadOneStateOfTheFileAndHoldNoLockAf
       auto Sums = Query(u"SELECT count(*) AS N, sum(PRICE) AS S FROM T WHERE QTY = :QTY");
       Lines->SetDataSource(&Source);
       Sums->SetDataSource(&Source);
-      // Between the two details' runs another program raises the prices of the lines shown.
+      // Between the two details' runs another program raises the prices of the lines shown,
+      // and then the program writes a line's name itself: its write, after another program's
+      // commit, lands.
       TDataSource LinesSource(nullptr);
       LinesSource.SetDataSet(Lines.get());
-      bool Meddle = false;
+      int Meddle = 0;  // 1: another program writes; 2: and then the program itself
+      int Named = 0;
       LinesSource.SetOnDataChange([&](TObject*, TField*) {
-        if (Meddle && Lines->Active() && !Lines->IsEmpty())
-          Exec("UPDATE T SET PRICE = PRICE + 1 WHERE QTY = " +
-               StringToUtf8(Master->FieldByName(u"QTY")->AsString()));
+        if (!Meddle || !Lines->Active() || Lines->IsEmpty()) return;
+        const int Kind = std::exchange(Meddle, 0);
+        Exec("UPDATE T SET PRICE = PRICE + 1 WHERE QTY = " +
+             StringToUtf8(Master->FieldByName(u"QTY")->AsString()));
+        if (Kind < 2) return;
+        Named = Lines->FieldByName(u"ID")->AsInteger();
+        Conn->Execute(u"UPDATE T SET NM = 'named' WHERE ID = " + IntToStr(Named));
       });
       Master->Open();
       Lines->Open();
@@ -222,18 +230,24 @@ TEST_F(ADOQueryOtherPrograms, DetailsOfAMoveReadOneStateOfTheFileAndHoldNoLockAf
       const bool Wal = std::string(Mode) == "WAL";
       for (int Move = 0; Move < 12; ++Move) {
         SCOPED_TRACE("move " + std::to_string(Move));
-        Meddle = Wal && Move % 3 == 1;
+        const int Kind = Wal && Move % 3 == 1 ? 1 + Move % 2 : 0;
+        Meddle = Kind;
         if (Move % 4 == 3)
           Master->MoveBy(5);
         else
           Master->Next();
-        Meddle = false;
+        Meddle = 0;
+        if (Named) {
+          EXPECT_EQ(RawRows("SELECT NM FROM T WHERE ID = " + std::to_string(Named)),
+                    (std::vector<std::vector<std::string>>{{"NM=named"}}));
+          Named = 0;
+        }
         EXPECT_EQ(TryWrite("PRAGMA busy_timeout=0; BEGIN EXCLUSIVE; COMMIT"), SQLITE_OK);
         double LinesSum = 0;
         for (Lines->First(); !Lines->Eof(); Lines->Next())
           LinesSum += Lines->FieldByName(u"PRICE")->AsFloat();
         const int LineCount = Lines->RecordCount();
-        if (Held || Move % 3 != 1 || !Wal) {
+        if (Kind == 0 || (Held && Kind == 1)) {
           EXPECT_EQ(Sums->FieldByName(u"N")->AsInteger(), LineCount);
           EXPECT_DOUBLE_EQ(Sums->FieldByName(u"S")->AsFloat(), LinesSum);
         }
