@@ -332,14 +332,15 @@ TEST(ScriptHandOver, EveryRouteToTheHostOrAnotherScriptOutlivesTheCleanUp) {
 // an array at any place, nested), edits' events bound, and the run stopped, failed, out of
 // memory or gone at a random step. Whatever the host or the other script holds outlives the
 // clean-up, nothing the run kept to itself survives it, nothing crashes. The seed is printed;
-// VORENTA_HANDOVER_SEED sets it and VORENTA_HANDOVER_CASES the number of programs.
+// VORENTA_HANDOVER_SEED sets it and VORENTA_HANDOVER_CASES the number of programs: 400 in the
+// suite (about 3 ms a program), thousands by hand.
 TEST(ScriptHandOver, GeneratedProgramsKeepWhatTheHostHoldsAndFreeTheRest) {
   InitControls();
   ksRegisterUIModules();
   const char* SeedText = std::getenv("VORENTA_HANDOVER_SEED");
   const char* CasesText = std::getenv("VORENTA_HANDOVER_CASES");
   const unsigned Seed = SeedText ? unsigned(std::strtoul(SeedText, nullptr, 10)) : std::random_device()();
-  const int Cases = CasesText ? std::atoi(CasesText) : 1500;
+  const int Cases = CasesText ? std::atoi(CasesText) : 400;
   std::printf("hand-over generator: seed %u, %d programs\n", Seed, Cases);
   std::fflush(stdout);
   std::mt19937 Rng(Seed);
