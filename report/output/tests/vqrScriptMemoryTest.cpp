@@ -28,8 +28,8 @@ namespace {
 
 // Room the address space gets over what the process has when the case starts, and the room
 // the box must still find: far more than is left while the failed run's list is held.
-constexpr size_t kRoom = size_t(128) << 20;
-constexpr size_t kRoomAtTheBox = size_t(64) << 20;
+constexpr size_t kRoom = size_t(48) << 20;
+constexpr size_t kRoomAtTheBox = size_t(24) << 20;
 
 // Hog, a routine of the report's script in each language, fills a list it made with texts
 // (each a copy of {X}, 200 characters) for ever; {RUN} is where the program calls it.
