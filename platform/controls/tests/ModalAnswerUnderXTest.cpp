@@ -83,6 +83,8 @@ protected:
 };
 
 TEST_F(ModalAnswerUnderX, AWindowItsAnswerGaveUpOnIsClosedAndTheTestFailsNamingIt) {
+  // The window never closes by itself: the whole bound is waited each time.
+  const int Was = xinput::SetAnsweredCloseBound(250);
   for (const TLoop& Loop : Loops()) {
     SCOPED_TRACE(Loop.Kind);
     Result = mrNone;
@@ -96,6 +98,7 @@ TEST_F(ModalAnswerUnderX, AWindowItsAnswerGaveUpOnIsClosedAndTheTestFailsNamingI
     }
     EXPECT_TRUE(xinput::WaitForWindowFocus(Main)) << "the main window did not get the focus back";
   }
+  xinput::SetAnsweredCloseBound(Was);
 }
 
 // Nobody answers: an answer waits for something else, or none is made and the window opens

@@ -89,6 +89,7 @@ void CloseModal(QWidget* W) {
 }
 
 int UnansweredBound = 15000;
+int AnsweredCloseBound = 1000;
 
 // The modal windows the answers running now (TWhenReady's acts, innermost last) answer.
 std::vector<QPointer<QWidget>>& Answering() {
@@ -488,7 +489,7 @@ void Answer(const std::function<void()>& Act) {
     ~TPop() { Answering().pop_back(); }
   } Pop;
   Act();
-  if (!Answered || WaitFor([&] { return !StillOpen(Answered); }, 1000)) return;
+  if (!Answered || WaitFor([&] { return !StillOpen(Answered); }, AnsweredCloseBound)) return;
   ADD_FAILURE() << "xinput: the " << NameOf(Answered) << " stayed open after its answer; closed";
   CloseModal(Answered);
 }
@@ -496,6 +497,7 @@ void Answer(const std::function<void()>& Act) {
 }  // namespace
 
 int SetUnansweredBound(int Ms) { return std::exchange(UnansweredBound, Ms); }
+int SetAnsweredCloseBound(int Ms) { return std::exchange(AnsweredCloseBound, Ms); }
 
 bool AnsweredWindowShows() {
   return !Answering().empty() && StillOpen(Answering().back());

@@ -108,6 +108,9 @@ private:
 // Sets the bound a modal window no answer answers is given (15000, stretched like every bound);
 // returns the one before. For a test of the bound itself.
 int SetUnansweredBound(int Ms);
+// Sets the bound an answered modal window is given to close once its answer has ended (1000,
+// stretched like every bound); returns the one before. For a test of an answer that gives up.
+int SetAnsweredCloseBound(int Ms);
 // Whether the modal window the running answer (a TWhenReady's Act) answers is still open: a
 // form with no modal result yet, a dialog or menu that shows.
 bool AnsweredWindowShows();
