@@ -115,4 +115,30 @@ TEST(DataDriverZkSharedProvider, ARowAppendedOnceTheLastRowWasReadLeavesThatRowR
   EXPECT_TRUE(std::adjacent_find(Shown.begin(), Shown.end()) == Shown.end()) << "a record shown twice";
 }
 
+// The table has read two rows; another table over the provider's records deletes the row the
+// reading stands on and the one after it, which drops the provider back onto a row read: that
+// row is not read again.
+TEST(DataDriverZkSharedProvider, RowsDeletedFromTheReadingPlaceOnLeaveTheRowsReadReadOnce) {
+  TMemTableZk Provider(nullptr);
+  Provider.FieldDefs()->Add(u"ID", ftInteger);
+  Provider.FieldDefs()->Add(u"NM", ftWideString, 20);
+  Provider.CreateDataSet();
+  for (int Id = 1; Id <= 4; ++Id) Provider.AppendRecord({Id, u"n" + IntToStr(Id)});
+  TMemTableZk Other(nullptr);
+  Other.SetExternalMemData(&Provider);
+  Other.Open();
+  TDataSetDriverZk Driver(nullptr);
+  Driver.SetProviderDataSet(&Provider);
+  TMemTableZk Table(nullptr);
+  Table.SetDataDriver(&Driver);
+  Table.Open();
+  ASSERT_TRUE(Table.Locate(u"ID", 2, {}));
+  ASSERT_EQ(Table.RecordCount(), 2);
+  for (int Id : {3, 4}) {
+    ASSERT_TRUE(Other.Locate(u"ID", Id, {}));
+    Other.Delete();
+  }
+  EXPECT_EQ(Ids(Table), (std::vector<int>{1, 2}));
+}
+
 }  // namespace
