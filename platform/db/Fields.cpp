@@ -204,8 +204,10 @@ bool TField::GetData(Variant* Value) const {
 }
 
 void TField::SetData(const Variant* Value) {
-  // The dataset's notice may free what holds it: that waits for the whole write.
+  // The dataset's notice may free what holds it, or this field (a calculation run by the
+  // change): that waits for the whole write.
   const TInUse Use(FDataSet);
+  const TInUse UseField(this);
   if (!FDataSet) DatabaseError(u"Field '" + DisplayName() + u"' has no dataset", this);
   // A read-only data field refuses the user's writes; calculated values and filter or key
   // buffers are the dataset's own.

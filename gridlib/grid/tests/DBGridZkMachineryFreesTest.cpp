@@ -342,6 +342,29 @@ TEST(DBGridZkMachineryFrees, AFieldFreedUnderARaisingCalculation) {
     }
 }
 
+// A field freed by the calculation its own new value runs: the write ends on the field, which
+// goes after it; the record keeps its edit and can be cancelled.
+TEST(DBGridZkMachineryFrees, AFieldFreedByTheCalculationOfItsOwnWrite) {
+  const TGridFreesPlatform Platform;
+  TMachineryWorld W(true, TEntry::FieldFreed);
+  const TMachineryHandles H(W);
+  bool Writing = false;
+  W.Rows->SetOnCalcFields([&](TDataSet*) {
+    if (Writing)
+      if (TComponent* Name = H.Find(TTarget::NameField)) delete Name;
+  });
+  W.Rows->Edit();
+  Writing = true;
+  W.Rows->FieldByName(u"NAME")->SetAsString(u"новое");
+  Writing = false;
+  EXPECT_TRUE(xinput::WaitFor([&] { return !H.Find(TTarget::NameField); }, 2000));
+  EXPECT_EQ(W.Rows->State(), dsEdit);
+  W.Rows->Cancel();
+  W.Disarm();
+  EXPECT_EQ(RowsShown(W.Grid), RowsWalked(W.Rows, true));
+  delete W.Form;
+}
+
 // A field's OnGetText that moves the dataset (turning at its end) and turns the message loop
 // while the grid paints, the paint coming through the loop or at once: the paint raises nothing
 // and the grid draws its rows. With the cell editor shown, the editor's paint in that loop pays
