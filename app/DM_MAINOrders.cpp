@@ -234,9 +234,10 @@ std::vector<TStoredValueFault> TDM::ReadOrderColourFigures(bool WholeOrder) {
 // the colour's whole set, over a figure its field cannot hold, or as no number.
 void TDM::UpdateOrderColourTotals() {
   ReopenOrderTotals();
-  if (OrdRecSums->IsEmpty()) return;
-  const Variant Tid = OrdTop->FieldByName(u"TID")->Value();
+  // No lines to sum may be lines whose link to the colour cannot be read: asked first.
   std::vector<TStoredValueFault> Faults = ColourSumsFaults();
+  if (Faults.empty() && OrdRecSums->IsEmpty()) return;
+  const Variant Tid = OrdTop->FieldByName(u"TID")->Value();
   if (Faults.empty()) Faults = ReadOrderColourFigures(false);
   // Read again, the colour may be no longer the order's: its link to it cannot be read.
   if (Faults.empty() && (OrdTop->IsEmpty() || OrdTop->FieldByName(u"TID")->Value() != Tid)) {

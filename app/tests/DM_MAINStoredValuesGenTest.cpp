@@ -508,6 +508,13 @@ protected:
         return u"line " + Row + u" typed: nothing written, no refusal told";
       return String();
     }
+    // A line whose own order link cannot be read has no order colour anyone can total: it is
+    // refused, not written alone.
+    const String Link = Figures(u"DR_ORD_REC", u"ORD_TOP_ID", u"RID")[Row];
+    const size_t Bar = Link.find(u'|');
+    if (!GenReadable(u"INTEGER", Link.substr(0, Bar), Link.substr(Bar + 1)))
+      return u"line " + Row + u" written while its order link (" + Link + u") cannot be read" +
+             (Told ? u", under a box saying nothing was written" : u"");
     const String Top = VarToStr(Scalar(u"SELECT ORD_TOP_ID FROM DR_ORD_REC WHERE RID = " + Row));
     const String Own = u" FROM DR_ORD_REC WHERE " + Matches(u"ORD_TOP_ID", Top) + u" AND NOT " +
                        Matches(u"COLOR_ID", u"0");

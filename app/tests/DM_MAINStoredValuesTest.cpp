@@ -5,6 +5,7 @@
 #include "app/DM_MAIN.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -1047,6 +1048,7 @@ TEST_F(StoredValues_, AnOrderLinesAmountAndItsColoursTotalsAreWrittenTogetherOrN
     const char16_t* Change;
     double Typed;
     const char16_t *Key, *Column;  // the value the refusal names; nullptr: written
+    const char* Later = "";        // another program's change once the lines are shown
   } Cases[] = {
       {"readable", u"", 9, nullptr, nullptr},
       {"another line's order colour as text", u"UPDATE DR_ORD_REC SET ORD_TOP_ID = 'abc' WHERE RID = 3",
@@ -1054,6 +1056,10 @@ TEST_F(StoredValues_, AnOrderLinesAmountAndItsColoursTotalsAreWrittenTogetherOrN
       {"the colour's price as text", u"UPDATE DR_ORD_TOP SET PRICE = 'много' WHERE TID = 1", 9,
        u"TID = 1", u"PRICE"},
       {"an amount whose cost overflows", u"", 1e307, u"RID = 1", u"AM"},
+      // The colour's lines, the typed one too, left with links nobody can read: no line to sum
+      // is no reason to write the line alone.
+      {"every line's order colour unreadable", u"", 9, u"RID = 1", u"ORD_TOP_ID",
+       "UPDATE DR_ORD_REC SET ORD_TOP_ID = 1e400 WHERE ORD_TOP_ID = 1"},
   };
   const std::string Figures =
       "SELECT (SELECT quote(AM) FROM DR_ORD_REC WHERE RID = 1), "
@@ -1065,6 +1071,12 @@ TEST_F(StoredValues_, AnOrderLinesAmountAndItsColoursTotalsAreWrittenTogetherOrN
     GoToOrder(3);
     ASSERT_EQ(Module->OrdTop->FieldByName(u"TID")->AsInteger(), 1);
     ASSERT_TRUE(Module->OrdRec->Locate(u"RID", Variant(1), TLocateOptions()));
+    if (*C.Later) {
+      sqlite3* Other = nullptr;
+      ASSERT_EQ(sqlite3_open("DATA/vorenta.data", &Other), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(Other, C.Later, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(Other);
+      sqlite3_close(Other);
+    }
     const std::string Before = PlainSql("DATA/vorenta.data", Figures);
     const auto Told = Act([&] {
       Module->OrdRec->Edit();
@@ -1085,7 +1097,9 @@ TEST_F(StoredValues_, AnOrderLinesAmountAndItsColoursTotalsAreWrittenTogetherOrN
               String::npos)
         << StringToUtf8(Told[0].Text);
     EXPECT_EQ(PlainSql("DATA/vorenta.data", Figures), Before) << "nothing written";
-    EXPECT_EQ(Module->OrdRec->FieldByName(u"AM")->AsFloat(), 8.0) << "the file's amount shown";
+    if (!*C.Later) {
+      EXPECT_EQ(Module->OrdRec->FieldByName(u"AM")->AsFloat(), 8.0) << "the file's amount shown";
+    }
   }
 }
 
