@@ -768,7 +768,10 @@ TEST_F(StoredValuesGen_, RandomValueKindsInRandomColumnsUnderRandomActions) {
         const String Table = kWritten[W].Table;
         bool Reads = false;
         if (Table == u"DS_COLOR") {
-          const String Recipe = String(kWritten[W].Column) == u"PRICE1" ? u"DS_COLOR_REC" : u"DS_COLOR_REC_A";
+          // The main recipe's price and base read its own lines; the alternative's, the other's.
+          const String Figure = kWritten[W].Column;
+          const String Recipe =
+              Figure == u"PRICE1" || Figure == u"BASE_ID" ? u"DS_COLOR_REC" : u"DS_COLOR_REC_A";
           if (Col.Table == Recipe && (Col.Column == u"AM" || Col.Column == u"LKM_REC_ID"))
             Reads = Scalar(u"SELECT COUNT(*) FROM " + Recipe + u" WHERE RID = " + Row +
                            u" AND COLOR_ID = " + Key).AsInteger() > 0;

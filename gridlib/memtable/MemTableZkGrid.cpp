@@ -170,7 +170,9 @@ void TCustomMemTableZk::DataEvent(TDataEvent Event, std::intptr_t Info) {
   }
   if (Event == deFieldListChange && !ComponentState().Contains(csLoading)) {
     FRecordsView->Aggregates()->Reset(IsActive);  // also drops the aggregate of a removed field
-    if (IsActive) Resync({});
+    // The window is read again for the fields as they are now; a record being edited or
+    // inserted keeps its buffer (reading would put the stored row in place of what was typed).
+    if (IsActive && State() == dsBrowse) Resync({});
   }
   TDataSet::DataEvent(Event, Info);
   if (IsActive && !FOldActive) BroadcastViewEvent(-1, mtViewDataChangedZk, -1);

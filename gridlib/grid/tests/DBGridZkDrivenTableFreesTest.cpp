@@ -354,9 +354,11 @@ private:
     });
   }
 
-  // A handler freeing the table's NM field (VORENTA_GRID_DRIVEN_FREES_FIELD=1): off by default
-  // while the driven table then can hold a row twice (seed 12, 200 cases, case 11).
-  static bool FreesField() { return std::getenv("VORENTA_GRID_DRIVEN_FREES_FIELD") != nullptr; }
+  // A handler freeing the table's NM field (VORENTA_GRID_DRIVEN_FREES_FIELD=0 leaves it out).
+  static bool FreesField() {
+    const char* Set = std::getenv("VORENTA_GRID_DRIVEN_FREES_FIELD");
+    return !Set || std::string(Set) != "0";
+  }
 
   void Key(Word K, TShiftState Shift = {}) {
     if (H.Has(TDrivenPart::Grid) && W.Grid->HandleAllocated()) SimulateKeyPress(K, Shift, 0, W.Grid->Handle());

@@ -130,6 +130,30 @@ TEST_F(MemTableTest, NavigationBookmarksNameRowsAndOutOfRangeRecNoDoesNothing) {
   EXPECT_EQ(Table->RecNo(), -1);
 }
 
+// A field freed while a record is inserted or edited (a handler of the record's change may)
+// leaves what was typed in the record: its post writes it, not the stored row it stood over.
+TEST_F(MemTableTest, AFieldFreedWhileARecordIsEditedKeepsWhatWasTyped) {
+  for (const bool Inserting : {true, false}) {
+    SCOPED_TRACE(Inserting ? "insert" : "edit");
+    Table->EmptyTable();
+    Fill({{1, u"a"}, {2, u"b"}, {3, u"c"}});
+    Table->SetRecNo(2);
+    if (Inserting) Table->Insert();
+    else Table->Edit();
+    Table->FieldByName(u"ID")->SetAsInteger(9);
+    delete Table->FieldByName(u"NM");
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 9);
+    Table->Post();
+    EXPECT_EQ(TableIds(*Table), Inserting ? std::vector<int>({1, 9, 2, 3}) : std::vector<int>({1, 9, 3}));
+    Table->Close();
+    Table->FieldDefs()->Clear();
+    Table->FieldDefs()->Add(u"ID", ftInteger, 0, true);
+    Table->FieldDefs()->Add(u"NM", ftWideString, 10);
+    Table->Fields()->Clear();
+    Table->CreateDataSet();
+  }
+}
+
 TEST_F(MemTableTest, AppendGoesLastInsertBeforeCurrentAndPostFollowsTheSortOrder) {
   Fill({{1, u"b"}, {2, u"d"}});
   Table->First();
