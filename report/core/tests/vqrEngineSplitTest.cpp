@@ -245,7 +245,9 @@ unsigned EnvNumber(const char* Name, unsigned Default) {
 struct TDrawn {
   int Records = 1, Columns = 1;
   bool Stretched = true;
+  bool AllowSplit = true;  // off: a band taller than a page, split all the same
   Extended HeaderHeight = 0, FooterHeight = 0, ChildHeight = 0;
+  Extended TitleHeight = 0;  // a report title: the first record starts down the page
   Extended BandHeight = 0;     // one record's band, stretched as the engine should stretch it
   Extended Widest = 0;         // the tallest object that moves whole, or a line of text
   Extended FirstLine = 0;      // the split text's first line with its gaps
@@ -260,10 +262,11 @@ struct TDrawn {
   std::vector<TSingle> Singles;
   String Describe() const {
     String S = u"records " + IntToStr(Records) + u", columns " + IntToStr(Columns) +
-               (Stretched ? u", stretched" : u", fixed") + u", lines " + IntToStr(Lines);
+               (Stretched ? u", stretched" : u", fixed") + (AllowSplit ? u"" : u", no split") +
+               u", lines " + IntToStr(Lines);
     if (SecondLines) S += u"+" + IntToStr(SecondLines);
     S += u", header " + FloatToStr(HeaderHeight) + u", footer " + FloatToStr(FooterHeight) +
-         u", child " + FloatToStr(ChildHeight) + u", band " + FloatToStr(BandHeight) + u", objects";
+         u", child " + FloatToStr(ChildHeight) + u", title " + FloatToStr(TitleHeight) + u", band " + FloatToStr(BandHeight) + u", objects";
     for (const TSingle& O : Singles) S += u" " + O.Kind + u"@" + FloatToStr(O.Top);
     return S;
   }
@@ -291,8 +294,10 @@ public:
     for (auto Set : {&TvqrReportPage::SetLeftMargin, &TvqrReportPage::SetRightMargin,
                      &TvqrReportPage::SetTopMargin, &TvqrReportPage::SetBottomMargin})
       (Page->*Set)(Pick(5, 20));
+    // Three columns only where each still holds three slots wide enough for a line.
     D.Columns = Chance(25) ? 2 : 1;
-    if (D.Columns > 1) Page->SetColumns(2);
+    if (D.Columns == 2 && Page->PrintableWidth() * vq01cm >= 720 && Chance(40)) D.Columns = 3;
+    if (D.Columns > 1) Page->SetColumns(D.Columns);
     const Extended Room = Page->PrintableHeight() * vq01cm;
     const Extended Width = Page->PrintableWidth() * vq01cm / D.Columns;
     if (Chance(50)) {
@@ -304,6 +309,12 @@ public:
       D.FooterHeight = Pick(20, 60);
       T->Memo(T->Band<TvqrPageFooter>(u"PageFooter1", 500, D.FooterHeight), u"pf", u"foot", 0, 0,
               100, 20);
+    }
+    if (Chance(30)) {
+      D.TitleHeight = Pick(20, static_cast<int>((Room - D.HeaderHeight - D.FooterHeight) / 2));
+      auto* Title = T->Band<TvqrReportTitle>(u"ReportTitle1", 50, D.TitleHeight);
+      Title->SetWidth(Width);
+      T->Memo(Title, u"title", u"title", 0, 0, 100, 20);
     }
     D.Records = Pick(1, 3);
     D.Stretched = Chance(70);
@@ -354,9 +365,9 @@ public:
     // its bottom edge (the right part of its width).
     if (Chance(60)) Single(u"below", 0, TextBottom + Pick(0, 10), Slot / 2, Pick(15, 40), Grow);
     if (Chance(60)) Single(u"upper", Beside, D.TextTop + Pick(0, 10), Slot, Pick(15, 30), 0);
-    if (!D.Stretched && Chance(60))
+    if (Chance(60))
       Single(u"lower", Beside,
-             std::floor(D.TextTop + (TextBottom - D.TextTop) * Pick(50, 90) / 100), Slot,
+             std::floor(D.TextTop + (StretchedBottom - D.TextTop) * Pick(50, 90) / 100), Slot,
              Pick(15, 30), 0);
     if (Chance(40))
       Single(u"over", std::floor(Slot * 0.6), TextBottom - 5, std::floor(Slot * 0.4),
@@ -369,6 +380,10 @@ public:
     }
     D.BandHeight = D.Stretched ? Bottom : std::max<Extended>(Data->Height(), Bottom);
     if (!D.Stretched) Data->SetHeight(D.BandHeight);
+    if (!D.Stretched && D.BandHeight > Room - D.FooterHeight + 1 && Chance(30)) {
+      D.AllowSplit = false;
+      Data->SetAllowSplit(false);
+    }
     if (Chance(40)) {
       D.ChildHeight = Pick(20, 40);
       auto* Child = T->Band<TvqrChild>(u"Child1", 600, D.ChildHeight);
@@ -469,18 +484,32 @@ void CheckPages(const TDrawn& D, const std::vector<TShown>& All, int Pages,
       const TShown* S = Once(O.Kind);
       if (!S) continue;
       EXPECT_NEAR(S->Height, O.Height, Tol) << ToUtf8(O.Kind);
-      if (O.Kind == u"upper") {
+      EXPECT_FALSE(S->Before(First)) << ToUtf8(O.Kind);
+      // Moved whole to a later part: it stands at that part's top.
+      const bool Moved = std::abs(S->Top - S->BandTop) < Tol;
+      // What stands beside the text keeps its place in the band, wherever the text's lines
+      // are cut: on the first part when it fits there. A growing text passes what overlaps its
+      // designed bottom: that stands beside its top.
+      if (O.Kind == u"upper" || O.Kind == u"lower" || (O.Kind == u"over" && D.Stretched)) {
         if (First.BandTop + O.Top + O.Height <= Bottom + Tol) {
-          EXPECT_TRUE(S->SamePart(First)) << "upper fits on the first part";
-          EXPECT_NEAR(S->Top, First.BandTop + O.Top, Tol);
+          EXPECT_TRUE(S->SamePart(First)) << ToUtf8(O.Kind) << " fits on the first part";
+          EXPECT_NEAR(S->Top, First.BandTop + O.Top, Tol) << ToUtf8(O.Kind);
+        } else {
+          EXPECT_FALSE(S->SamePart(First)) << ToUtf8(O.Kind) << " reaches past the first part";
         }
       } else if (O.Kind == u"below") {
         EXPECT_TRUE(After(*S, *LastText)) << "below before the text's last line";
         if (S->SamePart(*LastText)) {
           EXPECT_NEAR(S->Top, LastText->Bottom() + O.Gap, Tol);
         }
-      } else {
-        EXPECT_FALSE(S->Before(First)) << ToUtf8(O.Kind);
+      } else if (O.Kind == u"over") {
+        // Over a fixed box's bottom edge: with the box's last part (its empty rest counts),
+        // overlapping it as designed, or moved whole.
+        const bool OverTheEnd = std::any_of(All.begin(), All.end(), [&](const TShown& T) {
+          return T.Name == u"m1" && T.SamePart(*S) && std::abs(T.Bottom() + O.Gap - S->Top) < Tol;
+        });
+        EXPECT_FALSE(S->Before(*LastText)) << "over before the box's last line";
+        EXPECT_TRUE(OverTheEnd || Moved) << "over apart from the box's bottom";
       }
     }
     const TShown* Last = Mine.back();
@@ -500,12 +529,19 @@ void CheckPages(const TDrawn& D, const std::vector<TShown>& All, int Pages,
   // Each column holds at most its room; a break leaves at most a line or the tallest object
   // that moves whole unused.
   const Extended Usable = Room - D.HeaderHeight - D.FooterHeight;
-  const Extended Total = D.Records * (D.BandHeight + D.ChildHeight);
-  const int Low = static_cast<int>(std::ceil(Total / (D.Columns * Usable) - 1e-9));
+  // The report title stands above the page header, so it shortens every column of page one.
+  const Extended Total = D.TitleHeight * D.Columns + D.Records * (D.BandHeight + D.ChildHeight);
+  // A growing text cut after its last line ends with that line: the room its lines leave
+  // below them is not printed.
+  const Extended Unprinted = D.Stretched ? D.Records * D.FirstLine : 0;
+  const int Low =
+      static_cast<int>(std::ceil((Total - Unprinted) / (D.Columns * Usable) - 1e-9));
   EXPECT_GE(Pages, std::max(1, Low));
   const Extended Waste = D.Widest + D.FirstLine + 2;
   if (Usable > Waste) {
-    const int High = static_cast<int>(std::ceil(Total / (D.Columns * (Usable - Waste))));
+    // A band that may not split starts a column of its own after the first record.
+    const int High = static_cast<int>(std::ceil(Total / (D.Columns * (Usable - Waste)))) +
+                     (D.AllowSplit ? 0 : D.Records - 1);
     EXPECT_LE(Pages, std::max(1, High));
   }
 }
