@@ -19,6 +19,7 @@
 
 #include "platform/classes/Filer.h"
 #include "platform/classes/InUse.h"
+#include "platform/classes/LoopWaits.h"
 #include "platform/classes/TypeRegistry.h"
 #include "platform/classes/Unthrowing.h"
 #include "platform/classes/WriteRecovery.h"
@@ -96,6 +97,18 @@ void WatchActivation() {
                    Guarded([](Qt::ApplicationState S) {
                      if (Application) Application->SetActive(S == Qt::ApplicationActive);
                    }));
+}
+
+// Each time a loop of the platform goes to wait (a box's as well as the program's own), what the
+// library holds for a step of its work ends (LoopWaits.h).
+void WatchLoopWaits() {
+  constexpr const char* kWatcher = "vorentaLoopWaitsWatcher";
+  QAbstractEventDispatcher* Dispatcher = QAbstractEventDispatcher::instance();
+  if (!qApp || !Dispatcher || qApp->findChild<QObject*>(kWatcher)) return;
+  auto* Watcher = new QObject(qApp);
+  Watcher->setObjectName(kWatcher);
+  QObject::connect(Dispatcher, &QAbstractEventDispatcher::aboutToBlock, Watcher,
+                   [] { LoopWaits(); });
 }
 }  // namespace
 
@@ -183,6 +196,7 @@ void TApplication::Initialize() {
   LoadPlatformTranslation();
   if (!FTitle.empty()) SetTitle(FTitle);
   WatchActivation();
+  WatchLoopWaits();
 }
 
 void TApplication::SetActive(bool Value) {

@@ -7,12 +7,14 @@
 // statement of its own, stepped to its row and not reset; the details after it run in that
 // read, and see the file as one. The move's end resets it: no lock is held after the move.
 // Before anything is written the read ends (FinishPendingReads), so the connection's writes
-// and transactions meet no read of its own.
+// and transactions meet no read of its own. A box a handler opens inside the move ends it too
+// (LoopWaits.h): other programs write while it is open, and the details after it read alone.
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "platform/classes/LoopWaits.h"
 #include "platform/sqlite/ADODB_p.h"
 
 namespace SqliteImpl {
@@ -51,6 +53,8 @@ void Release(TMove& M) {
 
 TMoveReads::TMoveReads(TADOConnection::Impl* Core) : FCore(Core) {
   if (!FCore) return;
+  static const bool Watched = (WhenLoopWaits(EndMoveReads), true);
+  (void)Watched;
   TMove* M = Find(FCore);
   if (!M) M = &Moves().emplace_back(TMove{FCore});
   ++M->Depth;
