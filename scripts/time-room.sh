@@ -43,31 +43,46 @@ room_cap() {
 }
 
 # The command runs in a process group of its own, ended whole (its X server, the program it
-# started), also when this shell is ended by a hard limit.
+# started), also when this shell is ended by a hard limit. This shell only waits for it; the
+# limit is counted by a watcher beside it, which ends it and exits 124 (a TERM asked of it
+# then is ignored, so its word is never lost). A command that ended before its watcher ended
+# it keeps its own status, whatever the watcher does after. Waiting for one process by its id
+# is all this shell does while the command runs: a `wait -n` over the command and a timer
+# beside command substitutions could take a substitution's child for a job of its own
+# ("wait_for: no record of process") and lose a status.
 within_limit() {
   local limit=$1
   shift
   setsid "$@" &
-  local pid=$! counted=0 room last now tick finished status
-  trap 'kill -TERM -- -'"$pid"' 2>/dev/null' EXIT
+  local pid=$! watcher status=0 watched=0
+  limit_watcher "$limit" "$pid" "$*" &
+  watcher=$!
+  trap 'kill -TERM -- -'"$pid"' 2>/dev/null; kill -TERM '"$watcher"' 2>/dev/null' EXIT
+  wait "$pid" || status=$?
+  kill -TERM "$watcher" 2>/dev/null || true
+  wait "$watcher" || watched=$?
+  trap - EXIT
+  [ "$watched" -eq 124 ] && return 124
+  return "$status"
+}
+
+# Counts the command's time as the load goes, a second at a time, and ends its process group
+# once LIMIT seconds at a room of 4 have passed; runs until then or until it is ended.
+limit_watcher() {
+  local limit=$1 pid=$2 what=$3 counted=0 room last now
   room=$(time_room)
   last=$(number_now)
   while :; do
-    sleep 1 &
-    tick=$!
-    finished='' status=0
-    wait -n -p finished "$pid" "$tick" || status=$?
-    if [[ $finished == "$pid" ]]; then
-      kill "$tick" 2>/dev/null || true
-      trap - EXIT
-      return "$status"
-    fi
+    # Its own descriptors elsewhere: a sleep left behind when the watcher is ended holds no
+    # output of the test open.
+    sleep 1 </dev/null >/dev/null 2>&1
     now=$(number_now)
     counted=$(calc -v c="$counted" -v a="$last" -v b="$now" -v r="$room" 'BEGIN { printf "%.3f\n", c + (b - a) * 4 / r }')
     last=$now
     room=$(time_room)
     if calc -v c="$counted" -v l="$limit" 'BEGIN { exit !(c >= l) }'; then
-      echo "within_limit: $* ran past its limit of $limit s at a room of 4 (the room now $room," \
+      trap '' TERM
+      echo "within_limit: $what ran past its limit of $limit s at a room of 4 (the room now $room," \
         "load $(cut -d' ' -f1-3 /proc/loadavg)); ended" >&2
       kill -TERM -- -"$pid" 2>/dev/null || true
       for _ in {1..20}; do
@@ -75,9 +90,7 @@ within_limit() {
         sleep 0.1
       done
       kill -KILL -- -"$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-      trap - EXIT
-      return 124
+      exit 124
     fi
   done
 }
