@@ -84,7 +84,7 @@ protected:
 
 TEST_F(ModalAnswerUnderX, AWindowItsAnswerGaveUpOnIsClosedAndTheTestFailsNamingIt) {
   // The window never closes by itself: the whole bound is waited each time.
-  const int Was = xinput::SetAnsweredCloseBound(250);
+  const int Was = xinput::SetAnsweredCloseBound(100);
   for (const TLoop& Loop : Loops()) {
     SCOPED_TRACE(Loop.Kind);
     Result = mrNone;
@@ -104,7 +104,7 @@ TEST_F(ModalAnswerUnderX, AWindowItsAnswerGaveUpOnIsClosedAndTheTestFailsNamingI
 // Nobody answers: an answer waits for something else, or none is made and the window opens
 // from a click's handler while the click is waited for.
 TEST_F(ModalAnswerUnderX, AWindowNobodyAnswersIsClosedAfterTheBound) {
-  const int Was = xinput::SetUnansweredBound(250);
+  const int Was = xinput::SetUnansweredBound(100);
   for (const TLoop& Loop : Loops())
     for (const bool ByClick : {false, true}) {
       SCOPED_TRACE(std::string(Loop.Kind) + (ByClick ? ", opened by a click" : ", an answer waiting"));

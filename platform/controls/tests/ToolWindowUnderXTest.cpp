@@ -43,20 +43,20 @@ protected:
     ASSERT_TRUE(xinput::WaitFor([&] { return xinput::IsFramed(Form) && xinput::FrameExtents(Form, Extents); }));
   }
   // A left-button drag the program sees as it goes: the press handled before the pointer
-  // moves, the moves one by one.
+  // moves, the moves one by one. Each input has arrived when its call returns; the loop then
+  // handles it and paints what it did.
   static void DragSeen(TPoint From, TPoint To) {
-    const auto Pause = [](int Ms) { xinput::WaitFor([] { return false; }, Ms); };
     xinput::MoveTo(From);
-    Pause(100);
+    xinput::WaitPainted();
     xinput::ButtonDown();
-    Pause(300);
+    xinput::WaitPainted();
     constexpr int Steps = 8;
     for (int I = 1; I <= Steps; ++I) {
       xinput::MoveTo({From.X + (To.X - From.X) * I / Steps, From.Y + (To.Y - From.Y) * I / Steps});
-      Pause(40);
+      xinput::WaitPainted();
     }
     xinput::ButtonUp();
-    Pause(100);
+    xinput::WaitPainted();
   }
   // A rectangle as a failure tells it.
   static std::string Where(const TRect& R) {
@@ -185,7 +185,7 @@ TEST_F(ToolWindowUnderX, ClosesByItsCloseButtonOnlyWhenItHasOne) {
     if (SystemMenu) {
       EXPECT_TRUE(xinput::WaitFor([&] { return !Form->Visible(); }));
     } else {
-      xinput::WaitFor([&] { return Closed > 0; }, 500);
+      xinput::WaitPainted();   // the click has arrived; this handles it
       EXPECT_TRUE(Form->Visible());
     }
     EXPECT_EQ(Closed, SystemMenu ? 1 : 0);

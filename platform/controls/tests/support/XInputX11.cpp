@@ -228,18 +228,27 @@ TForeignWindow::~TForeignWindow() {
 // --- the window manager ---------------------------------------------------------------------------
 
 namespace {
-bool WindowManagerThere() {
+// The window a window's _NET_SUPPORTING_WM_CHECK names, 0 for none (or no such window).
+::Window CheckWindowOf(::Window W) {
   Display* D = Dpy();
   const Atom Check = XInternAtom(D, "_NET_SUPPORTING_WM_CHECK", False);
   Atom Type = None;
   int Format = 0;
   unsigned long Count = 0, After = 0;
   unsigned char* Data = nullptr;
-  const bool Found = XGetWindowProperty(D, DefaultRootWindow(D), Check, 0, 1, False, XA_WINDOW, &Type,
-                                        &Format, &Count, &After, &Data) == Success &&
-                     Count == 1;
+  ::Window Named = 0;
+  if (XGetWindowProperty(D, W, Check, 0, 1, False, XA_WINDOW, &Type, &Format, &Count, &After, &Data) == Success &&
+      Type == XA_WINDOW && Format == 32 && Count == 1)
+    Named = *reinterpret_cast<::Window*>(Data);
   if (Data) XFree(Data);
-  return Found;
+  return Named;
+}
+
+// A manager is there while the root's check names a window that names itself. The root's
+// property outlives the manager that set it: only its window goes with it.
+bool WindowManagerThere() {
+  const ::Window Check = CheckWindowOf(DefaultRootWindow(Dpy()));
+  return Check != 0 && CheckWindowOf(Check) == Check;
 }
 
 // The manager says it is there before it handles every window: a window mapped while it starts
