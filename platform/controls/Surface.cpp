@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QExposeEvent>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QPolygon>
 #include <QRegion>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -274,9 +276,7 @@ protected:
       if (FWindow) ++FWindow->FPaintsInside;
     }
     ~TWindowPaint() {
-      if (!FWindow || --FWindow->FPaintsInside > 0 || !FWindow->FSyncOwed) return;
-      FWindow->FSyncOwed = false;
-      QCoreApplication::postEvent(FWindow, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+      if (FWindow && --FWindow->FPaintsInside == 0) FWindow->AskOwedSyncs();
     }
     TWindowPaint(const TWindowPaint&) = delete;
     TWindowPaint& operator=(const TWindowPaint&) = delete;
@@ -458,6 +458,7 @@ protected:
   // Once mapped the window is where the window manager put it: the form, and Qt, take the
   // place the X server holds (Qt may still hold the one of the frame's first place).
   bool eventFilter(QObject* Watched, QEvent* E) override {
+    if (Watched == windowHandle() && FPaintsInside > 0 && PutOffWindowSync(E)) return true;
     if (E->type() == QEvent::Expose && Watched == windowHandle() && windowHandle()->isExposed() &&
         !testAttribute(Qt::WA_Mapped))
       Delivered([this] {
@@ -465,6 +466,32 @@ protected:
         return false;
       });
     return false;
+  }
+  // The native window's own events that sync the window at once (an expose: a window over it
+  // went away, or it was mapped; a size the window system gave it: the user dragged its frame)
+  // wait, as the widgets' sync does, for the paints of the window under way: handled there,
+  // they would paint a widget inside its own paint, or inside another's on the same pixels.
+  bool PutOffWindowSync(QEvent* E) {
+    switch (E->type()) {
+      case QEvent::Expose:
+        // Hiding paints nothing, and the window's mapped state must follow it.
+        if (!windowHandle()->isExposed()) return false;
+        FExposeOwed = true;
+        return true;
+      case QEvent::Resize: FResizeOwed = true; return true;
+      default: return false;
+    }
+  }
+  // Once the last paint of the window is over, what was put off meanwhile is asked again, on
+  // the loop's next turn: the paint's end is still inside Qt's sync of the window. A size is
+  // taken from the native window as it is then; an expose is owed for the whole window.
+  void AskOwedSyncs() {
+    if (FSyncOwed) QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    FSyncOwed = false;
+    QWindow* Native = windowHandle();
+    if (Native && FResizeOwed) QCoreApplication::postEvent(Native, new QResizeEvent(Native->size(), size()));
+    if (Native && FExposeOwed) QCoreApplication::postEvent(Native, new QExposeEvent(QRect(QPoint(), Native->size())));
+    FResizeOwed = FExposeOwed = false;
   }
   // A maximised form's place is the screen's, set by the form itself: what the server holds at
   // the first expose may still be a frame's place the window manager is about to take away
@@ -554,6 +581,8 @@ private:
   bool FPaintOwed = false;  // shown or invalidated since its last WM_PAINT
   int FPaintsInside = 0;     // of a window: paints of its widgets under way
   bool FSyncOwed = false;    // of a window: its sync was asked while they were
+  bool FExposeOwed = false;  // of a window: exposed meanwhile (owed whole)
+  bool FResizeOwed = false;  // of a window: sized by the window system meanwhile
 };
 
 class TQtSurface : public TWindowSurface {

@@ -408,12 +408,8 @@ void RunGetTextMovingTheDataSetInsideAPaint() {
           EXPECT_EQ(RowsShown(W.Grid), RowsWalked(W.Rows, true));
           Application->SetOnException(nullptr);
           delete W.Form;
-          // On X a window exposed while the loop turns inside the paint is still painted there
-          // (the expose is synced at once, not asked for): the nested paint is checked offscreen.
-          if (!RunsOnX()) {
-            EXPECT_EQ(QtSaid.With("Recursive repaint"), std::vector<std::string>{});
-            EXPECT_EQ(QtSaid.With("active painter"), std::vector<std::string>{});
-          }
+          EXPECT_EQ(QtSaid.With("Recursive repaint"), std::vector<std::string>{});
+          EXPECT_EQ(QtSaid.With("active painter"), std::vector<std::string>{});
           QtSaid.Clear();
         }
 }

@@ -187,5 +187,9 @@ bool NativeAtomListHolds(unsigned long Id, const char* Property, const char* Nam
 bool NativeFrameExtents(unsigned long Id, TRect& Extents);
 TRect NativeScreenRect(unsigned long Id);
 bool NativeIsFramed(unsigned long Id);
+// What the window system does to a window for another program or the window manager: exposes
+// it whole (a window over it went away); asks it to take a new size (the user dragged its frame).
+void NativeExpose(unsigned long Id);
+void NativeResize(unsigned long Id, int Width, int Height);
 
 }  // namespace xinput

@@ -285,6 +285,16 @@ bool WindowManagerFrames(pid_t Manager) {
 
 bool NativeIsFramed(unsigned long Id) { return IsFramedNow(Id); }
 
+void NativeExpose(unsigned long Id) {
+  XClearArea(Dpy(), Id, 0, 0, 0, 0, True);
+  Send();
+}
+
+void NativeResize(unsigned long Id, int Width, int Height) {
+  XResizeWindow(Dpy(), Id, unsigned(Width), unsigned(Height));
+  Send();
+}
+
 TWindowManager::TWindowManager() {
   char Program[] = "openbox";
   char NoSession[] = "--sm-disable";
