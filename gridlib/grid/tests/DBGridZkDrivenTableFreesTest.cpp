@@ -507,9 +507,9 @@ private:
 // Cases drawn at random: the provider's kind, its row count, the steps and the handlers armed
 // for them. VORENTA_GRID_DRIVEN_FREES_SEED repeats a run, _CASES sets its size; with
 // VORENTA_GRID_DRIVEN_FREES_TRACE each case's steps are printed as they come.
-TEST(DBGridZkDrivenTableFrees, GeneratedStepsAndHandlersFreeingOverADrivenTable) {
+void RunDrivenTableFrees(int DefaultCases) {
   const TGridFreesPlatform Platform;
-  const auto [Seed, Cases] = GeneratorRun("VORENTA_GRID_DRIVEN_FREES", 40);
+  const auto [Seed, Cases] = GeneratorRun("VORENTA_GRID_DRIVEN_FREES", DefaultCases);
   std::mt19937 Random(Seed);
   const fs::path Dir = ScratchFolder("grid-driven-frees");
   int Failed = 0, Acted = 0, OpenedAgain = 0;
@@ -530,6 +530,14 @@ TEST(DBGridZkDrivenTableFrees, GeneratedStepsAndHandlersFreeingOverADrivenTable)
   std::printf("handlers acted %d times; a reading ended as the provider was opened again %d times\n", Acted,
               OpenedAgain);
   fs::remove_all(Dir);
+}
+
+TEST(DBGridZkDrivenTableFrees, GeneratedStepsAndHandlersFreeingOverADrivenTable) { RunDrivenTableFrees(40); }
+
+// The same with the X server's own paints, exposes and input events coming in between.
+TEST(DBGridZkDrivenTableFreesUnderX, GeneratedStepsAndHandlersFreeingOverADrivenTable) {
+  if (!RunsOnX()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb";
+  RunDrivenTableFrees(20);
 }
 
 }  // namespace
