@@ -276,7 +276,7 @@ void TDataDriverZk::NoteReadingPlace() noexcept {
     FReading.PastEnd = Reader->Active() && Reader->Eof();
     if (FWatchedReader && !FReading.PastEnd && Reader->Active()) FReading.NextRow = Reader->RecNo() - 1;
   } catch (...) {
-    FReading.NextRow = -1;
+    // Nothing was stored past what raised: the place stays as not noted.
   }
 }
 

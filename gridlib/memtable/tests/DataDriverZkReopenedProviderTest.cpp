@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "gridlib/memtable/MemTableZk.h"
 #include "platform/db/ArrayDataSet.h"
@@ -281,6 +282,58 @@ TEST_F(DataDriverReopened, AProviderReopenedWithNewParametersStopsTheReadingWith
     ExpectOwnRows(Table, C.Name);
     Table.Close();
     C.Provider->Close();
+  }
+}
+
+// Reopened without a column the table holds (the statement changed, or another program dropped
+// the column under a SELECT *): the rows read are told by the columns left, the reading goes on
+// once past them, and the rows read after it have no value in the missing column.
+TEST_F(DataDriverReopened, AProviderReopenedWithoutAColumnReadsOnByTheColumnsLeft) {
+  const fs::path File = Dir / "rows.data";
+  struct {
+    const char* Name;
+    const char16_t* Statement;
+    std::function<void(TADOQuery&)> Change;
+  } Cases[] = {
+      {"statement without the column", u"SELECT ID, NM FROM T WHERE ID > :LO ORDER BY ID",
+       [](TADOQuery& Q) {
+         Q.Close();
+         Q.SQL()->SetText(u"SELECT ID FROM T WHERE ID > :LO ORDER BY ID");
+         Q.Parameters()->ParamByName(u"LO")->SetValue(0);
+         Q.Open();
+       }},
+      {"column dropped by another program", u"SELECT * FROM T WHERE ID > :LO ORDER BY ID",
+       [&](TADOQuery& Q) {
+         sqlite3* Db = nullptr;
+         sqlite3_open(File.string().c_str(), &Db);
+         EXPECT_EQ(sqlite3_exec(Db, "ALTER TABLE T DROP COLUMN NM", nullptr, nullptr, nullptr), SQLITE_OK);
+         sqlite3_close(Db);
+         Q.Close();
+         Q.Open();
+       }},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TADOQuery Provider(nullptr);
+    Provider.SetConnection(&Conn);
+    Provider.SQL()->SetText(C.Statement);
+    Provider.Parameters()->ParamByName(u"LO")->SetValue(0);
+    TDataSetDriverZk Driver(nullptr);
+    TMemTableZk Table(nullptr);
+    OpenOver(&Provider, Driver, Table);
+    const int Read = Table.RecordCount();
+    C.Change(Provider);
+    Table.Last();
+    EXPECT_TRUE(Driver.ProviderEOF());
+    std::vector<std::string> Shown, Expected;
+    for (Table.First(); !Table.Eof(); Table.Next())
+      Shown.push_back(std::to_string(Table.FieldByName(u"ID")->AsInteger()) + "/" +
+                      StringToUtf8(Table.FieldByName(u"NM")->AsString()));
+    for (int Id = 1; Id <= Rows; ++Id)
+      Expected.push_back(std::to_string(Id) + "/" + (Id <= Read ? "n" + std::to_string(Id) : ""));
+    EXPECT_EQ(Shown, Expected);
+    Table.Close();
+    Provider.Close();
   }
 }
 
