@@ -891,6 +891,25 @@ TEST_F(StoredValues_, AnOrderColoursFiguresAreWrittenFromItsLinesOrNotAtAll) {
   }
 }
 
+// Another program's write landing while the order is repriced, after the repricing asked
+// whether every line's colour can be read (a trigger on the repricing's own update makes it
+// land there), leaves a line that may be any colour's: no colour's figures are written from
+// lines that may not be all of its own, and the box names the line. No other read of the
+// action names it: the lines and sums shown leave out a line no colour's key reaches.
+TEST_F(StoredValues_, ALineLeftUnreadableDuringARepricingKeepsTheColoursAndIsNamed) {
+  Restart(u"CREATE TRIGGER Behind AFTER UPDATE OF PRICE ON DR_ORD_REC WHEN NEW.RID = 1 BEGIN "
+          u"UPDATE DR_ORD_REC SET ORD_TOP_ID = 'abc' WHERE RID = 5; END");
+  Act([&] { Module->RefreshAllData(); });
+  GoToOrder(3);
+  const String Colours = u"SELECT group_concat(AM || '/' || PRICE) FROM DR_ORD_TOP WHERE ORD_ID = 3";
+  const Variant Before = Scalar(Colours);
+  const auto Told = Act([&] { Module->RecalculateOrderPrices(); });
+  ASSERT_EQ(Told.size(), 1u);
+  EXPECT_TRUE(Names(Told[0], u"DR_ORD_REC", u"RID = 5", u"ORD_TOP_ID")) << StringToUtf8(Told[0].Text);
+  EXPECT_EQ(Scalar(Colours), Before);
+  EXPECT_EQ(Scalar(u"SELECT PRICE FROM DR_ORD_REC WHERE RID = 2").AsDouble(), 330) << "the lines repriced";
+}
+
 // A type whose key the file holds as a fraction gives the type box no key: filtering or
 // searching by it is refused with the box naming the type, the catalogue as it was (not every
 // colour). A colour whose own type cannot be read is told when a type filter leaves it out.
@@ -1082,6 +1101,17 @@ TEST_F(StoredValues_, AnOrderLinesAmountAndItsColoursTotalsAreWrittenTogetherOrN
       Module->OrdRec->Edit();
       Module->OrdRec->FieldByName(u"AM")->SetAsFloat(C.Typed);
     });
+    // The totals shown are the file's, whether the edit was written or refused.
+    for (TADOQuery* Sums : {Module->OrdRecSums, Module->OrdTopSums, Module->OrdSums}) {
+      SCOPED_TRACE(StringToUtf8(Sums->Name()));
+      const char* Where = Sums == Module->OrdRecSums  ? "ORD_TOP_ID = 1 AND COLOR_ID <> 0"
+                          : Sums == Module->OrdTopSums ? "ORD_ID = 3 AND COLOR_ID <> 0"
+                                                       : "ORD_ID = 3";
+      const std::string File = PlainSql(
+          "DATA/vorenta.data", std::string("SELECT TOTAL(AM), TOTAL(PRICE * AM) FROM DR_ORD_REC WHERE ") + Where);
+      EXPECT_DOUBLE_EQ(Sums->FieldByName(u"SAM")->AsFloat(), std::stod(File));
+      EXPECT_DOUBLE_EQ(Sums->FieldByName(u"SCOST")->AsFloat(), std::stod(File.substr(File.find('|') + 1)));
+    }
     if (!C.Key) {
       EXPECT_TRUE(Told.empty()) << StringToUtf8(Told[0].Text);
       EXPECT_EQ(PlainSql("DATA/vorenta.data",
@@ -1089,6 +1119,14 @@ TEST_F(StoredValues_, AnOrderLinesAmountAndItsColoursTotalsAreWrittenTogetherOrN
                          "(TOTAL(AM * PRICE) / TOTAL(AM)) FROM DR_ORD_REC WHERE ORD_TOP_ID = 1)"),
                 PlainSql("DATA/vorenta.data",
                          "SELECT 9.0, (SELECT AM || '/' || PRICE FROM DR_ORD_TOP WHERE TID = 1)"));
+      // The line stays in edit, as the grid left it: the price typed next goes in with the
+      // colour's totals, no new edit begun.
+      EXPECT_EQ(Module->OrdRec->State(), dsEdit);
+      EXPECT_TRUE(Act([&] { Module->OrdRec->FieldByName(u"PRICE")->SetAsFloat(110); }).empty());
+      EXPECT_EQ(PlainSql("DATA/vorenta.data",
+                         "SELECT (SELECT PRICE FROM DR_ORD_REC WHERE RID = 1), (SELECT TOTAL(AM * PRICE) / "
+                         "TOTAL(AM) FROM DR_ORD_REC WHERE ORD_TOP_ID = 1)"),
+                PlainSql("DATA/vorenta.data", "SELECT 110.0, (SELECT PRICE FROM DR_ORD_TOP WHERE TID = 1)"));
       continue;
     }
     ASSERT_EQ(Told.size(), 1u);
