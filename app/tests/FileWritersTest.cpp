@@ -554,6 +554,7 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
     // The mode as the access list left it (its mask is the group's bits).
     struct stat Old{};
     const mode_t ModeBefore = ::stat(Layout.File.c_str(), &Old) == 0 ? mode_t(Old.st_mode & 07777) : Mode;
+    const std::string AttributesBefore = EntryAttributes(Layout.File);
     const fs::path Moved = Dir.string() + "-moved";
     TWriteOutcome O;
     int Planted = 0;
@@ -649,6 +650,7 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
       } else {
         // Another user's file is written in place: it stays its owner's; his own is his.
         EXPECT_TRUE(NewFileOf(File, Owner, Group, ModeBefore, kOld));
+        EXPECT_EQ(EntryAttributes(File), AttributesBefore) << "the access list and attributes kept";
       }
       if (W.Read) {
         EXPECT_EQ(W.Read(File.string()), "");

@@ -10,6 +10,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -39,10 +40,34 @@ inline std::string AccessListBytes(unsigned Owner, uid_t User, unsigned UserPerm
   return Bytes;
 }
 
-// Every entry under Dir (not following links) as a line of its kind, owner, group, mode,
-// names, contents and access list: what a failed write must leave as it was.
+// The owner, group and mode of the entry at P (not following a link), and every extended
+// attribute it has, the access lists among them, as the system keeps them: what a write must
+// leave as it was, and what a file written anew keeps of the old one.
+inline std::string EntryAttributes(const std::filesystem::path& P) {
+  struct stat S{};
+  if (::lstat(P.c_str(), &S) != 0) return "missing";
+  std::ostringstream Line;
+  Line << S.st_uid << ":" << S.st_gid << " " << std::oct << (S.st_mode & 07777) << std::dec;
+  std::string Names(65536, '\0');
+  const ssize_t Size = ::llistxattr(P.c_str(), Names.data(), Names.size());
+  std::vector<std::string> Sorted;
+  for (std::size_t At = 0; Size > 0 && At < std::size_t(Size); At = Names.find('\0', At) + 1)
+    Sorted.emplace_back(Names.c_str() + At);
+  std::sort(Sorted.begin(), Sorted.end());
+  for (const std::string& Name : Sorted) {
+    std::string Value(65536, '\0');
+    const ssize_t N = ::lgetxattr(P.c_str(), Name.c_str(), Value.data(), Value.size());
+    Value.resize(N < 0 ? 0 : std::size_t(N));
+    Line << " " << Name << "=" << (N < 0 ? std::string("?") : std::to_string(Value.size()) + ":" + std::to_string(std::hash<std::string>{}(Value)));
+  }
+  return Line.str();
+}
+
+// Every entry of Dir, itself as ".", (not following links) as a line of its attributes
+// (EntryAttributes), kind, names and contents: what a failed write must leave as it was.
 inline std::map<std::string, std::string> FolderTree(const std::filesystem::path& Dir) {
   std::map<std::string, std::string> Tree;
+  Tree["."] = EntryAttributes(Dir) + " folder";
   std::error_code Error;
   for (auto It = std::filesystem::recursive_directory_iterator(Dir, Error);
        !Error && It != std::filesystem::recursive_directory_iterator(); It.increment(Error)) {
@@ -50,7 +75,7 @@ inline std::map<std::string, std::string> FolderTree(const std::filesystem::path
     struct stat S{};
     if (::lstat(P.c_str(), &S) != 0) continue;
     std::ostringstream Line;
-    Line << S.st_uid << ":" << S.st_gid << " " << std::oct << (S.st_mode & 07777) << std::dec << " ";
+    Line << EntryAttributes(P) << " ";
     if (S_ISLNK(S.st_mode)) {
       Line << "-> " << std::filesystem::read_symlink(P, Error).string();
     } else if (S_ISREG(S.st_mode)) {
@@ -59,10 +84,6 @@ inline std::map<std::string, std::string> FolderTree(const std::filesystem::path
     } else {
       Line << "folder";
     }
-    // The access list, as the system keeps it, is part of what a write must leave as it was.
-    char Acl[1024];
-    const ssize_t N = S_ISLNK(S.st_mode) ? -1 : ::getxattr(P.c_str(), "system.posix_acl_access", Acl, sizeof Acl);
-    if (N >= 0) Line << " acl " << std::string(Acl, std::size_t(N)).size() << ":" << std::hash<std::string>{}(std::string(Acl, std::size_t(N)));
     Tree[P.lexically_relative(Dir).string()] = Line.str();
   }
   return Tree;

@@ -186,8 +186,9 @@ TEST_F(WriteRecovery, AKillAtAnyWriteIsPutBackAtTheNextStart) {
     if (CopyIn) {
       std::string New;
       for (std::size_t I = 0; I < Chunks.size(); ++I) New.append(Chunks[I], char('a' + I % 26));
-      // The bytes follow the link count in each name's line.
-      for (auto& [Name, Line] : Expected) Line.replace(Line.find(" x2 " + Old) + 4, Old.size(), New);
+      // The bytes follow the link count in each name's line (the folder's line has none).
+      for (auto& [Name, Line] : Expected)
+        if (const std::size_t At = Line.find(" x2 " + Old); At != std::string::npos) Line.replace(At + 4, Old.size(), New);
       ASSERT_TRUE(End.Signal == SIGKILL || (End.Signal == 0 && End.Code == 0)) << End.Said;
       CopyKills += End.Signal == SIGKILL;
     } else {
