@@ -477,7 +477,7 @@ std::vector<std::string> UnfinishedNewFiles(const fs::path& Dir) {
 // as another user, its owner and group (another user's, of a group) with the writer having
 // his right to write from: the file's group, an entry of its access list, a shared (sticky)
 // folder, or a write-only file; or the writer is the owner in folders with a default access
-// list. The fault: a step failing with a system error, the files' size limited to a byte
+// list, his file with that list or with none. The fault: a step failing with a system error, the files' size limited to a byte
 // count below the file's size (the disk filling up mid-way, in a library's writes as well),
 // the writer raising, its folder moved away; and, in a child writer, the size limit with its
 // signal as the system sets it, or a kill at a random step followed by the next start's
@@ -520,7 +520,8 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
     const std::size_t WI = Random() % Writers.size();
     const TFileWriterCase& W = Writers[WI];
     const int Kind = int(Random() % 6);
-    const int Nth = 1 + int(Random() % unsigned(Steps[WI]));
+    // One step in five past the last: the fault never comes, the file is written whole.
+    const int Nth = 1 + int(Random() % unsigned(Steps[WI] + 1 + Steps[WI] / 4));
     const int Code = Codes[Random() % std::size(Codes)];
     const auto Right = Others ? TRight(Random() % 6) : rtOwn;
     // Links in a folder open to all are followed by their owners only, where the system is
@@ -548,6 +549,12 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
       if (Right == rtDefaultList) SetAccessList(Folder, "system.posix_acl_default", 7, kTestCarol, 6, 7, 5);
     }
     Layout.PutOld(kOld, Owner, Group, Mode);
+    // Made in a folder with a default access list, the old file took it; half of them are
+    // given none again (a file made before the folder's list was set).
+    if (Right == rtDefaultList && Link != flDangling && Random() % 2) {
+      ::removexattr(Layout.File.c_str(), "system.posix_acl_access");
+      ::chmod(Layout.File.c_str(), Mode);
+    }
     if (Right == rtAccessList && Link != flDangling)
       SetAccessList(Layout.File, "system.posix_acl_access", (Mode >> 6) & 7, kTestMember, 6, (Mode >> 3) & 7, Mode & 7);
     const auto Before = FolderTree(Dir);
