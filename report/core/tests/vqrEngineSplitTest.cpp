@@ -234,6 +234,40 @@ TEST_F(SplitTest, WhatStandsBesideASplitTextStaysBesideItsPart) {
   EXPECT_NEAR(ByText[u"below"][0].Top, Parts[1].Bottom() + 30, Tol);
 }
 
+// A band taller than the page with a shape across the page's end: the shape moves whole to the
+// next page and what stands below it moves down with it, what stands beside it does not; a
+// bottom-aligned text stays at the band's bottom.
+TEST_F(SplitTest, AShapeAcrossThePageEndMovesWholeAndTakesWhatIsBelowItAlong) {
+  const Extended Room = PrintableHeight();
+  TvqrMasterData* Data = SplitData(1, 2 * Room - 100, false);
+  Memo(Data, u"top", u"top", 0, 0, 100, 20);
+  auto* Block = new TvqrShapeView(Data);
+  Block->SetName(u"block");
+  Block->SetBounds(0, Room - 30, 100, 60);
+  Memo(Data, u"under", u"under", 0, Room + 40, 100, 20);
+  Memo(Data, u"beside", u"beside", 200, Room + 40, 100, 20);
+  Memo(Data, u"tail", u"tail", 0, Room + 200, 100, 20);
+  Memo(Data, u"foot", u"foot", 200, Room + 100, 100, 20)->SetAlign(baBottom);
+  ASSERT_TRUE(Report->PrepareReport(true)) << ToUtf8(Report->Errors()->Text());
+  ASSERT_EQ(Store()->Count(), 2);
+  std::map<String, std::vector<TShown>> ByName;
+  for (const TShown& S : Shown()) ByName[S.Name].push_back(S);
+  struct TWant {
+    const char16_t* Name;
+    int Page;
+    Extended Top, Height;
+  } const Wants[] = {{u"top", 0, 0, 20},     {u"block", 1, 0, 60},  {u"under", 1, 70, 20},
+                     {u"beside", 1, 40, 20}, {u"tail", 1, 230, 20}, {u"foot", 1, Room - 120, 20}};
+  for (const TWant& W : Wants) {
+    SCOPED_TRACE(ToUtf8(W.Name));
+    ASSERT_EQ(ByName[W.Name].size(), 1u);
+    const TShown& S = ByName[W.Name][0];
+    EXPECT_EQ(S.Page, W.Page);
+    EXPECT_NEAR(S.Top, W.Top, Tol);
+    EXPECT_NEAR(S.Height, W.Height, Tol);
+  }
+}
+
 // --- the generator ---------------------------------------------------------------------------
 
 unsigned EnvNumber(const char* Name, unsigned Default) {
@@ -347,6 +381,8 @@ public:
       const Extended Box = std::floor(Usable * Pick(30, 300) / 100);
       D.Lines = 1;
       while (TextHeight(Lines(u"1:", D.Lines + 1), Slot) <= Box) ++D.Lines;
+      // Sometimes more text than the box shows: its last part still holds all of it.
+      if (Chance(30)) D.Lines += Pick(1, 3);
       T->Memo(Data, u"m1", Lines(u"[Line#]:", D.Lines), 0, D.TextTop, Slot, Box);
       if (Box <= Usable) D.Widest = std::max(D.Widest, Box);  // it may move whole
       TextBottom = StretchedBottom = D.TextTop + Box;
@@ -548,7 +584,7 @@ void CheckPages(const TDrawn& D, const std::vector<TShown>& All, int Pages,
 
 TEST_F(SplitTest, GeneratedBandsKeepEveryObjectOnceInReadingOrder) {
   const unsigned Seed = EnvNumber("VQR_SPLIT_SEED", 1);
-  const unsigned Cases = EnvNumber("VQR_SPLIT_CASES", 200);
+  const unsigned Cases = EnvNumber("VQR_SPLIT_CASES", 300);
   std::printf("split generator: VQR_SPLIT_SEED=%u VQR_SPLIT_CASES=%u\n", Seed, Cases);
   for (unsigned I = 0; I < Cases; ++I) {
     const unsigned CaseSeed = Seed + I;
