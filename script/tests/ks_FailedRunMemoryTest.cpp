@@ -17,8 +17,10 @@
 
 namespace {
 
-// Room the address space gets over what the process has when the case starts.
-constexpr size_t kMemoryRoom = size_t(64) << 20;
+// Room the address space gets over what the process has when the case starts: enough for the
+// plain run (about 10 MB) twice over. What a case costs is the pages its runs first touch (a
+// fault each), so a larger room only makes it slower.
+constexpr size_t kMemoryRoom = size_t(32) << 20;
 
 const char16_t* const kMemoryLanguages[] = {u"PascalScript", u"D++Ividaz", u"JScript", u"BasicScript"};
 
