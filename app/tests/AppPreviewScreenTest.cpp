@@ -114,7 +114,7 @@ TEST_F(AppPreviewScreen, ColourPriceListPreviewAndItsDialogs) {
                                  TypeInto(D->CopiesE, "2");
                                  ASSERT_TRUE(xinput::WaitFor([&] { return D->CopiesE->Text() == u"2"; }));
                                  xinput::Key("Return");
-                                 xinput::WaitFor([&] { return !D->Modal(); });
+                                 EXPECT_TRUE(xinput::WaitFor([&] { return D->ModalResult() != mrNone; }));
                                });
     xinput::Click(Centre(W->PrintB));
     ASSERT_TRUE(xinput::WaitFor([&] { return Print.Ran(); }, 10000)) << "no print dialog";
@@ -133,7 +133,7 @@ TEST_F(AppPreviewScreen, ColourPriceListPreviewAndItsDialogs) {
           xinput::Click(Centre(D->LandscapeRB));
           ASSERT_TRUE(xinput::WaitFor([&] { return D->LandscapeRB->Checked(); }));
           xinput::Key("Return");
-          xinput::WaitFor([&] { return !D->Modal(); });
+          EXPECT_TRUE(xinput::WaitFor([&] { return D->ModalResult() != mrNone; }));
         });
     xinput::Click(Centre(W->PageSettingsB));
     ASSERT_TRUE(xinput::WaitFor([&] { return Settings.Ran(); }, 10000)) << "no page settings";
@@ -152,7 +152,7 @@ TEST_F(AppPreviewScreen, ColourPriceListPreviewAndItsDialogs) {
                                   auto* D = static_cast<TvqrSearchDialog*>(F);
                                   TypeInto(D->TextE, "10-01");
                                   xinput::Key("Return");
-                                  xinput::WaitFor([&] { return !D->Modal(); });
+                                  EXPECT_TRUE(xinput::WaitFor([&] { return D->ModalResult() != mrNone; }));
                                 });
     ASSERT_TRUE(W->FindB->Visible());
     xinput::Click(Centre(W->FindB));

@@ -38,7 +38,7 @@ TEST(DBGridFindScreen, CtrlFOpensTheDialogEnterFindsEscapeCloses) {
         ASSERT_TRUE(xinput::WaitFor([&] { return F.Set->RecNo() == 7; }));
         Found = F.Set->RecNo();
         xinput::Key("Escape");
-        xinput::WaitFor([&] { return !D->Modal(); });
+        EXPECT_TRUE(xinput::WaitFor([&] { return D->ModalResult() != mrNone; }));
       });
   xinput::Key("ctrl+f");
   ASSERT_TRUE(xinput::WaitFor([&] { return Answer.Ran(); }, 10000)) << "Ctrl+F opened no dialog";
