@@ -285,6 +285,24 @@ TEST_F(DataDriverReopened, AProviderReopenedWithNewParametersStopsTheReadingWith
   }
 }
 
+// With key fields, the rows read are told by their keys after a reopening: a read row that
+// another program changed meanwhile is not read again (told by all its values it would be).
+TEST_F(DataDriverReopened, ARowAnotherProgramChangedBeforeAReopeningIsToldByItsKey) {
+  TDataSetDriverZk Driver(nullptr);
+  Driver.SetKeyFields(u"ID");
+  TMemTableZk Table(nullptr);
+  OpenOver(&Query, Driver, Table);
+  sqlite3* Db = nullptr;
+  sqlite3_open((Dir / "rows.data").string().c_str(), &Db);
+  EXPECT_EQ(sqlite3_exec(Db, "UPDATE T SET NM = 'changed' WHERE ID = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(Db);
+  Query.Close();
+  Query.Open();
+  Table.Last();
+  EXPECT_TRUE(Driver.ProviderEOF());
+  ExpectEachOnce(Table, AllIds(), "row 2 changed by another program");
+}
+
 // Reopened without a column the table holds (the statement changed, or another program dropped
 // the column under a SELECT *): the rows read are told by the columns left, the reading goes on
 // once past them, and the rows read after it have no value in the missing column.
