@@ -84,7 +84,6 @@ void TAutoIncrementZk::Assign(TPersistent* Source) {
 
 TMemTableDataZk::TMemTableDataZk(TComponent* AOwner)
     : TComponent(AOwner), FDataStruct(new TMTDataStructZk(this)),
-      FNewDataStruct(std::make_unique<TMTDataStructZk>(nullptr)),
       FRecordsList(new TRecordsListZk(this)), FAutoIncrement(std::make_unique<TAutoIncrementZk>()) {}
 
 TMemTableDataZk::~TMemTableDataZk() {
@@ -158,6 +157,8 @@ void TMemTableDataZk::StructChanged() {
 
 TMTDataStructZk* TMemTableDataZk::BeginRestruct() {
   if (FRestructMode) throw Exception(u"MemTableData already in RestructMode.");
+  // Made on the first restructure: most tables never restructure.
+  if (!FNewDataStruct) FNewDataStruct = std::make_unique<TMTDataStructZk>(nullptr);
   FNewDataStruct->Assign(FDataStruct);
   FRestructMode = true;
   return FNewDataStruct.get();
@@ -165,7 +166,7 @@ TMTDataStructZk* TMemTableDataZk::BeginRestruct() {
 
 void TMemTableDataZk::CancelRestruct() {
   FRestructMode = false;
-  FNewDataStruct->Clear();
+  if (FNewDataStruct) FNewDataStruct->Clear();
 }
 
 void TMemTableDataZk::DestroyTable() {

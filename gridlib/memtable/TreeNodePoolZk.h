@@ -6,9 +6,9 @@
 // left, else with its last node (the base tree frees its root after the tree's own members are
 // gone).
 //
-// The first 2 MB of slots come in heap slabs, the first of 8 slots and each next one twice the
+// The first 2 MB of slots come in heap slabs, the first of one slot and each next one twice the
 // one before up to 512 (a table whose tree never holds more than its root, as most do, takes
-// little room: a form may hold thousands of tables); the slabs after them are 2 MB, mapped on
+// one slot: a form may hold thousands of tables, and a chain of details far more); the slabs after them are 2 MB, mapped on
 // their own and asked to be huge pages, so a tree of a million nodes takes one page fault (and
 // one TLB entry) per 2 MB rather than per 4 KB.
 #pragma once
@@ -82,7 +82,7 @@ private:
     std::size_t Bytes;
     bool Mapped;  // in huge pages, else from the heap
   };
-  static constexpr std::size_t kFirstSlabSlots = 8;
+  static constexpr std::size_t kFirstSlabSlots = 1;
   static constexpr std::size_t kHeapSlabSlots = 512;
   static constexpr std::size_t kLineBytes = 64;
   static std::size_t SlotBytesFor(std::size_t ObjectBytes, bool WholeLines);

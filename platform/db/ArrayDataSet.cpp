@@ -49,16 +49,34 @@ void TArrayDataSet::MasterChanged() {
 // there goes to the application), and the error goes on.
 void TArrayDataSet::RunAgain() {
   try {
+    // The default fields stay across the close: the open takes them back if the definitions
+    // did not change meanwhile, so a follow neither frees nor makes fields.
+    FKeepFields = true;
     Close();
+    FKeepFields = false;
   } catch (...) {
+    FKeepFields = false;
     if (Active()) {
       FMasterLink->RememberRun();
       FCursor = -1;
       RunUnthrowing(this, [this] { Resync({}); });
     }
+    DropKeptFields();
     throw;
   }
-  Open();
+  try {
+    Open();
+  } catch (...) {
+    DropKeptFields();
+    throw;
+  }
+}
+
+// A re-run that raised leaves the dataset closed as any close does: without default fields.
+void TArrayDataSet::DropKeptFields() {
+  if (!FFieldsKept || Active()) return;
+  FFieldsKept = false;
+  DestroyFields();
 }
 
 void TArrayDataSet::AddRow(const std::vector<Variant>& Values) {
@@ -331,9 +349,13 @@ void TArrayDataSet::SetRecNoValue(int Value) {
 // ===== open, close =============================================================================
 
 void TArrayDataSet::InternalOpen() {
+  const bool FieldsTakenBack = TakeBackKeptFields();
   if (FieldDefs()->Count() == 0 && Fields()->Count() == 0)
     DatabaseError(DBText::NoFieldsDefined, this);
-  if (DefaultFields()) CreateFields();
+  if (!FieldsTakenBack && DefaultFields()) {
+    CreateFields();
+    FFieldsMade = {FieldDefs()->Changes(), FieldListChanges()};
+  }
   BindFields(true);
   SetBookmarkSize(sizeof(Int64));
   FCursor = -1;
@@ -344,9 +366,28 @@ void TArrayDataSet::InternalOpen() {
   ++FRunCount;
 }
 
+// The default fields kept by a re-run's close are its own again when neither the definitions
+// nor the field list changed since they were made; else they go, and the open makes them anew
+// (or takes the persistent fields added meanwhile).
+bool TArrayDataSet::TakeBackKeptFields() {
+  if (!FFieldsKept) return false;
+  FFieldsKept = false;
+  if (FFieldsMade.Defs == FieldDefs()->Changes() && FFieldsMade.List == FieldListChanges()) {
+    SetDefaultFields(true);
+    return true;
+  }
+  DestroyFields();
+  SetDefaultFields(Fields()->Count() == 0);
+  return false;
+}
+
 void TArrayDataSet::InternalClose() {
   BindFields(false);
-  if (DefaultFields()) DestroyFields();
+  if (DefaultFields()) {
+    FFieldsKept = FKeepFields && FFieldsMade.Defs == FieldDefs()->Changes() &&
+                  FFieldsMade.List == FieldListChanges();
+    if (!FFieldsKept) DestroyFields();
+  }
   FExtraSlots.clear();
   FFilterExpr.reset();
   FOpen = false;

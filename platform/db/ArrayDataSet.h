@@ -97,6 +97,8 @@ private:
   void FilterChanged();
   void MasterChanged();
   void RunAgain();
+  bool TakeBackKeptFields();
+  void DropKeptFields();
 
   std::vector<TRow> FRows;
   std::vector<std::unique_ptr<TBuf>> FCache;
@@ -106,6 +108,14 @@ private:
   bool FOpen = false;
   bool FReadOnly = false;
   int FRunCount = 0;
+  // A re-run's close keeps the default fields (FKeepFields while it closes, FFieldsKept until
+  // the next open) made when the definitions and the field list had the changes FFieldsMade.
+  bool FKeepFields = false;
+  bool FFieldsKept = false;
+  struct {
+    unsigned Defs = 0;
+    unsigned List = 0;
+  } FFieldsMade;
   std::unique_ptr<TParams> FParams;
   std::unique_ptr<TMasterParamsLink> FMasterLink;
   std::unique_ptr<TExprParser> FFilterExpr;

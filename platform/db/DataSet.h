@@ -336,6 +336,9 @@ protected:
   void InitFieldDefs();
   virtual void CreateFields();
   virtual void DestroyFields();
+  // Marks the fields as the dataset's own default fields: for a dataset that kept them across
+  // a close and an open (the open counts fields already there as persistent).
+  void SetDefaultFields(bool Value) { FDefaultFields = Value; }
   virtual void BindFields(bool Binding);
   virtual void InternalHandleException();
   virtual void UpdateIndexDefs() {}

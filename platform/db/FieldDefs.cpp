@@ -114,6 +114,7 @@ void TFieldDefs::Assign(const TFieldDefs& Source) {
 
 void TFieldDefs::Update(TCollectionItem* Item) {
   (void)Item;
+  ++FChanges;
   FUpdated = false;
   if (FDataSet) FDataSet->DefChanged(nullptr);
 }

@@ -78,7 +78,13 @@ public:
   // Reads the definitions from the dataset (InitFieldDefs) unless they are up to date.
   void Update();
   bool HiddenFields() const { return FHiddenFields; }
-  void SetHiddenFields(bool Value) { FHiddenFields = Value; }
+  void SetHiddenFields(bool Value) {
+    if (Value != FHiddenFields) ++FChanges;
+    FHiddenFields = Value;
+  }
+  // The changes made so far (a definition added, removed or altered, hidden fields shown or
+  // not): whoever made fields from the definitions compares it with the count it saw.
+  unsigned Changes() const { return FChanges; }
 
 protected:
   // Any change: the definitions are no longer up to date and the dataset is told.
@@ -88,4 +94,5 @@ private:
   TDataSet* FDataSet;
   bool FUpdated = false;
   bool FHiddenFields = false;
+  unsigned FChanges = 0;
 };

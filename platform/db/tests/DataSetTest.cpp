@@ -574,6 +574,83 @@ TEST_F(DataSetTest, ADetailWhoseCloseRaisesStillFollowsItsMaster) {
   }
 }
 
+// A link counting the field list changes that reach it.
+class TFieldListLink : public TDataLink {
+public:
+  int Told = 0;
+
+protected:
+  void DataEvent(TDataEvent Event, std::intptr_t Info) override {
+    if (Event == deFieldListChange) ++Told;
+    TDataLink::DataEvent(Event, Info);
+  }
+};
+
+// A detail's re-run keeps its default fields while their definitions stand; a definition changed
+// during the re-run (its close's handler) makes them anew and is told; a re-run that raises leaves
+// the detail closed without fields, as any close does.
+TEST_F(DataSetTest, ADetailsReRunKeepsItsDefaultFieldsUnlessTheirDefinitionsChanged) {
+  const struct {
+    const char* Name;
+    std::function<void(TArrayDataSet*)> AfterClose;
+    bool Remade;
+    bool Raises;
+  } Cases[] = {
+      {"nothing changed", nullptr, false, false},
+      {"a definition added", [](TArrayDataSet* D) { D->FieldDefs()->Add(u"EXTRA", ftInteger); }, true, false},
+      {"a size changed", [](TArrayDataSet* D) { D->FieldDefs()->Items(1)->SetSize(30); }, true, false},
+      {"hidden fields shown", [](TArrayDataSet* D) { D->FieldDefs()->SetHiddenFields(true); }, true, false},
+      {"the open refused", nullptr, false, true},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto* Lines = new TArrayDataSet(Owner.get());
+    Lines->FieldDefs()->Add(u"ID", ftInteger);
+    Lines->FieldDefs()->Add(u"NOTE", ftWideString, 10);
+    for (const int Color : {1, 2, 2}) Lines->AddRow({Color, u"n"});
+    Lines->Params()->CreateParam(ftInteger, u"ID", ptInput);
+    auto* LinesSource = new TDataSource(Owner.get());
+    LinesSource->SetDataSet(Lines);
+    TFieldListLink Link;
+    Link.SetDataSource(LinesSource);
+    Lines->SetMasterSource(Source);
+    Colors->Open();
+    Lines->Open();
+    Lines->FieldByName(u"NOTE")->SetDisplayLabel(u"примечание");
+    const unsigned ListChanges = Lines->FieldListChanges();
+    Link.Told = 0;
+    Lines->SetAfterClose([&C](TDataSet* D) {
+      if (C.AfterClose) C.AfterClose(static_cast<TArrayDataSet*>(D));
+    });
+    if (C.Raises) Lines->SetBeforeOpen([](TDataSet*) { throw Exception(u"отказ"); });
+    if (C.Raises) {
+      EXPECT_THROW(Colors->Next(), Exception);
+      EXPECT_FALSE(Lines->Active());
+      EXPECT_EQ(Lines->Fields()->Count(), 0);
+      Lines->SetBeforeOpen(nullptr);
+      Lines->Open();
+    } else {
+      Colors->Next();
+    }
+    ASSERT_TRUE(Lines->Active());
+    EXPECT_EQ(Lines->RecordCount(), 2);
+    EXPECT_EQ(Lines->FieldByName(u"ID")->AsInteger(), 2);
+    EXPECT_EQ(Lines->Fields()->Count(), Lines->FieldDefs()->Count());
+    EXPECT_EQ(Lines->FieldByName(u"NOTE")->Size(), Lines->FieldDefs()->Items(1)->Size());
+    EXPECT_TRUE(Lines->DefaultFields());
+    const bool Kept = !C.Remade && !C.Raises;
+    EXPECT_EQ(Lines->FieldByName(u"NOTE")->DisplayLabel() == u"примечание", Kept);
+    EXPECT_EQ(Lines->FieldListChanges() == ListChanges, Kept);
+    EXPECT_EQ(Link.Told == 0, Kept);
+    // Still its own default fields: a close of its own frees them.
+    Lines->SetAfterClose(nullptr);
+    Lines->Close();
+    EXPECT_EQ(Lines->Fields()->Count(), 0);
+    Link.SetDataSource(nullptr);
+    Colors->Close();
+  }
+}
+
 // A field given a value while the record's calculation raises keeps the value, and its OnChange
 // and the links over its dataset (a detail's among them) still hear of it; the error comes after.
 TEST_F(DataSetTest, AFieldChangeReachesItsListenersWhateverTheCalculationRaised) {
