@@ -595,12 +595,14 @@ TEST_F(DataSetTest, ADetailsReRunKeepsItsDefaultFieldsUnlessTheirDefinitionsChan
     std::function<void(TArrayDataSet*)> AfterClose;
     bool Remade;
     bool Raises;
+    bool RefuseOpen = false;
   } Cases[] = {
       {"nothing changed", nullptr, false, false},
       {"a definition added", [](TArrayDataSet* D) { D->FieldDefs()->Add(u"EXTRA", ftInteger); }, true, false},
       {"a size changed", [](TArrayDataSet* D) { D->FieldDefs()->Items(1)->SetSize(30); }, true, false},
       {"hidden fields shown", [](TArrayDataSet* D) { D->FieldDefs()->SetHiddenFields(true); }, true, false},
-      {"the open refused", nullptr, false, true},
+      {"the open refused", nullptr, false, true, true},
+      {"the close's last handler raises", [](TArrayDataSet*) { throw Exception(u"отказ"); }, false, true},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -622,12 +624,13 @@ TEST_F(DataSetTest, ADetailsReRunKeepsItsDefaultFieldsUnlessTheirDefinitionsChan
     Lines->SetAfterClose([&C](TDataSet* D) {
       if (C.AfterClose) C.AfterClose(static_cast<TArrayDataSet*>(D));
     });
-    if (C.Raises) Lines->SetBeforeOpen([](TDataSet*) { throw Exception(u"отказ"); });
+    if (C.RefuseOpen) Lines->SetBeforeOpen([](TDataSet*) { throw Exception(u"отказ"); });
     if (C.Raises) {
       EXPECT_THROW(Colors->Next(), Exception);
       EXPECT_FALSE(Lines->Active());
       EXPECT_EQ(Lines->Fields()->Count(), 0);
       Lines->SetBeforeOpen(nullptr);
+      Lines->SetAfterClose(nullptr);
       Lines->Open();
     } else {
       Colors->Next();
