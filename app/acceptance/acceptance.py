@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from day import Day  # noqa: E402
 from day_steps import PENDING, STEPS, TYPED_CHARACTERS  # noqa: E402
-from xsession import StepFailure, XSession  # noqa: E402
+from xsession import CLOCK, Clock, StepFailure, XSession  # noqa: E402
 
 
 def main():
@@ -58,6 +58,7 @@ def main():
                 print(f"SKIP  {step.name}: pending ({PENDING[step.name]})", flush=True)
                 continue
             t0 = time.monotonic()
+            CLOCK.take()
             try:
                 day.begin(step)
                 step.run(day)
@@ -65,10 +66,12 @@ def main():
                 if day.program.running():
                     day.check_step_database()
                 passed.append(step.name)
-                print(f"PASS  {step.name} ({time.monotonic() - t0:.1f} s)", flush=True)
+                print(f"PASS  {step.name} ({Clock.describe(time.monotonic() - t0, CLOCK.take())})",
+                      flush=True)
             except (StepFailure, Exception) as e:  # a broken step is reported as its failure
                 failed.append(step.name)
-                print(f"FAIL  {step.name}: {e}", flush=True)
+                print(f"FAIL  {step.name} ({Clock.describe(time.monotonic() - t0, CLOCK.take())}): {e}",
+                      flush=True)
                 if not isinstance(e, StepFailure):
                     traceback.print_exc()
                 day.shot(step.name + "-FAILED")

@@ -10,7 +10,8 @@ import time
 from PIL import ImageFont
 
 from program import MAIN_TITLE, Program, settle
-from xsession import Bound, StepFailure, read_until, wait_until
+from shots import ShotWriter
+from xsession import Bound, StepFailure, counted, read_until, wait_until
 
 APP_TITLE = "V o r e n t a"        # the caption of the application's boxes
 
@@ -100,6 +101,7 @@ class Day:
         self.today = datetime.date.today()
         self.orders = [1, 2, 7]  # the order numbers the order list shows
         self.enamel_row = None   # the price list row of the product the day adds
+        self.shot_writer = ShotWriter()
 
     # --- the runner's side ----------------------------------------------------------------------
     def begin(self, step_):
@@ -108,7 +110,8 @@ class Day:
     def shot(self, name):
         self.count += 1
         try:
-            self.x.grab().save(os.path.join(self.shots, f"{self.count:03d}-{name}.png"))
+            with counted("shots"):
+                self.shot_writer.put(self.x.grab(), os.path.join(self.shots, f"{self.count:03d}-{name}.png"))
         except Exception as e:  # a screenshot that fails must not hide the step's own result
             print(f"      (no screenshot: {e})")
 
@@ -122,7 +125,9 @@ class Day:
         return list(self.failures)
 
     def program_kill(self):
+        """Ends the program and writes the screenshots still pending."""
         self.program.kill()
+        self.shot_writer.close()
 
     # --- the program ----------------------------------------------------------------------------
     def start_program(self):

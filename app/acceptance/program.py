@@ -5,7 +5,7 @@ import shutil
 import subprocess
 import time
 
-from xsession import StepFailure, time_room, wait_process, wait_until
+from xsession import StepFailure, counted, time_room, wait_process, wait_until
 
 MAIN_TITLE = "Зорвель. Каталог "
 
@@ -180,15 +180,16 @@ def settle(session, rect=None, quiet=0.15, timeout=5.0):
     screenshot or the next input, never the ground of a check. A loaded machine may not have
     begun to draw what the last input makes when the screen first stands still, so a check
     waits for its own condition (wait_until, read_until, eventually)."""
-    last = session.grab(rect).tobytes()
-    still_since = time.monotonic()
-    end = still_since + timeout
-    while time.monotonic() < end:
-        time.sleep(0.05)
-        now = session.grab(rect).tobytes()
-        if now != last:
-            last, still_since = now, time.monotonic()
-        elif time.monotonic() - still_since >= quiet:
-            return
+    with counted("settle"):
+        last = session.grab_raw(rect)
+        still_since = time.monotonic()
+        end = still_since + timeout
+        while time.monotonic() < end:
+            time.sleep(0.05)
+            now = session.grab_raw(rect)
+            if now != last:
+                last, still_since = now, time.monotonic()
+            elif time.monotonic() - still_since >= quiet:
+                return
     if os.environ.get("ACCEPT_TRACE"):
         print(f"      (the screen did not settle in {timeout} s)", flush=True)

@@ -9,11 +9,12 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 import traceback
 
 from day import Day, Step
 from day_steps import TYPED_CHARACTERS
-from xsession import StepFailure, XSession
+from xsession import CLOCK, Clock, StepFailure, XSession
 
 
 class Case:
@@ -53,7 +54,20 @@ def arguments():
     ap.add_argument("--vorenta", required=True)
     ap.add_argument("--makedb", required=True)
     ap.add_argument("--out", required=True)
+    ap.add_argument("--part", default="1/1",
+                    help="K/N: runs the K-th of N shares of the cases (every N-th from the K-th), "
+                         "so that the shares run side by side, each on its own X server")
     return ap.parse_args()
+
+
+def share(cases, part):
+    """The cases of the share part ("K/N") of them."""
+    k, n = (int(v) for v in part.split("/"))
+    if not 1 <= k <= n:
+        raise SystemExit(f"--part {part}: K must lie in 1..N")
+    if n > len(cases):
+        raise SystemExit(f"--part {part}: there are only {len(cases)} cases")
+    return cases[k - 1::n]
 
 
 def folder_name(name):
@@ -92,12 +106,16 @@ def print_log(day):
 def run_case(day, case):
     step = Step(case.name, (), case.fn)
     day.begin(step)
+    t0 = time.monotonic()
+    CLOCK.take()
     try:
         step.run(day)
-        print(f"PASS  {case.name}" + (f": {case.passed}" if case.passed else ""), flush=True)
+        print(f"PASS  {case.name} ({Clock.describe(time.monotonic() - t0, CLOCK.take())})" +
+              (f": {case.passed}" if case.passed else ""), flush=True)
         return True
     except Exception as e:  # a broken step is reported as its failure
-        print(f"FAIL  {case.name}: {e}", flush=True)
+        print(f"FAIL  {case.name} ({Clock.describe(time.monotonic() - t0, CLOCK.take())}): {e}",
+              flush=True)
         if not isinstance(e, StepFailure):
             traceback.print_exc()
         day.shot("FAILED")
@@ -119,7 +137,7 @@ def run(cases, width=1280, height=1024):
     session.bind_characters(TYPED_CHARACTERS)
     failed = 0
     try:
-        for case in cases:
+        for case in share(cases, args.part):
             folder = out if len(cases) == 1 else os.path.join(out, folder_name(case.name))
             day = prepare(args, session, case, folder)
             failed += not run_case(day, case)

@@ -14,6 +14,63 @@ class StepFailure(AssertionError):
     """A check of a step did not hold."""
 
 
+class Clock:
+    """Where a step's time goes, for its PASS line: waiting for a condition (wait), the polls'
+    own work inside it (poll: the X queries, map reads and files a predicate reads), the screen
+    waited still before the next input (settle), screenshots (shots) and input sent (input).
+    What is left of the step's time is the checks' own reading and the program's work outside
+    any wait."""
+
+    def __init__(self):
+        self.spent = {}
+
+    def add(self, kind, seconds):
+        self.spent[kind] = self.spent.get(kind, 0.0) + seconds
+
+    def take(self):
+        """The seconds counted since the last take, by kind."""
+        spent, self.spent = self.spent, {}
+        return spent
+
+    @staticmethod
+    def describe(total, spent):
+        parts = [f"{kind} {spent[kind]:.1f}" for kind in ("wait", "poll", "settle", "shots", "input")
+                 if spent.get(kind, 0) >= 0.05]
+        return f"{total:.1f} s" + (f": {', '.join(parts)}" if parts else "")
+
+
+CLOCK = Clock()
+
+
+class _Counted:
+    """A block whose time CLOCK counts under kind; blocks nested in one of the same kind count
+    once."""
+    depth = {}
+
+    def __init__(self, kind):
+        self.kind = kind
+
+    def __enter__(self):
+        self.start = time.monotonic()
+        _Counted.depth[self.kind] = _Counted.depth.get(self.kind, 0) + 1
+
+    def __exit__(self, *exc):
+        _Counted.depth[self.kind] -= 1
+        if not _Counted.depth[self.kind]:
+            CLOCK.add(self.kind, time.monotonic() - self.start)
+        return False
+
+
+def counted(kind):
+    return _Counted(kind)
+
+
+def _polled(read):
+    """Runs read() counting its own time under "poll"."""
+    with counted("poll"):
+        return read()
+
+
 # Every check waits for its condition up to a bound, and a bound is written as what an idle
 # machine of ours needs, with room. The time waited is counted as the load goes: each stretch
 # counts over the time room of its moment (scripts/time-room.sh holds the rule: the load per
@@ -68,52 +125,56 @@ class Bound:
 def wait_until(what, predicate, timeout=10.0, interval=0.05):
     """Polls predicate until it returns a true value (returned) or the bound of timeout (see
     Bound) has passed (StepFailure)."""
-    limit = Bound(timeout)
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if limit.passed():
-            if os.environ.get("ACCEPT_TRACE"):
-                print(f"      (timed out: {what})", flush=True)
-            raise StepFailure(f"timed out after {limit.describe()} waiting for {what}")
-        time.sleep(interval)
+    with counted("wait"):
+        limit = Bound(timeout)
+        while True:
+            value = _polled(predicate)
+            if value:
+                return value
+            if limit.passed():
+                if os.environ.get("ACCEPT_TRACE"):
+                    print(f"      (timed out: {what})", flush=True)
+                raise StepFailure(f"timed out after {limit.describe()} waiting for {what}")
+            time.sleep(interval)
 
 
 def read_until(read, ok, timeout=10.0, interval=0.1):
     """Reads a value until ok(value) holds or the bound of timeout has passed; returns the last
     value read, for the check that follows to judge and name: what the screen, the clipboard
     or a file shows may come later than the input that makes it on a loaded machine."""
-    limit = Bound(timeout)
-    while True:
-        value = read()
-        if ok(value) or limit.passed():
-            return value
-        time.sleep(interval)
+    with counted("wait"):
+        limit = Bound(timeout)
+        while True:
+            value = _polled(read)
+            if ok(value) or limit.passed():
+                return value
+            time.sleep(interval)
 
 
 def eventually(checks, timeout=10.0, interval=0.1):
     """Runs checks (a function whose checks raise StepFailure) until they all hold, returning
     its result, or until the bound of timeout has passed: then its last failure is raised."""
-    limit = Bound(timeout)
-    while True:
-        try:
-            return checks()
-        except StepFailure:
-            if limit.passed():
-                raise
-        time.sleep(interval)
+    with counted("wait"):
+        limit = Bound(timeout)
+        while True:
+            try:
+                return _polled(checks)
+            except StepFailure:
+                if limit.passed():
+                    raise
+            time.sleep(interval)
 
 
 def wait_process(proc, timeout):
     """Waits for the process to end up to the bound of timeout; its exit code, or None."""
-    limit = Bound(timeout)
-    while True:
-        try:
-            return proc.wait(min(0.5, max(0.05, limit.left())))
-        except subprocess.TimeoutExpired:
-            if limit.passed():
-                return None
+    with counted("wait"):
+        limit = Bound(timeout)
+        while True:
+            try:
+                return proc.wait(min(0.5, max(0.05, limit.left())))
+            except subprocess.TimeoutExpired:
+                if limit.passed():
+                    return None
 
 
 class Window:
@@ -367,31 +428,38 @@ class XSession:
         return win.id
 
     # --- pixels ---------------------------------------------------------------------------------
+    def grab_raw(self, rect=None):
+        """The screen's (or rect's) pixels as the server sends them, for comparing."""
+        x, y, w, h = rect or (0, 0, self.width, self.height)
+        return self.root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
+
     def grab(self, rect=None):
         x, y, w, h = rect or (0, 0, self.width, self.height)
-        raw = self.root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF)
-        return Image.frombytes("RGB", (w, h), raw.data, "raw", "BGRX")
+        return Image.frombytes("RGB", (w, h), self.grab_raw(rect), "raw", "BGRX")
 
     def pixel(self, x, y):
         return self.grab((x, y, 1, 1)).getpixel((0, 0))
 
     # --- input (XTest through xdotool) ----------------------------------------------------------
     def xdotool(self, *args):
-        subprocess.run(["xdotool", *map(str, args)], check=True, env=os.environ)
+        with counted("input"):
+            subprocess.run(["xdotool", *map(str, args)], check=True, env=os.environ)
 
     def move(self, x, y):
-        xtest.fake_input(self.dpy, X.MotionNotify, x=int(x), y=int(y))
-        self.dpy.sync()
-        time.sleep(0.03)
+        with counted("input"):
+            xtest.fake_input(self.dpy, X.MotionNotify, x=int(x), y=int(y))
+            self.dpy.sync()
+            time.sleep(0.03)
 
     def click(self, x, y, button=1):
-        self.move(x, y)
-        xtest.fake_input(self.dpy, X.ButtonPress, button)
-        self.dpy.sync()
-        time.sleep(0.03)
-        xtest.fake_input(self.dpy, X.ButtonRelease, button)
-        self.dpy.sync()
-        time.sleep(0.05)
+        with counted("input"):
+            self.move(x, y)
+            xtest.fake_input(self.dpy, X.ButtonPress, button)
+            self.dpy.sync()
+            time.sleep(0.03)
+            xtest.fake_input(self.dpy, X.ButtonRelease, button)
+            self.dpy.sync()
+            time.sleep(0.05)
 
     def pointer(self):
         """Where the X server has the pointer."""
