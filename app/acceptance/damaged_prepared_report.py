@@ -30,6 +30,8 @@ PAGES_WITHOUT_SOURCE = ('<?xml version="1.0" encoding="utf-8" standalone="no"?>\
 
 # Where the saved file is cut: parts of its length, and the whole but its last two bytes.
 CUTS = (0.0, 0.05, 0.2, 0.35, 0.5, 0.65, 0.8, 0.95)
+# The damaged files are opened in this many shares, each on a program of its own.
+SHARES = 2
 
 
 def file_dialog(day, keys, path, what):
@@ -49,7 +51,10 @@ def preview_face(day, win):
     return day.x.grab(win.rect).tobytes()
 
 
-def damaged_files(day):
+def damaged_files(day, share, last):
+    """Saves the preview's page through the program, opens the damaged copies of the share
+    (every SHARES-th of them from the share-th) and, in the last share, the whole file, then
+    Escape and "Выход". The shares run as entries of their own, side by side."""
     day.start_program()
     open_tab(day, "TabSheetCatalog")
     win, _ = open_preview(day, lambda: price_menu(day, 0, "SAMAIN.BtnPriceReports1"), "price")
@@ -62,7 +67,7 @@ def damaged_files(day):
     damaged = {f"cut-{int(part * 100)}": whole[:int(len(whole) * part)] for part in CUTS}
     damaged["cut-2-bytes-short"] = whole[:len(whole.rstrip()) - 2]
     damaged["pages-without-source"] = PAGES_WITHOUT_SOURCE.encode()
-    for name, data in damaged.items():
+    for name, data in list(damaged.items())[share::SHARES]:
         path = os.path.join(day.workdir, f"{name}.vt3")
         with open(path, "wb") as f:
             f.write(data)
@@ -77,12 +82,13 @@ def damaged_files(day):
         if now != shown:
             day.shot(f"changed-after-{name}")
         check(now == shown, f"after the box of {name} the preview does not show the page it showed")
-    # The whole file opens without a box.
-    before = window_ids(day)
-    file_dialog(day, "ctrl+o", saved, "whole file")
-    settle(day.x)
-    no_window_for(day, 2, before, "after opening the whole file")
-    day.shot("whole-file-opened")
+    if last:
+        # The whole file opens without a box.
+        before = window_ids(day)
+        file_dialog(day, "ctrl+o", saved, "whole file")
+        settle(day.x)
+        no_window_for(day, 2, before, "after opening the whole file")
+        day.shot("whole-file-opened")
     # Escape closes the preview; "Выход" ends the program.
     day.x.key("Escape")
     wait_until("the preview to close on Escape", lambda: win.id not in window_ids(day), 15)
@@ -91,6 +97,11 @@ def damaged_files(day):
 
 
 if __name__ == "__main__":
-    sys.exit(run([Case("damaged prepared report", damaged_files,
-                       "one Russian box naming each file, the page kept, Escape and Выход work")],
+    sys.exit(run([Case("damaged prepared report, cuts from the start",
+                       lambda day: damaged_files(day, 0, False),
+                       "one Russian box naming each file, the page kept, Escape and Выход work"),
+                  Case("damaged prepared report, the other cuts and the whole file",
+                       lambda day: damaged_files(day, 1, True),
+                       "one Russian box naming each file, the page kept, the whole file opens, "
+                       "Escape and Выход work")],
                  1024, 768))
