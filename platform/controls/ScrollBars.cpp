@@ -88,6 +88,10 @@ int SetScrollInfo(HWND Wnd, int Bar, const SCROLLINFO& Info, bool Redraw) {
   if ((long long)I.nPage > Size) I.nPage = unsigned(Size);
   I.nPos = std::clamp(I.nPos, I.nMin, MaxPos(I));
   if (!B.State.Tracking) I.nTrackPos = I.nPos;
+  const int Pos = I.nPos;
+  // Showing or hiding the bar resizes the client area, and the window's size handler may
+  // recreate the window (a grid changing its scroll style), which forgets its bars: B is not
+  // read after it.
   if (Info.fMask & (SIF_RANGE | SIF_PAGE)) {
     if (Needed(I)) {
       B.State.Disabled = ESB_ENABLE_BOTH;
@@ -99,8 +103,8 @@ int SetScrollInfo(HWND Wnd, int Bar, const SCROLLINFO& Info, bool Redraw) {
       SetShown(Wnd, Bar, false);
     }
   }
-  if (Redraw) RepaintBar(Wnd, Bar);
-  return I.nPos;
+  if (Redraw && Bars().count({Wnd, Bar})) RepaintBar(Wnd, Bar);
+  return Pos;
 }
 
 bool GetScrollInfo(HWND Wnd, int Bar, SCROLLINFO& Info) {

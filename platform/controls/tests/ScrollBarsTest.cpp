@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/controls/Forms.h"
@@ -265,3 +266,34 @@ TEST_F(ScrollBarsTest, ScrollWindowExReportsTheUncoveredBand) {
 }
 
 }  // namespace
+
+// A window whose size handler recreates it when its bar shows or hides (a grid changing its
+// scroll style): the bar is set, and what the call gives back read, with the window's former
+// bars already forgotten (the sanitizer build saw a read of the freed bar).
+TEST(ScrollBarsRecreated, ABarShownOrHiddenByARecreatingSizeHandler) {
+  class TRecreating : public TCustomControl {
+  public:
+    using TCustomControl::TCustomControl;
+    bool Armed = false;
+    int Recreated = 0;
+    void Dispatch(TMessage& M) override {
+      TCustomControl::Dispatch(M);
+      if (M.Msg == WM_SIZE && std::exchange(Armed, false)) {
+        ++Recreated;
+        RecreateWnd();
+      }
+    }
+  };
+  InitControls();
+  for (const bool Show : {true, false}) {
+    SCOPED_TRACE(Show ? "shown" : "hidden");
+    TRecreating W(nullptr);
+    W.SetBounds(0, 0, 200, 100);
+    W.HandleNeeded();
+    if (!Show) SetScrollInfo(&W, SB_VERT, {sizeof(SCROLLINFO), SIF_ALL, 0, 99, 10, 40, 0}, false);
+    W.Armed = true;
+    const SCROLLINFO Info{sizeof(SCROLLINFO), SIF_ALL, 0, Show ? 99 : 5, 10, 40, 0};
+    EXPECT_EQ(SetScrollInfo(&W, SB_VERT, Info, true), Show ? 40 : 0);
+    EXPECT_EQ(W.Recreated, 1);
+  }
+}
