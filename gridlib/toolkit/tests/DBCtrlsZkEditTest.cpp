@@ -69,6 +69,23 @@ TEST_F(DataLinkTest, ReadOnlyDataIndependentLinkDoesNotEdit) {
   EXPECT_EQ(Notices, 0);
 }
 
+// Posting a free link's value ends its editing, so the next key starts a new edit with notice.
+TEST_F(DataLinkTest, DataIndependentPostEndsEditing) {
+  TFieldDataLinkZk Link;
+  int Notices = 0, Posts = 0;
+  Link.OnEditingChange = [&](TObject*) { ++Notices; };
+  Link.OnUpdateData = [&](TObject*) { ++Posts; };
+  ASSERT_TRUE(Link.Edit());
+  Link.Modified();
+  Link.UpdateRecord();
+  EXPECT_EQ(Posts, 1);
+  EXPECT_FALSE(Link.Editing());
+  EXPECT_FALSE(Link.IsModified());
+  EXPECT_EQ(Notices, 2);
+  EXPECT_TRUE(Link.Edit());
+  EXPECT_EQ(Notices, 3);
+}
+
 TEST_F(DataLinkTest, UnknownFieldRaisesThePrefixedError) {
   Data->Open();
   auto* E = Place<TDBEditZk>(10);
