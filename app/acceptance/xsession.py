@@ -496,8 +496,13 @@ class XSession:
         self.dpy.sync()
         time.sleep(0.05)
 
+    # The pause between keys xdotool sends: the server queues XTest input in order, and the
+    # characters typed are all on the keyboard's layout (bind_characters), so a pause only
+    # spaces the keys out; a check after them waits for what they make.
+    KEY_DELAY_MS = 12
+
     def key(self, *keys):
-        self.xdotool("key", "--delay", 40, *keys)
+        self.xdotool("key", "--delay", self.KEY_DELAY_MS, *keys)
 
     def type(self, text):
         """Types text: the layout's characters through xdotool, bound ones by their own keys."""
@@ -507,7 +512,7 @@ class XSession:
                 run += ch
                 continue
             if run:
-                self.xdotool("type", "--delay", 40, run)
+                self.xdotool("type", "--delay", self.KEY_DELAY_MS, run)
                 run = ""
             if ch in self.own_keys:
                 for press in (X.KeyPress, X.KeyRelease):
