@@ -471,6 +471,11 @@ TEST_F(DataSetTest, LocateAndLookup) {
   EXPECT_EQ(20.0, Both[1].AsDouble());
   EXPECT_EQ(1, Colors->RecNo());
   EXPECT_THROW(Colors->Locate(u"NOPE", 1, {}), EDatabaseError);
+  // A search that fails while walking gives the scroll handlers back.
+  EXPECT_THROW(Colors->Locate(u"NAME;PRICE", 5, {}), EDatabaseError);
+  Scrolls = 0;
+  EXPECT_TRUE(Colors->Locate(u"ID", 3, {}));
+  EXPECT_EQ(1, Scrolls);
 }
 
 TEST_F(DataSetTest, FiltersByExpressionAndEvent) {
