@@ -591,11 +591,20 @@ void TRecordsListZk::PersistDelete(int Index, TMemoryRecordZk* Rec) {
   Notify(Rec, Index, rlnRecDeletingZk);
   if (!FCachedUpdates) ApplyRecordChange(Rec, usDeleted);
   FRecList.Extract(Index);
-  Notify(Rec, Index, rlnRecDeletedZk);
+  // Out of the list, the record is freed even when a reaction to its deletion raises.
   // Gone for good: a change still logged for it (from cached mode) goes with it, rather than
   // refusing to free the record and losing it.
-  DropFromLog(Rec);
-  FreeRecord(Rec);
+  auto Free = [this, Rec] {
+    DropFromLog(Rec);
+    FreeRecord(Rec);
+  };
+  try {
+    Notify(Rec, Index, rlnRecDeletedZk);
+  } catch (...) {
+    Free();
+    throw;
+  }
+  Free();
 }
 
 void TRecordsListZk::PersistRemoveRecord(int Index) {

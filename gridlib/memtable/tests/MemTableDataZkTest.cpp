@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "gridlib/memtable/RecordArenaZk.h"
 #include "gridlib/memtable/tests/MemTableTestUtil.h"
 
 namespace {
@@ -452,6 +453,29 @@ TEST(RecordsListZk, ApplyRecordChangeHandlers) {
   Data->RecordsList()->DeleteRecord(0);
   EXPECT_EQ(Data->RecordsList()->Count(), 0);
   EXPECT_EQ(Seen, (std::vector<TUpdateStatus>{usInserted, usModified, usDeleted}));
+}
+
+// A record taken out of the list is freed even when a reaction to its deletion raises: deleting
+// every record of a table past its first chunks, each deletion refused by an observer, leaves
+// the table's memory as it found it.
+TEST(RecordsListZk, ARecordWhoseDeletionNoticeRaisesIsStillFreed) {
+  const std::size_t MappedBefore = TRecordArenaZk::MappedBytes();
+  {
+    auto Data = MakeContainer({{u"N", ftInteger}, {u"NM", ftString}});
+    for (int V = 0; V < 4000; ++V) AddRec(Data.get(), {V, u"a name long enough to take room"});
+    EXPECT_GT(TRecordArenaZk::MappedBytes(), MappedBefore);
+    TRecordsListNotificatorZk Observer(nullptr);
+    Observer.SetOnDataEvent([](TMemoryRecordZk*, int, TRecordsListNotification A) {
+      if (A == rlnRecDeletedZk) throw Exception(u"refused");
+    });
+    Observer.SetDataObject(Data.get());
+    TRecordsListZk* List = Data->RecordsList();
+    int Raised = 0;
+    while (List->Count() > 0) Raised += RaisedText([&] { List->DeleteRecord(List->Count() - 1); }) == u"refused";
+    EXPECT_EQ(Raised, 4000);
+    EXPECT_EQ(TRecordArenaZk::MappedBytes(), MappedBefore);  // every record freed, the chunks gone
+  }
+  EXPECT_EQ(TRecordArenaZk::MappedBytes(), MappedBefore);
 }
 
 TEST(RecordsListZk, AttachChecks) {
