@@ -14,14 +14,10 @@
 #include "gridlib/grid/tests/Pump.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
+#include "platform/controls/tests/support/UnderWindowManager.h"
 #include "platform/controls/tests/support/XInput.h"
 
 namespace {
-
-bool OnXServer() {
-  const char* Platform = std::getenv("QT_QPA_PLATFORM");
-  return Platform && std::string(Platform) == "xcb";
-}
 
 void Shot(const char* Name) {
   if (const char* Dir = std::getenv("VORENTA_SHOTS"))
@@ -32,13 +28,9 @@ void Shot(const char* Name) {
 // the middle of its left edge (what is painted there is the panel, not a cell or the editor).
 constexpr TColor PanelColor = 0x00C0F0F0;
 
-class DBGridDetailScreen : public ::testing::Test {
+class DBGridDetailScreen : public xinput::UnderWindowManager {
 protected:
-  void SetUp() override {
-    if (!OnXServer() || !xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
-    InitControls();
-    Application->Initialize();
-    WM = std::make_unique<xinput::TWindowManager>();
+  void SetUpWindows() override {
     F = std::make_unique<TDBGridOnForm>(30, 560, 400);
     G = F->Grid;
     F->Form->SetCaption(u"Строка с панелью");
@@ -49,8 +41,7 @@ protected:
     Label->SetParent(G->RowDetailPanelControl());
     Label->SetCaption(u"Рецептура");
     Label->SetBounds(8, 8, 200, 20);
-    if (WM->Running()) ASSERT_TRUE(xinput::WaitForWindowFocus(F->Form));
-    else xinput::FocusWindowOf(F->Form);
+    ASSERT_TRUE(xinput::WaitForWindowFocus(F->Form));
     G->SetFocus();
     Pump(10);
   }
@@ -74,7 +65,6 @@ protected:
   }
   bool EditorShown() { return G->InplaceEditor() && G->InplaceEditor()->EditorVisible(); }
 
-  std::unique_ptr<xinput::TWindowManager> WM;
   std::unique_ptr<TDBGridOnForm> F;
   TDBGridZk* G = nullptr;
 };

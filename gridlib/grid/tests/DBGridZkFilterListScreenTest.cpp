@@ -18,15 +18,13 @@
 #include "gridlib/grid/tests/Pump.h"
 #include "gridlib/memtable/MemTableZk.h"
 #include "gridlib/toolkit/PopupListboxZk.h"
+#include "platform/controls/tests/support/UnderWindowManager.h"
 #include "platform/controls/tests/support/XInput.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
 
-bool OnXServer() {
-  const char* Platform = std::getenv("QT_QPA_PLATFORM");
-  return Platform && std::string(Platform) == "xcb";
-}
+class DBGridFilterListScreen : public xinput::UnderWindowManager {};
 
 std::vector<String> ListTexts(TStrings* Items) {
   std::vector<String> Out;
@@ -40,11 +38,7 @@ std::vector<int> ShownIds(TDataSet* D) {
   return Ids;
 }
 
-TEST(DBGridFilterListScreen, NumberValuesInOrderAndTheChosenOneFilters) {
-  if (!OnXServer() || !xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
-  InitControls();
-  Application->Initialize();
-  xinput::TWindowManager WM;
+TEST_F(DBGridFilterListScreen, NumberValuesInOrderAndTheChosenOneFilters) {
   TDBGridOnForm F(0, 560, 400);
   F.Form->SetCaption(u"Фильтр по цене");
   auto* Table = new TMemTableZk(F.Form);
@@ -67,8 +61,7 @@ TEST(DBGridFilterListScreen, NumberValuesInOrderAndTheChosenOneFilters) {
     Grid->DataSet()->SetFilteredValue(!Filter.empty());
   });
   G->STFilter()->SetVisible(true);
-  if (WM.Running()) ASSERT_TRUE(xinput::WaitForWindowFocus(F.Form));
-  else xinput::FocusWindowOf(F.Form);
+  ASSERT_TRUE(xinput::WaitForWindowFocus(F.Form));
   Pump(10);
 
   const int Col = G->ColumnIndexToGridCol(G->FindFieldColumn(u"PRICE")->Index());

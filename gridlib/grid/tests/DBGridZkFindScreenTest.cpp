@@ -6,17 +6,15 @@
 #include "gridlib/grid/DBGridZkFindDlgs.h"
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/tests/support/UnderWindowManager.h"
 #include "platform/controls/tests/support/XInput.h"
 
 namespace {
 
+class DBGridFindScreen : public xinput::UnderWindowManager {};
+
 // Rows: ID 1..10, NAME cycles "Краска", "O'Neil", "a\tb", "", Null; QTY = 2 * ID.
-TEST(DBGridFindScreen, CtrlFOpensTheDialogEnterFindsEscapeCloses) {
-  if (!xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
-  InitControls();
-  Application->Initialize();
-  xinput::TWindowManager Manager;
-  ASSERT_TRUE(Manager.Running()) << "openbox did not start";
+TEST_F(DBGridFindScreen, CtrlFOpensTheDialogEnterFindsEscapeCloses) {
   TDBGridOnForm F(10);
   F.Grid->SetOptionsZk(F.Grid->OptionsZk() << dghDialogFind);
   F.Set->First();

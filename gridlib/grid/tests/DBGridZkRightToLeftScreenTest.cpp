@@ -28,10 +28,13 @@
 #include "platform/controls/HintWindow.h"
 #include "platform/controls/Snapshot.h"
 #include "platform/controls/WinApi.h"
+#include "platform/controls/tests/support/UnderWindowManager.h"
 #include "platform/controls/tests/support/XInput.h"
 #include "platform/rtl/SysLocale.h"
 
 namespace {
+
+class DBGridRightToLeftScreen : public xinput::UnderWindowManager {};
 
 void Shoot(const char* Name) {
   if (const char* Dir = std::getenv("VORENTA_SHOTS"))
@@ -42,12 +45,7 @@ TPoint Middle(TDBGridZk* G, const TRect& R) {
   return G->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
 }
 
-TEST(DBGridRightToLeftScreen, GridHintEditorAndFilterListUnderAWindowManager) {
-  if (!xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
-  InitControls();
-  Application->Initialize();
-  xinput::TWindowManager Manager;
-  if (!Manager.Running()) GTEST_SKIP() << "openbox did not start";
+TEST_F(DBGridRightToLeftScreen, GridHintEditorAndFilterListUnderAWindowManager) {
   SetMiddleEastLocaleForTests(true);
   {
     TDBGridOnForm F(0, 560, 300);
@@ -258,12 +256,7 @@ void WalkAHebrewCell(bool Mirrored) {
             << ")\n";
 }
 
-TEST(DBGridRightToLeftScreen, ArrowsWalkAHebrewCellAndLeaveItAtItsFarEnd) {
-  if (!xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
-  InitControls();
-  Application->Initialize();
-  xinput::TWindowManager Manager;
-  if (!Manager.Running()) GTEST_SKIP() << "openbox did not start";
+TEST_F(DBGridRightToLeftScreen, ArrowsWalkAHebrewCellAndLeaveItAtItsFarEnd) {
   for (const bool Mirrored : {true, false}) {
     SCOPED_TRACE(Mirrored ? "right-to-left grid" : "left-to-right grid");
     WalkAHebrewCell(Mirrored);

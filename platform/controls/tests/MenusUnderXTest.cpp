@@ -11,18 +11,14 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/tests/support/UnderWindowManager.h"
 #include "platform/controls/tests/support/XInput.h"
 
 namespace {
 
-class MenusUnderX : public ::testing::Test {
+class MenusUnderX : public xinput::UnderWindowManager {
 protected:
-  void SetUp() override {
-    if (!xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
-    InitControls();
-    Application->Initialize();
-    Manager = std::make_unique<xinput::TWindowManager>();
-    ASSERT_TRUE(Manager->Running()) << "openbox did not start";
+  void SetUpWindows() override {
     Form = new TForm(Application);
     Form->SetBounds(120, 120, 420, 300);
     Edit = new TEdit(Form);
@@ -59,7 +55,6 @@ protected:
                                                 });
   }
 
-  std::unique_ptr<xinput::TWindowManager> Manager;
   TForm* Form = nullptr;
   TEdit* Edit = nullptr;
   std::vector<std::string> Log;

@@ -17,6 +17,7 @@
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/tests/support/UnderWindowManager.h"
 #include "platform/controls/tests/support/XInput.h"
 
 namespace {
@@ -61,14 +62,11 @@ TBoxSeen ShowAndRead(const String& Text) {
   return Seen;
 }
 
+class MessageBoxUnderX : public xinput::UnderWindowManager {};
+
 }  // namespace
 
-TEST(MessageBoxUnderX, ALongUnbrokenTextWrapsInsideTheScreen) {
-  if (!xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
-  InitControls();
-  Application->Initialize();
-  xinput::TWindowManager Manager;
-  if (!Manager.Running()) GTEST_SKIP() << "openbox did not start";
+TEST_F(MessageBoxUnderX, ALongUnbrokenTextWrapsInsideTheScreen) {
   std::unique_ptr<IDialogService> Previous = SetDialogService(nullptr);
   const String Digits(300, u'7');
   const String Word = u"Значение " + Digits + u" не является числом";

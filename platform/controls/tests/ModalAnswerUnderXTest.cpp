@@ -14,18 +14,14 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/tests/support/UnderWindowManager.h"
 #include "platform/controls/tests/support/XInput.h"
 
 namespace {
 
-class ModalAnswerUnderX : public ::testing::Test {
+class ModalAnswerUnderX : public xinput::UnderWindowManager {
 protected:
-  void SetUp() override {
-    if (!xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
-    InitControls();
-    Application->Initialize();
-    Manager = std::make_unique<xinput::TWindowManager>();
-    ASSERT_TRUE(Manager->Running()) << "openbox did not start";
+  void SetUpWindows() override {
     Main = new TForm(Application);
     Main->SetBounds(20, 40, 400, 200);
     Main->SetCaption(u"Каталог");
@@ -75,7 +71,6 @@ protected:
     return std::string(Loop.Kind) == "popup menu" ? xinput::ShownMenu() != nullptr : xinput::ModalWindowActive();
   }
 
-  std::unique_ptr<xinput::TWindowManager> Manager;
   TForm* Main = nullptr;
   TButton* Button = nullptr;
   TPopupMenu* Menu = nullptr;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/controls/Forms.h"
+#include "platform/controls/tests/support/UnderWindowManager.h"
 #include "platform/controls/tests/support/XInput.h"
 
 namespace {
@@ -71,18 +72,7 @@ std::vector<std::string>& QtSaid() {
 
 void NoteQt(QtMsgType, const QMessageLogContext&, const QString& Text) { QtSaid().push_back(Text.toStdString()); }
 
-class NestedPaintUnderX : public ::testing::Test {
-protected:
-  void SetUp() override {
-    if (!xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
-    InitControls();
-    Application->Initialize();
-    FManager = std::make_unique<xinput::TWindowManager>();
-    if (!FManager->Running()) GTEST_SKIP() << "openbox did not start";
-  }
-
-  std::unique_ptr<xinput::TWindowManager> FManager;
-};
+class NestedPaintUnderX : public xinput::UnderWindowManager {};
 
 // The paint that turns the loop asks for a paint of itself and of another control on the
 // window (a sibling, or its own child as a grid's cell editor is), as a grid whose row moved

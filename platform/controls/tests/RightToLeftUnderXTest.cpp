@@ -23,6 +23,7 @@
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/SysLocale.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/controls/tests/support/UnderWindowManager.h"
 #include "platform/controls/tests/support/XInput.h"
 
 namespace {
@@ -118,15 +119,12 @@ std::string ShotName(const char* Name) {
   return (Dir ? std::string(Dir) + "/" : std::string()) + Name;
 }
 
+class RightToLeftUnderX : public xinput::UnderWindowManager {};
+
 }  // namespace
 
-TEST(RightToLeftUnderX, HebrewFormReadsAndMovesRightToLeft) {
-  if (!xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
-  InitControls();
-  Application->Initialize();
+TEST_F(RightToLeftUnderX, HebrewFormReadsAndMovesRightToLeft) {
   ASSERT_TRUE(MiddleEastLocale()) << "run under LC_ALL=he_IL.UTF-8";
-  xinput::TWindowManager Manager;
-  if (!Manager.Running()) GTEST_SKIP() << "openbox did not start";
   TTwin Ltr = MakeForm(bdLeftToRight, 20);
   TTwin Rtl = MakeForm(bdRightToLeft, 500);
   Ltr.Form->Show();

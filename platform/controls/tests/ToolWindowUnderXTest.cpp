@@ -10,20 +10,13 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
+#include "platform/controls/tests/support/UnderWindowManager.h"
 #include "platform/controls/tests/support/XInput.h"
 
 namespace {
 
-class ToolWindowUnderX : public ::testing::Test {
+class ToolWindowUnderX : public xinput::UnderWindowManager {
 protected:
-  void SetUp() override {
-    if (!xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest";
-    InitControls();
-    Application->Initialize();
-    FManager = std::make_unique<xinput::TWindowManager>();
-    if (!FManager->Running()) GTEST_SKIP() << "openbox did not start";
-  }
-
   // A tool window as the search navigator's form makes it: client 260 by 96 at (200, 150).
   static TForm* NewToolWindow(TBorderIcons Icons, TFormBorderStyle Style = bsToolWindow) {
     auto* Form = new TForm(Application);
@@ -71,9 +64,6 @@ protected:
     for (int X = X0; X < X1; ++X) N += xinput::ScreenPixel(At(Form, X, Y)) == ColorToRGB(Color);
     return N;
   }
-
-private:
-  std::unique_ptr<xinput::TWindowManager> FManager;
 };
 
 constexpr int Bar = 15;   // the small caption's height; a border of one pixel around it all

@@ -12,6 +12,7 @@
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/TreeView.h"
+#include "platform/controls/tests/support/UnderWindowManager.h"
 #include "platform/controls/tests/support/XInput.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/core/vqrPrinter.h"
@@ -35,14 +36,9 @@ std::string NameOf(TvqrPreviewForm* W, TWinControl* C) {
   return ToUtf8(C->ClassName());
 }
 
-class PreviewKeysScreen : public ::testing::Test {
+class PreviewKeysScreen : public xinput::UnderWindowManager {
 protected:
-  void SetUp() override {
-    if (!xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest (run under Xvfb)";
-    InitControls();
-    Application->Initialize();
-    Manager = std::make_unique<xinput::TWindowManager>();
-    ASSERT_TRUE(Manager->Running()) << "openbox did not start";
+  void SetUpWindows() override {
     F = std::make_unique<PreviewFixture>(LinedPages(u"строка"));
     PrintDialog = PrintDialogHook();
     OutlineEveryPage(*F, 6);
@@ -104,7 +100,6 @@ protected:
     }
   }
 
-  std::unique_ptr<xinput::TWindowManager> Manager;
   TvqrPrintDialogHook PrintDialog;
   std::unique_ptr<PreviewFixture> F;
   std::unique_ptr<TvqrPDFExport> Pdf;

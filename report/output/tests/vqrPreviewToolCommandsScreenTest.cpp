@@ -26,6 +26,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/TreeView.h"
 #include "platform/controls/tests/support/ShownOnScreen.h"
+#include "platform/controls/tests/support/UnderWindowManager.h"
 #include "platform/controls/tests/support/XInput.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/tests/GeneratorRun.h"
@@ -129,14 +130,9 @@ struct TCase {
   TOutcome Outcome;
 };
 
-class PreviewToolCommandsScreen : public ::testing::Test {
+class PreviewToolCommandsScreen : public xinput::UnderWindowManager {
 protected:
-  void SetUp() override {
-    if (!xinput::Available()) GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb and XTest (run under Xvfb)";
-    InitControls();
-    Application->Initialize();
-    Manager = std::make_unique<xinput::TWindowManager>();
-    ASSERT_TRUE(Manager->Running()) << "openbox did not start";
+  void SetUpWindows() override {
     F = std::make_unique<PreviewFixture>(LinedPages(u"row"));
     OutlineEveryPage(*F, 6);
     F->Report->PreviewOptions()->SetAllowEdit(true);
@@ -298,7 +294,6 @@ protected:
     ASSERT_TRUE(xinput::WaitFor([&] { return Choose.Ran(); }, 10000)) << "no menu for " << ToUtf8(Caption);
   }
 
-  std::unique_ptr<xinput::TWindowManager> Manager;
   TvqrPrintDialogHook PrintDialog;
   std::unique_ptr<PreviewFixture> F;
   std::unique_ptr<TvqrPDFExport> Pdf;
