@@ -4,6 +4,7 @@
 // runs it on a virtual X server with the xcb platform.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
@@ -78,15 +79,27 @@ class NestedPaintUnderX : public xinput::UnderWindowManager {};
 // window (a sibling, or its own child as a grid's cell editor is), as a grid whose row moved
 // under it does, so that the window has something to paint when the window system's event
 // comes. Nothing of the window is painted until that paint is over; then both controls are,
-// the event is handed to the window once more, and a new size is taken.
-TEST_F(NestedPaintUnderX, AWindowExposedOrSizedInsideAPaintIsPaintedAfterIt) {
+// an expose or a size is handed to the window once more, and a new size is taken.
+//
+// A window moved to another screen, or whose screen changed its pixel ratio, is told so by
+// Qt's own screen-change event, and Qt then syncs the window at once as for an expose. One
+// virtual X server has one monitor (it takes no RandR monitors and lays Xinerama heads over
+// each other), so that event is sent here as Qt sends it, from inside the paint.
+TEST_F(NestedPaintUnderX, AWindowExposedSizedOrMovedToAScreenInsideAPaintIsPaintedAfterIt) {
   struct {
     const char* Name;
     QEvent::Type Kind;
     std::function<void(QWindow*)> Act;
+    int HandedAfter;  // times the event reaches the window once the paint is over
   } Kinds[] = {
-      {"exposed", QEvent::Expose, [](QWindow* W) { xinput::NativeExpose(W->winId()); }},
-      {"sized by the window manager", QEvent::Resize, [](QWindow* W) { xinput::NativeResize(W->winId(), 400, 260); }},
+      {"exposed", QEvent::Expose, [](QWindow* W) { xinput::NativeExpose(W->winId()); }, 1},
+      {"sized by the window manager", QEvent::Resize, [](QWindow* W) { xinput::NativeResize(W->winId(), 400, 260); }, 1},
+      {"on another screen", QEvent::ScreenChangeInternal,
+       [](QWindow* W) {
+         QEvent Changed(QEvent::ScreenChangeInternal);
+         QCoreApplication::sendEvent(W, &Changed);
+       },
+       0},
   };
   QtSaid().clear();
   const QtMessageHandler Before = qInstallMessageHandler(&NoteQt);
@@ -128,7 +141,7 @@ TEST_F(NestedPaintUnderX, AWindowExposedOrSizedInsideAPaintIsPaintedAfterIt) {
       EXPECT_EQ(Other->Paints, OtherPaints) << "painted inside another's paint";
       EXPECT_EQ(TLoopingPaint::MostAtOnce, 1);
       EXPECT_TRUE(xinput::WaitFor(
-          [&] { return Told.Count > 1 && Probe->Paints > ProbePaints && Other->Paints > OtherPaints; }));
+          [&] { return Told.Count > K.HandedAfter && Probe->Paints > ProbePaints && Other->Paints > OtherPaints; }));
       if (K.Kind == QEvent::Resize) {
         EXPECT_TRUE(xinput::WaitFor([&] { return Form->Width() == 400 && Form->Height() == 260; }));
       }
