@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/DM_MAIN_p.h"
+#include "platform/classes/Strings.h"
 #include "platform/db/Fields.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sqlite/ADODB.h"
