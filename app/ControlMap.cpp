@@ -20,7 +20,9 @@
 
 namespace {
 
-constexpr unsigned MapInterval = 100;
+// A test waits for a map written after its input (the loop has run past it) before most of its
+// moves: about two intervals each time. A map takes well under a millisecond to write.
+constexpr unsigned MapInterval = 25;
 
 // Spaces and line breaks in a caption would break the line format; captions stay readable.
 std::string Text(const String& S) {

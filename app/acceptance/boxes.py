@@ -50,7 +50,7 @@ def read_box(day, what, title=APP_TITLE, then=(), alongside=()):
               if not w.popup and w.id != box.id and w.title != MAIN_TITLE and w.title not in alongside]
     check(not others, f"with the box of {what} the program shows {others}")
     day.x.wait_focus(box, f"the box of {what}")
-    to_clipboard("(nothing copied yet)")   # on the clipboard before the keys go (copied_by)
+    to_clipboard(day, "(nothing copied yet)")   # on the clipboard before the keys go (copied_by)
     copied = copy_box(day, what)
     parts = [p.strip("\n") for p in copied.split(SEPARATOR)]
     check(len(parts) >= 3 and parts[1] == title, f"the box of {what} copied as {copied!r}")

@@ -26,7 +26,7 @@ def totals_on_screen(day):
     emptied before each copy."""
     shown = {}
     for name, key in TOTALS.items():
-        to_clipboard("")
+        to_clipboard(day, "")
         shown[key] = shown_number(box_text(day, name))
     return shown
 

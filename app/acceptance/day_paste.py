@@ -39,7 +39,7 @@ def wait_until_none(problem, timeout):
 
 def paste_on_cell(day, grid, field, row, text):
     """Puts text on the clipboard, chooses the cell by a click and pastes with Ctrl+V."""
-    to_clipboard(text)
+    to_clipboard(day, text)
     day.click_cell(grid, field, row)
     day.wait(f"{grid} focused", lambda m: m.focus == grid)
     settle(day.x)
@@ -48,7 +48,7 @@ def paste_on_cell(day, grid, field, row, text):
 
 
 def paste_into_empty_grid(day, grid, text):
-    to_clipboard(text)
+    to_clipboard(day, text)
     x, y, w, h = day.map().rect(grid)
     day.x.click(x + w // 2, y + h // 2)
     day.wait(f"{grid} focused", lambda m: m.focus == grid)
@@ -95,7 +95,7 @@ def paste_price_list(day):
     day.check_step_database()
     # Letters pasted onto a price: a box asks whether to skip the value; Return (Yes) skips it.
     before = window_ids(day)
-    to_clipboard("сто\n")
+    to_clipboard(day, "сто\n")
     day.click_cell(PRICES, "PRICE1", 4)
     settle(day.x)
     day.x.key("ctrl+v")

@@ -18,7 +18,6 @@
 import os
 import sqlite3
 import subprocess
-import time
 
 from day import APP_TITLE, BOX, EXPORT_OPTIONS, PREVIEW, STEPS, check, dark_pixels, form_in, inset, kind_of, step, text_width
 from program import MAIN_TITLE, settle
@@ -56,26 +55,21 @@ def clipboard():
                           text=True, env=dict(os.environ)).stdout
 
 
-def to_clipboard(text):
-    """The text on the X clipboard, owned by xclip as another program would own it."""
+def to_clipboard(day, text):
+    """The text on the X clipboard, owned by xclip as another program would own it. The
+    program's loop has run past the input sent so far (a fresh control map) before xclip takes
+    the clipboard: a copy that input makes (an earlier Ctrl+C) is made before, never after it
+    and over the text."""
     want = text.encode("utf-8")
 
     def read():
         return subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True).stdout
 
-    # xclip takes the selection over in the background, and on a loaded machine the program's
-    # own last copy (an earlier Ctrl+C) may still arrive after it and take the clipboard back:
-    # offer the text again until it holds, and stays, on the clipboard.
-    for _ in range(5):
-        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=want, check=True)
-        try:
-            wait_until("xclip to own the clipboard", lambda: read() == want, 2)
-        except StepFailure:
-            continue
-        time.sleep(0.3)
-        if read() == want:
-            return
-    got = read()
+    if day.program.running() and day.program.read_map():
+        day.map()
+    # xclip takes the selection over in the background.
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=want, check=True)
+    got = read_until(read, lambda g: g == want, 5)
     check(got == want, f"xclip holds {got!r}, not {text!r}")
 
 
@@ -98,9 +92,8 @@ def copied_by(day, *keys):
     the clipboard in the background, and one that takes it after the program's copy would
     leave the mark there."""
     mark = "(nothing copied yet)"
-    to_clipboard(mark)
+    to_clipboard(day, mark)
     day.x.key(*keys)
-    settle(day.x)
     try:
         return wait_until("the program's copy", lambda: (text := clipboard()) != mark and text, 10)
     except StepFailure:

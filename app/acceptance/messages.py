@@ -153,7 +153,7 @@ def long_remark_pasted(day):
         settle(day.x)
         if keys:
             day.x.key(*keys)
-        to_clipboard("Ж" * 300)
+        to_clipboard(day, "Ж" * 300)
         before = window_ids(day)
         day.x.key("ctrl+v")
         box = new_window(day, before, BOX, f"the box of the remark pasted onto {where}", 20)
@@ -171,7 +171,7 @@ def paste_refused(day, entry, what, field):
     """300 characters pasted into the dialog's entry over its text: one Russian box saying the
     text is longer than the field takes; the entry keeps its text."""
     day.focus_text(entry)
-    to_clipboard("Ж" * 300)
+    to_clipboard(day, "Ж" * 300)
     before = window_ids(day)
     day.x.key("ctrl+v")
     box = new_window(day, before, BOX, f"the box of {what}", 20)
@@ -463,7 +463,7 @@ def opposite_huge_prices(day):
     check(costs[0] == "" and costs[1] != "", f"the order colours' costs read {costs}")
     check(not re.search(r"(?i)\binf\b|nan", str(rows)), f"the order colours show {rows}")
     for name in (TOTAL, "SAMAIN.DBNumberEditZkOrdSCOST"):
-        to_clipboard("(nothing copied)")   # an empty editor copies nothing
+        to_clipboard(day, "(nothing copied)")   # an empty editor copies nothing
         shown = box_text(day, name)
         check(shown in ("", "(nothing copied)"), f"{name} shows {shown!r} for a cost that is no number")
     day.click("SAMAIN.ToolButtonRecipe")

@@ -8,6 +8,8 @@ import time
 from xsession import StepFailure, counted, time_room, wait_process, wait_until
 
 MAIN_TITLE = "Зорвель. Каталог "
+# How often a wait reads the control map again: about the program's own interval of writing it.
+MAP_POLL = 0.02
 
 
 class ControlMap:
@@ -120,7 +122,7 @@ class Program:
         first = self.read_map()
         start = first.tick if first else 0
         return self._waiting(lambda: wait_until("the program's control map",
-                                                lambda: self._newer(start + 1), timeout))
+                                                lambda: self._newer(start + 1), timeout, MAP_POLL))
 
     def _waiting(self, wait):
         """Runs wait; when it fails while the program runs, the program's thread stacks are
@@ -172,7 +174,7 @@ class Program:
             m = self.read_map()
             return m if m and predicate(m) else None
         self.fresh_map(timeout)
-        return self._waiting(lambda: wait_until(what, check, timeout))
+        return self._waiting(lambda: wait_until(what, check, timeout, MAP_POLL))
 
 
 def settle(session, rect=None, quiet=0.15, timeout=5.0):

@@ -147,7 +147,7 @@ def long_number_box(day):
     select_order(day, 7)
     day.focus_text("SAMAIN.DBEditZkOrdNUM")
     digits = "9" * 300
-    to_clipboard(digits)
+    to_clipboard(day, digits)
     day.x.key("ctrl+v")
     before = window_ids(day)
     day.x.key("Return")

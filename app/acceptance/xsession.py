@@ -518,4 +518,4 @@ class XSession:
                 for press in (X.KeyPress, X.KeyRelease):
                     xtest.fake_input(self.dpy, press, self.own_keys[ch])
                     self.dpy.sync()
-                    time.sleep(0.03)
+                    time.sleep(self.KEY_DELAY_MS / 2000)
