@@ -110,7 +110,7 @@ def run_part(run, part):
     starts it, closed at the end and the file checked once more."""
     day = run.day
     part.prepare(day.db_path)
-    day.orders, day.enamel_row = list(part.orders), part.enamel_row
+    day.orders = list(part.orders)
     if part.needs_program and not run.other(f"the program started for part {part.number}", day.start_program):
         return
     for step in part.steps:
@@ -146,10 +146,8 @@ def same_as_prepared(day, part, makedb):
         if differences:
             raise StepFailure("the rows the day left (-) and those prepared (+) differ:\n        " +
                               "\n        ".join(differences[:20]))
-        kept = {"orders": sorted(day.orders), "enamel_row": day.enamel_row}
-        made = {"orders": sorted(part.orders), "enamel_row": part.enamel_row}
-        if kept != made:
-            raise StepFailure(f"the day's record is {kept}, the part's {made}")
+        if sorted(day.orders) != sorted(part.orders):
+            raise StepFailure(f"the day's orders are {sorted(day.orders)}, the part's {sorted(part.orders)}")
 
 
 def main():

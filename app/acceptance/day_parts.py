@@ -39,11 +39,12 @@ def writes(name):
 
 
 class Record:
-    """The day's record of what it made, as Day keeps it."""
+    """The day's record of what it made, as Day keeps it: the orders the order list shows. (The
+    price list's row of the product the day adds is found by the step that adds it, in the part
+    of the steps that use it.)"""
 
     def __init__(self):
         self.orders = [1, 2, 7]
-        self.enamel_row = None
         self.today = datetime.date.today().isoformat()
 
 
@@ -233,18 +234,18 @@ class Part:
     def __init__(self, number, steps):
         self.number, self.steps = number, steps
         self.needs_program = steps[0].name not in STARTING
-        self.orders, self.enamel_row = None, None
+        self.orders = None
 
     def prepare(self, db_path):
         """Writes into the sample database at db_path what the steps before the part write, and
-        keeps the record they leave (orders, enamel_row)."""
+        keeps the record they leave."""
         record = Record()
         done = {s.name for p in PARTS[:self.number - 1] for s in p.steps}
         with sqlite3.connect(db_path) as db:
             for step in STEPS:
                 if step.name in done and step.name in WRITES:
                     WRITES[step.name](db, record)
-        self.orders, self.enamel_row = record.orders, record.enamel_row
+        self.orders = record.orders
 
 
 def _cut():
