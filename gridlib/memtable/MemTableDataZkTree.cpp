@@ -71,11 +71,11 @@ unsigned NewTreeGeneration() {
 bool TMemoryTreeListZk::NodeSlots = true;
 bool TMemoryTreeListZk::PoolNumbers = true;
 
-TMemoryTreeListZk::TMemoryTreeListZk(TRecordsViewZk* AView, TTreeNodePoolZk* Pool)
+TMemoryTreeListZk::TMemoryTreeListZk(TRecordsViewZk* AView, TTreeNodePoolZk* Pool, TSwitches Taken)
     : TTreeListZk([Pool](TTreeListZk* Owner) { return new (Pool) TMemRecViewZk(Owner); }),
-      FRecordsViewZk(AView), FNodePool(Pool), FPoolNumbers(PoolNumbers), FGeneration(NewTreeGeneration()),
-      FWaitingOnly(WaitingParentKeys),
-      FDirectAppend(DirectAppend) {}
+      FRecordsViewZk(AView), FNodePool(Pool), FPoolNumbers(Taken.PoolNumbers), FGeneration(NewTreeGeneration()),
+      FWaitingOnly(Taken.WaitingParentKeys),
+      FDirectAppend(Taken.DirectAppend) {}
 
 // The root, freed by the base tree afterwards, takes the pool with it.
 TMemoryTreeListZk::~TMemoryTreeListZk() {

@@ -15,8 +15,7 @@ REGISTER_CLASS(TRecordsViewZk) {}
 TRecordsViewZk::TRecordsViewZk(TDataSet* ADataSet)
     : TRecordsListNotificatorZk(nullptr), FDataSet(ADataSet),
       FRows(std::make_unique<TRecBlockListZk>()),
-      FAggregates(std::make_unique<TMTAggregatesZk>(this)),
-      FMemoryTreeList(std::make_unique<TMemoryTreeListZk>(this)) {}
+      FAggregates(std::make_unique<TMTAggregatesZk>(this)) {}
 
 TRecordsViewZk::~TRecordsViewZk() {
   std::vector<TRecordsListNotificatorZk*> Observers = FNotificators;
@@ -27,47 +26,58 @@ TRecordsViewZk::~TRecordsViewZk() {
   SetOnDataEvent(nullptr);
   SetDataObject(nullptr);
   FRows->Clear();
-  FMemoryTreeList->ClearTree();
+  if (FMemoryTreeList) FMemoryTreeList->ClearTree();
+}
+
+TMemoryTreeListZk* TRecordsViewZk::MemoryTreeList() const {
+  if (!FMemoryTreeList) {
+    auto Tree = std::make_unique<TMemoryTreeListZk>(const_cast<TRecordsViewZk*>(this), FTreeSwitches);
+    Tree->SetNodeSlots(FTreeNodeSlots);
+    if (FOnMemoryTreeListMade) FOnMemoryTreeListMade(Tree.get());
+    FMemoryTreeList = std::move(Tree);
+  }
+  return FMemoryTreeList.get();
 }
 
 // The first view of a container keeps its row links in the records themselves.
 void TRecordsViewZk::ResetRowList() {
   FRows->Clear();
-  FMemoryTreeList->ClearTree();
+  if (FMemoryTreeList) FMemoryTreeList->ClearTree();
   if (FRowsData) FRowsData->ReleaseViewLink(this);
   TMemTableDataZk* Data = MemTableData();
   FRowsData = Data;
   const bool Claimed = Data && Data->ClaimViewLink(this);
   FRows = std::make_unique<TRecBlockListZk>(Claimed ? &TMemoryRecordZk::FViewLink : nullptr);
-  FMemoryTreeList->SetNodeSlots(Claimed);
+  FTreeNodeSlots = Claimed;
+  if (FMemoryTreeList) FMemoryTreeList->SetNodeSlots(Claimed);
 }
 
 // --- rows ----------------------------------------------------------------------------------------
 
 int TRecordsViewZk::Count() const {
-  return FViewAsTreeList ? FMemoryTreeList->VisibleCount() : FRows->Count();
+  return FViewAsTreeList ? MemoryTreeList()->VisibleCount() : FRows->Count();
 }
 
 int TRecordsViewZk::AccountableItemsCount() const {
-  return FViewAsTreeList ? FMemoryTreeList->AccountableCount() : FRows->Count();
+  return FViewAsTreeList ? MemoryTreeList()->AccountableCount() : FRows->Count();
 }
 
 TMemoryRecordZk* TRecordsViewZk::ViewItems(int Index) const {
   if (!FViewAsTreeList) return FRows->Items(Index);
-  TMemRecViewZk* Node = FMemoryTreeList->GetVisibleNode(Index);
+  TMemRecViewZk* Node = MemoryTreeList()->GetVisibleNode(Index);
   return Node ? Node->Rec() : nullptr;
 }
 
 TMemoryRecordZk* TRecordsViewZk::AccountableItems(int Index) const {
   if (!FViewAsTreeList) return FRows->Items(Index);
-  TMemRecViewZk* Node = FMemoryTreeList->GetAccountableNode(Index);
+  TMemRecViewZk* Node = MemoryTreeList()->GetAccountableNode(Index);
   return Node ? Node->Rec() : nullptr;
 }
 
 int TRecordsViewZk::IndexOf(const TMemoryRecordZk* Rec) const {
   if (!FViewAsTreeList) return FRows->IndexOf(Rec);
-  TMemRecViewZk* Node = FMemoryTreeList->NodeOf(Rec);
-  return Node ? FMemoryTreeList->VisibleIndexOf(Node) : -1;
+  TMemRecViewZk* Node = MemoryTreeList()->NodeOf(Rec);
+  return Node ? MemoryTreeList()->VisibleIndexOf(Node) : -1;
 }
 
 TMemoryRecordZk* TRecordsViewZk::NewRecord() { return MemTableData()->RecordsList()->NewRecord(); }
@@ -77,15 +87,15 @@ void TRecordsViewZk::AddRecord(TMemoryRecordZk* Rec) { MemTableData()->RecordsLi
 void TRecordsViewZk::DeleteRecord(int Index) {
   TRecordsListZk* List = MemTableData()->RecordsList();
   if (!FViewAsTreeList) return List->DeleteRecord(List->IndexOf(ViewItems(Index)));
-  TMemRecViewZk* Node = FMemoryTreeList->GetVisibleNode(Index);
-  FMemoryTreeList->NoteLeavingNode(Node);
+  TMemRecViewZk* Node = MemoryTreeList()->GetVisibleNode(Index);
+  MemoryTreeList()->NoteLeavingNode(Node);
   try {
     List->DeleteRecord(Node ? List->IndexOf(Node->Rec(), Node->RecPlace()) : -1);
   } catch (...) {
-    FMemoryTreeList->NoteLeavingNode(nullptr);
+    MemoryTreeList()->NoteLeavingNode(nullptr);
     throw;
   }
-  FMemoryTreeList->NoteLeavingNode(nullptr);
+  MemoryTreeList()->NoteLeavingNode(nullptr);
 }
 
 void TRecordsViewZk::InsertRecord(int Index, TMemoryRecordZk* Rec) {
@@ -160,8 +170,8 @@ void TRecordsViewZk::RefreshFilteredRecsList() {
     FRows->Clear();
   }
   if (FViewAsTreeList) {
-    FMemoryTreeList->UpdateNodesState(nullptr);
-    if (!FMemoryTreeList->FilterNodeIfParentVisible()) FMemoryTreeList->ShowChildrenOfVisibleLeaves(nullptr);
+    MemoryTreeList()->UpdateNodesState(nullptr);
+    if (!MemoryTreeList()->FilterNodeIfParentVisible()) MemoryTreeList()->ShowChildrenOfVisibleLeaves(nullptr);
   }
   if (!FSortOrder.empty())
     Resort();
@@ -172,7 +182,7 @@ void TRecordsViewZk::RefreshFilteredRecsList() {
 // The key fields are found again first: named while a form was read, before its stored
 // structure, they were found in none.
 void TRecordsViewZk::RebuildMemoryTreeList() {
-  FMemoryTreeList->ClearTree();
+  if (FMemoryTreeList) FMemoryTreeList->ClearTree();
   if (!FViewAsTreeList || !MemTableData()) return;
   UpdateFields();
   // Records marked for deletion have no node, as when they are marked one by one.
@@ -180,13 +190,13 @@ void TRecordsViewZk::RebuildMemoryTreeList() {
   MemTableData()->RecordsList()->ActiveList().ForEach([&Recs](TMemoryRecordZk* R) {
     if (R->UpdateStatus() != usDeleted) Recs.push_back(R);
   });
-  if (FMemoryTreeList->BuildWhole(Recs)) return;
-  for (TMemoryRecordZk* R : Recs) FMemoryTreeList->AddChildAtKey(String(), R);
+  if (MemoryTreeList()->BuildWhole(Recs)) return;
+  for (TMemoryRecordZk* R : Recs) MemoryTreeList()->AddChildAtKey(String(), R);
 }
 
 void TRecordsViewZk::BeginTreeBatch() {
   if (FTreeBatchCount++ > 0) return;
-  FTreeBatchOn = FViewAsTreeList && TMemoryTreeListZk::WholeBuild && FMemoryTreeList->Root()->Count() == 0;
+  FTreeBatchOn = FViewAsTreeList && TMemoryTreeListZk::WholeBuild && MemoryTreeList()->Root()->Count() == 0;
   FTreeBatchAdded = false;
   // Keeping the rows costs a search of the rows for each record, building them costs a walk
   // of the whole tree: once as many records came as there were, the walk costs less.
@@ -209,7 +219,7 @@ void TRecordsViewZk::SetViewAsTreeList(bool Value) {
   FViewAsTreeList = Value;
   if (Value) {
     RebuildMemoryTreeList();
-  } else {
+  } else if (FMemoryTreeList) {
     FMemoryTreeList->ClearTree();
   }
   RefreshFilteredRecsList();
@@ -272,14 +282,14 @@ void TRecordsViewZk::SortByComputedOrder(std::vector<TMemoryRecordZk*>& Rows) co
 // the computed keys.
 void TRecordsViewZk::SortTreeByComputedOrder() {
   std::vector<TMemoryRecordZk*> Recs;
-  FMemoryTreeList->GetRecordsList(Recs, nullptr, true);
+  MemoryTreeList()->GetRecordsList(Recs, nullptr, true);
   std::vector<Variant> Values;
   FOrderKeysOf(Recs, *FComputedList, Values);
   const TOrderKeysZk Keys(*FComputedList, Values, Recs.size());
   std::unordered_map<const TMemoryRecordZk*, std::size_t> At;
   for (std::size_t I = 0; I < Recs.size(); ++I) At[Recs[I]] = I;
-  FMemoryTreeList->ForgetSortOrder();
-  FMemoryTreeList->SortData(
+  MemoryTreeList()->ForgetSortOrder();
+  MemoryTreeList()->SortData(
       [&](TBaseTreeNodeZk* A, TBaseTreeNodeZk* B, void*) {
         return Keys.Compare(At[static_cast<TMemRecViewZk*>(A)->Rec()], At[static_cast<TMemRecViewZk*>(B)->Rec()]);
       },
@@ -297,7 +307,7 @@ void TRecordsViewZk::Resort() {
   if (FViewAsTreeList && FComputedList)
     SortTreeByComputedOrder();
   else if (FViewAsTreeList)
-    FMemoryTreeList->SetSortOrder(FSortOrder);
+    MemoryTreeList()->SetSortOrder(FSortOrder);
   SortData(const_cast<TRecordsViewOrderByList*>(&FOrderByList),
            [this](TMemoryRecordZk* A, TMemoryRecordZk* B, void*) { return CompareRecords(A, B); });
 }
@@ -506,7 +516,7 @@ void TRecordsViewZk::DataEvent(TMemoryRecordZk* MemRec, int Index, TRecordsListN
     // The list is about to change as a whole (records may be freed): the rows are rebuilt
     // when it has changed.
     FRows->Clear();
-    FMemoryTreeList->ClearTree();
+    if (FMemoryTreeList) FMemoryTreeList->ClearTree();
     // Whoever keeps a record of the view lets go of it too.
     if (FOnViewDataEvent) FOnViewDataEvent(nullptr, -1, rlnListChangingZk);
     return;
@@ -574,12 +584,12 @@ void TRecordsViewZk::PlainDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotific
 }
 
 void TRecordsViewZk::CheckTreeChange(TMemoryRecordZk* MemRec) {
-  if (FMemoryTreeList->CheckReferenceLoop(MemRec, Variant())) RaiseReferenceLoop();
-  if (FMemoryTreeList->CheckLevelLimit(MemRec, Variant())) RaiseTreeMaxLevel(FMemoryTreeList->MaxLevel());
+  if (MemoryTreeList()->CheckReferenceLoop(MemRec, Variant())) RaiseReferenceLoop();
+  if (MemoryTreeList()->CheckLevelLimit(MemRec, Variant())) RaiseTreeMaxLevel(MemoryTreeList()->MaxLevel());
 }
 
 void TRecordsViewZk::TreeDataEvent(TMemoryRecordZk* MemRec, TRecordsListNotification Action) {
-  TMemoryTreeListZk* Tree = FMemoryTreeList.get();
+  TMemoryTreeListZk* Tree = MemoryTreeList();
   if (Action != rlnRecAddingZk && Action != rlnRecAddedZk) Tree->ForgetAddingKeys();
   switch (Action) {
     case rlnRecAddingZk:
@@ -629,7 +639,7 @@ void TRecordsViewZk::RecordMoved(TMemoryRecordZk* Item, int OldIndex, int NewInd
   const TDepthZk Following(FContainerEvents);
   TRecordsListNotificatorZk::RecordMoved(Item, OldIndex, NewIndex);
   if (FViewAsTreeList) {
-    TMemRecViewZk* Node = FMemoryTreeList->NodeOf(Item);
+    TMemRecViewZk* Node = MemoryTreeList()->NodeOf(Item);
     if (!Node || !Node->Parent()) return;
     TBaseTreeNodeZk* Parent = Node->Parent();
     TBaseTreeNodeZk* Before = nullptr;
@@ -641,9 +651,9 @@ void TRecordsViewZk::RecordMoved(TMemoryRecordZk* Item, int OldIndex, int NewInd
       }
     }
     if (Before)
-      FMemoryTreeList->MoveTo(Node, Before, naInsertZk, true);
+      MemoryTreeList()->MoveTo(Node, Before, naInsertZk, true);
     else
-      FMemoryTreeList->MoveTo(Node, Parent, naAddChildZk, true);
+      MemoryTreeList()->MoveTo(Node, Parent, naAddChildZk, true);
     ViewDataEvent(nullptr, -1, rlnListChangingZk);
     return;
   }

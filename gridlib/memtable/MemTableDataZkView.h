@@ -77,8 +77,16 @@ private:
 
 class TMemoryTreeListZk : public TTreeListZk {
 public:
-  explicit TMemoryTreeListZk(TRecordsViewZk* AView)
-      : TMemoryTreeListZk(AView, TTreeNodePoolZk::Create(sizeof(TMemRecViewZk), true)) {}
+  // The switches a tree takes when it is made (PoolNumbers, WaitingParentKeys, DirectAppend).
+  struct TSwitches {
+    bool PoolNumbers;
+    bool WaitingParentKeys;
+    bool DirectAppend;
+  };
+  static TSwitches Switches() { return {PoolNumbers, WaitingParentKeys, DirectAppend}; }
+
+  explicit TMemoryTreeListZk(TRecordsViewZk* AView, TSwitches Taken = Switches())
+      : TMemoryTreeListZk(AView, TTreeNodePoolZk::Create(sizeof(TMemRecViewZk), true), Taken) {}
   ~TMemoryTreeListZk() override;
 
   TRecordsViewZk* RecordsView() const { return FRecordsViewZk; }
@@ -141,7 +149,7 @@ public:
   // On by default: the number a record's slot holds is its node's slot number in the node pool
   // (TTreeNodePoolZk::NumberOf), found again through the pool's slabs; no table as large as the
   // tree is written on every add and delete. Off, numbers come from the tree's own table (the
-  // general path the tests compare with). A tree takes the setting when it is made.
+  // general path the tests compare with). A tree takes the setting its view was made with.
   static bool PoolNumbers;
   // The node of the record whose key equals Value, or nullptr.
   TMemRecViewZk* NodeAtKey(const Variant& Value) const;
@@ -184,14 +192,14 @@ public:
   // On by default: only the nodes that do not hang under a node of their parent key (those a
   // record coming with that key may adopt) are filed under it; the others are found as the
   // children of the nodes of that key. Off, every node is filed under its parent key (the
-  // general path the tests compare with). A tree takes the setting when it is made.
+  // general path the tests compare with). A tree takes the setting its view was made with.
   static bool WaitingParentKeys;
   // On by default: a record appended at the end of the records list has its node made in the
   // pool and attached as its parent's last child without the general placing and its checks,
   // its key compared with its parent key directly where both are integers, and no adoption
   // looked up for a key no other node holds, and its row put after the row found on the way.
   // Off, every node goes the general way (the path the tests compare with). A tree takes the
-  // setting when it is made.
+  // setting its view was made with.
   static bool DirectAppend;
   // On by default; off, a node is placed among sorted siblings by comparing whole records
   // (the general path the tests compare the keyed search with).
@@ -215,7 +223,7 @@ public:
 
 private:
   friend class TMemRecViewZk;
-  TMemoryTreeListZk(TRecordsViewZk* AView, TTreeNodePoolZk* Pool);
+  TMemoryTreeListZk(TRecordsViewZk* AView, TTreeNodePoolZk* Pool, TSwitches Taken);
   Variant KeyValues(const TMemoryRecordZk* Rec) const;
   Variant ParentValues(const TMemoryRecordZk* Rec) const;
   TBaseTreeNodeZk* ParentNodeFor(const Variant& ParentKey) const;
@@ -434,7 +442,15 @@ public:
   TMTAggregatesZk* Aggregates() const { return FAggregates.get(); }
   bool CatchChanged() const { return FCatchChanged; }
   void SetCatchChanged(bool Value) { FCatchChanged = Value; }
-  TMemoryTreeListZk* MemoryTreeList() const { return FMemoryTreeList.get(); }
+  // The records' tree, made when first asked for (a table shown as rows never needs one) with
+  // the switches of the time the view was made.
+  TMemoryTreeListZk* MemoryTreeList() const;
+  // The tree when it was made, else nullptr.
+  TMemoryTreeListZk* MadeMemoryTreeList() const { return FMemoryTreeList.get(); }
+  // Told of the tree as it is made (the table hangs its settings and events on it).
+  void SetOnMemoryTreeListMade(std::function<void(TMemoryTreeListZk*)> Value) {
+    FOnMemoryTreeListMade = std::move(Value);
+  }
   const String& SortOrder() const { return FSortOrder; }
   // Parses first: a parse error re-raises and keeps the old text and order.
   void SetSortOrder(const String& Value);
@@ -574,7 +590,10 @@ private:
   bool FTreeBatchOn = false;
   bool FTreeBatchAdded = false;
   int FTreeRowsLeft = 0;  // records a batch into a tree with nodes keeps the rows through
-  std::unique_ptr<TMemoryTreeListZk> FMemoryTreeList;
+  mutable std::unique_ptr<TMemoryTreeListZk> FMemoryTreeList;
+  TMemoryTreeListZk::TSwitches FTreeSwitches = TMemoryTreeListZk::Switches();
+  bool FTreeNodeSlots = false;  // asked of the tree (SetNodeSlots) while it was not made
+  std::function<void(TMemoryTreeListZk*)> FOnMemoryTreeListMade;
   TCompareRecords FOnCompareRecords;
   TCompareNodesZk FOnCompareTreeNode;
   TRecordsViewFilterEventZk FOnFilterRecord;

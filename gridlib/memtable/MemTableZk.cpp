@@ -38,10 +38,14 @@ TCustomMemTableZk::TCustomMemTableZk(TComponent* AOwner)
   View->SetOnViewRecordMovedEvent([this](TMemoryRecordZk*, int Old, int New) { ViewRecordMoved(Old, New); });
   View->SetOnFetchRecords([this](int Count) { return FetchFromDriver(Count); });
   View->SetMemTableData(FInternMemTableData.get());
-  View->MemoryTreeList()->SetOnExpandedChanging(
-      [this](TBaseTreeNodeZk* Node) { return TreeNodeExpanding(static_cast<TMemRecViewZk*>(Node)); });
-  View->MemoryTreeList()->SetOnExpandedChanged(
-      [this](TBaseTreeNodeZk* Node) { TreeNodeExpandedChanged(static_cast<TMemRecViewZk*>(Node)); });
+  // The tree is made when the table is first shown or set up as one.
+  View->SetOnMemoryTreeListMade([this](TMemoryTreeListZk* Tree) {
+    Tree->SetFullBuildCheck(true);
+    Tree->SetOnExpandedChanging(
+        [this](TBaseTreeNodeZk* Node) { return TreeNodeExpanding(static_cast<TMemRecViewZk*>(Node)); });
+    Tree->SetOnExpandedChanged(
+        [this](TBaseTreeNodeZk* Node) { TreeNodeExpandedChanged(static_cast<TMemRecViewZk*>(Node)); });
+  });
 }
 
 TCustomMemTableZk::~TCustomMemTableZk() {
@@ -123,8 +127,10 @@ void TCustomMemTableZk::InitRecord(TRecordBuffer Buffer) {
   B.RecordHash = 0;
   B.BookmarkFlag = bfInserted;
   B.RecordNumber = -1;
-  B.NewTreeNodeExpanded = FRecordsView->MemoryTreeList()->DefaultNodeExpanded();
-  B.NewTreeNodeHasChildren = FRecordsView->MemoryTreeList()->DefaultNodeHasChildren();
+  // A tree not made yet has its defaults: collapsed, no children.
+  const TMemoryTreeListZk* Tree = FRecordsView->MadeMemoryTreeList();
+  B.NewTreeNodeExpanded = Tree && Tree->DefaultNodeExpanded();
+  B.NewTreeNodeHasChildren = Tree && Tree->DefaultNodeHasChildren();
 }
 
 void TCustomMemTableZk::ClearCalcFields(TRecordBuffer Buffer) {

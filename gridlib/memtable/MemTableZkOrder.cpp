@@ -108,7 +108,7 @@ void TCustomMemTableZk::SortByOrderString(const String& SortByStr) {
   std::unique_ptr<TOrderByList> List = ParseSortOrder(SortByStr);
   std::vector<TMemoryRecordZk*> Recs;
   const bool Tree = FRecordsView->ViewAsTreeList();
-  TMemoryTreeListZk* MemTree = FRecordsView->MemoryTreeList();
+  TMemoryTreeListZk* MemTree = Tree ? FRecordsView->MemoryTreeList() : nullptr;
   if (Tree)
     MemTree->GetRecordsList(Recs, nullptr, true);
   else

@@ -17,9 +17,8 @@ TMemoryTreeListZk* TreeOf(const TCustomMemTableZk* Table) { return Table->Record
 
 // ===== the settings ==============================================================================
 
-TMemTableTreeListZk::TMemTableTreeListZk(TCustomMemTableZk* AMemTable) : FMemTable(AMemTable) {
-  SetFullBuildCheck(true);
-}
+// Its tree checks the whole build from the start (set as the table's tree is made).
+TMemTableTreeListZk::TMemTableTreeListZk(TCustomMemTableZk* AMemTable) : FMemTable(AMemTable) {}
 
 bool TMemTableTreeListZk::Loading() const { return FMemTable->ComponentState().Contains(csLoading); }
 

@@ -15,6 +15,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/db/tests/DetailShapes.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/tests/KeptHeap.h"
 #include "platform/rtl/tests/SmallStack.h"
 
 namespace {
@@ -146,6 +147,7 @@ void GrowOpenMoveCloseFree(const TDetailShape& Shape, int Count, bool ChangeRoot
 }
 
 TEST(MemTableLinkChains, GrownLevelByLevelFollowTheRootOnASmallStack) {
+  const TKeptHeap Kept;  // each shape reuses the pages the last one freed
   for (const TDetailShape& Shape : DetailShapes)
     for (int Count : {2, 3, 1000, 100000}) {
       SCOPED_TRACE(std::string(Shape.Name) + " of " + std::to_string(Count));

@@ -111,6 +111,42 @@ TEST(MemTableTreeBuild, AtOnceGivesTheTreeOfOneByOne) {
 }
 
 // The rows FullExpand tells the handler, with hidden and refused nodes on the way.
+// A table shown as rows makes no tree, whatever it does with its records. Shown as a tree, the
+// tree it makes then is the one a tree made with the table gives: it checks the whole build
+// (children listed before their parents), and tells the table's handler of an expansion.
+TEST(MemTableTreeBuild, ATreeIsMadeWhenTheTableIsFirstShownAsOne) {
+  auto Shown = [](bool MadeFirst, int* Madeless) {
+    TMemTableZk T(nullptr);
+    if (MadeFirst) T.RecordsView()->MemoryTreeList();
+    Fill(T, Forest(60, true, 3));
+    T.SetSortOrder(u"NM DESC");
+    T.SetFilter(u"NM <> 'n3'");
+    T.SetFilteredValue(true);
+    T.Edit();
+    T.FieldByName(u"NM")->SetAsString(u"n0");
+    T.Post();
+    T.Insert();
+    T.Cancel();
+    T.Delete();
+    T.Close();
+    T.Open();
+    *Madeless += T.RecordsView()->MadeMemoryTreeList() == nullptr;
+    int Asked = 0;
+    T.SetOnTreeNodeExpanding([&](TObject*, int, bool&) { ++Asked; });
+    T.TreeList()->SetActive(true);
+    EXPECT_TRUE(T.TreeList()->FullBuildCheck());
+    T.SetTreeNodeExpanded(0, true);
+    EXPECT_EQ(Asked, 1);
+    return TreeOf(T);
+  };
+  int Madeless = 0;
+  const std::string Made = Shown(true, &Madeless);
+  EXPECT_EQ(Madeless, 0);
+  EXPECT_EQ(Shown(false, &Madeless), Made);
+  EXPECT_EQ(Madeless, 1);
+  EXPECT_NE(Made.find(":+"), std::string::npos);
+}
+
 TEST(MemTableTreeBuild, FullExpandTellsTheRowsTheTreeHas) {
   auto Told = [](bool Counted) {
     TMemTableTreeListZk::CountRowsOnExpand = Counted;
