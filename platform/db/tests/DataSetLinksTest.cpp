@@ -13,6 +13,7 @@
 #include "platform/db/LinkOrder.h"
 #include "platform/db/tests/DetailShapes.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/tests/KeptHeap.h"
 #include "platform/rtl/tests/SmallStack.h"
 
 namespace {
@@ -92,6 +93,7 @@ struct TDetailGraph {
 };
 
 TEST(DataSetLinks, GrownChainsAndTreesFollowTheirRootOnASmallStack) {
+  const TKeptHeap Kept;  // each shape reuses the pages the last one freed
   for (const TDetailShape& Shape : DetailShapes)
     for (int Count : {2, 3, 1000, 100000}) {
       SCOPED_TRACE(std::string(Shape.Name) + " of " + std::to_string(Count));
