@@ -107,7 +107,23 @@ struct TFileWriterCase {
   // writing it (a document loads what it saved): a file it may write but not read fails it
   // in the reading, the file as it was or written.
   bool ReadsItsFile = false;
+  // A workbook: Read starts an interpreter that takes a second to load its reader, so a run of
+  // many writes reads all its workbooks in one start (WorkbookReadBack) instead.
+  bool Workbook = false;
 };
+
+// What the spreadsheet's reader prints for a workbook it reads whole.
+const char* const kWorkbookScript = "print(ws['A1'].value is not None or ws.max_row > 0)";
+
+// The problems of each workbook of Paths as its reader found them ("" for one read whole), the
+// reader started once.
+std::vector<std::string> WorkbookReadBack(const std::vector<std::string>& Paths) {
+  if (!xlsxtest::HaveOpenpyxl()) return std::vector<std::string>(Paths.size());
+  std::vector<std::string> Problems = xlsxtest::ReadBackEach(Paths, kWorkbookScript);
+  for (std::string& P : Problems)
+    if (P == "True\n") P.clear();
+  return Problems;
+}
 
 // What one run of a writer showed: written or not, the texts the user was shown, and whether
 // the writer's own exception (a cancel) passed through.
@@ -226,12 +242,7 @@ std::vector<TFileWriterCase> FileWriters::MakeWriters() {
          TvqrXLSExport F(TvqrCustomExportFilter::NoRegisterTag{});
          return Exporting(&F, P);
        },
-       [](const std::string& P) {
-         if (!xlsxtest::HaveOpenpyxl()) return std::string();
-         const std::string Out = xlsxtest::ReadBack(P, "print(ws['A1'].value is not None or ws.max_row > 0)");
-         return Out == "True\n" ? std::string() : Out;
-       },
-       true},
+       [](const std::string& P) { return WorkbookReadBack({P})[0]; }, true, false, true},
       {"prepared report", "report.vt3", false,
        [=, this](const String& P) { return SavedBy([&] { Small->Store()->SaveToFile(P); }); },
        [](const std::string& P) {
@@ -516,6 +527,11 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
   enum TRight { rtOwn, rtGroup, rtAccessList, rtSticky, rtWriteOnly, rtDefaultList };
   const char* RightNames[] = {"own", "group", "access list", "sticky folder", "write-only", "default list"};
   int Figures[6] = {}, Links[4] = {}, Rights[6] = {}, Killed = 0;
+  // The workbooks written, read after the run (each a copy, and what case wrote it).
+  const fs::path ReadLater = Dir.string() + "-workbooks";
+  fs::remove_all(ReadLater);
+  fs::create_directories(ReadLater);
+  std::vector<std::pair<std::string, std::string>> Workbooks;
   for (int Case = 0; Case < Gen.Cases; ++Case) {
     const std::size_t WI = Random() % Writers.size();
     const TFileWriterCase& W = Writers[WI];
@@ -659,7 +675,11 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
         EXPECT_TRUE(NewFileOf(File, Owner, Group, ModeBefore, kOld));
         EXPECT_EQ(EntryAttributes(File), AttributesBefore) << "the access list and attributes kept";
       }
-      if (W.Read) {
+      if (W.Workbook) {
+        const fs::path Kept = ReadLater / (std::to_string(Case) + ".xlsx");
+        fs::copy_file(File, Kept);
+        Workbooks.push_back({Kept.string(), std::string(W.Name) + ", case " + std::to_string(Case)});
+      } else if (W.Read) {
         EXPECT_EQ(W.Read(File.string()), "");
       }
       if (Kind == 1 || Kind == 4) {
@@ -711,6 +731,11 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
     if (Moving) fs::rename(Moved, Dir);
     if (HasFailure()) break;
   }
+  std::vector<std::string> Paths;
+  for (const auto& Written : Workbooks) Paths.push_back(Written.first);
+  const std::vector<std::string> Problems = WorkbookReadBack(Paths);
+  for (std::size_t I = 0; I < Workbooks.size(); ++I) EXPECT_EQ(Problems[I], "") << Workbooks[I].second;
+  fs::remove_all(ReadLater);
   std::printf("file faults: %d step errors, %d size limits, %d writer exceptions, %d folders moved, "
               "%d size limits with the signal, %d kills (%d reached); "
               "%d plain, %d symbolic links, %d dangling links, %d hard links; rights: %d own, %d group, "

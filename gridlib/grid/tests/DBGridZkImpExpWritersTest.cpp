@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/db/Fields.h"
 #include "platform/rtl/SysUtils.h"
@@ -200,30 +202,41 @@ TEST_F(DBGridZkImpExpWriters, RealReadersReadTheCellsBack) {
   F.Set->FieldByName(u"NAME")->SetAsString(u"две\r\nстроки; \"и\"");
   F.Set->Post();
   const std::string Csv = TempFile("cells.csv", F.Export(NewGridExporter<TDBGridZkExportAsCSV>));
-  const std::string Rows = CommandOutput(
-      "python3 -c 'import csv,sys; "
-      "[print(\"|\".join(r)) for r in csv.reader(open(sys.argv[1], encoding=\"cp1251\", newline=\"\"), delimiter=\";\")]' " +
-      Csv);
-  EXPECT_EQ(Rows, "ID|NAME|QTY\n1|две\r\nстроки; \"и\"|2\n2|O'Neil|4\n3|a\tb|6\n4||8\n5||10\n");
-
   const std::string Text = TempFile("cells.txt", F.Export(NewGridExporter<TDBGridZkExportAsUnicodeText>));
-  EXPECT_EQ(CommandOutput("python3 -c 'import sys; print(open(sys.argv[1], encoding=\"utf-16-le\", newline=\"\").read().split(\"\\t\")[3])' " + Text),
-            "две\r\nстроки; \"и\"\n");
-
   const std::string Rtf = TempFile("cells.rtf", F.Export(NewGridExporter<TDBGridZkExportAsRTF>));
-  EXPECT_NE(CommandOutput("file -b " + Rtf).find("code page 1251"), std::string::npos)
-      << CommandOutput("file -b " + Rtf);
+  const std::string Html = Rtf + ".html";
+  // Each reader started once: the RTF's kind by file, its HTML by unrtf, then one Python reads
+  // the CSV's rows, the text's fourth cell and the HTML's text, each part ending in a line "--".
+  const std::string Script =
+      "import csv, html, sys\n"
+      "for r in csv.reader(open(sys.argv[1], encoding='cp1251', newline=''), delimiter=';'):\n"
+      "    print('|'.join(r))\n"
+      "print('--')\n"
+      "print(open(sys.argv[2], encoding='utf-16-le', newline='').read().split('\\t')[3])\n"
+      "print('--')\n"
+      "print(html.unescape(open(sys.argv[3], encoding='utf-8', errors='replace').read()))\n";
+  const std::string ScriptFile = TempFile("read.py", Script);
+  const std::string Said = CommandOutput("file -b " + Rtf + "; echo --; unrtf --html " + Rtf + " >" + Html +
+                                         " 2>/dev/null; " + SystemPython() + " " + ScriptFile + " " + Csv +
+                                         " " + Text + " " + Html);
+  std::vector<std::string> Parts;
+  for (std::size_t At = 0; At <= Said.size();) {
+    const std::size_t End = Said.find("--\n", At);
+    Parts.push_back(Said.substr(At, End == std::string::npos ? std::string::npos : End - At));
+    At = End == std::string::npos ? Said.size() + 1 : End + 3;
+  }
+  ASSERT_EQ(Parts.size(), 4u) << Said;
+  EXPECT_NE(Parts[0].find("code page 1251"), std::string::npos) << Parts[0];
+  EXPECT_EQ(Parts[1], "ID|NAME|QTY\n1|две\r\nстроки; \"и\"|2\n2|O'Neil|4\n3|a\tb|6\n4||8\n5||10\n");
+  EXPECT_EQ(Parts[2], "две\r\nстроки; \"и\"\n");
   // Line breaks inside an RTF cell are no text: the two lines meet.
-  const std::string Html = CommandOutput(
-      "unrtf --html " + Rtf +
-      " 2>/dev/null | python3 -c 'import html,sys; print(html.unescape(sys.stdin.read()))'");
   std::size_t At = 0;
   for (const char* Cell : {"ID", "NAME", "QTY", "двестроки; \"и\"", "O'Neil", "a b", "10"}) {
-    const std::size_t Found = Html.find(Cell, At);
-    ASSERT_NE(Found, std::string::npos) << Cell << "\n" << Html;
+    const std::size_t Found = Parts[3].find(Cell, At);
+    ASSERT_NE(Found, std::string::npos) << Cell << "\n" << Parts[3];
     At = Found;
   }
-  for (const std::string& P : {Csv, Text, Rtf}) std::remove(P.c_str());
+  for (const std::string& P : {Csv, Text, Rtf, Html, ScriptFile}) std::remove(P.c_str());
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <string>
 
+// The system's own interpreter, started directly: a version manager's "python3" on the path is
+// a shell script that takes seconds to start on a loaded machine.
+inline const char* SystemPython() { return "/usr/bin/python3"; }
+
 // ExitCode, when asked for, is the command's exit status, or -1 when it did not run or did not
 // end by itself.
 inline std::string CommandOutput(const std::string& CommandLine, int* ExitCode = nullptr) {
