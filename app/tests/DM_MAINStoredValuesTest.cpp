@@ -25,9 +25,16 @@ namespace {
 
 class StoredValues_ : public AppFixture {
 protected:
+  // Each case writes a fresh copy of the sample database hundreds of times: the copies are
+  // thrown away, so their commits need not wait for the disk (the program's do).
   void SetUp() override {
+    TADOConnection::SetDiskSyncs(false);
     AppFixture::SetUp();
     Hook();
+  }
+  void TearDown() override {
+    AppFixture::TearDown();
+    TADOConnection::SetDiskSyncs(true);
   }
   void Hook() {
     Module->RunAfterAction = [this](std::function<void()> Fn) { Due.push_back(std::move(Fn)); };

@@ -17,6 +17,8 @@ namespace {
 
 constexpr int BusyTimeoutMs = 2000;
 
+bool GDiskSyncs = true;
+
 String Unquote(const String& S) {
   if (S.size() >= 2 && (S.front() == u'"' || S.front() == u'\'') && S.back() == S.front())
     return S.substr(1, S.size() - 2);
@@ -122,6 +124,7 @@ void TADOConnection::DoConnect() {
     RegisterSqlFunctions(Db);
     // Stored rows refer to missing and zero keys; nothing may cascade or refuse them.
     ExecSimple(Db, "PRAGMA foreign_keys = OFF");
+    if (!GDiskSyncs) ExecSimple(Db, "PRAGMA synchronous = OFF");
   } catch (...) {
     sqlite3_close(Db);
     throw;
@@ -130,6 +133,8 @@ void TADOConnection::DoConnect() {
   WatchReads(*FImpl);
   FTransLevel = 0;
 }
+
+void TADOConnection::SetDiskSyncs(bool On) { GDiskSyncs = On; }
 
 void TADOConnection::DoDisconnect() {
   if (!FImpl->Db) return;

@@ -138,6 +138,10 @@ public:
   void CommitTrans();
   void RollbackTrans();
   bool InTransaction() const { return FTransLevel > 0; }
+  // Each commit waits until its changes are on the disk (SQLite's full sync), so that a power
+  // cut loses no committed order. On by default; off (for tests' throwaway copies only), the
+  // connections opened after return from a commit once the system has the changes.
+  static void SetDiskSyncs(bool On);
 
   // Runs one or more statements that return no rows, all or nothing; returns the rows changed.
   int Execute(const String& CommandText);

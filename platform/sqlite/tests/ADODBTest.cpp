@@ -263,6 +263,33 @@ TEST_F(ADODB, FullDiskFailureLeavesTheTransactionStateToSqlite) {
   EXPECT_EQ(Scalar(u"SELECT count(*) FROM DS_COLOR_REC").AsInteger(), 4);
 }
 
+// A commit reaches the disk before it returns: the journal and the file are synced. Only a
+// test's throwaway copy, its syncs turned off, skips them.
+TEST_F(ADODB, ACommitWaitsUntilItsChangesAreOnTheDisk) {
+  for (bool Syncs : {true, false}) {
+    SCOPED_TRACE(Syncs ? "syncs on" : "syncs off");
+    TFullDisk Disk(1 << 30);
+    TADOConnection::SetDiskSyncs(Syncs);
+    Conn->Close();
+    Conn->Open();
+    TADOConnection::SetDiskSyncs(true);
+    for (bool InTransaction : {false, true}) {
+      const int Before = TFullDisk::Syncs();
+      if (InTransaction) Conn->BeginTrans();
+      Conn->Execute(u"INSERT INTO DR_ORD (NUM, DT) VALUES (7, '2026-01-01')");
+      if (InTransaction) Conn->CommitTrans();
+      if (Syncs) {
+        EXPECT_GE(TFullDisk::Syncs() - Before, 2) << InTransaction;
+      } else {
+        EXPECT_EQ(TFullDisk::Syncs() - Before, 0) << InTransaction;
+      }
+    }
+  }
+  Conn->Close();
+  Conn->Open();
+  EXPECT_EQ(Scalar(u"SELECT count(*) FROM DR_ORD WHERE NUM = 7").AsInteger(), 4);
+}
+
 TEST_F(ADODB, CommandBindsParametersByNameAndCountsRows) {
   TADOCommand Cmd(nullptr);
   Cmd.SetConnection(Conn.get());

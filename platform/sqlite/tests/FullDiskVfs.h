@@ -2,6 +2,7 @@
 // opened in the process goes through a layer over the system's files that lets the files
 // grow by FreeBytes in all and then fails each write past a file's end with SQLITE_FULL, as
 // the system's layer does when the disk has no room left. Writes within a file still succeed.
+// It counts the syncs asked of it.
 #pragma once
 
 #include <sqlite3.h>
@@ -12,6 +13,7 @@ class TFullDisk {
 public:
   explicit TFullDisk(sqlite3_int64 FreeBytes) {
     Free() = FreeBytes;
+    Syncs() = 0;
     Base() = sqlite3_vfs_find(nullptr);
     FVfs = *Base();
     FVfs.zName = "vorenta-full-disk";
@@ -25,6 +27,12 @@ public:
   }
   TFullDisk(const TFullDisk&) = delete;
   TFullDisk& operator=(const TFullDisk&) = delete;
+
+  // The syncs asked of the files since the disk was made.
+  static int& Syncs() {
+    static int Count = 0;
+    return Count;
+  }
 
   // The room left on the disk.
   static sqlite3_int64& Free() {
@@ -80,7 +88,10 @@ private:
     M.xTruncate = [](sqlite3_file* F, sqlite3_int64 S) {
       return Real(F)->pMethods->xTruncate(Real(F), S);
     };
-    M.xSync = [](sqlite3_file* F, int Fl) { return Real(F)->pMethods->xSync(Real(F), Fl); };
+    M.xSync = [](sqlite3_file* F, int Fl) {
+      ++Syncs();
+      return Real(F)->pMethods->xSync(Real(F), Fl);
+    };
     M.xFileSize = [](sqlite3_file* F, sqlite3_int64* S) {
       return Real(F)->pMethods->xFileSize(Real(F), S);
     };
