@@ -12,6 +12,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/db/LinkOrder.h"
 #include "platform/db/tests/DetailShapes.h"
+#include "platform/db/tests/LinkCount.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/tests/KeptHeap.h"
 #include "platform/rtl/tests/SmallStack.h"
@@ -119,7 +120,7 @@ TEST(DataSetLinks, GrownChainsAndTreesFollowTheirRootOnASmallStack) {
 // An edit pending in the deepest detail is posted before its master moves away: every level
 // below the root leaves editing, the deepest first, before anything follows the move.
 TEST(DataSetLinks, PendingEditsDeepDownArePostedBeforeTheRootMoves) {
-  constexpr int Count = 50000;
+  const int Count = LargestLinkCount();
   RunWithSmallStack([&] {
     TDetailGraph G(DetailShapes[0], Count);
     for (TCountingSet* Set : G.Sets) Set->Open();
@@ -289,33 +290,35 @@ namespace {
 // dataset under it edits, and the work all the asking takes grows linearly with the chain (each
 // editing dataset's sources looked at about once, not once per level above it).
 TEST(DataSetLinks, WorkingLevelByLevelOverADeepEditTakesWorkLinearInTheChain) {
-  for (int Count : {3, 1000, 100000}) {
+  for (int Count : {3, 1000, LargestLinkCount()}) {
     SCOPED_TRACE(Count);
-    auto G = std::make_unique<TDetailGraph>(DetailShapes[0], Count);
-    TCountingSet* Leaf = G->Sets.back();
-    Leaf->Open();
-    Leaf->Edit();
-    Leaf->FieldByName(u"NOTE")->SetAsString(u"deep");
-    TCountingSet::Visits = 0;
-    const TLinkOrder::TWork Before = TLinkOrder::Work();
-    for (int K = 0; K + 1 < Count; ++K) {
-      G->Sets[K]->Open();
-      // Only opening the leaf's own master reaches the leaf, which posts then.
-      ASSERT_EQ(Leaf->State(), K + 2 < Count ? dsEdit : dsBrowse) << K;
-    }
-    EXPECT_EQ(Leaf->Row(0)[1].AsString(), u"deep");
-    Leaf->Edit();
-    for (int K = 0; K + 1 < Count; ++K) G->Sets[K]->Edit();
-    EXPECT_EQ(Leaf->State(), dsBrowse);
-    Leaf->Edit();
-    G->Sets[0]->Next();
-    for (TCountingSet* Set : G->Sets) ASSERT_EQ(Set->State(), dsBrowse);
-    Leaf->Edit();
-    for (int K = 0; K + 1 < Count; ++K) G->Sets[K]->Close();
-    EXPECT_EQ(Leaf->State(), dsEdit);
-    G.reset();
-    EXPECT_LE(TCountingSet::Visits, 6 * Count);
-    EXPECT_LE(TLinkOrder::Work().EditingAsked - Before.EditingAsked, 4u * Count);
+    RunWithSmallStack([&] {
+      auto G = std::make_unique<TDetailGraph>(DetailShapes[0], Count);
+      TCountingSet* Leaf = G->Sets.back();
+      Leaf->Open();
+      Leaf->Edit();
+      Leaf->FieldByName(u"NOTE")->SetAsString(u"deep");
+      TCountingSet::Visits = 0;
+      const TLinkOrder::TWork Before = TLinkOrder::Work();
+      for (int K = 0; K + 1 < Count; ++K) {
+        G->Sets[K]->Open();
+        // Only opening the leaf's own master reaches the leaf, which posts then.
+        ASSERT_EQ(Leaf->State(), K + 2 < Count ? dsEdit : dsBrowse) << K;
+      }
+      EXPECT_EQ(Leaf->Row(0)[1].AsString(), u"deep");
+      Leaf->Edit();
+      for (int K = 0; K + 1 < Count; ++K) G->Sets[K]->Edit();
+      EXPECT_EQ(Leaf->State(), dsBrowse);
+      Leaf->Edit();
+      G->Sets[0]->Next();
+      for (TCountingSet* Set : G->Sets) ASSERT_EQ(Set->State(), dsBrowse);
+      Leaf->Edit();
+      for (int K = 0; K + 1 < Count; ++K) G->Sets[K]->Close();
+      EXPECT_EQ(Leaf->State(), dsEdit);
+      G.reset();
+      EXPECT_LE(TCountingSet::Visits, 6 * Count);
+      EXPECT_LE(TLinkOrder::Work().EditingAsked - Before.EditingAsked, 4u * Count);
+    });
   }
 }
 

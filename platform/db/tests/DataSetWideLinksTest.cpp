@@ -14,6 +14,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/db/LinkReach.h"
 #include "platform/db/tests/ComparedReach.h"
+#include "platform/db/tests/LinkCount.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -77,7 +78,7 @@ std::optional<String> Raised(const std::function<void()>& Action) {
 
 TEST(DataSetWideLinks, AMasterWithManyDetailsIsBuiltMovedAndFreedInEitherOrderInLinearWork) {
   for (bool Reverse : {false, true})
-    for (int Count : {3, 1000, 100000}) {
+    for (int Count : {3, 1000, LargestLinkCount()}) {
       SCOPED_TRACE(std::to_string(Count) + (Reverse ? " freed last first" : " freed first first"));
       const std::uint64_t Before = ListWork();
       TStar S(Count);
@@ -199,7 +200,7 @@ TEST(DataSetWideLinks, ManyFollowsPutOffBehindEditsThatCouldNotBePostedFollowAsE
 // While a change is written the details told to follow are held; freed meanwhile, first first,
 // every other one drops out; the rest follow in the order they were told.
 TEST(DataSetWideLinks, ManyHeldFollowsRunInTheOrderTheyWereToldAsTheirLinksAreFreed) {
-  for (int Count : {3, 1000, 100000}) {
+  for (int Count : {3, 1000, LargestLinkCount()}) {
     SCOPED_TRACE(Count);
     TStar S(Count);
     std::vector<int> Ran;

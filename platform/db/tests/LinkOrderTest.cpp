@@ -1,4 +1,5 @@
-// LinkOrderTest.cpp - chains of master-detail links grown one level at a time to 100,000, the
+// LinkOrderTest.cpp - chains of master-detail links grown one level at a time to many
+// thousands (on a small stack), the
 // datasets made root first or root last, linked root first, leaf first, from the middle out or
 // each new level put between the root and the rest, by a detail's master source or by a source
 // given its dataset last: the link check's work grows linearly with the links, and a circle
@@ -12,7 +13,9 @@
 #include "platform/db/ArrayDataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/LinkOrder.h"
+#include "platform/db/tests/LinkCount.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/tests/SmallStack.h"
 
 namespace {
 
@@ -100,26 +103,28 @@ struct TOrderedChain {
 };
 
 TEST(LinkOrder, ChainsGrownInEveryOrderTakeWorkLinearInTheirLinks) {
-  for (int Count : {3, 1000, 100000})
+  for (int Count : {3, 1000, LargestLinkCount()})
     for (bool RootLast : {false, true})
       for (TChainLinkWay Way : {TChainLinkWay::RootFirst, TChainLinkWay::LeafFirst, TChainLinkWay::MiddleOut, TChainLinkWay::Between})
         for (bool BySource : {false, true}) {
           if (Way == TChainLinkWay::Between && BySource) continue;
           SCOPED_TRACE(std::to_string(Count) + (RootLast ? ", root made last, " : ", root made first, ") +
                        ChainLinkWayNames[static_cast<int>(Way)] + (BySource ? ", by sources" : ""));
-          TOrderedChain Chain(Count, RootLast);
-          const TLinkOrder::TWork Before = TLinkOrder::Work();
-          Chain.Grow(Way, BySource);
-          const TLinkOrder::TWork Grown = TLinkOrder::Work();
-          ASSERT_TRUE(Chain.Linked());
-          EXPECT_LE(Grown.Searched - Before.Searched, 4u * Count);
-          EXPECT_LE(Grown.Relabelled - Before.Relabelled, 40u * Count);
-          for (int K = 1; K < Count; ++K)
-            ASSERT_TRUE(TLinkOrder::Before(Chain.Sets[K - 1].get(), Chain.Sets[K].get())) << K;
-          // The root reading from the leaf closes a circle through every level.
-          EXPECT_THROW(Chain.Sets[0]->SetMasterSource(Chain.Sources.back().get()), EDatabaseError);
-          EXPECT_EQ(Chain.Sets[0]->MasterSource(), nullptr);
-          EXPECT_LE(TLinkOrder::Work().Searched - Grown.Searched, 2u * Count + 2);
+          RunWithSmallStack([&] {
+            TOrderedChain Chain(Count, RootLast);
+            const TLinkOrder::TWork Before = TLinkOrder::Work();
+            Chain.Grow(Way, BySource);
+            const TLinkOrder::TWork Grown = TLinkOrder::Work();
+            ASSERT_TRUE(Chain.Linked());
+            EXPECT_LE(Grown.Searched - Before.Searched, 4u * Count);
+            EXPECT_LE(Grown.Relabelled - Before.Relabelled, 40u * Count);
+            for (int K = 1; K < Count; ++K)
+              ASSERT_TRUE(TLinkOrder::Before(Chain.Sets[K - 1].get(), Chain.Sets[K].get())) << K;
+            // The root reading from the leaf closes a circle through every level.
+            EXPECT_THROW(Chain.Sets[0]->SetMasterSource(Chain.Sources.back().get()), EDatabaseError);
+            EXPECT_EQ(Chain.Sets[0]->MasterSource(), nullptr);
+            EXPECT_LE(TLinkOrder::Work().Searched - Grown.Searched, 2u * Count + 2);
+          });
           if (HasFailure()) return;
         }
 }
