@@ -8,8 +8,10 @@
 // shows. The file dialogs and message boxes are the system's own, answered by keys once the
 // window manager has made them active, as the preview's own forms are: the preview window loses
 // the activation and gets it back as a user's does.
-// Runs under Xvfb (ctest label "xserver"); PREVIEW_TOOL_KEYS_SEED and _CASES repeat or widen a
-// run (every case once in a drawn order, then drawn cases).
+// Runs under Xvfb (ctest label "xserver") in parts side by side, each on a server of its own:
+// part P takes the cases whose place in the table is P modulo the parts. PREVIEW_TOOL_KEYS_SEED
+// and _CASES repeat or widen a part's run (every case of the part once in a drawn order, then
+// drawn cases of it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,7 +132,9 @@ struct TCase {
   TOutcome Outcome;
 };
 
-class PreviewToolCommandsScreen : public xinput::UnderWindowManager {
+constexpr int PreviewToolParts = 4;
+
+class PreviewToolCommandsScreen : public xinput::UnderWindowManager, public ::testing::WithParamInterface<int> {
 protected:
   void SetUpWindows() override {
     F = std::make_unique<PreviewFixture>(LinedPages(u"row"));
@@ -309,15 +313,17 @@ protected:
   TvqrPreview* P = nullptr;
 };
 
-TEST_F(PreviewToolCommandsScreen, EveryKeyAnswersAfterEveryCommandWhateverItsDialogDid) {
+TEST_P(PreviewToolCommandsScreen, EveryKeyAnswersAfterEveryCommandWhateverItsDialogDid) {
   const std::vector<TCommand> Commands = this->Commands();
-  std::vector<TCase> Cases;
+  std::vector<TCase> All;
   for (const TCommand& C : Commands)
     for (TOutcome O : C.Outcomes) {
-      if (C.Button) Cases.push_back({&C, wButton, O});
-      if (!C.MenuCaption.empty()) Cases.push_back({&C, wMenu, O});
-      if (!C.Shortcut.empty()) Cases.push_back({&C, wShortcut, O});
+      if (C.Button) All.push_back({&C, wButton, O});
+      if (!C.MenuCaption.empty()) All.push_back({&C, wMenu, O});
+      if (!C.Shortcut.empty()) All.push_back({&C, wShortcut, O});
     }
+  std::vector<TCase> Cases;
+  for (size_t I = size_t(GetParam()); I < All.size(); I += PreviewToolParts) Cases.push_back(All[I]);
   const TGeneratorRun Run = GeneratorRun("PREVIEW_TOOL_KEYS", int(Cases.size()));
   std::mt19937 Rng(Run.Seed);
   // Every case once in a drawn order, then drawn ones as far as the run asks.
@@ -394,5 +400,7 @@ TEST_F(PreviewToolCommandsScreen, EveryKeyAnswersAfterEveryCommandWhateverItsDia
     if (HasFailure()) return;   // one failing case tells; the rest would repeat it
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, PreviewToolCommandsScreen, ::testing::Range(0, PreviewToolParts));
 
 }  // namespace
