@@ -291,8 +291,8 @@ namespace {
 // editing dataset's sources looked at about once, not once per level above it).
 TEST(DataSetLinks, WorkingLevelByLevelOverADeepEditTakesWorkLinearInTheChain) {
   for (int Count : {3, 1000, LargestLinkCount()}) {
-    SCOPED_TRACE(Count);
     RunWithSmallStack([&] {
+      SCOPED_TRACE(Count);  // on the steps' own thread: a trace is kept per thread
       auto G = std::make_unique<TDetailGraph>(DetailShapes[0], Count);
       TCountingSet* Leaf = G->Sets.back();
       Leaf->Open();

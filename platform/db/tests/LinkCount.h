@@ -1,7 +1,8 @@
 // LinkCount.h - how many links the link tests build at most: VORENTA_LINK_COUNT, or 10,000 (a
-// few seconds at idle). The work counted per link shows a cost growing faster than the links
-// already at 1,000, and 10,000 levels overflow the small stack (SmallStack.h) with a frame of
-// 64 bytes a level; the time a level takes shows in a run with 100,000 or more, by hand.
+// few seconds at idle). The work is counted per link: a cost growing faster than the links
+// passes its bound by 10,000 (a relabelling of whole ranges gives 2,000,000 against 400,000
+// there, and stays under it at 1,000); 10,000 levels overflow the small stack (SmallStack.h)
+// with a frame of 64 bytes a level. The time a level takes shows with 100,000, by hand.
 #pragma once
 
 #include <cstdio>

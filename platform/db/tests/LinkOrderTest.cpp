@@ -108,9 +108,10 @@ TEST(LinkOrder, ChainsGrownInEveryOrderTakeWorkLinearInTheirLinks) {
       for (TChainLinkWay Way : {TChainLinkWay::RootFirst, TChainLinkWay::LeafFirst, TChainLinkWay::MiddleOut, TChainLinkWay::Between})
         for (bool BySource : {false, true}) {
           if (Way == TChainLinkWay::Between && BySource) continue;
-          SCOPED_TRACE(std::to_string(Count) + (RootLast ? ", root made last, " : ", root made first, ") +
-                       ChainLinkWayNames[static_cast<int>(Way)] + (BySource ? ", by sources" : ""));
           RunWithSmallStack([&] {
+            // On the steps' own thread: a trace is kept per thread.
+            SCOPED_TRACE(std::to_string(Count) + (RootLast ? ", root made last, " : ", root made first, ") +
+                         ChainLinkWayNames[static_cast<int>(Way)] + (BySource ? ", by sources" : ""));
             TOrderedChain Chain(Count, RootLast);
             const TLinkOrder::TWork Before = TLinkOrder::Work();
             Chain.Grow(Way, BySource);
