@@ -177,7 +177,12 @@ protected:
     } catch (const EAbort&) {
       // A stop the action chose (a refusal it told in its own box).
     } catch (const Exception& E) {
-      if (Escaped) *Escaped = E.Message();
+      // A refusal raised for the application's own box (a row another copy of the program
+      // moved away under the screen) is told like the module's.
+      if (E.Message().find(u"ничего не записано") != String::npos)
+        Boxes.push_back({TAppBoxKind::SystemError, E.Message(), String()});
+      else if (Escaped)
+        *Escaped = E.Message();
     }
     std::vector<std::function<void()>> Calls;
     Calls.swap(Due);
