@@ -15,6 +15,7 @@
 #include "platform/db/LinkOrder.h"
 #include "platform/db/tests/LinkCount.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/tests/KeptHeap.h"
 #include "platform/rtl/tests/SmallStack.h"
 
 namespace {
@@ -103,6 +104,7 @@ struct TOrderedChain {
 };
 
 TEST(LinkOrder, ChainsGrownInEveryOrderTakeWorkLinearInTheirLinks) {
+  const TKeptHeap Kept;  // each shape's thread reuses the pages the last one freed
   for (int Count : {3, 1000, LargestLinkCount()})
     for (bool RootLast : {false, true})
       for (TChainLinkWay Way : {TChainLinkWay::RootFirst, TChainLinkWay::LeafFirst, TChainLinkWay::MiddleOut, TChainLinkWay::Between})
