@@ -12,9 +12,9 @@
 #
 # With --part K/N only the K-th of the day's N parts runs (day_parts.py), on the database the
 # steps before it leave, prepared without them; the program is closed at its end and what the
-# part's steps wrote is checked in the file once more. Without --part the whole day runs in one
-# session, and before each part's first step the database the steps left is compared with the
-# one prepared for that part.
+# part's steps wrote is checked in the file once more and compared with the database the next
+# part is prepared on. Without --part the whole day runs in one session, and before each part's
+# first step the database the steps left is compared with the one prepared for that part.
 import argparse
 import os
 import shutil
@@ -105,9 +105,10 @@ class Run:
             return False
 
 
-def run_part(run, part):
+def run_part(run, part, makedb):
     """The part on the database prepared for it: the program started unless its first step
-    starts it, closed at the end and the file checked once more."""
+    starts it, closed at the end and the file checked once more. What the part left must be what
+    the next part is prepared on, so the prepared writes cannot drift from the program's own."""
     day = run.day
     part.prepare(day.db_path)
     day.orders = list(part.orders)
@@ -121,7 +122,12 @@ def run_part(run, part):
             day.begin(part.steps[-1])
             close_program(day)
             day.check_database()
-        run.other(f"the program closed after part {part.number}", close)
+        if not run.other(f"the program closed after part {part.number}", close):
+            return
+    if part.number < len(day_parts.PARTS):
+        following = day_parts.PARTS[part.number]
+        run.other(f"the database after part {part.number} as part {following.number} is prepared",
+                  lambda: same_as_prepared(day, following, makedb))
 
 
 def run_whole(run, makedb):
@@ -175,7 +181,7 @@ def main():
     started = time.monotonic()
     try:
         if part:
-            run_part(run, part)
+            run_part(run, part, args.makedb)
         else:
             run_whole(run, args.makedb)
         for name, message in day.late_failures():
