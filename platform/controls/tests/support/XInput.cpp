@@ -166,6 +166,9 @@ bool WaitFor(const std::function<bool()>& Done, int TimeoutMs) {
   while (!Done()) {
     if (Bound.Passed()) return false;
     Application->ProcessMessages();
+    // What the messages just handled brought is seen at once; only a wait on others (the X
+    // server, another process) sleeps between looks.
+    if (Done()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
