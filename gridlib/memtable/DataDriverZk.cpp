@@ -6,6 +6,7 @@
 #include "gridlib/memtable/ProviderPositionZk.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "platform/controls/Forms.h"
 #include "platform/db/DataSet.h"
@@ -96,47 +97,50 @@ void TDataDriverZk::WatchReaderRows(bool On) {
 // Rows numbered as the reader's view: a row being inserted into the reader counts (it comes
 // and goes with its two events), as does the reader's own.
 void TDataDriverZk::MTViewDataEvent(int RowNum, TMTViewEventTypeZk Event, int OldRowNum) {
-  std::vector<int>& Ahead = FReading.HeldAhead;
   if (FOwnProviderChange > 0 || RowNum < 0) return;
-  FollowNextRow(RowNum, Event, OldRowNum);
-  if (Ahead.empty()) return;
-  const auto Remove = [&](int Row) {
-    const bool Held = std::erase(Ahead, Row) > 0;
-    for (int& R : Ahead)
-      if (R > Row) --R;
-    return Held;
-  };
-  const auto Add = [&](int Row, bool Held) {
-    for (int& R : Ahead)
-      if (R >= Row) ++R;
-    if (Held) Ahead.insert(std::lower_bound(Ahead.begin(), Ahead.end(), Row), Row);
-  };
   switch (Event) {
-    case mtRowInsertedZk: Add(RowNum, false); break;
-    case mtRowDeletedZk: Remove(RowNum); break;
-    // A record held ahead that moves behind the reading is dropped as the reading passes.
-    case mtRowMovedZk: Add(RowNum, Remove(OldRowNum)); break;
+    case mtRowInsertedZk: RowArrived(RowNum, false, false); break;
+    case mtRowDeletedZk: RowLeft(RowNum); break;
+    case mtRowMovedZk: {
+      const bool Read = RowLeft(OldRowNum);
+      RowArrived(RowNum, true, Read);
+      break;
+    }
     default: break;
   }
 }
 
-// The row noted as the next to read stays that record's row; when the record goes, its follower
-// comes onto the row.
-void TDataDriverZk::FollowNextRow(int RowNum, TMTViewEventTypeZk Event, int OldRowNum) {
+// The row noted as the next to read stays that record's row; when the record goes, its
+// follower comes onto the row. True when the record leaving was read: it stood behind the
+// reading place, or was held ahead.
+bool TDataDriverZk::RowLeft(int Row) {
+  std::vector<int>& Ahead = FReading.HeldAhead;
   int& Next = FReading.NextRow;
-  if (Next < 0) return;
-  switch (Event) {
-    case mtRowInsertedZk:
-      if (RowNum <= Next) ++Next;
-      break;
-    case mtRowDeletedZk:
-      if (RowNum < Next) --Next;
-      break;
-    case mtRowMovedZk:
-      if (OldRowNum < Next) --Next;
-      if (RowNum <= Next) ++Next;
-      break;
-    default: break;
+  const bool Behind = Next >= 0 && Row < Next;
+  if (Behind) --Next;
+  const bool Held = std::erase(Ahead, Row) > 0;
+  for (int& R : Ahead)
+    if (R > Row) --R;
+  return Behind || Held;
+}
+
+// A row others put behind the reading place is not read. A record read that a move puts past
+// the reading place is held ahead, to be passed over; one not read that a move puts behind it
+// takes the reading back to its row, and the rows read between are held ahead.
+void TDataDriverZk::RowArrived(int Row, bool Moved, bool Read) {
+  std::vector<int>& Ahead = FReading.HeldAhead;
+  int& Next = FReading.NextRow;
+  for (int& R : Ahead)
+    if (R >= Row) ++R;
+  if (Next < 0 || Row > Next) {
+    if (Read) Ahead.insert(std::lower_bound(Ahead.begin(), Ahead.end(), Row), Row);
+  } else if (!Moved || Read) {
+    ++Next;
+  } else {
+    std::vector<int> Passed(static_cast<std::size_t>(Next - Row));
+    std::iota(Passed.begin(), Passed.end(), Row + 1);
+    Ahead.insert(std::lower_bound(Ahead.begin(), Ahead.end(), Row + 1), Passed.begin(), Passed.end());
+    Next = Row;
   }
 }
 
@@ -154,6 +158,8 @@ void TDataDriverZk::ReturnToReadingPlace() {
     if (Reader && Reader->Active()) GoToProviderPlace(Reader, *FReading.Unreached, true);
     FReading.Unreached.reset();
   }
+  // Noted also when a handler cuts the pass short: the rows passed are not gone back to.
+  const TNoteReadingPlace Note([this] { NoteReadingPlace(); });
   PassRowsHeld();
 }
 
@@ -165,14 +171,15 @@ void TDataDriverZk::KeepPastEnd() {
   if (Reader->Active() && !Reader->Eof()) GoToProviderPlace(Reader, {true, -1, {}}, true);
 }
 
-// Others' deletes may put the reader back on a row read (its row and the ones after it gone):
-// the reading goes on from the row noted as the next, or past the end when none is left.
+// Others' changes may put the reader on another row than the one noted as the next: back on a
+// row read (its row and the ones after it deleted), or along with its record, which moved. The
+// reading goes on from the row noted, or past the end when none is left.
 void TDataDriverZk::KeepNextRow() {
   TDataSet* Reader = FReaderDataSet;
   const int Next = FReading.NextRow;
   if (!Reader || FProviderEOF || Next < 0 || FReading.Unreached || !Reader->Active() || Reader->Eof()) return;
   const int Row = Reader->RecNo() - 1;
-  if (Row < 0 || Row >= Next) return;
+  if (Row < 0 || Row == Next) return;
   GoToProviderPlace(Reader, {Next >= Reader->RecordCount(), Next, {}}, true);
 }
 
@@ -424,6 +431,7 @@ int TDataDriverZk::ReadData(TMemTableDataZk* Data, int Count) {
       FetchReadRecord(List, Rec);
       throw;
     }
+    NoteReadingPlace();
     SetProviderEOF(Eof);
     if (Eof)
       Rec->Cancel();
@@ -469,6 +477,7 @@ int TDataDriverZk::ReadDataDirect(TMemTableDataZk* Data, int Count) {
         if (PassedRow(Reader, Steps)) FetchReadRecord(List, Builder.NewRecord());
         throw;
       }
+      NoteReadingPlace();
     }
     SetProviderEOF(Eof);
     if (!Eof) FetchReadRecord(List, Builder.NewRecord());

@@ -131,7 +131,9 @@ private:
   void NoteReadingPlace() noexcept;
   void KeepPastEnd();
   void KeepNextRow();
-  void FollowNextRow(int RowNum, TMTViewEventTypeZk Event, int OldRowNum);
+  // Others' changes of a memory table reader's rows, followed by the reading place.
+  bool RowLeft(int Row);
+  void RowArrived(int Row, bool Moved, bool Read);
   // A lost reading ends with an error naming the reader.
   void EndLostReading();
   // Whether a read cut by an error left the reader past the row it stood on, with Steps its

@@ -8,7 +8,8 @@
 // changes held back and then written together (cached updates) at every reading position, the
 // end included; and, under the reading, the provider closed and opened again, closed and left
 // so, refreshed or its statement run again, and another table over a memory table provider's
-// records inserting and deleting. After every step the rows the table shows are checked against the provider's
+// records inserting, deleting and renaming (which moves a row of a sorted provider across the
+// reading place). After every step the rows the table shows are checked against the provider's
 // rows read afresh (plain SQL on the file, or every row the provider holds, read without moving
 // it): none shown twice, none that the provider lacks, all it shows once the driver has read to
 // the end, a record it hides only as the table posted it; and the record the cursor stands on
@@ -339,7 +340,7 @@ private:
       return Step("Next", [&] { FTable.Next(); });
     }
     const bool Empty = FTable.IsEmpty();
-    const int Kind = Draw(FProviderSteps ? 20 : 14);
+    const int Kind = Draw(FProviderSteps ? 22 : 14);
     if (Kind >= 14) return ProviderStep(Kind - 14);
     switch (Kind) {
       case 0: {
@@ -406,13 +407,17 @@ private:
     TDataSet* P = FProvider.DataSet();
     TMemTableZk* Sharer = Kind >= 3 ? FProvider.Sharer() : nullptr;
     switch (Kind) {
-      case 0: return Step("provider Close, Open", [&] { P->Close(); P->Open(); });
+      case 0:
+        FReopened = true;
+        return Step("provider Close, Open", [&] { P->Close(); P->Open(); });
       case 1:
         // A read while it is closed ends the reading short.
         if (!FDriver.ProviderEOF()) FCut = true;
+        FReopened = true;  // by the table's next change, which opens it
         return Step("provider Close", [&] { P->Close(); });
       case 2:
         if (!P->Active()) return true;
+        FReopened = true;
         return Step("provider run again", [&] { FProvider.Rerun(); });
       case 3:
       case 4: {
@@ -420,6 +425,19 @@ private:
         const TRow Row = NewValues(NewId());
         FSharerAdded.insert(std::get<0>(Row));
         return Step("sharer AppendRecord " + Text({Row}), [&] { Sharer->AppendRecord(ValuesOf(Row)); });
+      }
+      case 5:
+      case 6: {
+        if (!Sharer || Sharer->IsEmpty()) return true;
+        const int No = 1 + Draw(Sharer->RecordCount());
+        const String Name = u"n" + IntToStr(Draw(1000));
+        return Step("sharer NM at " + std::to_string(No) + " to " + StringToUtf8(Name), [&] {
+          Sharer->SetRecNo(No);
+          FSharerEdited.insert(Sharer->FieldByName(u"ID")->AsInteger());
+          Sharer->Edit();
+          Sharer->FieldByName(u"NM")->SetAsString(Name);
+          Sharer->Post();
+        });
       }
       default: {
         if (!Sharer || Sharer->IsEmpty()) return true;
@@ -431,6 +449,13 @@ private:
         });
       }
     }
+  }
+
+  // Records another table renamed that may be read again: a reopened provider without key
+  // fields tells the rows read by their values, and a renaming that hides a record from a
+  // filtered provider and shows it again makes it a new row there.
+  bool MayBeReadAgain(int Id) {
+    return FSharerEdited.count(Id) && (FProvider.Filtered() || (FReopened && FProvider.KeyFields().empty()));
   }
 
   template <class TAction>
@@ -448,7 +473,7 @@ private:
     } catch (const Exception& E) {
       // A record the provider hides is not found there to be changed again or read afresh.
       const String Message = E.Message();
-      if (!(HoldsHidden || !FSharerDeleted.empty()) || (Message != u"Record not found or changed" && Message != u"Key is not found in ProviderDataSet")) {
+      if (!(HoldsHidden || !FSharerDeleted.empty() || !FSharerEdited.empty()) || (Message != u"Record not found or changed" && Message != u"Key is not found in ProviderDataSet")) {
         ADD_FAILURE() << FLog.str() << "raised " << StringToUtf8(Message);
         return false;
       }
@@ -491,11 +516,17 @@ private:
     if (!CurrentRecordShown(Shown)) return false;
     std::set<int> Ids;
     for (const TRow& R : Shown) {
-      if (!Ids.insert(std::get<0>(R)).second) {
+      if (!Ids.insert(std::get<0>(R)).second && !MayBeReadAgain(std::get<0>(R))) {
         ADD_FAILURE() << FLog.str() << "ID " << std::get<0>(R) << " shown twice: " << Text(Shown);
         return false;
       }
-      const auto It = std::find(Held.begin(), Held.end(), R);
+      auto It = std::find(Held.begin(), Held.end(), R);
+      // A record read before another table renamed it shows the name it was read with; one the
+      // provider's filter hides since stays shown.
+      if (It == Held.end() && FSharerEdited.count(std::get<0>(R))) {
+        It = std::find_if(Held.begin(), Held.end(), [&](const TRow& H) { return std::get<0>(H) == std::get<0>(R); });
+        if (It == Held.end()) continue;
+      }
       if (It == Held.end() && (PostedAndHidden(R, Stored) || FSharerDeleted.count(std::get<0>(R)))) continue;
       if (It == Held.end()) {
         ADD_FAILURE() << FLog.str() << "shown " << Text({R}) << " which the provider lacks\nshown " << Text(Shown)
@@ -504,8 +535,12 @@ private:
       }
       Held.erase(It);
     }
-    // Rows another table put behind the reading place are not read.
-    std::erase_if(Held, [&](const TRow& R) { return FSharerAdded.count(std::get<0>(R)) > 0; });
+    // Rows another table put behind the reading place are not read, those its renaming
+    // brought into a filtered provider's rows among them.
+    std::erase_if(Held, [&](const TRow& R) {
+      const int Id = std::get<0>(R);
+      return FSharerAdded.count(Id) > 0 || (FProvider.Filtered() && FSharerEdited.count(Id) > 0);
+    });
     if (FDriver.ProviderEOF() && !FCut && !Held.empty()) {
       ADD_FAILURE() << FLog.str() << "read to the end without " << Text(Held) << "\nshown " << Text(Shown);
       return false;
@@ -548,7 +583,8 @@ private:
   // out.
   const bool FProviderSteps = ProviderStepsOn();
   bool FCut = false;  // the provider was closed under the reading
-  std::set<int> FSharerAdded, FSharerDeleted;  // IDs another table over the provider's records changed
+  std::set<int> FSharerAdded, FSharerDeleted, FSharerEdited;  // IDs another table over the provider's records changed
+  bool FReopened = false;  // the provider was closed (and opened), or run again
 };
 
 TEST(DataDriverZkHistory, ConsumerShowsWhatItsProviderHolds) {

@@ -22,6 +22,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/db/Params.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variants.h"
 #include "platform/sqlite/ADODB.h"
 
 namespace fs = std::filesystem;
@@ -301,6 +302,44 @@ TEST_F(DataDriverReopened, ARowAnotherProgramChangedBeforeAReopeningIsToldByItsK
   Table.Last();
   EXPECT_TRUE(Driver.ProviderEOF());
   ExpectEachOnce(Table, AllIds(), "row 2 changed by another program");
+}
+
+// A provider without key fields whose rows repeat (an order with two equal lines) or hold
+// arrays, closed and opened under the reading: the rows read are passed over by their values,
+// each as often as the table holds it, and every row is shown as often as the provider has it.
+TEST_F(DataDriverReopened, RowsToldByTheirValuesArePassedAsOftenAsTheTableHoldsThem) {
+  const Variant Pair = VarArrayOf({1, 2});
+  const struct {
+    const char* Name;
+    std::vector<std::vector<Variant>> Rows;
+    int Read;
+  } Cases[] = {
+      {"one of two equal rows read", {{u"a", 1}, {u"x", 5}, {u"x", 5}, {u"b", 2}}, 2},
+      {"both equal rows read", {{u"a", 1}, {u"x", 5}, {u"x", 5}, {u"b", 2}}, 3},
+      {"three equal rows, two read", {{u"x", 5}, {u"x", 5}, {u"x", 5}, {u"b", 2}}, 2},
+      {"arrays in a column", {{u"a", Pair}, {u"b", Pair}, {u"c", Pair}, {u"d", 7}}, 2},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TArrayDataSet Provider(nullptr);
+    Provider.FieldDefs()->Add(u"NM", ftWideString, 20);
+    Provider.FieldDefs()->Add(u"V", ftVariant);
+    for (const auto& Row : C.Rows) Provider.AddRow(Row);
+    TDataSetDriverZk Driver(nullptr);
+    TMemTableZk Table(nullptr);
+    Driver.SetProviderDataSet(&Provider);
+    Table.SetDataDriver(&Driver);
+    Table.Open();
+    for (int I = 1; I < C.Read; ++I) Table.Next();
+    ASSERT_EQ(Table.RecordCount(), C.Read);
+    Provider.Close();
+    Provider.Open();
+    std::multiset<String> Shown, Held;
+    for (Table.First(); !Table.Eof(); Table.Next()) Shown.insert(Table.FieldByName(u"NM")->AsString());
+    for (const auto& Row : C.Rows) Held.insert(Row[0].AsString());
+    EXPECT_EQ(Shown, Held);
+    EXPECT_TRUE(Driver.ProviderEOF());
+  }
 }
 
 // Reopened without a column the table holds (the statement changed, or another program dropped

@@ -91,6 +91,55 @@ TEST(DataDriverZkSharedProvider, TheReadingPassesItsPostedRecordWhereverOtherTab
   }
 }
 
+// Provider rows b d f h j l (IDs 1..6) sorted by NM; the table reads the first three, so that
+// its reading stands on "h". Another table over the same records then gives one record a new
+// name, which moves its row: every record is shown once, as the provider walked afresh holds
+// them, whichever side of the reading place the row leaves and lands on.
+TEST(DataDriverZkSharedProvider, ARowAnotherTableMovesIsReadOnceWhereverItLands) {
+  const struct {
+    const char* Name;
+    int Id;
+    const char16_t* NewName;
+  } Cases[] = {
+      {"a row read moves past the reading place", 1, u"k"},
+      {"a row read moves onto the reading place", 1, u"g"},
+      {"a row read moves among the rows read", 1, u"e"},
+      {"a row not read moves behind the reading place", 5, u"c"},
+      {"a row not read moves onto the reading place", 5, u"g"},
+      {"a row not read moves further ahead", 5, u"m"},
+      {"the last row moves to the top", 6, u"a"},
+      {"the row the reading stands on moves ahead", 4, u"m"},
+      {"the row the reading stands on moves behind", 4, u"a"},
+      {"the row the reading stands on keeps its place", 4, u"g"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TMemTableZk Provider(nullptr);
+    Provider.FieldDefs()->Add(u"ID", ftInteger);
+    Provider.FieldDefs()->Add(u"NM", ftWideString, 20);
+    Provider.CreateDataSet();
+    const char16_t* Names[] = {u"b", u"d", u"f", u"h", u"j", u"l"};
+    for (int I = 0; I < 6; ++I) Provider.AppendRecord({I + 1, String(Names[I])});
+    Provider.SetSortOrder(u"NM");
+    TMemTableZk Other(nullptr);
+    Other.SetExternalMemData(&Provider);
+    Other.Open();
+    TDataSetDriverZk Driver(nullptr);
+    Driver.SetProviderDataSet(&Provider);
+    TMemTableZk Table(nullptr);
+    Table.SetDataDriver(&Driver);
+    Table.Open();
+    ASSERT_TRUE(Table.Locate(u"ID", 3, {}));
+    ASSERT_EQ(Table.RecordCount(), 3);
+    ASSERT_TRUE(Other.Locate(u"ID", C.Id, {}));
+    Other.Edit();
+    Other.FieldByName(u"NM")->SetAsString(C.NewName);
+    Other.Post();
+    const std::vector<int> Shown = Ids(Table);
+    EXPECT_EQ(Shown, Ids(Provider));
+  }
+}
+
 // The table has read the provider's last row without reaching its end; another table over the
 // provider's records then appends one, which may put the provider back on a row: the last row
 // read is not read again.

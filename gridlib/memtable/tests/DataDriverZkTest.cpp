@@ -120,6 +120,24 @@ void FillProvider(TMemTableZk& Provider, const char16_t* Order = u"") {
   Provider.SetSortOrder(Order);
 }
 
+// A memory table provider read to its end lets go of the driver: it may be freed first, and
+// the driver, freed after it, calls nothing in it (the sanitizer build tells).
+TEST(DataDriverZk, AMemoryTableReadToItsEndMayBeFreedBeforeItsDriver) {
+  auto P = std::make_unique<TMemTableZk>(nullptr);
+  FillProvider(*P, u"NM");
+  auto Driver = std::make_unique<TDataSetDriverZk>(nullptr);
+  Driver->SetProviderDataSet(P.get());
+  TMemTableZk Table(nullptr);
+  Table.SetDataDriver(Driver.get());
+  Table.Open();
+  Table.Last();
+  ASSERT_TRUE(Driver->ProviderEOF());
+  P.reset();
+  EXPECT_EQ(Driver->ProviderDataSet(), nullptr);
+  Driver.reset();
+  EXPECT_FALSE(Table.Active());
+}
+
 // A memory table as the provider: its bookmarks name row numbers, which a change above the
 // record the reading stands on shifts, and a sorted one puts a changed record past the reading
 // or before it. Rows read up to ReadTo, the change made on the record At: the rest is read
