@@ -89,7 +89,13 @@ void TDataDriverZk::ForgetReader() {
 }
 
 void TDataDriverZk::WatchReaderRows(bool On) {
-  if (FWatchedReader) FWatchedReader->UnregisterEventReceiver(this);
+  if (FWatchedReader) {
+    FWatchedReader->UnregisterEventReceiver(this);
+    // That drops the free notice between the reader and this driver, which the provider (often
+    // the reader itself) and a reader kept still need.
+    if (FProviderDataSet) FProviderDataSet->FreeNotification(this);
+    if (FReaderDataSet) FReaderDataSet->FreeNotification(this);
+  }
   FWatchedReader = On ? dynamic_cast<IMemTableZk*>(FReaderDataSet) : nullptr;
   if (FWatchedReader) FWatchedReader->RegisterEventReceiver(this);
 }

@@ -120,22 +120,27 @@ void FillProvider(TMemTableZk& Provider, const char16_t* Order = u"") {
   Provider.SetSortOrder(Order);
 }
 
-// A memory table provider read to its end lets go of the driver: it may be freed first, and
-// the driver, freed after it, calls nothing in it (the sanitizer build tells).
-TEST(DataDriverZk, AMemoryTableReadToItsEndMayBeFreedBeforeItsDriver) {
-  auto P = std::make_unique<TMemTableZk>(nullptr);
-  FillProvider(*P, u"NM");
-  auto Driver = std::make_unique<TDataSetDriverZk>(nullptr);
-  Driver->SetProviderDataSet(P.get());
-  TMemTableZk Table(nullptr);
-  Table.SetDataDriver(Driver.get());
-  Table.Open();
-  Table.Last();
-  ASSERT_TRUE(Driver->ProviderEOF());
-  P.reset();
-  EXPECT_EQ(Driver->ProviderDataSet(), nullptr);
-  Driver.reset();
-  EXPECT_FALSE(Table.Active());
+// A memory table provider freed before its driver, read in part or to its end: the driver
+// forgets it, and neither the table's close nor the driver's free calls into it.
+TEST(DataDriverZk, AMemoryTableProviderMayBeFreedBeforeItsDriver) {
+  for (const bool ToTheEnd : {false, true}) {
+    SCOPED_TRACE(ToTheEnd ? "read to its end" : "read in part");
+    auto P = std::make_unique<TMemTableZk>(nullptr);
+    FillProvider(*P, u"NM");
+    auto Driver = std::make_unique<TDataSetDriverZk>(nullptr);
+    Driver->SetProviderDataSet(P.get());
+    TMemTableZk Table(nullptr);
+    Table.SetDataDriver(Driver.get());
+    Table.Open();
+    if (ToTheEnd) Table.Last();
+    ASSERT_EQ(Driver->ProviderEOF(), ToTheEnd);
+    P.reset();
+    EXPECT_EQ(Driver->ProviderDataSet(), nullptr);
+    Table.Close();
+    Table.Open();
+    Driver.reset();
+    EXPECT_FALSE(Table.Active());
+  }
 }
 
 // A memory table as the provider: its bookmarks name row numbers, which a change above the
