@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -850,6 +851,46 @@ TEST_F(ADODB, PersistentDateFieldReadsIsoTextAsADate) {
   EXPECT_EQ(Dt->AsDateTime(), EncodeDate(2026, 12, 9));
   TFormatSettingsScope Russian(TFormatSettings::Russian());
   EXPECT_EQ(Dt->AsString(), u"09.12.2026");
+}
+
+// A figure calculated from stored numbers that overflows (an order line's cost) tells the
+// huge inputs of its row, each once, with table, column and key; an overflow with no huge input
+// is told by the figure's name. The rows are told as they are read, not again on a re-read.
+TEST_F(ADODB, AnOverflowingFigureTellsItsHugeInputsOnce) {
+  Conn->Execute(u"CREATE TABLE T (ID INTEGER PRIMARY KEY, AM REAL, PRICE REAL)");
+  Conn->Execute(u"INSERT INTO T VALUES (1, 2, 3), (2, 1e200, 1e200), (3, 1e300, 0), "
+                u"(4, -1e200, 5e200), (5, 7, 7)");
+  std::vector<String> Told;
+  Conn->SetOnStoredValueFault([&Told](TComponent*, const TStoredValueFault& F) {
+    Told.push_back(F.Table + u"." + F.Field + u" " + F.Key);
+  });
+  auto Q = Query(u"SELECT ID, AM, PRICE FROM T ORDER BY ID");
+  for (const char16_t* Name : {u"ID", u"AM", u"PRICE"}) {
+    TField* F = Name == std::u16string_view(u"ID") ? static_cast<TField*>(new TIntegerField(Q.get()))
+                                                   : new TFloatField(Q.get());
+    F->SetFieldName(Name);
+    F->SetDataSet(Q.get());
+  }
+  TField* Cost = new TFloatField(Q.get());
+  Cost->SetFieldName(u"COST");
+  Cost->SetFieldKind(fkCalculated);
+  Cost->SetDataSet(Q.get());
+  TADOQuery* Raw = Q.get();
+  Q->SetOnCalcFields([Raw, Cost](TDataSet*) {
+    TField* Am = Raw->FieldByName(u"AM");
+    TField* Price = Raw->FieldByName(u"PRICE");
+    // Row 5's cost is taken as overflowing although neither input is huge.
+    Raw->NoteOverflows({Am, Price}, Cost, [](const std::vector<double>& Row) {
+      return !std::isfinite(Row[0] * Row[1]) || Row[0] == 7;
+    });
+  });
+  Q->Open();
+  for (int Pass = 0; Pass < 2; ++Pass)
+    for (Q->First(); !Q->Eof(); Q->Next()) {
+    }
+  EXPECT_EQ(Told, (std::vector<String>{u"T.AM ID = 2", u"T.PRICE ID = 2", u"T.AM ID = 4", u"T.PRICE ID = 4",
+                                       u".COST "}));
+  EXPECT_EQ(Q->StoredValueFaults().size(), 5u);
 }
 
 // Text another program wrote where a number or a date belongs is read as Null, whether the
