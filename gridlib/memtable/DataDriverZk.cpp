@@ -91,10 +91,9 @@ void TDataDriverZk::ForgetReader() {
 void TDataDriverZk::WatchReaderRows(bool On) {
   if (FWatchedReader) {
     FWatchedReader->UnregisterEventReceiver(this);
-    // That drops the free notice between the reader and this driver, which the provider (often
-    // the reader itself) and a reader kept still need.
+    // That drops the free notice between the reader and this driver, which a provider read
+    // directly still needs.
     if (FProviderDataSet) FProviderDataSet->FreeNotification(this);
-    if (FReaderDataSet) FReaderDataSet->FreeNotification(this);
   }
   FWatchedReader = On ? dynamic_cast<IMemTableZk*>(FReaderDataSet) : nullptr;
   if (FWatchedReader) FWatchedReader->RegisterEventReceiver(this);
