@@ -111,9 +111,10 @@ TEST(MemTableTreeBuild, AtOnceGivesTheTreeOfOneByOne) {
 }
 
 // The rows FullExpand tells the handler, with hidden and refused nodes on the way.
-// A table shown as rows makes no tree, whatever it does with its records. Shown as a tree, the
-// tree it makes then is the one a tree made with the table gives: it checks the whole build
-// (children listed before their parents), and tells the table's handler of an expansion.
+// A table shown as rows makes no tree, whatever it does with its records (a driver's whole
+// read too). Shown as a tree, the tree it makes then is the one a tree made with the table
+// gives: it checks the whole build (children listed before their parents), and tells the
+// table's handler of an expansion.
 TEST(MemTableTreeBuild, ATreeIsMadeWhenTheTableIsFirstShownAsOne) {
   auto Shown = [](bool MadeFirst, int* Madeless) {
     TMemTableZk T(nullptr);
@@ -145,6 +146,19 @@ TEST(MemTableTreeBuild, ATreeIsMadeWhenTheTableIsFirstShownAsOne) {
   EXPECT_EQ(Shown(false, &Madeless), Made);
   EXPECT_EQ(Madeless, 1);
   EXPECT_NE(Made.find(":+"), std::string::npos);
+
+  // A whole read from a driver into a table shown as rows.
+  TArrayDataSet Provider(nullptr);
+  Provider.FieldDefs()->Add(u"ID", ftInteger);
+  for (int Id = 1; Id <= 5; ++Id) Provider.AddRow({Id});
+  TDataSetDriverZk Driver(nullptr);
+  Driver.SetProviderDataSet(&Provider);
+  TMemTableZk Read(nullptr);
+  Read.SetDataDriver(&Driver);
+  Read.SetFetchAllOnOpen(true);
+  Read.Open();
+  EXPECT_EQ(Read.RecordCount(), 5);
+  EXPECT_EQ(Read.RecordsView()->MadeMemoryTreeList(), nullptr);
 }
 
 TEST(MemTableTreeBuild, FullExpandTellsTheRowsTheTreeHas) {
