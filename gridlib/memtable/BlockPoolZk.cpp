@@ -45,7 +45,7 @@ void TBlockPoolZk::Gone() {
 }
 
 void* TBlockPoolZk::Take(TBlockPoolZk* Pool, std::size_t Bytes) {
-  if (Pool && Bytes <= kLargestSlot && (!Pool->FRegions.empty() || Pool->FHeapBytes >= HeapBytes))
+  if (Pool && Bytes <= kLargestSlot && (Pool->HasRegions() || Pool->FHeapBytes >= HeapBytes))
     return Pool->TakeSlot(Bytes);
   if (Bytes > kLargestSlot) Pool = nullptr;
   auto* Slot = static_cast<unsigned char*>(::operator new(sizeof(THeader) + Bytes));
@@ -74,9 +74,10 @@ void* TBlockPoolZk::TakeSlot(std::size_t Bytes) {
   const std::size_t Class = ClassOf(Bytes);
   const std::size_t Size = sizeof(THeader) + SlotBytes(Class);
   unsigned char* Slot;
-  if (TFreeSlot* Free = FFree[Class]) {
+  if (!FRegions) FRegions = new TRegions;
+  if (TFreeSlot* Free = FRegions->Free[Class]) {
     VORENTA_UNPOISON(Free, Size);
-    FFree[Class] = Free->Next;
+    FRegions->Free[Class] = Free->Next;
     Slot = reinterpret_cast<unsigned char*>(Free);
   } else {
     Slot = Carve(Size);
@@ -88,13 +89,13 @@ void* TBlockPoolZk::TakeSlot(std::size_t Bytes) {
 }
 
 unsigned char* TBlockPoolZk::Carve(std::size_t Size) {
-  TCursor& At = FCursors[SmallSlotsApart && Size <= kSmallSlot];
+  TCursor& At = FRegions->Cursors[SmallSlotsApart && Size <= kSmallSlot];
   if (static_cast<std::size_t>(At.End - At.Next) < Size) {
     // The rest of the region (less than the largest slot) stays unused.
-    FRegions.reserve(FRegions.size() + 1);
+    FRegions->Maps.reserve(FRegions->Maps.size() + 1);
     At.Next = static_cast<unsigned char*>(MapHugeZeroedZk(kRegionBytes));
     At.End = At.Next + kRegionBytes;
-    FRegions.push_back(At.Next);
+    FRegions->Maps.push_back(At.Next);
     GMappedBytes += kRegionBytes;
     VORENTA_POISON(At.Next, kRegionBytes);
   }
@@ -107,8 +108,8 @@ unsigned char* TBlockPoolZk::Carve(std::size_t Size) {
 void TBlockPoolZk::GiveSlot(unsigned char* Slot, std::size_t Bytes) {
   const std::size_t Class = ClassOf(Bytes);
   auto* Free = reinterpret_cast<TFreeSlot*>(Slot);
-  Free->Next = FFree[Class];
-  FFree[Class] = Free;
+  Free->Next = FRegions->Free[Class];
+  FRegions->Free[Class] = Free;
   VORENTA_POISON(Slot, sizeof(THeader) + SlotBytes(Class));
   if (--FMappedLive == 0) ReleaseRegionsWhenSmall();
   Gone();
@@ -119,17 +120,16 @@ void TBlockPoolZk::GiveSlot(unsigned char* Slot, std::size_t Bytes) {
 // them: one block taken and given back over and over at that size would otherwise map and zero
 // a region of 2 MB each time.
 void TBlockPoolZk::ReleaseRegionsWhenSmall() {
-  if (!FRegions.empty() && (FHeapBytes == 0 || FHeapBytes < HeapBytes / 2)) ReleaseRegions();
+  if (HasRegions() && (FHeapBytes == 0 || FHeapBytes < HeapBytes / 2)) ReleaseRegions();
 }
 
 void TBlockPoolZk::ReleaseRegions() {
-  for (void* Region : FRegions) {
+  if (!FRegions) return;
+  for (void* Region : FRegions->Maps) {
     VORENTA_UNPOISON(Region, kRegionBytes);
     UnmapHugeZk(Region, kRegionBytes);
     GMappedBytes -= kRegionBytes;
   }
-  FRegions.clear();
-  FRegions.shrink_to_fit();
-  for (TCursor& At : FCursors) At = TCursor();
-  for (TFreeSlot*& F : FFree) F = nullptr;
+  delete FRegions;
+  FRegions = nullptr;
 }

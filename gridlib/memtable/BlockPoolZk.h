@@ -78,9 +78,16 @@ private:
   void ReleaseRegions();
   void ReleaseRegionsWhenSmall();
 
-  std::vector<void*> FRegions;
-  TCursor FCursors[2];  // large slots, small slots
-  TFreeSlot* FFree[kClasses] = {};
+  // What a pool with regions keeps: made with its first region, gone with its last (most
+  // pools, those of small lists, never take one).
+  struct TRegions {
+    std::vector<void*> Maps;
+    TCursor Cursors[2];  // large slots, small slots
+    TFreeSlot* Free[kClasses] = {};
+  };
+  bool HasRegions() const { return FRegions != nullptr; }
+
+  TRegions* FRegions = nullptr;
   std::size_t FHeapBytes = 0;  // bytes of the live slots on the heap
   std::size_t FLive = 0;       // live slots
   std::size_t FMappedLive = 0; // live slots in the regions
