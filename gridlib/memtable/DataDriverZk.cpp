@@ -163,6 +163,7 @@ void TDataDriverZk::ReturnToReadingPlace() {
     if (Reader && Reader->Active()) GoToProviderPlace(Reader, *FReading.Unreached, true);
     FReading.Unreached.reset();
   }
+  if (!FReading.Held && FReading.HeldAhead.empty()) return;
   // Noted also when a handler cuts the pass short: the rows passed are not gone back to.
   const TNoteReadingPlace Note([this] { NoteReadingPlace(); });
   PassRowsHeld();
@@ -436,7 +437,7 @@ int TDataDriverZk::ReadData(TMemTableDataZk* Data, int Count) {
       FetchReadRecord(List, Rec);
       throw;
     }
-    NoteReadingPlace();
+    if (FWatchedReader) NoteReadingPlace();
     SetProviderEOF(Eof);
     if (Eof)
       Rec->Cancel();
@@ -482,7 +483,8 @@ int TDataDriverZk::ReadDataDirect(TMemTableDataZk* Data, int Count) {
         if (PassedRow(Reader, Steps)) FetchReadRecord(List, Builder.NewRecord());
         throw;
       }
-      NoteReadingPlace();
+      // Only a memory table's rows move under the reading; others are noted as the read ends.
+      if (FWatchedReader) NoteReadingPlace();
     }
     SetProviderEOF(Eof);
     if (!Eof) FetchReadRecord(List, Builder.NewRecord());
