@@ -34,9 +34,10 @@ EXPORT_OPTIONS = ("TvqrPDFExportDialog", "TvqrXLSExportDialog")
 
 def form_in(m, win):
     """The control map's key of the showing form in the window win (its caption and size), or
-    None for a window that is no form of the program."""
+    None for a window that is no form of the program. A form without a caption (the report's
+    progress box) has the application's name in its title bar."""
     return next((k for k, f in m.forms.items()
-                 if f[1] and f[3] == win.title and f[2][2:] == win.rect[2:]), None)
+                 if f[1] and (f[3] or APP_TITLE) == win.title and f[2][2:] == win.rect[2:]), None)
 
 
 def kind_of(m, win):
@@ -227,12 +228,25 @@ class Day:
         """The box (BOX) with this caption: not the report's progress box, titled alike."""
         def shown():
             titled = [w for w in self.x.windows() if w.title == title and not w.popup]
-            m = self.forms_map() if titled else None
-            return next((w for w in titled if kind_of(m, w) == BOX), None)
+            return self.meant_window(titled, (BOX,)) if titled else None
         try:
             return wait_until(f"the box {title!r}", shown, timeout)
         except StepFailure as e:
             raise StepFailure(f"{e} ({self.x.window_states(title)}){self.x.manager_state()}") from None
+
+    def meant_window(self, seen, kinds):
+        """The first of the windows seen on X whose kind (a form's class or BOX) is one of kinds,
+        or None. A form the program hid just before the map below was written is no showing
+        form of it, so it would pass for a BOX (the report's progress box closing as the box
+        after it opens): a window taken for a BOX must still show once the program's loop has
+        turned again, which it does only after the hiding reached the X server."""
+        m = self.forms_map()
+        found = [w for w in seen if kind_of(m, w) in kinds]
+        if not any(kind_of(m, w) == BOX for w in found):
+            return found[0] if found else None
+        self.forms_map()
+        showing = {w.id for w in self.x.windows()}
+        return next((w for w in found if w.id in showing), None)
 
     def answer(self, title, key="Return", timeout=10.0):
         """Waits for the box with this caption, answers it by key and waits for it to go."""

@@ -19,7 +19,7 @@ import os
 import sqlite3
 import subprocess
 
-from day import APP_TITLE, BOX, EXPORT_OPTIONS, PREVIEW, STEPS, check, dark_pixels, form_in, inset, kind_of, step, text_width
+from day import APP_TITLE, BOX, EXPORT_OPTIONS, PREVIEW, STEPS, check, dark_pixels, form_in, inset, step, text_width
 from program import MAIN_TITLE, settle
 from xsession import StepFailure, read_until, wait_until
 
@@ -181,10 +181,7 @@ def new_window(day, before, meant, what, timeout=30.0):
 
     def opened():
         fresh = [w for w in day.x.windows() if w.id not in before and not w.popup]
-        if not fresh:
-            return None
-        m = day.forms_map()
-        return next((w for w in fresh if kind_of(m, w) in kinds), None)
+        return day.meant_window(fresh, kinds) if fresh else None
     return wait_until(what, opened, timeout)
 
 

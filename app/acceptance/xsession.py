@@ -407,7 +407,29 @@ class XSession:
         return False
 
     def wait_focus(self, win, what=None, timeout=10.0):
-        wait_until(f"{what or repr(win.title)} to have the keyboard's focus", lambda: self.has_focus(win), timeout)
+        try:
+            wait_until(f"{what or repr(win.title)} to have the keyboard's focus", lambda: self.has_focus(win), timeout)
+        except StepFailure as e:
+            raise StepFailure(f"{e}; the focus is in {self.focus_owner()}, the manager's active "
+                              f"window is {self.active_window()}, the window waited for is {win.id}; windows "
+                              f"{[(w.id, w.title, w.frame, w.transient_for) for w in self.windows()]}") from None
+
+    def focus_owner(self):
+        """The X input focus as the server tells it: the window and its ancestors' names."""
+        focus = self.dpy.get_input_focus().focus
+        if not hasattr(focus, "id"):
+            return repr(focus)
+        chain, wid = [], focus.id
+        try:
+            while wid and wid != self.root.id and len(chain) < 8:
+                w = self.dpy.create_resource_object("window", wid)
+                g = w.get_geometry()
+                chain.append(f"{wid}:{w.get_wm_name()!r} {g.width}x{g.height}+{g.x}+{g.y} "
+                             f"{w.get_wm_class()} map={w.get_attributes().map_state}")
+                wid = w.query_tree().parent.id
+        except Exception:  # gone meanwhile
+            chain.append("(gone)")
+        return " < ".join(chain)
 
     def popups(self):
         return [w for w in self.windows() if w.popup]
