@@ -23,7 +23,30 @@ std::vector<int> Ids(TDataSet& D) {
   return Result;
 }
 
-// Provider rows b d f h j l (IDs 1..6) sorted by NM; the table reads the first three and posts
+// Provider rows b d f h j l (IDs 1..6) sorted by NM, another table over the same records, and a
+// table read from the provider on demand.
+struct TSortedSharedReading {
+  TMemTableZk Provider{nullptr};
+  TMemTableZk Other{nullptr};
+  TDataSetDriverZk Driver{nullptr};
+  TMemTableZk Table{nullptr};
+
+  TSortedSharedReading() {
+    Provider.FieldDefs()->Add(u"ID", ftInteger);
+    Provider.FieldDefs()->Add(u"NM", ftWideString, 20);
+    Provider.CreateDataSet();
+    const char16_t* Names[] = {u"b", u"d", u"f", u"h", u"j", u"l"};
+    for (int I = 0; I < 6; ++I) Provider.AppendRecord({I + 1, String(Names[I])});
+    Provider.SetSortOrder(u"NM");
+    Other.SetExternalMemData(&Provider);
+    Other.Open();
+    Driver.SetProviderDataSet(&Provider);
+    Table.SetDataDriver(&Driver);
+    Table.Open();
+  }
+};
+
+// The table reads the first three rows and posts
 // ID 7 "i", which lands on row 4, past the reading place (row 3, "h"). Then the other table,
 // over the same records, makes its change.
 TEST(DataDriverZkSharedProvider, TheReadingPassesItsPostedRecordWhereverOtherTablesMoveIt) {
@@ -55,21 +78,10 @@ TEST(DataDriverZkSharedProvider, TheReadingPassesItsPostedRecordWhereverOtherTab
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    TMemTableZk Provider(nullptr);
-    Provider.FieldDefs()->Add(u"ID", ftInteger);
-    Provider.FieldDefs()->Add(u"NM", ftWideString, 20);
-    Provider.CreateDataSet();
-    const char16_t* Names[] = {u"b", u"d", u"f", u"h", u"j", u"l"};
-    for (int I = 0; I < 6; ++I) Provider.AppendRecord({I + 1, String(Names[I])});
-    Provider.SetSortOrder(u"NM");
-    TMemTableZk Other(nullptr);
-    Other.SetExternalMemData(&Provider);
-    Other.Open();
-    TDataSetDriverZk Driver(nullptr);
-    Driver.SetProviderDataSet(&Provider);
-    TMemTableZk Table(nullptr);
-    Table.SetDataDriver(&Driver);
-    Table.Open();
+    TSortedSharedReading R;
+    TMemTableZk& Provider = R.Provider;
+    TMemTableZk& Other = R.Other;
+    TMemTableZk& Table = R.Table;
     ASSERT_TRUE(Table.Locate(u"ID", 3, {}));
     ASSERT_EQ(Table.RecordCount(), 3);
     Table.AppendRecord({7, String(u"i")});
@@ -114,21 +126,10 @@ TEST(DataDriverZkSharedProvider, ARowAnotherTableMovesIsReadOnceWhereverItLands)
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    TMemTableZk Provider(nullptr);
-    Provider.FieldDefs()->Add(u"ID", ftInteger);
-    Provider.FieldDefs()->Add(u"NM", ftWideString, 20);
-    Provider.CreateDataSet();
-    const char16_t* Names[] = {u"b", u"d", u"f", u"h", u"j", u"l"};
-    for (int I = 0; I < 6; ++I) Provider.AppendRecord({I + 1, String(Names[I])});
-    Provider.SetSortOrder(u"NM");
-    TMemTableZk Other(nullptr);
-    Other.SetExternalMemData(&Provider);
-    Other.Open();
-    TDataSetDriverZk Driver(nullptr);
-    Driver.SetProviderDataSet(&Provider);
-    TMemTableZk Table(nullptr);
-    Table.SetDataDriver(&Driver);
-    Table.Open();
+    TSortedSharedReading R;
+    TMemTableZk& Provider = R.Provider;
+    TMemTableZk& Other = R.Other;
+    TMemTableZk& Table = R.Table;
     ASSERT_TRUE(Table.Locate(u"ID", 3, {}));
     ASSERT_EQ(Table.RecordCount(), 3);
     ASSERT_TRUE(Other.Locate(u"ID", C.Id, {}));
