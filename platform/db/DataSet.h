@@ -483,6 +483,10 @@ private:
   // leaves editing before this one follows its master.
   bool LinkedDetailsEdit() const;
   bool LinkedDetailsEditWalked() const;
+  // The datasets whose post or cancel CheckBrowseMode failed on since the last take.
+  static std::vector<const TDataSet*> TakeRefusedEdits();
+  // Whether one of Sets still edits and lies under this one through master sources.
+  bool LinkedDetailsStillEdit(const std::vector<const TDataSet*>& Sets) const;
   bool DetailsEditWalked() const;
   // The dataset whose source is this one's master source, or nullptr.
   const TDataSet* MasterDataSet() const;

@@ -41,6 +41,11 @@ struct TEditingUnder {
 
 thread_local TEditingUnder EditingUnder;
 
+// The datasets that could not leave editing, as CheckBrowseMode met them since the outermost
+// one began (or since they were last taken).
+thread_local std::vector<const TDataSet*> RefusedEdits;
+thread_local int BrowseModeDepth = 0;
+
 }  // namespace
 
 void TDataSet::CountEditing(bool Gone) {
@@ -137,6 +142,15 @@ bool TDataSet::LinkedDetailsEditWalked() const {
                      [this](const TDataSet* Set) { return IsLinkedTo(Set->GetDataSource()); });
 }
 
+std::vector<const TDataSet*> TDataSet::TakeRefusedEdits() { return std::exchange(RefusedEdits, {}); }
+
+// A set freed meanwhile has left the editing ones, and is not looked at.
+bool TDataSet::LinkedDetailsStillEdit(const std::vector<const TDataSet*>& Sets) const {
+  return std::any_of(Sets.begin(), Sets.end(), [this](const TDataSet* Set) {
+    return EditingSets.contains(Set) && IsLinkedTo(Set->GetDataSource());
+  });
+}
+
 void TDataSet::CheckBrowseModeAsDetailOf(const TDataSet* Master) {
   if (Telling && Telling->Master == Master)
     Telling->Details->push_back(this);
@@ -149,6 +163,9 @@ void TDataSet::CheckBrowseModeAsDetailOf(const TDataSet* Master) {
 // others.
 void TDataSet::CheckBrowseMode() {
   const TInUse Use(this);
+  if (BrowseModeDepth == 0) RefusedEdits.clear();
+  ++BrowseModeDepth;
+  const std::unique_ptr<int, void (*)(int*)> Depth(&BrowseModeDepth, [](int* D) { --*D; });
   CheckActive();
   // Unless this dataset or one under it edits there is nothing to post.
   if (EditingSets.empty()) return;
@@ -197,6 +214,7 @@ void TDataSet::CheckBrowseMode() {
     try {
       Done.Set->LeaveEditing();
     } catch (...) {
+      RefusedEdits.push_back(Done.Set);
       Fail();
     }
   }

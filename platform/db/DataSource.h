@@ -236,6 +236,7 @@ private:
   bool FHeld = false;    // waiting for the change being written to be done
   std::uint64_t FPutOffSeq = 0;  // its place among the follows put off
   const TDataSet* FWaitingOn = nullptr;  // the detail it was put off with
+  std::vector<const TDataSet*> FEditsAwaited;  // the edits under it its follow failed on
   std::uint64_t FRound = 0;  // the FollowPutOff round it last followed in
   const std::uint64_t FSerial = NewSerial();  // tells it from a link made later at its address
 };

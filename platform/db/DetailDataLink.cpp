@@ -103,14 +103,19 @@ void TDetailDataLink::FollowMaster() {
       Link->PutOff(wtChange);
     } else if (Link) {
       const TInUse Use(Detail);  // a handler freeing the detail waits: its link is looked at after
+      TDataSet::TakeRefusedEdits();
       try {
         Link->MasterChanged();
       } catch (...) {
         if (!Failure) Failure = std::current_exception();
         // A detail whose edit, or an edit under it, could not be posted keeps it, and the rows
         // it had: it follows once a post or a cancel ends the edit, or a link changed leaves
-        // the edit no longer under it.
-        if (Detail && (EditsRecord(Detail) || Detail->DetailsEdit())) Link->PutOff(wtEdit);
+        // the edit no longer under it. An edit begun under it later is left by that follow as
+        // any edit is.
+        if (Detail && (EditsRecord(Detail) || Detail->DetailsEdit())) {
+          Link->PutOff(wtEdit);
+          Link->FEditsAwaited = TDataSet::TakeRefusedEdits();
+        }
       }
     }
     List.Next.insert(List.Next.end(), List.Told.rbegin(), List.Told.rend());
@@ -146,6 +151,7 @@ void TDetailDataLink::LeavePutOff() {
       break;
     }
   if ((FPutOff & wtEdit) && --List.EditWaits == 0) TDataSet::ForgetEditingUnder();
+  FEditsAwaited.clear();
   FPutOff = 0;
 }
 
@@ -183,7 +189,9 @@ bool TDetailDataLink::Due() const {
   const TDataSet* Detail = DetailDataSet();
   if (!Detail || Detail->ComponentState().Contains(csDestroying) || Detail->ChangeUnderWay() || EditsRecord(Detail))
     return false;
-  return !(FPutOff & wtEdit) || !Detail->LinkedDetailsEdit();
+  // Refused edits not known (the follow failed elsewhere): it waits for every edit under it.
+  if (!(FPutOff & wtEdit) || !Detail->LinkedDetailsEdit()) return true;
+  return !FEditsAwaited.empty() && !Detail->LinkedDetailsStillEdit(FEditsAwaited);
 }
 
 // One at a time, each looked up again: a follow may free the link of another. Each follows once

@@ -204,13 +204,16 @@ const char* const MovedNames[] = {"linked under the top", "left with no master",
 // TOP's or of SIDE's, which a plain table over the same records deletes; then TOP goes to K 2,
 // and BETWEEN, which cannot leave its rows while the edit under it is refused, keeps them. Once
 // the editor no longer lies under BETWEEN (still reading SIDE's records, when it shows them)
-// BETWEEN and SIDE show the rows of TOP's K 2, with the edit still refused.
-void EditorMovedAway(bool OverSide, TMovedAway Moved) {
+// BETWEEN and SIDE show the rows of TOP's K 2, with the edit still refused. With OtherInserts,
+// OTHER, another detail of BETWEEN, begins an insert while BETWEEN waits: an edit that can be
+// posted, which BETWEEN posts as it follows once the refused edit has left it.
+void EditorMovedAway(bool OverSide, TMovedAway Moved, bool OtherInserts) {
   auto Top = KeyedTable(u"TOP", {{1, 1, 1}, {2, 2, 1}});
   auto Between = KeyedTable(u"BETWEEN", {{11, 1, 1}, {12, 2, 2}});
   auto Side = KeyedTable(u"SIDE", {{21, 1, 1}, {22, 1, 2}});
   auto Editor = KeyedTable(u"EDITOR", {});
   auto Plain = KeyedTable(u"PLAIN", {});
+  auto Other = KeyedTable(u"OTHER", {});
   auto TopSource = std::make_unique<TDataSource>(nullptr);
   auto BetweenSource = std::make_unique<TDataSource>(nullptr);
   TopSource->SetDataSet(Top.get());
@@ -222,7 +225,8 @@ void EditorMovedAway(bool OverSide, TMovedAway Moved) {
     Shares->Open();
   }
   for (auto [Detail, Source] : {std::pair{Between.get(), TopSource.get()}, {Side.get(), BetweenSource.get()},
-                                {Editor.get(), BetweenSource.get()}}) {
+                                {Editor.get(), BetweenSource.get()},
+                                {Other.get(), BetweenSource.get()}}) {
     Detail->SetMasterFields(u"K");
     Detail->SetDetailFields(u"M");
     Detail->SetMasterSource(Source);
@@ -250,6 +254,12 @@ void EditorMovedAway(bool OverSide, TMovedAway Moved) {
   }
   ASSERT_EQ(Top->FieldByName(u"K")->AsInteger(), 2);
   EXPECT_EQ(TDeleteScene::Numbers(Between.get(), false), (std::set<int>{11})) << "while the edit is under it";
+  if (OtherInserts) {
+    Other->Insert();
+    Other->FieldByName(u"R")->SetAsInteger(31);
+    Other->FieldByName(u"K")->SetAsInteger(1);
+    Other->FieldByName(u"M")->SetAsInteger(1);
+  }
 
   switch (Moved) {
     case TMovedAway::UnderTheTop: RefusedOrNothing([&] { Editor->SetMasterSource(TopSource.get()); }); break;
@@ -261,6 +271,11 @@ void EditorMovedAway(bool OverSide, TMovedAway Moved) {
   if (BetweenSource) {
     EXPECT_EQ(TDeleteScene::Numbers(Side.get(), false), (std::set<int>{22}));
   }
+  if (OtherInserts && BetweenSource) {
+    EXPECT_EQ(Other->State(), dsBrowse);
+    EXPECT_EQ(TDeleteScene::Numbers(Other.get(), true), (std::set<int>{31}));
+    EXPECT_EQ(TDeleteScene::Numbers(Other.get(), false), (std::set<int>{}));
+  }
   Editor->Cancel();
   EXPECT_EQ(TDeleteScene::Numbers(Between.get(), false), (std::set<int>{12}));
   EXPECT_EQ(TDetailDataLink::PutOffCount(), 0u);
@@ -268,11 +283,12 @@ void EditorMovedAway(bool OverSide, TMovedAway Moved) {
 
 TEST(MemTableDeleteUnderEdit, ATableWaitingForARefusedEditUnderItFollowsOnceTheEditorIsLinkedElsewhere) {
   for (bool OverSide : {false, true})
-    for (TMovedAway Moved : {TMovedAway::UnderTheTop, TMovedAway::WithNoMaster, TMovedAway::ItsSourceFreed}) {
-      SCOPED_TRACE(std::string("the editor over ") + (OverSide ? "SIDE's" : "TOP's") + " records, " +
-                   MovedNames[static_cast<int>(Moved)]);
-      EditorMovedAway(OverSide, Moved);
-    }
+    for (TMovedAway Moved : {TMovedAway::UnderTheTop, TMovedAway::WithNoMaster, TMovedAway::ItsSourceFreed})
+      for (bool OtherInserts : {false, true}) {
+        SCOPED_TRACE(std::string("the editor over ") + (OverSide ? "SIDE's" : "TOP's") + " records, " +
+                     MovedNames[static_cast<int>(Moved)] + (OtherInserts ? ", another detail inserting" : ""));
+        EditorMovedAway(OverSide, Moved, OtherInserts);
+      }
 }
 
 }  // namespace
