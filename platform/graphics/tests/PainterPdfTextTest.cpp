@@ -1,6 +1,8 @@
 // Text drawn on a PDF painter is written as text in the embedded face: readers extract it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -17,9 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A file of this process in the temporary folder: runs of the suite side by side write their own.
+fs::path OwnTempFile(const std::string& Name) {
+  return fs::temp_directory_path() / ("vorenta-" + std::to_string(::getpid()) + "-" + Name);
+}
+
 // Draws one page of texts onto a QPdfWriter at 600 dpi and gives the file's path.
 fs::path WritePdf(const std::string& FileName, int Escapement) {
-  const fs::path Path = fs::temp_directory_path() / FileName;
+  const fs::path Path = OwnTempFile(FileName);
   QPdfWriter Writer(QString::fromStdString(Path.string()));
   Writer.setResolution(600);
   QPainter Painter(&Writer);
@@ -48,7 +55,7 @@ TEST(PainterPdfText, TextIsExtractableInEmbeddedFacesUprightAndRotated) {
   QGuiApplication App(Argc, Argv);
   for (int Escapement : {0, 900}) {
     SCOPED_TRACE(Escapement);
-    const fs::path Path = WritePdf("vorenta_painter_pdf_text.pdf", Escapement);
+    const fs::path Path = WritePdf("painter_pdf_text.pdf", Escapement);
     const std::string Text = CommandOutput("pdftotext " + Path.string() + " - 2>/dev/null");
     for (const char* Word : {"Прайс", "каталог", "цвета", "Итого", "234,50", "Колер", "\u2713", "готов"})
       EXPECT_NE(Text.find(Word), std::string::npos) << Word << " in " << Text;
@@ -59,7 +66,6 @@ TEST(PainterPdfText, TextIsExtractableInEmbeddedFacesUprightAndRotated) {
     EXPECT_NE(Fonts.find("LiberationSans "), std::string::npos) << Fonts;
     EXPECT_NE(Fonts.find("LiberationSans-Bold "), std::string::npos) << Fonts;
     EXPECT_NE(Fonts.find("DejaVuSans "), std::string::npos) << Fonts;
-    CommandOutput("pdftoppm -r 40 -png " + Path.string() + " /tmp/pdfref/page" + std::to_string(Escapement));
     fs::remove(Path);
   }
 }
@@ -80,7 +86,7 @@ TEST(PainterPdfText, FacesOfAFontCollectionAreWrittenAsText) {
     const TFontFile File = TFontService::Instance().Resolve(Family, false, false);
     if (File.Family != Family || !File.Path.ends_with(".ttc"))
       GTEST_SKIP() << "the font collection is not installed (fonts-wqy-microhei)";
-    const fs::path Path = fs::temp_directory_path() / "vorenta_painter_pdf_ttc.pdf";
+    const fs::path Path = OwnTempFile("painter_pdf_ttc.pdf");
     {
       QPdfWriter Writer(QString::fromStdString(Path.string()));
       Writer.setResolution(600);
