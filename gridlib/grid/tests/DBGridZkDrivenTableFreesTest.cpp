@@ -31,6 +31,7 @@
 #include "platform/db/ArrayDataSet.h"
 #include "platform/rtl/tests/GeneratorRun.h"
 #include "platform/sqlite/ADODB.h"
+#include "platform/sqlite/tests/ColumnText.h"
 
 namespace fs = std::filesystem;
 
@@ -82,7 +83,7 @@ public:
     sqlite3_bind_int(S, 1, Lo);
     while (sqlite3_step(S) == SQLITE_ROW)
       Rows.push_back(std::to_string(sqlite3_column_int(S, 0)) + "/" +
-                     reinterpret_cast<const char*>(sqlite3_column_text(S, 1)));
+                     ColumnText(S, 1));
     sqlite3_finalize(S);
     return Rows;
   }

@@ -44,6 +44,7 @@
 #include "platform/db/tests/ComparedReach.h"
 #include "platform/rtl/tests/GeneratorRun.h"
 #include "platform/sqlite/ADODB.h"
+#include "platform/sqlite/tests/ColumnText.h"
 
 namespace fs = std::filesystem;
 
@@ -126,7 +127,7 @@ public:
     sqlite3_stmt* S = nullptr;
     sqlite3_prepare_v2(FDb, "SELECT ID, NM, QTY FROM T", -1, &S, nullptr);
     while (sqlite3_step(S) == SQLITE_ROW)
-      Out.emplace_back(sqlite3_column_int(S, 0), reinterpret_cast<const char*>(sqlite3_column_text(S, 1)),
+      Out.emplace_back(sqlite3_column_int(S, 0), ColumnText(S, 1),
                        sqlite3_column_type(S, 2) == SQLITE_NULL ? -1 : sqlite3_column_int(S, 2));
     sqlite3_finalize(S);
     return Out;

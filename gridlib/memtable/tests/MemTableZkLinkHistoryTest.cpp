@@ -42,6 +42,7 @@
 #include "platform/db/tests/ComparedReach.h"
 #include "platform/rtl/tests/GeneratorRun.h"
 #include "platform/sqlite/ADODB.h"
+#include "platform/sqlite/tests/ColumnText.h"
 
 namespace fs = std::filesystem;
 
@@ -259,7 +260,7 @@ private:
       sqlite3_prepare_v2(FDb, ("SELECT R, K, M, V FROM " + Table(X)).c_str(), -1, &S, nullptr);
       while (sqlite3_step(S) == SQLITE_ROW)
         Out.emplace_back(sqlite3_column_int(S, 0), sqlite3_column_int(S, 1), sqlite3_column_int(S, 2),
-                         reinterpret_cast<const char*>(sqlite3_column_text(S, 3)));
+                         ColumnText(S, 3));
       sqlite3_finalize(S);
       return Out;
     }
