@@ -46,6 +46,16 @@ thread_local TEditingUnder EditingUnder;
 thread_local std::vector<const TDataSet*> RefusedEdits;
 thread_local int BrowseModeDepth = 0;
 
+// One CheckBrowseMode under way; the outermost begins the refused edits afresh.
+struct TBrowseModeCall {
+  TBrowseModeCall() {
+    if (BrowseModeDepth++ == 0) RefusedEdits.clear();
+  }
+  ~TBrowseModeCall() { --BrowseModeDepth; }
+  TBrowseModeCall(const TBrowseModeCall&) = delete;
+  TBrowseModeCall& operator=(const TBrowseModeCall&) = delete;
+};
+
 }  // namespace
 
 void TDataSet::CountEditing(bool Gone) {
@@ -163,9 +173,7 @@ void TDataSet::CheckBrowseModeAsDetailOf(const TDataSet* Master) {
 // others.
 void TDataSet::CheckBrowseMode() {
   const TInUse Use(this);
-  if (BrowseModeDepth == 0) RefusedEdits.clear();
-  ++BrowseModeDepth;
-  const std::unique_ptr<int, void (*)(int*)> Depth(&BrowseModeDepth, [](int* D) { --*D; });
+  const TBrowseModeCall Call;
   CheckActive();
   // Unless this dataset or one under it edits there is nothing to post.
   if (EditingSets.empty()) return;

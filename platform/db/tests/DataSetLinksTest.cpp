@@ -280,6 +280,62 @@ TEST(DataSetLinks, DetailsAreAskedToLeaveEditingOnlyWhileADatasetUnderThemEdits)
   EXPECT_EQ(Elsewhere.State(), dsEdit);
 }
 
+// A link that keeps its dataset editing while Refuse is set, as an editor holding a text its
+// field does not take: the edit is never tried, so no post or cancel failed.
+class TRefusingLink : public TDataLink {
+public:
+  bool Refuse = true;
+
+protected:
+  void CheckBrowseMode() override {
+    if (Refuse) throw Exception(u"text not taken");
+  }
+};
+
+// A detail that could not follow because an edit under it did not leave editing for another
+// reason than a failed post waits until no edit lies under it: an edit of another detail
+// begun and ended meanwhile neither raises that editor's failure nor posts its edit, whether
+// it would still refuse or not. Once the edit ends the detail follows.
+TEST(DataSetLinks, ADetailWhoseFollowFailedOutsideAPostWaitsForEveryEditUnderIt) {
+  for (bool StillRefused : {true, false}) {
+    SCOPED_TRACE(StillRefused ? "the editor still refusing" : "the editor no longer refusing");
+    TCountingSet Top(nullptr);
+    Top.FieldDefs()->Add(u"K", ftInteger);
+    Top.AddRow({1});
+    Top.AddRow({2});
+    Top.Open();
+    Top.Last();
+    // 1, 2 under 0; 3 (the editor) and 4 (another detail) under 1.
+    TDetailGraph G(DetailShapes[1], 5);
+    for (TCountingSet* Set : G.Sets) Set->Open();
+    TCountingSet* Detail = G.Sets[1];
+    TCountingSet* Editor = G.Sets[3];
+    TCountingSet* Other = G.Sets[4];
+    TRefusingLink Text;
+    Text.SetDataSource(G.Sources[3]);
+    Editor->Edit();
+    Editor->FieldByName(u"NOTE")->SetAsString(u"pending");
+    EXPECT_THROW(G.Sources[0]->SetDataSet(&Top), Exception);
+    ASSERT_EQ(TDetailDataLink::PutOffCount(), 1u);
+    EXPECT_EQ(Detail->FieldByName(u"K")->AsInteger(), 1);
+
+    Text.Refuse = StillRefused;
+    Other->Edit();
+    Other->FieldByName(u"NOTE")->SetAsString(u"other");
+    EXPECT_NO_THROW(Other->Cancel());
+    EXPECT_EQ(Editor->State(), dsEdit);
+    EXPECT_EQ(Detail->FieldByName(u"K")->AsInteger(), 1);
+    EXPECT_EQ(Detail->RunCount(), 1);
+
+    Text.Refuse = false;
+    Editor->Cancel();
+    EXPECT_EQ(TDetailDataLink::PutOffCount(), 0u);
+    EXPECT_EQ(Detail->FieldByName(u"K")->AsInteger(), 2);
+    EXPECT_EQ(Editor->FieldByName(u"K")->AsInteger(), 2);
+    Text.SetDataSource(nullptr);
+  }
+}
+
 }  // namespace
 
 namespace {
