@@ -427,7 +427,10 @@ private:
         const std::string Id = std::to_string(1 + Draw(FNextId));
         switch (Draw(3)) {
           case 0: FFile.Exec("UPDATE T SET NM = 'o" + std::to_string(Draw(1000)) + "' WHERE ID = " + Id); break;
-          case 1: FFile.Exec("DELETE FROM T WHERE ID = " + Id); break;
+          case 1:
+            FFile.Exec("DELETE FROM T WHERE ID = " + Id);
+            FKeysFreedElsewhere.insert(Id);
+            break;
           default:
             FFile.Exec("INSERT INTO T VALUES (" + std::to_string(FNextId++) + ", 'o" + std::to_string(Draw(1000)) + "')");
             break;
@@ -444,8 +447,8 @@ private:
     if (!FWrong.empty() || !H.Has(TDrivenPart::Table) || !W.Table->Active()) return FWrong.empty();
     const bool WithName = H.Has(TDrivenPart::NameField);
     const TDrivenRows Held = DrivenHeldRows(W.Table, WithName);
-    if (std::set<std::string>(Held.begin(), Held.end()).size() != Held.size()) {
-      FWrong = " a row held twice:" + DrivenText(Held);
+    if (const std::string Twice = KeyHeldTwice(Held); !Twice.empty()) {
+      FWrong = " a row held twice (" + Twice + "):" + DrivenText(Held);
       return false;
     }
     // A record being edited (its post refused) shows its buffer; an empty grid paints no cell.
@@ -471,6 +474,18 @@ private:
     return true;
   }
 
+  // The first key the table holds twice, or "". A key another program deleted may be given
+  // again by the database to the table's next insert (SQLite reuses the highest one): the
+  // table then holds its own stale row beside the new one, as any table not read again does.
+  std::string KeyHeldTwice(const TDrivenRows& Held) const {
+    std::set<std::string> Keys;
+    for (const std::string& Row : Held) {
+      const std::string Key = Row.substr(0, Row.find('/'));
+      if (!Keys.insert(Key).second && !FKeysFreedElsewhere.count(Key)) return Key;
+    }
+    return "";
+  }
+
   // The table opened afresh and read to its end holds the provider's rows, and the grid paints
   // the last of them.
   bool Settle() {
@@ -478,6 +493,7 @@ private:
     FLog << "  afresh: table closed, provider opened, table opened, Ctrl+End\n";
     FStale = false;
     FCut = false;
+    FKeysFreedElsewhere.clear();
     try {
       W.Table->Close();
       if (!W.Provider->Active()) W.Provider->Open();
@@ -499,6 +515,7 @@ private:
   std::ostringstream FLog;
   std::string FWrong;
   std::vector<int> FAsked;
+  std::set<std::string> FKeysFreedElsewhere;  // the IDs another program deleted
   bool FUnderWay = false;  // the armed handler may act
   bool FStale = false;     // the provider's rows changed where the table does not see it
   bool FCut = false;       // the reading may end short of the provider's rows
