@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <new>
@@ -280,6 +281,10 @@ public:
   void CleanupChangedRecs();
 
   virtual void Notify(TMemoryRecordZk* MemRec, int Index, TRecordsListNotification Action);
+  // While a sink is set (a table storing a change), the first failure of what reacts to a
+  // record added, changed, deleted or marked for deletion goes to it rather than being
+  // raised: the change is stored by then. Gives the sink set before.
+  std::exception_ptr* SetStoredReactionSink(std::exception_ptr* Sink);
   virtual void RecordMoved(TMemoryRecordZk* Item, int OldIndex, int NewIndex);
   virtual void BeginUpdate() { ++FUpdateCount; }
   virtual void EndUpdate();
@@ -295,6 +300,8 @@ private:
   int AttachRecord(TMemoryRecordZk* Rec, int Index, bool Fetching, bool Appending);
   // PersistDeleteRecord of Rec, the record at Index (a position costs a search to read).
   void PersistDelete(int Index, TMemoryRecordZk* Rec);
+  // Notify for a change already stored: its failure goes to the sink when one is set.
+  void NotifyStored(TMemoryRecordZk* MemRec, int Index, TRecordsListNotification Action);
   void AppendToLog(TMemoryRecordZk* Rec);
   void DropFromLog(TMemoryRecordZk* Rec);
   // Carries one change of a list not in cached-updates mode to the apply-updates handlers.
@@ -320,6 +327,7 @@ private:
   unsigned FNewHashCode = 1;
   std::size_t FFillRoom = 0;  // the room NewRecordToFill gives; 0 until a record was fitted
   int FUpdateCount = 0;
+  std::exception_ptr* FStoredReactionSink = nullptr;
   TRecordArenaZk* FArena;  // the records' memory (RecordArenaZk.h); lets go in the destructor
 
   friend class TMemoryRecordZk;

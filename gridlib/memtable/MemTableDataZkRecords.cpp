@@ -5,6 +5,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 #include "gridlib/memtable/MTIndexZk.h"
 #include "gridlib/memtable/RecordArenaZk.h"
@@ -205,7 +206,7 @@ void TMemoryRecordZk::Post() {
   }
   SetEditValues(nullptr);
   FEditState = resBrowseZk;
-  FRecordsList->Notify(this, Index, rlnRecChangedZk);
+  FRecordsList->NotifyStored(this, Index, rlnRecChangedZk);
 }
 
 void TMemoryRecordZk::Cancel() {
@@ -551,7 +552,7 @@ int TRecordsListZk::AttachRecord(TMemoryRecordZk* Rec, int Index, bool Fetching,
     Rec->FUpdateStatus = usUnmodified;
   }
   Rec->FEditState = resBrowseZk;
-  Notify(Rec, Index, rlnRecAddedZk);
+  NotifyStored(Rec, Index, rlnRecAddedZk);
   return Index;
 }
 
@@ -581,7 +582,7 @@ void TRecordsListZk::DeleteRecord(int Index) {
       Rec->SetUpdateError(nullptr);
       Rec->FUpdateStatus = usDeleted;
       if (Rec->UpdateIndex() < 0) AppendToLog(Rec);
-      Notify(Rec, Index, rlnRecMarkedForDelZk);
+      NotifyStored(Rec, Index, rlnRecMarkedForDelZk);
   }
 }
 
@@ -599,7 +600,7 @@ void TRecordsListZk::PersistDelete(int Index, TMemoryRecordZk* Rec) {
     FreeRecord(Rec);
   };
   try {
-    Notify(Rec, Index, rlnRecDeletedZk);
+    NotifyStored(Rec, Index, rlnRecDeletedZk);
   } catch (...) {
     Free();
     throw;
@@ -762,6 +763,24 @@ void TRecordsListZk::Notify(TMemoryRecordZk* MemRec, int Index, TRecordsListNoti
   if (FUpdateCount > 0) return;
   FIndexes->RecordEvent(MemRec, Index, Action);
   FMemTableData->Notify(MemRec, Index, Action);
+}
+
+std::exception_ptr* TRecordsListZk::SetStoredReactionSink(std::exception_ptr* Sink) {
+  return std::exchange(FStoredReactionSink, Sink);
+}
+
+void TRecordsListZk::NotifyStored(TMemoryRecordZk* MemRec, int Index, TRecordsListNotification Action) {
+  // The sink serves this notification only: a change a reaction stores raises as usual.
+  std::exception_ptr* const Sink = SetStoredReactionSink(nullptr);
+  try {
+    Notify(MemRec, Index, Action);
+  } catch (...) {
+    FStoredReactionSink = Sink;
+    if (!Sink) throw;
+    if (!*Sink) *Sink = std::current_exception();
+    return;
+  }
+  FStoredReactionSink = Sink;
 }
 
 void TRecordsListZk::RecordMoved(TMemoryRecordZk* Item, int OldIndex, int NewIndex) {

@@ -281,6 +281,10 @@ protected:
   void InternalPost() override;
   void InternalCancel() override;
   void InternalDelete() override;
+  // Runs Body, which stores a change (a post, an added record, a delete), inside the view's
+  // put-off resync; a failure of what reacted to the stored change is raised once the post or
+  // delete under way is done.
+  void StoreChange(const std::function<void()>& Body);
   void InternalRefresh() override;
   void DoOnNewRecord() override;
   virtual void StoreBufferInRecord(TRecordBuffer Buffer, TMemoryRecordZk* Rec);

@@ -10,24 +10,6 @@
 #include "gridlib/memtable/MemTableZk_p.h"
 #include "platform/classes/InUse.h"
 
-namespace {
-
-// Runs Body inside the table's deferred-resync bracket; the bracket closes without a resync,
-// as the framework resyncs after the operation.
-template <class TBody>
-void InBracket(TCustomMemTableZk* Table, TBody&& Body) {
-  Table->LockViewResync();
-  try {
-    Body();
-  } catch (...) {
-    Table->UnlockViewResync(false);
-    throw;
-  }
-  Table->UnlockViewResync(false);
-}
-
-}  // namespace
-
 // The records list's flag: the view's own one is only what it gives back when unlocked.
 bool TCustomMemTableZk::CachedUpdates() const { return ViewData()->RecordsList()->CachedUpdates(); }
 
@@ -42,12 +24,30 @@ void TCustomMemTableZk::StoreBufferInRecord(TRecordBuffer Buffer, TMemoryRecordZ
   }
 }
 
+void TCustomMemTableZk::StoreChange(const std::function<void()>& Body) {
+  std::exception_ptr ReactionFailure;
+  TRecordsListZk* List = ViewData()->RecordsList();
+  std::exception_ptr* const Before = List->SetStoredReactionSink(&ReactionFailure);
+  // The bracket closes without a resync, as the framework resyncs after the operation.
+  LockViewResync();
+  try {
+    Body();
+  } catch (...) {
+    UnlockViewResync(false);
+    List->SetStoredReactionSink(Before);
+    throw;
+  }
+  UnlockViewResync(false);
+  List->SetStoredReactionSink(Before);
+  if (ReactionFailure) RaiseOnceChanged(ReactionFailure);
+}
+
 void TCustomMemTableZk::InternalInsert() {
   if (RecBufOf(ActiveBuffer()).BookmarkFlag == bfEOF) FInstantReadCurRowNum = ViewCount();
 }
 
 void TCustomMemTableZk::InternalAddRecord(TRecordBuffer Buffer, bool Append) {
-  InBracket(this, [&] {
+  StoreChange([&] {
     TRecordsListZk* List = ViewData()->RecordsList();
     TMemoryRecordZk* Rec = List->NewRecordToFill();
     try {
@@ -73,7 +73,7 @@ void TCustomMemTableZk::InternalPost() {
   TDataSet::InternalPost();
   UpdateCursorPos();
   if (State() == dsEdit) {
-    InBracket(this, [&] {
+    StoreChange([&] {
       TMemoryRecordZk* Rec = EditedRecord(true);
       Rec->Edit();
       try {
@@ -97,7 +97,7 @@ void TCustomMemTableZk::InternalCancel() {
 }
 
 void TCustomMemTableZk::InternalDelete() {
-  InBracket(this, [&] {
+  StoreChange([&] {
     try {
       FRecordsView->DeleteRecord(FRecordPos);
     } catch (...) {

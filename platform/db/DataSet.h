@@ -356,6 +356,10 @@ protected:
   virtual void ResetAggField(TField*) {}
   // Runs Operation with the error event deciding daFail/daAbort/daRetry.
   void CheckOperation(const std::function<void()>& Operation, const TDataSetErrorEvent& Event);
+  // From InternalPost, InternalAddRecord or InternalDelete: the change is stored (the record
+  // written or gone), but what reacted to it raised Failure. The post or delete completes and
+  // leaves editing, then raises Failure; with no change under way it is raised at once.
+  void RaiseOnceChanged(std::exception_ptr Failure);
   void CheckCanModify() const;
   void CheckRequiredFields();
 
@@ -509,6 +513,8 @@ private:
   int FTellingFieldChange = 0;
   // Operations reading the window under way (ReadWindow), the buffer a read fills, and the
   // first error of a calculation met meanwhile.
+  // The first failure of a reaction to a change already stored (RaiseOnceChanged).
+  std::exception_ptr FChangedReactionFailure;
   int FWindowReads = 0;
   TRecordBuffer FReadBuffer = 0;
   std::exception_ptr FWindowReadFailure;

@@ -1,9 +1,11 @@
 // DataSetEdit.cpp - TDataSet's editing sequences: Insert, Append, Edit, Post, Cancel, Delete,
 // CheckBrowseMode, UpdateRecord and the error-event protocol (daFail, daAbort, daRetry).
 #include "platform/db/DataSet.h"
+
+#include <utility>
+
 #include "platform/classes/FirstFailure.h"
 #include "platform/classes/InUse.h"
-
 #include "platform/db/DataSource.h"
 
 namespace {
@@ -162,9 +164,16 @@ void TDataSet::RunChange(const std::function<void()>& Body) {
   RunUnderWay(FChanging, [&] {
     std::exception_ptr Failure;
     KeepFirstFailure(Failure, Body);
+    // A reaction to the stored change raised before anything after it could.
+    if (FChangedReactionFailure) Failure = std::exchange(FChangedReactionFailure, nullptr);
     KeepFirstFailure(Failure, [] { TDetailDataLink::FollowHeld(); });
     if (Failure) std::rethrow_exception(Failure);
   });
+}
+
+void TDataSet::RaiseOnceChanged(std::exception_ptr Failure) {
+  if (FChanging == 0) std::rethrow_exception(Failure);
+  if (!FChangedReactionFailure) FChangedReactionFailure = std::move(Failure);
 }
 
 // A post asked again while it is under way (by a handler, or by a master moved meanwhile)

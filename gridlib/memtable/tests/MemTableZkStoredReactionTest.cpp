@@ -1,0 +1,101 @@
+// MemTableZkStoredReactionTest.cpp - what reacts to a change the table has stored (a grid told
+// of the row, reading on) raises: the post or delete is done all the same. It raises that
+// failure, leaves editing, and the record is stored once (or gone) whatever comes next.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "KeyedTables.h"
+#include "gridlib/memtable/MemTableZk.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+// A table whose view event Armed raises once, as a grid's reading on may.
+class TReactingTable : public TMemTableZk {
+public:
+  using TMemTableZk::TMemTableZk;
+  std::optional<TMTViewEventTypeZk> Armed;
+
+protected:
+  void BroadcastViewEvent(int RowNum, TMTViewEventTypeZk Event, int OldRowNum) override {
+    TMemTableZk::BroadcastViewEvent(RowNum, Event, OldRowNum);
+    if (Armed && *Armed == Event) {
+      Armed.reset();
+      throw Exception(u"Сбой чтения");
+    }
+  }
+};
+
+std::unique_ptr<TReactingTable> ThreeRows(bool Cached) {
+  auto T = std::make_unique<TReactingTable>(nullptr);
+  T->FieldDefs()->Add(u"R", ftInteger);
+  T->FieldDefs()->Add(u"V", ftWideString, 10);
+  T->CreateDataSet();
+  for (int R = 1; R <= 3; ++R) T->AppendRecord({R, u"v"});
+  T->SetCachedUpdates(Cached);
+  T->First();
+  return T;
+}
+
+struct TStoredCase {
+  const char* Name;
+  bool Cached;
+  TMTViewEventTypeZk Raises;
+  std::function<void(TReactingTable*)> Change;  // raises the reaction's failure
+  int Rows;                                     // the table's rows after it
+  const char* FirstV;                           // V of the first row after it
+};
+
+const TStoredCase StoredCases[] = {
+    {"an edit posted", false, mtRowChangedZk,
+     [](TReactingTable* T) {
+       T->Edit();
+       T->FieldByName(u"V")->SetAsString(u"e");
+       T->Post();
+     },
+     3, "e"},
+    {"an insert posted", false, mtRowInsertedZk,
+     [](TReactingTable* T) {
+       T->Armed.reset();  // the row being inserted shows before it is posted
+       T->Insert();
+       T->Armed = mtRowInsertedZk;
+       T->FieldByName(u"R")->SetAsInteger(0);
+       T->FieldByName(u"V")->SetAsString(u"i");
+       T->Post();
+     },
+     4, "i"},
+    {"a record appended whole", false, mtRowInsertedZk, [](TReactingTable* T) { T->InsertRecord({0, u"i"}); }, 4,
+     "i"},
+    {"a delete while browsing", false, mtRowDeletedZk, [](TReactingTable* T) { T->Delete(); }, 2, "v"},
+    {"a delete while editing", false, mtRowDeletedZk,
+     [](TReactingTable* T) {
+       T->Edit();
+       T->FieldByName(u"V")->SetAsString(u"e");
+       T->Delete();
+     },
+     2, "v"},
+    {"a delete in cached updates", true, mtRowDeletedZk, [](TReactingTable* T) { T->Delete(); }, 2, "v"},
+};
+
+TEST(MemTableZkStoredReaction, TheChangeIsDoneOnceAndItsReactionsFailureRaised) {
+  for (const TStoredCase& C : StoredCases) {
+    SCOPED_TRACE(C.Name);
+    auto T = ThreeRows(C.Cached);
+    T->Armed = C.Raises;
+    EXPECT_EQ(RaisedMessage([&] { C.Change(T.get()); }), std::optional<std::string>("Сбой чтения"));
+    EXPECT_EQ(T->State(), dsBrowse);
+    // What the user does next neither stores the change again nor touches a record gone.
+    T->CheckBrowseMode();
+    T->Last();
+    T->First();
+    EXPECT_EQ(T->RecordCount(), C.Rows);
+    EXPECT_EQ(ToUtf8(T->FieldByName(u"V")->AsString()), C.FirstV);
+  }
+}
+
+}  // namespace
