@@ -34,6 +34,47 @@ set(VORENTA_PRECOMPILED_STD_HEADERS
 # the users' ru_RU.UTF-8 (decimal comma, Russian month names); scripts/test.sh runs it in both.
 set(VORENTA_TEST_LOCALE "C.UTF-8" CACHE STRING "Locale the tests run under (LC_ALL)")
 
+# Every test runs with folders of its own, made fresh under test-tmp/ of the build folder and
+# removed when it passes (vorenta_test_folder, tests/TestFolder.cpp): its TMPDIR,
+# XDG_RUNTIME_DIR and XDG homes, so no two tests, of one run or of two runs side by side, meet
+# in a file. The test programs' tests, and the listing of them, run through it as their
+# programs' launcher; every other test is registered with
+#   vorenta_add_test(NAME <name> COMMAND <command> [<arg>...] [WORKING_DIRECTORY <dir>])
+# (add_test's form; the command is a path or a generator expression, not a target's name).
+# vorenta_check_test_folders(), called once at the end of the top folder, fails the configure
+# for a test registered another way.
+set(VORENTA_TEST_FOLDERS ${CMAKE_BINARY_DIR}/test-tmp)
+set(VORENTA_TEST_LAUNCHER ${CMAKE_BINARY_DIR}/vorenta_test_folder)
+set(vorenta_test_launcher ${VORENTA_TEST_LAUNCHER} ${VORENTA_TEST_FOLDERS})
+function(vorenta_add_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;WORKING_DIRECTORY" "COMMAND")
+  if(arg_UNPARSED_ARGUMENTS OR NOT arg_NAME OR NOT arg_COMMAND)
+    message(FATAL_ERROR "vorenta_add_test(NAME <name> COMMAND <command>...): ${ARGV}")
+  endif()
+  set(where "")
+  if(arg_WORKING_DIRECTORY)
+    set(where WORKING_DIRECTORY ${arg_WORKING_DIRECTORY})
+  endif()
+  add_test(NAME ${arg_NAME} COMMAND ${vorenta_test_launcher} ${arg_COMMAND} ${where})
+  set_property(GLOBAL APPEND PROPERTY VORENTA_TESTS_IN_OWN_FOLDERS ${arg_NAME})
+endfunction()
+function(vorenta_check_test_folders)
+  get_property(own GLOBAL PROPERTY VORENTA_TESTS_IN_OWN_FOLDERS)
+  set(folders ${CMAKE_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(tests DIRECTORY ${folder} PROPERTY TESTS)
+    foreach(test IN LISTS tests)
+      if(NOT test IN_LIST own)
+        message(FATAL_ERROR "The test ${test} (${folder}) is not registered with vorenta_add_test: "
+                            "it would share the machine's temporary folder with every other run")
+      endif()
+    endforeach()
+    get_property(below DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${below})
+  endwhile()
+endfunction()
+
 # A test's own time limit, vorenta_test_limit(<test> <seconds>): what the test needs at a room
 # of 4 (scripts/time-room.sh), counted as the load goes while it runs by the wrapper it runs in
 # (within_limit there, reading VORENTA_TEST_LIMIT; scripts/xvfb-test.sh runs the X tests in it,
@@ -110,6 +151,8 @@ function(vorenta_library name)
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(test_sources)
       add_executable(${target}_tests ${test_sources})
+      set_target_properties(${target}_tests PROPERTIES CROSSCOMPILING_EMULATOR "${vorenta_test_launcher}")
+      add_dependencies(${target}_tests vorenta_test_folder)
       target_compile_options(${target}_tests PRIVATE ${VORENTA_WARNINGS})
       target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS}
                             vorenta_crash_report GTest::gtest GTest::gtest_main GTest::gmock)
