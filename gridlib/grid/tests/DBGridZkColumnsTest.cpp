@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <unistd.h>
 
 #include "gridlib/grid/tests/DBGridZkTestForm.h"
@@ -66,7 +67,8 @@ TEST_F(DBGridZkColumns, LookupsByColumnNameAndByFieldName) {
 }
 
 TEST_F(DBGridZkColumns, SavedToAFileAndLoadedBack) {
-  const std::string Path = "/tmp/vorenta-columns-" + std::to_string(getpid()) + ".bin";
+  const std::string Path =
+      (std::filesystem::temp_directory_path() / ("vorenta-columns-" + std::to_string(getpid()) + ".bin")).string();
   const String File = Utf8ToString(Path);
   TDBGridColumnsZk* Cols = G->Columns();
   Cols->SetState(csCustomized);

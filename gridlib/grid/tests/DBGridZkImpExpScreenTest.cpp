@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -105,7 +106,8 @@ TEST(DBGridExchangeScreen, CopyAndPasteThroughTheXClipboard) {
             Written(NewGridExporter<TDBGridZkExportAsText>));
 
   // xclip offers UTF-8 text and serves it until it is ended.
-  const std::string Offered = "/tmp/vorenta-xclip-" + std::to_string(getpid()) + ".txt";
+  const std::string Offered =
+      (std::filesystem::temp_directory_path() / ("vorenta-xclip-" + std::to_string(getpid()) + ".txt")).string();
   std::ofstream(Offered, std::ios::binary) << "7\tиз xclip\t1\r\n8\tвторая\t2";
   const pid_t Xclip = Start("exec xclip -selection clipboard -i -quiet >/dev/null", nullptr, Offered);
   for (int I = 0; I < 100 && Clipboard()->AsText().find(u"xclip") == String::npos; ++I) Pump(1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@ namespace {
 std::string Ansi(const char16_t* Text) { return StringToAnsi(Text); }
 
 std::string TempFile(const std::string& Name, const std::string& Bytes) {
-  const std::string Path = "/tmp/vorenta-exchange-" + std::to_string(getpid()) + "-" + Name;
+  const std::string Path =
+      (std::filesystem::temp_directory_path() / ("vorenta-exchange-" + std::to_string(getpid()) + "-" + Name)).string();
   std::ofstream(Path, std::ios::binary) << Bytes;
   return Path;
 }

@@ -1,8 +1,9 @@
-// CupsFixture.h - a private print server for tests: cupsd started as a child in a temporary
-// folder (its own socket, spool, logs and state), with one queue "vorenta-test" writing each
-// job to <folder>/out.pdf through a PPD that declares A4, A5 and Letter, three input slots,
-// duplex and 600 dpi and hands the job's PDF through pdftopdf to the file. Header-only so the
-// report tests can use it too. Without cupsd or lpadmin, Start() reports why and tests skip.
+// CupsFixture.h - a private print server for tests: cupsd started as a child in a folder made in
+// the test's temporary folder (its own socket, spool, logs and state), with one queue
+// "vorenta-test" writing each job to <folder>/out.pdf through a PPD that declares A4, A5 and
+// Letter, three input slots, duplex and 600 dpi and hands the job's PDF through pdftopdf to the
+// file. Header-only so the report tests can use it too. Without cupsd or lpadmin, Start()
+// reports why and tests skip.
 #pragma once
 
 #include <cups/cups.h>
@@ -10,6 +11,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,8 +41,8 @@ public:
     const std::string Cupsd = Find("cupsd", {"/usr/sbin/cupsd", "/usr/bin/cupsd"});
     const std::string Lpadmin = Find("lpadmin", {"/usr/sbin/lpadmin", "/usr/bin/lpadmin"});
     if (Cupsd.empty() || Lpadmin.empty()) return Skipped;
-    char Template[] = "/tmp/vorenta-cups-XXXXXX";
-    if (!mkdtemp(Template)) return "cannot make a temporary folder";
+    std::string Template = SocketFolderBase() + "/vorenta-cups-XXXXXX";
+    if (!mkdtemp(Template.data())) return "cannot make a temporary folder in " + SocketFolderBase();
     Dir = Template;
     chmod(Dir.c_str(), 0777);  // a root server's filters and backend run as lp
     for (const char* Sub : {"spool", "spool/tmp", "cache", "state", "ppd"}) {
@@ -112,6 +114,14 @@ public:
   const std::string& Folder() const { return Dir; }
 
 private:
+  // The test's temporary folder, unless the server's socket there would pass the length a
+  // socket's path may have; then the system's, where the name drawn is still the test's own.
+  static std::string SocketFolderBase() {
+    const std::string Own = std::filesystem::temp_directory_path().string();
+    const std::size_t Longest = Own.size() + std::string("/vorenta-cups-XXXXXX/cups.sock").size();
+    return Longest < sizeof(sockaddr_un::sun_path) ? Own : std::string("/tmp");
+  }
+
   static std::string Find(const std::string& Name, const std::vector<std::string>& Places) {
     for (const std::string& P : Places)
       if (access(P.c_str(), X_OK) == 0) return P;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -17,7 +18,8 @@
 
 namespace {
 std::string& FontDir() {
-  static std::string Dir = "/tmp/vorenta-pdf-fonts-" + std::to_string(::getpid());
+  static std::string Dir =
+      (std::filesystem::temp_directory_path() / ("vorenta-pdf-fonts-" + std::to_string(::getpid()))).string();
   return Dir;
 }
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <regex>
@@ -159,7 +160,8 @@ TEST(PdfContent, TextMapsFollowClustersAndMissingGlyphsStayOut) {
   Rtl->SetRTLReading(true);
   auto* Odd = Memo(R, u"a\u0001b \U0001F600 \u4E2D");   // a control, an emoji, a CJK letter
   Odd->SetTop(400);
-  const std::string Path = "/tmp/vorenta-pdf-text-" + std::to_string(::getpid()) + ".pdf";
+  const std::string Path =
+      (std::filesystem::temp_directory_path() / ("vorenta-pdf-text-" + std::to_string(::getpid()) + ".pdf")).string();
   TMemoryStream Unused;
   (void)Unused;
   R.Content();
@@ -209,7 +211,8 @@ TEST(PdfContent, CharactersTheFontLacksComeFromFallbackFaces) {
                           "/F0 10 Tf\r\n<[0-9A-F]+> Tj\r\n/F\\d+ 10 Tf\r\n<[0-9A-F]+> Tj\r\n/F0 10 Tf\r\nET")))
       << Content;
 
-  const std::string Path = "/tmp/vorenta-pdf-fallback-" + std::to_string(::getpid()) + ".pdf";
+  const std::string Path =
+      (std::filesystem::temp_directory_path() / ("vorenta-pdf-fallback-" + std::to_string(::getpid()) + ".pdf")).string();
   ExportChecked(R, Path);
   const std::string Text = CommandOutput("pdftotext " + Path + " - 2>/dev/null");
   EXPECT_NE(Text.find(StringToUtf8(u"Цвет color \U0001F600 " + Far)), std::string::npos) << Text;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <unistd.h>
 
@@ -33,7 +34,8 @@ TPlacedMemo ExportAndPlace(const std::function<void(TvqrMemoView*)>& Build) {
   M->Font()->SetSize(10);
   M->SetColor(clYellow);
   Build(M);
-  const std::string Path = "/tmp/vorenta-pdf-place-" + std::to_string(::getpid()) + ".pdf";
+  const std::string Path =
+      (std::filesystem::temp_directory_path() / ("vorenta-pdf-place-" + std::to_string(::getpid()) + ".pdf")).string();
   R.Store(1);
   TvqrPDFExport F(TvqrCustomExportFilter::NoRegisterTag{});
   F.SetShowDialog(false);

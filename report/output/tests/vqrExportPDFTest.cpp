@@ -24,7 +24,7 @@
 namespace {
 
 std::string TempPath(const std::string& Name) {
-  return "/tmp/vorenta-pdf-" + std::to_string(::getpid()) + "-" + Name;
+  return (std::filesystem::temp_directory_path() / ("vorenta-pdf-" + std::to_string(::getpid()) + "-" + Name)).string();
 }
 
 bool Exists(const std::string& Path) { return ::access(Path.c_str(), F_OK) == 0; }
@@ -353,10 +353,11 @@ TEST(PdfExport, FailuresLeaveNoFileBehind) {
   EXPECT_FALSE(Exists(Path));
 
   // A missing folder: the file and the reason.
-  auto Missing = Fx.Filter("/tmp/no-such-folder-vorenta/x.pdf");
+  const std::string InMissing = TempPath("no-such-folder/x.pdf");
+  auto Missing = Fx.Filter(InMissing);
   EXPECT_FALSE(Fx.Report()->Export(Missing.get()));
   EXPECT_EQ(Fx.Report()->Errors()->Text(),
-            u"Не удалось сохранить файл \"/tmp/no-such-folder-vorenta/x.pdf\": папка не найдена\r\n");
+            u"Не удалось сохранить файл \"" + Utf8ToString(InMissing) + u"\": папка не найдена\r\n");
 
   // A full disk: the reason, and the device is left alone.
   auto Full = Fx.Filter("/dev/full");

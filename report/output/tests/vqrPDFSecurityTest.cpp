@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "PdfFixture.h"
 #include "platform/classes/Streams.h"
 #include "report/output/vqrExportPDF.h"
@@ -37,7 +40,8 @@ TEST(PdfSecurity, PaddingAndEscapes) {
 
 TEST(PdfSecurity, OwnerPasswordFollowsTheUsersAndTheFileOpensWithIt) {
   TPdfFixture Fx;
-  const std::string Path = "/tmp/vorenta-pdf-owner-" + std::to_string(::getpid()) + ".pdf";
+  const std::string Path =
+      (std::filesystem::temp_directory_path() / ("vorenta-pdf-owner-" + std::to_string(::getpid()) + ".pdf")).string();
   auto F = Fx.Filter(Path);
   F->SetUserPassword(u"секрет1");
   ASSERT_TRUE(Fx.Report()->Export(F.get()));

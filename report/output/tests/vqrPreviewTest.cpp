@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "platform/controls/Buttons.h"
 #include "platform/controls/Dialogs.h"
@@ -31,6 +33,10 @@
 #include "report/output/tests/PreviewFixture.h"
 
 namespace {
+
+std::string PreviewTempFile(const std::string& Name) {
+  return (std::filesystem::temp_directory_path() / Name).string();
+}
 
 TEST(vqrPageList, RowsAreCentredAndAWidePageHasItsOwnRow) {
   TvqrPageList L;
@@ -543,7 +549,9 @@ void WriteFile(const std::string& Name, const std::string& Text) {
 TEST(vqrPreview, ADamagedFileIsToldOnceAndThePagesShownStay) {
   PreviewFixture F({{u"a"}, {u"b"}});
   TvqrPreview* P = F.Open()->PreviewControl();
-  const std::string Saved = "/tmp/vorenta-preview-saved.vt3", Name = "/tmp/vorenta-damaged.vt3";
+  const std::string Saved = PreviewTempFile("vorenta-preview-saved.vt3");
+  const std::string Name = PreviewTempFile("vorenta-damaged.vt3");
+  const String Told = u"Не удалось прочитать файл \"" + Utf8ToString(Name) + u"\"";
   P->SaveToFile(Utf8ToString(Saved));
   const std::string Text = FileText(Saved);
   // The first page's item named for a source page the file does not hold, its tags matching.
@@ -572,8 +580,7 @@ TEST(vqrPreview, ADamagedFileIsToldOnceAndThePagesShownStay) {
     Boxes.clear();
     P->LoadFromFile(Utf8ToString(Name));
     ASSERT_EQ(Boxes.size(), 1u) << Data.size();
-    EXPECT_NE(Boxes[0].find(u"Не удалось прочитать файл \"/tmp/vorenta-damaged.vt3\""), String::npos)
-        << ToUtf8(Boxes[0]);
+    EXPECT_NE(Boxes[0].find(Told), String::npos) << ToUtf8(Boxes[0]);
     EXPECT_EQ(P->PageCount(), 2);
     EXPECT_EQ(P->PageNo(), 2);
     EXPECT_EQ(P->Workspace->PageList().Count(), 2);
@@ -581,7 +588,7 @@ TEST(vqrPreview, ADamagedFileIsToldOnceAndThePagesShownStay) {
   }
   EXPECT_NE(Boxes[0].find(u"файл повреждён или обрезан"), String::npos) << ToUtf8(Boxes[0]);
   Boxes.clear();
-  P->LoadFromFile(u"/tmp/vorenta-no-such-file.vt3");
+  P->LoadFromFile(Utf8ToString(PreviewTempFile("vorenta-no-such-file.vt3")));
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_NE(Boxes[0].find(u"файл не удаётся открыть"), String::npos) << ToUtf8(Boxes[0]);
   WriteFile(Name, NoSource);
@@ -594,8 +601,7 @@ TEST(vqrPreview, ADamagedFileIsToldOnceAndThePagesShownStay) {
   Boxes.clear();
   P->LoadFromFile(Utf8ToString(Name));
   ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0], u"Не удалось прочитать файл \"/tmp/vorenta-damaged.vt3\": на странице 1 объект "
-                      u"неизвестного класса «zz77».");
+  EXPECT_EQ(Boxes[0], Told + u": на странице 1 объект неизвестного класса «zz77».");
   SetErrorBoxHandler(nullptr);
   remove(Name.c_str());
   remove(Saved.c_str());
@@ -606,7 +612,7 @@ TEST(vqrPreview, ADamagedFileIsToldOnceAndThePagesShownStay) {
 TEST(vqrPreview, AFileOpenedIsShownFromItsFirstPageWithItsOutline) {
   PreviewFixture F({{u"a"}, {u"b"}, {u"c"}, {u"d"}});
   TvqrPreview* P = F.Open()->PreviewControl();
-  const std::string Name = "/tmp/vorenta-opened.vt3";
+  const std::string Name = PreviewTempFile("vorenta-opened.vt3");
   // The file holds an outline entry the tree shown does not (it was filled before).
   F.Store()->Outline()->LevelRoot();
   F.Store()->Outline()->AddItem(u"Итоги", 2);
