@@ -357,8 +357,9 @@ protected:
   // Runs Operation with the error event deciding daFail/daAbort/daRetry.
   void CheckOperation(const std::function<void()>& Operation, const TDataSetErrorEvent& Event);
   // From InternalPost, InternalAddRecord or InternalDelete: the change is stored (the record
-  // written or gone), but what reacted to it raised Failure. The post or delete completes and
-  // leaves editing, then raises Failure; with no change under way it is raised at once.
+  // written or gone), but what reacted to it raised Failure. The post or delete completes,
+  // leaves editing and runs its After event, then raises Failure (the first one kept); with no
+  // change under way it is raised at once.
   void RaiseOnceChanged(std::exception_ptr Failure);
   void CheckCanModify() const;
   void CheckRequiredFields();
@@ -471,7 +472,8 @@ private:
   void LeaveEditing();
   // Runs Body as the dataset's post, cancel or delete (FChanging); a move of its master met
   // meanwhile is followed once the dataset has left editing.
-  void RunChange(const std::function<void()>& Body);
+  // Gives the failure of a reaction to the stored change, if one raised (RaiseOnceChanged).
+  std::exception_ptr RunChange(const std::function<void()>& Body);
   // A post, cancel or delete, or a field's change told to the links, is under way: a move of
   // the master met meanwhile is followed once it is done and the dataset browses.
   bool ChangeUnderWay() const { return FChanging > 0 || FTellingFieldChange > 0; }

@@ -159,16 +159,20 @@ void TDataSet::FollowOnceFree() {
 // Runs Body as the dataset's post, cancel or delete. A master moved meanwhile (by what the
 // change did to records a table above shares, or by a handler) is followed once the change is
 // done and the dataset browses. The details of other datasets moved as the change was written
-// follow once it is done, whatever it raised; the change's own failure is the one raised.
-void TDataSet::RunChange(const std::function<void()>& Body) {
+// follow once it is done, whatever it raised; the change's own failure is the one raised. A
+// failure of what reacted to the stored change (RaiseOnceChanged) comes back, for the caller to
+// raise after its After event; raised here when the change failed too, as it came first.
+std::exception_ptr TDataSet::RunChange(const std::function<void()>& Body) {
+  std::exception_ptr Reaction;
   RunUnderWay(FChanging, [&] {
     std::exception_ptr Failure;
     KeepFirstFailure(Failure, Body);
-    // A reaction to the stored change raised before anything after it could.
-    if (FChangedReactionFailure) Failure = std::exchange(FChangedReactionFailure, nullptr);
+    Reaction = std::exchange(FChangedReactionFailure, nullptr);
+    if (Failure && Reaction) Failure = std::exchange(Reaction, nullptr);
     KeepFirstFailure(Failure, [] { TDetailDataLink::FollowHeld(); });
     if (Failure) std::rethrow_exception(Failure);
   });
+  return Reaction;
 }
 
 void TDataSet::RaiseOnceChanged(std::exception_ptr Failure) {
@@ -185,7 +189,7 @@ void TDataSet::Post() {
   if (!IsEditing(FState)) return;
   ReadWindow([this] {
     bool Posted = false;
-    RunChange([&] {
+    const std::exception_ptr Reaction = RunChange([&] {
       DataEvent(deCheckBrowseMode, 0);
       DoBeforePost();
       if (!IsEditing(FState)) return;  // a handler cancelled it
@@ -196,6 +200,7 @@ void TDataSet::Post() {
       Posted = true;
     });
     if (Posted) DoAfterPost();
+    if (Reaction) std::rethrow_exception(Reaction);
   });
 }
 
@@ -228,7 +233,7 @@ void TDataSet::Delete() {
   }
   if (FRecordCount == 0) DatabaseError(DBText::DataSetEmpty, this);
   ReadWindow([this] {
-    RunChange([this] {
+    const std::exception_ptr Reaction = RunChange([this] {
       DataEvent(deCheckBrowseMode, 0);
       DoBeforeDelete();
       DoBeforeScroll();
@@ -239,6 +244,7 @@ void TDataSet::Delete() {
     });
     DoAfterDelete();
     DoAfterScroll();
+    if (Reaction) std::rethrow_exception(Reaction);
   });
 }
 
@@ -282,8 +288,9 @@ void TDataSet::InsertRecordValues(const std::vector<Variant>& Values, bool Appen
   ReadWindow([&] {
     if (!Append) UpdateCursorPos();
     DisableControls();
+    std::exception_ptr Reaction;
     try {
-      RunChange([&] {
+      Reaction = RunChange([&] {
         MoveBuffer(FRecordCount, FActiveRecord);
         TRecordBuffer Buffer = ActiveBuffer();
         InitRecord(Buffer);
@@ -308,5 +315,6 @@ void TDataSet::InsertRecordValues(const std::vector<Variant>& Values, bool Appen
     EnableControls();
     Resync({});
     DoAfterPost();
+    if (Reaction) std::rethrow_exception(Reaction);
   });
 }

@@ -335,7 +335,6 @@ protected:
   void InternalInitFieldDefs() override;
   void InternalAddRecord(TRecordBuffer Buffer, bool Append) override;
   void InternalPost() override;
-  void DoAfterPost() override;
   void InternalCancel() override;
   void InternalDelete() override;
   void InternalRefresh() override;

@@ -99,7 +99,6 @@ bool TADOQuery::GetCanModify() const {
 }
 
 void TADOQuery::InternalPost() {
-  FImpl->PostedRowFilterFailure = nullptr;
   TDataSet::InternalPost();  // required fields
   StampDataVersion();
   TRecBuf* B = Buf(ActiveBuffer());
@@ -143,7 +142,7 @@ void TADOQuery::LeaveViewIfRejected(int Slot) {
   try {
     if (FilterAccepts(Slot)) return;
   } catch (...) {
-    Q.PostedRowFilterFailure = std::current_exception();
+    RaiseOnceChanged(std::current_exception());
     return;
   }
   const int Pos = Q.PositionOf(Slot);
@@ -215,12 +214,6 @@ void TADOQuery::InternalAddRecord(TRecordBuffer Buffer, bool Append) {
   B->Owned = false;
   B->Values.clear();
   LeaveViewIfRejected(Slot);
-}
-
-void TADOQuery::DoAfterPost() {
-  const std::exception_ptr Failure = std::exchange(FImpl->PostedRowFilterFailure, nullptr);
-  TDataSet::DoAfterPost();
-  if (Failure) std::rethrow_exception(Failure);
 }
 
 void TADOQuery::InternalCancel() {

@@ -187,8 +187,6 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
   std::vector<int> AllOrder;
   std::unique_ptr<TExprParser> FilterExpr;
   SqliteImpl::TRecBuf FilterBuf;  // the record the filter looks at (dsFilter)
-  // The error of the filter's test of a row just written, raised once the post is done.
-  std::exception_ptr PostedRowFilterFailure;
   mutable std::vector<int> PosOfSlot;
   mutable bool PosDirty = true;
   int Cursor = -1;  // -1 before the first row, Order.size() after the last

@@ -1,6 +1,7 @@
 // MemTableZkStoredReactionTest.cpp - what reacts to a change the table has stored (a grid told
 // of the row, reading on) raises: the post or delete is done all the same. It raises that
-// failure, leaves editing, and the record is stored once (or gone) whatever comes next.
+// failure after its After event, leaves editing, and the record is stored once (or gone)
+// whatever comes next.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -86,9 +87,13 @@ TEST(MemTableZkStoredReaction, TheChangeIsDoneOnceAndItsReactionsFailureRaised) 
   for (const TStoredCase& C : StoredCases) {
     SCOPED_TRACE(C.Name);
     auto T = ThreeRows(C.Cached);
+    int Afters = 0;
+    T->SetAfterPost([&](TDataSet*) { ++Afters; });
+    T->SetAfterDelete([&](TDataSet*) { ++Afters; });
     T->Armed = C.Raises;
     EXPECT_EQ(RaisedMessage([&] { C.Change(T.get()); }), std::optional<std::string>("Сбой чтения"));
     EXPECT_EQ(T->State(), dsBrowse);
+    EXPECT_EQ(Afters, 1) << "the change's After event runs before its reaction's failure is raised";
     // What the user does next neither stores the change again nor touches a record gone.
     T->CheckBrowseMode();
     T->Last();
