@@ -75,6 +75,12 @@ got=$?
 kept=$(sed -n 's/^vorenta_test_folder: the test.s folder is kept: //p' <<<"$said")
 [ -n "$kept" ] && [ -e "$kept/tmp/evidence" ] || fail "a failing test's folder is not kept and named: '$said'"
 
+# A command that cannot be started: the shells' status for it, and the command named.
+said=$("$launcher" "$root/tests" "$root/no-such-program" 2>&1)
+got=$?
+[ "$got" -eq 127 ] || fail "a command that cannot be started was told as $got"
+[[ $said == *"cannot start $root/no-such-program"* ]] || fail "a command that cannot be started is not named: '$said'"
+
 # A test dying of a signal: the runner sees that signal (Python gives -N for it).
 got=$(python3 -c 'import subprocess, sys; print(subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL).returncode)' \
   "$launcher" "$root/tests" bash -c 'kill -SEGV $$')
