@@ -81,10 +81,13 @@ got=$?
 [ "$got" -eq 127 ] || fail "a command that cannot be started was told as $got"
 [[ $said == *"cannot start $root/no-such-program"* ]] || fail "a command that cannot be started is not named: '$said'"
 
-# A test dying of a signal: the runner sees that signal (Python gives -N for it).
-got=$(python3 -c 'import subprocess, sys; print(subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL).returncode)' \
-  "$launcher" "$root/tests" bash -c 'kill -SEGV $$')
-[ "$got" = -11 ] || fail "a test dying of SIGSEGV was told as $got"
+# A test dying of a signal: the runner sees that signal (Python gives -N for it), also of one
+# the launcher passes on to the test.
+for signal in SEGV:11 TERM:15; do
+  got=$(python3 -c 'import subprocess, sys; print(subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL).returncode)' \
+    "$launcher" "$root/tests" bash -c "kill -${signal%:*} \$\$")
+  [ "$got" = "-${signal#*:}" ] || fail "a test dying of SIG${signal%:*} was told as $got"
+done
 
 # Every test of the build: its command starts with the runner, its root in the build folder
 # (the markers of a program that lists no test, which fail by themselves, aside).
