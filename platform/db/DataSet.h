@@ -265,6 +265,7 @@ protected:
   void ClearBuffers();
   void ActivateBuffers();
   void UpdateBufferCount();
+  void UpdatePutOffBufferCount();
   bool GetNextRecord();
   bool GetPriorRecord();
   int GetNextRecords();
@@ -519,6 +520,9 @@ private:
   std::exception_ptr FChangedReactionFailure;
   int FWindowReads = 0;
   TRecordBuffer FReadBuffer = 0;
+  // Links' windows resized (a source or a link freed, a window grown) by a handler run as a
+  // record was read: the buffers take their new count once the read's operation is done.
+  bool FBufferCountPutOff = false;
   std::exception_ptr FWindowReadFailure;
   std::unique_ptr<TFields> FFields;
   std::unique_ptr<TFields> FAggFields;

@@ -77,9 +77,19 @@ void TDataSet::SetBufferCount(int Value) {
 
 // As many buffers as the largest window of a link of its sources, kept counted as links come,
 // go and resize: a dataset with many sources, or a source with many links, is not walked each time.
+// Not while a record is read into the window: its reader counts on the buffers it started with.
 void TDataSet::UpdateBufferCount() {
   if (!IsCursorOpen()) return;
+  if (FReadBuffer != 0) {
+    FBufferCountPutOff = true;
+    return;
+  }
+  FBufferCountPutOff = false;
   SetBufferCount(FSourceWindows.empty() ? 1 : std::max(1, FSourceWindows.rbegin()->first));
+}
+
+void TDataSet::UpdatePutOffBufferCount() {
+  if (FBufferCountPutOff && FReadBuffer == 0) UpdateBufferCount();
 }
 
 void TDataSet::SourceWindowChanged(const TDataSource* Source, int Before, int After) {
@@ -216,6 +226,8 @@ TGetResult TDataSet::ReadRecord(TGetMode Mode, bool DoCheck) {
   try {
     const TGetResult Result = GetRecord(FReadBuffer, Mode, DoCheck);
     FReadBuffer = Outer;
+    // A read outside any window operation: its caller's count is the new one from here on.
+    if (FWindowReads == 0) UpdatePutOffBufferCount();
     return Result;
   } catch (...) {
     FReadBuffer = Outer;
@@ -246,6 +258,7 @@ void TDataSet::ReadWindow(const std::function<void()>& Body) {
       if (!Failure) Failure = FWindowReadFailure;
       FWindowReadFailure = nullptr;
     }
+    if (FWindowReads == 0) KeepFirstFailure(Failure, [this] { UpdatePutOffBufferCount(); });
   }
   if (Failure) std::rethrow_exception(Failure);
 }

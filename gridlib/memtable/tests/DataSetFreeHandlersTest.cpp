@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LinkedSetKinds.h"
@@ -281,6 +282,53 @@ TEST(DataSetFreeHandlers, HandlersFreeingWhatIsAtWork) {
     Pair.Master->Open();
     EXPECT_EQ(DetailIds(Array), (std::vector<int>{1, 4}));
   }
+}
+
+// A calculation run as a record is read into the window (here while a delete reads the window
+// again) that frees a source or a link, or resizes a link's window: the window then holds as
+// many records as its links ask, each a row the dataset has, and the record current is one.
+TEST(DataSetFreeHandlers, AWindowResizedWhileItsRecordsAreRead) {
+  enum TResize { rsSourceFreed, rsLinkFreed, rsLinkShrunk, rsLinkGrown };
+  const char* const ResizeNames[] = {"the source freed", "the link freed", "the link's window shrunk",
+                                     "the link's window grown"};
+  TReported Reported;
+  for (int Kind = skMemTable; Kind <= skArray; ++Kind)
+    for (const TResize Resize : {rsSourceFreed, rsLinkFreed, rsLinkShrunk, rsLinkGrown})
+      for (const bool DeleteLast : {true, false}) {
+        SCOPED_TRACE(std::string(SetKindNames[Kind]) + ", " + ResizeNames[Resize] + ", the " +
+                     (DeleteLast ? "last" : "first") + " row deleted");
+        TLinkedSetsFile File("free-handlers");
+        auto* Module = new TDataModule(nullptr);
+        TDataSet* Set = MakeSet(TSetKind(Kind), Module, File.Conn, nullptr);
+        auto* Source = new TDataSource(Module);
+        Source->SetDataSet(Set);
+        auto Link = std::make_unique<TDataLink>();
+        Link->SetBufferCount(5);
+        Link->SetDataSource(Source);
+        Set->Open();
+        if (DeleteLast) Set->Last();
+        bool Armed = true;
+        ArmOnCalcFields(Set, [&] {
+          if (!std::exchange(Armed, false)) return;
+          switch (Resize) {
+            case rsSourceFreed: delete Source; break;
+            case rsLinkFreed: Link.reset(); break;
+            case rsLinkShrunk: Link->SetBufferCount(1); break;
+            case rsLinkGrown: Link->SetBufferCount(8); break;
+          }
+        });
+        Set->Delete();
+        EXPECT_FALSE(Armed);
+        const std::vector<int> Left = DeleteLast ? std::vector<int>{1, 2} : std::vector<int>{2, 3};
+        EXPECT_EQ(Set->FieldByName(u"ID")->AsInteger(), 2);  // the row after it, or the new last
+        Set->Edit();
+        Set->FieldByName(u"K")->SetAsInteger(7);
+        Set->Post();
+        EXPECT_EQ(DetailIds(Set), Left);
+        Link.reset();
+        delete Module;
+      }
+  EXPECT_TRUE(Reported.Messages.empty());
 }
 
 // A dataset freed open closes as Close does: BeforeClose and AfterClose run once each, whatever
