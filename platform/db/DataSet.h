@@ -266,6 +266,9 @@ protected:
   void ActivateBuffers();
   void UpdateBufferCount();
   void UpdatePutOffBufferCount();
+  // At the end of the outermost window operation: the buffer count and the re-read put off
+  // while a record was read.
+  void ApplyPutOffWindowChanges();
   bool GetNextRecord();
   bool GetPriorRecord();
   int GetNextRecords();
@@ -523,6 +526,10 @@ private:
   // Links' windows resized (a source or a link freed, a window grown) by a handler run as a
   // record was read: the buffers take their new count once the read's operation is done.
   bool FBufferCountPutOff = false;
+  // Likewise a re-read of the window asked meanwhile (a grid told of a freed component reads
+  // the rows it shows): the reader would place its record among buffers moved under it.
+  bool FResyncPutOff = false;
+  bool FApplyingPutOff = false;
   std::exception_ptr FWindowReadFailure;
   std::unique_ptr<TFields> FFields;
   std::unique_ptr<TFields> FAggFields;

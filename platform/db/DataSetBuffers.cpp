@@ -92,6 +92,24 @@ void TDataSet::UpdatePutOffBufferCount() {
   if (FBufferCountPutOff && FReadBuffer == 0) UpdateBufferCount();
 }
 
+void TDataSet::ApplyPutOffWindowChanges() {
+  if (FReadBuffer != 0 || FApplyingPutOff) return;
+  // A re-read put off again while this one runs waits for the next operation: a handler that
+  // asks for one at every read cannot keep this one going.
+  FApplyingPutOff = true;
+  try {
+    UpdatePutOffBufferCount();
+    if (std::exchange(FResyncPutOff, false) && IsCursorOpen()) {
+      UpdateCursorPos();  // around the record now current, where the reads left the cursor
+      Resync({});
+    }
+  } catch (...) {
+    FApplyingPutOff = false;
+    throw;
+  }
+  FApplyingPutOff = false;
+}
+
 void TDataSet::SourceWindowChanged(const TDataSource* Source, int Before, int After) {
   if (!FDataSources.Contains(Source)) return;
   CountSourceWindow(Before, -1);
@@ -258,15 +276,20 @@ void TDataSet::ReadWindow(const std::function<void()>& Body) {
       if (!Failure) Failure = FWindowReadFailure;
       FWindowReadFailure = nullptr;
     }
-    if (FWindowReads == 0) KeepFirstFailure(Failure, [this] { UpdatePutOffBufferCount(); });
+    if (FWindowReads == 0) KeepFirstFailure(Failure, [this] { ApplyPutOffWindowChanges(); });
   }
   if (Failure) std::rethrow_exception(Failure);
 }
 
 // The window is read again from the cursor's record. A read that raises before any record is
 // in it leaves the window empty: what it held may be rows the dataset no longer has. A record
-// whose calculation raises is no such failure: it stands in the window (ReadWindow).
+// whose calculation raises is no such failure: it stands in the window (ReadWindow). Asked
+// while a record is read into the window, it is done once that read's operation is.
 void TDataSet::Resync(TResyncMode Mode) {
+  if (FReadBuffer != 0) {
+    FResyncPutOff = true;
+    return;
+  }
   ReadWindow([&] { ReadWindowAgain(Mode); });
 }
 

@@ -285,15 +285,16 @@ TEST(DataSetFreeHandlers, HandlersFreeingWhatIsAtWork) {
 }
 
 // A calculation run as a record is read into the window (here while a delete reads the window
-// again) that frees a source or a link, or resizes a link's window: the window then holds as
-// many records as its links ask, each a row the dataset has, and the record current is one.
-TEST(DataSetFreeHandlers, AWindowResizedWhileItsRecordsAreRead) {
-  enum TResize { rsSourceFreed, rsLinkFreed, rsLinkShrunk, rsLinkGrown };
+// again) that frees a source or a link, resizes a link's window or asks for the window to be
+// read again (as a grid told of a freed component does): the window then holds as many records
+// as its links ask, each a row the dataset has, and the record current is one.
+TEST(DataSetFreeHandlers, AWindowResizedOrReadAgainWhileItsRecordsAreRead) {
+  enum TResize { rsSourceFreed, rsLinkFreed, rsLinkShrunk, rsLinkGrown, rsReadAgain };
   const char* const ResizeNames[] = {"the source freed", "the link freed", "the link's window shrunk",
-                                     "the link's window grown"};
+                                     "the link's window grown", "the window read again"};
   TReported Reported;
   for (int Kind = skMemTable; Kind <= skArray; ++Kind)
-    for (const TResize Resize : {rsSourceFreed, rsLinkFreed, rsLinkShrunk, rsLinkGrown})
+    for (const TResize Resize : {rsSourceFreed, rsLinkFreed, rsLinkShrunk, rsLinkGrown, rsReadAgain})
       for (const bool DeleteLast : {true, false}) {
         SCOPED_TRACE(std::string(SetKindNames[Kind]) + ", " + ResizeNames[Resize] + ", the " +
                      (DeleteLast ? "last" : "first") + " row deleted");
@@ -303,7 +304,8 @@ TEST(DataSetFreeHandlers, AWindowResizedWhileItsRecordsAreRead) {
         auto* Source = new TDataSource(Module);
         Source->SetDataSet(Set);
         auto Link = std::make_unique<TDataLink>();
-        Link->SetBufferCount(5);
+        // One record read again into the window's only buffer meets the reader's own.
+        Link->SetBufferCount(Resize == rsReadAgain ? 1 : 5);
         Link->SetDataSource(Source);
         Set->Open();
         if (DeleteLast) Set->Last();
@@ -315,6 +317,7 @@ TEST(DataSetFreeHandlers, AWindowResizedWhileItsRecordsAreRead) {
             case rsLinkFreed: Link.reset(); break;
             case rsLinkShrunk: Link->SetBufferCount(1); break;
             case rsLinkGrown: Link->SetBufferCount(8); break;
+            case rsReadAgain: Set->Resync({}); break;
           }
         });
         Set->Delete();
