@@ -106,8 +106,9 @@ void TDataSet::ForgetEditingUnder() {
 
 // Whether a dataset reading from this one edits: only then have its details anything to leave.
 // A master editing above them (its post or a typed key moving them) does not make each of them
-// walk the details under it. Only the datasets after this one in the link order are asked, each
-// by the reach kept for it.
+// walk the details under it. Only editing datasets after this one in the link order are asked,
+// each by the reach kept for it, and of those only the ones the shorter of two searches meets
+// (TLinkOrder::AnyEditingAfter).
 bool TDataSet::DetailsEdit() const {
   const TReachWay Way = TLinkReach::Way();
   if (Way == TReachWay::Walked) return DetailsEditWalked();

@@ -3,6 +3,7 @@
 #include "platform/db/LinkOrder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -32,6 +33,8 @@ public:
   bool Admit(const TDataSet* Reader, const TDataSet* Source);
   void SetEditing(const TDataSet* Set, const void* Thread);
   std::vector<const TDataSet*> EditingAfter(const TDataSet* Set, const void* Thread);
+  bool AnyEditingAfter(const TDataSet* Set, const void* Thread, const std::function<bool(const TDataSet*)>& Reads);
+  std::atomic<bool> EditingWalked = false;
 
 private:
   static TLinkOrderNode& Node(const TDataSet* Set) { return TLinkOrder::Node(Set); }
@@ -136,6 +139,44 @@ std::vector<const TDataSet*> TLinkOrderState::EditingAfter(const TDataSet* Set, 
     if (Node(*It).EditingThread == Thread) Result.push_back(*It);
   Work.EditingAsked += Result.size();
   return Result;
+}
+
+// A reader met is a candidate when it stands after Set: a link undone since may linger in the
+// readers index, which Reads then answers. The stamps are those of Reorder's forward search.
+bool TLinkOrderState::AnyEditingAfter(const TDataSet* Set, const void* Thread,
+                                      const std::function<bool(const TDataSet*)>& Reads) {
+  const std::uint64_t From = Label(Set);
+  auto Asked = [&](const TDataSet* Candidate) {
+    const TLinkOrderNode& N = Node(Candidate);
+    if (N.EditingThread != Thread || N.Label <= From) return false;
+    ++Work.EditingAsked;
+    return Reads(Candidate);
+  };
+  auto Editing = FEditing.upper_bound(Set);
+  std::vector<const TDataSet*> Pending{Set};
+  Node(Set).ForwardStamp = ++FStamp;
+  std::uint64_t EditingWork = 0;
+  std::uint64_t ReadersWork = 0;
+  for (;;) {
+    if (EditingWork <= ReadersWork) {
+      if (Editing == FEditing.end()) return false;
+      ++EditingWork;
+      if (Asked(*Editing++)) return true;
+    } else {
+      if (Pending.empty()) return false;
+      const TDataSet* Next = Pending.back();
+      Pending.pop_back();
+      ++Work.ReadersSearched;
+      ReadersWork += 1 + Node(Next).Readers.size();
+      for (const TDataSet* Reader : Node(Next).Readers) {
+        TLinkOrderNode& RN = Node(Reader);
+        if (RN.ForwardStamp == FStamp) continue;
+        RN.ForwardStamp = FStamp;
+        Pending.push_back(Reader);
+        if (Asked(Reader)) return true;
+      }
+    }
+  }
 }
 
 // Takes Set out of the list (and of the editing datasets: put back, it is placed anew).
@@ -295,14 +336,19 @@ void TLinkOrder::SetEditing(const TDataSet* Set, bool Editing) {
 }
 
 bool TLinkOrder::AnyEditingAfter(const TDataSet* Set, const std::function<bool(const TDataSet*)>& Reads) {
+  TLinkOrderState& State = TLinkOrderState::Get();
   std::vector<const TDataSet*> After;
   {
-    TLinkOrderState& State = TLinkOrderState::Get();
     const std::lock_guard Hold(State.Lock);
+    if (!State.EditingWalked) return State.AnyEditingAfter(Set, ThisThread(), Reads);
     After = State.EditingAfter(Set, ThisThread());
   }
   return std::any_of(After.begin(), After.end(), Reads);
 }
+
+void TLinkOrder::SetEditingWalked(bool Walked) { TLinkOrderState::Get().EditingWalked = Walked; }
+
+bool TLinkOrder::EditingWalked() { return TLinkOrderState::Get().EditingWalked; }
 
 TLinkOrder::TWork TLinkOrder::Work() {
   TLinkOrderState& State = TLinkOrderState::Get();

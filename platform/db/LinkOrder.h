@@ -48,16 +48,26 @@ public:
   // The datasets in an editing state, kept in the order.
   static void SetEditing(const TDataSet* Set, bool Editing);
   // Whether Reads answers true for one of the calling thread's datasets in an editing state
-  // standing after Set (only such may read from Set); asked of each in the order.
+  // standing after Set (only such may read from Set). Two searches run by turns, each given as
+  // much work as the other has done: over the editing datasets after Set, in the order, and over
+  // the datasets reading from Set through the readers index; the first to run out has asked
+  // every candidate, so a question costs about the smaller of the two. Reads runs under the
+  // order's lock and must not come back to it.
   static bool AnyEditingAfter(const TDataSet* Set, const std::function<bool(const TDataSet*)>& Reads);
+  // Asks every editing dataset after Set instead (the general way, kept to check the other
+  // against).
+  static void SetEditingWalked(bool Walked);
+  static bool EditingWalked();
 
-  // Work done since the start (datasets searched, datasets given a new label, and datasets in
-  // an editing state asked whether they read from one), for checks that growing a chain, or
-  // working on it level by level, costs time linear in its links.
+  // Work done since the start (datasets searched, datasets given a new label, datasets in an
+  // editing state asked whether they read from one, and datasets whose readers an editing
+  // search looked at), for checks that growing a chain, or working on it level by level, costs
+  // time linear in its links.
   struct TWork {
     std::uint64_t Searched = 0;
     std::uint64_t Relabelled = 0;
     std::uint64_t EditingAsked = 0;
+    std::uint64_t ReadersSearched = 0;
   };
   static TWork Work();
 

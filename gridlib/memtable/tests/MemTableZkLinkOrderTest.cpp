@@ -5,7 +5,8 @@
 // a refused link changes nothing; every dataset stands after those it reads from. What the
 // datasets watched by the link reaches read from, asked now and then, is what the test's own
 // search finds, and the watched ones also marked as editing are found after exactly the
-// datasets standing before them, however the links moved them in the order.
+// datasets standing before them, however the links moved them in the order. Whether one of
+// them reads from a dataset is answered alike by the search over the readers and by the walk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -204,6 +205,18 @@ TLinkChange DrawLinkChange(TLinkWorld& W) {
   return {"nothing", false, [] {}};
 }
 
+// The editing datasets asked by the walk over all of them, or by the search, while one lives.
+class TEditingWalk {
+public:
+  explicit TEditingWalk(bool Walked) : FWas(TLinkOrder::EditingWalked()) { TLinkOrder::SetEditingWalked(Walked); }
+  ~TEditingWalk() { TLinkOrder::SetEditingWalked(FWas); }
+  TEditingWalk(const TEditingWalk&) = delete;
+  TEditingWalk& operator=(const TEditingWalk&) = delete;
+
+private:
+  bool FWas;
+};
+
 // Datasets watched by the link reaches and marked as editing, by slot; a freed one is watched
 // no more.
 struct TWatches {
@@ -254,11 +267,32 @@ struct TWatches {
           return LinkedName(W, Watched[I]) + "'s reach is wrong about " + LinkedName(W, Other.get());
     for (const auto& Set : W.Sets) {
       std::set<const TDataSet*> Found, Standing;
-      TLinkOrder::AnyEditingAfter(Set.get(), [&Found](const TDataSet* Editing) { return !Found.insert(Editing).second; });
+      {
+        const TEditingWalk Walk(true);
+        TLinkOrder::AnyEditingAfter(Set.get(), [&Found](const TDataSet* Editing) { return !Found.insert(Editing).second; });
+      }
       for (int I : Slots)
         if (TLinkOrder::Before(Set.get(), Watched[I])) Standing.insert(Watched[I]);
       if (Found != Standing) return "the editing datasets after " + LinkedName(W, Set.get()) + " are wrong";
+      if (const std::string Answer = WrongAnswer(Set.get()); !Answer.empty()) return Answer;
     }
+    return {};
+  }
+  // Whether a watched dataset reads from Set, answered by the search and by the walk, each
+  // asking the test's own search or the reaches, against the test's own answer.
+  std::string WrongAnswer(TDataSet* Set) const {
+    bool Reading = false;
+    for (int I : Slots) Reading = Reading || (Watched[I] != Set && ReadsFrom(Watched[I], Set));
+    const std::function<bool(const TDataSet*)> Asks[] = {
+        [Set](const TDataSet* Editing) { return ReadsFrom(const_cast<TDataSet*>(Editing), Set); },
+        [Set](const TDataSet* Editing) { return TLinkReach::Reads(Editing, Set); }};
+    for (bool Walked : {false, true})
+      for (const auto& Ask : Asks) {
+        const TEditingWalk Walk(Walked);
+        if (TLinkOrder::AnyEditingAfter(Set, Ask) != Reading)
+          return std::string(Walked ? "the walk" : "the search") + " says an editing dataset " +
+                 (Reading ? "reads from none of " : "reads from ") + LinkedName(W, Set);
+      }
     return {};
   }
 };

@@ -12,6 +12,7 @@
 #include "platform/db/ArrayDataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/db/LinkOrder.h"
 #include "platform/db/LinkReach.h"
 #include "platform/db/tests/ComparedReach.h"
 #include "platform/db/tests/LinkCount.h"
@@ -147,8 +148,8 @@ TEST(DataSetWideLinks, TheRecordWindowIsTheLargestOfAllLinksOfAllSources) {
 // Each detail of a master with many details edits, or has a detail that edits, and cannot post:
 // linked to the master they cannot follow it, and wait. Once each edit ends, last first, its
 // detail follows, the others still wait; at the end each followed once, the follow lists'
-// work linear in the details. (Each detail leaving editing asks the editing datasets after it
-// in the link order whether they read from it: many editing side by side cost that much more.)
+// work linear in the details, and so the asking whether a dataset under a detail edits (each
+// question looks at the detail's own readers, not at every edit standing after it).
 TEST(DataSetWideLinks, ManyFollowsPutOffBehindEditsThatCouldNotBePostedFollowAsEachEditEnds) {
   for (bool Under : {false, true})
     for (int Count : {3, 300, 2000}) {
@@ -176,6 +177,7 @@ TEST(DataSetWideLinks, ManyFollowsPutOffBehindEditsThatCouldNotBePostedFollowAsE
         Editor->FieldByName(u"NOTE")->SetAsString(u"pending");
       }
       const std::uint64_t Before = TDetailDataLink::Work();
+      const TLinkOrder::TWork OrderBefore = TLinkOrder::Work();
       EXPECT_EQ(Raised([&] { S.MasterSource.SetDataSet(S.Master.get()); }), u"refused");
       EXPECT_EQ(TDetailDataLink::PutOffCount(), static_cast<std::size_t>(Count));
       EXPECT_EQ(S.Astray(3, 1), Count);  // none ran for the master
@@ -192,6 +194,10 @@ TEST(DataSetWideLinks, ManyFollowsPutOffBehindEditsThatCouldNotBePostedFollowAsE
       EXPECT_EQ(S.Astray(3, 1), 0);
       if (!Compared) {
         EXPECT_LE(TDetailDataLink::Work() - Before, 12u * static_cast<std::uint64_t>(Count));
+        const TLinkOrder::TWork Order = TLinkOrder::Work();
+        // About 39 per detail editing under, 9 editing; asking every edit after would be n x n.
+        EXPECT_LE(Order.EditingAsked - OrderBefore.EditingAsked + Order.ReadersSearched - OrderBefore.ReadersSearched,
+                  48u * static_cast<std::uint64_t>(Count));
       }
       Editors.clear();
     }
