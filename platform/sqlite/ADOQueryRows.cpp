@@ -28,14 +28,18 @@ void NoteBadValues(TADOQuery::Impl& Q, const Variant* Row) {
   }
 }
 
+constexpr int NotStepped = -1;
+
 // Reads up to Limit rows (all of them when Limit < 0); the run stops at the statement's end.
-void ReadRows(TADOQuery::Impl& Q, int Limit) {
+// First is what the run's first step gave when it was taken already (StartRun).
+void ReadRows(TADOQuery::Impl& Q, int Limit, int First = NotStepped) {
   sqlite3_stmt* Stmt = Q.Stmt.Handle();
   int Rc = SQLITE_ROW;
   for (int N = 0; Limit < 0 || N < Limit; ++N) {
-    Rc = sqlite3_step(Stmt);
+    Rc = N == 0 && First != NotStepped ? First : sqlite3_step(Stmt);
     // Another program's change of the schema shows as the first step prepares it again.
-    if (Q.Fetched == 0 && N == 0 && (Rc == SQLITE_ROW || Rc == SQLITE_DONE) && ColumnsChanged(Q)) {
+    if (Q.Fetched == 0 && N == 0 && First == NotStepped && (Rc == SQLITE_ROW || Rc == SQLITE_DONE) &&
+        ColumnsChanged(Q)) {
       Q.StopReading();
       throw TColumnsChanged{};
     }
@@ -285,31 +289,14 @@ void TADOQuery::Impl::Park() {
 // unread, and a chunk as large as those read (Wanted rows at least; every row when Wanted < 0)
 // is read before it parks again, so each run skips at most the rows it reads and a walk to the
 // end takes a run for each doubling. A statement whose run sorts or indexes every row before
-// its first (RerunsCostly) reads the rest at once. Otherwise the rows read are dropped and
-// every row is read afresh, so what is shown is the file as it is now. A change of its columns
-// is refused: the rows read stay.
+// its first (RerunsCostly) reads the rest at once. Otherwise every row is read afresh, so what
+// is shown is the file as it is now; the rows read are dropped only once that run has begun.
 void TADOQuery::Impl::Resume(int Wanted) {
   Parked = false;
   sqlite3_stmt* S = Stmt.Handle();
-  sqlite3* Db = sqlite3_db_handle(S);
-  int Rc = sqlite3_step(S);
-  if (Rc != SQLITE_ROW && Rc != SQLITE_DONE) {
-    try {
-      RaiseSqliteError(Db);
-    } catch (...) {
-      Total = Fetched;
-      StopReading();
-      throw;
-    }
-  }
-  if (ColumnsChanged(*this)) {
-    Reprepares = -1;  // the next run takes the columns anew
-    Total = Fetched;
-    StopReading();
-    if (FinishingPendingReads()) return;
-    throw EDatabaseError(ChangedWhileReadText(BaseTable));
-  }
-  if (ParkedVersion.empty() || FileVersion(Db) != ParkedVersion) {
+  int Rc = StartRun();
+  if (!Reading) return;
+  if (ParkedVersion.empty() || FileVersion(sqlite3_db_handle(S)) != ParkedVersion) {
     Rc = SQLITE_DONE;  // read afresh
   } else {
     for (int Skipped = 1; Rc == SQLITE_ROW && Skipped < Fetched; ++Skipped) Rc = sqlite3_step(S);
@@ -320,15 +307,43 @@ void TADOQuery::Impl::Resume(int Wanted) {
     if (Reading) Park();
     return;
   }
-  // Fewer rows than read before, or a changed file: every row again.
+  // Fewer rows than read before, or a changed file: every row again. Another program may
+  // change the schema again between the reset and the run's first step.
   Stmt.Reset();
+  Rc = StartRun();
+  if (!Reading) return;
   Rows.Reset(ColCount);
   Order.clear();
   PosDirty = true;
   Fetched = 0;
   OverflowsNoted = 0;
   ++Generation;
-  ReadRows(*this, -1);
+  ReadRows(*this, -1, Rc);
+}
+
+// The first step of a resumed run. A failure, or columns other than those taken (another
+// program changed the schema since the rows were read), ends the reading with the rows read
+// kept: the failure is raised, the change refused once naming the table (silently while the
+// pending reads are finished before a write).
+int TADOQuery::Impl::StartRun() {
+  sqlite3_stmt* S = Stmt.Handle();
+  const int Rc = sqlite3_step(S);
+  if (Rc != SQLITE_ROW && Rc != SQLITE_DONE) {
+    try {
+      RaiseSqliteError(sqlite3_db_handle(S));
+    } catch (...) {
+      Total = Fetched;
+      StopReading();
+      throw;
+    }
+  }
+  if (ColumnsChanged(*this)) {
+    Reprepares = -1;  // the next run takes the columns anew
+    Total = Fetched;
+    StopReading();
+    if (!FinishingPendingReads()) throw EDatabaseError(ChangedWhileReadText(BaseTable));
+  }
+  return Rc;
 }
 
 int TADOQuery::RowsRead() const { return FImpl->Fetched; }

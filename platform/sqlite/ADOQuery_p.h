@@ -279,6 +279,8 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
   // Runs a parked statement again and reads Wanted rows more, or the rest when Wanted < 0
   // (every row, the file having changed).
   void Resume(int Wanted);
+  // The first step of a resumed run: raises a failure, refuses changed columns (see Resume).
+  int StartRun();
   // The cursor position of a slot, or -1 when it is no row (deleted or unknown).
   int PositionOf(int Slot) const {
     if (Slot < 0 || Slot >= SlotCount()) return -1;

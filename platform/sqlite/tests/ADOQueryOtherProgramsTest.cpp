@@ -24,6 +24,7 @@
 #include "platform/rtl/tests/GeneratorRun.h"
 #include "platform/db/DataSource.h"
 #include "platform/sqlite/tests/SqliteFileFixture.h"
+#include "platform/sqlite/tests/StatementStarts.h"
 
 namespace {
 
@@ -332,6 +333,81 @@ TEST_F(ADOQueryOtherPrograms, ARebuiltTableReachesFieldsByName) {
   }
 }
 
+// Another program changes the columns of the table a query reads on demand while it reads on
+// (a column added, the table rebuilt, a view redefined): as the read starts again, or after
+// another write made it read every row afresh, between that run's reset and its first step.
+// The rows read stay, the change is told once naming the table (a write of the program's own
+// that finishes the read first goes through), the reading ends there, and opened again the
+// query shows the table as it is.
+TEST_F(ADOQueryOtherPrograms, ColumnsChangedAsTheReadGoesOnKeepTheRowsRead) {
+  const struct {
+    const char* Name;
+    const char* Source;  // what the query reads
+    const char* Change;
+  } Changes[] = {
+      {"column added", "T", "ALTER TABLE T ADD COLUMN EXTRA TEXT"},
+      {"table rebuilt", "T",
+       "DROP VIEW V; CREATE TABLE T2 (NM VARCHAR(20), ID INTEGER PRIMARY KEY, PRICE REAL);"
+       "INSERT INTO T2 SELECT NM, ID, PRICE FROM T; DROP TABLE T; ALTER TABLE T2 RENAME TO T"},
+      {"view redefined", "V", "DROP VIEW V; CREATE VIEW V AS SELECT ID, QTY, NM, PRICE FROM T"},
+  };
+  const char* const Reaches[] = {"Walk", "Last", "Locate", "Own write"};
+  for (const auto& C : Changes)
+    for (const char* Reach : Reaches)
+      for (int Start : {1, 2}) {  // the run resumed, or the one reading every row afresh
+        SCOPED_TRACE(std::string(C.Name) + ", " + Reach + ", at run " + std::to_string(Start));
+        Exec("DROP VIEW IF EXISTS V; DROP TABLE IF EXISTS T; CREATE TABLE T (ID INTEGER "
+             "PRIMARY KEY, QTY INTEGER, NM VARCHAR(20), PRICE REAL); CREATE VIEW V AS SELECT "
+             "ID, NM, PRICE FROM T;");
+        Exec(Fill);
+        TStatementStarts Starts(*Conn);
+        ASSERT_TRUE(Starts.Watching());
+        const std::string Sql = std::string("SELECT * FROM ") + C.Source + " ORDER BY ID";
+        auto Q = Query(Utf8ToString(Sql));
+        Q->Open();
+        const int Read = Q->RowsRead();
+        ASSERT_LT(Read, FillRows);
+        const auto ReadRows = RawRows(Sql + " LIMIT " + std::to_string(Read));
+        // Another write first: the read goes on with every row afresh.
+        EXPECT_EQ(TryWrite("INSERT INTO T (QTY, NM, PRICE) VALUES (1, 'x', 2.5)"), SQLITE_OK);
+        Starts.At(Sql, Start, [&] { EXPECT_EQ(TryWrite(C.Change), SQLITE_OK); });
+        std::vector<String> Told;
+        auto Tell = [&Told](const std::function<void()>& Action) {
+          try {
+            Action();
+          } catch (const EDatabaseError& E) {
+            Told.push_back(E.Message());
+          }
+        };
+        if (std::string(Reach) == "Own write") {
+          auto Writer = Query(u"SELECT * FROM T WHERE ID = 3");
+          Writer->Open();
+          Writer->Edit();
+          Writer->FieldByName(u"NM")->SetAsString(u"own");
+          Tell([&] { Writer->Post(); });
+          EXPECT_EQ(RawRows("SELECT NM FROM T WHERE ID = 3"),
+                    (std::vector<std::vector<std::string>>{{"NM=own"}}));
+        }
+        for (int Pass = 0; Pass < 2; ++Pass) {  // told once: the second pass reads nothing more
+          if (std::string(Reach) == "Last") Tell([&] { Q->Last(); });
+          if (std::string(Reach) == "Locate") Tell([&] { Q->Locate(u"ID", Variant(FillRows), {}); });
+          if (std::string(Reach) == "Walk")
+            Tell([&] {
+              while (!Q->Eof()) Q->Next();
+            });
+        }
+        EXPECT_TRUE(Starts.Ran());
+        const std::vector<String> Once{SqliteImpl::ChangedWhileReadText("T")};
+        EXPECT_EQ(Told, std::string(Reach) == "Own write" ? std::vector<String>{} : Once);
+        EXPECT_EQ(Q->RecordCount(), Read);
+        EXPECT_EQ(Shown(*Q), ReadRows);
+        Q->Close();
+        Q->Open();
+        EXPECT_EQ(Shown(*Q), RawRows(Sql));
+        if (::testing::Test::HasFailure()) return;
+      }
+}
+
 // A column whose values are bytes takes a blob field (read without an error); bytes among
 // numbers are read as Null and told; a column that held only Nulls (a Null parameter's first
 // run) takes its field again from a later run's values.
@@ -432,19 +508,41 @@ TEST_F(ADOQueryOtherPrograms, GeneratedChangesShowAsAPlainReadAndEveryWriteLands
     Exec(Fill);
     SqliteImpl::SetReadAhead(Ahead);
     SqliteImpl::SetStatementKinds(Kinds);
-    Conn->Open();
+    TStatementStarts Starts(*Conn);
+    ASSERT_TRUE(Starts.Watching());
     Second->Open();
-    auto Master = Query(u"SELECT * FROM T ORDER BY ID");
+    const std::string MasterSql = "SELECT * FROM T ORDER BY ID";
+    auto Master = Query(Utf8ToString(MasterSql));
     TDataSource Source(nullptr);
     Source.SetDataSet(Master.get());
     auto Detail = Query(u"SELECT ID, QTY FROM T WHERE QTY = :QTY ORDER BY ID");
     Detail->SetDataSource(&Source);
     Master->Open();
     Detail->Open();
+    // The table rebuilt: its other columns in another order, PRICE dropped or EXTRA added.
+    auto Rebuild = [&] {
+      std::vector<std::string> Cols{"QTY INTEGER", "NM VARCHAR(20)"};
+      const bool HasPrice = !RawRows("SELECT 1 FROM pragma_table_info('T') WHERE name = 'PRICE'").empty();
+      if (HasPrice && Draw(2)) Cols.push_back("PRICE REAL");
+      if (Draw(2)) Cols.push_back("EXTRA TEXT");
+      std::shuffle(Cols.begin(), Cols.end(), R);
+      Cols.insert(Cols.begin() + Draw(static_cast<int>(Cols.size()) + 1), "ID INTEGER PRIMARY KEY");
+      std::string Create = "CREATE TABLE T2 (", Names, From;
+      for (const std::string& C : Cols) {
+        const std::string Name = C.substr(0, C.find(' '));
+        Create += (Names.empty() ? "" : ", ") + C;
+        Names += (Names.empty() ? "" : ", ") + Name;
+        From += std::string(From.empty() ? "" : ", ") +
+                (Name == "EXTRA" ? "'e' || ID" : Name == "PRICE" && !HasPrice ? "0.5" : Name);
+      }
+      return Create + "); INSERT INTO T2 (" + Names + ") SELECT " + From +
+             " FROM T; DROP TABLE T; ALTER TABLE T2 RENAME TO T";
+    };
     int Written = 0;
     for (int Step = 0; Step < 6; ++Step) {
       std::string Change;
-      switch (Draw(6)) {
+      bool Armed = false;
+      switch (Draw(7)) {
         case 0:
           Change = "UPDATE T SET QTY = QTY + " + std::to_string(1 + Draw(5)) + ", NM = NM || 'u' "
                    "WHERE ID % " + std::to_string(2 + Draw(9)) + " = 0";
@@ -454,24 +552,13 @@ TEST_F(ADOQueryOtherPrograms, GeneratedChangesShowAsAPlainReadAndEveryWriteLands
                    std::to_string(Draw(17));
           break;
         case 2: Change = "DELETE FROM T WHERE ID % 11 = " + std::to_string(Draw(11)); break;
-        case 3: {
-          // The table rebuilt: its other columns in another order, PRICE dropped or EXTRA added.
-          std::vector<std::string> Cols{"QTY INTEGER", "NM VARCHAR(20)"};
-          const bool HasPrice = !RawRows("SELECT 1 FROM pragma_table_info('T') WHERE name = 'PRICE'").empty();
-          if (HasPrice && Draw(2)) Cols.push_back("PRICE REAL");
-          if (Draw(2)) Cols.push_back("EXTRA TEXT");
-          std::shuffle(Cols.begin(), Cols.end(), R);
-          Cols.insert(Cols.begin() + Draw(static_cast<int>(Cols.size()) + 1), "ID INTEGER PRIMARY KEY");
-          std::string Create = "CREATE TABLE T2 (", Names, From;
-          for (const std::string& C : Cols) {
-            const std::string Name = C.substr(0, C.find(' '));
-            Create += (Names.empty() ? "" : ", ") + C;
-            Names += (Names.empty() ? "" : ", ") + Name;
-            From += std::string(From.empty() ? "" : ", ") +
-                    (Name == "EXTRA" ? "'e' || ID" : Name == "PRICE" && !HasPrice ? "0.5" : Name);
-          }
-          Change = Create + "); INSERT INTO T2 (" + Names + ") SELECT " + From +
-                   " FROM T; DROP TABLE T; ALTER TABLE T2 RENAME TO T";
+        case 3: Change = Rebuild(); break;
+        case 6: {
+          // Another write, then the table rebuilt as a run of the master's statement starts
+          // (the next: it reads on or again; the one after: it reads every row afresh).
+          Change = "UPDATE T SET QTY = QTY + 1 WHERE ID % 7 = 0";
+          Starts.At(MasterSql, 1 + Draw(2), [this, Sql = Rebuild()] { Exec(Sql); });
+          Armed = true;
           break;
         }
         case 4: {  // the second copy writes while the first holds its rows
@@ -544,6 +631,12 @@ TEST_F(ADOQueryOtherPrograms, GeneratedChangesShowAsAPlainReadAndEveryWriteLands
           DetailRows.push_back({"ID=" + StringToUtf8(Detail->FieldByName(u"ID")->AsString()),
                                 "QTY=" + StringToUtf8(Detail->FieldByName(u"QTY")->AsString())});
         EXPECT_EQ(DetailRows, RawRows("SELECT ID, QTY FROM T WHERE QTY = " + Qty + " ORDER BY ID"));
+      }
+      // Not met by a read (every row was read): the rebuild is made now.
+      if (Armed && !Starts.Ran()) {
+        Starts.At("", 0, nullptr);
+        Exec(Rebuild());
+        ReadOn([&Master] { Master->Refresh(); });
       }
       // Rows read on demand come as the file is when the rest is read; a master that had read
       // every row shows them as read until it reads them again.
