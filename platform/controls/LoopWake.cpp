@@ -30,6 +30,7 @@ QTimer* TimerDriver() {
   if (Driver) return Driver;
   DeliveryQueued = false;   // a call queued to the driver of an application gone will not run
   Driver = new QTimer(QCoreApplication::instance());
+  Driver->setObjectName(QStringLiteral("TimerDriver"));   // a test waits for it to run out
   Driver->setSingleShot(true);
   QObject::connect(Driver, &QTimer::timeout, Guarded([] { WakeMessageLoop(); }));
   if (QAbstractEventDispatcher* Dispatcher = QAbstractEventDispatcher::instance())

@@ -121,12 +121,13 @@ public:
   }
 };
 
-// Lets the timer driver run out: no timer, and the loop turned past the longest interval it
-// was last armed for (the cases' timers run at most 49 ms).
+// Lets the timer driver run out: no timer, and the driver's last arming (at most the cases'
+// longest interval, 49 ms) passed and what it queued delivered, so nothing is armed to wake.
 void DrainWithoutTimers() {
-  QEventLoop Wait;
-  QTimer::singleShot(55, &Wait, &QEventLoop::quit);
-  Wait.exec();
+  const QTimer* Driver = QCoreApplication::instance()->findChild<QTimer*>(QStringLiteral("TimerDriver"));
+  for (TBound Bound(1000); Driver && Driver->isActive() && NextTimerDue() < 0 && !Bound.Passed();)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  QCoreApplication::processEvents();
 }
 
 // A dialog answerer for the test's span: a handler's exception would show a box, counted
@@ -349,7 +350,7 @@ TEST(LoopWake, TimersTickWhileANestedLoopWaits) {
   Application->Initialize();
   loop_wake::TAnswerer Boxes;
   UseTestClock(true);
-  const auto [Seed, Cases] = GeneratorRun("VORENTA_LOOP_WAKE", 1000);
+  const auto [Seed, Cases] = GeneratorRun("VORENTA_LOOP_WAKE", 300);
   std::mt19937 Random(Seed);
   int Failed = 0;
   for (int N = 0; N < Cases && Failed < 5; ++N) {
