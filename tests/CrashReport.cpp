@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/OwnTestFolder.h"
+
 namespace {
 
 char CurrentTest[512] = "(no test started)";
@@ -26,6 +28,7 @@ void OnFatalSignal(int Signal) {
   Put("; call stack:\n");
   void* Frames[64];
   backtrace_symbols_fd(Frames, backtrace(Frames, 64), 2);
+  SayOwnTestFolderKept();
   std::signal(Signal, SIG_DFL);
   std::raise(Signal);
 }

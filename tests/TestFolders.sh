@@ -2,12 +2,14 @@
 # Each test runs in folders of its own (vorenta_test_folder): fresh and empty, the user's
 # alone where asked, none shared with a test running at the same time; removed when the test
 # passes, kept and named when it fails; the test's status, a death by a signal too, is the
-# runner's. And every test CTest lists in the build folder runs through it.
+# runner's. And every test CTest lists in the build folder runs through it. A test program
+# started by hand makes such folders of its own (PROBE, tests/OwnFolderProbe.cpp).
 #
-#   TestFolders.sh BUILD_FOLDER LAUNCHER
+#   TestFolders.sh BUILD_FOLDER LAUNCHER PROBE
 set -u
 build=$1
 launcher=$2
+probe_program=$3
 source "$(dirname "$0")/../scripts/time-room.sh"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -82,12 +84,57 @@ got=$?
 [[ $said == *"cannot start $root/no-such-program"* ]] || fail "a command that cannot be started is not named: '$said'"
 
 # A test dying of a signal: the runner sees that signal (Python gives -N for it), also of one
-# the launcher passes on to the test.
-for signal in SEGV:11 TERM:15; do
-  got=$(python3 -c 'import subprocess, sys; print(subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL).returncode)' \
-    "$launcher" "$root/tests" bash -c "kill -${signal%:*} \$\$")
-  [ "$got" = "-${signal#*:}" ] || fail "a test dying of SIG${signal%:*} was told as $got"
+# the launcher passes on to the test. One Python for both: each start costs a second at load.
+python3 - "$launcher" "$root/tests" <<'EOF' || status=1
+import subprocess, sys
+for name, number in (("SEGV", 11), ("TERM", 15)):
+    got = subprocess.run([*sys.argv[1:], "bash", "-c", f"kill -{name} $$"], stderr=subprocess.DEVNULL).returncode
+    if got != -number:
+        print(f"FAIL: a test dying of SIG{name} was told as {got}")
+        sys.exit(1)
+EOF
+
+# A test program started by hand, two at once: folders of its own under $TMPDIR, named after
+# the program and its process, every home in it; removed as it passes.
+hand=$root/hand
+mkdir -p "$hand/tmp" "$hand/started"
+run_by_hand() { # ID COUNT [NAME=VALUE...]
+  exec env -u VORENTA_TEST_FOLDER TMPDIR="$hand/tmp" PROBE_ID="$1" PROBE_STARTED="$hand/started" \
+    PROBE_COUNT="$2" "${@:3}" "$probe_program"
+}
+pids=()
+for id in 1 2; do
+  run_by_hand $id 2 >"$root/hand.$id" 2>&1 &
+  pids+=($!)
 done
+hand_folders=()
+for id in 1 2; do
+  wait "${pids[id - 1]}" || fail "a test program started by hand failed: $(cat "$root/hand.$id")"
+  seen=$root/hand.$id
+  folder=$(sed -n 's/^folder //p' "$seen")
+  hand_folders+=("$folder")
+  [[ $folder == "$hand/tmp/$(basename "$probe_program").${pids[id - 1]}."* ]] ||
+    fail "a test program started by hand ran in '$folder', not one under TMPDIR named after it and its process"
+  for name in "${homes[@]}"; do
+    path=$(sed -n "s/^$name //p" "$seen")
+    [[ -n $folder && $path == "$folder/"* ]] || fail "started by hand: $name is '$path', outside its folder $folder"
+  done
+  grep -qx "read $id" "$seen" || fail "started by hand, $id read back another's file: $(grep '^read' "$seen")"
+  [ ! -e "$folder" ] || fail "a test program started by hand passed and its folder $folder is left"
+done
+[ "${hand_folders[0]}" != "${hand_folders[1]}" ] || fail "two test programs started by hand shared a folder"
+
+# Started by hand and failing: its folder kept and named, its status the program's.
+said=$(run_by_hand 3 0 PROBE_FAIL=1 2>&1)
+got=$?
+[ "$got" -eq 1 ] || fail "a failing test program started by hand ended with $got"
+kept=$(sed -n 's/^.*: the test.s folder is kept: //p' <<<"$said")
+[ -n "$kept" ] && [ -e "$kept/tmp/same-name" ] || fail "a failing test program's own folder is not kept and named: '$said'"
+
+# Under the launcher the launcher's folder serves: none of its own inside it.
+said=$(PROBE_ID=4 PROBE_STARTED="$hand/started" PROBE_COUNT=0 "$launcher" "$root/tests" "$probe_program" 2>&1)
+tmp=$(sed -n 's/^TMPDIR //p' <<<"$said")
+[ "$(dirname "$(dirname "$tmp")")" = "$root/tests" ] || fail "under the launcher a test program made folders of its own: '$tmp'"
 
 # Every test of the build: its command starts with the runner, its root in the build folder
 # (the markers of a program that lists no test, which fail by themselves, aside).
