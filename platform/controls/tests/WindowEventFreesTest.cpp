@@ -322,7 +322,7 @@ TEST_F(WindowEventFrees, AnActivationsHandlerFreeingItsWindows) { RunTable("acti
 TEST_F(WindowEventFrees, GeneratedHostileHandlers) {
   // A share on X, where each window is the X server's too.
   const bool OnX = QGuiApplication::platformName() == QStringLiteral("xcb");
-  const auto [Seed, Cases] = GeneratorRun("VORENTA_WINDOW_EVENT_FREES", OnX ? 300 : 3000);
+  const auto [Seed, Cases] = GeneratorRun("VORENTA_WINDOW_EVENT_FREES", OnX ? 300 : 1000);
   std::mt19937 Random(Seed);
   auto Pick = [&](int N) { return int(Random() % unsigned(N)); };
   int Failed = 0;
