@@ -144,6 +144,7 @@ protected:
     SetErrorBoxHandler(nullptr);
     TReplacingFileStream::SetFaultHookForTests(nullptr);
     fs::remove_all(Dir);
+    fs::remove_all(ReadLater());
   }
 
   String PathOf(const TFileWriterCase& W) const { return Utf8ToString((Dir / W.File).string()); }
@@ -198,6 +199,28 @@ protected:
 
   std::vector<TFileWriterCase> MakeWriters();
 
+  // Reads a written file back; a workbook is copied aside and read with the others at the end
+  // (ReadWorkbooks), its reader started once.
+  void ReadBack(const TFileWriterCase& W, const fs::path& File, const std::string& What) {
+    if (W.Workbook) {
+      const fs::path Kept = ReadLater() / (std::to_string(Workbooks.size()) + ".xlsx");
+      fs::create_directories(ReadLater());
+      fs::copy_file(File, Kept);
+      Workbooks.push_back({Kept.string(), What});
+    } else if (W.Read) {
+      EXPECT_EQ(W.Read(File.string()), "") << What;
+    }
+  }
+  void ReadWorkbooks() {
+    std::vector<std::string> Paths;
+    for (const auto& Written : Workbooks) Paths.push_back(Written.first);
+    const std::vector<std::string> Problems = WorkbookReadBack(Paths);
+    for (std::size_t I = 0; I < Workbooks.size(); ++I) EXPECT_EQ(Problems[I], "") << Workbooks[I].second;
+    Workbooks.clear();
+    fs::remove_all(ReadLater());
+  }
+  fs::path ReadLater() const { return Dir.string() + "-workbooks"; }
+
   static inline const std::string kOld = "the old file, kept whole";
   fs::path Dir;
   std::vector<String> Boxes;
@@ -205,6 +228,7 @@ protected:
   std::unique_ptr<TThreePageReport> Small = std::make_unique<TThreePageReport>();
   std::unique_ptr<TExchangeGrid> Grid = std::make_unique<TExchangeGrid>(4);
   std::vector<TFileWriterCase> Writers;
+  std::vector<std::pair<std::string, std::string>> Workbooks;   // kept aside: its path, what wrote it
 };
 
 // A writer that raises on failure: true once it returned.
@@ -346,9 +370,7 @@ TEST_F(FileWriters, EveryWriterReplacesItsFileWholeOrNotAtAll) {
       const auto Files = FolderFiles(Dir);
       ASSERT_EQ(Files.size(), 1u);
       EXPECT_NE(Files.at(W.File), kOld);
-      if (W.Read) {
-        EXPECT_EQ(W.Read(Path), "");
-      }
+      ReadBack(W, Path, std::string(W.Name) + ", written");
     }
     {
       SCOPED_TRACE("full disk");
@@ -390,9 +412,7 @@ TEST_F(FileWriters, EveryWriterReplacesItsFileWholeOrNotAtAll) {
         EXPECT_TRUE(O.Written);
         EXPECT_TRUE(O.Texts.empty()) << StringToUtf8(O.Texts.empty() ? String() : O.Texts[0]);
         EXPECT_NE(FolderFiles(Dir).at(W.File), kOld);
-        if (W.Read) {
-          EXPECT_EQ(W.Read(Path), "");
-        }
+        ReadBack(W, Path, std::string(W.Name) + ", written in place");
         PutOld(W);
         TPlantedFileFault Full(W.ByName ? fwsSync : fwsWrite, 1, ENOSPC);
         ExpectFailedWhole(W, Run(W), Dir, u"нет места на диске");
@@ -400,6 +420,7 @@ TEST_F(FileWriters, EveryWriterReplacesItsFileWholeOrNotAtAll) {
     }
     fs::remove(Path);
   }
+  ReadWorkbooks();
 }
 
 constexpr uid_t kTestCarol = 47103;
@@ -527,11 +548,6 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
   enum TRight { rtOwn, rtGroup, rtAccessList, rtSticky, rtWriteOnly, rtDefaultList };
   const char* RightNames[] = {"own", "group", "access list", "sticky folder", "write-only", "default list"};
   int Figures[6] = {}, Links[4] = {}, Rights[6] = {}, Killed = 0;
-  // The workbooks written, read after the run (each a copy, and what case wrote it).
-  const fs::path ReadLater = Dir.string() + "-workbooks";
-  fs::remove_all(ReadLater);
-  fs::create_directories(ReadLater);
-  std::vector<std::pair<std::string, std::string>> Workbooks;
   for (int Case = 0; Case < Gen.Cases; ++Case) {
     const std::size_t WI = Random() % Writers.size();
     const TFileWriterCase& W = Writers[WI];
@@ -675,13 +691,7 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
         EXPECT_TRUE(NewFileOf(File, Owner, Group, ModeBefore, kOld));
         EXPECT_EQ(EntryAttributes(File), AttributesBefore) << "the access list and attributes kept";
       }
-      if (W.Workbook) {
-        const fs::path Kept = ReadLater / (std::to_string(Case) + ".xlsx");
-        fs::copy_file(File, Kept);
-        Workbooks.push_back({Kept.string(), std::string(W.Name) + ", case " + std::to_string(Case)});
-      } else if (W.Read) {
-        EXPECT_EQ(W.Read(File.string()), "");
-      }
+      ReadBack(W, File, std::string(W.Name) + ", case " + std::to_string(Case));
       if (Kind == 1 || Kind == 4) {
         EXPECT_LE(fs::file_size(File), Limit);
       }
@@ -731,11 +741,7 @@ TEST_F(FileWriters, PlantedFaultsAtEveryStepKeepTheOldFile) {
     if (Moving) fs::rename(Moved, Dir);
     if (HasFailure()) break;
   }
-  std::vector<std::string> Paths;
-  for (const auto& Written : Workbooks) Paths.push_back(Written.first);
-  const std::vector<std::string> Problems = WorkbookReadBack(Paths);
-  for (std::size_t I = 0; I < Workbooks.size(); ++I) EXPECT_EQ(Problems[I], "") << Workbooks[I].second;
-  fs::remove_all(ReadLater);
+  ReadWorkbooks();
   std::printf("file faults: %d step errors, %d size limits, %d writer exceptions, %d folders moved, "
               "%d size limits with the signal, %d kills (%d reached); "
               "%d plain, %d symbolic links, %d dangling links, %d hard links; rights: %d own, %d group, "
