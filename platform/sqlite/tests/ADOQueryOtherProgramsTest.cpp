@@ -408,6 +408,39 @@ TEST_F(ADOQueryOtherPrograms, ColumnsChangedAsTheReadGoesOnKeepTheRowsRead) {
       }
 }
 
+// The table dropped by another program as the read goes on (the run resumed, or the one reading
+// every row afresh after another write): the failure is told once, the rows read stay.
+TEST_F(ADOQueryOtherPrograms, ATableDroppedAsTheReadGoesOnKeepsTheRowsRead) {
+  for (const char* Reach : {"Walk", "Last"})
+    for (int Start : {1, 2}) {
+      SCOPED_TRACE(std::string(Reach) + ", at run " + std::to_string(Start));
+      Exec("DROP TABLE IF EXISTS T; CREATE TABLE T (ID INTEGER PRIMARY KEY, QTY INTEGER, "
+           "NM VARCHAR(20), PRICE REAL);");
+      Exec(Fill);
+      TStatementStarts Starts(*Conn);
+      const std::string Sql = "SELECT * FROM T ORDER BY ID";
+      auto Q = Query(Utf8ToString(Sql));
+      Q->Open();
+      const int Read = Q->RowsRead();
+      const auto ReadRows = RawRows(Sql + " LIMIT " + std::to_string(Read));
+      EXPECT_EQ(TryWrite("UPDATE T SET QTY = 0 WHERE ID = 1"), SQLITE_OK);
+      Starts.At(Sql, Start, [&] { EXPECT_EQ(TryWrite("DROP TABLE T"), SQLITE_OK); });
+      int Told = 0;
+      for (int Pass = 0; Pass < 2; ++Pass) {
+        try {
+          if (std::string(Reach) == "Last") Q->Last();
+          while (!Q->Eof()) Q->Next();
+        } catch (const EDatabaseError&) {
+          ++Told;
+        }
+      }
+      EXPECT_TRUE(Starts.Ran());
+      EXPECT_EQ(Told, 1);
+      EXPECT_EQ(Q->RecordCount(), Read);
+      EXPECT_EQ(Shown(*Q), ReadRows);
+    }
+}
+
 // A column whose values are bytes takes a blob field (read without an error); bytes among
 // numbers are read as Null and told; a column that held only Nulls (a Null parameter's first
 // run) takes its field again from a later run's values.
