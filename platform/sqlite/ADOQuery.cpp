@@ -536,7 +536,7 @@ void TADOQuery::Execute(bool Report) {
       Run(Report);
       break;
     } catch (const TColumnsChanged&) {
-      if (Retaken) DatabaseError(ChangedWhileReadText(Q.BaseTable), this);
+      if (Retaken) DatabaseError(ChangedWhileReadText(ChangedTable(Q)), this);
       RetakeColumns();
       Retaken = true;
     }

@@ -228,6 +228,21 @@ bool CountRows(TADOQuery::Impl& Q, const TParams& Params, const TReadChecks& Che
 
 }  // namespace
 
+std::string SqliteImpl::ChangedTable(TADOQuery::Impl& Q) {
+  if (!Q.BaseTable.empty()) return Q.BaseTable;
+  const std::string Sql = StatementText(Q.Stmt.Handle());
+  std::vector<TSqlToken> Lexed;
+  if (!LexSql(Sql, Lexed)) return std::string();
+  for (size_t I = 0; I + 1 < Lexed.size(); ++I) {
+    if (Lexed[I].Depth != 0 || Lexed[I].Type != TSqlToken::Word || Lexed[I].Text != "FROM") continue;
+    const TSqlToken& Table = Lexed[I + 1];
+    if (Table.Type == TSqlToken::Name) return Table.Text;
+    if (Table.Type == TSqlToken::Word) return Sql.substr(Table.Start, Table.Stop - Table.Start);
+    break;
+  }
+  return std::string();
+}
+
 void TADOQuery::Impl::ReadFirstRows(bool Lazy, const TParams& Params,
                                     const TReadChecks& Checks) {
   ClearRows();
@@ -341,7 +356,7 @@ int TADOQuery::Impl::StartRun() {
     Reprepares = -1;  // the next run takes the columns anew
     Total = Fetched;
     StopReading();
-    if (!FinishingPendingReads()) throw EDatabaseError(ChangedWhileReadText(BaseTable));
+    if (!FinishingPendingReads()) throw EDatabaseError(ChangedWhileReadText(ChangedTable(*this)));
   }
   return Rc;
 }

@@ -303,6 +303,9 @@ bool ColumnsChanged(TADOQuery::Impl& Q);
 // The refusals when another program changed a table's columns: while its rows were read; a
 // persistent field's column gone.
 String ChangedWhileReadText(const std::string& Table);
+// The table named in those: the result's base table, or else the first the statement reads from
+// (a view of computed columns).
+std::string ChangedTable(TADOQuery::Impl& Q);
 String ColumnGoneText(const std::string& Table, const String& Column);
 
 }  // namespace SqliteImpl

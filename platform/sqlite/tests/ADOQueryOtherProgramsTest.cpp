@@ -334,8 +334,9 @@ TEST_F(ADOQueryOtherPrograms, ARebuiltTableReachesFieldsByName) {
 }
 
 // Another program changes the columns of the table a query reads on demand while it reads on
-// (a column added, the table rebuilt, a view redefined): as the read starts again, or after
-// another write made it read every row afresh, between that run's reset and its first step.
+// (a column added, the table rebuilt, a view redefined, one of computed columns named by the
+// view): as the read starts again, or after another write made it read every row afresh,
+// between that run's reset and its first step.
 // The rows read stay, the change is told once naming the table (a write of the program's own
 // that finishes the read first goes through), the reading ends there, and opened again the
 // query shows the table as it is.
@@ -344,21 +345,25 @@ TEST_F(ADOQueryOtherPrograms, ColumnsChangedAsTheReadGoesOnKeepTheRowsRead) {
     const char* Name;
     const char* Source;  // what the query reads
     const char* Change;
+    const char* Told;    // the table the refusal names
   } Changes[] = {
-      {"column added", "T", "ALTER TABLE T ADD COLUMN EXTRA TEXT"},
+      {"column added", "T", "ALTER TABLE T ADD COLUMN EXTRA TEXT", "T"},
       {"table rebuilt", "T",
-       "DROP VIEW V; CREATE TABLE T2 (NM VARCHAR(20), ID INTEGER PRIMARY KEY, PRICE REAL);"
-       "INSERT INTO T2 SELECT NM, ID, PRICE FROM T; DROP TABLE T; ALTER TABLE T2 RENAME TO T"},
-      {"view redefined", "V", "DROP VIEW V; CREATE VIEW V AS SELECT ID, QTY, NM, PRICE FROM T"},
+       "DROP VIEW V; DROP VIEW W; CREATE TABLE T2 (NM VARCHAR(20), ID INTEGER PRIMARY KEY, PRICE REAL);"
+       "INSERT INTO T2 SELECT NM, ID, PRICE FROM T; DROP TABLE T; ALTER TABLE T2 RENAME TO T",
+       "T"},
+      {"view redefined", "V", "DROP VIEW V; CREATE VIEW V AS SELECT ID, QTY, NM, PRICE FROM T", "T"},
+      {"view of computed columns redefined", "W",
+       "DROP VIEW W; CREATE VIEW W AS SELECT ID + 0 AS ID, NM || '' AS NM, QTY + 0 AS QTY FROM T", "W"},
   };
   const char* const Reaches[] = {"Walk", "Last", "Locate", "Own write"};
   for (const auto& C : Changes)
     for (const char* Reach : Reaches)
       for (int Start : {1, 2}) {  // the run resumed, or the one reading every row afresh
         SCOPED_TRACE(std::string(C.Name) + ", " + Reach + ", at run " + std::to_string(Start));
-        Exec("DROP VIEW IF EXISTS V; DROP TABLE IF EXISTS T; CREATE TABLE T (ID INTEGER "
-             "PRIMARY KEY, QTY INTEGER, NM VARCHAR(20), PRICE REAL); CREATE VIEW V AS SELECT "
-             "ID, NM, PRICE FROM T;");
+        Exec("DROP VIEW IF EXISTS V; DROP VIEW IF EXISTS W; DROP TABLE IF EXISTS T; CREATE TABLE T "
+             "(ID INTEGER PRIMARY KEY, QTY INTEGER, NM VARCHAR(20), PRICE REAL); CREATE VIEW V AS "
+             "SELECT ID, NM, PRICE FROM T; CREATE VIEW W AS SELECT ID + 0 AS ID, NM || '' AS NM FROM T;");
         Exec(Fill);
         TStatementStarts Starts(*Conn);
         ASSERT_TRUE(Starts.Watching());
@@ -397,7 +402,7 @@ TEST_F(ADOQueryOtherPrograms, ColumnsChangedAsTheReadGoesOnKeepTheRowsRead) {
             });
         }
         EXPECT_TRUE(Starts.Ran());
-        const std::vector<String> Once{SqliteImpl::ChangedWhileReadText("T")};
+        const std::vector<String> Once{SqliteImpl::ChangedWhileReadText(C.Told)};
         EXPECT_EQ(Told, std::string(Reach) == "Own write" ? std::vector<String>{} : Once);
         EXPECT_EQ(Q->RecordCount(), Read);
         EXPECT_EQ(Shown(*Q), ReadRows);
