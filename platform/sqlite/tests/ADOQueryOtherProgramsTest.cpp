@@ -349,21 +349,21 @@ TEST_F(ADOQueryOtherPrograms, ColumnsChangedAsTheReadGoesOnKeepTheRowsRead) {
   } Changes[] = {
       {"column added", "T", "ALTER TABLE T ADD COLUMN EXTRA TEXT", "T"},
       {"table rebuilt", "T",
-       "DROP VIEW V; DROP VIEW W; CREATE TABLE T2 (NM VARCHAR(20), ID INTEGER PRIMARY KEY, PRICE REAL);"
+       "DROP VIEW V; DROP VIEW w; CREATE TABLE T2 (NM VARCHAR(20), ID INTEGER PRIMARY KEY, PRICE REAL);"
        "INSERT INTO T2 SELECT NM, ID, PRICE FROM T; DROP TABLE T; ALTER TABLE T2 RENAME TO T",
        "T"},
       {"view redefined", "V", "DROP VIEW V; CREATE VIEW V AS SELECT ID, QTY, NM, PRICE FROM T", "T"},
-      {"view of computed columns redefined", "W",
-       "DROP VIEW W; CREATE VIEW W AS SELECT ID + 0 AS ID, NM || '' AS NM, QTY + 0 AS QTY FROM T", "W"},
+      {"view of computed columns redefined", "\"w\"",
+       "DROP VIEW w; CREATE VIEW w AS SELECT ID + 0 AS ID, NM || '' AS NM, QTY + 0 AS QTY FROM T", "w"},
   };
   const char* const Reaches[] = {"Walk", "Last", "Locate", "Own write"};
   for (const auto& C : Changes)
     for (const char* Reach : Reaches)
       for (int Start : {1, 2}) {  // the run resumed, or the one reading every row afresh
         SCOPED_TRACE(std::string(C.Name) + ", " + Reach + ", at run " + std::to_string(Start));
-        Exec("DROP VIEW IF EXISTS V; DROP VIEW IF EXISTS W; DROP TABLE IF EXISTS T; CREATE TABLE T "
+        Exec("DROP VIEW IF EXISTS V; DROP VIEW IF EXISTS w; DROP TABLE IF EXISTS T; CREATE TABLE T "
              "(ID INTEGER PRIMARY KEY, QTY INTEGER, NM VARCHAR(20), PRICE REAL); CREATE VIEW V AS "
-             "SELECT ID, NM, PRICE FROM T; CREATE VIEW W AS SELECT ID + 0 AS ID, NM || '' AS NM FROM T;");
+             "SELECT ID, NM, PRICE FROM T; CREATE VIEW w AS SELECT ID + 0 AS ID, NM || '' AS NM FROM T;");
         Exec(Fill);
         TStatementStarts Starts(*Conn);
         ASSERT_TRUE(Starts.Watching());
