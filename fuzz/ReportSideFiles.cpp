@@ -1,24 +1,13 @@
 // ReportSideFiles.cpp - fuzz target: the files a report reads beside its template: a style
 // sheet applied to a report, a variables file and a language table, each read and saved again.
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/SharedReport.h"
 #include "platform/classes/Streams.h"
-#include "report/core/vqrClass.h"
 #include "report/core/vqrRes.h"
 #include "report/core/vqrVariables.h"
 
-namespace {
-
-// Made once: a report's making parses its script's bindings, far slower than one input.
-TvqrReport& FuzzReport() {
-  static TvqrReport* Report = new TvqrReport(nullptr);
-  return *Report;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  RegisterReportClasses();
-  FuzzReport().EngineOptions()->SetNewSilentMode(simSilent);
+  StartSharedReport();
   return 0;
 }
 
