@@ -3,11 +3,13 @@
 // once every probe started beside it has written its own, reads it back.
 //   PROBE_ID       what it writes;
 //   PROBE_STARTED  a folder where each probe marks that it has written, PROBE_COUNT of them;
-//   PROBE_FAIL     when set, the test fails after it has read.
+//   PROBE_FAIL     when set, the test fails after it has read;
+//   PROBE_CRASH    when set, it dies of SIGSEGV instead.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,5 +50,6 @@ TEST(OwnFolderProbe, ReadsBackWhatItWroteWhileOthersWrite) {
   std::ifstream(Mine) >> Read;
   std::printf("read %s\n", Read.c_str());
   std::fflush(stdout);
+  if (!Env("PROBE_CRASH").empty()) std::raise(SIGSEGV);
   EXPECT_TRUE(Env("PROBE_FAIL").empty()) << "failing, as asked";
 }

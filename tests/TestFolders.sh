@@ -124,12 +124,18 @@ for id in 1 2; do
 done
 [ "${hand_folders[0]}" != "${hand_folders[1]}" ] || fail "two test programs started by hand shared a folder"
 
-# Started by hand and failing: its folder kept and named, its status the program's.
+# Started by hand and failing, or dying of a signal: its folder kept and named, its status the
+# program's.
 said=$(run_by_hand 3 0 PROBE_FAIL=1 2>&1)
 got=$?
 [ "$got" -eq 1 ] || fail "a failing test program started by hand ended with $got"
 kept=$(sed -n 's/^.*: the test.s folder is kept: //p' <<<"$said")
 [ -n "$kept" ] && [ -e "$kept/tmp/same-name" ] || fail "a failing test program's own folder is not kept and named: '$said'"
+said=$(ulimit -c 0; run_by_hand 5 0 PROBE_CRASH=1 2>&1)
+got=$?
+kept=$(sed -n 's/^.*: the test.s folder is kept: //p' <<<"$said")
+[ "$got" -eq 139 ] && [ -n "$kept" ] && [ -e "$kept/tmp/same-name" ] ||
+  fail "a test program started by hand dying of SIGSEGV ($got) did not keep and name its folder: '$said'"
 
 # Under the launcher the launcher's folder serves: none of its own inside it.
 said=$(PROBE_ID=4 PROBE_STARTED="$hand/started" PROBE_COUNT=0 "$launcher" "$root/tests" "$probe_program" 2>&1)
