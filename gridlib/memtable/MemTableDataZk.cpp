@@ -117,13 +117,13 @@ bool TMemTableDataZk::WantsAppliedChanges() const {
 }
 
 void TMemTableDataZk::Notify(TMemoryRecordZk* MemRec, int Index, TRecordsListNotification Action) {
-  ForEachNotificator(FNotificators,
-                     [&](TRecordsListNotificatorZk* N) { N->DataEvent(MemRec, Index, Action); });
+  TellEachNotificator(FNotificators,
+                      [&](TRecordsListNotificatorZk* N) { N->DataEvent(MemRec, Index, Action); });
 }
 
 void TMemTableDataZk::RecordMoved(TMemoryRecordZk* Item, int OldIndex, int NewIndex) {
-  ForEachNotificator(FNotificators,
-                     [&](TRecordsListNotificatorZk* N) { N->RecordMoved(Item, OldIndex, NewIndex); });
+  TellEachNotificator(FNotificators,
+                      [&](TRecordsListNotificatorZk* N) { N->RecordMoved(Item, OldIndex, NewIndex); });
 }
 
 int TMemTableDataZk::FetchRecords(int Count) {

@@ -8,6 +8,7 @@
 // only between Edit and Post.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "gridlib/memtable/PackedValuesZk.h"
 #include "gridlib/memtable/RecBlockListZk.h"
 #include "platform/classes/Component.h"
+#include "platform/classes/FirstFailure.h"
 #include "platform/db/DBConsts.h"
 #include "platform/rtl/Variant.h"
 
@@ -389,13 +391,24 @@ private:
   TRecordsListRecordMovedEventZk FOnRecordMoved;
 };
 
-// Calls Proc for each observer of List in order. Observers may register or leave meanwhile,
-// so a list of several is walked from a copy; the usual single observer needs none.
+// Calls Proc for each observer of List in order. Observers may register or leave meanwhile
+// (one freed by what another ran), so a list of several is walked from a copy, and one gone
+// from List since is skipped; the usual single observer needs none.
 template <class TProc>
 void ForEachNotificator(const std::vector<TRecordsListNotificatorZk*>& List, TProc&& Proc) {
   if (List.size() == 1) return Proc(List.front());
   const std::vector<TRecordsListNotificatorZk*> Copy = List;
-  for (TRecordsListNotificatorZk* N : Copy) Proc(N);
+  for (TRecordsListNotificatorZk* N : Copy)
+    if (std::find(List.begin(), List.end(), N) != List.end()) Proc(N);
+}
+
+// As ForEachNotificator, for a notice every observer must have: one that raises does not keep
+// it from the others; the first failure is raised once all have it.
+template <class TProc>
+void TellEachNotificator(const std::vector<TRecordsListNotificatorZk*>& List, TProc&& Proc) {
+  std::exception_ptr Failure;
+  ForEachNotificator(List, [&](TRecordsListNotificatorZk* N) { KeepFirstFailure(Failure, [&] { Proc(N); }); });
+  if (Failure) std::rethrow_exception(Failure);
 }
 
 // What observes the view's own observer list: a view exposes it through this interface so

@@ -495,13 +495,14 @@ void TRecordsViewZk::ViewDataEvent(TMemoryRecordZk* MemRec, int Index, TRecordsL
   FAggregates->Recalc();
   if (FOnViewDataEvent) FOnViewDataEvent(MemRec, Index, Action);
   if (!FNotificators.empty())
-    ForEachNotificator(FNotificators, [&](TRecordsListNotificatorZk* N) { N->DataEvent(MemRec, Index, Action); });
+    TellEachNotificator(FNotificators, [&](TRecordsListNotificatorZk* N) { N->DataEvent(MemRec, Index, Action); });
 }
 
 void TRecordsViewZk::ViewRecordMoved(TMemoryRecordZk* Item, int OldIndex, int NewIndex) {
   if (FOnViewRecordMovedEvent) FOnViewRecordMovedEvent(Item, OldIndex, NewIndex);
   if (!FNotificators.empty())
-    ForEachNotificator(FNotificators, [&](TRecordsListNotificatorZk* N) { N->RecordMoved(Item, OldIndex, NewIndex); });
+    TellEachNotificator(FNotificators,
+                        [&](TRecordsListNotificatorZk* N) { N->RecordMoved(Item, OldIndex, NewIndex); });
 }
 
 void TRecordsViewZk::DataEvent(TMemoryRecordZk* MemRec, int Index, TRecordsListNotification Action) {

@@ -312,8 +312,9 @@ void TDataSet::InsertRecordValues(const std::vector<Variant>& Values, bool Appen
       Resync({});
       throw;
     }
-    EnableControls();
-    Resync({});
+    // The record is stored: what the controls and the window read of it now reacts to it.
+    KeepFirstFailure(Reaction, [this] { EnableControls(); });
+    KeepFirstFailure(Reaction, [this] { Resync({}); });
     DoAfterPost();
     if (Reaction) std::rethrow_exception(Reaction);
   });

@@ -10,7 +10,11 @@
 #include <string>
 
 #include "KeyedTables.h"
+#include "gridlib/memtable/DataDriverZk.h"
+#include "gridlib/memtable/MTIndexZk.h"
+#include "gridlib/memtable/MemTableDataZk.h"
 #include "gridlib/memtable/MemTableZk.h"
+#include "platform/db/ArrayDataSet.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -100,6 +104,49 @@ TEST(MemTableZkStoredReaction, TheChangeIsDoneOnceAndItsReactionsFailureRaised) 
     T->First();
     EXPECT_EQ(T->RecordCount(), C.Rows);
     EXPECT_EQ(ToUtf8(T->FieldByName(u"V")->AsString()), C.FirstV);
+  }
+}
+
+// Records the driver reads in are stored outside any post or delete: what reacts to them raises
+// as ever, also after a change was stored, or refused by a unique key, before.
+TEST(MemTableZkStoredReaction, RecordsReadInAfterAChangeRaiseTheirReactionsFailure) {
+  struct {
+    const char* Name;
+    std::function<void(TReactingTable*)> Before;
+  } Cases[] = {
+      {"an edit posted", [](TReactingTable* T) {
+         T->Edit();
+         T->FieldByName(u"V")->SetAsString(u"e");
+         T->Post();
+       }},
+      {"an edit refused by a unique key", [](TReactingTable* T) {
+         T->Next();
+         T->Edit();
+         T->FieldByName(u"R")->SetAsInteger(1);
+         EXPECT_THROW(T->Post(), Exception);
+         T->Cancel();
+       }},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TArrayDataSet Provider(nullptr);
+    Provider.FieldDefs()->Add(u"R", ftInteger);
+    Provider.FieldDefs()->Add(u"V", ftWideString, 10);
+    for (int R = 1; R <= 200; ++R) Provider.AddRow({R, String(u"v")});
+    TDataSetDriverZk Driver(nullptr);
+    Driver.SetProviderDataSet(&Provider);
+    TReactingTable T(nullptr);
+    T.SetDataDriver(&Driver);
+    T.Open();
+    ASSERT_LT(T.MemTableData()->RecordsList()->Count(), 200) << "read on demand";
+    TMTIndexZk* Unique = T.MemTableData()->RecordsList()->Indexes()->Add();
+    Unique->SetFields(u"R");
+    Unique->SetUnical(true);
+    Unique->SetActive(true);
+    C.Before(&T);
+    T.Armed = mtRowInsertedZk;
+    EXPECT_EQ(RaisedMessage([&] { T.Last(); }), std::optional<std::string>("Сбой чтения"));
+    EXPECT_EQ(T.State(), dsBrowse);
   }
 }
 
