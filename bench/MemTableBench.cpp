@@ -34,6 +34,11 @@
 //             by Last; children first against parents first, CPU seconds, both checked to
 //             give the same tree
 //
+//   changes   (no SQLite counterpart) 20,000 edits posted, 20,000 inserts posted and 20,000
+//             deletes on a table of a tenth of the rows (100,000 at most) that a grid's window
+//             of 20 rows shows, with a second table over the same records shown likewise: every
+//             stored change is told to both. CPU seconds
+//
 //   MemTableBench [rows] [runs] [case]   (one case alone, for profiling)
 #include <sqlite3.h>
 #include <unistd.h>
@@ -583,6 +588,60 @@ void TreeCase(int N, int Runs) {
               Median(Handled), Median(Handled) / Median(Plain));
 }
 
+// A window of rows, as a grid keeps on its dataset.
+class TWindowLink : public TDataLink {
+public:
+  explicit TWindowLink(TDataSource* Source) {
+    SetBufferCount(20);
+    SetDataSource(Source);
+  }
+};
+
+void ChangesCase(int N, int Runs) {
+  const int Rows = std::max(1000, std::min(N / 10, 100000)), Changes = std::min(20000, Rows / 2);
+  std::vector<double> Posts, Inserts, Deletes;
+  for (int Run = 0; Run < Runs; ++Run) {
+    TMemTableZk T(nullptr), Other(nullptr);
+    T.FieldDefs()->Add(u"ID", ftInteger);
+    T.FieldDefs()->Add(u"NM", ftWideString, 40);
+    T.CreateDataSet();
+    T.DisableControls();
+    for (int I = 1; I <= Rows; ++I) T.AppendRecord({I, String(u"name")});
+    T.EnableControls();
+    Other.SetExternalMemData(&T);
+    Other.Open();
+    TDataSource SourceT(nullptr), SourceOther(nullptr);
+    SourceT.SetDataSet(&T);
+    SourceOther.SetDataSet(&Other);
+    TWindowLink GridT(&SourceT), GridOther(&SourceOther);
+    TField* Name = T.FieldByName(u"NM");
+    T.First();
+    Posts.push_back(CpuSeconds([&] {
+      for (int I = 0; I < Changes; ++I) {
+        T.Edit();
+        Name->SetAsString(u"edited");
+        T.Post();
+        T.Next();
+      }
+    }));
+    Inserts.push_back(CpuSeconds([&] {
+      for (int I = 0; I < Changes; ++I) {
+        T.Insert();
+        T.Fields()->Fields(0)->SetAsInteger(Rows + I + 1);
+        Name->SetAsString(u"new");
+        T.Post();
+      }
+    }));
+    T.First();
+    Deletes.push_back(CpuSeconds([&] {
+      for (int I = 0; I < Changes; ++I) T.Delete();
+    }));
+    if (T.RecordCount() != Rows || Other.RecordCount() != Rows) Fail("changes");
+  }
+  std::printf("changes   post %8.3f s   insert %8.3f s   delete %8.3f s   (%d each, CPU)\n", Median(Posts),
+              Median(Inserts), Median(Deletes), Changes);
+}
+
 }  // namespace
 
 int main(int Argc, char** Argv) {
@@ -615,5 +674,6 @@ int main(int Argc, char** Argv) {
   if (Wanted("memory")) MemoryCase(Provider.get(), Rows);
   if (Wanted("tree")) TreeCase(N, Runs);
   if (Wanted("treeread")) TreeReadCase(N, Runs);
+  if (Wanted("changes")) ChangesCase(N, Runs);
   return 0;
 }
