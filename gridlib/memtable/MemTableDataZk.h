@@ -21,6 +21,7 @@
 #include "gridlib/memtable/RecBlockListZk.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/FirstFailure.h"
+#include "platform/classes/InUse.h"
 #include "platform/db/DBConsts.h"
 #include "platform/rtl/Variant.h"
 
@@ -378,6 +379,9 @@ public:
   virtual void RecordDeleted(TMemoryRecordZk*, int) {}
   virtual void ListChanged(TMemoryRecordZk*, int) {}
   virtual void RecordMoved(TMemoryRecordZk* Item, int OldIndex, int NewIndex);
+  // What owns this observer without being its owner component (a table its view): it stays
+  // while the observer is told, as the observer does.
+  virtual TObject* HeldWhileTold() const { return nullptr; }
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -393,13 +397,19 @@ private:
 
 // Calls Proc for each observer of List in order. Observers may register or leave meanwhile
 // (one freed by what another ran), so a list of several is walked from a copy, and one gone
-// from List since is skipped; the usual single observer needs none.
+// from List since is skipped; the usual single observer needs none. Each observer is in use
+// while it is told: a handler it runs that frees it, or the table owning it, waits for that.
 template <class TProc>
 void ForEachNotificator(const std::vector<TRecordsListNotificatorZk*>& List, TProc&& Proc) {
-  if (List.size() == 1) return Proc(List.front());
+  auto Tell = [&Proc](TRecordsListNotificatorZk* N) {
+    const TInUse Use(N);
+    const TInUse HolderUse(N->HeldWhileTold());
+    Proc(N);
+  };
+  if (List.size() == 1) return Tell(List.front());
   const std::vector<TRecordsListNotificatorZk*> Copy = List;
   for (TRecordsListNotificatorZk* N : Copy)
-    if (std::find(List.begin(), List.end(), N) != List.end()) Proc(N);
+    if (std::find(List.begin(), List.end(), N) != List.end()) Tell(N);
 }
 
 // As ForEachNotificator, for a notice every observer must have: one that raises does not keep

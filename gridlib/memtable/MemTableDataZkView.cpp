@@ -17,6 +17,8 @@ TRecordsViewZk::TRecordsViewZk(TDataSet* ADataSet)
       FRows(std::make_unique<TRecBlockListZk>()),
       FAggregates(std::make_unique<TMTAggregatesZk>(this)) {}
 
+TObject* TRecordsViewZk::HeldWhileTold() const { return FDataSet; }
+
 TRecordsViewZk::~TRecordsViewZk() {
   std::vector<TRecordsListNotificatorZk*> Observers = FNotificators;
   for (TRecordsListNotificatorZk* N : Observers) N->SetDataObject(nullptr);

@@ -437,6 +437,7 @@ public:
   ~TRecordsViewZk() override;
 
   TDataSet* DataSet() const { return FDataSet; }
+  TObject* HeldWhileTold() const override;
   TMemTableDataZk* MemTableData() const { return DataContainer(); }
   void SetMemTableData(TMemTableDataZk* Value) { SetDataObject(Value); }
   TMTAggregatesZk* Aggregates() const { return FAggregates.get(); }

@@ -16,6 +16,7 @@
 #include "gridlib/memtable/MemTableZk.h"
 #include "platform/db/ArrayDataSet.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/rtl/Handles.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -147,6 +148,51 @@ TEST(MemTableZkStoredReaction, RecordsReadInAfterAChangeRaiseTheirReactionsFailu
     T.Armed = mtRowInsertedZk;
     EXPECT_EQ(RaisedMessage([&] { T.Last(); }), std::optional<std::string>("Сбой чтения"));
     EXPECT_EQ(T.State(), dsBrowse);
+  }
+}
+
+// A table over another's records, freed by what reads its rows (a grid over it closing its
+// form) as it is told of a change the other stored: it stays while it is told, and goes as
+// the change ends.
+class TFreeingReader : public TComponent, public IMTViewEventReceiverZk {
+public:
+  TFreeingReader(TCustomMemTableZk* Table, TObjectHandle TableH) : TComponent(nullptr), FTable(Table), FTableH(TableH) {
+    FTable->RegisterEventReceiver(this);
+  }
+  ~TFreeingReader() override {
+    if (DefaultHandleRegistry().Find(FTableH)) FTable->UnregisterEventReceiver(this);
+  }
+  void MTViewDataEvent(int, TMTViewEventTypeZk, int) override {
+    if (!DefaultHandleRegistry().Find(FTableH)) return;
+    delete FTable;
+    StayedWhileTold = DefaultHandleRegistry().Find(FTableH) != nullptr;
+  }
+  std::optional<bool> StayedWhileTold;
+
+private:
+  TCustomMemTableZk* FTable;
+  TObjectHandle FTableH;
+};
+
+TEST(MemTableZkStoredReaction, ATableOverTheRecordsFreedAsItIsToldGoesAsTheChangeEnds) {
+  for (const TStoredCase& C : StoredCases) {
+    SCOPED_TRACE(C.Name);
+    auto T = ThreeRows(C.Cached);
+    auto* S = new TMemTableZk(nullptr);
+    S->SetExternalMemData(T.get());
+    S->Open();
+    const TObjectHandle SH = DefaultHandleRegistry().Register(S, "TObject");
+    TFreeingReader Reader(S, SH);
+    int Afters = 0;
+    T->SetAfterPost([&](TDataSet*) { ++Afters; });
+    T->SetAfterDelete([&](TDataSet*) { ++Afters; });
+    (void)RaisedMessage([&] { C.Change(T.get()); });  // an insert's own reaction raises, as above
+    EXPECT_EQ(Reader.StayedWhileTold, std::optional<bool>(true));
+    EXPECT_EQ(DefaultHandleRegistry().Find(SH), nullptr) << "freed once the change is done";
+    EXPECT_EQ(Afters, 1);
+    T->First();
+    EXPECT_EQ(T->RecordCount(), C.Rows);
+    EXPECT_EQ(ToUtf8(T->FieldByName(u"V")->AsString()), C.FirstV);
   }
 }
 
