@@ -7,6 +7,7 @@
 
 #include "gridlib/memtable/DepthZk.h"
 #include "platform/classes/TypeRegistry.h"
+#include "platform/db/DataSet.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 
