@@ -379,8 +379,8 @@ public:
   virtual void RecordDeleted(TMemoryRecordZk*, int) {}
   virtual void ListChanged(TMemoryRecordZk*, int) {}
   virtual void RecordMoved(TMemoryRecordZk* Item, int OldIndex, int NewIndex);
-  // What owns this observer without being its owner component (a table its view): it stays
-  // while the observer is told, as the observer does.
+  // What owns this observer without being its owner component (a table its view) and frees it
+  // only in its own free: it stays while the observer is told, in the observer's stead.
   virtual TObject* HeldWhileTold() const { return nullptr; }
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -402,8 +402,8 @@ private:
 template <class TProc>
 void ForEachNotificator(const std::vector<TRecordsListNotificatorZk*>& List, TProc&& Proc) {
   auto Tell = [&Proc](TRecordsListNotificatorZk* N) {
-    const TInUse Use(N);
-    const TInUse HolderUse(N->HeldWhileTold());
+    TObject* Holder = N->HeldWhileTold();
+    const TInUse Use(Holder ? Holder : N);  // a holder frees the observer only in its own free
     Proc(N);
   };
   if (List.size() == 1) return Tell(List.front());
