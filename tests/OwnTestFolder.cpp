@@ -2,7 +2,9 @@
 // own folders as CTest's launcher makes them for each test (TestFolderMaking.h), before Qt or
 // any test reads one, so that two test programs a developer starts side by side never meet in
 // a file. The folder is made under $TMPDIR (or /tmp), named after the program and its process
-// id; it is removed when the program ends passing, and kept and named when it fails or dies.
+// id; it is removed when the program ends passing, and kept and named when it fails or dies,
+// also of SIGTERM or SIGINT (a timeout, Ctrl+C). SIGKILL cannot be caught: its folder stays
+// unnamed.
 // Under the launcher (VORENTA_TEST_FOLDER set) the launcher's folder serves, and so it does for
 // the processes a test program starts, which inherit the variable.
 #include "tests/OwnTestFolder.h"
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +27,27 @@ namespace {
 char Folder[4096] = "";
 char Kept[4200] = "";   // the line that names it, written before any test runs
 pid_t Owner = 0;        // the process that made it: a child forked by a test leaves it be
+
+// Ended from outside: the line was made beforehand; then the end the signal would have given,
+// so the shell or runner sees the signal. Re-raised, it waits blocked until the handler returns.
+void OnEndingSignal(int Signal) {
+  const int Saved = errno;
+  SayOwnTestFolderKept();
+  signal(Signal, SIG_DFL);
+  raise(Signal);
+  errno = Saved;
+}
+
+// Only where the signal would end the program: one started with it ignored (nohup, a shell's
+// background job for SIGINT) keeps ignoring it.
+void NameFolderWhenEndedBy(int Signal) {
+  struct sigaction Old {};
+  if (sigaction(Signal, nullptr, &Old) != 0 || Old.sa_handler != SIG_DFL) return;
+  struct sigaction Sa {};
+  Sa.sa_handler = OnEndingSignal;
+  sigemptyset(&Sa.sa_mask);
+  sigaction(Signal, &Sa, nullptr);
+}
 
 void AtExit(int Status, void*) {
   if (getpid() != Owner) return;
@@ -51,6 +75,7 @@ struct TOwnFolder {
     Owner = getpid();
     // Runs after every other exit handler and static destructor: those were registered later.
     on_exit(AtExit, nullptr);
+    for (const int Signal : {SIGTERM, SIGINT}) NameFolderWhenEndedBy(Signal);
   }
 };
 

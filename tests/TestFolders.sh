@@ -137,6 +137,31 @@ kept=$(sed -n 's/^.*: the test.s folder is kept: //p' <<<"$said")
 [ "$got" -eq 139 ] && [ -n "$kept" ] && [ -e "$kept/tmp/same-name" ] ||
   fail "a test program started by hand dying of SIGSEGV ($got) did not keep and name its folder: '$said'"
 
+# Started by hand and ended by SIGTERM or SIGINT (a timeout, Ctrl+C) as it runs: its folder
+# kept and named, and the signal its end. Started as a shell starts it in the foreground, where
+# SIGINT ends it (a script's background job ignores SIGINT).
+python3 - "$probe_program" "$hand" <<'EOF' || status=1
+import os, re, signal, subprocess, sys, time
+probe, hand = sys.argv[1:]
+for sig in (signal.SIGTERM, signal.SIGINT):
+    started = f"{hand}/started.{sig.name}"
+    os.mkdir(started)
+    env = {k: v for k, v in os.environ.items() if k != "VORENTA_TEST_FOLDER"}
+    env.update(TMPDIR=f"{hand}/tmp", PROBE_ID=sig.name, PROBE_STARTED=started, PROBE_COUNT="2")
+    run = subprocess.Popen([probe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                           preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+    # It marks once it has written in its folder, then waits for a second probe that never comes.
+    while not os.listdir(started) and run.poll() is None:
+        time.sleep(0.01)
+    run.send_signal(sig)
+    _, said = run.communicate()
+    kept = re.search(r"^\S+: the test's folder is kept: (.*)$", said, re.M)
+    if run.returncode != -sig or not kept or not os.path.exists(f"{kept[1]}/tmp/same-name"):
+        print(f"FAIL: a test program started by hand and ended by {sig.name} was told as "
+              f"{run.returncode} and did not keep and name its folder: {said!r}")
+        sys.exit(1)
+EOF
+
 # Under the launcher the launcher's folder serves: none of its own inside it.
 said=$(PROBE_ID=4 PROBE_STARTED="$hand/started" PROBE_COUNT=0 "$launcher" "$root/tests" "$probe_program" 2>&1)
 tmp=$(sed -n 's/^TMPDIR //p' <<<"$said")
