@@ -1004,7 +1004,7 @@ def empty_order_date(day):
         day.click("SAMAIN.DBEditZkOrdComment")
         day.wait("the remark focused", lambda m: m.focus == "SAMAIN.DBEditZkOrdComment")
         settle(day.x)
-        boxes = [w.title for w in day.x.windows() if w.id not in before]
+        boxes = [w.title for w in day.x.windows() if w.id not in before and not w.popup]
         check(not boxes, f"leaving the empty date showed {boxes}")
     # Today's date typed back.
     day.click("SAMAIN.DBDateTimeEditZkOrdDT")

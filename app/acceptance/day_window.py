@@ -104,7 +104,7 @@ def full_screen(day):
     select_order(day, REMARK_ORDER)
     win, form = open_preview(day, lambda: day.click("SAMAIN.ToolButtonOrdPreview"), "order-full-screen")
     def shown():   # made anew with each border: found by its title, framed or bare
-        return next((w for w in day.x.windows() if w.title == win.title), None)
+        return day.x.window(win.title)
 
     before = shown().frame
     full = day.map().button(form, "F")   # "Во весь экран"

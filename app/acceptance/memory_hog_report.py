@@ -45,7 +45,7 @@ def wait_for_the_box(day, what):
     bears too: the box has come once a window of that title shows and a map the program wrote
     since shows no progress box."""
     def come():
-        if not any(w.title == APP_TITLE for w in day.x.windows()):
+        if day.x.window(APP_TITLE) is None:
             return False
         return not day.program.fresh_map(5).forms.get(PROGRESS, (0, False))[1]
     wait_until(f"the box of the {what}", come, 120)

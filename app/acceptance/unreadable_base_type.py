@@ -16,8 +16,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from day import APP_TITLE, check  # noqa: E402
-from day_steps import calculate, open_tab  # noqa: E402
+from day import APP_TITLE, BOX, check  # noqa: E402
+from day_steps import calculate, new_window, open_tab  # noqa: E402
 from program import settle  # noqa: E402
 from scenario import Case, arguments, run  # noqa: E402
 from xsession import StepFailure, wait_until  # noqa: E402
@@ -47,14 +47,13 @@ def box_text(day, before, required=True):
     None when none came (required: a failure then)."""
     from boxes import copy_box
     try:
-        box = wait_until("a box of the program",
-                         lambda: next((w for w in day.x.windows()
-                                       if w.id not in before and w.title == APP_TITLE), None),
-                         10 if required else 3)
+        # Not a drop-down list still closing: it bears the program's title too.
+        box = new_window(day, before, BOX, "a box of the program", 10 if required else 3)
     except StepFailure:
         if required:
             raise
         return None
+    check(box.title == APP_TITLE, f"the box is titled {box.title!r}")
     day.x.wait_focus(box, "the box")
     text = copy_box(day, "the stored values")
     day.shot("box")
