@@ -233,12 +233,21 @@ std::string SqliteImpl::ChangedTable(TADOQuery::Impl& Q) {
   const std::string Sql = StatementText(Q.Stmt.Handle());
   std::vector<TSqlToken> Lexed;
   if (!LexSql(Sql, Lexed)) return std::string();
+  const auto IsName = [&Lexed](size_t I) {
+    return I < Lexed.size() &&
+           (Lexed[I].Type == TSqlToken::Name || Lexed[I].Type == TSqlToken::Word);
+  };
   for (size_t I = 0; I + 1 < Lexed.size(); ++I) {
     if (Lexed[I].Depth != 0 || Lexed[I].Type != TSqlToken::Word || Lexed[I].Text != "FROM") continue;
-    const TSqlToken& Table = Lexed[I + 1];
-    if (Table.Type == TSqlToken::Name) return Table.Text;
-    if (Table.Type == TSqlToken::Word) return Sql.substr(Table.Start, Table.Stop - Table.Start);
-    break;
+    size_t Table = I + 1;
+    if (!IsName(Table)) break;
+    // A schema's name before it: main.v, "main"."v", [main].[v].
+    if (Lexed[Table + 1].Type == TSqlToken::Op && Lexed[Table + 1].Text == "." && IsName(Table + 2))
+      Table += 2;
+    const TSqlToken& Named = Lexed[Table];
+    // A word keeps its case as written; a quoted name its text inside the quotes.
+    return Named.Type == TSqlToken::Name ? Named.Text
+                                         : Sql.substr(Named.Start, Named.Stop - Named.Start);
   }
   return std::string();
 }

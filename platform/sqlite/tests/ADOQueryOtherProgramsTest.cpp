@@ -411,6 +411,34 @@ TEST_F(ADOQueryOtherPrograms, ColumnsChangedAsTheReadGoesOnKeepTheRowsRead) {
         EXPECT_EQ(Shown(*Q), RawRows(Sql));
         if (::testing::Test::HasFailure()) return;
       }
+
+  // The name told is the table's or view's as the query writes it, whatever its schema, quotes
+  // or alias.
+  const struct {
+    const char* From;
+    const char* Told;
+  } Names[] = {
+      {"w", "w"},           {"W", "W"},           {"main.w", "w"},        {"\"main\".\"w\"", "w"},
+      {"[main].[w]", "w"},  {"`main`.`w`", "w"},  {"main.w AS x", "w"},   {"\"w\" x", "w"},
+      {"main . [w] x", "w"},
+  };
+  for (const auto& N : Names) {
+    SCOPED_TRACE(N.From);
+    Exec("DROP VIEW IF EXISTS w; DELETE FROM T;"
+         "CREATE VIEW w AS SELECT ID + 0 AS ID, NM || '' AS NM FROM T;");
+    Exec(Fill);
+    auto Q = Query(Utf8ToString(std::string("SELECT * FROM ") + N.From + " ORDER BY ID"));
+    Q->Open();
+    ASSERT_LT(Q->RowsRead(), FillRows);
+    Exec("DROP VIEW w; CREATE VIEW w AS SELECT ID + 0 AS ID, NM || '' AS NM, QTY + 0 AS QTY FROM T");
+    String Told;
+    try {
+      while (!Q->Eof()) Q->Next();
+    } catch (const EDatabaseError& E) {
+      Told = E.Message();
+    }
+    EXPECT_EQ(Told, SqliteImpl::ChangedWhileReadText(N.Told));
+  }
 }
 
 // The table dropped by another program as the read goes on (the run resumed, or the one reading
