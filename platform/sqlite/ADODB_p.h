@@ -139,7 +139,8 @@ void AddPendingRead(TPendingRead* Reader);
 void RemovePendingRead(TPendingRead* Reader);
 void FinishPendingReads();
 // Whether FinishPendingReads is running: a reader whose rest cannot be read (its columns
-// changed) then stops quietly, keeping its rows, rather than refuse another's write.
+// changed) then stops, keeping its rows, and tells the change at its next read rather than
+// refuse another's write.
 bool FinishingPendingReads();
 
 // While one lives a master's move is being told on Core's connection (a null Core: none): the

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <utility>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/sqlite/ADOQuery_p.h"
@@ -256,6 +257,7 @@ void TADOQuery::Impl::ReadFirstRows(bool Lazy, const TParams& Params,
                                     const TReadChecks& Checks) {
   ClearRows();
   BadValues.clear();
+  HeldChange.clear();
   Reading = true;
   Fetched = Total = 0;
   try {
@@ -277,7 +279,10 @@ void TADOQuery::Impl::ReadFirstRows(bool Lazy, const TParams& Params,
 }
 
 bool TADOQuery::Impl::ReadMore(int AtLeast) {
-  if (!Reading) return false;
+  if (!Reading) {
+    TellHeldChange();
+    return false;
+  }
   const int Before = RowCount(), Was = Generation;
   if (Parked)
     Resume(std::max(AtLeast, TRowStore::BlockRows));
@@ -287,11 +292,15 @@ bool TADOQuery::Impl::ReadMore(int AtLeast) {
 }
 
 void TADOQuery::Impl::ReadRest() {
-  if (!Reading) return;
+  if (!Reading) return TellHeldChange();
   if (Parked)
     Resume(-1);
   else
     ReadRows(*this, -1);
+}
+
+void TADOQuery::Impl::TellHeldChange() {
+  if (!HeldChange.empty()) throw EDatabaseError(std::exchange(HeldChange, String()));
 }
 
 void TADOQuery::Impl::StopReading() {
@@ -347,8 +356,9 @@ void TADOQuery::Impl::Resume(int Wanted) {
 
 // The first step of a resumed run. A failure, or columns other than those taken (another
 // program changed the schema since the rows were read), ends the reading with the rows read
-// kept: the failure is raised, the change refused once naming the table (silently while the
-// pending reads are finished before a write).
+// kept: the failure is raised, the change refused once naming the table. While the pending
+// reads are finished before a write the change is held, told at the query's next read: the
+// write goes on, as another query's columns are no reason to refuse it.
 int TADOQuery::Impl::StartRun() {
   sqlite3_stmt* S = Stmt.Handle();
   const int Rc = sqlite3_step(S);
@@ -365,7 +375,9 @@ int TADOQuery::Impl::StartRun() {
     Reprepares = -1;  // the next run takes the columns anew
     Total = Fetched;
     StopReading();
-    if (!FinishingPendingReads()) throw EDatabaseError(ChangedWhileReadText(ChangedTable(*this)));
+    String Told = ChangedWhileReadText(ChangedTable(*this));
+    if (!FinishingPendingReads()) throw EDatabaseError(Told);
+    HeldChange = std::move(Told);
   }
   return Rc;
 }

@@ -176,6 +176,9 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
   bool RerunsCostly = false;
   // Counts the times the rows read were replaced by a fresh read (the file changed meanwhile).
   int Generation = 0;
+  // A column change another program made, met as the pending reads were finished before a
+  // write: the write went on, and the change is told at the next read asked of the query.
+  String HeldChange;
   // How many times SQLite prepared the statement again (a schema change) when Columns were
   // taken from it.
   int Reprepares = 0;
@@ -272,6 +275,8 @@ struct TADOQuery::Impl final : SqliteImpl::TPendingRead {
     }
   }
   void ReadRest() override;
+  // Raises the held change, once; nothing when none is held.
+  void TellHeldChange();
   // Ends the statement's run, keeping the rows read.
   void StopReading();
   // Resets the statement after the rows read, noting the file's version.

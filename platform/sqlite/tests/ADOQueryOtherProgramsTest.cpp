@@ -338,7 +338,8 @@ TEST_F(ADOQueryOtherPrograms, ARebuiltTableReachesFieldsByName) {
 // view): as the read starts again, or after another write made it read every row afresh,
 // between that run's reset and its first step.
 // The rows read stay, the change is told once naming the table (a write of the program's own
-// that finishes the read first goes through), the reading ends there, and opened again the
+// that finishes the read first, another query's post or this one's delete, goes through, and
+// the change is told as the query reads on), the reading ends there, and opened again the
 // query shows the table as it is.
 TEST_F(ADOQueryOtherPrograms, ColumnsChangedAsTheReadGoesOnKeepTheRowsRead) {
   const struct {
@@ -356,10 +357,12 @@ TEST_F(ADOQueryOtherPrograms, ColumnsChangedAsTheReadGoesOnKeepTheRowsRead) {
       {"view of computed columns redefined", "\"w\"",
        "DROP VIEW w; CREATE VIEW w AS SELECT ID + 0 AS ID, NM || '' AS NM, QTY + 0 AS QTY FROM T", "w"},
   };
-  const char* const Reaches[] = {"Walk", "Last", "Locate", "Own write"};
+  const char* const Reaches[] = {"Walk", "Last", "Locate", "Own write", "Its own delete"};
   for (const auto& C : Changes)
     for (const char* Reach : Reaches)
       for (int Start : {1, 2}) {  // the run resumed, or the one reading every row afresh
+        const bool ItsDelete = std::string(Reach) == "Its own delete";
+        if (ItsDelete && std::string(C.Source) != "T") continue;  // a view's rows are not written
         SCOPED_TRACE(std::string(C.Name) + ", " + Reach + ", at run " + std::to_string(Start));
         Exec("DROP VIEW IF EXISTS V; DROP VIEW IF EXISTS w; DROP TABLE IF EXISTS T; CREATE TABLE T "
              "(ID INTEGER PRIMARY KEY, QTY INTEGER, NM VARCHAR(20), PRICE REAL); CREATE VIEW V AS "
@@ -372,7 +375,7 @@ TEST_F(ADOQueryOtherPrograms, ColumnsChangedAsTheReadGoesOnKeepTheRowsRead) {
         Q->Open();
         const int Read = Q->RowsRead();
         ASSERT_LT(Read, FillRows);
-        const auto ReadRows = RawRows(Sql + " LIMIT " + std::to_string(Read));
+        auto ReadRows = RawRows(Sql + " LIMIT " + std::to_string(Read));
         // Another write first: the read goes on with every row afresh.
         EXPECT_EQ(TryWrite("INSERT INTO T (QTY, NM, PRICE) VALUES (1, 'x', 2.5)"), SQLITE_OK);
         Starts.At(Sql, Start, [&] { EXPECT_EQ(TryWrite(C.Change), SQLITE_OK); });
@@ -390,21 +393,33 @@ TEST_F(ADOQueryOtherPrograms, ColumnsChangedAsTheReadGoesOnKeepTheRowsRead) {
           Writer->Edit();
           Writer->FieldByName(u"NM")->SetAsString(u"own");
           Tell([&] { Writer->Post(); });
+          EXPECT_EQ(Told, std::vector<String>{});
+          EXPECT_EQ(Writer->State(), dsBrowse);
           EXPECT_EQ(RawRows("SELECT NM FROM T WHERE ID = 3"),
                     (std::vector<std::vector<std::string>>{{"NM=own"}}));
+        }
+        if (ItsDelete) {  // the last row read
+          int AfterDeletes = 0;
+          Q->SetAfterDelete([&AfterDeletes](TDataSet*) { ++AfterDeletes; });
+          Q->MoveBy(Read - 1);
+          const std::string Id = StringToUtf8(Q->FieldByName(u"ID")->AsString());
+          Tell([&] { Q->Delete(); });
+          EXPECT_EQ(Told, std::vector<String>{});
+          EXPECT_EQ(AfterDeletes, 1);
+          EXPECT_TRUE(RawRows("SELECT 1 FROM T WHERE ID = " + Id).empty());
+          ReadRows.pop_back();
         }
         for (int Pass = 0; Pass < 2; ++Pass) {  // told once: the second pass reads nothing more
           if (std::string(Reach) == "Last") Tell([&] { Q->Last(); });
           if (std::string(Reach) == "Locate") Tell([&] { Q->Locate(u"ID", Variant(FillRows), {}); });
-          if (std::string(Reach) == "Walk")
+          if (std::string(Reach) == "Walk" || std::string(Reach) == "Own write" || ItsDelete)
             Tell([&] {
               while (!Q->Eof()) Q->Next();
             });
         }
         EXPECT_TRUE(Starts.Ran());
-        const std::vector<String> Once{SqliteImpl::ChangedWhileReadText(C.Told)};
-        EXPECT_EQ(Told, std::string(Reach) == "Own write" ? std::vector<String>{} : Once);
-        EXPECT_EQ(Q->RecordCount(), Read);
+        EXPECT_EQ(Told, std::vector<String>{SqliteImpl::ChangedWhileReadText(C.Told)});
+        EXPECT_EQ(Q->RecordCount(), static_cast<int>(ReadRows.size()));
         EXPECT_EQ(Shown(*Q), ReadRows);
         Q->Close();
         Q->Open();
