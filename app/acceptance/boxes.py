@@ -5,20 +5,31 @@ import re
 import time
 
 from day import APP_TITLE, check
-from day_steps import clipboard, to_clipboard, window_ids
+from day_steps import clipboard, opened_windows, to_clipboard, window_ids
 from program import MAIN_TITLE, settle
-from xsession import StepFailure, wait_until
+from xsession import Bound, StepFailure, eventually, wait_until
 
 SEPARATOR = "---------------------------"
 
 
 def no_window_for(day, seconds, before, what, allowed=()):
-    """For seconds, no window opens that is not in before (or titled as one of allowed)."""
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        opened = [w.title for w in day.x.windows()
-                  if w.id not in before and not w.popup and w.title not in allowed]
+    """No window opens that is not in before (or titled as one of allowed) until the program is
+    done with the input sent so far (its loop has waited for input since) and for seconds of an
+    idle machine after, stretched by the load as every bound is: on a loaded machine a box that
+    input makes shows long after it was sent, and a watch of fixed length would end first."""
+    def none_opened():
+        opened = [w.title for w in opened_windows(day, before) if w.title not in allowed]
         check(not opened, f"{what} the program opened {opened}")
+    if day.program.running() and day.program.read_map():
+        idle = day.program.fresh_map().idle
+        wait_until(f"the program done {what}",
+                   lambda: none_opened() or ((m := day.program.read_map()) and m.idle > idle), 60)
+    # Counted over the room, at least 4: seconds at an idle machine's pace.
+    watch = Bound(seconds / 4)
+    while True:
+        none_opened()
+        if watch.passed():
+            return
         time.sleep(0.1)
 
 
@@ -46,9 +57,14 @@ def read_box(day, what, title=APP_TITLE, then=(), alongside=()):
     box = day.wait_box(title, 15)
     settle(day.x)
     day.shot(f"box-{what}")
-    others = [w.title for w in day.x.windows()
-              if not w.popup and w.id != box.id and w.title != MAIN_TITLE and w.title not in alongside]
-    check(not others, f"with the box of {what} the program shows {others}")
+
+    def alone():
+        # A window the program closed before it showed the box (the report's progress box) may
+        # still be mapped a while on a loaded machine; one that stays is shown with the box.
+        others = [w.title for w in day.x.windows()
+                  if not w.popup and w.id != box.id and w.title != MAIN_TITLE and w.title not in alongside]
+        check(not others, f"with the box of {what} the program shows {others}")
+    eventually(alone)
     day.x.wait_focus(box, f"the box of {what}")
     to_clipboard(day, "(nothing copied yet)")   # on the clipboard before the keys go (copied_by)
     copied = copy_box(day, what)

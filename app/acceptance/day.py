@@ -149,6 +149,12 @@ class Day:
     def map(self):
         return self.program.fresh_map()
 
+    def input_handled(self, what="the input sent"):
+        """Waits until the program is done with the input sent so far (its loop has waited
+        for input since); returns a map written then. A fresh map alone may be written before
+        the program has read what the X server queued for it on a loaded machine."""
+        return self.program.wait_done(what)
+
     def forms_map(self):
         """A fresh control map, or None before the program has written one: a box it shows
         while it starts (a database that cannot be opened) comes before its first map."""
@@ -255,31 +261,34 @@ class Day:
         # The title bar holds the caption whole beside the window's four buttons.
         need = text_width(title) + 4 * 18
         check(box.frame[2] >= need, f"the box {title!r} is too narrow for its caption ({box.frame[2]} < {need} px)")
-        self.x.wait_focus(box, f"the box {title!r}")
-        self.x.key(key)
-        wait_until(f"the box {title!r} to close",
-                   lambda: all(w.id != box.id for w in self.x.windows()))
+        self.answer_window(box, key, f"the box {title!r}")
         return box
+
+    def answer_window(self, win, key, what, timeout=10.0):
+        """Sends key to the window win once it has the keyboard's focus (mapped is not yet
+        focused: on a loaded machine the window manager hands the focus over later, and a key
+        sent before goes to the window behind), then waits for it to close."""
+        self.x.wait_focus(win, what)
+        self.x.key(key)
+        wait_until(f"{what} to close", lambda: all(w.id != win.id for w in self.x.windows()), timeout)
 
     def popup_choose(self, index, opened_by):
         """Opens a popup menu by opened_by(), checks it has items, and chooses the index-th
         item (separators not counted) by the keyboard."""
         before = {w.id for w in self.x.popups()}
         opened_by()
-        menu = wait_until("a popup menu (none opened: an empty menu shows nothing)",
-                          lambda: next((w for w in self.x.popups() if w.id not in before), None), 10)
+        menu = self.x.wait_popup(before, "a popup menu (none opened: an empty menu shows nothing)")
         settle(self.x, menu.rect)
         self.shot(f"{self.step.name}-menu")
         check(menu.rect[3] > 12, f"the popup menu is empty ({menu.rect[2]}x{menu.rect[3]})")
         self.x.key(*(["Down"] * (index + 1)), "Return")
-        wait_until("the popup menu to close", lambda: all(w.id != menu.id for w in self.x.popups()))
+        self.x.wait_popup_closed(menu, "the popup menu to close")
 
     def drop_down(self, name):
         """Opens a drop-down list by its button (the right end of the box)."""
         before = {w.id for w in self.x.popups()}
         self.click(name, at=(self.map().rect(name)[2] - 8, self.map().rect(name)[3] // 2))
-        lst = wait_until(f"the list of {name}",
-                         lambda: next((w for w in self.x.popups() if w.id not in before), None), 10)
+        lst = self.x.wait_popup(before, f"the list of {name}")
         settle(self.x, lst.rect)
         return lst
 

@@ -10,7 +10,7 @@ from day import STEPS, check, step
 from day_steps import (BOX, EXTRAS, ORDERS, PRICES, TOPS, new_window, open_tab, select_order,  # noqa: F401
                        to_clipboard, window_ids)
 from program import settle
-from xsession import Bound, read_until, wait_until
+from xsession import Bound, read_until
 
 AFTER = "material price list: preview and PDF"
 
@@ -102,8 +102,7 @@ def paste_price_list(day):
     box = new_window(day, before, BOX, "the box refusing letters in a price", 10)
     settle(day.x, box.rect)
     day.shot("price-refused")
-    day.x.key("Return")
-    wait_until("the refusing box to close", lambda: box.id not in window_ids(day))
+    day.answer_window(box, "Return", "the refusing box")
     settle(day.x)
     day.expect_db("the price refused stays 150", "SELECT PRICE1 FROM DS_LKM_REC WHERE ID=4", [(150.0,)])
 

@@ -66,7 +66,7 @@ def to_clipboard(day, text):
         return subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True).stdout
 
     if day.program.running() and day.program.read_map():
-        day.map()
+        day.input_handled("the input before the clipboard is taken")
     # xclip takes the selection over in the background.
     subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=want, check=True)
     got = read_until(read, lambda g: g == want, 5)
@@ -75,14 +75,18 @@ def to_clipboard(day, text):
 
 def box_text(day, name):
     """What an edit box holds, copied out of it as a user copies it (its whole text, Ctrl+C),
-    once the program's loop has run past the keys. An empty box copies nothing: the clipboard
-    keeps what it held, so a caller that checks the text reads it again until it holds
-    (read_until)."""
+    read once the program is done with the keys (its loop has waited for input since): a map
+    written meanwhile may come before it has read them, and the clipboard then holds what was
+    there before. An empty box copies nothing, and reads as "": the clipboard keeps the mark
+    put on it before the keys."""
     day.click(name)
     day.wait(f"{name} focused", lambda m: m.focus == name)
+    mark = "(nothing copied yet)"
+    to_clipboard(day, mark)
     day.x.key("End", "shift+Home", "ctrl+c")
-    day.map()
-    return clipboard().strip()
+    day.program.wait_done(f"the copy of {name}")
+    text = read_until(clipboard, lambda t: t != mark, 1)
+    return "" if text == mark else text.strip()
 
 
 def copied_by(day, *keys):
@@ -159,7 +163,7 @@ def typed_visible(day, grid, field, row, text):
     settle(day.x)
     cell = inset(day.cell(grid, field, row))
     day.x.type(text[:-1])
-    day.map()   # the keys have reached the program
+    day.input_handled(f"typing {text[:-1]!r}")
     settle(day.x, cell)
     before = day.x.grab(cell)
     day.x.type(text[-1])
@@ -172,6 +176,12 @@ def typed_visible(day, grid, field, row, text):
 
 def window_ids(day):
     return {w.id for w in day.x.windows()}
+
+
+def opened_windows(day, before):
+    """The windows mapped now that were not in before (window ids), menus, drop-down lists and
+    hints left out."""
+    return [w for w in day.x.windows() if w.id not in before and not w.popup]
 
 
 def new_window(day, before, meant, what, timeout=30.0):
@@ -549,7 +559,7 @@ def base_box_left_unchanged(day):
     day.click("SAMAIN.DBLookupComboboxZkBase")
     day.x.key("Tab")
     day.wait("the focus gone on", lambda m: m.focus and not m.focus.endswith(".DBLookupComboboxZkBase"))
-    day.map()   # the loop has run on since: a marker changed by leaving the box is drawn
+    day.input_handled("leaving the base box")   # a marker changed by leaving it is drawn
     settle(day.x)
     check(day.x.grab(indicator).tobytes() == browsing.tobytes(),
           "leaving the base box without a change put the colour into edit state (the row's marker changed)")
@@ -617,7 +627,7 @@ def choose_by_mouse(day, combo, row, rows_shown, want=None):
           f"the highlight of {combo}'s list does not follow the pointer (blue rows {blue[:1]}..{blue[-1:]}, "
           f"pointer at {y - ly - 1})")
     day.x.click(x, y)
-    wait_until("the list to close", lambda: all(w.id != lst.id for w in day.x.popups()))
+    day.x.wait_popup_closed(lst, "the list to close")
     m = day.wait(f"{combo} showing {want or 'another item'!r}",
                  lambda m: m.controls[combo][4].strip() == want if want else m.controls[combo][4].strip() != before)
     return m.controls[combo][4].strip()
@@ -739,15 +749,14 @@ def modal_click_beside(day):
     # closes it, Alt+Down opens it again, as on the main window.
     day.click("SAOrdAdd.rbtnCh2")
     day.wait("the order choice enabled", lambda m: m.controls["SAOrdAdd.DBLookupComboboxZkOrd"][2])
-    day.click("SAOrdAdd.DBLookupComboboxZkOrd")
-    wait_until("the order list opened by the click", lambda: day.x.popups(), 5)
-    day.x.key("Escape")
-    wait_until("the order list closed by Escape", lambda: not day.x.popups(), 5)
-    day.x.key("alt+Down")
-    wait_until("the order list opened by Alt+Down", lambda: day.x.popups(), 5)
-    day.shot("alt-down")
-    day.x.key("Escape")
-    wait_until("the order list closed by Escape", lambda: not day.x.popups(), 5)
+    for opening, shot, open_it in (("the click", "click", lambda: day.click("SAOrdAdd.DBLookupComboboxZkOrd")),
+                                   ("Alt+Down", "alt-down", lambda: day.x.key("alt+Down"))):
+        before = {w.id for w in day.x.popups()}
+        open_it()
+        lst = day.x.wait_popup(before, f"the order list opened by {opening}", 5)
+        day.shot(shot)
+        day.x.key("Escape")
+        day.x.wait_popup_closed(lst, "the order list closed by Escape", 5)
     day.x.key("Escape")
     day.x.wait_no_window(dialog.title)
 
@@ -1004,7 +1013,7 @@ def empty_order_date(day):
         day.click("SAMAIN.DBEditZkOrdComment")
         day.wait("the remark focused", lambda m: m.focus == "SAMAIN.DBEditZkOrdComment")
         settle(day.x)
-        boxes = [w.title for w in day.x.windows() if w.id not in before and not w.popup]
+        boxes = [w.title for w in opened_windows(day, before)]
         check(not boxes, f"leaving the empty date showed {boxes}")
     # Today's date typed back.
     day.click("SAMAIN.DBDateTimeEditZkOrdDT")
@@ -1271,7 +1280,7 @@ def small_window(day):
     def scroll(way):
         for _ in range(4):
             day.x.click(*moves[way])
-        day.map()   # the clicks have reached the program
+        day.input_handled(f"the clicks scrolling {way}")
         settle(day.x)
 
     def in_view(m):

@@ -138,9 +138,11 @@ def save_dialog_proc(day):
     day.click("SAMAIN.ToolButtonOrdExport")
     options = new_window(day, before, "TvqrPDFExportDialog", "the PDF options")
     settle(day.x, options.rect)
+    day.x.wait_focus(options, "the PDF options")
     day.x.key("Return")
     save = new_window(day, before | {options.id}, BOX, "the save dialog")
     settle(day.x, save.rect)
+    day.x.wait_focus(save, "the save dialog")
     # The name typed over: a path in /proc, whose folder the completion lists.
     day.x.key("ctrl+a")
     day.x.type("/proc/km")

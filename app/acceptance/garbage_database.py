@@ -13,7 +13,7 @@ from day import check  # noqa: E402
 from day_steps import BOX, new_window, open_tab  # noqa: E402
 from program import settle  # noqa: E402
 from scenario import Case, run  # noqa: E402
-from xsession import StepFailure, wait_process, wait_until  # noqa: E402
+from xsession import StepFailure, wait_process  # noqa: E402
 
 
 def overwrite_with_garbage(path):
@@ -50,8 +50,7 @@ def garbage_database(day, failing):
     box = new_window(day, before, BOX, "a box telling the failure", 20)
     settle(day.x)
     day.shot("box")
-    day.x.key("Return")
-    wait_until("the box to close", lambda: all(w.id != box.id for w in day.x.windows()))
+    day.answer_window(box, "Return", "the box telling the failure")
     settle(day.x)
     day.click(exit_button)
     code = wait_process(day.program.proc, 10)

@@ -17,10 +17,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from day import APP_TITLE, check  # noqa: E402
 from scenario import Case, run, title_template_running  # noqa: E402
 from unreadable_template import each_command_tells_one_box  # noqa: E402
-from xsession import wait_until  # noqa: E402
 
 ROOM = 256 << 20   # the address space the program gets over what it has after start-up
-PROGRESS = "TvqrProgress"   # the progress box in the control map
 
 HOG_TEMPLATE = title_template_running(
     ["l := TStringList.Create;", "while True do l.Add('" + "x" * 200 + "');"],
@@ -41,14 +39,10 @@ def tells_out_of_memory(text, what):
 
 
 def wait_for_the_box(day, what):
-    """While the script fills its list the progress box may show, under the title the box
-    bears too: the box has come once a window of that title shows and a map the program wrote
-    since shows no progress box."""
-    def come():
-        if day.x.window(APP_TITLE) is None:
-            return False
-        return not day.program.fresh_map(5).forms.get(PROGRESS, (0, False))[1]
-    wait_until(f"the box of the {what}", come, 120)
+    """While the script fills its list the progress box shows, under the title the box bears
+    too: the box is the window of that title that is no form of the program (Day.wait_box),
+    which may take long to come."""
+    day.wait_box(APP_TITLE, 120)
 
 
 def limit_the_address_space(day):

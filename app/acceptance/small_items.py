@@ -24,7 +24,7 @@ from day_steps import (BOX, EXPORT_OPTIONS, PRICES, close_preview, code_criterio
                        open_preview, open_tab, preview_combo, window_ids)
 from program import settle  # noqa: E402
 from scenario import Case, run  # noqa: E402
-from xsession import eventually, read_until, wait_until  # noqa: E402
+from xsession import eventually, read_until  # noqa: E402
 
 
 def highlighted_row(day, menu):
@@ -38,7 +38,7 @@ def highlighted_row(day, menu):
 def open_menu(day, form):
     before = {w.id for w in day.x.popups()}
     day.click(day.map().button(form, "Экспорт"))
-    menu = wait_until("the export menu", lambda: next((w for w in day.x.popups() if w.id not in before), None), 10)
+    menu = day.x.wait_popup(before, "the export menu")
     settle(day.x, menu.rect)
     return menu
 
@@ -59,7 +59,7 @@ def menu_entries(day, form):
             break
         rows.append(row)
     day.x.key("Escape")
-    wait_until("the menu to close", lambda: all(w.id != menu.id for w in day.x.popups()))
+    day.x.wait_popup_closed(menu, "the menu to close")
     check(None not in rows and rows == sorted(rows), f"the menu's highlight moved {rows}")
     return len(rows)
 
@@ -69,12 +69,11 @@ def export_dialog_title(day, form, index):
     menu = open_menu(day, form)
     before = window_ids(day)
     day.x.key(*(["Down"] * (index + 1)), "Return")
-    wait_until("the menu to close", lambda: all(w.id != menu.id for w in day.x.popups()))
+    day.x.wait_popup_closed(menu, "the menu to close")
     dialog = new_window(day, before, EXPORT_OPTIONS + (BOX,), f"the dialog of export entry {index + 1}")
     settle(day.x, dialog.rect)
     day.shot(f"export-{index + 1}")
-    day.x.key("Escape")
-    day.x.wait_no_window(dialog.title)
+    day.answer_window(dialog, "Escape", f"the dialog of export entry {index + 1}")
     settle(day.x)
     return dialog.title
 
@@ -94,7 +93,7 @@ def export_menu_and_zoom(day):
         need = text_width("Страница целиком") + 8
         check(lst.rect[2] >= need, f"the zoom list is {lst.rect[2]} px wide, \"Страница целиком\" needs {need}")
         day.x.key("Return")   # the zoom it showed (Escape would close the preview too)
-        wait_until("the zoom list to close", lambda: all(w.id != lst.id for w in day.x.popups()))
+        day.x.wait_popup_closed(lst, "the zoom list to close")
         settle(day.x)
     finally:
         close_preview(day, win, form)

@@ -41,7 +41,7 @@ def small_screen(day):
     def scroll(way):
         for _ in range(4):
             day.x.click(*moves[way])
-        day.map()   # the clicks have reached the program
+        day.input_handled(f"the clicks scrolling {way}")
         settle(day.x)
 
     for page in ("TabSheetCatalog", "TabSheetOrders", "TabSheetPrice"):

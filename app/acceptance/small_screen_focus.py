@@ -62,7 +62,7 @@ def down_moves(day, grid, what):
 def typed_lands(day, name, keys):
     """keys typed now reach the edit name: it holds them (copied out of it as a user would)."""
     day.x.type(keys)
-    day.map()
+    day.input_handled(f"typing {keys!r}")
     got = box_text(day, name)
     check(keys in got, f"{keys!r} typed after the page turned left {name} holding {got!r}")
 

@@ -434,6 +434,17 @@ class XSession:
     def popups(self):
         return [w for w in self.windows() if w.popup]
 
+    def wait_popup(self, before, what, timeout=10.0):
+        """The popup (menu, drop-down list) the input sent since before was read opened: the
+        first one mapped whose id is not in before (the ids of the popups mapped then). Any
+        popup at all would do as well as a list still closing from the last step."""
+        return wait_until(what, lambda: next((w for w in self.popups() if w.id not in before), None),
+                          timeout)
+
+    def wait_popup_closed(self, popup, what, timeout=10.0):
+        """Waits until the popup popup is no longer mapped (another one, a hint, may be)."""
+        wait_until(what, lambda: all(w.id != popup.id for w in self.popups()), timeout)
+
     def active_window(self):
         """The client window the window manager calls active (the top-level one holding it)."""
         prop = self.root.get_full_property(self.atom("_NET_ACTIVE_WINDOW"), Xatom.WINDOW)
