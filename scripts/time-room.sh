@@ -69,7 +69,7 @@ within_limit() {
 # Counts the command's time as the load goes, a second at a time, and ends its process group
 # once LIMIT seconds at a room of 4 have passed; runs until then or until it is ended.
 limit_watcher() {
-  local limit=$1 pid=$2 what=$3 counted=0 room last now
+  local limit=$1 pid=$2 what=$3 counted=0 room next last now
   room=$(time_room)
   last=$(number_now)
   while :; do
@@ -77,9 +77,12 @@ limit_watcher() {
     # output of the test open.
     sleep 1 </dev/null >/dev/null 2>&1
     now=$(number_now)
-    counted=$(calc -v c="$counted" -v a="$last" -v b="$now" -v r="$room" 'BEGIN { printf "%.3f\n", c + (b - a) * 4 / r }')
+    # A stretch counts over the larger of the rooms read at its two ends, as the waits do.
+    next=$(time_room)
+    counted=$(calc -v c="$counted" -v a="$last" -v b="$now" -v r="$room" -v n="$next" \
+      'BEGIN { if (n > r) r = n; printf "%.3f\n", c + (b - a) * 4 / r }')
     last=$now
-    room=$(time_room)
+    room=$next
     if calc -v c="$counted" -v l="$limit" 'BEGIN { exit !(c >= l) }'; then
       trap '' TERM
       echo "within_limit: $what ran past its limit of $limit s at a room of 4 (the room now $room," \
