@@ -61,9 +61,10 @@ def recipe_panel_typing(day):
     # A quantity typed into the first recipe line inside the panel.
     typed_visible(day, LINES, "AM", 0, "37")
     day.x.key("Return")
+    m = day.input_handled("Return in the recipe panel")
     settle(day.x)
     day.shot("recipe-panel-typed")
-    check(day.map().showing(LINES), "the recipe panel closed while typing")
+    check(m.showing(LINES), "the recipe panel closed while typing")
     click_box(day, 0)
     day.wait("the recipe panel closed", lambda m: not m.showing(LINES))
     check(day.map().showing(TOPS), "the colours' grid is gone")

@@ -724,8 +724,9 @@ def put_refused_no_base(day):
     day.click("SAOrdAdd.BtnOk")
     day.answer(APP_TITLE)
     day.x.wait_no_window(dialog.title)
+    m = day.input_handled("the put after the box")
     settle(day.x)
-    check(day.map().showing("SAMAIN.TabSheetCatalog"), "the orders tab came forward though nothing was put")
+    check(m.showing("SAMAIN.TabSheetCatalog"), "the orders tab came forward though nothing was put")
     day.expect_db("no order made for it", "SELECT count(*) FROM DR_ORD_TOP WHERE COLOR_ID=4", [(0,)])
 
 
@@ -740,9 +741,10 @@ def modal_click_beside(day):
     dx, dy, dw, dh = dialog.frame
     check(not (dx <= x + w // 2 < dx + dw and dy <= y + h // 2 < dy + dh), "the dialog hides the tab")
     day.x.click(x + w // 2, y + h // 2)
+    m = day.input_handled("the click beside the dialog")
     settle(day.x)
     day.shot("clicked-beside")
-    check(day.map().showing("SAMAIN.TabSheetCatalog"), "the main window switched its tab behind the modal dialog")
+    check(m.showing("SAMAIN.TabSheetCatalog"), "the main window switched its tab behind the modal dialog")
     active = read_until(day.x.active_window, lambda a: a == dialog.id)
     check(active == dialog.id, "the dialog is no longer the active window")
     # The dialog still takes clicks and keys. A click on the order box opens its list, Escape
@@ -907,8 +909,9 @@ def ctrl_del_order_colour(day):
     day.x.key("ctrl+Delete")
     # The menu's command with its question; No keeps the colour and its lines.
     day.answer(APP_TITLE, key="Escape")
+    m = day.input_handled("No to the question")
     settle(day.x)
-    check(day.grid_rows(TOPS) == rows, f"order 8 shows {day.grid_rows(TOPS)} colours, not {rows}")
+    check(day.grid_rows(TOPS, m) == rows, f"order 8 shows {day.grid_rows(TOPS, m)} colours, not {rows}")
     day.expect_db("order 8 keeps its colour and its three lines",
                   "SELECT count(DISTINCT t.TID), count(r.RID) FROM DR_ORD_TOP t JOIN DR_ORD o ON o.ID=t.ORD_ID "
                   "LEFT JOIN DR_ORD_REC r ON r.ORD_TOP_ID=t.TID WHERE o.NUM=8", [(1, 3)])
@@ -921,8 +924,9 @@ def down_past_last_order_colour(day):
     day.click_cell(TOPS, "COMMENT", last)
     day.wait("the last order colour current", lambda m: m.current_row(TOPS) == last)
     day.x.key("Down")
+    m = day.input_handled("Down on the last order colour")
     settle(day.x)
-    check(day.grid_rows(TOPS) == last + 1, "Down on the last order colour opened a new row")
+    check(day.grid_rows(TOPS, m) == last + 1, "Down on the last order colour opened a new row")
     day.x.type("zz")
     day.x.key("Escape", "Escape")
     settle(day.x)
@@ -987,9 +991,10 @@ def paste_into_order_colours(day):
     day.x.click(x + w // 2, y + h // 2)
     day.wait("the order colours focused", lambda m: m.focus == TOPS)
     day.x.key("ctrl+v")
+    m = day.input_handled("the paste")
     settle(day.x)
     day.shot("pasted")
-    check(day.grid_rows(TOPS) == 0, "the paste made an order colour")
+    check(day.grid_rows(TOPS, m) == 0, "the paste made an order colour")
     day.x.key("Escape")
     day.expect_db(f"order {num} without colours", "SELECT count(*) FROM DR_ORD_TOP t JOIN DR_ORD o "
                   f"ON o.ID=t.ORD_ID WHERE o.NUM={num}", [(0,)])
