@@ -39,11 +39,14 @@ def shown_grid(day):
 
 
 def scrolled_by(day, what, act):
-    """Does act, waits until the grid's picture has changed and stands still, and returns it."""
+    """Does act, waits until the grid's picture has changed, the program is done with the
+    input (a picture standing still a moment on a loaded machine may be that of the first of
+    three wheel turns) and the picture stands still; returns it."""
     clip, before = shown_grid(day)
     act()
     wait_until(f"the grid to change after {what}",
                lambda: day.x.grab(clip).tobytes() != before.tobytes())
+    day.input_handled(what)
     return shown_grid(day)
 
 

@@ -71,6 +71,7 @@ def file_dialog(day, form, caption, answer, what):
     day.shot(f"dialog-{what}")
     day.x.key("Return" if answer else "Escape")
     wait_until(f"the file dialog of {what} to close", lambda: dialog.id not in window_ids(day), 30)
+    day.input_handled(f"the file dialog of {what}")   # the file opened is shown, not the page before
     settle(day.x)
 
 
