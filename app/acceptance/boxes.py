@@ -35,7 +35,10 @@ def no_window_for(day, seconds, before, what, allowed=()):
 
 def copy_box(day, what, tries=3):
     """The box's text as Ctrl+C copies it. A copy that has not come within its bound is asked
-    again, as a user presses Ctrl+C again when the paste shows nothing (said in the log)."""
+    again, as a user presses Ctrl+C again when the paste shows nothing (said in the log). A
+    mark of ours is on the clipboard before the keys go: the text of a box copied before
+    this one is no copy of it."""
+    to_clipboard(day, "(nothing copied yet)")
     for attempt in range(tries):
         if attempt:
             print(f"      (Ctrl+C in the box of {what} copied nothing; pressed again)", flush=True)
@@ -66,7 +69,6 @@ def read_box(day, what, title=APP_TITLE, then=(), alongside=()):
         check(not others, f"with the box of {what} the program shows {others}")
     eventually(alone)
     day.x.wait_focus(box, f"the box of {what}")
-    to_clipboard(day, "(nothing copied yet)")   # on the clipboard before the keys go (copied_by)
     copied = copy_box(day, what)
     parts = [p.strip("\n") for p in copied.split(SEPARATOR)]
     check(len(parts) >= 3 and parts[1] == title, f"the box of {what} copied as {copied!r}")

@@ -46,6 +46,10 @@ def box_text(day, before, required=True):
     """The application box opened since before, its text as the clipboard gives it, answered;
     None when none came (required: a failure then)."""
     from boxes import copy_box
+    if not required:
+        # A box that may not come is looked for once the program is done with the input: the
+        # bound then counts none of the time a loaded machine takes to get there.
+        day.input_handled("the input before a box")
     try:
         # Not a drop-down list still closing: it bears the program's title too.
         box = new_window(day, before, BOX, "a box of the program", 10 if required else 3)
@@ -57,8 +61,7 @@ def box_text(day, before, required=True):
     day.x.wait_focus(box, "the box")
     text = copy_box(day, "the stored values")
     day.shot("box")
-    day.x.key("Return")
-    wait_until("the box to close", lambda: all(w.id != box.id for w in day.x.windows()))
+    day.answer_window(box, "Return", "the box")
     settle(day.x)
     return text
 
