@@ -98,10 +98,15 @@ void TDataSet::ApplyPutOffWindowChanges() {
   // asks for one at every read cannot keep this one going.
   FApplyingPutOff = true;
   try {
+    const int Before = FBufferCount;
     UpdatePutOffBufferCount();
     if (std::exchange(FResyncPutOff, false) && IsCursorOpen()) {
       UpdateCursorPos();  // around the record now current, where the reads left the cursor
       Resync({});
+    } else if (FBufferCount != Before && IsCursorOpen()) {
+      // The links placed their windows by the old count as the handler resized them, and the
+      // operation told them of its rows before these were read or dropped.
+      DataEvent(deDataSetChange, 0);
     }
   } catch (...) {
     FApplyingPutOff = false;
@@ -286,6 +291,9 @@ void TDataSet::ReadWindow(const std::function<void()>& Body) {
 // whose calculation raises is no such failure: it stands in the window (ReadWindow). Asked
 // while a record is read into the window, it is done once that read's operation is.
 void TDataSet::Resync(TResyncMode Mode) {
+  // No window yet (an open's handler asking before the buffers are made) or none any more: the
+  // open reads it, a closed dataset shows none.
+  if (FBuffers.empty()) return;
   if (FReadBuffer != 0) {
     FResyncPutOff = true;
     return;

@@ -6,6 +6,7 @@
 // whatever is left goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -332,6 +333,139 @@ TEST(DataSetFreeHandlers, AWindowResizedOrReadAgainWhileItsRecordsAreRead) {
         delete Module;
       }
   EXPECT_TRUE(Reported.Messages.empty());
+}
+
+namespace {
+
+// How many record buffers a dataset keeps (as many as the widest window of its links).
+struct TBufferPeek : TDataSet {
+  using TDataSet::BufferCount;
+};
+int BuffersOf(TDataSet* Set) { return (Set->*&TBufferPeek::BufferCount)(); }
+
+// What a grid over the link paints: Field of each row of its window, top to bottom, read from
+// the buffers as they stand (no read of the dataset).
+std::vector<int> Painted(TDataLink& Link, const char16_t* Field) {
+  std::vector<int> Values;
+  const int Active = Link.ActiveRecord();
+  for (int I = 0; I < Link.RecordCount(); ++I) {
+    Link.SetActiveRecord(I);
+    Values.push_back(Link.DataSet()->FieldByName(Field)->AsInteger());
+  }
+  Link.SetActiveRecord(Active);
+  return Values;
+}
+
+// Whether Shown is as many rows in a row of Rows as a window of Size holds, Current among them.
+bool AWindowOf(const std::vector<int>& Shown, const std::vector<int>& Rows, int Current, int Size) {
+  if (Shown.size() != std::min(std::size_t(Size), Rows.size())) return false;
+  return std::search(Rows.begin(), Rows.end(), Shown.begin(), Shown.end()) != Rows.end() &&
+         std::find(Shown.begin(), Shown.end(), Current) != Shown.end();
+}
+
+}  // namespace
+
+// A handler run as a record is read into the window, in any operation that reads one, that
+// resizes the window of a grid's link (or frees the link or its source) or asks for the window
+// to be read again after changing what the calculation gives: once the operation is done the
+// dataset keeps as many buffers as its widest link asks, the grid paints that many rows around
+// the record current, and none of them shows a value calculated before the change.
+TEST(DataSetFreeHandlers, AWindowResizedOrReadAgainUnderAReadIsSoOnceTheOperationEnds) {
+  enum TChange { chGrown, chShrunk, chLinkFreed, chSourceFreed, chReadAgain };
+  const char* const ChangeNames[] = {"the grid's window grown", "the grid's window shrunk", "the grid's link freed",
+                                     "its source freed", "the window read again"};
+  enum TStep { stOpen, stScroll, stLast, stLocate, stRefresh, stFilter, stDelete };
+  const char* const StepNames[] = {"Open", "MoveBy(2) over the window's end", "Last", "Locate", "Refresh",
+                                   "a filter turned on", "Delete"};
+  struct TStepEnd {
+    int Current;
+    std::vector<int> Rows;
+  };
+  const TStepEnd Ends[] = {{1, {1, 2, 3}}, {3, {1, 2, 3}}, {3, {1, 2, 3}}, {3, {1, 2, 3}},
+                           {1, {1, 2, 3}}, {1, {1, 2, 3}}, {2, {2, 3}}};
+  TReported Reported;
+  for (int Kind = skMemTable; Kind <= skArray; ++Kind)
+    for (const bool InFilter : {false, true})
+      for (const TStep Step : {stOpen, stScroll, stLast, stLocate, stRefresh, stFilter, stDelete})
+        for (const TChange Change : {chGrown, chShrunk, chLinkFreed, chSourceFreed, chReadAgain}) {
+          // Not yet sound, left out: a handler run as a memory table builds its view (a filter
+          // turned on, a refresh) or as its driver fetches rows, that reads the window again or
+          // grows it, reads the table half built: "Record not found" goes to the application,
+          // and a driven table loses a row.
+          const bool ReadsHalfBuilt =
+              (Kind == skDriven && (InFilter || (Step == stFilter && Change == chReadAgain))) ||
+              (Kind != skQuery && Kind != skArray && Change == chGrown &&
+               (Step == stFilter || (InFilter && Step == stRefresh)));
+          if (ReadsHalfBuilt) continue;
+          SCOPED_TRACE(std::string(SetKindNames[Kind]) + ", " + StepNames[Step] + ", " + ChangeNames[Change] +
+                       " by its " + (InFilter ? "OnFilterRecord" : "OnCalcFields"));
+          TLinkedSetsFile File("free-handlers");
+          auto* Module = new TDataModule(nullptr);
+          TDataSet* Set = MakeSet(TSetKind(Kind), Module, File.Conn, nullptr);
+          auto* Source = new TDataSource(Module);
+          Source->SetDataSet(Set);
+          auto Link = std::make_unique<TDataLink>();
+          Link->SetBufferCount(2);
+          Link->SetDataSource(Source);
+          int Factor = 2;
+          bool Armed = false;
+          auto Change_ = [&] {
+            if (!std::exchange(Armed, false)) return;
+            switch (Change) {
+              case chGrown: Link->SetBufferCount(3); break;
+              case chShrunk: Link->SetBufferCount(1); break;
+              case chLinkFreed: Link.reset(); break;
+              case chSourceFreed: delete Source; break;
+              case chReadAgain:
+                Factor = 3;
+                Set->Resync({});
+                break;
+            }
+          };
+          Set->SetOnCalcFields([&](TDataSet*) {
+            Set->FieldByName(u"TWICE")->SetAsInteger(Set->FieldByName(u"ID")->AsInteger() * Factor);
+            if (!InFilter) Change_();
+          });
+          Set->SetOnFilterRecordValue([&](TDataSet*, bool& Accept) {
+            Accept = true;
+            if (InFilter) Change_();
+          });
+          if (InFilter && Step != stFilter) Set->SetFilteredValue(true);
+          if (Step != stOpen) Set->Open();
+          Armed = true;
+          switch (Step) {
+            case stOpen: Set->Open(); break;
+            case stScroll: Set->MoveBy(2); break;
+            case stLast: Set->Last(); break;
+            case stLocate: Set->Locate(u"ID", 3, {}); break;
+            case stRefresh: Set->Refresh(); break;
+            case stFilter: Set->SetFilteredValue(true); break;
+            case stDelete: Set->Delete(); break;
+          }
+          if (std::exchange(Armed, false)) {
+            // A memory table filters as it builds its view and a query as it opens, not as they
+            // read a record: a step that does neither runs no filter.
+            EXPECT_TRUE(InFilter && (Kind == skMemTable || Kind == skQuery));
+            Link.reset();
+            delete Module;
+            continue;
+          }
+          const int Size = Change == chGrown ? 3 : Change == chReadAgain ? 2 : 1;
+          EXPECT_EQ(BuffersOf(Set), Size);
+          EXPECT_EQ(Set->FieldByName(u"ID")->AsInteger(), Ends[Step].Current);
+          if (Link && Link->DataSet()) {
+            const std::vector<int> Shown = Painted(*Link, u"ID");
+            EXPECT_TRUE(AWindowOf(Shown, Ends[Step].Rows, Ends[Step].Current, Size)) << ::testing::PrintToString(Shown);
+            std::vector<int> Calculated;
+            for (const int Id : Shown) Calculated.push_back(Id * Factor);
+            EXPECT_EQ(Painted(*Link, u"TWICE"), Calculated);
+          }
+          EXPECT_EQ(DetailIds(Set), Ends[Step].Rows);
+          EXPECT_EQ(Reported.Messages, std::vector<String>{});
+          Reported.Messages.clear();
+          Link.reset();
+          delete Module;
+        }
 }
 
 // A dataset freed open closes as Close does: BeforeClose and AfterClose run once each, whatever
