@@ -336,6 +336,57 @@ TEST(DataSetLinks, ADetailWhoseFollowFailedOutsideAPostWaitsForEveryEditUnderIt)
   }
 }
 
+// A link that moves another dataset as its own is asked to leave editing, as a lookup control
+// closing its list does: a leave of editing inside the one under way.
+class TMovingLink : public TDataLink {
+public:
+  TDataSet* Moved = nullptr;
+
+protected:
+  void CheckBrowseMode() override { Moved->First(); }
+};
+
+// A detail whose follow stopped at a post refused under it waits for that edit alone, also when
+// a control under it moved another dataset as it was asked to leave editing after the refusal:
+// once the refused edit is cancelled the detail follows, though another edit under it began
+// since, and leaves that edit as a follow does.
+TEST(DataSetLinks, ADetailWhoseFollowARefusedPostStoppedWaitsForThatEditAlone) {
+  TCountingSet Top(nullptr);
+  Top.FieldDefs()->Add(u"K", ftInteger);
+  Top.AddRow({1});
+  Top.AddRow({2});
+  Top.Open();
+  Top.Last();
+  TCountingSet Lookup(nullptr);
+  Lookup.FieldDefs()->Add(u"K", ftInteger);
+  Lookup.AddRow({1});
+  Lookup.Open();
+  // 1, 2 under 0; 3 and 4 under 1, 4 asked to leave editing first.
+  TDetailGraph G(DetailShapes[1], 5);
+  for (TCountingSet* Set : G.Sets) Set->Open();
+  TCountingSet* Detail = G.Sets[1];
+  TCountingSet* Refusing = G.Sets[4];
+  TCountingSet* Other = G.Sets[3];
+  TMovingLink Combo;
+  Combo.Moved = &Lookup;
+  Combo.SetDataSource(G.Sources[3]);
+  Refusing->SetBeforePost([](TDataSet*) { throw Exception(u"refused"); });
+  Refusing->Edit();
+  Refusing->FieldByName(u"NOTE")->SetAsString(u"pending");
+  EXPECT_THROW(G.Sources[0]->SetDataSet(&Top), Exception);
+  ASSERT_EQ(TDetailDataLink::PutOffCount(), 1u);
+  EXPECT_EQ(Detail->FieldByName(u"K")->AsInteger(), 1);
+
+  Other->Edit();
+  Other->FieldByName(u"NOTE")->SetAsString(u"other");
+  Refusing->Cancel();
+  EXPECT_EQ(TDetailDataLink::PutOffCount(), 0u);
+  EXPECT_EQ(Detail->FieldByName(u"K")->AsInteger(), 2);
+  EXPECT_EQ(Other->State(), dsBrowse);
+  EXPECT_EQ(Other->FieldByName(u"K")->AsInteger(), 2);
+  Combo.SetDataSource(nullptr);
+}
+
 }  // namespace
 
 namespace {
