@@ -43,9 +43,8 @@ void OnEndingSignal(int Signal) {
 void NameFolderWhenEndedBy(int Signal) {
   struct sigaction Old {};
   if (sigaction(Signal, nullptr, &Old) != 0 || Old.sa_handler != SIG_DFL) return;
-  struct sigaction Sa {};
+  struct sigaction Sa {};  // no other signal blocked, no flag
   Sa.sa_handler = OnEndingSignal;
-  sigemptyset(&Sa.sa_mask);
   sigaction(Signal, &Sa, nullptr);
 }
 

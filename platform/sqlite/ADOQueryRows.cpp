@@ -234,9 +234,9 @@ std::string SqliteImpl::ChangedTable(TADOQuery::Impl& Q) {
   const std::string Sql = StatementText(Q.Stmt.Handle());
   std::vector<TSqlToken> Lexed;
   if (!LexSql(Sql, Lexed)) return std::string();
+  // Lexed ends with its End token: a name's next token is there to look at.
   const auto IsName = [&Lexed](size_t I) {
-    return I < Lexed.size() &&
-           (Lexed[I].Type == TSqlToken::Name || Lexed[I].Type == TSqlToken::Word);
+    return Lexed[I].Type == TSqlToken::Name || Lexed[I].Type == TSqlToken::Word;
   };
   for (size_t I = 0; I + 1 < Lexed.size(); ++I) {
     if (Lexed[I].Depth != 0 || Lexed[I].Type != TSqlToken::Word || Lexed[I].Text != "FROM") continue;

@@ -357,12 +357,15 @@ TEST_F(ADOQueryOtherPrograms, ColumnsChangedAsTheReadGoesOnKeepTheRowsRead) {
       {"view of computed columns redefined", "\"w\"",
        "DROP VIEW w; CREATE VIEW w AS SELECT ID + 0 AS ID, NM || '' AS NM, QTY + 0 AS QTY FROM T", "w"},
   };
-  const char* const Reaches[] = {"Walk", "Last", "Locate", "Own write", "Its own delete"};
+  const char* const Reaches[] = {"Walk", "Last", "Locate", "Own write", "Its own delete",
+                                 "Own write, opened again"};
   for (const auto& C : Changes)
     for (const char* Reach : Reaches)
       for (int Start : {1, 2}) {  // the run resumed, or the one reading every row afresh
         const bool ItsDelete = std::string(Reach) == "Its own delete";
-        if (ItsDelete && std::string(C.Source) != "T") continue;  // a view's rows are not written
+        const bool Again = std::string(Reach) == "Own write, opened again";
+        // A view's rows are not written; a reopen after a write is one case whatever the change.
+        if ((ItsDelete || Again) && std::string(C.Source) != "T") continue;
         SCOPED_TRACE(std::string(C.Name) + ", " + Reach + ", at run " + std::to_string(Start));
         Exec("DROP VIEW IF EXISTS V; DROP VIEW IF EXISTS w; DROP TABLE IF EXISTS T; CREATE TABLE T "
              "(ID INTEGER PRIMARY KEY, QTY INTEGER, NM VARCHAR(20), PRICE REAL); CREATE VIEW V AS "
@@ -387,7 +390,7 @@ TEST_F(ADOQueryOtherPrograms, ColumnsChangedAsTheReadGoesOnKeepTheRowsRead) {
             Told.push_back(E.Message());
           }
         };
-        if (std::string(Reach) == "Own write") {
+        if (std::string(Reach) == "Own write" || Again) {
           auto Writer = Query(u"SELECT * FROM T WHERE ID = 3");
           Writer->Open();
           Writer->Edit();
@@ -408,6 +411,18 @@ TEST_F(ADOQueryOtherPrograms, ColumnsChangedAsTheReadGoesOnKeepTheRowsRead) {
           EXPECT_EQ(AfterDeletes, 1);
           EXPECT_TRUE(RawRows("SELECT 1 FROM T WHERE ID = " + Id).empty());
           ReadRows.pop_back();
+        }
+        if (Again) {  // read afresh: the change met before is nothing to tell
+          EXPECT_TRUE(Starts.Ran());
+          Q->Close();
+          Q->Open();
+          Tell([&] {
+            while (!Q->Eof()) Q->Next();
+          });
+          EXPECT_EQ(Told, std::vector<String>{});
+          EXPECT_EQ(Q->RecordCount(), static_cast<int>(RawRows(Sql).size()));
+          if (::testing::Test::HasFailure()) return;
+          continue;
         }
         for (int Pass = 0; Pass < 2; ++Pass) {  // told once: the second pass reads nothing more
           if (std::string(Reach) == "Last") Tell([&] { Q->Last(); });
