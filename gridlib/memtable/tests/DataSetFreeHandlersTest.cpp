@@ -285,6 +285,31 @@ TEST(DataSetFreeHandlers, HandlersFreeingWhatIsAtWork) {
   }
 }
 
+namespace {
+
+// A dataset of Kind over the master rows and its source, both owned by a module, and a link to
+// the source with a window of Rows as a grid keeps: a handler may free the source or the link.
+struct TLinkedWindow {
+  TLinkedWindow(TSetKind Kind, int Rows) : Set(MakeSet(Kind, Module, File.Conn, nullptr)) {
+    Source->SetDataSet(Set);
+    Link->SetBufferCount(Rows);
+    Link->SetDataSource(Source);
+  }
+  ~TLinkedWindow() {
+    Link.reset();
+    delete Module;
+  }
+  TLinkedWindow(const TLinkedWindow&) = delete;
+  TLinkedWindow& operator=(const TLinkedWindow&) = delete;
+  TLinkedSetsFile File{"free-handlers"};
+  TDataModule* Module = new TDataModule(nullptr);
+  TDataSet* Set;
+  TDataSource* Source = new TDataSource(Module);
+  std::unique_ptr<TDataLink> Link = std::make_unique<TDataLink>();
+};
+
+}  // namespace
+
 // A calculation run as a record is read into the window (here while a delete reads the window
 // again) that frees a source or a link, resizes a link's window or asks for the window to be
 // read again (as a grid told of a freed component does): the window then holds as many records
@@ -299,25 +324,19 @@ TEST(DataSetFreeHandlers, AWindowResizedOrReadAgainWhileItsRecordsAreRead) {
       for (const bool DeleteLast : {true, false}) {
         SCOPED_TRACE(std::string(SetKindNames[Kind]) + ", " + ResizeNames[Resize] + ", the " +
                      (DeleteLast ? "last" : "first") + " row deleted");
-        TLinkedSetsFile File("free-handlers");
-        auto* Module = new TDataModule(nullptr);
-        TDataSet* Set = MakeSet(TSetKind(Kind), Module, File.Conn, nullptr);
-        auto* Source = new TDataSource(Module);
-        Source->SetDataSet(Set);
-        auto Link = std::make_unique<TDataLink>();
         // One record read again into the window's only buffer meets the reader's own.
-        Link->SetBufferCount(Resize == rsReadAgain ? 1 : 5);
-        Link->SetDataSource(Source);
+        TLinkedWindow W(TSetKind(Kind), Resize == rsReadAgain ? 1 : 5);
+        TDataSet* Set = W.Set;
         Set->Open();
         if (DeleteLast) Set->Last();
         bool Armed = true;
         ArmOnCalcFields(Set, [&] {
           if (!std::exchange(Armed, false)) return;
           switch (Resize) {
-            case rsSourceFreed: delete Source; break;
-            case rsLinkFreed: Link.reset(); break;
-            case rsLinkShrunk: Link->SetBufferCount(1); break;
-            case rsLinkGrown: Link->SetBufferCount(8); break;
+            case rsSourceFreed: delete W.Source; break;
+            case rsLinkFreed: W.Link.reset(); break;
+            case rsLinkShrunk: W.Link->SetBufferCount(1); break;
+            case rsLinkGrown: W.Link->SetBufferCount(8); break;
             case rsReadAgain: Set->Resync({}); break;
           }
         });
@@ -329,8 +348,6 @@ TEST(DataSetFreeHandlers, AWindowResizedOrReadAgainWhileItsRecordsAreRead) {
         Set->FieldByName(u"K")->SetAsInteger(7);
         Set->Post();
         EXPECT_EQ(DetailIds(Set), Left);
-        Link.reset();
-        delete Module;
       }
   EXPECT_TRUE(Reported.Messages.empty());
 }
@@ -399,14 +416,9 @@ TEST(DataSetFreeHandlers, AWindowResizedOrReadAgainUnderAReadIsSoOnceTheOperatio
           if (ReadsHalfBuilt) continue;
           SCOPED_TRACE(std::string(SetKindNames[Kind]) + ", " + StepNames[Step] + ", " + ChangeNames[Change] +
                        " by its " + (InFilter ? "OnFilterRecord" : "OnCalcFields"));
-          TLinkedSetsFile File("free-handlers");
-          auto* Module = new TDataModule(nullptr);
-          TDataSet* Set = MakeSet(TSetKind(Kind), Module, File.Conn, nullptr);
-          auto* Source = new TDataSource(Module);
-          Source->SetDataSet(Set);
-          auto Link = std::make_unique<TDataLink>();
-          Link->SetBufferCount(2);
-          Link->SetDataSource(Source);
+          TLinkedWindow W(TSetKind(Kind), 2);
+          TDataSet* Set = W.Set;
+          std::unique_ptr<TDataLink>& Link = W.Link;
           int Factor = 2;
           bool Armed = false;
           auto Change_ = [&] {
@@ -415,7 +427,7 @@ TEST(DataSetFreeHandlers, AWindowResizedOrReadAgainUnderAReadIsSoOnceTheOperatio
               case chGrown: Link->SetBufferCount(3); break;
               case chShrunk: Link->SetBufferCount(1); break;
               case chLinkFreed: Link.reset(); break;
-              case chSourceFreed: delete Source; break;
+              case chSourceFreed: delete W.Source; break;
               case chReadAgain:
                 Factor = 3;
                 Set->Resync({});
@@ -446,8 +458,6 @@ TEST(DataSetFreeHandlers, AWindowResizedOrReadAgainUnderAReadIsSoOnceTheOperatio
             // A memory table filters as it builds its view and a query as it opens, not as they
             // read a record: a step that does neither runs no filter.
             EXPECT_TRUE(InFilter && (Kind == skMemTable || Kind == skQuery));
-            Link.reset();
-            delete Module;
             continue;
           }
           const int Size = Change == chGrown ? 3 : Change == chReadAgain ? 2 : 1;
@@ -463,8 +473,6 @@ TEST(DataSetFreeHandlers, AWindowResizedOrReadAgainUnderAReadIsSoOnceTheOperatio
           EXPECT_EQ(DetailIds(Set), Ends[Step].Rows);
           EXPECT_EQ(Reported.Messages, std::vector<String>{});
           Reported.Messages.clear();
-          Link.reset();
-          delete Module;
         }
 }
 

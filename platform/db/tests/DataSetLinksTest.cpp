@@ -217,14 +217,19 @@ TEST(DataSetLinks, OfTwoDetailsThatCannotPostTheFirstFailureIsRaised) {
   EXPECT_EQ(G.Sets[0]->RecNo(), 1);
 }
 
+// Opens Set over the keys 1 and 2, standing on 2: a master for details taken from another.
+void OpenOnSecondKey(TCountingSet& Set) {
+  Set.FieldDefs()->Add(u"K", ftInteger);
+  Set.AddRow({1});
+  Set.AddRow({2});
+  Set.Open();
+  Set.Last();
+}
+
 // A detail given another master that is open as well runs once, for that master's row.
 TEST(DataSetLinks, ADetailGivenAnotherOpenMasterRunsOnceForIt) {
   TCountingSet Other(nullptr);
-  Other.FieldDefs()->Add(u"K", ftInteger);
-  Other.AddRow({1});
-  Other.AddRow({2});
-  Other.Open();
-  Other.Last();
+  OpenOnSecondKey(Other);
   TDataSource OfOther(nullptr);
   OfOther.SetDataSet(&Other);
   TDetailGraph G(DetailShapes[0], 3);
@@ -300,11 +305,7 @@ TEST(DataSetLinks, ADetailWhoseFollowFailedOutsideAPostWaitsForEveryEditUnderIt)
   for (bool StillRefused : {true, false}) {
     SCOPED_TRACE(StillRefused ? "the editor still refusing" : "the editor no longer refusing");
     TCountingSet Top(nullptr);
-    Top.FieldDefs()->Add(u"K", ftInteger);
-    Top.AddRow({1});
-    Top.AddRow({2});
-    Top.Open();
-    Top.Last();
+    OpenOnSecondKey(Top);
     // 1, 2 under 0; 3 (the editor) and 4 (another detail) under 1.
     TDetailGraph G(DetailShapes[1], 5);
     for (TCountingSet* Set : G.Sets) Set->Open();
@@ -352,15 +353,9 @@ protected:
 // since, and leaves that edit as a follow does.
 TEST(DataSetLinks, ADetailWhoseFollowARefusedPostStoppedWaitsForThatEditAlone) {
   TCountingSet Top(nullptr);
-  Top.FieldDefs()->Add(u"K", ftInteger);
-  Top.AddRow({1});
-  Top.AddRow({2});
-  Top.Open();
-  Top.Last();
+  OpenOnSecondKey(Top);
   TCountingSet Lookup(nullptr);
-  Lookup.FieldDefs()->Add(u"K", ftInteger);
-  Lookup.AddRow({1});
-  Lookup.Open();
+  OpenOnSecondKey(Lookup);
   // 1, 2 under 0; 3 and 4 under 1, 4 asked to leave editing first.
   TDetailGraph G(DetailShapes[1], 5);
   for (TCountingSet* Set : G.Sets) Set->Open();
