@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/classes/Component.h"
@@ -27,6 +28,7 @@
 #include "platform/db/DBConsts.h"
 #include "platform/db/Fields.h"
 #include "platform/db/LinkOrder.h"
+#include "platform/db/SparseHandlers.h"
 #include "platform/rtl/Variant.h"
 
 class TDataSet;
@@ -41,15 +43,13 @@ using TDataSetErrorEvent =
     std::function<void(TDataSet* DataSet, EDatabaseError& E, TDataAction& Action)>;
 using TFilterRecordEvent = std::function<void(TDataSet* DataSet, bool& Accept)>;
 
-// The handlers of a dataset's events. Most datasets have none set: the handlers take room (in
-// TDataSet::FEvents) only once one is.
-struct TDataSetEvents {
-  TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
-  TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
-  TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
-  TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
-  TDataSetNotifyEvent BeforeRefresh, AfterRefresh, OnCalcFields, OnNewRecord;
-  TDataSetErrorEvent OnPostError, OnEditError, OnDeleteError;
+// The events of a dataset that take a handler, numbered for its store of them.
+enum TDataSetEventKind : int {
+  dekBeforeOpen, dekAfterOpen, dekBeforeClose, dekAfterClose, dekBeforeInsert, dekAfterInsert,
+  dekBeforeEdit, dekAfterEdit, dekBeforePost, dekAfterPost, dekBeforeCancel, dekAfterCancel,
+  dekBeforeDelete, dekAfterDelete, dekBeforeScroll, dekAfterScroll, dekBeforeRefresh,
+  dekAfterRefresh, dekOnCalcFields, dekOnNewRecord, dekOnPostError, dekOnEditError,
+  dekOnDeleteError
 };
 
 // The methods a program calls that raise events and go on after them (opening, moving,
@@ -215,10 +215,8 @@ public:
 
   // --- events
 #define VORENTA_DATASET_EVENT(Name, Type) \
-  const Type& Name() const { return (FEvents ? *FEvents : NoEvents()).Name; } \
-  void Set##Name(Type Value) { \
-    if (FEvents || Value) Events().Name = std::move(Value); \
-  }
+  const Type& Name() const { return HandlersOf<Type>().Get(dek##Name); } \
+  void Set##Name(Type Value) { HandlersOf<Type>().Set(dek##Name, std::move(Value)); }
   VORENTA_DATASET_EVENT(BeforeOpen, TDataSetNotifyEvent)
   VORENTA_DATASET_EVENT(AfterOpen, TDataSetNotifyEvent)
   VORENTA_DATASET_EVENT(BeforeClose, TDataSetNotifyEvent)
@@ -548,15 +546,19 @@ private:
   TFilterOptions FFilterOptions;
   TFilterRecordEvent FOnFilterRecord;
 
-  // Made when the first handler is set, kept until the dataset goes: a handler running keeps
-  // its place whatever it sets.
-  std::unique_ptr<TDataSetEvents> FEvents;
-  TDataSetEvents& Events() {
-    if (!FEvents) FEvents = std::make_unique<TDataSetEvents>();
-    return *FEvents;
+  // The handlers set, each made when first set and kept until the dataset goes (most
+  // datasets set none or a few).
+  TSparseHandlers<TDataSetNotifyEvent> FNotifyHandlers;
+  TSparseHandlers<TDataSetErrorEvent> FErrorHandlers;
+  template <class Type>
+  TSparseHandlers<Type>& HandlersOf() {
+    if constexpr (std::is_same_v<Type, TDataSetErrorEvent>)
+      return FErrorHandlers;
+    else
+      return FNotifyHandlers;
   }
-  static const TDataSetEvents& NoEvents() {
-    static const TDataSetEvents None;
-    return None;
+  template <class Type>
+  const TSparseHandlers<Type>& HandlersOf() const {
+    return const_cast<TDataSet*>(this)->HandlersOf<Type>();
   }
 };

@@ -70,15 +70,11 @@ bool TDataSet::LocateRecord(const String& KeyFields, const Variant& KeyValues,
   DisableControls();
   try {
     // Walk without scroll events: only the final position counts as a move.
-    TDataSetNotifyEvent SavedBefore, SavedAfter;
-    if (FEvents) {
-      SavedBefore = std::exchange(FEvents->BeforeScroll, nullptr);
-      SavedAfter = std::exchange(FEvents->AfterScroll, nullptr);
-    }
+    TDataSetNotifyEvent SavedBefore = FNotifyHandlers.Exchange(dekBeforeScroll, nullptr);
+    TDataSetNotifyEvent SavedAfter = FNotifyHandlers.Exchange(dekAfterScroll, nullptr);
     const auto RestoreScrollEvents = [&] {
-      if (!FEvents) return;
-      FEvents->BeforeScroll = std::move(SavedBefore);
-      FEvents->AfterScroll = std::move(SavedAfter);
+      FNotifyHandlers.Set(dekBeforeScroll, std::move(SavedBefore));
+      FNotifyHandlers.Set(dekAfterScroll, std::move(SavedAfter));
     };
     try {
       for (First(); !Eof(); Next()) {

@@ -29,14 +29,14 @@ TField::TField(TComponent* AOwner, TFieldType DataType) : TComponent(AOwner), FD
 TField::~TField() {
   if (TDataSet* DataSet = FDataSet) RunUnthrowing(this, [this, DataSet] { DataSet->RemoveField(this); });
   TellLookupChanged(std::exchange(FDataSet, nullptr));
-  if (FLookupDataSet) FLookupDataSet->RemoveFreeNotification(this);
+  if (TDataSet* Lookup = LookupDataSet()) Lookup->RemoveFreeNotification(this);
 }
 
 void TField::SetDataSet(TDataSet* Value) {
   if (Value == FDataSet) return;
   if (FDataSet) FDataSet->CheckInactive();
   if (Value) Value->CheckInactive();
-  CheckLookupLink(Value, FFieldKind, FLookupDataSet);
+  CheckLookupLink(Value, FFieldKind, LookupDataSet());
   if (FDataSet) FDataSet->RemoveField(this);
   TellLookupChanged(std::exchange(FDataSet, nullptr));
   if (Value) {
@@ -48,7 +48,7 @@ void TField::SetDataSet(TDataSet* Value) {
 
 // A lookup field's dataset reads from the lookup dataset: DataSet gained or lost that.
 void TField::TellLookupChanged(const TDataSet* DataSet) const {
-  if (DataSet && FFieldKind == fkLookup && FLookupDataSet) TLinkReach::Changed(DataSet);
+  if (DataSet && FFieldKind == fkLookup && LookupDataSet()) TLinkReach::Changed(DataSet);
 }
 
 void TField::SetFieldName(const String& Value) {
@@ -61,10 +61,10 @@ void TField::SetFieldName(const String& Value) {
 
 void TField::SetFieldKind(TFieldKind Value) {
   if (FDataSet) FDataSet->CheckInactive();
-  CheckLookupLink(FDataSet, Value, FLookupDataSet);
+  CheckLookupLink(FDataSet, Value, LookupDataSet());
   if (FFieldKind == Value) return;
   FFieldKind = Value;
-  if (FDataSet && FLookupDataSet) TLinkReach::Changed(FDataSet);
+  if (FDataSet && LookupDataSet()) TLinkReach::Changed(FDataSet);
 }
 
 // A lookup field makes its dataset read from the lookup dataset: refused when that one
@@ -111,11 +111,14 @@ void TField::SetDisplayWidth(int Value) { FDisplayWidth = Value; PropertyChanged
 void TField::SetAlignment(TAlignment Value) { FAlignment = Value; PropertyChanged(false); }
 void TField::SetVisible(bool Value) { FVisible = Value; PropertyChanged(true); }
 void TField::SetReadOnly(bool Value) { FReadOnly = Value; PropertyChanged(false); }
-void TField::SetEditMask(const String& Value) { FEditMask = Value; PropertyChanged(false); }
+void TField::SetEditMask(const String& Value) {
+  SetRare(&TFieldRare::EditMask, Value);
+  PropertyChanged(false);
+}
 
 bool TField::CanModify() const {
   if (FReadOnly || !FDataSet || !FDataSet->CanModify()) return false;
-  if (FFieldKind == fkLookup) return !FKeyFields.empty();
+  if (FFieldKind == fkLookup) return !KeyFields().empty();
   return FFieldKind == fkData;
 }
 
@@ -123,47 +126,60 @@ bool TField::IsValidChar(Char Ch) const { (void)Ch; return true; }
 
 void TField::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FLookupDataSet) {
+  if (Operation == opRemove && FRare && AComponent == FRare->LookupDataSet) {
     TellLookupChanged(FDataSet);
-    FLookupDataSet = nullptr;
-    FLookupList.clear();
+    FRare->LookupDataSet = nullptr;
+    FRare->LookupList.clear();
   }
 }
 
 // ===== lookup definition =======================================================================
 
-void TField::SetKeyFields(const String& Value) { FKeyFields = Value; FLookupList.clear(); }
-void TField::SetLookupKeyFields(const String& Value) { FLookupKeyFields = Value; FLookupList.clear(); }
-void TField::SetLookupResultField(const String& Value) { FLookupResultField = Value; FLookupList.clear(); }
+void TField::SetKeyFields(const String& Value) {
+  SetRare(&TFieldRare::KeyFields, Value);
+  ClearLookupList();
+}
+void TField::SetLookupKeyFields(const String& Value) {
+  SetRare(&TFieldRare::LookupKeyFields, Value);
+  ClearLookupList();
+}
+void TField::SetLookupResultField(const String& Value) {
+  SetRare(&TFieldRare::LookupResultField, Value);
+  ClearLookupList();
+}
 
 void TField::SetLookupDataSet(TDataSet* Value) {
-  if (Value == FLookupDataSet) return;
+  if (Value == LookupDataSet()) return;
   CheckLookupLink(FDataSet, FFieldKind, Value);
-  if (FLookupDataSet) FLookupDataSet->RemoveFreeNotification(this);
-  FLookupDataSet = Value;
+  TFieldRare& R = MadeRare();
+  if (R.LookupDataSet) R.LookupDataSet->RemoveFreeNotification(this);
+  R.LookupDataSet = Value;
   if (Value) Value->FreeNotification(this);
-  FLookupList.clear();
+  R.LookupList.clear();
   if (FDataSet && FFieldKind == fkLookup) TLinkReach::Changed(FDataSet);
 }
 
 void TField::SetLookupCache(bool Value) {
-  FLookupCache = Value;
-  FLookupList.clear();
-  if (Value && FLookupDataSet && FLookupDataSet->Active()) RefreshLookupList();
+  if (!FRare && !Value) return;
+  TFieldRare& R = MadeRare();
+  R.LookupCache = Value;
+  R.LookupList.clear();
+  if (Value && R.LookupDataSet && R.LookupDataSet->Active()) RefreshLookupList();
 }
 
 void TField::RefreshLookupList() {
-  FLookupList.clear();
-  if (!FLookupDataSet || FLookupKeyFields.empty() || FLookupResultField.empty())
+  ClearLookupList();
+  if (!LookupDataSet() || LookupKeyFields().empty() || LookupResultField().empty())
     DatabaseError(LookupInfoText(DisplayName()), FDataSet);
-  TDataSet* Source = FLookupDataSet;
+  TFieldRare& R = *FRare;
+  TDataSet* Source = R.LookupDataSet;
   Source->Open();
   TBookmark Saved = Source->GetBookmark();
   Source->DisableControls();
   try {
     for (Source->First(); !Source->Eof(); Source->Next())
-      FLookupList.emplace_back(Source->FieldValues(FLookupKeyFields),
-                               Source->FieldValues(FLookupResultField));
+      R.LookupList.emplace_back(Source->FieldValues(R.LookupKeyFields),
+                                Source->FieldValues(R.LookupResultField));
   } catch (...) {
     Source->EnableControls();
     throw;
@@ -175,17 +191,18 @@ void TField::RefreshLookupList() {
 void TField::CalcLookupValue() {
   if (!FDataSet) return;
   Variant Result = Variant::MakeNull();
-  Variant Keys = FDataSet->FieldValues(FKeyFields);
+  const TFieldRare& R = Rare();
+  Variant Keys = FDataSet->FieldValues(R.KeyFields);
   bool KeysNull = !Keys.IsArray() && Keys.IsNull();
-  if (!KeysNull && FLookupCache) {
-    if (FLookupList.empty() && FLookupDataSet && FLookupDataSet->Active()) RefreshLookupList();
-    for (const auto& Entry : FLookupList)
+  if (!KeysNull && R.LookupCache) {
+    if (R.LookupList.empty() && R.LookupDataSet && R.LookupDataSet->Active()) RefreshLookupList();
+    for (const auto& Entry : R.LookupList)
       if (VarSameValue(Entry.first, Keys)) {
         Result = Entry.second;
         break;
       }
-  } else if (!KeysNull && FLookupDataSet && FLookupDataSet->Active()) {
-    Result = FLookupDataSet->Lookup(FLookupKeyFields, Keys, FLookupResultField);
+  } else if (!KeysNull && R.LookupDataSet && R.LookupDataSet->Active()) {
+    Result = R.LookupDataSet->Lookup(R.LookupKeyFields, Keys, R.LookupResultField);
   }
   // Lookup answers Empty when nothing matches; a lookup field shows that as Null.
   if (Result.IsEmpty()) Result = Variant::MakeNull();
@@ -251,11 +268,12 @@ void TField::SetAsVariant(const Variant& V) {
 }
 
 void TField::SetVarValue(const Variant& V) {
-  if (FFieldKind == fkLookup && FDataSet && FLookupDataSet) {
+  if (FFieldKind == fkLookup && FDataSet && LookupDataSet()) {
     // Writing a lookup field writes its key fields with the keys of the chosen result.
-    Variant Keys = FLookupDataSet->Lookup(FLookupResultField, V, FLookupKeyFields);
+    const TFieldRare& R = *FRare;
+    Variant Keys = R.LookupDataSet->Lookup(R.LookupResultField, V, R.LookupKeyFields);
     if (Keys.IsEmpty()) Keys = Variant::MakeNull();
-    FDataSet->SetFieldValues(FKeyFields, Keys);
+    FDataSet->SetFieldValues(R.KeyFields, Keys);
     Change();
     return;
   }

@@ -34,6 +34,18 @@ struct TFieldEvents {
   TFieldSetTextEvent OnSetText;
 };
 
+// A field's settings that most fields never get: the source column's origin, the edit mask,
+// the default expression and the lookup definition with its cached list. A field makes them
+// when the first is set, so a plain field carries one pointer in their place.
+struct TFieldRare {
+  String Origin, EditMask, DefaultExpression;
+  String KeyFields;
+  TDataSet* LookupDataSet = nullptr;
+  String LookupKeyFields, LookupResultField;
+  bool LookupCache = false;
+  std::vector<std::pair<Variant, Variant>> LookupList;
+};
+
 // Creates a field of one class with the given owner (the class library's field class).
 using TFieldClass = TField* (*)(TComponent* AOwner);
 
@@ -77,12 +89,12 @@ public:
   void SetReadOnly(bool Value);
   bool Required() const { return FRequired; }
   void SetRequired(bool Value) { FRequired = Value; }
-  const String& Origin() const { return FOrigin; }
-  void SetOrigin(const String& Value) { FOrigin = Value; }
-  const String& EditMask() const { return FEditMask; }
+  const String& Origin() const { return Rare().Origin; }
+  void SetOrigin(const String& Value) { SetRare(&TFieldRare::Origin, Value); }
+  const String& EditMask() const { return Rare().EditMask; }
   void SetEditMask(const String& Value);
-  const String& DefaultExpression() const { return FDefaultExpression; }
-  void SetDefaultExpression(const String& Value) { FDefaultExpression = Value; }
+  const String& DefaultExpression() const { return Rare().DefaultExpression; }
+  void SetDefaultExpression(const String& Value) { SetRare(&TFieldRare::DefaultExpression, Value); }
   TProviderFlags ProviderFlags() const { return FProviderFlags; }
   void SetProviderFlags(TProviderFlags Value) { FProviderFlags = Value; }
   TAutoRefreshFlag AutoGenerateValue() const { return FAutoGenerateValue; }
@@ -93,15 +105,15 @@ public:
   virtual bool IsValidChar(Char Ch) const;
 
   // --- lookup definition (FieldKind fkLookup)
-  const String& KeyFields() const { return FKeyFields; }
+  const String& KeyFields() const { return Rare().KeyFields; }
   void SetKeyFields(const String& Value);
-  TDataSet* LookupDataSet() const { return FLookupDataSet; }
+  TDataSet* LookupDataSet() const { return Rare().LookupDataSet; }
   void SetLookupDataSet(TDataSet* Value);
-  const String& LookupKeyFields() const { return FLookupKeyFields; }
+  const String& LookupKeyFields() const { return Rare().LookupKeyFields; }
   void SetLookupKeyFields(const String& Value);
-  const String& LookupResultField() const { return FLookupResultField; }
+  const String& LookupResultField() const { return Rare().LookupResultField; }
   void SetLookupResultField(const String& Value);
-  bool LookupCache() const { return FLookupCache; }
+  bool LookupCache() const { return Rare().LookupCache; }
   void SetLookupCache(bool Value);
   // Rebuilds the lookup cache from the lookup dataset (when LookupCache is set).
   void RefreshLookupList();
@@ -220,18 +232,27 @@ private:
   bool FVisible = true;
   bool FReadOnly = false;
   bool FRequired = false;
-  String FOrigin;
-  String FEditMask;
-  String FDefaultExpression;
   TProviderFlags FProviderFlags{pfInUpdate, pfInWhere};
   TAutoRefreshFlag FAutoGenerateValue = arNone;
-  String FKeyFields;
-  TDataSet* FLookupDataSet = nullptr;
-  String FLookupKeyFields;
-  String FLookupResultField;
-  bool FLookupCache = false;
-  std::vector<std::pair<Variant, Variant>> FLookupList;
   const Variant* FValidating = nullptr;
+  // The settings most fields never get, made when the first of them is set.
+  std::unique_ptr<TFieldRare> FRare;
+  const TFieldRare& Rare() const { return FRare ? *FRare : NoRare(); }
+  TFieldRare& MadeRare() {
+    if (!FRare) FRare = std::make_unique<TFieldRare>();
+    return *FRare;
+  }
+  // Sets one of them; an empty value on a field without them makes nothing.
+  void SetRare(String TFieldRare::*Member, const String& Value) {
+    if (FRare || !Value.empty()) MadeRare().*Member = Value;
+  }
+  void ClearLookupList() {
+    if (FRare) FRare->LookupList.clear();
+  }
+  static const TFieldRare& NoRare() {
+    static const TFieldRare None;
+    return None;
+  }
   // The handlers, made when the first is set (most fields have none) and kept until the field
   // goes: a handler running keeps its place whatever it sets.
   std::unique_ptr<TFieldEvents> FEvents;
