@@ -212,6 +212,11 @@ class XSession:
         self.root = self.dpy.screen().root
         self.atom = lambda name: self.dpy.intern_atom(name)
         self.own_keys = {}   # character -> the key code it was given by bind_characters
+        # A key sent is pressed and released once. On a loaded machine xdotool may be held up
+        # between a key's press and its release past the server's repeat delay, and the server
+        # would repeat the key ("aaaaaa/work/..." typed for a Ctrl+A and a path).
+        self.dpy.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOff)
+        self.dpy.sync()
 
     def bind_characters(self, chars):
         """Gives each character outside the keyboard's layout (Cyrillic) a key of its own, on
