@@ -43,7 +43,8 @@ bool TADOQuery::FilterAccepts(int Slot) {
 
 // Rebuilds Order from every row read: all of them, or those the filter accepts. A row whose
 // test raises is kept, the other rows are tested still, and the first error goes on after: the
-// view never loses the rows past a failing one.
+// view never loses the rows past a failing one. Rows left that cannot be read (the table
+// changed under the read) are told the same way, after the rows read are filtered.
 void TADOQuery::ApplyFilter() {
   Impl& Q = *FImpl;
   if (Q.FilterView) {
@@ -54,11 +55,11 @@ void TADOQuery::ApplyFilter() {
   Q.PosDirty = true;
   StampDataVersion();
   if (!Q.Open || !Filtered() || (!Q.FilterExpr && !OnFilterRecord())) return;
-  Q.ReadRest();
+  std::exception_ptr Failure;
+  KeepFirstFailure(Failure, [&] { Q.ReadRest(); });
   Q.AllOrder = Q.Order;
   Q.FilterView = true;
   Q.Order.clear();
-  std::exception_ptr Failure;
   for (int Slot : Q.AllOrder) {
     bool Accepted = true;
     KeepFirstFailure(Failure, [&] { Accepted = FilterAccepts(Slot); });

@@ -357,7 +357,7 @@ TEST_F(ADOQueryOtherPrograms, ColumnsChangedAsTheReadGoesOnKeepTheRowsRead) {
       {"view of computed columns redefined", "\"w\"",
        "DROP VIEW w; CREATE VIEW w AS SELECT ID + 0 AS ID, NM || '' AS NM, QTY + 0 AS QTY FROM T", "w"},
   };
-  const char* const Reaches[] = {"Walk", "Last", "Locate", "Own write", "Its own delete",
+  const char* const Reaches[] = {"Walk", "Last", "Locate", "Filter", "Own write", "Its own delete",
                                  "Own write, opened again"};
   for (const auto& C : Changes)
     for (const char* Reach : Reaches)
@@ -427,6 +427,11 @@ TEST_F(ADOQueryOtherPrograms, ColumnsChangedAsTheReadGoesOnKeepTheRowsRead) {
         for (int Pass = 0; Pass < 2; ++Pass) {  // told once: the second pass reads nothing more
           if (std::string(Reach) == "Last") Tell([&] { Q->Last(); });
           if (std::string(Reach) == "Locate") Tell([&] { Q->Locate(u"ID", Variant(FillRows), {}); });
+          if (std::string(Reach) == "Filter")
+            Tell([&] {
+              Q->SetFilter(u"ID <> 2");
+              Q->SetFilteredValue(true);
+            });
           if (std::string(Reach) == "Walk" || std::string(Reach) == "Own write" || ItsDelete)
             Tell([&] {
               while (!Q->Eof()) Q->Next();
@@ -434,6 +439,12 @@ TEST_F(ADOQueryOtherPrograms, ColumnsChangedAsTheReadGoesOnKeepTheRowsRead) {
         }
         EXPECT_TRUE(Starts.Ran());
         EXPECT_EQ(Told, std::vector<String>{SqliteImpl::ChangedWhileReadText(C.Told)});
+        if (std::string(Reach) == "Filter") {  // the rows read, filtered
+          auto Kept = ReadRows;
+          Kept.erase(Kept.begin() + 1);
+          EXPECT_EQ(Shown(*Q), Kept);
+          Q->SetFilteredValue(false);
+        }
         EXPECT_EQ(Q->RecordCount(), static_cast<int>(ReadRows.size()));
         EXPECT_EQ(Shown(*Q), ReadRows);
         Q->Close();
