@@ -280,8 +280,10 @@ void TCustomMemTableZk::UnlockViewResync(bool DoResync) {
   }
 }
 
+// A re-read asked by a filter's handler as a record is tested is the handler's, not the view's
+// own notice: it is put off to the operation's end, not dropped with the view's.
 void TCustomMemTableZk::Resync(TResyncMode Mode) {
-  if (FRecordsViewUpdating > 0) {
+  if (FRecordsViewUpdating > 0 && !ReadingAside()) {
     FRecordsViewUpdated = true;
     return;
   }

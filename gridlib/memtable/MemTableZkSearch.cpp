@@ -65,6 +65,7 @@ bool TCustomMemTableZk::FilterMemRecord(TMemoryRecordZk* Rec) {
   TDataSetState Saved = dsInactive;
   bool TempState = false;
   try {
+    const TReadingAside Aside(this);
     if (ByEvent) {
       Saved = SetTempState(dsFilter);
       TempState = true;

@@ -276,6 +276,20 @@ protected:
   // its end, its notices and after-events included; then the first such error is raised, by
   // the outermost operation under way. An error that stops Body is raised in its place.
   void ReadWindow(const std::function<void()>& Body);
+  // While it lives, a record is filled into the temporary buffer outside the window's reads (a
+  // filter testing it as a view is built): a window change a handler asks meanwhile waits as
+  // under a read, for the end of the window operation under way or of the next one.
+  class TReadingAside {
+  public:
+    explicit TReadingAside(TDataSet* Set) : FSet(Set) { ++FSet->FReadsAside; }
+    ~TReadingAside() { --FSet->FReadsAside; }
+    TReadingAside(const TReadingAside&) = delete;
+    TReadingAside& operator=(const TReadingAside&) = delete;
+
+  private:
+    TDataSet* FSet;
+  };
+  bool ReadingAside() const { return FReadsAside > 0; }
   void SetCurrentRecord(int Index);
   // Moves buffer CurIndex to NewIndex, shifting the ones between.
   void MoveBuffer(int CurIndex, int NewIndex);
@@ -521,6 +535,8 @@ private:
   std::exception_ptr FChangedReactionFailure;
   int FWindowReads = 0;
   TRecordBuffer FReadBuffer = 0;
+  int FReadsAside = 0;  // TReadingAside
+  bool Reading() const { return FReadBuffer != 0 || FReadsAside > 0; }
   // Links' windows resized (a source or a link freed, a window grown) by a handler run as a
   // record was read: the buffers take their new count once the read's operation is done.
   bool FBufferCountPutOff = false;

@@ -80,7 +80,7 @@ void TDataSet::SetBufferCount(int Value) {
 // Not while a record is read into the window: its reader counts on the buffers it started with.
 void TDataSet::UpdateBufferCount() {
   if (!IsCursorOpen()) return;
-  if (FReadBuffer != 0) {
+  if (Reading()) {
     FBufferCountPutOff = true;
     return;
   }
@@ -89,11 +89,11 @@ void TDataSet::UpdateBufferCount() {
 }
 
 void TDataSet::UpdatePutOffBufferCount() {
-  if (FBufferCountPutOff && FReadBuffer == 0) UpdateBufferCount();
+  if (FBufferCountPutOff && !Reading()) UpdateBufferCount();
 }
 
 void TDataSet::ApplyPutOffWindowChanges() {
-  if (FReadBuffer != 0 || FApplyingPutOff) return;
+  if (Reading() || FApplyingPutOff) return;
   // A re-read put off again while this one runs waits for the next operation: a handler that
   // asks for one at every read cannot keep this one going.
   FApplyingPutOff = true;
@@ -294,7 +294,7 @@ void TDataSet::Resync(TResyncMode Mode) {
   // No window yet (an open's handler asking before the buffers are made) or none any more: the
   // open reads it, a closed dataset shows none.
   if (FBuffers.empty()) return;
-  if (FReadBuffer != 0) {
+  if (Reading()) {
     FResyncPutOff = true;
     return;
   }

@@ -405,15 +405,6 @@ TEST(DataSetFreeHandlers, AWindowResizedOrReadAgainUnderAReadIsSoOnceTheOperatio
     for (const bool InFilter : {false, true})
       for (const TStep Step : {stOpen, stScroll, stLast, stLocate, stRefresh, stFilter, stDelete})
         for (const TChange Change : {chGrown, chShrunk, chLinkFreed, chSourceFreed, chReadAgain}) {
-          // Not yet sound, left out: a handler run as a memory table builds its view (a filter
-          // turned on, a refresh) or as its driver fetches rows, that reads the window again or
-          // grows it, reads the table half built: "Record not found" goes to the application,
-          // and a driven table loses a row.
-          const bool ReadsHalfBuilt =
-              (Kind == skDriven && (InFilter || (Step == stFilter && Change == chReadAgain))) ||
-              (Kind != skQuery && Kind != skArray && Change == chGrown &&
-               (Step == stFilter || (InFilter && Step == stRefresh)));
-          if (ReadsHalfBuilt) continue;
           SCOPED_TRACE(std::string(SetKindNames[Kind]) + ", " + StepNames[Step] + ", " + ChangeNames[Change] +
                        " by its " + (InFilter ? "OnFilterRecord" : "OnCalcFields"));
           TLinkedWindow W(TSetKind(Kind), 2);
