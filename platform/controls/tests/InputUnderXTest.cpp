@@ -118,6 +118,20 @@ TEST_F(InputUnderX, KeyCombinationsTypeNoStrayCharacters) {
   delete Form;
 }
 
+// Typed text arrives whole: every printable ASCII character, the signs that need Shift among
+// them (a path's "_" above all), with the key that gives it.
+TEST_F(InputUnderX, KeysTypedAsTextGiveEveryPrintableCharacter) {
+  TForm* Form = NewForm(60, 60, 300, 120);
+  TEdit* Edit = AddEdit(Form);
+  ShowFocused(Form);
+  Edit->SetFocus();
+  std::string Text;
+  for (char C = ' '; C <= '~'; ++C) Text += C;
+  xinput::Type(Text);
+  EXPECT_TRUE(xinput::WaitFor([&] { return ToUtf8(Edit->Text()) == Text; })) << ToUtf8(Edit->Text());
+  delete Form;
+}
+
 // Shift, Ctrl and Alt read down from their own press to their own release, also while other
 // keys come and go (the press of Ctrl carries Ctrl in its modifiers, and a key pressed with a
 // modifier held must not let go of it); a modifier's release leaves the others held.

@@ -345,12 +345,16 @@ void PointerMoving() {
   Home->Moved();
 }
 
+// The keys a combination names: "ctrl+shift+a" three.
+int KeysNamedIn(const std::string& Combo) { return 1 + int(std::count(Combo.begin(), Combo.end(), '+')); }
+
 }  // namespace
 
 void Key(const std::string& Combo) {
   AwaitKeyFocus("the key " + Combo);
   const unsigned long Before = Received().KeyReleases;
   const int Count = NativeKeys(Combo);
+  if (Count != KeysNamedIn(Combo)) ADD_FAILURE() << "xinput: no key has a name of \"" << Combo << "\"";
   ExpectArrived("the key " + Combo, Received().KeyReleases, Before + unsigned(Count));
 }
 
@@ -414,15 +418,14 @@ void Drag(TPoint From, TPoint To) {
 }
 
 void Type(const std::string& Text) {
-  static const std::pair<char, const char*> Signs[] = {
-      {' ', "space"}, {'-', "minus"}, {'.', "period"}, {',', "comma"}, {'\'', "apostrophe"},
-      {'/', "slash"}, {'=', "equal"}, {';', "semicolon"}};
   for (char C : Text) {
-    std::string Name(1, C);
-    for (const auto& [Sign, Sym] : Signs)
-      if (C == Sign) Name = Sym;
-    if (C >= 'A' && C <= 'Z') Name = "shift+" + std::string(1, char(C - 'A' + 'a'));
-    Key(Name);
+    const std::string Combo = NativeTypingKey(C);
+    if (Combo.empty()) {
+      ADD_FAILURE() << "xinput: no key types the character " << int(static_cast<unsigned char>(C)) << " of \""
+                    << Text << "\"";
+      continue;
+    }
+    Key(Combo);
   }
 }
 

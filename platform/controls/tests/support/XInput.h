@@ -46,7 +46,8 @@ void Key(const std::string& Combo);
 // One key (an X key sym name, or ctrl, alt, shift) pressed or released alone, for holding it.
 void KeyDown(const std::string& Name);
 void KeyUp(const std::string& Name);
-// Types ASCII text key by key (capitals with Shift; signs by their key names).
+// Types printable ASCII text key by key, each character with the key (and Shift) that gives
+// it on the server's keyboard map; a character no key gives fails the test.
 void Type(const std::string& Text);
 // A press and release of a pointer button (1 left, 3 right) at the screen point.
 void Click(TPoint ScreenPos, int Button = 1);
@@ -170,6 +171,8 @@ bool XTestAvailable();
 // Input sent through XTest, unchecked; NativeKeys gives the number of keys it pressed.
 void NativeKeyEvent(const std::string& Name, bool Down);
 int NativeKeys(const std::string& Combo);
+// The key that types the character ("a", "shift+underscore"); empty when none does.
+std::string NativeTypingKey(char C);
 void NativeMotion(TPoint ScreenPos);
 void NativeButton(int Button, bool Down);
 // The window with the X input focus; the deepest mapped window at a screen point (0 for the

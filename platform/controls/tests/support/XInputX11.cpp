@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 
@@ -66,6 +67,19 @@ void FakeKey(const std::string& Name, bool Down) {
 }  // namespace
 
 void NativeKeyEvent(const std::string& Name, bool Down) { FakeKey(Name, Down); }
+
+// A printable ASCII character's key sym is its own code; the key that has it on its first
+// level types it alone, on its second with Shift.
+std::string NativeTypingKey(char C) {
+  if (C < ' ' || C > '~') return "";
+  const KeySym Sym = KeySym(C);
+  const KeyCode Code = XKeysymToKeycode(Dpy(), Sym);
+  const char* Name = XKeysymToString(Sym);
+  if (!Code || !Name) return "";
+  if (XkbKeycodeToKeysym(Dpy(), Code, 0, 0) == Sym) return Name;
+  if (XkbKeycodeToKeysym(Dpy(), Code, 0, 1) == Sym) return std::string("shift+") + Name;
+  return "";
+}
 
 void NativeMotion(TPoint ScreenPos) {
   XTestFakeMotionEvent(Dpy(), -1, ScreenPos.X, ScreenPos.Y, CurrentTime);
