@@ -22,8 +22,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/TreeView.h"
@@ -303,7 +301,8 @@ protected:
   std::unique_ptr<TvqrPDFExport> Pdf;
   std::unique_ptr<IDialogService> OldService;
   TAnsweredDialogs* Dialogs = nullptr;
-  const fs::path Folder = fs::temp_directory_path() / ("vorenta-preview-tools-" + std::to_string(getpid()));
+  // Under the test's own temporary folder: what a crash leaves goes with that folder.
+  const fs::path Folder = fs::temp_directory_path() / "preview-tools";
   const fs::path GoodFile = Folder / "good.vt3";
   const fs::path CutFile = Folder / "cut.vt3";
   const fs::path SavedFile = Folder / "saved.vt3";
