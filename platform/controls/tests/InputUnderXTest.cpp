@@ -3,6 +3,7 @@
 // manager. CTest runs it under xvfb-run with QT_QPA_PLATFORM=xcb, the modal test in a process of
 // its own (the window manager must be there before the program's first window); elsewhere it
 // skips.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QSharedPointer>
@@ -129,6 +130,18 @@ TEST_F(InputUnderX, KeysTypedAsTextGiveEveryPrintableCharacter) {
   for (char C = ' '; C <= '~'; ++C) Text += C;
   xinput::Type(Text);
   EXPECT_TRUE(xinput::WaitFor([&] { return ToUtf8(Edit->Text()) == Text; })) << ToUtf8(Edit->Text());
+  delete Form;
+}
+
+// A key name or a character no key gives fails the test: nothing is left out unseen.
+TEST_F(InputUnderX, KeysNoKeyGivesFailTheTest) {
+  TForm* Form = NewForm(60, 60, 300, 120);
+  TEdit* Edit = AddEdit(Form);
+  ShowFocused(Form);
+  Edit->SetFocus();
+  EXPECT_NONFATAL_FAILURE(xinput::Key("ctrl+nosuchkey"), "no key has a name of \"ctrl+nosuchkey\"");
+  EXPECT_NONFATAL_FAILURE(xinput::Type("\t"), "no key types the character 9");
+  EXPECT_NONFATAL_FAILURE(xinput::Type("\xD0"), "no key types the character 208");
   delete Form;
 }
 
