@@ -250,6 +250,14 @@ TEST_F(DataSetTest, CalculatedAndLookupFields) {
   EXPECT_EQ(u"Белый", Name->AsString());
   // The lookup left the lookup dataset's cursor where it was.
   EXPECT_EQ(1, Colors->RecNo());
+  // A cache asked for while the lookup dataset is closed is filled once it is open.
+  Name->SetLookupCache(false);
+  Colors->Close();
+  Name->SetLookupCache(true);
+  Colors->Open();
+  Stock->First();
+  Stock->Next();
+  EXPECT_EQ(u"Белый", Name->AsString());
 }
 
 // A grid that moves a column gives its field a new index; each field still reads and writes
@@ -439,8 +447,9 @@ TEST_F(DataSetTest, BookmarksSurviveInsertsAndDeletes) {
 
 TEST_F(DataSetTest, LocateAndLookup) {
   Colors->Open();
-  int Scrolls = 0;
+  int Scrolls = 0, BeforeScrolls = 0;
   Colors->SetAfterScroll([&](TDataSet*) { ++Scrolls; });
+  Colors->SetBeforeScroll([&](TDataSet*) { ++BeforeScrolls; });
   struct Case {
     const char16_t* Fields;
     Variant Values;
@@ -473,8 +482,14 @@ TEST_F(DataSetTest, LocateAndLookup) {
   EXPECT_THROW(Colors->Locate(u"NOPE", 1, {}), EDatabaseError);
   // A search that fails while walking gives the scroll handlers back.
   EXPECT_THROW(Colors->Locate(u"NAME;PRICE", 5, {}), EDatabaseError);
-  Scrolls = 0;
+  Scrolls = BeforeScrolls = 0;
   EXPECT_TRUE(Colors->Locate(u"ID", 3, {}));
+  EXPECT_EQ(1, Scrolls);
+  EXPECT_EQ(1, BeforeScrolls);
+  // Both scroll handlers are back after the search: the next move runs each once.
+  Scrolls = BeforeScrolls = 0;
+  Colors->Next();
+  EXPECT_EQ(1, BeforeScrolls);
   EXPECT_EQ(1, Scrolls);
 }
 
