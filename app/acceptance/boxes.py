@@ -74,7 +74,7 @@ def read_box(day, what, title=APP_TITLE, then=(), alongside=()):
     check(len(parts) >= 3 and parts[1] == title, f"the box of {what} copied as {copied!r}")
     before = window_ids(day)
     day.x.key("Return")
-    wait_until(f"the box of {what} to close", lambda: all(w.id != box.id for w in day.x.windows()))
+    wait_until(f"the box of {what} to close", lambda: box.id not in window_ids(day))
     no_window_for(day, 2, before - {box.id}, f"after the box of {what}", then)
     return parts[2]
 

@@ -270,7 +270,7 @@ class Day:
         sent before goes to the window behind), then waits for it to close."""
         self.x.wait_focus(win, what)
         self.x.key(key)
-        wait_until(f"{what} to close", lambda: all(w.id != win.id for w in self.x.windows()), timeout)
+        wait_until(f"{what} to close", lambda: all(w.id != win.id for w in self.x.windows(leaving=True)), timeout)
 
     def popup_choose(self, index, opened_by):
         """Opens a popup menu by opened_by(), checks it has items, and chooses the index-th

@@ -175,7 +175,8 @@ def typed_visible(day, grid, field, row, text):
 
 
 def window_ids(day):
-    return {w.id for w in day.x.windows()}
+    """The windows shown now, those closing whose frame is still up among them."""
+    return {w.id for w in day.x.windows(leaving=True)}
 
 
 def opened_windows(day, before):
@@ -722,7 +723,10 @@ def put_refused_no_base(day):
     day.click("SAMAIN.bbtnOrd")
     dialog = day.x.wait_window("В заказ")
     day.click("SAOrdAdd.BtnOk")
-    day.answer(APP_TITLE)
+    from boxes import read_box  # boxes builds on this module
+    told = read_box(day, "the put with no base line", alongside=(dialog.title,))
+    check(told == "Для цвета нет расчета состава в этом режиме: цвет не внесен в заказ",
+          f"the put with no base line is told {told!r}")
     day.x.wait_no_window(dialog.title)
     m = day.input_handled("the put after the box")
     settle(day.x)

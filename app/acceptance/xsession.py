@@ -346,25 +346,54 @@ class XSession:
         hints = win.get_wm_hints()
         return not hints or not (hints.flags & Xutil.InputHint) or bool(hints.input)
 
-    def _frame(self, win):
+    def _top(self, win):
+        """The window's ancestor that is a child of the root: the window manager's frame."""
         top = win
         while True:
             tree = top.query_tree()
             if tree.parent == self.root or tree.parent == 0:
-                break
+                return top
             top = tree.parent
-        return self._rect(top)
 
-    def windows(self):
+    def _frame(self, win):
+        return self._rect(self._top(win))
+
+    def _frame_left(self, win):
+        """Whether the window manager still shows the frame of the client win, unmapped by the
+        program: it takes a frame down once it has seen the unmap, on a loaded machine later."""
+        top = self._top(win)
+        return top.id != win.id and top.get_attributes().map_state == X.IsViewable
+
+    def frame_left_under_pointer(self):
+        """The frame under the pointer when it holds no shown client: what a window the
+        program has just closed leaves until the window manager takes it down. A click there
+        goes to the window manager, not to the window below."""
+        child = self.root.query_pointer().child
+        if not child:
+            return None
+        try:
+            if child.get_attributes().override_redirect:
+                return None
+            state = self.atom("WM_STATE")
+            clients = [w for w in [child, *self._tree(child)] if w.get_full_property(state, state)]
+            if clients and all(c.get_attributes().map_state != X.IsViewable for c in clients):
+                return child
+        except Exception:  # gone meanwhile
+            pass
+        return None
+
+    def windows(self, leaving=False):
         """The client windows the window manager lists (mapped ones), then the mapped
-        override-redirect windows (menus, drop-down lists)."""
+        override-redirect windows (menus, drop-down lists). With leaving, also the clients the
+        program has unmapped whose frame the window manager still shows: a window counts as
+        closed once that is gone too, for a click sent before meets the frame."""
         self.dpy.sync()
         out = []
         prop = self.root.get_full_property(self.atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
         for wid in (prop.value if prop else []):
             win = self.dpy.create_resource_object("window", wid)
             try:
-                if win.get_attributes().map_state != X.IsViewable:
+                if win.get_attributes().map_state != X.IsViewable and not (leaving and self._frame_left(win)):
                     continue
                 trans = win.get_full_property(Xatom.WM_TRANSIENT_FOR, Xatom.WINDOW)
                 st = win.get_full_property(self.atom("_NET_WM_STATE"), Xatom.ATOM)
@@ -385,8 +414,8 @@ class XSession:
                 continue
         return out
 
-    def window(self, title):
-        return next((w for w in self.windows() if w.title == title and not w.popup), None)
+    def window(self, title, leaving=False):
+        return next((w for w in self.windows(leaving) if w.title == title and not w.popup), None)
 
     def wait_window(self, title, timeout=15.0):
         try:
@@ -395,7 +424,7 @@ class XSession:
             raise StepFailure(f"{e} ({self.window_states(title)}){self.manager_state()}") from None
 
     def wait_no_window(self, title, timeout=10.0):
-        wait_until(f"the window {title!r} to close", lambda: self.window(title) is None, timeout)
+        wait_until(f"the window {title!r} to close", lambda: self.window(title, leaving=True) is None, timeout)
 
     def has_focus(self, win):
         """Whether the X input focus is in the window win (its client window or one inside it):
@@ -489,9 +518,15 @@ class XSession:
             self.dpy.sync()
             time.sleep(0.03)
 
+    def wait_no_frame_left(self):
+        """Waits while the pointer is over the frame a window just closed has left."""
+        wait_until("the frame of a window closed to go from under the pointer",
+                   lambda: self.frame_left_under_pointer() is None)
+
     def click(self, x, y, button=1):
+        self.move(x, y)
+        self.wait_no_frame_left()
         with counted("input"):
-            self.move(x, y)
             xtest.fake_input(self.dpy, X.ButtonPress, button)
             self.dpy.sync()
             time.sleep(0.03)
@@ -511,6 +546,7 @@ class XSession:
         loaded machine the program handles the motion long after it was sent, and a release
         sent before ends the drag short of where it was sent."""
         self.move(*start)
+        self.wait_no_frame_left()
         xtest.fake_input(self.dpy, X.ButtonPress, 1)
         self.dpy.sync()
         for i in range(1, steps + 1):

@@ -6,6 +6,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QSharedPointer>
 #include <QTimer>
 #include <QWidget>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/controls/ComCtrls.h"
@@ -67,6 +69,7 @@ protected:
     FManager = std::make_unique<xinput::TWindowManager>();
     return FManager->Running();
   }
+  xinput::TWindowManager& Manager() { return *FManager; }
 
 private:
   std::unique_ptr<xinput::TWindowManager> FManager;
@@ -430,6 +433,41 @@ TEST_F(InputUnderX, AModalWindowAndAProgressWindowGiveTheFocusBack) {
   EXPECT_TRUE(xinput::WaitFor([&] { return Focused->Text() == u"xy"; })) << ToUtf8(Focused->Text());
   EXPECT_EQ(Screen->ActiveForm(), Main);
   delete Main;
+}
+
+// A window closed leaves its frame on the screen until the window manager has seen the unmap,
+// on a busy machine a while later. A click where the window was, sent meanwhile, reaches the
+// window below once the frame is gone; sent into the frame, it went to the manager and was lost.
+TEST_F(InputUnderX, AClickWhereAWindowJustClosedReachesTheWindowBelow) {
+  if (!StartWindowManager()) GTEST_SKIP() << "openbox did not start";
+  TForm* Below = NewForm(20, 40, 600, 400);
+  auto* Button = new TButton(Below);
+  Button->SetParent(Below);
+  Button->SetBounds(100, 100, 300, 200);
+  int Clicks = 0;
+  Button->SetOnClick([&](TObject*) { ++Clicks; });
+  ShowFocused(Below);
+  TForm* Above = NewForm(200, 200, 150, 100);
+  Above->Show();
+  ASSERT_TRUE(xinput::WaitForWindowFocus(Above));
+  const TPoint At = Above->ClientToScreen({Above->ClientWidth() / 2, Above->ClientHeight() / 2});
+  ASSERT_TRUE(PtInRect(Button->ClientRect(), Button->ScreenToClient(At)));
+  xinput::MoveTo(At);
+
+  Manager().HoldUp(true);
+  Above->Hide();
+  QGuiApplication::sync();
+  EXPECT_TRUE(xinput::NativeFrameLeftAt(At));
+  std::thread LetGo([this] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Manager().HoldUp(false);
+  });
+  xinput::Click(At);
+  LetGo.join();
+  EXPECT_TRUE(xinput::WaitFor([&] { return Clicks == 1; })) << Clicks << " clicks on the window below";
+  EXPECT_FALSE(xinput::NativeFrameLeftAt(At));
+  delete Above;
+  delete Below;
 }
 
 // A form's bounds are where its window is on the screen, without the frame the window manager

@@ -307,6 +307,14 @@ void ExpectArrived(const std::string& What, const unsigned long& Count, unsigned
     ADD_FAILURE() << "xinput: " << What << " sent, but the program has not received it";
 }
 
+// A window just closed leaves the window manager's frame on the screen until the manager has
+// seen the unmap, on a loaded machine later; a click there goes to the manager, and the window
+// below never has it. A user clicks what shows.
+void AwaitNoFrameLeftAt(TPoint ScreenPos) {
+  if (NativeFrameLeftAt(ScreenPos) && !WaitFor([&] { return !NativeFrameLeftAt(ScreenPos); }))
+    ADD_FAILURE() << "xinput: the frame of a window closed stays at (" << ScreenPos.X << ", " << ScreenPos.Y << ")";
+}
+
 // The motion sent has reached the program: its own connection's round trip to the server
 // comes back after every event the server sent it before, and the loop then handles them.
 void MotionArrived() {
@@ -381,6 +389,7 @@ void MoveTo(TPoint ScreenPos) {
 // A press where a window of the program is has arrived once the program has received it; a
 // press elsewhere (a window manager's frame) goes to another program.
 void ButtonDown() {
+  AwaitNoFrameLeftAt(NativePointer());
   HeldOnProgram = IsProgramWindow(NativeWindowAt(NativePointer()));
   const unsigned long Before = Received().ButtonPresses;
   NativeButton(1, true);
@@ -399,6 +408,7 @@ void Click(TPoint ScreenPos, int Button) {
   PointerMoving();
   NativeMotion(ScreenPos);
   MotionArrived();
+  AwaitNoFrameLeftAt(ScreenPos);
   const bool OnProgram = IsProgramWindow(NativeWindowAt(ScreenPos));
   const unsigned long Before = Received().ButtonReleases;
   NativeButton(Button, true);

@@ -161,6 +161,9 @@ public:
   TWindowManager(const TWindowManager&) = delete;
   TWindowManager& operator=(const TWindowManager&) = delete;
   bool Running() const { return FPid > 0; }
+  // Stops the manager (or lets it go on), as a busy machine holds it up: it handles nothing
+  // the server sends it meanwhile. Safe from any thread.
+  void HoldUp(bool Held);
 
 private:
   int FPid = 0;
@@ -180,6 +183,9 @@ void NativeButton(int Button, bool Down);
 // major opcode (-1 without it).
 unsigned long NativeFocusWindow();
 unsigned long NativeWindowAt(TPoint ScreenPos);
+// The window manager's frame at a screen point holds no client that shows: what a window just
+// closed leaves until the manager has seen the unmap.
+bool NativeFrameLeftAt(TPoint ScreenPos);
 unsigned long NativeParent(unsigned long Id);
 TPoint NativePointer();
 int NativeXInputOpcode();

@@ -118,6 +118,47 @@ unsigned long NativeWindowAt(TPoint ScreenPos) {
   return W == Root ? 0 : W;
 }
 
+namespace {
+// Whether W or a window inside it is a client the window manager manages (it has WM_STATE),
+// and whether one of them shows. A client's own windows are not looked into.
+void FindClients(::Window W, bool& Any, bool& Shown, int Depth) {
+  Display* D = Dpy();
+  Atom Type = None;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  const bool Client = XGetWindowProperty(D, W, XInternAtom(D, "WM_STATE", False), 0, 1, False, AnyPropertyType,
+                                         &Type, &Format, &Count, &After, &Data) == Success &&
+                      Type != None;
+  if (Data) XFree(Data);
+  if (Client) {
+    XWindowAttributes A;
+    Any = true;
+    Shown = Shown || (XGetWindowAttributes(D, W, &A) && A.map_state == IsViewable);
+    return;
+  }
+  ::Window Root = 0, Parent = 0, *Children = nullptr;
+  unsigned N = 0;
+  if (Depth >= 4 || !XQueryTree(D, W, &Root, &Parent, &Children, &N)) return;
+  for (unsigned I = 0; I < N; ++I) FindClients(Children[I], Any, Shown, Depth + 1);
+  if (Children) XFree(Children);
+}
+}  // namespace
+
+bool NativeFrameLeftAt(TPoint ScreenPos) {
+  Display* D = Dpy();
+  const ::Window Root = DefaultRootWindow(D);
+  ::Window Top = 0;
+  int X = 0, Y = 0;
+  XWindowAttributes A;
+  if (!XTranslateCoordinates(D, Root, Root, ScreenPos.X, ScreenPos.Y, &X, &Y, &Top) || !Top ||
+      !XGetWindowAttributes(D, Top, &A) || A.override_redirect)
+    return false;
+  bool Any = false, Shown = false;
+  FindClients(Top, Any, Shown, 0);
+  return Any && !Shown;
+}
+
 unsigned long NativeParent(unsigned long Id) {
   if (Id <= PointerRoot) return 0;   // None or PointerRoot: no window
   ::Window Root = 0, Parent = 0, *Children = nullptr;
@@ -326,8 +367,13 @@ TWindowManager::TWindowManager() {
   }
 }
 
+void TWindowManager::HoldUp(bool Held) {
+  if (FPid > 0) kill(FPid, Held ? SIGSTOP : SIGCONT);
+}
+
 TWindowManager::~TWindowManager() {
   if (FPid <= 0) return;
+  kill(FPid, SIGCONT);
   kill(FPid, SIGTERM);
   waitpid(FPid, nullptr, 0);
   // Its check window goes with it; the next manager of the display starts afresh.

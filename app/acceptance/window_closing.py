@@ -1,0 +1,110 @@
+#!/usr/bin/python3
+# window_closing.py - a window closed as every acceptance script meets it: the program unmaps
+# its window at once, the window manager takes the frame round it down once it has seen the
+# unmap, on a loaded machine later. Until then the frame still covers the window below, and a
+# click sent there goes to the window manager: the click a step sends right after a box closed
+# was lost. Here the window manager is stopped while a window closes, as a busy machine holds
+# it up, and let go a second later.
+#
+#   window_closing.py           (on an X server of its own: scripts/xvfb-test.sh)
+import os
+import signal
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from Xlib import X, display  # noqa: E402
+
+from xsession import StepFailure, XSession, wait_until  # noqa: E402
+
+HELD = 1.0  # seconds the window manager is held up
+
+
+def check(ok, what):
+    if not ok:
+        raise StepFailure(what)
+
+
+class Program:
+    """A client of its own connection, as the program is: a large window and a small one on it."""
+
+    def __init__(self, session):
+        self.dpy = display.Display()
+        screen = self.dpy.screen()
+        self.below = self.window(screen, "below", screen.width_in_pixels - 40, screen.height_in_pixels - 60)
+        session.wait_window("below")
+        self.top = self.window(screen, "closing", 120, 80)
+        self.top_seen = session.wait_window("closing")
+
+    def window(self, screen, title, w, h):
+        win = screen.root.create_window(0, 0, w, h, 0, screen.root_depth, X.InputOutput, X.CopyFromParent,
+                                        background_pixel=screen.white_pixel, event_mask=X.ButtonPressMask)
+        win.set_wm_name(title)
+        win.map()
+        self.dpy.sync()
+        return win
+
+    def pressed(self, win):
+        """Whether a button press reached win since the last look."""
+        got = False
+        while self.dpy.pending_events():
+            e = self.dpy.next_event()
+            got = got or (e.type == X.ButtonPress and e.window.id == win.id)
+        return got
+
+
+def closed_with_manager_held(session, program):
+    """Unmaps the small window while the window manager is stopped; lets it go after HELD."""
+    os.kill(session.wm.pid, signal.SIGSTOP)
+    program.top.unmap()
+    program.dpy.sync()
+    release = threading.Timer(HELD, os.kill, (session.wm.pid, signal.SIGCONT))
+    release.start()
+    return release
+
+
+def main():
+    session = XSession()
+    release = None
+    try:
+        session.start_window_manager()
+        program = Program(session)
+        x, y, w, h = program.top_seen.rect
+        session.move(x + w // 2, y + h // 2)
+        check(session.root.query_pointer().child, "the window is not under the pointer")
+
+        release = closed_with_manager_held(session, program)
+        check(session.window("closing") is None, "the window unmapped still counts as shown")
+        check(session.window("closing", leaving=True), "the window closing is not seen while its frame is up")
+        check(session.frame_left_under_pointer(), "the frame left is not seen under the pointer")
+        start = time.monotonic()
+        session.wait_no_window("closing")
+        check(time.monotonic() - start > HELD / 2, "the window counted as closed while its frame was up")
+        release.join()
+        print("PASS  a window closes once the window manager has taken its frame down", flush=True)
+
+        # Shown again, closed again, and clicked where it was: the window below has the click.
+        program.top.map()
+        program.dpy.sync()
+        x, y, w, h = session.wait_window("closing").rect
+        session.move(x + w // 2, y + h // 2)
+        program.pressed(program.below)
+        release = closed_with_manager_held(session, program)
+        session.click(x + w // 2, y + h // 2)
+        check(wait_until("the press on the window below", lambda: program.pressed(program.below), 5),
+              "the window below never had the click")
+        print("PASS  a click where a window has just closed reaches the window below", flush=True)
+        return 0
+    except StepFailure as e:
+        print(f"FAIL  {e}", flush=True)
+        return 1
+    finally:
+        if release:
+            release.join()
+        session.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
