@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -231,9 +233,28 @@ void WaitPainted() {
 
 namespace {
 
+// The head of an event of the X input extension from a device (XIDeviceEvent), as xcb hands
+// it: the wire's first 32 bytes, the full sequence number xcb puts after them, then the rest.
+struct TXIDeviceEvent {
+  uint8_t ResponseType, Extension;
+  uint16_t Sequence;
+  uint32_t Length;
+  uint16_t EventType, DeviceId;
+  uint32_t Time, Detail, Root, Event, Child, FullSequence;
+  int32_t RootX, RootY, EventX, EventY;
+  uint16_t ButtonsLength, ValuatorsLength, SourceId;
+};
+static_assert(offsetof(TXIDeviceEvent, SourceId) == 56);
+
 // The input events the program's X connection has handed to it: core ones, and those of the X
-// input extension, which Qt takes the pointer's from. Counted before Qt handles (or drops)
-// them, so an event counts whatever the program then does with it.
+// input extension that came through a master device, which Qt takes the pointer's from.
+// Counted before Qt handles (or drops) them, so an event counts whatever the program then does
+// with it. The extension's events of a slave device (the XTest pointer itself, which Qt
+// listens to as well) are left out: Qt does nothing with their presses, and they come ahead of the
+// master's, which a window manager's grab may hold back. Counted, they let a click be taken
+// for arrived, and the next input be sent, before the press and release the program acts on
+// came; the two clicks then meet in the server, which passes on neither the first's release
+// nor the second's press.
 class TInputCounter final : public QAbstractNativeEventFilter {
 public:
   unsigned long KeyPresses = 0, KeyReleases = 0, ButtonPresses = 0, ButtonReleases = 0;
@@ -246,6 +267,10 @@ public:
       const auto* Generic = static_cast<const xcb_ge_event_t*>(Message);
       if (Generic->pad0 != FXInputOpcode) return false;
       Kind = Generic->event_type;   // XI_KeyPress.. XI_ButtonRelease share the core numbers
+      if (Kind < XCB_KEY_PRESS || Kind > XCB_BUTTON_RELEASE) return false;
+      // A slave's own event names it twice; one a master passes on names the slave as source.
+      const auto* Device = static_cast<const TXIDeviceEvent*>(Message);
+      if (Device->DeviceId == Device->SourceId) return false;
     }
     switch (Kind) {
       case XCB_KEY_PRESS: ++KeyPresses; break;
