@@ -28,6 +28,7 @@ protected:
     Panel = new TPanel(Form);
     Panel->SetParent(Form);
     Panel->SetBounds(20, 60, 360, 150);
+    Panel->SetOnMouseDown([this](TObject*, TMouseButton, TShiftState, int, int) { ++PanelPresses; });
     Panel->SetOnMouseUp([this](TObject*, TMouseButton, TShiftState, int, int) { ++PanelClicks; });
     Form->Show();
     ASSERT_TRUE(xinput::WaitForWindowFocus(Form));
@@ -37,13 +38,13 @@ protected:
   TForm* Form = nullptr;
   TToolButton* Tool = nullptr;
   TPanel* Panel = nullptr;
-  int ToolClicks = 0, PanelClicks = 0;
+  int ToolClicks = 0, PanelClicks = 0, PanelPresses = 0;
 };
 
 // A click on a window, then at once one on a tool button elsewhere, many times over: the
 // program has each click as Click returns (a round of the loop hands it to the control).
 // Taken for arrived too early, a click's release met the next press in the server and both
-// were lost, about one pair in sixty.
+// were lost, about one pair in eighty.
 TEST_F(ClicksUnderX, EachClickOfAQuickRowHasReachedItsControlWhenClickReturns) {
   constexpr int Pairs = 60;
   for (int I = 1; I <= Pairs; ++I) {
@@ -54,6 +55,13 @@ TEST_F(ClicksUnderX, EachClickOfAQuickRowHasReachedItsControlWhenClickReturns) {
     Application->ProcessMessages();
     ASSERT_EQ(ToolClicks, I) << "the click on the tool button of pair " << I << " is not there yet";
   }
+  // A button held down (the start of a drag) likewise, right after a click elsewhere.
+  xinput::MoveTo(Centre(Panel));
+  xinput::ButtonDown();
+  Application->ProcessMessages();
+  EXPECT_EQ(PanelPresses, Pairs + 1) << "the held button's press is not there yet";
+  xinput::ButtonUp();
+  EXPECT_TRUE(xinput::WaitFor([&] { return PanelClicks == Pairs + 1; }));
 }
 
 }  // namespace
