@@ -523,6 +523,16 @@ class XSession:
         wait_until("the frame of a window closed to go from under the pointer",
                    lambda: self.frame_left_under_pointer() is None)
 
+    _BUTTON_MASKS = {1: X.Button1Mask, 2: X.Button2Mask, 3: X.Button3Mask, 4: X.Button4Mask, 5: X.Button5Mask}
+
+    def wait_released(self, button):
+        """Waits until the server has the button up. The window manager holds the pointer on a
+        press until it has looked at it (to focus the window clicked), and the release waits
+        behind it; input sent meanwhile, the next click, could be lost."""
+        mask = self._BUTTON_MASKS.get(button, 0)
+        wait_until("the button's release to pass the window manager",
+                   lambda: not self.root.query_pointer().mask & mask)
+
     def click(self, x, y, button=1):
         self.move(x, y)
         self.wait_no_frame_left()
@@ -532,6 +542,8 @@ class XSession:
             time.sleep(0.03)
             xtest.fake_input(self.dpy, X.ButtonRelease, button)
             self.dpy.sync()
+        self.wait_released(button)
+        with counted("input"):
             time.sleep(0.05)
 
     def pointer(self):
@@ -568,6 +580,7 @@ class XSession:
                 wait_until(f"the pointer at the end of {what}", lambda: self.pointer() == tuple(end), 5)
         xtest.fake_input(self.dpy, X.ButtonRelease, 1)
         self.dpy.sync()
+        self.wait_released(1)
         time.sleep(0.05)
 
     # The pause between keys xdotool sends: the server queues XTest input in order, and the

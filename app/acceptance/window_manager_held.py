@@ -1,12 +1,13 @@
 #!/usr/bin/python3
-# window_closing.py - a window closed as every acceptance script meets it: the program unmaps
-# its window at once, the window manager takes the frame round it down once it has seen the
-# unmap, on a loaded machine later. Until then the frame still covers the window below, and a
-# click sent there goes to the window manager: the click a step sends right after a box closed
-# was lost. Here the window manager is stopped while a window closes, as a busy machine holds
-# it up, and let go a second later.
+# window_manager_held.py - clicks as every acceptance script sends them while the window manager
+# is slow, held up here (stopped, let go a second later) as a busy machine holds it:
+# - a window closed: the program unmaps its window at once, the manager takes the frame round it
+#   down once it has seen the unmap. Until then the frame covers the window below, and a click
+#   sent there goes to the manager: the click a step sent right after a box closed was lost;
+# - a click on a window: the manager holds the pointer on the press until it has looked at it,
+#   and the release waits behind it; the next click sent meanwhile could be lost.
 #
-#   window_closing.py           (on an X server of its own: scripts/xvfb-test.sh)
+#   window_manager_held.py      (on an X server of its own: scripts/xvfb-test.sh)
 import os
 import signal
 import sys
@@ -55,14 +56,21 @@ class Program:
         return got
 
 
-def closed_with_manager_held(session, program):
-    """Unmaps the small window while the window manager is stopped; lets it go after HELD."""
+def held(session, then=lambda: None):
+    """Stops the window manager, runs then, and lets the manager go after HELD (the timer)."""
     os.kill(session.wm.pid, signal.SIGSTOP)
-    program.top.unmap()
-    program.dpy.sync()
+    then()
     release = threading.Timer(HELD, os.kill, (session.wm.pid, signal.SIGCONT))
     release.start()
     return release
+
+
+def closed_with_manager_held(session, program):
+    """Unmaps the small window while the window manager is stopped."""
+    def close():
+        program.top.unmap()
+        program.dpy.sync()
+    return held(session, close)
 
 
 def main():
@@ -96,6 +104,16 @@ def main():
         check(wait_until("the press on the window below", lambda: program.pressed(program.below), 5),
               "the window below never had the click")
         print("PASS  a click where a window has just closed reaches the window below", flush=True)
+        release.join()
+
+        # A click held by the window manager: it ends once the release has passed.
+        x, y, w, h = session.window("below").rect
+        release = held(session)
+        start = time.monotonic()
+        session.click(x + 10, y + 10)
+        check(time.monotonic() - start > HELD / 2, "the click ended while the manager held its release")
+        check(not session.root.query_pointer().mask & X.Button1Mask, "the button is still down after the click")
+        print("PASS  a click held by the window manager ends once its release has passed", flush=True)
         return 0
     except StepFailure as e:
         print(f"FAIL  {e}", flush=True)
