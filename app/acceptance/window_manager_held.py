@@ -12,7 +12,6 @@ import os
 import signal
 import sys
 import threading
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -56,26 +55,44 @@ class Program:
         return got
 
 
-def held(session, then=lambda: None):
-    """Stops the window manager, runs then, and lets the manager go after HELD (the timer)."""
-    os.kill(session.wm.pid, signal.SIGSTOP)
-    then()
-    release = threading.Timer(HELD, os.kill, (session.wm.pid, signal.SIGCONT))
-    release.start()
-    return release
+class Held:
+    """The window manager stopped, until HELD seconds after let_go_later() or until end().
+    went_on is set just before it goes on: a wait that ended because of what the manager did
+    ends after that, one that ended while the manager was stopped finds it unset, however late
+    this script itself was run on a loaded machine."""
+
+    def __init__(self, session):
+        self.pid = session.wm.pid
+        self.went_on = self.timed = False
+        self.timer = threading.Timer(HELD, self.go_on)
+        os.kill(self.pid, signal.SIGSTOP)
+
+    def go_on(self):
+        self.went_on = True
+        os.kill(self.pid, signal.SIGCONT)
+
+    def let_go_later(self):
+        self.timed = True
+        self.timer.start()
+
+    def end(self):
+        if self.timed:
+            self.timer.join()
+        if not self.went_on:
+            self.go_on()
 
 
-def closed_with_manager_held(session, program):
+def close_held(session, program):
     """Unmaps the small window while the window manager is stopped."""
-    def close():
-        program.top.unmap()
-        program.dpy.sync()
-    return held(session, close)
+    held = Held(session)
+    program.top.unmap()
+    program.dpy.sync()
+    return held
 
 
 def main():
     session = XSession()
-    release = None
+    held = None
     try:
         session.start_window_manager()
         program = Program(session)
@@ -83,14 +100,14 @@ def main():
         session.move(x + w // 2, y + h // 2)
         check(session.root.query_pointer().child, "the window is not under the pointer")
 
-        release = closed_with_manager_held(session, program)
+        held = close_held(session, program)
         check(session.window("closing") is None, "the window unmapped still counts as shown")
         check(session.window("closing", leaving=True), "the window closing is not seen while its frame is up")
         check(session.frame_left_under_pointer(), "the frame left is not seen under the pointer")
-        start = time.monotonic()
+        held.let_go_later()
         session.wait_no_window("closing")
-        check(time.monotonic() - start > HELD / 2, "the window counted as closed while its frame was up")
-        release.join()
+        check(held.went_on, "the window counted as closed while its frame was up")
+        held.end()
         print("PASS  a window closes once the window manager has taken its frame down", flush=True)
 
         # Shown again, closed again, and clicked where it was: the window below has the click.
@@ -99,19 +116,20 @@ def main():
         x, y, w, h = session.wait_window("closing").rect
         session.move(x + w // 2, y + h // 2)
         program.pressed(program.below)
-        release = closed_with_manager_held(session, program)
+        held = close_held(session, program)
+        held.let_go_later()
         session.click(x + w // 2, y + h // 2)
         check(wait_until("the press on the window below", lambda: program.pressed(program.below), 5),
               "the window below never had the click")
+        held.end()
         print("PASS  a click where a window has just closed reaches the window below", flush=True)
-        release.join()
 
         # A click held by the window manager: it ends once the release has passed.
         x, y, w, h = session.window("below").rect
-        release = held(session)
-        start = time.monotonic()
+        held = Held(session)
+        held.let_go_later()
         session.click(x + 10, y + 10)
-        check(time.monotonic() - start > HELD / 2, "the click ended while the manager held its release")
+        check(held.went_on, "the click ended while the manager held its release")
         check(not session.root.query_pointer().mask & X.Button1Mask, "the button is still down after the click")
         print("PASS  a click held by the window manager ends once its release has passed", flush=True)
         return 0
@@ -119,8 +137,8 @@ def main():
         print(f"FAIL  {e}", flush=True)
         return 1
     finally:
-        if release:
-            release.join()
+        if held:
+            held.end()
         session.stop()
 
 
