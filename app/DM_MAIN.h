@@ -278,6 +278,8 @@ private:
   bool ColourSumsWhole();
   // The rule of an order line's amount and price.
   void OnOrderLineChange();
+  // Refuses (EDatabaseError) a typed line the file no longer has in the colour shown.
+  void RefuseLineMovedAway();
   // Reads the order colours again from the file; the amounts and prices among them (of the
   // current colour, or WholeOrder of all) that their fields cannot hold.
   std::vector<TStoredValueFault> ReadOrderColourFigures(bool WholeOrder);

@@ -259,6 +259,7 @@ void TDM::OnOrderLineChange() {
     RunInTransaction(Connection, {OrdRec, OrdTop}, [&] {
       OrdRec->Post();
       UpdateOrderColourTotals();
+      RefuseLineMovedAway();
     });
   } catch (...) {
     for (TDataSet* DataSet : {OrdTop, OrdRec})
@@ -267,6 +268,22 @@ void TDM::OnOrderLineChange() {
     throw;
   }
   OrdRec->Edit();
+}
+
+// The totals just written are those of the colour shown. Another copy of the program may have
+// moved the line to another colour, or to one no longer in the file, since it was read: its own
+// colour's totals would then miss the figure typed. Refused; the post writes only the fields
+// typed, so the file still has the line where the other copy put it.
+void TDM::RefuseLineMovedAway() {
+  TADOQuery Line(nullptr);
+  Line.SetConnection(Connection);
+  Line.SQL()->SetText(u"SELECT 1 FROM DR_ORD_REC WHERE RID = :Rid AND ORD_TOP_ID = :Tid");
+  Line.Parameters()->ParamByName(u"Rid")->SetValue(OrdRec->FieldByName(u"RID")->Value());
+  Line.Parameters()->ParamByName(u"Tid")->SetValue(OrdTop->FieldByName(u"TID")->Value());
+  Line.Open();
+  if (Line.IsEmpty())
+    throw EDatabaseError(u"Строка заказа перенесена к другому цвету в другой копии программы: "
+                         u"ничего не записано. Данные обновлены.");
 }
 
 void TDM::RecalculateOrderPrices() {

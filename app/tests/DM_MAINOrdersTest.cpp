@@ -178,6 +178,31 @@ TEST_F(Orders, TotalsRepricingAndLineEdits) {
   EXPECT_DOUBLE_EQ(F(Module->OrdTop, u"PRICE"), 0);
 }
 
+// A line another copy of the program moved to another colour of the order, or to a colour no
+// longer in the file, after this one read it: typed, it is refused with nothing written, and the
+// colour shown no longer lists it. (Written, its own colour's totals missed the figure typed.)
+TEST_F(Orders, ALineAnotherCopyMovedAwayIsRefusedWhenTyped) {
+  const String Figures = u"SELECT group_concat(t, ' ') FROM (SELECT TID || ':' || AM || ':' || PRICE AS t "
+                         u"FROM DR_ORD_TOP UNION ALL SELECT RID || ':' || AM || ':' || PRICE || ':' || "
+                         u"ORD_TOP_ID FROM DR_ORD_REC)";
+  for (const char16_t* MovedTo : {u"2", u"32768"}) {
+    SCOPED_TRACE(StringToUtf8(MovedTo));
+    GoToOrder(3);
+    Module->OrdTop->First();
+    ASSERT_TRUE(Module->OrdRec->Locate(u"LKM_REC_ID", Variant(4), TLocateOptions()));
+    const String Rid = Module->OrdRec->FieldByName(u"RID")->AsString();
+    const String Was = Scalar(u"SELECT ORD_TOP_ID FROM DR_ORD_REC WHERE RID = " + Rid).AsString();
+    Exec(u"UPDATE DR_ORD_REC SET ORD_TOP_ID = " + String(MovedTo) + u" WHERE RID = " + Rid);
+    const String Before = Scalar(Figures).AsString();
+    Module->OrdRec->Edit();
+    EXPECT_THROW(Module->OrdRec->FieldByName(u"AM")->SetAsFloat(2), EDatabaseError);
+    EXPECT_EQ(StringToUtf8(Scalar(Figures).AsString()), StringToUtf8(Before));
+    EXPECT_FALSE(Module->OrdRec->Locate(u"RID", Variant(StrToInt(Rid)), TLocateOptions()));
+    Exec(u"UPDATE DR_ORD_REC SET ORD_TOP_ID = " + Was + u" WHERE RID = " + Rid);
+    Module->RefreshAllData();
+  }
+}
+
 TEST_F(Orders, RepricingUpdatesEveryColourAndKeepsPricesOfProductsWithoutPrice) {
   GoToOrder(2);
   Module->RecalculateOrderPrices();
